@@ -31,7 +31,12 @@ namespace
 {
 constexpr const char* kDefaultThreadName = "SocketServer";
 constexpr int kCycleMs = 50;
-constexpr int kListenBacklog = 3;
+// Scripts connect many at once, and the server thread may be busy with a
+// command meanwhile: a short queue refuses the rest (EAGAIN).
+constexpr int kListenBacklog = SOMAXCONN;
+// Connections taken per cycle, so that a flood of them never starves the
+// sessions already open.
+constexpr int kAcceptsPerCycle = 64;
 } // namespace
 
 class SocketServer::Run
@@ -61,6 +66,9 @@ public:
     bool attempted = false;
     std::string socketPath;
     std::string lockPath;
+    // Keeps a folder made in place of the named one while this run serves
+    // in it or waits to.
+    PrivateFolderHold folderHold;
 
     std::string ListenError() const
     {
@@ -94,7 +102,8 @@ private:
     // Returns why the endpoint could not be opened, or "" once it listens.
     std::string TryOpenListeningSocket();
     void CloseListeningSocket();
-    void Accept();
+    // False when no connection was waiting (or none can be taken now).
+    bool Accept();
     void DeliverNotifications(bool blocking, std::chrono::steady_clock::time_point deadline);
     void HandlePostedMessages();
     void ServeCycle();
@@ -134,7 +143,7 @@ std::string SocketServer::Run::TryOpenListeningSocket()
     // In a folder another user may write, that user could bind or lock our
     // name first and answer our scripts; where something else holds the
     // folder's name, another folder of ours takes its place.
-    if (std::string folderError = TakePrivateFolder(); !folderError.empty())
+    if (std::string folderError = TakePrivateFolder(folderHold); !folderError.empty())
         return "socket folder " + folderError;
     {
         std::lock_guard<std::mutex> lock(listenErrorMutex);
@@ -207,7 +216,7 @@ void SocketServer::Run::CloseListeningSocket()
     }
 }
 
-void SocketServer::Run::Accept()
+bool SocketServer::Run::Accept()
 {
     std::lock_guard<std::mutex> lock(sessionsMutex);
     ++sessionCounter;
@@ -222,15 +231,23 @@ void SocketServer::Run::Accept()
         std::lock_guard<std::mutex> countsLock(acceptCountsMutex);
         ++acceptCounts.refusedForRoom;
     }
+    // Nothing waited: the slot is not taken.
+    if (error == EAGAIN || error == EWOULDBLOCK)
+    {
+        --sessionCounter;
+        return false;
+    }
+    const bool more = error == 0 || error == ECONNABORTED || error == EPROTO;
     for (auto& slot : sessions)
     {
         if (slot->GetState() == SocketSession::Closed)
         {
             slot = std::move(session);
-            return;
+            return more;
         }
     }
     sessions.push_back(std::move(session));
+    return more;
 }
 
 void SocketServer::Run::DeliverNotifications(bool blocking, std::chrono::steady_clock::time_point deadline)
@@ -310,7 +327,11 @@ void SocketServer::Run::ServeCycle()
         return; // time-out, or interrupted: the next cycle starts over
 
     if (accepting && (descriptors[0].revents & POLLIN))
-        Accept();
+    {
+        for (int k = 0; k < kAcceptsPerCycle && Accept(); ++k)
+        {
+        }
+    }
 
     // Without sessionsMutex: the readers call the handler, which may ask the
     // server for its sessions. The shared pointers in polled keep each
@@ -363,6 +384,7 @@ void SocketServer::Run::ServerLoop()
         sessions.clear();
     }
     CloseListeningSocket();
+    folderHold.reset();
 }
 
 SocketServer::SocketServer(const std::string& name) : IMessageServer(name)

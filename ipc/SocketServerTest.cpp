@@ -332,8 +332,57 @@ TEST_F(SocketServerTest, AFolderNameHeldByAnotherGivesWayToAFolderOfOurOwn)
         EXPECT_EQ(reply, "echo:help");
         EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(held)));
         server.StopServer();
+        // Made for this run alone: nothing of it is left once it ends.
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(own)));
+        EXPECT_TRUE(std::filesystem::exists(std::filesystem::symlink_status(held)));
     }
     unsetenv("TMPDIR");
+}
+
+// Scripts connect many at once, while a command may hold the server
+// thread: each connection waits its turn and is answered, none is refused
+// (a client with a time-out connects without blocking, and a full queue
+// refuses it with EAGAIN).
+TEST_F(SocketServerTest, SixteenClientsConnectingAtOnceAreAllAnswered)
+{
+    std::promise<void> release;
+    const std::shared_future<void> released = release.get_future().share();
+    mServer->RunServer(Recorder(
+        [released](const std::shared_ptr<IMessageServer::Session>& session, const std::string& text)
+        {
+            if (text == "hold")
+                released.wait();
+            session->Reply("echo:" + text);
+        }));
+    ASSERT_TRUE(mServer->IsListening()) << mServer->GetListenError();
+    const int holder = RawConnect(Path());
+    ASSERT_GE(holder, 0);
+    ASSERT_TRUE(RawSendAll(holder, Frame("source:c\nreply:1\nmessage:hold")));
+    ASSERT_TRUE(WaitFor([&] { return ReceivedSoFar().size() == 1; }));
+
+    constexpr int kClients = 16;
+    std::vector<int> peers;
+    socklen_t length = 0;
+    const sockaddr_un address = AddressOf(Path(), length);
+    for (int k = 0; k < kClients; ++k)
+    {
+        const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+        ASSERT_GE(fd, 0);
+        peers.push_back(fd);
+        EXPECT_EQ(connect(fd, reinterpret_cast<const sockaddr*>(&address), length), 0)
+            << "client " << k << ": " << std::strerror(errno);
+    }
+    release.set_value();
+    EXPECT_EQ(RawReadFrame(holder), ReplyFrame("echo:hold"));
+    for (int k = 0; k < kClients; ++k)
+    {
+        const std::string text = "client " + std::to_string(k);
+        EXPECT_TRUE(RawSendAll(peers[k], Frame("source:c\nreply:1\nmessage:" + text)));
+        EXPECT_EQ(RawReadFrame(peers[k]), ReplyFrame("echo:" + text));
+    }
+    for (const int fd : peers)
+        close(fd);
+    close(holder);
 }
 
 // A folder others may write is refused: the server does not listen and says

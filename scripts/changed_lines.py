@@ -20,8 +20,9 @@ def changes(root, base):
     change added or rewrote; whether every line it added or removed is an
     include; and whether it only moved, its includes naming the same files
     (by name) as before. A moved file's lines count against its old self."""
+    # A change may hold text files that are not UTF-8 (a fuzzer's reproducer).
     diff = subprocess.run(["git", "diff", "-M", "-l0", "-U0", "--no-color", "--no-ext-diff", base, "--"],
-                          cwd=root, capture_output=True, text=True, check=False).stdout
+                          cwd=root, capture_output=True, text=True, errors="replace", check=False).stdout
     lines, only_includes, moved, included = {}, {}, {}, {}
     file, header = None, False
 

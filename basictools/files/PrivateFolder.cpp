@@ -1,12 +1,15 @@
 #include "basictools/files/PrivateFolder.h"
 
+#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
 #include <mutex>
+#include <string_view>
 #include <system_error>
+#include <utility>
 
 #include "basictools/log/CLog.h"
 
@@ -44,12 +47,16 @@ std::string NamedOwnFolder()
 }
 
 // The folder made in place of a named one that was held, for as long as the
-// environment names that one.
+// environment names that one and something holds it.
 struct Substitute
 {
     std::mutex mutex;
     std::string named;
     std::string made;
+    // Held while taking a folder and while removing one, so that a take
+    // never checks a folder that a last release then removes.
+    std::mutex takeMutex;
+    std::weak_ptr<void> hold;
 };
 
 Substitute& TheSubstitute()
@@ -89,6 +96,59 @@ std::string CheckFolder(const std::string& folder, bool followLinks)
     return {};
 }
 
+// Our sockets and their locks in a folder made in place of the named one,
+// then the folder when nothing else (a session's database) is left in it.
+void RemoveSubstitute(const std::string& made)
+{
+    Substitute& substitute = TheSubstitute();
+    std::lock_guard<std::mutex> take(substitute.takeMutex);
+    {
+        std::lock_guard<std::mutex> lock(substitute.mutex);
+        // Taken again meanwhile, or already replaced.
+        if (substitute.made != made || !substitute.hold.expired())
+            return;
+    }
+    if (DIR* folder = ::opendir(made.c_str()))
+    {
+        while (const dirent* entry = ::readdir(folder))
+        {
+            if (std::string_view(entry->d_name).rfind("Brenvik.", 0) == 0)
+                ::unlinkat(::dirfd(folder), entry->d_name, 0);
+        }
+        ::closedir(folder);
+    }
+    if (::rmdir(made.c_str()) != 0)
+        return;
+    std::lock_guard<std::mutex> lock(substitute.mutex);
+    substitute.named.clear();
+    substitute.made.clear();
+}
+
+struct SubstituteHold
+{
+    explicit SubstituteHold(std::string folder) : made(std::move(folder)) {}
+    SubstituteHold(const SubstituteHold&) = delete;
+    SubstituteHold& operator=(const SubstituteHold&) = delete;
+    ~SubstituteHold() { RemoveSubstitute(made); }
+    const std::string made;
+};
+
+// The hold on folder when it is the one made in place of the named one,
+// else empty. Called with the take mutex held.
+PrivateFolderHold HoldSubstitute(Substitute& substitute, const std::string& folder)
+{
+    std::lock_guard<std::mutex> lock(substitute.mutex);
+    if (substitute.made.empty() || substitute.made != folder)
+        return {};
+    PrivateFolderHold hold = substitute.hold.lock();
+    if (!hold)
+    {
+        hold = std::make_shared<SubstituteHold>(substitute.made);
+        substitute.hold = hold;
+    }
+    return hold;
+}
+
 } // namespace
 
 std::string GetPrivateFolder()
@@ -112,10 +172,20 @@ std::string CheckPrivateFolder(bool create)
     return CheckFolder(named, false);
 }
 
-std::string TakePrivateFolder()
+std::string TakePrivateFolder(PrivateFolderHold& hold)
 {
+    // Let go of after the take's lock: a last release takes that lock.
+    const PrivateFolderHold previous = std::move(hold);
+    hold.reset();
+    Substitute& substitute = TheSubstitute();
+    std::lock_guard<std::mutex> take(substitute.takeMutex);
     std::string refusal = CheckPrivateFolder(true);
-    if (refusal.empty() || !RuntimeFolder().empty())
+    if (refusal.empty())
+    {
+        hold = HoldSubstitute(substitute, GetPrivateFolder());
+        return refusal;
+    }
+    if (!RuntimeFolder().empty())
         return refusal;
     const std::string named = NamedOwnFolder();
     // A new name each time: one that was made and lost again (a cleaner
@@ -126,11 +196,12 @@ std::string TakePrivateFolder()
     if (std::string unusable = CheckFolder(made, false); !unusable.empty())
         return refusal + "; " + unusable;
     {
-        Substitute& substitute = TheSubstitute();
         std::lock_guard<std::mutex> lock(substitute.mutex);
         substitute.named = named;
         substitute.made = made;
+        substitute.hold.reset();
     }
+    hold = HoldSubstitute(substitute, made);
     BRENVIK_LOG("common", kLogWarning, "The private folder ", named, " cannot be used (", refusal,
                 "): using ", made, " in its place");
     return {};

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <string>
 
 // A folder only our user may write, for what another user of the machine
@@ -23,11 +24,19 @@ std::string GetPrivateFolder();
 // may not be used.
 std::string CheckPrivateFolder(bool create);
 
+// What keeps a folder made in place of the named one while it is used.
+// When the last hold on it goes, our sockets and locks in it ("Brenvik.*")
+// and the folder itself, once nothing else is left in it, are removed: each
+// start that finds the name held leaves nothing behind.
+using PrivateFolderHold = std::shared_ptr<void>;
+
 // Makes sure there is a private folder to use: the named one, made when
 // missing; where something else holds its name, a new folder of our own
 // beside it ("Brenvik-<uid>-XXXXXX", made by mkdtemp, so that nobody can
 // take it first), which GetPrivateFolder answers from then on. Empty when
-// GetPrivateFolder may be used, otherwise why no folder can be had.
-std::string TakePrivateFolder();
+// GetPrivateFolder may be used, and hold then keeps a folder made in place
+// of the named one (it is empty for any other); otherwise why no folder can
+// be had.
+std::string TakePrivateFolder(PrivateFolderHold& hold);
 
 } // namespace Brenvik

@@ -359,6 +359,8 @@ private:
     void ApplySpreadWidth(float* left, float* right, uint32_t frames);
     void CrossfadeSpread(const float* mono, const float* left, const float* right, uint32_t frames);
     void ReportSpreadAmounts();
+    void ReportSpreadsAtRest();
+    void ReportSpreadChanges();
     void MixPanned(const dsp::ProcessContext& block, float spreadModulation);
     void RunEffectRack(const dsp::ProcessContext& block);
     void UpdateGlides();

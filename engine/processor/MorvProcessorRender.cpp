@@ -268,6 +268,7 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     else
     {
         MixPanned(block, spreadModulation);
+        ReportSpreadsAtRest();
     }
 
     EndVoices(frames);
@@ -630,6 +631,7 @@ void MorvProcessor::MixStereoSpread(const dsp::ProcessContext& block, bool copyB
         }
         RunVCA(VCALeft(), block, mixL, &modulations.volumeModulation[0], outL);
         std::memcpy(outR, outL, frames * sizeof(float));
+        ReportSpreadsAtRest();
     }
     if (crossfadeActive)
         CrossfadeSpread(w0, w1, w2, frames);
@@ -687,6 +689,22 @@ void MorvProcessor::ReportSpreadAmounts()
                                           kFilterSpreadReadoutScale * spread * Own(kFilterSpreadAmountId) *
                                               voiceSpreadFactor[lastStartedVoice % kVoiceCount]);
     MorvSynthProcessor::SetParameterValue(kOutLFOSpreadId, (2.0f * lfoSpread - 1.0f) * withModulation);
+    ReportSpreadChanges();
+}
+
+// Audio thread. Without the stereo spread nothing is spread apart: the
+// displays come back to their centres instead of keeping the last preset's
+// spread.
+void MorvProcessor::ReportSpreadsAtRest()
+{
+    for (const uint32_t id : kSpreadReadoutIds)
+        MorvSynthProcessor::SetParameterValue(id, 0.0f);
+    ReportSpreadChanges();
+}
+
+// Audio thread.
+void MorvProcessor::ReportSpreadChanges()
+{
     // The editor shows the host's copies: each amount that moved goes out
     // at the rate of the other displays.
     if (reportCounter != 0 || presetLoading)

@@ -283,6 +283,13 @@ TEST(MorvProcessorRenderTest, StereoSpreadReadoutsReachTheHost)
             EXPECT_NE(values[k], values[k - 1]) << id << " " << k;
     }
     EXPECT_GE(reported[static_cast<int32_t>(MorvProcessor::kOutFilterSpreadId)].size(), 2u);
+
+    // A sound without the stereo spread spreads nothing: the displays come
+    // back to their centres instead of keeping the last spread.
+    p.SetParameter(MorvProcessor::kSpreadModeId, 0.0f);
+    render(100);
+    for (const uint32_t id : MorvProcessor::kSpreadReadoutIds)
+        EXPECT_FLOAT_EQ(reported[static_cast<int32_t>(id)].back(), 0.5f) << id;
 }
 
 } // namespace Brenvik::Processor

@@ -104,6 +104,54 @@ inline bool Xdotool(std::vector<std::string> args)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+inline bool Move(const std::string& window, juce::Point<int> at)
+{
+    return Xdotool({"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
+}
+
+inline bool Click(const std::string& window, juce::Point<int> at)
+{
+    return Xdotool(
+        {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
+}
+
+// Where in area a and b differ by more than anti-aliasing does: something
+// light on the dark ground, or gone from it. With slack, a pixel of a that b
+// holds up to that many pixels away is alike (a text laid out a pixel
+// aside reads the same).
+inline juce::Rectangle<int> UnlikeArea(const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area,
+                                       int slack = 0)
+{
+    const auto near = [](juce::Colour p, juce::Colour q)
+    {
+        return std::abs(p.getRed() - q.getRed()) <= 48 && std::abs(p.getGreen() - q.getGreen()) <= 48 &&
+               std::abs(p.getBlue() - q.getBlue()) <= 48;
+    };
+    return BoundsWhere(area,
+                       [&](int x, int y)
+                       {
+                           const juce::Colour p = a.getPixelAt(x, y);
+                           for (int dy = -slack; dy <= slack; ++dy)
+                               for (int dx = -slack; dx <= slack; ++dx)
+                                   if (near(p, b.getPixelAt(x + dx, y + dy)))
+                                       return false;
+                           return true;
+                       });
+}
+
+// The width of the cyan stretch on a track of the spread display.
+inline int StretchWidth(const juce::Image& frame, juce::Rectangle<int> track)
+{
+    return BoundsWhere(track,
+                       [&](int x, int y)
+                       {
+                           const juce::Colour c = frame.getPixelAt(x, y);
+                           return std::abs(c.getRed() - 0x6c) < 24 && std::abs(c.getGreen() - 0xe8) < 24 &&
+                                  std::abs(c.getBlue() - 0xfd) < 24;
+                       })
+        .getWidth();
+}
+
 inline void WritePng(const juce::Image& image, const std::string& path)
 {
     juce::File(path).deleteFile();
@@ -222,6 +270,21 @@ inline bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& fram
             return false;
         },
         limit);
+}
+
+// Chooses the menu entry at entry (window coordinates) as a person does, the
+// pointer first: a menu takes no click in its first quarter second, which a
+// test is quick enough to meet, so the entry lit by the pointer is taken with
+// Return. False when the entry did not light.
+inline bool ChooseMenuEntry(Brenvik::vst3host::Vst3Host& host, const std::string& window,
+                            juce::Point<int> entry)
+{
+    juce::Image unlit = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    if (!Xdotool({"mousemove", "--window", window, std::to_string(entry.x), std::to_string(entry.y)}))
+        return false;
+    if (!WaitForChangeIn(host, unlit, juce::Rectangle<int>(entry.x - 20, entry.y - 3, 40, 6)))
+        return false;
+    return Xdotool({"key", "Return"});
 }
 
 } // namespace Brenvik::Morv::testing

@@ -106,30 +106,6 @@ const juce::Rectangle<int> kFilterIcon{672, 70, 20, 20};
 // The hover colour of the icon.
 constexpr juce::uint32 kKnobBg = 0xFF30343Cu;
 
-bool Move(const std::string& window, juce::Point<int> at)
-{
-    return Xdotool({"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
-}
-
-bool Click(const std::string& window, juce::Point<int> at)
-{
-    return Xdotool(
-        {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
-}
-
-// The width of the cyan stretch on a spread track.
-int StretchWidth(const juce::Image& frame)
-{
-    return BoundsWhere(kSpreadOscTrack,
-                       [&](int x, int y)
-                       {
-                           const juce::Colour c = frame.getPixelAt(x, y);
-                           return std::abs(c.getRed() - 0x6c) < 24 && std::abs(c.getGreen() - 0xe8) < 24 &&
-                                  std::abs(c.getBlue() - 0xfd) < 24;
-                       })
-        .getWidth();
-}
-
 // What the panels show follows what they show it of, in one painting:
 // the spread display while a unison preset plays, the envelope display
 // after its points moved (nothing of their old places stays), the sources'
@@ -149,7 +125,7 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
     const juce::Image still = host.WaitForEditorFrame(kEditorPaintLimit);
     std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
-    EXPECT_LE(StretchWidth(still), 12) << "before anything played, no spread is shown";
+    EXPECT_LE(StretchWidth(still, kSpreadOscTrack), 12) << "before anything played, no spread is shown";
 
     // The envelope's points, half over the display's edges at the top and
     // at the bottom, then in the middle: the frame equals a fresh editor's.
@@ -170,15 +146,7 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
     const juce::Image fresh = host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(envelope);
     window = std::to_string(host.EditorWindow());
     // Anti-aliasing aside: a point left behind is light on the dark ground.
-    const juce::Rectangle<int> left = BoundsWhere(moved.getBounds(),
-                                                  [&](int x, int y)
-                                                  {
-                                                      const juce::Colour a = moved.getPixelAt(x, y);
-                                                      const juce::Colour b = fresh.getPixelAt(x, y);
-                                                      return std::abs(a.getRed() - b.getRed()) > 48 ||
-                                                             std::abs(a.getGreen() - b.getGreen()) > 48 ||
-                                                             std::abs(a.getBlue() - b.getBlue()) > 48;
-                                                  });
+    const juce::Rectangle<int> left = UnlikeArea(moved, fresh, moved.getBounds());
     EXPECT_TRUE(left.isEmpty()) << "old points stay at " << left.toString();
     WritePng(moved, "/tmp/MorvEditorPanels-envelope-" + name + ".png");
     WritePng(fresh, "/tmp/MorvEditorPanels-envelope-fresh-" + name + ".png");
@@ -211,11 +179,11 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
         [&]
         {
             frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
-            return StretchWidth(frame) > 40;
+            return StretchWidth(frame, kSpreadOscTrack) > 40;
         },
         kEditorPaintLimit);
     WritePng(frame, "/tmp/MorvEditorPanels-playing-" + name + ".png");
-    EXPECT_TRUE(spread) << "the spread display stays shut: " << StretchWidth(frame);
+    EXPECT_TRUE(spread) << "the spread display stays shut: " << StretchWidth(frame, kSpreadOscTrack);
     // The spectrum's fill: the screen's cyan over its dark ground.
     const auto sound = [](const juce::Image& look)
     {
@@ -329,7 +297,7 @@ void ExpectTheIconsAndTheSmallSizeWork(Painting painting)
     EXPECT_TRUE(MatchesApprovedPicture(opened.getClippedImage(menu), "panel-menu-" + name));
     const float cutoff = host.GetParameter("Filter Cutoff");
     // The entry under the menu's header.
-    ASSERT_TRUE(Click(window, {menu.getCentreX(), menu.getBottom() - 10}));
+    ASSERT_TRUE(ChooseMenuEntry(host, window, {menu.getCentreX(), menu.getBottom() - 10}));
     EXPECT_NE(WaitForChange(host, "Filter Cutoff", cutoff), cutoff) << "the panel was not reset";
     EXPECT_EQ(host.GetParameter("Filter Key Track"), 0.0f);
 
@@ -340,7 +308,8 @@ void ExpectTheIconsAndTheSmallSizeWork(Painting painting)
                                                    });
     ASSERT_FALSE(sizeMenu.isEmpty());
     // Its header, then 70 %, 85 % and 100 %.
-    ASSERT_TRUE(Click(window, {sizeMenu.getCentreX(), sizeMenu.getY() + sizeMenu.getHeight() * 3 / 8}));
+    ASSERT_TRUE(ChooseMenuEntry(host, window,
+                                {sizeMenu.getCentreX(), sizeMenu.getY() + sizeMenu.getHeight() * 3 / 8}));
     ASSERT_TRUE(
         Brenvik::testing::WaitFor([&] { return host.EditorBounds().getWidth() == 840; }, kEditorPaintLimit))
         << "the editor did not take 70 %";
@@ -534,8 +503,9 @@ TEST(MorvEditorPanelsOpenGLRenderTest, ASearchSuggestionGoesAfterAPickInOpenGLPa
 }
 
 // The plug-in's log of a musician's session: the instrument loads, its
-// editor opens and paints, closes, and the instrument goes. Nothing of it
-// is an error.
+// editor opens and paints, a preset loads, the editor closes and the
+// instrument goes. Nothing of it is an error, and no warning is the rule of
+// every load or names what this platform never has (a Windows library).
 TEST(MorvEditorLogTest, ANormalEditorSessionLogsNoError)
 {
     TestHome home;
@@ -546,6 +516,8 @@ TEST(MorvEditorLogTest, ANormalEditorSessionLogsNoError)
         Brenvik::vst3host::Vst3Host host(bundle.Path());
         host.OpenEditor();
         host.WaitForEditorFrame(kEditorPaintLimit);
+        host.SaveUserPreset("My Sounds", "Kept");
+        host.LoadUserPreset("My Sounds", "Kept");
         host.CloseEditor();
     }
     std::vector<std::string> errors;
@@ -557,7 +529,8 @@ TEST(MorvEditorLogTest, ANormalEditorSessionLogsNoError)
         {
             ++lines;
             if (line.find("| error") != std::string::npos || line.find("| except") != std::string::npos ||
-                line.find("| assert") != std::string::npos)
+                line.find("| assert") != std::string::npos || line.find("No changes.") != std::string::npos ||
+                line.find(".dll") != std::string::npos)
                 errors.push_back(line);
         }
     }

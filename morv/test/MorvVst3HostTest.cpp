@@ -1,9 +1,15 @@
 // The built bundle in the project's VST 3 test host, which loads it through
 // JUCE's own VST 3 hosting.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +31,7 @@
 #include "BundleCopy.h"
 #include "HostCommandLine.h"
 #include "HostThreadCheck.h"
+#include "RemoteScript.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
 #include "basictools/testing/WaitFor.h"
@@ -1012,6 +1019,123 @@ TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
     }
 }
 
+// The host's own program in a process of its own, its environment this
+// one's with the named variables set (or, for a null value, removed), its
+// output and error in one file; the exit status and what it printed. The
+// superuser writes where a folder's mode says nobody may: as root it runs
+// without that power, as a user's host does.
+struct HostProgramRun
+{
+    int status = -1;
+    std::string printed;
+};
+
+HostProgramRun RunHostProgram(std::vector<std::string> args,
+                              const std::vector<std::pair<std::string, const char*>>& environment,
+                              const std::string& outputFile)
+{
+    std::vector<std::string> command;
+    if (geteuid() == 0)
+        command = {"/usr/bin/setpriv", "--bounding-set=-dac_override,-dac_read_search"};
+    command.push_back(MORV_VST3HOST);
+    command.insert(command.end(), args.begin(), args.end());
+    std::vector<std::string> variables;
+    for (char** entry = environ; *entry != nullptr; ++entry)
+    {
+        const std::string_view text(*entry);
+        const bool replaced = std::any_of(
+            environment.begin(), environment.end(),
+            [&](const auto& named) { return text.substr(0, named.first.size() + 1) == named.first + "="; });
+        if (!replaced)
+            variables.emplace_back(text);
+    }
+    for (const auto& [name, value] : environment)
+        if (value != nullptr)
+            variables.push_back(name + "=" + value);
+    const auto pointers = [](std::vector<std::string>& texts)
+    {
+        std::vector<char*> list;
+        for (std::string& text : texts)
+            list.push_back(text.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(command);
+    std::vector<char*> envp = pointers(variables);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
+                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    HostProgramRun run;
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
+    {
+        int status = 0;
+        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
+            run.status = WEXITSTATUS(status);
+    }
+    posix_spawn_file_actions_destroy(&actions);
+    run.printed = Brenvik::testing::ReadWhole(outputFile);
+    return run;
+}
+
+// The root mean square of the first channel of a 32-bit float WAV file from
+// from seconds on, 0 when it holds no such samples.
+double WavLevel(const std::string& path, double from)
+{
+    const std::string bytes = Brenvik::testing::ReadWhole(path);
+    const size_t format = bytes.find("fmt ");
+    const size_t data = bytes.find("data");
+    if (format == std::string::npos || data == std::string::npos || format + 12 > bytes.size())
+        return 0.0;
+    uint16_t channels = 0;
+    std::memcpy(&channels, bytes.data() + format + 10, sizeof(channels));
+    double sum = 0.0;
+    size_t count = 0;
+    for (size_t at = data + 8 + static_cast<size_t>(from * kRate) * channels * sizeof(float);
+         channels > 0 && at + sizeof(float) <= bytes.size(); at += channels * sizeof(float))
+    {
+        float sample = 0.0f;
+        std::memcpy(&sample, bytes.data() + at, sizeof(sample));
+        sum += static_cast<double>(sample) * sample;
+        ++count;
+    }
+    return count > 0 ? std::sqrt(sum / count) : 0.0;
+}
+
+// A home where the plug-in's folders are not there yet and cannot be made
+// (read-only): the plug-in loads and plays, and only a save is refused,
+// saying once what could not be made and why.
+TEST(MorvVst3HostTest, AReadOnlyHomeWithoutItsFoldersLoadsAndPlaysAndASaveSaysWhy)
+{
+    const Brenvik::testing::TempFolder temp;
+    const std::string home = temp / "home";
+    std::filesystem::create_directory(home);
+    std::filesystem::create_directory(temp / "tmp");
+    std::filesystem::permissions(home,
+                                 std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const std::string wav = temp / "played.wav";
+    const HostProgramRun run =
+        RunHostProgram({"--plugin", kBundle, "--set", "Osc 1 Saw=1", "--notes", "0:69:100:1", "--render", wav,
+                        "--save-user-preset", "Mine/Saw"},
+                       {{"HOME", home.c_str()},
+                        {"XDG_CONFIG_HOME", nullptr},
+                        {"XDG_DATA_HOME", nullptr},
+                        {"XDG_RUNTIME_DIR", nullptr},
+                        {"TMPDIR", (temp / "tmp").c_str()}},
+                       temp / "printed.txt");
+    EXPECT_GT(WavLevel(wav, 0.2), 0.01) << run.printed;
+    EXPECT_EQ(run.status, 1) << run.printed;
+    const std::string refusal =
+        "The preset cannot be saved: the folder " + home +
+        "/.local/share/Brenvik/preset/Morv V/User/Mine cannot be made (Permission denied)";
+    EXPECT_NE(run.printed.find(refusal), std::string::npos) << run.printed;
+    EXPECT_EQ(run.printed.find(refusal), run.printed.rfind(refusal)) << run.printed;
+    EXPECT_TRUE(std::filesystem::is_empty(home));
+}
+
 // How bright audio is between two times: the mean square of its slope over
 // that of the signal. A saw through an open filter is about twice as bright
 // as through a filter a third open.
@@ -1133,19 +1257,7 @@ TEST(MorvVst3HostTest, ALearnedControllerMovesTheCutoffWithItsPickUpAndTravelsIn
 
 } // namespace
 
-namespace
-{
-
-// A script's client of the plug-in's control socket.
-std::string AskPlugin(Brenvik::IPC::IPCClient& client, const std::string& line)
-{
-    EXPECT_TRUE(client.SendRequest(line, true).IsOk()) << line;
-    std::string reply;
-    EXPECT_TRUE(client.GetReply(reply).IsOk()) << line;
-    return reply;
-}
-
-} // namespace
+using Brenvik::Morv::testing::AskPlugin;
 
 // The test host asks for remote control as the stand-alone shell does; a
 // client drives the running instance through the socket and each command

@@ -2,9 +2,13 @@
 // reads it, and at start-up the bank's featured list and preset files as the
 // init preset search reads them (the input is both, so that a list without a
 // usable item falls through to the bank folder's file). Each is read, or
-// refused with its documented error.
+// refused with its documented error; a source the build reads is a preset
+// its writer writes, which reads back the same.
 #include <cstdint>
+#include <cstdlib>
+#include <exception>
 #include <map>
+#include <sstream>
 #include <string>
 
 #include "basictools/CException.h"
@@ -21,7 +25,23 @@ MORV_FUZZ_TARGET(fuzz_factory_bank)
     const std::string text(reinterpret_cast<const char*>(data), size);
     try
     {
-        Brenvik::PresetGen::BuildFactoryPreset(text, "Fuzzed.txt", {}, defaults);
+        Brenvik::JuceBrenvikLib::PresetData built =
+            Brenvik::PresetGen::BuildFactoryPreset(text, "Fuzzed.txt", {}, defaults);
+        // What WritePresetFile proves before it writes, without the disk.
+        std::stringstream written;
+        Brenvik::JuceBrenvikLib::PresetData copy = built;
+        Brenvik::JuceBrenvikLib::WritePresetDataToStream(written, copy);
+        Brenvik::JuceBrenvikLib::PresetData again;
+        try
+        {
+            Brenvik::JuceBrenvikLib::LoadPresetDataFromStream(again, written);
+        }
+        catch (const std::exception&)
+        {
+            std::abort();
+        }
+        if (!(again == copy))
+            std::abort();
     }
     catch (const Brenvik::CException&)
     {

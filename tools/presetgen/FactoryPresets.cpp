@@ -6,10 +6,12 @@
 #include <set>
 #include <sstream>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/stlutils/Utf8Text.h"
 #include "tools/contentsgen/ContentsWriter.h"
 #include "tools/contentsgen/EngineParameters.h"
 #include "tools/morv-render/ParameterFile.h"
@@ -74,7 +76,12 @@ std::map<std::string, std::string> TakeFactoryMetadata(std::string& text, const 
             if (equals == std::string::npos || kKeys.count(key) == 0)
                 BRENVIK_THROW(source + ":" + std::to_string(number) + ": unknown metadata line \"" + line +
                               "\"");
-            metadata[key] = line.substr(equals + 1);
+            // A preset file's reader takes only UTF-8 texts in its identity.
+            std::string value = line.substr(equals + 1);
+            if (!IsUtf8Text(value))
+                BRENVIK_THROW(source + ":" + std::to_string(number) + ": the text of @" + key +
+                              " is not UTF-8");
+            metadata[key] = std::move(value);
             line.clear();
         }
         rest += line + "\n";

@@ -48,6 +48,9 @@ TEST(FactoryPresetsTest, FaultsOfTheSourceAreRefusedWithTheirLine)
         {head + "Osc_Sav1=1\n", "Lead.txt:4: \"Osc_Sav1\" is no parameter a preset keeps"},
         {head + "Osc_Saw1=1.5\n", "Lead.txt:4: value of Osc_Saw1 is outside 0..1"},
         {head + "@Colour=red\n", "Lead.txt:4: unknown metadata line"},
+        // A preset file's reader would refuse what its writer wrote.
+        {head + "@Comment=\xFF\x83\n", "Lead.txt:4: the text of @Comment is not UTF-8"},
+        {"@Name=Lead\n@Type=L\xC3\n@SoundDesigner=Brenvik\n", "Lead.txt:2: the text of @Type is not UTF-8"},
         {"@Name=../Lead\n@Type=Lead\n@SoundDesigner=Brenvik\n", "must be file names"},
         {"@Name=Lead\n@Bank=..\n@Type=Lead\n@SoundDesigner=Brenvik\n", "must be file names"},
         {"@Type=Lead\n@SoundDesigner=Brenvik\n", "must be file names"},

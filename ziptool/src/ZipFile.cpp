@@ -395,8 +395,10 @@ std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFi
     }
     const uint64_t computedStart = reader.Position() - 4;
 
+    uint64_t members = 0;
     while (signature == kCentralHeaderSignature)
     {
+        ++members;
         reader.Skip(24);
         const uint16_t nameLength = reader.U16();
         const uint16_t extraLength = reader.U16();
@@ -405,6 +407,12 @@ std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFi
         signature = reader.U32();
     }
 
+    // Beyond the count an end record can hold, the archive is no use to
+    // read: say so with the bound rather than as a damaged file.
+    if (members > kMaxMembers)
+        throw Refusal("the archive holds " + std::to_string(members) + " members; an archive holds at most " +
+                          std::to_string(kMaxMembers),
+                      __FILE__, __LINE__);
     if (signature != kEndRecordSignature)
         BRENVIK_THROW("incorrect file format, signature of end dir central in zip file is " +
                       std::to_string(signature));

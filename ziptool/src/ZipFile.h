@@ -9,6 +9,8 @@
 #include <unordered_set>
 #include <vector>
 
+#include "basictools/CException.h"
+
 namespace Brenvik
 {
 
@@ -44,6 +46,23 @@ class ZipFile
 public:
     using DataMap = std::map<std::string, std::string>;
 
+    // The most members an archive holds: the count a zip without ZIP64 has.
+    static constexpr uint64_t kMaxMembers = 0xFFFF;
+    // What Read and ReadIndex throw for an archive beyond a bound the user
+    // can act on; UserText says which in the user's words.
+    class Refusal : public CException
+    {
+    public:
+        Refusal(const std::string& userText, const char* location, int line)
+            : CException(userText, location, line), mUserText(userText)
+        {
+        }
+        const std::string& UserText() const { return mUserText; }
+
+    private:
+        std::string mUserText;
+    };
+
     // Adds a member with the whole content of input; false (and a warning)
     // when the name is taken or the stream cannot be read.
     bool AddFile(const std::string& name, std::istream& input);
@@ -53,7 +72,8 @@ public:
     static std::ostream& Write(std::ostream& output, const ZipFile& archive);
 
     // Appends the members of the archive in input. Throws CException on a
-    // malformed, truncated or oversize archive, on members that overlap, on a
+    // malformed, truncated or oversize archive (Refusal for more members
+    // than kMaxMembers), on members that overlap, on a
     // name met twice (in input or already in archive) and on member names that
     // would leave the folder they are extracted to. Memory is bounded by the
     // size of input.

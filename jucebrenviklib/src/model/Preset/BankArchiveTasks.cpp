@@ -149,40 +149,44 @@ std::string BankImportTask::Run()
         PrepareSavedCopy(copy, 0, mSetup.soundDesignMode, mSetup.versionOf);
         const std::optional<std::string> path = WritePresetIntoBank(copy, mSetup.presetsFolder);
         if (!path)
+        {
+            if (mSaveFailure.empty())
+                mSaveFailure = SaveFolderError(mSetup.presetsFolder, copy.id, mSetup.soundDesignMode);
             return false;
+        }
         if (model != nullptr)
             AddSavedPresetRow(*model, copy.id, *path);
         mImported.push_back({std::move(copy.id), *path});
         return true;
     };
+    const auto take = [&](PresetData& preset)
+    {
+        ++mDone;
+        PresetDataId named = preset.id;
+        named.pack = bank;
+        // A name or bank that is no file name would leave the bank's folder;
+        // one too long would not be written.
+        if (!HasSafePresetPath(named) || !PresetNameLengthError(named).empty())
+        {
+            mRefused.push_back(preset.id.name);
+            return;
+        }
+        // A few presets a commit: the rows of thousands go in at the pace of
+        // their files, and a reader sees them as they come.
+        if (database != nullptr && !batch)
+            batch.emplace(*database);
+        if (!ImportedPresets::SaveInto(preset, bank, model, fileExists, save))
+            mRefused.push_back(preset.id.name);
+        if (batch && ++inBatch >= kFilesPerScanCommit)
+        {
+            batch->Commit();
+            batch.reset();
+            inBatch = 0;
+        }
+    };
     std::vector<PresetDataId> failed;
-    mRead = PresetData::Import(mSetup.archivePath,
-                               [&](PresetData& preset)
-                               {
-                                   ++mDone;
-                                   PresetDataId named = preset.id;
-                                   named.pack = bank;
-                                   // A name or bank that is no file name would leave the bank's
-                                   // folder.
-                                   if (!HasSafePresetPath(named))
-                                   {
-                                       mRefused.push_back(preset.id.name);
-                                       return;
-                                   }
-                                   // A few presets a commit: the rows of thousands go in at the pace
-                                   // of their files, and a reader sees them as they come.
-                                   if (database != nullptr && !batch)
-                                       batch.emplace(*database);
-                                   if (!ImportedPresets::SaveInto(preset, bank, model, fileExists, save))
-                                       mRefused.push_back(preset.id.name);
-                                   if (batch && ++inBatch >= kFilesPerScanCommit)
-                                   {
-                                       batch->Commit();
-                                       batch.reset();
-                                       inBatch = 0;
-                                   }
-                               },
-                               failed, mSetup.onPreset, mSetup.folders, {nullptr, &mCancel});
+    mRead = PresetData::Import(mSetup.archivePath, take, failed, mSetup.onPreset, mSetup.folders,
+                               {nullptr, &mCancel});
     if (batch)
         batch->Commit();
     for (const PresetDataId& id : failed)

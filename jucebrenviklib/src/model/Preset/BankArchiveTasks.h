@@ -127,10 +127,13 @@ public:
     // Once ended: whether every member read (false names no preset), the
     // presets saved (with the names they were saved under), and the names of
     // those that were not: their files could not be written, or their name
-    // or bank is no file name.
+    // or bank is no file name or too long.
     bool ArchiveRead() const { return mRead; }
     const std::vector<Imported>& GetImported() const { return mImported; }
     const std::vector<std::string>& GetRefused() const { return mRefused; }
+    // Why the first save that failed could not be written (its folder), in
+    // the user's words; empty when none failed for its folder.
+    const std::string& GetSaveFailure() const { return mSaveFailure; }
 
 private:
     std::string Run();
@@ -139,6 +142,7 @@ private:
     bool mRead = false;
     std::vector<Imported> mImported;
     std::vector<std::string> mRefused;
+    std::string mSaveFailure;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

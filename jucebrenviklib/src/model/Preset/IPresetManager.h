@@ -328,6 +328,10 @@ public:
     // saved preset becomes the current one. Throws CException without a
     // parameter wrapper.
     virtual bool SavePreset(const PresetData& preset, uint32_t slot, bool viewFlag);
+    // Why a preset of that id cannot be saved now, in the user's words (a
+    // name too long, a folder that cannot be made or written); empty when
+    // nothing stands in the way.
+    std::string WhySaveFails(const PresetDataId& id);
     // This product's instrument folder under a presets root.
     virtual std::string GetProductInstrumentFolder();
     virtual void RunPresetFolderAction() {}
@@ -470,6 +474,9 @@ bool PresetFileExists(const std::string& presetsFolder, const PresetDataId& id);
 // filled in and, with versionOf, the installed instruments' versions.
 void PrepareSavedCopy(PresetData& copy, uint32_t slot, bool soundDesignMode,
                       const std::function<std::string(int32_t)>& versionOf);
+// Why the folder a preset of that id is saved into cannot take it (it cannot
+// be made or written), in the user's words; empty when it can.
+std::string SaveFolderError(const std::string& presetsFolder, const PresetDataId& id, bool soundDesignMode);
 // The prepared preset's file in its bank's folder of the presets folder;
 // the path written, or none (logged).
 std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder);

@@ -274,6 +274,24 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
     return path;
 }
 
+std::string IPresetManager::WhySaveFails(const PresetDataId& id)
+{
+    if (std::string tooLong = PresetNameLengthError(id); !tooLong.empty())
+        return tooLong;
+    // A playlist's preset goes back to the file it came from.
+    if (id.playlistPreset != 0)
+        return {};
+    return SaveFolderError(GetUserPresetsFolder(), id, IsSoundDesignMode());
+}
+
+std::string SaveFolderError(const std::string& presetsFolder, const PresetDataId& id, bool soundDesignMode)
+{
+    if (presetsFolder.empty())
+        return "there is no user folder to save presets in";
+    const std::string root = InstrumentRoot(presetsFolder, id.instrumentId);
+    return PresetFolderError(std::filesystem::path(GetPresetFilePath(id, root, soundDesignMode)).parent_path());
+}
+
 bool IPresetManager::SavePreset(const PresetData& preset, uint32_t slot, bool viewFlag)
 {
     CheckPresetParamWrapper();

@@ -1,4 +1,7 @@
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -58,6 +61,33 @@ bool HasSafePresetPath(const PresetDataId& id)
     return IsSafePathComponent(id.name) && IsSafePathComponent(id.pack);
 }
 
+std::string PresetNameLengthError(const PresetDataId& id)
+{
+    for (const auto& [kind, name] : {std::pair<const char*, const std::string*>{"preset", &id.name},
+                                     std::pair<const char*, const std::string*>{"bank", &id.pack}})
+    {
+        if (name->size() > kMaxPresetNameBytes)
+            return std::string("the ") + kind + " name is too long (" + std::to_string(name->size()) +
+                   " bytes): a " + kind + " name has at most " + std::to_string(kMaxPresetNameBytes) +
+                   " bytes";
+    }
+    return {};
+}
+
+std::string PresetFolderError(const std::filesystem::path& folder)
+{
+    std::error_code error;
+    std::filesystem::path existing = folder;
+    while (existing.has_relative_path() && !std::filesystem::exists(existing, error))
+        existing = existing.parent_path();
+    const char* problem = existing == folder ? " cannot be written (" : " cannot be made (";
+    if (!std::filesystem::is_directory(existing, error))
+        return "the folder " + folder.string() + problem + existing.string() + " is not a folder)";
+    if (::access(existing.c_str(), W_OK | X_OK) != 0)
+        return "the folder " + folder.string() + problem + std::generic_category().message(errno) + ")";
+    return {};
+}
+
 bool ClearPresetUndoFolder(const std::string& presetsRoot)
 {
     const std::filesystem::path folder = JoinPresetPath(presetsRoot, std::string(TempFolderName));
@@ -79,6 +109,12 @@ bool PresetData::SaveToFile(const PresetData& preset, const std::string& root)
                     PresetDataId::ToString(preset.id));
         return false;
     }
+    if (const std::string tooLong = PresetNameLengthError(preset.id); !tooLong.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "can not save a preset: ", tooLong, ": ",
+                    PresetDataId::ToString(preset.id));
+        return false;
+    }
     return WritePresetFile(GetPresetFilePath(preset.id, root, preset.id.isFactory), preset);
 }
 
@@ -92,8 +128,17 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     const std::filesystem::path file(path);
     if (std::filesystem::exists(std::filesystem::symlink_status(file)))
         BRENVIK_LOG("preset", kLogInfo, "Writing preset to a file that already exists.\"", path, "\"");
-    if (file.has_parent_path() && !std::filesystem::exists(file.parent_path()))
-        std::filesystem::create_directories(file.parent_path());
+    if (file.has_parent_path())
+    {
+        std::error_code folderError;
+        if (!std::filesystem::is_directory(file.parent_path(), folderError) &&
+            !std::filesystem::create_directories(file.parent_path(), folderError) && folderError)
+        {
+            BRENVIK_LOG("preset", kLogError, "Couldn't write preset file \"", path,
+                        "\": ", PresetFolderError(file.parent_path()));
+            return false;
+        }
+    }
 
     std::string bytes;
     // Writing refreshes the id's metadata and writes values that are not

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstddef>
+#include <filesystem>
 #include <string>
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
@@ -18,6 +20,20 @@ std::string GetPresetFilePath(const PresetDataId& id, const std::string& root, b
 // Whether the id's name and bank can each be one file or folder name, so
 // that its file path stays inside its bank's folder.
 bool HasSafePresetPath(const PresetDataId& id);
+
+// The longest preset or bank name a save takes, in bytes: the file or
+// folder it names, and what a save writes beside it (its temporary copy,
+// side files), must fit the file system's 255 bytes a name.
+inline constexpr size_t kMaxPresetNameBytes = 200;
+
+// Why a preset of that id cannot be saved under its name and bank for their
+// length, in the user's words; empty when both fit.
+std::string PresetNameLengthError(const PresetDataId& id);
+
+// Why a preset file cannot be written into folder (made when missing):
+// the folder cannot be made, or written, with the system's reason; empty
+// when it can. Makes nothing.
+std::string PresetFolderError(const std::filesystem::path& folder);
 
 // The variation index derived afresh from the preset's variation parameter
 // (an index already set is kept unless it is -1).

@@ -447,6 +447,11 @@ void BrowserToolbarPreset::OnPresetLoaded()
     if (mTargetFavourite && mPresetManager->GetCurrentPresetPath() == mNavigationTarget)
         mPresetManager->SetCurrentPresetFavorite(*mTargetFavourite);
     mTargetFavourite.reset();
+    // Once a load lands, whoever asked for it, the bar shows the loaded
+    // preset and the heart acts on it; only a step still waiting for its
+    // delay keeps the preset it chose.
+    if (!IsLoadPending())
+        mNavigationTarget.clear();
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
@@ -664,13 +669,18 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return false;
-    if (controller->SavePreset(id, mSaveKind))
+    // What stands in the way is said before anything is tried.
+    std::string why = mPresetManager != nullptr && mSaveKind == 0 ? mPresetManager->WhySaveFails(id) : "";
+    if (why.empty() && controller->SavePreset(id, mSaveKind))
     {
         Emit("SaveDone");
         return true;
     }
     BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
-                id.name);
+                id.name, ": ", why);
+    OpenMessagePopup("Save Preset",
+                     "The preset cannot be saved: " + (why.empty() ? "its file could not be written" : why),
+                     /*wait=*/false);
     return false;
 }
 
@@ -970,14 +980,21 @@ void BrowserToolbarPreset::FollowArchive()
             std::vector<PresetDataId> imported;
             for (const BankImportTask::Imported& preset : work->import->GetImported())
                 imported.push_back(preset.id);
-            if (imported.empty() && work->import->GetRefused().empty())
+            if (imported.empty())
             {
-                BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", work->path);
-                OpenMessagePopup("Import",
-                                 "No preset could be imported from " +
-                                     juce::File(work->path).getFileName().toStdString() + ".",
-                                 false);
-                return;
+                // A folder that cannot take them says why, once.
+                const std::string& why = work->import->GetSaveFailure();
+                if (work->import->GetRefused().empty() || !why.empty())
+                {
+                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", work->path,
+                                why.empty() ? "" : ": ", why);
+                    OpenMessagePopup("Import",
+                                     "No preset could be imported from " +
+                                         juce::File(work->path).getFileName().toStdString() +
+                                         (why.empty() ? "." : ": " + why + "."),
+                                     false);
+                    return;
+                }
             }
             const std::string error = AfterImport(work->path, imported, work->import->GetRefused().size());
             OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);

@@ -159,6 +159,17 @@ protected:
         return builder.GetLastError();
     }
     BrowserToolbarPreset* Bar() { return dynamic_cast<BrowserToolbarPreset*>(builder.FindComponent("bar")); }
+    // The bar with every child and the message popup it tells its outcomes
+    // in, on the screen as a popup needs; the popup, null when the build failed.
+    MessagePopup* BuildOnScreenWithMessagePopup()
+    {
+        if (!Build(std::string(kAllChildren) + kMessagePopup).empty())
+            return nullptr;
+        WrapperLib::InstallX11ErrorHandler();
+        root.addToDesktop(0);
+        root.setVisible(true);
+        return dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    }
     std::string Shown() { return builder.FindComponent("Toolbar_Preset_Preset")->GetText(); }
     void Click(const char* name)
     {
@@ -419,12 +430,8 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
 // popup says so instead of nothing happening.
 TEST_F(BrowserToolbarPresetTest, TheHelpEntriesOpenTheirAddressOrSayWhyNot)
 {
-    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
-    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
     ASSERT_NE(popup, nullptr);
-    WrapperLib::InstallX11ErrorHandler();
-    root.addToDesktop(0);
-    root.setVisible(true);
     const auto choose = [&](const std::string& entry)
     {
         popup->Hide();
@@ -522,6 +529,24 @@ TEST_F(BrowserToolbarPresetTest, APlainSaveWritesTheFileAndTellsSaveDone)
     MakeCurrent("Gamma");
     rig.browser->RequestToolbarSave(false);
     EXPECT_EQ(done, 1);
+}
+
+// A save that cannot be made says why, once, in the bar's message popup:
+// here a file stands where the bank's folder would be made.
+TEST_F(BrowserToolbarPresetTest, ASaveThatCannotBeMadeSaysWhy)
+{
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    MakeCurrent("Gamma");
+    PresetDataId id = rig.Find("Gamma");
+    id.pack = "Blocked";
+    const std::string blocked = rig.root + "/Morv V/User/Blocked";
+    std::ofstream(blocked) << "not a folder";
+    EXPECT_FALSE(Bar()->PopupSaveOk(id));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "The preset cannot be saved: the folder " + blocked +
+                                                           " cannot be written (" + blocked +
+                                                           " is not a folder)");
 }
 
 TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)

@@ -414,7 +414,7 @@ void ADSREnvelope::UpdateChildrenBounds()
             mCached[static_cast<size_t>(role)] = mBipolar ? h / 2.0f : 0.0f;
     }
     PlaceAll();
-    repaint();
+    RepaintPaintBounds();
 }
 
 juce::Rectangle<int> ADSREnvelope::GetPaintBounds() const
@@ -465,7 +465,7 @@ void ADSREnvelope::ParamChanged(uint32_t paramId)
             moved = true;
     if (moved)
         PlaceAll();
-    repaint();
+    RepaintPaintBounds();
 }
 
 // ---- Display state ----
@@ -480,7 +480,7 @@ void ADSREnvelope::SetDisplayState(int32_t state)
     ShowPoints();
     if (state == 3 && isVisible())
         SendLastPointPosition();
-    repaint();
+    RepaintPaintBounds();
 }
 
 void ADSREnvelope::ShowPoints()
@@ -679,7 +679,7 @@ void ADSREnvelope::PointDragged(DraggablePoint&, int32_t index, juce::Point<int>
             MovePoint(i, {left + mCached[static_cast<size_t>(time)], mCentres[i].y});
             for (int32_t s = 0; s < static_cast<int32_t>(kSegmentCount); ++s)
                 RefreshSegment(s);
-            repaint();
+            RepaintPaintBounds();
         }
         else
         {

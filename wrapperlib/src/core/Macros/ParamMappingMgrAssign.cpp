@@ -134,7 +134,8 @@ bool ParamMappingMgr::RepairMacroMappings(uint32_t slot, int32_t macroIndex)
     }
     if (!changed)
     {
-        BRENVIK_LOG("gui", kLogWarning, "No changes.");
+        // Every preset load asks; a mapping with nothing to mend is the rule.
+        BRENVIK_LOG("gui", kLogDebug, "No changes.");
         return false;
     }
     const float value = FloatOfKnownParam(macro).value_or(0.0f);

@@ -192,7 +192,7 @@ TEST_F(ParamMappingMgrAssignTest, RepairRemapsRangesOutsideTheUnitInterval)
     MapTo(M::kMacro1, 0, M::kCutoff);
     MapTo(M::kMacro1, 1, M::kLevel);
     {
-        const ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+        const ::Brenvik::testing::LogCapture log({"gui"}, kLogDebug);
         EXPECT_FALSE(Repair(0, 0));
         EXPECT_EQ(log.Matching("No changes.").size(), 1u);
     }

@@ -9,6 +9,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/SharedLibraryExtension.h"
 #include "basictools/log/CLog.h"
 #include "basictools/perf/ThreadName.h"
 #include "basictools/xml/XMLAttributes.h"
@@ -160,8 +161,10 @@ std::unique_ptr<IMidiOutputPortFactory> OutputMidiManager::MakePlatformPortFacto
     {
         // The keyboards then play through the toolkit's ports, which hold no
         // lock to release; the library is no file of this product, so no
-        // missing-files notice either.
-        BRENVIK_LOG_AT("midi", kLogError, "tesslinkout.dll not found !");
+        // missing-files notice either. The maker's library is not made for
+        // this platform: its absence is the normal case, not a fault.
+        BRENVIK_LOG_AT("midi", kLogInfo, "libtesslinkout", kSharedLibraryExtension,
+                       " not found: MIDI output through the system's ports");
         return MakeJuceMidiOutputPortFactory();
     }
 }

@@ -54,9 +54,9 @@ std::unique_ptr<OutputMidiManager> MakeFakeManager(const std::shared_ptr<FakePor
 
 TEST(OutputMidiManagerPorts, WithoutTheMakersLibraryThePlatformPortsServe)
 {
-    LogCapture log({"midi"}, kLogError);
+    LogCapture log({"midi"}, kLogInfo);
     OutputMidiManager manager;
-    EXPECT_TRUE(Logged(log, "tesslinkout.dll not found !"));
+    EXPECT_TRUE(Logged(log, "libtesslinkout.so not found: MIDI output through the system's ports"));
     EXPECT_EQ(manager.GetRpnFormat(), MidiRPN::kUnsigned);
     // No sequencer or no device on these machines: nothing at any index.
     EXPECT_FALSE(manager.OpenOutputPort(4096, "Keys Out "));

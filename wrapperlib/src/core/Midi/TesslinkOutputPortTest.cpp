@@ -175,7 +175,7 @@ TEST_F(TesslinkOutputPortTest, PortsCallTheLibraryWithTheirHandleAndNumber)
 TEST_F(TesslinkOutputPortTest, ARefusedPortIsLoggedAndNeverClosed)
 {
     gLibrary.refuseOpen = true;
-    Brenvik::testing::LogCapture log({"midi"}, kLogError);
+    Brenvik::testing::LogCapture log({"midi"}, kLogInfo);
     EXPECT_EQ(mFactory.OpenPort(3), nullptr);
     ASSERT_EQ(log.Matching("Can't open output midi port 3").size(), 1U);
     EXPECT_EQ(gLibrary.calls, (Calls{"open 3"}));
@@ -278,14 +278,18 @@ TEST(TesslinkOutputPortManager, WithoutTheLibraryTheToolkitPortsServeAndNoNotice
     const fixture::MessageLoopKeeper keeper;
     Steinberg::IPtr<fixture::TestController> controller(new fixture::TestController, false);
     const size_t tasks = controller->GetTasks().GetMidiTaskCount();
-    Brenvik::testing::LogCapture log({"midi"}, kLogError);
+    Brenvik::testing::LogCapture log({"midi"}, kLogInfo);
     std::unique_ptr<OutputMidiManager> manager;
     MessageThread::CallSync(
         [&] {
             manager =
                 std::make_unique<OutputMidiManager>(controller.get(), MidiRPN::kUnsigned, nullptr, false);
         });
-    EXPECT_EQ(log.Matching("tesslinkout.dll not found !").size(), 1U);
+    // The library is not made for this platform: nothing is wrong.
+    const std::vector<std::string> missing = log.Matching("libtesslinkout.so not found");
+    ASSERT_EQ(missing.size(), 1U);
+    EXPECT_EQ(missing.front().find("| warning"), std::string::npos) << missing.front();
+    EXPECT_EQ(missing.front().find("| error"), std::string::npos) << missing.front();
     // The library is no file of this product: no missing-files notice.
     EXPECT_EQ(controller->GetTasks().GetMidiTaskCount(), tasks);
     EXPECT_FALSE(manager->OpenOutputPort(4096, "Keys"));

@@ -110,6 +110,23 @@ RemoteController::Tokens RemoteController::Tokenize(std::string_view line)
     return tokens;
 }
 
+std::string RemoteController::Quote(std::string_view word)
+{
+    std::string quoted = "\"";
+    for (const char c : word)
+    {
+        if (c == '\n')
+            quoted += "\\n";
+        else
+        {
+            if (c == '\\' || c == '"')
+                quoted += '\\';
+            quoted += c;
+        }
+    }
+    return quoted + "\"";
+}
+
 RemoteController::RemoteController(BaseController* owner, std::string_view serverName)
     : controller(owner), server(std::string(serverName.substr(0, serverName.find('\0'))), 1),
       alive(std::make_shared<Pending>())

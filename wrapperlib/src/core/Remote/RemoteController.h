@@ -79,6 +79,9 @@ public:
     // A command line's words, by the escaped-list rules: backslash escapes,
     // blank separates, double quote quotes. Throws std::invalid_argument.
     static Tokens Tokenize(std::string_view line);
+    // The word in double quotes, escaped so that Tokenize gives it back
+    // whole: backslash, double quote and line feed.
+    static std::string Quote(std::string_view word);
     std::string CompleteCommandName(const std::string& prefix) const;
     static std::string CompleteFromList(const std::string& prefix, const std::vector<std::string>& candidates,
                                         bool fallback);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -593,9 +594,11 @@ TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
          "Error : Something went wrong during the export of bank A : bad path /no/such/folder/x.qmrz"},
         {"saveto ../out", "Error: can't write ../out"},
         {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath"},
-        {"import relative.qmrz", "Error: An error occured while importing relative.qmrz"},
-        {"import /a/../etc/x.qmrz", "Error: An error occured while importing /a/../etc/x.qmrz"},
-        {"import /a/b/Bank.SYX", "Error: The Sysex file could not be converted."},
+        {"import relative.qmrz", "Error: An error occured while importing relative.qmrz: the path must be "
+                                 "absolute, without \".\" or \"..\" steps"},
+        {"import /a/../etc/x.qmrz", "Error: An error occured while importing /a/../etc/x.qmrz: the path must "
+                                    "be absolute, without \".\" or \"..\" steps"},
+        {"import /a/b/Bank.SYX", "Error: The Sysex file could not be converted: there is no such file"},
         {"is_loading_preset", "false"},
     };
     for (const auto& [line, expected] : cases)
@@ -604,6 +607,120 @@ TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
     EXPECT_FALSE(std::filesystem::exists(sawB));
     EXPECT_TRUE(std::filesystem::exists(sawA));
     EXPECT_EQ(Run("load Saw"), "");
+}
+
+// A script splits each line of list back into its three words as the
+// command parser reads them, whatever quotes and backslashes the names hold,
+// and loads the preset by the words it read.
+TEST_F(RemotePresetTest, ListedLinesSplitBackIntoTheirWords)
+{
+    const std::set<std::pair<std::string, std::string>> presets = {
+        {"Say \"Hi\"", "A"},      {"back\\slash", "A"},
+        {"\\\"both\\\"", "A"},    {"ends with \\", "The \"Q\" Bank"},
+        {"\"", "The \"Q\" Bank"},
+    };
+    for (const auto& [name, bank] : presets)
+        Write(bank, name);
+    StartBrowser();
+    std::istringstream listed(Run("list"));
+    std::set<std::pair<std::string, std::string>> read;
+    for (std::string line; std::getline(listed, line);)
+    {
+        const RemoteController::Tokens words = RemoteController::Tokenize(line);
+        ASSERT_EQ(words.size(), 3u) << line;
+        EXPECT_EQ(words[2].rfind("Morv V", 0), 0u) << line;
+        read.emplace(words[0], words[1]);
+        EXPECT_EQ(Run("load " + RemoteController::Quote(words[0]) + " " + RemoteController::Quote(words[1])),
+                  "")
+            << line;
+    }
+    EXPECT_EQ(read, presets);
+}
+
+// A zip of count empty members, its end record's count wrapped as a writer
+// without ZIP64 leaves it.
+std::string ZipOfMembers(uint32_t count)
+{
+    const auto put = [](std::string& out, uint32_t value, int bytes)
+    {
+        for (int k = 0; k < bytes; ++k)
+            out += static_cast<char>(k < 4 ? (value >> (8 * k)) & 0xFF : 0);
+    };
+    std::string local;
+    std::string central;
+    for (uint32_t k = 0; k < count; ++k)
+    {
+        const std::string name = "m" + std::to_string(k);
+        const auto offset = static_cast<uint32_t>(local.size());
+        put(local, 0x04034B50, 4);
+        put(local, 20, 2);
+        put(local, 0, 2 + 2 + 2 + 2 + 4 + 4 + 4);
+        put(local, static_cast<uint32_t>(name.size()), 2);
+        put(local, 0, 2);
+        local += name;
+        put(central, 0x02014B50, 4);
+        put(central, 20, 2);
+        put(central, 20, 2);
+        put(central, 0, 2 + 2 + 2 + 2 + 4 + 4 + 4);
+        put(central, static_cast<uint32_t>(name.size()), 2);
+        put(central, 0, 2 + 2 + 2 + 2 + 4);
+        put(central, offset, 4);
+        central += name;
+    }
+    std::string end;
+    put(end, 0x06054B50, 4);
+    put(end, 0, 4);
+    put(end, count & 0xFFFF, 2);
+    put(end, count & 0xFFFF, 2);
+    put(end, static_cast<uint32_t>(central.size()), 4);
+    put(end, static_cast<uint32_t>(local.size()), 4);
+    put(end, 0, 2);
+    return local + central + end;
+}
+
+// Every refusal says why, in words a script's writer reads: what the path
+// names, the bound an archive or a name went past, and why a preset file
+// on disk is not listed (its scan says so in the log too).
+TEST_F(RemotePresetTest, RefusalsSayWhyAndGiveTheBound)
+{
+    Write("A", "Pad");
+    const std::string huge = root + "/Morv V/User/A/Huge";
+    {
+        std::ofstream file(huge, std::ios::binary);
+        file << "22 serialization::archive 10 0 7 0 7 4 Huge 1 A 51 ";
+        file << std::string(JuceBrenvikLib::PresetData::kMaxPresetFileBytes, ' ');
+    }
+    const std::string tooLarge = "\"Huge\" is too large to be a preset (" +
+                                 std::to_string(std::filesystem::file_size(huge)) +
+                                 " bytes; a preset file is at most 2097152 bytes)";
+    ::Brenvik::testing::LogCapture log({"preset"}, kLogError);
+    StartBrowser();
+    EXPECT_EQ(log.Matching(tooLarge).size(), 1u);
+    std::filesystem::create_directories(mFolder / "files" / "folder.qmrz");
+    std::ofstream(File("crowded.qmrz"), std::ios::binary) << ZipOfMembers(65536);
+    const std::string failure = "Error: An error occured while importing ";
+    const std::string name245(245, 'n');
+    const std::string name300(300, 'n');
+    const std::string bank201(201, 'b');
+    const std::pair<std::string, std::string> cases[] = {
+        {"import " + File("folder.qmrz"), failure + File("folder.qmrz") + ": it is a folder, not a file"},
+        {"import " + File("Nothing"), failure + File("Nothing") + ": there is no such file"},
+        {"import " + File("crowded.qmrz"),
+         failure + File("crowded.qmrz") +
+             ": the archive holds 65536 members; an archive holds at most 65535"},
+        {"saveas A " + name245, "Error: the preset cannot be saved: the preset name is too long (245 bytes): "
+                                "a preset name has at most 200 bytes"},
+        {"saveas A " + name300, "Error: the preset cannot be saved: the preset name is too long (300 bytes): "
+                                "a preset name has at most 200 bytes"},
+        {"saveas " + bank201 + " Pad", "Error: the preset cannot be saved: the bank name is too long (201 "
+                                       "bytes): a bank name has at most 200 bytes"},
+        {"saveas A " + std::string(200, 'n'), "saved"},
+        {"load Huge", "Error: preset not found: " + tooLarge},
+        {"load Huge A", "Error: preset not found: " + tooLarge},
+    };
+    for (const auto& [line, expected] : cases)
+        EXPECT_EQ(Run(line), expected) << line.substr(0, 80);
+    EXPECT_TRUE(std::filesystem::is_regular_file(root + "/Morv V/User/A/" + std::string(200, 'n')));
 }
 
 // What saveto and export write, import takes back, with or without an
@@ -682,8 +799,8 @@ TEST_F(RemotePresetTest, BadInputIsAnsweredWithoutAnExceptionsText)
                                                 ": \"huge\" is too large to be a preset (" +
                                                 std::to_string(std::filesystem::file_size(File("huge"))) +
                                                 " bytes; a preset file is at most 2097152 bytes)"},
-        {"import \"" + File("missing") + "\"", failure + File("missing")},
-        {"import \"" + File("folder") + "\"", failure + File("folder")},
+        {"import \"" + File("missing") + "\"", failure + File("missing") + ": there is no such file"},
+        {"import \"" + File("folder") + "\"", failure + File("folder") + ": it is a folder, not a file"},
         {"import " + File("noise.syx"), "Error: The Sysex file could not be converted."},
         {"import " + File("noise.bplst"), "Error: Couldn't import playlist"},
         {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\n"},

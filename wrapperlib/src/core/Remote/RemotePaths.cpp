@@ -21,6 +21,21 @@ bool IsPlainAbsolutePath(const std::string& path)
     return true;
 }
 
+std::string WhyNotAFileToRead(const std::string& path)
+{
+    if (!IsPlainAbsolutePath(path))
+        return "the path must be absolute, without \".\" or \"..\" steps";
+    std::error_code error;
+    const auto status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status))
+        return "there is no such file";
+    if (std::filesystem::is_directory(status))
+        return "it is a folder, not a file";
+    if (!std::filesystem::is_regular_file(status))
+        return "it is not a regular file";
+    return {};
+}
+
 bool IsWritableTarget(const std::string& path)
 {
     if (!IsPlainAbsolutePath(path))

@@ -9,6 +9,9 @@ namespace Brenvik::WrapperLib
 
 // Absolute, without "." or ".." steps and without a NUL.
 bool IsPlainAbsolutePath(const std::string& path);
+// Why the file at path cannot be read for a command, in the client's
+// words; empty for a plain absolute path of a regular file.
+std::string WhyNotAFileToRead(const std::string& path);
 // A plain absolute path whose folder exists and that names no folder, link
 // or other non-regular file.
 bool IsWritableTarget(const std::string& path);

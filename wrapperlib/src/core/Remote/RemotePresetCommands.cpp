@@ -14,12 +14,14 @@
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/Remote/RemotePaths.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/actions/EngineCache.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -89,6 +91,26 @@ ImportedFileKind KindOfImportedFile(const std::string& path)
     return ImportedFileKind::kOther;
 }
 
+// Why an archive's index does not read, where that is a bound the user can
+// act on (too many members); empty otherwise.
+std::string ArchiveRefusal(const std::string& path)
+{
+    std::ifstream input(path, std::ios::binary);
+    std::vector<DirectoryEntry> entries;
+    try
+    {
+        ZipFile::ReadIndex(input, entries);
+    }
+    catch (const ZipFile::Refusal& refusal)
+    {
+        return refusal.UserText();
+    }
+    catch (const std::exception&)
+    {
+    }
+    return {};
+}
+
 // The preset a preset file of its own holds; the reply's reason of failure
 // otherwise. Archives are read by a bank import task.
 std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>& presets)
@@ -114,6 +136,41 @@ std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>
         break;
     }
     return "neither a preset nor an archive of presets";
+}
+
+// Why a user preset file of that name (in bank, or in any bank when it is
+// empty) is on disk but not listed: too large, or it did not read; empty
+// when there is none.
+std::string WhyUnlisted(PresetManager& manager, const std::string& name, const std::string& bank)
+{
+    if (!JuceBrenvikLib::IsSafePathComponent(name) || (!bank.empty() && !IsPlainBankName(bank)))
+        return {};
+    const std::filesystem::path user =
+        std::filesystem::path(JuceBrenvikLib::JoinPresetPath(
+            manager.GetUserPresetsFolder(),
+            JuceBrenvikLib::GetInstrumentName(kExportedInstrument, /*withVersion=*/true))) /
+        std::string(JuceBrenvikLib::UserFolderName);
+    std::error_code error;
+    std::vector<std::filesystem::path> banks;
+    if (!bank.empty())
+        banks.push_back(user / bank);
+    else
+        for (std::filesystem::directory_iterator entry(user, error), end; !error && entry != end;
+             entry.increment(error))
+            banks.push_back(entry->path());
+    for (const std::filesystem::path& folder : banks)
+    {
+        const std::filesystem::path file = folder / name;
+        if (!std::filesystem::is_regular_file(file, error))
+            continue;
+        if (const std::string tooLarge = PresetData::PresetFileSizeError(file.string()); !tooLarge.empty())
+            return tooLarge;
+        // One that reads is listed once the browser has taken it in.
+        JuceBrenvikLib::PresetDataId id;
+        if (!PresetData::ReadPresetId(file.string(), id, 0))
+            return "the file " + file.string() + " does not read as a preset (see the log)";
+    }
+    return {};
 }
 
 } // namespace
@@ -160,7 +217,10 @@ std::string RemoteController::Load(const Tokens& tokens)
     }
     const auto files = browser.FindPresetFiles(tokens[1], bank, instrument);
     if (files.empty())
-        return "Error: preset not found.";
+    {
+        const std::string unlisted = WhyUnlisted(ManagerOf(*controller), tokens[1], bank);
+        return unlisted.empty() ? "Error: preset not found." : "Error: preset not found: " + unlisted;
+    }
     if (files.size() > 1)
     {
         std::string text = "Error: ambiguous preset. Could be:\n";
@@ -248,14 +308,15 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
     {
         const std::string display =
             JuceBrenvikLib::GetInstrumentName(part.instrumentId, /*withVersion=*/true);
+        // Each line splits back into its three words as a command line does.
+        const std::string instrument = Quote(display);
         for (const JuceBrenvikLib::PresetListingRow& row : part.rows)
-            text.append("\"")
-                .append(row.name)
-                .append("\" \"")
-                .append(row.bank)
-                .append("\" \"")
-                .append(display)
-                .append("\"\n");
+            text.append(Quote(row.name))
+                .append(" ")
+                .append(Quote(row.bank))
+                .append(" ")
+                .append(instrument)
+                .append("\n");
     }
     lastListing = {listing.GetRevision(), std::move(text)};
     return lastListing.text;
@@ -305,14 +366,16 @@ std::string RemoteController::Import(const Tokens& tokens)
     if (manager == nullptr)
         return "Error: no preset manager";
     // Only absolute paths to regular files are read.
-    std::error_code error;
-    const bool readable = IsPlainAbsolutePath(path) && std::filesystem::is_regular_file(path, error);
+    const std::string unreadable = WhyNotAFileToRead(path);
+    const bool readable = unreadable.empty();
+    const std::string because = readable ? std::string() : ": " + unreadable;
     PresetBrowserController& browser = manager->GetPresetBrowserController();
     if (extension == ".bplst")
     {
         auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
         if (playlists != nullptr)
-            return readable && playlists->Import(path) ? std::string() : "Error: Couldn't import playlist";
+            return readable && playlists->Import(path) ? std::string()
+                                                       : "Error: Couldn't import playlist" + because;
     }
     std::string lower = extension;
     std::transform(lower.begin(), lower.end(), lower.begin(),
@@ -321,29 +384,38 @@ std::string RemoteController::Import(const Tokens& tokens)
     {
         manager->AddStatisticsEvent("Preset", "Import Sysex", 1);
         std::vector<PresetData> presets;
-        if (!readable || !manager->ImportHardwareBank(path, presets, "User") || presets.empty())
+        if (!readable)
+            return "Error: The Sysex file could not be converted" + because;
+        if (!manager->ImportHardwareBank(path, presets, "User") || presets.empty())
             return "Error: The Sysex file could not be converted.";
         return {};
     }
     manager->AddStatisticsEvent("Preset", "Import Files", 1);
     const std::string failure = "Error: An error occured while importing " + path;
     if (!readable)
-        return failure;
+        return failure + because;
     if (KindOfImportedFile(path) == ImportedFileKind::kArchive)
     {
         // A bank of any size is read on a task's thread; the reply waits for
         // it, the message thread does not.
         std::shared_ptr<JuceBrenvikLib::BankImportTask> task = manager->StartBankImport(path, false);
-        DeferReply({task, [this, task, failure]
+        DeferReply({task, [this, task, failure, path]
                     {
                         if (PresetManager* owner = controller->GetPresetManager())
                             owner->FinishBankImport();
                         const auto& refused = task->GetRefused();
                         const size_t total = task->GetImported().size() + refused.size();
                         if (!task->ArchiveRead() && task->GetImported().empty())
-                            return failure + ": the archive could not be read whole";
+                        {
+                            const std::string refusal = ArchiveRefusal(path);
+                            return failure + ": " +
+                                   (refusal.empty() ? std::string("the archive could not be read whole") : refusal);
+                        }
                         if (total == 0)
                             return failure + ": no preset in it";
+                        // A folder that cannot take them refuses them all, once, with why.
+                        if (task->GetImported().empty() && !task->GetSaveFailure().empty())
+                            return failure + ": " + task->GetSaveFailure();
                         if (!refused.empty())
                             return failure + ": " + std::to_string(refused.size()) + " of " +
                                    std::to_string(total) + " presets not imported (" +
@@ -365,11 +437,18 @@ std::string RemoteController::Import(const Tokens& tokens)
         std::erase_if(presets,
                       [&refused](const PresetData& preset)
                       {
-                          if (JuceBrenvikLib::HasSafePresetPath(preset.id))
+                          if (JuceBrenvikLib::HasSafePresetPath(preset.id) &&
+                              JuceBrenvikLib::PresetNameLengthError(preset.id).empty())
                               return false;
                           refused.push_back(preset.id.name);
                           return true;
                       });
+        // A folder that cannot take them refuses them all, once, with why.
+        if (!presets.empty())
+        {
+            if (const std::string why = manager->WhySaveFails(presets.front().id); !why.empty())
+                return failure + ": " + why;
+        }
         manager->AddPresetsToDataBase(presets, false);
         // A save that failed is only logged: the database tells which went in.
         for (const PresetData& preset : presets)
@@ -431,6 +510,8 @@ std::string RemoteController::Save(const Tokens&)
                "'saveas bank name'";
     if (current.name.empty() || current.pack.empty())
         return "Error: the current sound has no preset to save in place; use 'saveas bank name'";
+    if (const std::string why = manager.WhySaveFails(current); !why.empty())
+        return "Error: the preset cannot be saved: " + why;
     return manager.SavePreset(manager.GetCurrentPreset(), 0, false) ? std::string()
                                                                     : "Error: failed to save preset";
 }
@@ -454,6 +535,8 @@ std::string RemoteController::SaveAs(const Tokens& tokens)
     const JuceBrenvikLib::ReservedNameCheck check = JuceBrenvikLib::CheckReservedBankName(manager, copy.id);
     if (!check.accepted)
         return "Error: " + check.title + ": " + check.message;
+    if (const std::string why = manager.WhySaveFails(copy.id); !why.empty())
+        return "Error: the preset cannot be saved: " + why;
     return manager.SavePreset(copy, 0, false) ? "saved" : "Error: failed to save preset";
 }
 

@@ -3,6 +3,7 @@
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <system_error>
 #include <vector>
 
 #include <pluginterfaces/base/fstrdefs.h>
@@ -87,8 +88,13 @@ void CreateTemporaryFolder()
                 ? userFolder
                 : GetParentFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder())) /
         "tmp";
-    if (!std::filesystem::exists(std::filesystem::status(temporary)))
-        std::filesystem::create_directories(temporary);
+    // A home where it cannot be made (read-only) still loads and plays: what
+    // needs the folder says so when it is used.
+    std::error_code error;
+    if (!std::filesystem::is_directory(temporary, error) &&
+        !std::filesystem::create_directories(temporary, error) && error)
+        BRENVIK_LOG("init", kLogWarning, "The folder ", temporary.string(), " cannot be made (",
+                    error.message(), "): what the plug-in keeps there is not saved");
 }
 
 // The name the host gives itself; empty when it gives none.

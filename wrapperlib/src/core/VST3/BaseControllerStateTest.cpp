@@ -1,7 +1,9 @@
 #include <chrono>
+#include <cmath>
 #include <condition_variable>
 #include <cstring>
 #include <filesystem>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <sstream>
@@ -616,6 +618,67 @@ TEST(BaseControllerStateTest, PresetLoadIsOneUndoableChange)
             EXPECT_FALSE(std::filesystem::exists(product.Presets().GetUndoFolder()));
             EXPECT_EQ(undo.GetNumberOfTransactions(), 1);
         });
+}
+
+// A value outside its parameter's range in a preset, its file or a host's
+// state is brought into the range (a host reads every value as a normalised
+// one), and one that is no number falls back to the parameter's default:
+// what is saved again holds the value the instrument plays. The archive
+// reads no word for a value that is not a number, so those reach a load
+// only as read presets (a migration's result).
+TEST(BaseControllerStateTest, ValuesOutsideTheRangeLoadWithinItAndSaveSo)
+{
+    StateProduct product;
+    const float fallback =
+        product.controller->GetParamDescriptorById(product.Id("Osc1Level")).mDefaultValue.GetFloat();
+    const float infinity = std::numeric_limits<float>::infinity();
+    const struct
+    {
+        float stored;
+        float expected;
+    } cases[] = {
+        {1e30f, 1.0f},        {-5.0f, 0.0f},
+        {1.5f, 1.0f},         {-1e-7f, 0.0f},
+        {0.25f, 0.25f},       {1.0f, 1.0f},
+        {0.0f, 0.0f},         {std::numeric_limits<float>::quiet_NaN(), fallback},
+        {infinity, fallback}, {-infinity, fallback},
+    };
+    const std::string file = product.rig.Resources() + "/Odd";
+    const auto loaded = [&](const char* road, float stored, float expected)
+    {
+        EXPECT_FLOAT_EQ(product.Value("Osc1Level"), expected) << road << " " << stored;
+        EXPECT_FLOAT_EQ(product.Value("Volume"), 0.5f) << road << " " << stored;
+        EXPECT_FLOAT_EQ(Parse(product.GetState()).paramValues.at("Osc1Level"), expected)
+            << road << " " << stored;
+    };
+    for (const auto& entry : cases)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                product.Set("Osc1Level", 0.6f);
+                PresetData odd = Loaded("Odd", entry.stored, 0.5f);
+                EXPECT_EQ(product.Presets().LoadPreset(odd, {}, 0), 1);
+            });
+        loaded("preset", entry.stored, entry.expected);
+        if (!std::isfinite(entry.stored))
+            continue;
+        product.Set("Osc1Level", 0.6f);
+        ASSERT_EQ(product.SetState(Archive(StateWith(entry.stored, 0.5f))), Steinberg::kResultOk);
+        loaded("state", entry.stored, entry.expected);
+
+        ASSERT_TRUE(PresetData::WritePresetFile(file, Loaded("Odd", entry.stored, 0.5f)));
+        MessageThread::CallSync(
+            [&]
+            {
+                product.Set("Osc1Level", 0.6f);
+                JuceBrenvikLib::PresetToLoad request;
+                request.path = file;
+                request.asynchronous = false;
+                product.Presets().LoadRequest(request);
+            });
+        loaded("file", entry.stored, entry.expected);
+    }
 }
 
 // A preset load is framed by "PresetLoading" on every way out: 1 while its

@@ -107,6 +107,11 @@ std::optional<std::string> SaveCurrentSoundAsUserPreset(PresetManager& presets, 
         message = "There is no user folder to save presets in";
         return std::nullopt;
     }
+    if (const std::string why = presets.WhySaveFails(preset.id); !why.empty())
+    {
+        message = "The preset cannot be saved: " + why;
+        return std::nullopt;
+    }
     const bool saved = Attempt(message,
                                [&]
                                {

@@ -167,7 +167,9 @@ std::optional<ParamValue> PresetParamWrapper::GetPresetValue(const JuceBrenvikLi
         if (reset)
             return ParamValue(descriptor.mResetValue);
         const auto found = preset.paramValues.find(key);
-        const float value = found != preset.paramValues.end() ? found->second : fallback.GetFloat();
+        const float value = found != preset.paramValues.end()
+                                ? KeepNormalised(found->second, fallback.GetFloat())
+                                : fallback.GetFloat();
         if (optimized && current->EqualsFloat(value))
             return std::nullopt;
         return ParamValue(value);

@@ -1,5 +1,7 @@
 #include "wrapperlib/src/model/Params/ParamValue.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <memory>
 
@@ -161,6 +163,11 @@ bool ParamValue::operator==(const ParamValue& other) const noexcept
     if (IsFloat())
         return mPayload.number == other.mPayload.number;
     return mSize == other.mSize && std::memcmp(GetData(), other.GetData(), mSize) == 0;
+}
+
+float KeepNormalised(float value, float fallback) noexcept
+{
+    return std::isfinite(value) ? std::clamp(value, 0.0f, 1.0f) : fallback;
 }
 
 } // namespace Brenvik::WrapperLib

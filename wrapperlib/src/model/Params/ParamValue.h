@@ -74,4 +74,9 @@ private:
     uint64_t mSize = sizeof(float);
 };
 
+// A normalised value read from outside (a preset, a host's state), as the
+// host's normalised values require: brought within 0..1, and fallback (the
+// parameter's default) when it is no number.
+float KeepNormalised(float value, float fallback) noexcept;
+
 } // namespace Brenvik::WrapperLib

@@ -1,0 +1,242 @@
+// The editor's views of the current sound, as a musician meets them in the
+// test host: whatever changed the sound (the preset bar, TYPES, a script,
+// the host), the open browser, the heart and the panels show the sound that
+// plays, as an editor opened on it shows it.
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "EditorTestSupport.h"
+#include "RemoteScript.h"
+#include "TestHome.h"
+#include "Vst3Host.h"
+#include "basictools/testing/WaitFor.h"
+#include "ipc/IPCClient.h"
+#include "ipc/IPCType.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+
+namespace
+{
+
+using namespace Brenvik::Morv::testing;
+
+// The editor at 100 %: the preset bar, the browser's list and information,
+// the two envelope displays and the spread display.
+const juce::Point<int> kNextArrow{694, 26};
+const juce::Point<int> kHeart{727, 26};
+const juce::Point<int> kBrowse{810, 26};
+const juce::Point<int> kTypes{415, 26};
+// TYPES' first column, All over the types, beside every preset: the
+// second is Acid Line.
+const juce::Rectangle<int> kTypesAll{392, 52, 140, 20};
+const juce::Point<int> kTypesAcidLine{570, 83};
+const juce::Rectangle<int> kBrowserList{270, 165, 312, 720};
+const juce::Rectangle<int> kBrowserInfo{930, 100, 262, 110};
+const juce::Rectangle<int> kEnvelopes[] = {{718, 112, 336, 46}, {718, 232, 336, 46}};
+const juce::Rectangle<int> kSpreadDisplay{900, 720, 270, 110};
+const juce::Rectangle<int> kSpreadTracks[] = {{900, 738, 270, 18}, {900, 773, 270, 18}, {900, 808, 270, 18}};
+
+// One instance with its editor, its control socket and its database, which
+// every road of the table shares.
+class ViewsRig
+{
+public:
+    ViewsRig()
+    {
+        // The engine runs as under a sound card, silent: what it reports
+        // for the displays comes through its blocks.
+        Brenvik::vst3host::RenderSettings settings;
+        settings.seconds = 600.0;
+        settings.offline = false;
+        settings.realTime = true;
+        settings.stop = &stop;
+        running = std::thread([this, settings] { host.Render(juce::MidiMessageSequence(), settings); });
+        host.AskForRemoteControl();
+        client = std::make_unique<Brenvik::IPC::IPCClient>(
+            "script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr, 20000, false, true);
+        // The bank is listed before any road looks for its presets.
+        Brenvik::testing::WaitFor(
+            [&] { return Ask("list factory_only").find("Wobble Steps") != std::string::npos; },
+            kEditorPaintLimit);
+        Open();
+    }
+
+    ~ViewsRig()
+    {
+        stop = true;
+        running.join();
+    }
+    ViewsRig(const ViewsRig&) = delete;
+    ViewsRig& operator=(const ViewsRig&) = delete;
+
+    std::string Ask(const std::string& line) { return AskPlugin(*client, line); }
+
+    // The sound as the plug-in has it once no load is on its way.
+    std::string Playing()
+    {
+        Brenvik::testing::WaitFor([&] { return Ask("is_loading_preset") == "false"; }, kEditorPaintLimit);
+        const std::string preset = Ask("get_preset");
+        return preset.substr(0, preset.find('\n'));
+    }
+
+    bool WaitForPlaying(const std::string& name)
+    {
+        return Brenvik::testing::WaitFor([&] { return Playing() == name; }, kEditorPaintLimit);
+    }
+
+    // The liked presets, as the database holds them.
+    std::string Liked()
+    {
+        return Brenvik::testing::RunSqliteShell(
+            home.Path() + "/share/Brenvik/preset/db.db3",
+            "SELECT name FROM Preset_Id WHERE favorite = 1 ORDER BY name;");
+    }
+
+    bool WaitForLiked(const std::string& expected)
+    {
+        return Brenvik::testing::WaitFor([&] { return Liked() == expected; }, kEditorPaintLimit);
+    }
+
+    // The editor opened, its first settled frame painted, the browser open.
+    void Open()
+    {
+        host.OpenEditor();
+        frame = host.WaitForEditorFrame(kEditorPaintLimit);
+        window = std::to_string(host.EditorWindow());
+        ToggleBrowser();
+    }
+
+    // A click on BROWSE, and the settled frame after it.
+    void ToggleBrowser()
+    {
+        juce::Image before = frame;
+        ASSERT_TRUE(Click(window, kBrowse));
+        ASSERT_TRUE(WaitForChangeIn(host, before, kEnvelopes[1]));
+        frame = Settled();
+    }
+
+    // A frame that the next look repeats, with the pointer away from
+    // anything that answers it.
+    juce::Image Settled()
+    {
+        EXPECT_TRUE(Xdotool({"mousemove", "--window", window, "1190", "470"}));
+        return host.WaitForEditorFrame(kEditorPaintLimit);
+    }
+
+    TestHome home;
+    Brenvik::testing::ScopedEnvironment tmpdir{"TMPDIR", home.Path().c_str()};
+    Brenvik::vst3host::Vst3Host host{kEditorBundle};
+    std::unique_ptr<Brenvik::IPC::IPCClient> client;
+    std::string window;
+    juce::Image frame;
+
+private:
+    std::atomic<bool> stop{false};
+    std::thread running;
+};
+
+// One road to a preset: what a musician or a host does, and the preset it
+// leads to.
+struct Road
+{
+    const char* name;
+    // Loaded by the script before the road, when not empty.
+    const char* from;
+    std::function<void(ViewsRig&)> take;
+    const char* to;
+};
+
+// Every view of the sound after each road, against the views an editor
+// opened on that sound shows; the heart marks the preset the bar shows.
+TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    // A host's project saved on one sound and restored on another.
+    ASSERT_EQ(rig.Ask("load \"Bell Tines\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
+    const std::vector<uint8_t> bellTines = rig.host.SaveState();
+
+    const Road roads[] = {
+        {"the bar's arrow", "Pluck Bass", [](ViewsRig& r) { ASSERT_TRUE(Click(r.window, kNextArrow)); },
+         "Pulse Cascade"},
+        {"a script's next", nullptr,
+         [](ViewsRig& r) { EXPECT_EQ(r.Ask("next"), "Loaded preset: Random Steps"); }, "Random Steps"},
+        {"TYPES", "Bell Tines",
+         [](ViewsRig& r)
+         {
+             juce::Image before = r.frame;
+             ASSERT_TRUE(Click(r.window, kTypes));
+             ASSERT_TRUE(WaitForChangeIn(r.host, before, kTypesAll)) << "TYPES opens no list";
+             ASSERT_TRUE(Click(r.window, kTypesAcidLine));
+         },
+         "Acid Line"},
+        {"a script's load", "Hypersaw", [](ViewsRig& r) { EXPECT_EQ(r.Ask("load \"Init\""), ""); }, "Init"},
+        {"the host's state", nullptr, [&](ViewsRig& r) { r.host.LoadState(bellTines); }, "Bell Tines"},
+    };
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        if (road.from != nullptr)
+        {
+            EXPECT_EQ(rig.Ask(std::string("load \"") + road.from + "\""), "");
+            ASSERT_TRUE(rig.WaitForPlaying(road.from));
+            rig.frame = rig.Settled();
+        }
+        road.take(rig);
+        ASSERT_TRUE(rig.WaitForPlaying(road.to)) << rig.Playing();
+        const juce::Image browsing = rig.Settled();
+
+        // The heart marks what the bar shows, and takes the mark back.
+        ASSERT_TRUE(Click(rig.window, kHeart));
+        EXPECT_TRUE(rig.WaitForLiked(std::string(road.to) + "\n")) << rig.Liked();
+        ASSERT_TRUE(Click(rig.window, kHeart));
+        EXPECT_TRUE(rig.WaitForLiked("")) << rig.Liked();
+
+        rig.frame = browsing;
+        rig.ToggleBrowser();
+        const juce::Image panels = rig.frame;
+        for (const juce::Rectangle<int>& track : kSpreadTracks)
+            if (std::string(road.to) == "Init")
+                EXPECT_LE(StretchWidth(panels, track), 12) << "the spread of another preset stays";
+
+        rig.host.CloseEditor();
+        rig.Open();
+        const juce::Image freshBrowsing = rig.frame;
+        rig.ToggleBrowser();
+        const juce::Image freshPanels = rig.frame;
+        const std::string name = std::string("/tmp/MorvEditorViews-") + road.to;
+        const auto expectLike = [&](const juce::Image& now, const juce::Image& fresh,
+                                    juce::Rectangle<int> area, const char* what, int slack = 0)
+        {
+            // Both ways: a text that is not there is no text laid out aside.
+            const juce::Rectangle<int> unlike =
+                UnlikeArea(now, fresh, area, slack).getUnion(UnlikeArea(fresh, now, area, slack));
+            EXPECT_TRUE(unlike.isEmpty()) << what << " differs at " << unlike.toString();
+            if (!unlike.isEmpty())
+            {
+                WritePng(now, name + "-" + what + ".png");
+                WritePng(fresh, name + "-" + what + "-fresh.png");
+            }
+        };
+        expectLike(browsing, freshBrowsing, kBrowserList, "list", 2);
+        expectLike(browsing, freshBrowsing, kBrowserInfo, "information", 2);
+        expectLike(panels, freshPanels, kEnvelopes[0], "envelope-1");
+        expectLike(panels, freshPanels, kEnvelopes[1], "envelope-2");
+        expectLike(panels, freshPanels, kSpreadDisplay, "spread");
+        rig.ToggleBrowser();
+    }
+    rig.host.CloseEditor();
+}
+
+} // namespace
