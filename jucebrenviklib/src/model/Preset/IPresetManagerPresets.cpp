@@ -289,7 +289,8 @@ std::string SaveFolderError(const std::string& presetsFolder, const PresetDataId
     if (presetsFolder.empty())
         return "there is no user folder to save presets in";
     const std::string root = InstrumentRoot(presetsFolder, id.instrumentId);
-    return PresetFolderError(std::filesystem::path(GetPresetFilePath(id, root, soundDesignMode)).parent_path());
+    return PresetFolderError(
+        std::filesystem::path(GetPresetFilePath(id, root, soundDesignMode)).parent_path());
 }
 
 bool IPresetManager::SavePreset(const PresetData& preset, uint32_t slot, bool viewFlag)

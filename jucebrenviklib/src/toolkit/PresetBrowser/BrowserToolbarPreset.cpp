@@ -986,8 +986,8 @@ void BrowserToolbarPreset::FollowArchive()
                 const std::string& why = work->import->GetSaveFailure();
                 if (work->import->GetRefused().empty() || !why.empty())
                 {
-                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", work->path,
-                                why.empty() ? "" : ": ", why);
+                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
+                                work->path, why.empty() ? "" : ": ", why);
                     OpenMessagePopup("Import",
                                      "No preset could be imported from " +
                                          juce::File(work->path).getFileName().toStdString() +

@@ -409,7 +409,8 @@ std::string RemoteController::Import(const Tokens& tokens)
                         {
                             const std::string refusal = ArchiveRefusal(path);
                             return failure + ": " +
-                                   (refusal.empty() ? std::string("the archive could not be read whole") : refusal);
+                                   (refusal.empty() ? std::string("the archive could not be read whole")
+                                                    : refusal);
                         }
                         if (total == 0)
                             return failure + ": no preset in it";
