@@ -77,7 +77,7 @@ struct ArchiveBenchHome
 std::string AskInstance(Brenvik::IPC::IPCClient& client, const std::string& line)
 {
     std::string reply;
-    if (!client.SendRequest(line, true).IsOk() || !client.GetReply(reply).IsOk())
+    if (!client.SendRequest(line, /*autoConnect=*/true).IsOk() || !client.GetReply(reply).IsOk())
         throw std::runtime_error("no answer to " + line);
     return reply;
 }
@@ -106,14 +106,14 @@ RoadFigures Drive(Brenvik::vst3host::Vst3Host& host, const std::string& probe, c
     ResetPeak();
     RoadFigures figures;
     const auto start = Clock::now();
-    auto answer =
-        std::async(std::launch::async,
-                   [&command]
-                   {
-                       Brenvik::IPC::IPCClient client("bench", "Morv V.control", Brenvik::IPC::kIPCTypeSocket,
-                                                      nullptr, 600000, false, true);
-                       return AskInstance(client, command);
-                   });
+    auto answer = std::async(std::launch::async,
+                             [&command]
+                             {
+                                 Brenvik::IPC::IPCClient client("bench", "Morv V.control",
+                                                                Brenvik::IPC::kIPCTypeSocket, nullptr, 600000,
+                                                                /*privileged=*/false, /*connectNow=*/true);
+                                 return AskInstance(client, command);
+                             });
     float value = 0.4f;
     while (answer.wait_for(std::chrono::milliseconds(10)) != std::future_status::ready)
     {
@@ -159,7 +159,7 @@ void BM_BankExportAndImport(benchmark::State& state)
         Brenvik::vst3host::Vst3Host host(kArchiveBenchBundle);
         host.AskForRemoteControl();
         Brenvik::IPC::IPCClient client("bench", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr,
-                                       600000, false, true);
+                                       600000, /*privileged=*/false, /*connectNow=*/true);
         while (ListedPresets(client) < count)
             std::this_thread::sleep_for(std::chrono::milliseconds(200));
         std::string probe;

@@ -1319,7 +1319,7 @@ TEST(MorvVst3HostTest, AStartListsWhatIsOnDiskEvenAfterADatabaseHeldElsewhere)
         Brenvik::vst3host::Vst3Host instance(kBundle);
         instance.AskForRemoteControl();
         Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr,
-                                       20000, false, true);
+                                       20000, /*privileged=*/false, /*connectNow=*/true);
         std::string listed;
         const bool found = Brenvik::testing::WaitFor(
             [&]

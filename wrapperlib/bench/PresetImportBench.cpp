@@ -78,7 +78,7 @@ void RunImport(benchmark::State& state, bool save)
     {
         state.PauseTiming();
         auto folder = std::make_unique<testing::TempFolder>();
-        testing::BankImportManager manager(folder->Path(), true);
+        testing::BankImportManager manager(folder->Path(), /*withDatabase=*/true);
         state.ResumeTiming();
         std::vector<PresetData> presets;
         std::vector<PresetDataId> failed;
@@ -116,9 +116,10 @@ void BM_ImportArchiveTask(benchmark::State& state)
     {
         state.PauseTiming();
         auto folder = std::make_unique<testing::TempFolder>();
-        testing::BankImportManager manager(folder->Path(), true);
+        testing::BankImportManager manager(folder->Path(), /*withDatabase=*/true);
         state.ResumeTiming();
-        const std::shared_ptr<BankImportTask> task = manager.StartBankImport(archive.path, true);
+        const std::shared_ptr<BankImportTask> task =
+            manager.StartBankImport(archive.path, /*keepInstrumentVersion=*/true);
         task->WaitFor(std::chrono::hours(1));
         saved = task->GetImported().size();
         state.PauseTiming();

@@ -131,13 +131,13 @@ TEST(PresetBrowserControllerTest, ADatabaseHeldElsewhereHoldsNoCallAndLosesNoSav
     ControllerRig rig;
     {
         auto first = rig.Make();
-        first->Initialize(true, true, false);
+        first->Initialize(/*checkDatabase=*/true, /*asynchronous=*/true, /*migrateFavorites=*/false);
         first->Population().Wait();
     }
     testing::SqliteShellSession other(rig.path);
     other.Run("BEGIN EXCLUSIVE;");
     auto controller = rig.Make();
-    controller->Initialize(true, true, false);
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/true, /*migrateFavorites=*/false);
     controller->Population().Follow();
     // The population that writes what the start missed finds the file held.
     EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return controller->Population().IsWaitingForDatabase(); }));

@@ -157,7 +157,7 @@ void PresetPopulationFollower::CatchUpIfWanted()
     if (mLastUpdateStatus == "1")
         return;
     mCatchUpWanted = false;
-    Populate(mLinks.settings(), true);
+    Populate(mLinks.settings(), /*asynchronous=*/true);
 }
 
 void PresetPopulationFollower::CatchUp(bool readsRows)

@@ -118,7 +118,7 @@ TEST(BankArchiveTasksTest, ACancelledExportLeavesWhatWasThere)
 TEST(BankArchiveTasksTest, AnImportSavesIntoOneBankWithItsRowsAndNamesWhatItRefused)
 {
     const TempFolder folder;
-    BankImportManager manager(folder.Path(), true);
+    BankImportManager manager(folder.Path(), /*withDatabase=*/true);
     ASSERT_TRUE(
         manager.SavePresetFileAndUpdatePresetList(fixtures::UserPreset("Pads", "Lead"), 0, true, false));
     std::vector<PresetData> presets{fixtures::UserPreset("Pads", "Bass"),
@@ -128,7 +128,8 @@ TEST(BankArchiveTasksTest, AnImportSavesIntoOneBankWithItsRowsAndNamesWhatItRefu
     folder.Write("images/__Bank_Image", "png");
     manager.listUpdates = 0;
 
-    const std::shared_ptr<BankImportTask> task = manager.StartBankImport(folder / "pads.zip", true);
+    const std::shared_ptr<BankImportTask> task =
+        manager.StartBankImport(folder / "pads.zip", /*keepInstrumentVersion=*/true);
     WaitForEnd(*task);
     EXPECT_TRUE(task->ArchiveRead());
     std::vector<std::string> imported;
@@ -175,7 +176,8 @@ TEST(BankArchiveTasksTest, ACancelledImportKeepsWhatItSavedAndTheManagerStopsIts
         presets.push_back(fixtures::UserPreset("Keys", name));
     ASSERT_TRUE(PresetData::Export(folder / "keys.zip", presets, {}, folder / "none").success);
 
-    const std::shared_ptr<BankImportTask> task = manager->StartBankImport(folder / "keys.zip", true);
+    const std::shared_ptr<BankImportTask> task =
+        manager->StartBankImport(folder / "keys.zip", /*keepInstrumentVersion=*/true);
     manager->reached.get_future().wait();
     task->Cancel();
     manager->release.set_value();

@@ -300,7 +300,7 @@ ExportResult PresetData::Export(const std::string& archivePath, const ExportSour
                 return false;
             PresetDataId& id = preset->id;
             if (id.instrumentId == 60 && id.mode == 0)
-                preset->ConvertHalvecSlotToPluginSingle(1, false);
+                preset->ConvertHalvecSlotToPluginSingle(1, /*keepNameAndPack=*/false);
             if (id.isFactory)
             {
                 id.originalFactory = true;

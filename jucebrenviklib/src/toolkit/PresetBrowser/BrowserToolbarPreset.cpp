@@ -900,7 +900,7 @@ std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, cons
     if (mArchive != nullptr)
         return "A bank is being exported or imported: wait for it to end.";
     std::vector<std::string> files = controller->GetPresetFilesByTypesAndPacks(
-        PresetModeFilter::kBoth, bankName, 2, {}, kProductId, {}, {}, true);
+        PresetModeFilter::kBoth, bankName, 2, {}, kProductId, {}, {}, /*multiInstrument=*/true);
     auto work = std::make_unique<ArchiveWork>();
     work->task = mPresetManager->StartBankExport(path, std::move(files));
     work->path = path;
@@ -927,10 +927,10 @@ void BrowserToolbarPreset::StartArchiveWork(std::unique_ptr<ArchiveWork> work, c
             });
         mProgressBarPopup->OpenComponent();
         if (IStatusBar* bar = mProgressBarPopup->GetProgressBar())
-            bar->StartProgress(&mArchive->progress, true, "");
+            bar->StartProgress(&mArchive->progress, /*showPercentage=*/true, "");
     }
     else
-        OpenMessagePopup(title, message, true);
+        OpenMessagePopup(title, message, /*wait=*/true);
     startTimer(kArchiveTimer, kArchivePollMs);
 }
 
@@ -970,7 +970,7 @@ void BrowserToolbarPreset::FollowArchive()
                 {
                     BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", work->path,
                                 " failed: ", error);
-                    OpenMessagePopup("Export Bank", error, false);
+                    OpenMessagePopup("Export Bank", error, /*wait=*/false);
                 }
                 else
                     CloseMessagePopup();
@@ -992,12 +992,13 @@ void BrowserToolbarPreset::FollowArchive()
                                      "No preset could be imported from " +
                                          juce::File(work->path).getFileName().toStdString() +
                                          (why.empty() ? "." : ": " + why + "."),
-                                     false);
+                                     /*wait=*/false);
                     return;
                 }
             }
             const std::string error = AfterImport(work->path, imported, work->import->GetRefused().size());
-            OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
+            OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error,
+                             /*wait=*/false);
         });
 }
 

@@ -741,7 +741,8 @@ TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
     EXPECT_EQ(Listed(), before + 2);
     // The editor's exports carry no extension either. A client's bank
     // export and import are answered once their tasks have ended.
-    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 20000, false, true);
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 20000, /*privileged=*/false,
+                          /*connectNow=*/true);
     for (const char* name : {"Morv V_Bank_A_20240101_10h00", "bank.qmrz"})
     {
         ASSERT_EQ(Ask(client, "export A \"" + File(name) + "\""), "Export ok !") << name;

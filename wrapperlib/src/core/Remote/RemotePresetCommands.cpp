@@ -398,7 +398,8 @@ std::string RemoteController::Import(const Tokens& tokens)
     {
         // A bank of any size is read on a task's thread; the reply waits for
         // it, the message thread does not.
-        std::shared_ptr<JuceBrenvikLib::BankImportTask> task = manager->StartBankImport(path, false);
+        std::shared_ptr<JuceBrenvikLib::BankImportTask> task =
+            manager->StartBankImport(path, /*keepInstrumentVersion=*/false);
         DeferReply({task, [this, task, failure, path]
                     {
                         if (PresetManager* owner = controller->GetPresetManager())
@@ -482,8 +483,9 @@ std::string RemoteController::Export(const Tokens& tokens)
     if (!IsWritableTarget(path))
         return "Error : Something went wrong during the export of bank " + bank + " : bad path " + path;
     PresetBrowserController& browser = manager->GetPresetBrowserController();
-    std::vector<std::string> files = browser.GetPresetFilesByTypesAndPacks(
-        JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "", kExportedInstrument, "", {}, false);
+    std::vector<std::string> files =
+        browser.GetPresetFilesByTypesAndPacks(JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "",
+                                              kExportedInstrument, "", {}, /*multiInstrument=*/false);
     BRENVIK_LOG("preset", kLogInfo, "Exporting bank ", bank, " with ", files.size(), " presets to -> ", path);
     // Written on a task's thread, preset by preset; the reply waits for it,
     // the message thread does not.
