@@ -68,9 +68,20 @@ double PeakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Reading the archive and, with save, saving every preset into a free bank
-// with its database row. Args: presets, carried bytes.
-void RunImport(benchmark::State& state, bool save)
+// What an import run does with the archive.
+enum class ImportRun
+{
+    // Its members read into memory.
+    kRead,
+    // Read whole, then every preset saved into a free bank with its row.
+    kSave,
+    // As the browser and remote control run it: on a task's thread, member
+    // by member, its rows committed a few at a time.
+    kTask,
+};
+
+// Args: presets, carried bytes.
+void RunImport(benchmark::State& state, ImportRun run)
 {
     const Archive archive(state.range(0), state.range(1));
     size_t saved = 0;
@@ -80,12 +91,22 @@ void RunImport(benchmark::State& state, bool save)
         auto folder = std::make_unique<testing::TempFolder>();
         testing::BankImportManager manager(folder->Path(), /*withDatabase=*/true);
         state.ResumeTiming();
-        std::vector<PresetData> presets;
-        std::vector<PresetDataId> failed;
-        manager.Import(archive.path, presets, failed);
-        if (save)
-            manager.AddPresetsToDataBase(presets, true);
-        saved = presets.size();
+        if (run == ImportRun::kTask)
+        {
+            const std::shared_ptr<BankImportTask> task =
+                manager.StartBankImport(archive.path, /*keepInstrumentVersion=*/true);
+            task->WaitFor(std::chrono::hours(1));
+            saved = task->GetImported().size();
+        }
+        else
+        {
+            std::vector<PresetData> presets;
+            std::vector<PresetDataId> failed;
+            manager.Import(archive.path, presets, failed);
+            if (run == ImportRun::kSave)
+                manager.AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
+            saved = presets.size();
+        }
         state.PauseTiming();
         manager.model.reset();
         folder.reset();
@@ -97,7 +118,7 @@ void RunImport(benchmark::State& state, bool save)
 
 void BM_ImportArchive(benchmark::State& state)
 {
-    RunImport(state, true);
+    RunImport(state, ImportRun::kSave);
 }
 BENCHMARK(BM_ImportArchive)
     ->Args({200, 0})
@@ -106,29 +127,9 @@ BENCHMARK(BM_ImportArchive)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
-// The import as the browser and the remote control run it: on a task's
-// thread, member by member, its rows committed a few at a time.
 void BM_ImportArchiveTask(benchmark::State& state)
 {
-    const Archive archive(state.range(0), state.range(1));
-    size_t saved = 0;
-    for (auto _ : state)
-    {
-        state.PauseTiming();
-        auto folder = std::make_unique<testing::TempFolder>();
-        testing::BankImportManager manager(folder->Path(), /*withDatabase=*/true);
-        state.ResumeTiming();
-        const std::shared_ptr<BankImportTask> task =
-            manager.StartBankImport(archive.path, /*keepInstrumentVersion=*/true);
-        task->WaitFor(std::chrono::hours(1));
-        saved = task->GetImported().size();
-        state.PauseTiming();
-        manager.model.reset();
-        folder.reset();
-        state.ResumeTiming();
-    }
-    state.counters["presets"] = static_cast<double>(saved);
-    state.counters["peak_rss_mb"] = PeakResidentMegabytes();
+    RunImport(state, ImportRun::kTask);
 }
 BENCHMARK(BM_ImportArchiveTask)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -136,7 +137,7 @@ BENCHMARK(BM_ImportArchiveTask)->Args({2000, 0})->Unit(benchmark::kMillisecond)-
 // browser runs off the message thread.
 void BM_ReadArchive(benchmark::State& state)
 {
-    RunImport(state, false);
+    RunImport(state, ImportRun::kRead);
 }
 BENCHMARK(BM_ReadArchive)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 

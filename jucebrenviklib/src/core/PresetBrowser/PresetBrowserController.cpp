@@ -304,31 +304,42 @@ const PresetListing& PresetBrowserController::GetPresetListing(const std::string
     return mListing;
 }
 
+namespace
+{
+
+// A query of the menus, the exports and remote control, under the list's
+// state; nothing without a database.
+template <typename Method, typename... Args>
+auto AskPresetQueries(PresetBrowserModel* model, const PresetQueryState& state, Method method,
+                      const Args&... args) -> decltype((std::declval<PresetQueries&>().*method)(args...))
+{
+    if (model == nullptr)
+        return {};
+    PresetQueries queries(*model, state);
+    return (queries.*method)(args...);
+}
+
+} // namespace
+
 std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, PresetModeFilter mode,
                                                                int32_t instrumentId)
 {
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state).GetBankNamesForProducts(packKind, mode, instrumentId);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetBankNamesForProducts, packKind, mode, instrumentId);
 }
 
 std::vector<std::string> PresetBrowserController::GetTypeNames(PresetModeFilter mode, const std::string& pack,
                                                                int32_t packKind, int32_t instrumentId)
 {
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state).GetTypeNames(mode, pack, packKind, instrumentId);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetTypeNames, mode, pack, packKind, instrumentId);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresets(PresetModeFilter mode, int32_t instrumentId)
 {
     mPopulation.CatchUp(false);
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state).GetPresets(mode, instrumentId);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetPresets, mode, instrumentId);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
@@ -337,12 +348,9 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     bool multiInstrument)
 {
     mPopulation.CatchUp(false);
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state)
-        .GetPresetsByTypesAndPacks(mode, pack, packKind, type, instrumentId, subtype, characteristics,
-                                   multiInstrument);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetPresetsByTypesAndPacks, mode, pack, packKind, type,
+                            instrumentId, subtype, characteristics, multiInstrument);
 }
 
 std::vector<std::string> PresetBrowserController::GetPresetFilesByTypesAndPacks(
@@ -351,12 +359,9 @@ std::vector<std::string> PresetBrowserController::GetPresetFilesByTypesAndPacks(
     bool multiInstrument)
 {
     mPopulation.CatchUp(false);
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state)
-        .GetPresetFilesByTypesAndPacks(mode, pack, packKind, type, instrumentId, subtype, characteristics,
-                                       multiInstrument);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetPresetFilesByTypesAndPacks, mode, pack, packKind, type,
+                            instrumentId, subtype, characteristics, multiInstrument);
 }
 
 } // namespace Brenvik::JuceBrenvikLib
