@@ -1,5 +1,6 @@
-// A bank's export and import through a running instance, as a script drives
-// them over the remote control, with a user library of that bank's size:
+// A bank's export, import and deletion through a running instance, as a
+// script drives them over the remote control, with a user library of that
+// bank's size:
 // the peak memory above the idle instance while each runs, and the longest
 // host call meanwhile (a parameter change, which the plug-in serves on its
 // message thread, the thread a host's calls wait for). Release build:
@@ -136,6 +137,7 @@ void BM_BankExportAndImport(benchmark::State& state)
     const size_t count = static_cast<size_t>(state.range(0));
     RoadFigures exported;
     RoadFigures imported;
+    RoadFigures deleted;
     double idleMegabytes = 0.0;
     for (auto _ : state)
     {
@@ -176,8 +178,13 @@ void BM_BankExportAndImport(benchmark::State& state)
         const std::string archive = home.folder / "bench.bank";
         exported = Drive(host, probe, std::string("export \"") + kBenchBank + "\" \"" + archive + "\"");
         imported = Drive(host, probe, "import \"" + archive + "\"");
-        if (exported.reply != "Export ok !" || !imported.reply.empty())
-            state.SkipWithError(("export: " + exported.reply + "; import: " + imported.reply).c_str());
+        // The import went to a new bank beside the one it came from.
+        deleted = Drive(host, probe, std::string("deletebank \"") + kBenchBank + "_1\"");
+        if (exported.reply != "Export ok !" || !imported.reply.empty() ||
+            deleted.reply.rfind("Deleted bank", 0) != 0)
+            state.SkipWithError(
+                ("export: " + exported.reply + "; import: " + imported.reply + "; delete: " + deleted.reply)
+                    .c_str());
         state.counters["archive_mb"] = static_cast<double>(std::filesystem::file_size(archive)) / 1048576.0;
     }
     state.counters["idle_mb"] = idleMegabytes;
@@ -187,6 +194,8 @@ void BM_BankExportAndImport(benchmark::State& state)
     state.counters["import_peak_over_idle_mb"] = imported.peakMegabytes;
     state.counters["import_longest_host_call_ms"] = imported.longestCallMs;
     state.counters["import_s"] = imported.seconds;
+    state.counters["deletebank_longest_host_call_ms"] = deleted.longestCallMs;
+    state.counters["deletebank_s"] = deleted.seconds;
 }
 BENCHMARK(BM_BankExportAndImport)->Arg(1000)->Arg(5000)->Unit(benchmark::kSecond)->Iterations(1);
 

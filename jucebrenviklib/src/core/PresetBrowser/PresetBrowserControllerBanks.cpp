@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
@@ -45,17 +48,42 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
         PresetQueryState state;
         state.instrumentKeys = mInstrumentKeys;
         PresetQueries queries(*mModel, state);
+        // The presets and their files by one query each, in the same order.
         const std::vector<PresetDataId> presets =
             queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
-                                              PresetQueries::kAllInstruments, {}, {}, false);
-        std::vector<std::string> instrumentFolders{GetInstrumentName(kProductInstrumentKey, true)};
-        for (const PresetDataId& id : presets)
+                                              PresetQueries::kAllInstruments, {}, {},
+                                              /*multiInstrument=*/false);
+        const std::vector<std::string> files =
+            queries.GetPresetFilesByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
+                                                  PresetQueries::kAllInstruments, {}, {},
+                                                  /*multiInstrument=*/false);
+        std::vector<std::string> paths;
+        for (size_t k = 0; k < presets.size() && k < files.size(); ++k)
         {
-            if (id.instrumentId != kProductInstrumentKey)
-                continue;
-            const std::string path = mModel->GetPresetFilePath(id, true);
-            DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
+            if (presets[k].instrumentId == kProductInstrumentKey)
+                paths.push_back(files[k]);
         }
+        // The tags read before the rows go, and each tag's file written once.
+        const bool populating = mPopulation.IsRunning();
+        std::map<std::string, std::vector<std::string>> tagged;
+        if (!populating)
+        {
+            for (const std::string& path : paths)
+                for (const std::string& tag : mModel->GetPresetTags(path))
+                    tagged[tag].push_back(path);
+        }
+        // One transaction for the whole bank: thousands of presets go in
+        // one commit, not one each.
+        std::optional<ScopedTransaction> transaction;
+        if (!populating)
+            transaction.emplace(*mModel->GetDatabase());
+        for (const std::string& path : paths)
+            RemovePresetFileAndRows(mModel->GetPresetKeyIdFromPath(path), path, /*ownTransaction=*/false);
+        if (transaction)
+            transaction->Commit();
+        for (const auto& [tag, tagPaths] : tagged)
+            mTagsController->RemovePresetsFromTag(tagPaths, tag);
+        std::vector<std::string> instrumentFolders{GetInstrumentName(kProductInstrumentKey, true)};
         const fs::path root(mFolders.GetPresetsRoot());
         RemoveFileIfExists((root / (bankName + ".json")).string());
         const std::string image = mFolders.GetBankImagePath(bankName);
