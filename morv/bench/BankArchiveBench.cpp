@@ -86,7 +86,11 @@ std::string AskInstance(Brenvik::IPC::IPCClient& client, const std::string& line
 size_t ListedPresets(Brenvik::IPC::IPCClient& client)
 {
     const std::string listed = AskInstance(client, std::string("list_presets user \"") + kBenchBank + "\"");
-    return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n'));
+    // One line a preset, the last without its line feed.
+    if (listed.empty() || listed.rfind("Error", 0) == 0)
+        return 0;
+    return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n')) +
+           (listed.back() != '\n' ? 1 : 0);
 }
 
 // What one road costs: the peak memory above the instance before it, and

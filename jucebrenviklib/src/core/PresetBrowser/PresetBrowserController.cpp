@@ -361,7 +361,8 @@ std::vector<std::string> PresetBrowserController::GetPresetFilesByTypesAndPacks(
     mPopulation.CatchUp(false);
     return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
                             &PresetQueries::GetPresetFilesByTypesAndPacks, mode, pack, packKind, type,
-                            instrumentId, subtype, characteristics, multiInstrument);
+                            instrumentId, subtype, characteristics, multiInstrument,
+                            static_cast<std::vector<int64_t>*>(nullptr));
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -524,10 +524,6 @@ public:
     // ---- End of preset details and saving ----
 
 private:
-    // DeletePreset without the tags: the file (below the presets root only)
-    // and the rows, in a transaction of their own or the caller's.
-    bool RemovePresetFileAndRows(int64_t key, const std::string& path, bool ownTransaction);
-
     PresetFolders mFolders;
     std::string mSqliteLibrary;
     WrapperLib::PresetManager* mPresetManager;

@@ -48,39 +48,51 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
         PresetQueryState state;
         state.instrumentKeys = mInstrumentKeys;
         PresetQueries queries(*mModel, state);
-        // The presets and their files by one query each, in the same order.
+        // The presets, their files and keys by one query each, in the same
+        // order.
         const std::vector<PresetDataId> presets =
             queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
                                               PresetQueries::kAllInstruments, {}, {},
                                               /*multiInstrument=*/false);
+        std::vector<int64_t> allKeys;
         const std::vector<std::string> files =
             queries.GetPresetFilesByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
                                                   PresetQueries::kAllInstruments, {}, {},
-                                                  /*multiInstrument=*/false);
+                                                  /*multiInstrument=*/false, &allKeys);
+        std::vector<int64_t> keys;
         std::vector<std::string> paths;
-        for (size_t k = 0; k < presets.size() && k < files.size(); ++k)
+        const std::string presetsRoot = mFolders.GetPresetsRoot();
+        for (size_t k = 0; k < presets.size() && k < files.size() && k < allKeys.size(); ++k)
         {
-            if (presets[k].instrumentId == kProductInstrumentKey)
-                paths.push_back(files[k]);
+            // A path the database holds may come from anywhere: only files
+            // below the presets root are ours to remove.
+            if (presets[k].instrumentId != kProductInstrumentKey ||
+                !PresetFolders::IsInsideFolder(files[k], presetsRoot))
+                continue;
+            keys.push_back(allKeys[k]);
+            paths.push_back(files[k]);
         }
-        // The tags read before the rows go, and each tag's file written once.
+        // The tags read before the rows go, each tag's file written once; the
+        // rows of the whole bank in one transaction and a statement per table
+        // for hundreds at a time.
         const bool populating = mPopulation.IsRunning();
-        std::map<std::string, std::vector<std::string>> tagged;
-        if (!populating)
+        const std::map<std::string, std::vector<std::string>> tagged =
+            populating ? std::map<std::string, std::vector<std::string>>{}
+                       : mModel->GetTaggedPresetFiles(keys);
         {
-            for (const std::string& path : paths)
-                for (const std::string& tag : mModel->GetPresetTags(path))
-                    tagged[tag].push_back(path);
+            std::optional<ScopedTransaction> transaction;
+            if (!populating)
+                transaction.emplace(*mModel->GetDatabase());
+            mModel->DeletePresets(keys);
+            if (transaction)
+                transaction->Commit();
         }
-        // One transaction for the whole bank: thousands of presets go in
-        // one commit, not one each.
-        std::optional<ScopedTransaction> transaction;
-        if (!populating)
-            transaction.emplace(*mModel->GetDatabase());
         for (const std::string& path : paths)
-            RemovePresetFileAndRows(mModel->GetPresetKeyIdFromPath(path), path, /*ownTransaction=*/false);
-        if (transaction)
-            transaction->Commit();
+        {
+            std::error_code error;
+            if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+                std::filesystem::remove(path, error);
+        }
         for (const auto& [tag, tagPaths] : tagged)
             mTagsController->RemovePresetsFromTag(tagPaths, tag);
         std::vector<std::string> instrumentFolders{GetInstrumentName(kProductInstrumentKey, true)};

@@ -56,22 +56,6 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
 {
     if (mModel == nullptr)
         return false;
-    // Read before the rows go; the population's own pass cleans tag files
-    // of vanished presets.
-    const std::vector<std::string> tags =
-        path.empty() || mPopulation.IsRunning() ? std::vector<std::string>{} : mModel->GetPresetTags(path);
-    if (!RemovePresetFileAndRows(key, path, /*ownTransaction=*/!mPopulation.IsRunning()))
-        return false;
-    // Else a preset saved later under the same path would come back tagged
-    // after a rebuild.
-    for (const std::string& tag : tags)
-        mTagsController->RemovePresetsFromTag({path}, tag);
-    return true;
-}
-
-bool PresetBrowserController::RemovePresetFileAndRows(int64_t key, const std::string& path,
-                                                      bool ownTransaction)
-{
     try
     {
         // A path the database holds may come from anywhere: only files
@@ -80,10 +64,19 @@ bool PresetBrowserController::RemovePresetFileAndRows(int64_t key, const std::st
             throw std::runtime_error("the file lies outside the presets folder: " + path);
         if (!path.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(path)))
             throw std::runtime_error("not a preset file: " + path);
+        // Read before the rows go; the population's own pass cleans tag
+        // files of vanished presets.
+        const std::vector<std::string> tags = path.empty() || mPopulation.IsRunning()
+                                                  ? std::vector<std::string>{}
+                                                  : mModel->GetPresetTags(path);
         if (key > 0)
-            mModel->DeletePreset(key, ownTransaction);
+            mModel->DeletePreset(key, !mPopulation.IsRunning());
         if (!path.empty())
             std::filesystem::remove(path);
+        // Else a preset saved later under the same path would come back
+        // tagged after a rebuild.
+        for (const std::string& tag : tags)
+            mTagsController->RemovePresetsFromTag({path}, tag);
     }
     catch (const std::exception& error)
     {

@@ -146,6 +146,9 @@ public:
     void SetPresetMetadata(int64_t presetKey, const std::map<std::string, std::string>& metadata);
     // Deletes the row and every row that refers to it.
     void DeletePreset(int64_t presetKey, bool useTransaction);
+    // The same for many, a statement per table for hundreds of keys at a
+    // time; the caller's transaction.
+    void DeletePresets(const std::vector<int64_t>& presetKeys);
     void SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite);
     // 0 when no row has the path.
     int64_t GetPresetKeyIdFromPath(const std::string& filePath);
@@ -158,6 +161,9 @@ public:
     std::vector<TagRow> GetTags(bool shownInMenuOnly);
     std::vector<std::string> GetPresetTags(const std::string& presetPath);
     std::set<std::string> GetTagsOfPresets(const std::vector<std::string>& presetPaths);
+    // The files of the presets of keys that have a tag, by tag.
+    std::map<std::string, std::vector<std::string>>
+    GetTaggedPresetFiles(const std::vector<int64_t>& presetKeys);
     std::string GetTagKeyId(const std::string& name);
     std::string GetTagNameFromDisplayName(const std::string& displayName);
     // Fails (logged) when another tag has the name or the display name.

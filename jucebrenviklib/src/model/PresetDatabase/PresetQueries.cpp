@@ -314,12 +314,16 @@ std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
 std::vector<std::string> PresetQueries::GetPresetFilesByTypesAndPacks(
     PresetModeFilter mode, const std::string& bank, int32_t factoryKind, const std::string& type,
     int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
-    bool multiInstrument)
+    bool multiInstrument, std::vector<int64_t>* keys)
 {
-    std::vector<std::string> files;
+    struct Rows
+    {
+        std::vector<std::string> files;
+        std::vector<int64_t>* keys;
+    } rows{{}, keys};
     Database* database = mModel.GetDatabase();
     if (database == nullptr)
-        return files;
+        return {};
     ListingParts listing;
     listing.columns = ", pi.file_path";
     const SqlFragment query = BuildPresetsByTypesAndPacksQuery(
@@ -328,11 +332,15 @@ std::vector<std::string> PresetQueries::GetPresetFilesByTypesAndPacks(
         query.text, query.values,
         [](void* context, const StatementRow& row)
         {
-            if (row.Count() > kPresetColumnCount && !row.IsNull(kPresetColumnCount))
-                static_cast<std::vector<std::string>*>(context)->push_back(row.String(kPresetColumnCount));
+            auto& read = *static_cast<Rows*>(context);
+            if (row.Count() <= kPresetColumnCount || row.IsNull(kPresetColumnCount))
+                return;
+            read.files.push_back(row.String(kPresetColumnCount));
+            if (read.keys != nullptr)
+                read.keys->push_back(row.Number(0));
         },
-        &files);
-    return files;
+        &rows);
+    return std::move(rows.files);
 }
 
 SqlFragment PresetQueries::BuildListingQuery(PresetModeFilter mode, const std::string& bank,
