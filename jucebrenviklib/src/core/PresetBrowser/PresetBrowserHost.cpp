@@ -53,6 +53,12 @@ bool PresetBrowserHost::SubmitPresetLoad(const PresetLoadRequest& request)
     return false;
 }
 
+void PresetBrowserHost::UpdateHardwareDisplay()
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->RefreshHardwareBrowsing();
+}
+
 int32_t PresetBrowserHost::FindLoadedPresetRow(const PresetBrowserModel* model) const
 {
     if (model == nullptr)

@@ -122,8 +122,9 @@ public:
     // Controller browsing of the presets of a part; a one-part browser has
     // nothing to switch.
     bool BrowsePresetsWithController(int32_t /*part*/) { return true; }
-    // No keyboard of this build shows the browsing state on its display.
-    virtual void UpdateHardwareDisplay() {}
+    // The connected keyboard shows the browsing state again (a playlist
+    // was picked); nothing without a preset manager or a keyboard.
+    virtual void UpdateHardwareDisplay();
     // The preset manager saved a preset; nothing here follows it.
     virtual void NotifyPresetSaved(const PresetData& /*preset*/) {}
 

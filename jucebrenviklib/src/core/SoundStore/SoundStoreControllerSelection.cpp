@@ -83,6 +83,9 @@ void SoundStoreController::ChoosePack(PurchasablePacksController& list)
                     &mCurrentPack.previewPresets);
             mCurrentPack.state = mTileStatuses[mCurrentPack.productId];
         }
+        // The pack's downloaded samples play before it is installed.
+        if (WrapperLib::PresetManager* manager = GetPresetManager())
+            manager->UpdateStoreSampleFolders();
         // A new pack starts its state machine over.
         if (mPackState != kChecking)
             SetPackState(kChecking);

@@ -70,6 +70,10 @@ void FillPolygonWithStencil(const float* vertices, int count, int first, int str
                             const std::function<void()>& fill, juce::uint32 primitive);
 void FillPath(const std::vector<float>& vertices, juce::Rectangle<float> bounds, uint32_t colour,
               juce::uint32 primitive);
+// The colour of the fixed-function drawing that follows.
+void SetColour(uint32_t colour);
+// vertices (two floats each) as one triangle strip in colour.
+void DrawTriangleStrip(const std::vector<float>& vertices, uint32_t colour);
 void FillRectangle(juce::Rectangle<float> bounds, uint32_t colour);
 
 // Segments of an ellipse: max(20, larger radius / 2).

@@ -134,8 +134,20 @@ class ReadBackRoot : public DeclarativeUI::ViewComp
 public:
     ReadBackRoot(int width, int height) : DeclarativeUI::ViewComp("root"), mWidth(width), mHeight(height) {}
 
+    // The frame buffer still holds the last frame's painted components,
+    // drawn over the tree after the tree's OpenGL drawing: with this set it
+    // is cleared first, and what is read back is that drawing alone.
+    bool openGLAlone = false;
+
     void renderOpenGL() override
     {
+        if (openGLAlone)
+        {
+            using namespace juce::gl;
+            glDisable(GL_SCISSOR_TEST);
+            glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            glClear(GL_COLOR_BUFFER_BIT);
+        }
         DeclarativeUI::ViewComp::renderOpenGL();
         if (!IsFrameRendered())
             return;
@@ -171,6 +183,9 @@ private:
 // One widget over the whole of a read-back root in a window of its own.
 struct ReadBackStage
 {
+    // Read back the tree's OpenGL drawing without the painted components.
+    bool openGLAlone = false;
+
     // The root takes the widget; false when the display has no OpenGL.
     bool Show(DeclarativeUI::SmartComponent* widget, int width, int height)
     {
@@ -182,6 +197,7 @@ struct ReadBackStage
                 view->addToDesktop(0);
                 view->setVisible(true);
                 root = std::make_unique<ReadBackRoot>(width, height);
+                root->openGLAlone = openGLAlone;
                 root->setBounds(0, 0, width, height);
                 widget->setBounds(0, 0, width, height);
                 root->addAndMakeVisible(widget);

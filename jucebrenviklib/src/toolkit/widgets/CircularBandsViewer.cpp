@@ -27,13 +27,6 @@ uint32_t WithAlpha(uint32_t argb, float alpha)
     return juce::Colour(argb).withAlpha(alpha).getARGB();
 }
 
-void SetColour(uint32_t argb)
-{
-    glColor4f(static_cast<float>((argb >> 16) & 0xFF) / 255.0f,
-              static_cast<float>((argb >> 8) & 0xFF) / 255.0f, static_cast<float>(argb & 0xFF) / 255.0f,
-              static_cast<float>(argb >> 24) / 255.0f);
-}
-
 } // namespace
 
 CircularBandsViewer::CircularBandsViewer(const std::string& name,
@@ -178,11 +171,7 @@ void CircularBandsViewer::RenderOpenGLContent()
                 OpenGLGraphicalUtility::DrawArcBand(40, inner, outer, centre, 0.0f, radius, 0.0f, 2.0f * kPi);
             },
             GL_TRIANGLE_FAN);
-        SetColour(WithAlpha(mCurveColour, mOutline.intensity));
-        glEnableClientState(GL_VERTEX_ARRAY);
-        glVertexPointer(2, GL_FLOAT, 0, vertices.data());
-        glDrawArrays(GL_TRIANGLE_STRIP, 0, count);
-        glDisableClientState(GL_VERTEX_ARRAY);
+        OpenGLGraphicalUtility::DrawTriangleStrip(vertices, WithAlpha(mCurveColour, mOutline.intensity));
     }
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

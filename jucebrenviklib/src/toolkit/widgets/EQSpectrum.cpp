@@ -319,6 +319,7 @@ void EQSpectrum::RegisterSlots()
                  std::function<void(int, int)>(
                      [this, filterAt](int filter, int show)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          const size_t f = filterAt(filter);
                          if (f == SIZE_MAX)
                              return;
@@ -327,26 +328,29 @@ void EQSpectrum::RegisterSlots()
                              mFilterFades[f].Set(WithoutAlpha(mFilterColours[f]));
                          else
                              mFilterFades[f].FadeTo(mFilterColours[f]);
-                         repaint();
+                         Redraw();
                      }));
     RegisterSlot("SetFilterMindB", e_void_int,
                  std::function<void(int)>(
                      [this](int dB)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          mFilterMinDb = static_cast<float>(dB);
-                         repaint();
+                         Redraw();
                      }));
     RegisterSlot("SetFilterMaxdB", e_void_int,
                  std::function<void(int)>(
                      [this](int dB)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          mFilterMaxDb = static_cast<float>(dB);
-                         repaint();
+                         Redraw();
                      }));
     RegisterSlot("FillBetweenFilters", e_void_string_int,
                  std::function<void(const std::string&, int)>(
                      [this](const std::string& text, int on)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          std::pair<size_t, size_t> pair;
                          if (!ParsePair(text, mFilterCount, pair))
                              return;
@@ -364,50 +368,61 @@ void EQSpectrum::RegisterSlots()
                              mFillPairs.erase(found);
                              mFillFade.Set(WithoutAlpha(mFillColour));
                          }
-                         repaint();
+                         Redraw();
                      }));
     RegisterSlot("SetFillBetweenFiltersColor", e_void_string,
                  std::function<void(const std::string&)>(
                      [this](const std::string& text)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          mFillColour = ParseColourText(text);
                          mFillFade.FadeTo(mFillColour);
-                         repaint();
+                         Redraw();
                      }));
     RegisterSlot("SetFilterColor", e_void_string_int,
                  std::function<void(const std::string&, int)>(
                      [this, filterAt](const std::string& text, int filter)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          const size_t f = filterAt(filter);
                          if (f == SIZE_MAX)
                              return;
                          mFilterColours[f] = ParseColourText(text);
                          mFilterFades[f].FadeTo(mFilterColours[f]);
-                         repaint();
+                         Redraw();
                      }));
     RegisterSlot("SetControlPointsColor", e_void_string,
                  std::function<void(const std::string&)>(
                      [this](const std::string& text)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          mControlPointsColour = ParseColourText(text);
-                         repaint();
+                         Redraw();
                      }));
     RegisterSlot("SetFilterControlSelectedPointBorderColor", e_void_string,
                  std::function<void(const std::string&)>(
                      [this](const std::string& text)
                      {
+                         const std::unique_lock<std::mutex> lock = LockForRender();
                          mSelectedPointBorderColour = ParseColourText(text);
-                         repaint();
+                         Redraw();
                      }));
 }
 
 void EQSpectrum::UpdateChildrenBounds()
 {
     Spectrum::UpdateChildrenBounds();
+    UpdateFilterBounds();
+    RefreshBandMarks();
+}
+
+void EQSpectrum::UpdateFilterBounds()
+{
     const int w = getWidth();
     if (mCurveType == Feedback && mWidthParamId != kNone)
         if (IParameterController* controller = FindBoundController(static_cast<int32_t>(mWidthParamId)))
             controller->SetValue(false, NormalisedOf(mWidthParamId, static_cast<float>(w)));
+    const std::unique_lock<std::mutex> lock = LockForRender();
     if (mCurveType != Feedback)
     {
         mFilterCurves[0].assign(static_cast<size_t>(std::max(w, 0)), 0.0f);
@@ -437,6 +452,7 @@ void EQSpectrum::ParamChanged(uint32_t paramId)
                     const auto [bytes, size] =
                         controller != nullptr ? controller->GetData() : std::pair<const uint8_t*, uint64_t>{};
                     const size_t count = bytes != nullptr ? static_cast<size_t>(size / sizeof(float)) : 0;
+                    const std::unique_lock<std::mutex> lock = LockForRender();
                     if (count > 0)
                     {
                         mFilterCurves[f].resize(count);
@@ -450,7 +466,7 @@ void EQSpectrum::ParamChanged(uint32_t paramId)
                     mFilterValid[f] = !mFilterCurves[f].empty() && std::isfinite(sum) &&
                                       sum < 60.0 * static_cast<double>(mFilterCurves[f].size());
                     if (mFilterShown[f])
-                        repaint();
+                        Redraw();
                     return;
                 }
             }
@@ -464,7 +480,8 @@ void EQSpectrum::ParamChanged(uint32_t paramId)
             if (computed)
             {
                 mNeedsUpdate = true;
-                repaint();
+                RefreshBandMarks();
+                Redraw();
                 return;
             }
             if (paramId == mEditedBandParamId)
@@ -472,10 +489,13 @@ void EQSpectrum::ParamChanged(uint32_t paramId)
                 if (const IParameterController* controller =
                         FindBoundController(static_cast<int32_t>(paramId)))
                     mSelectedBand = controller->GetDiscreteIndex();
-                repaint();
+                RefreshBandMarks();
+                Redraw();
                 return;
             }
             Spectrum::ParamChanged(paramId);
+            // A new sample rate moves the points with the frequency axis.
+            RefreshBandMarks();
         });
 }
 
@@ -521,12 +541,16 @@ void EQSpectrum::timerCallback()
                                  {
                                      if (!mNeedsUpdate || !isShowing())
                                          return;
-                                     if (mCurveType == ForceEq)
-                                         ComputeForceEqCurve();
-                                     else if (mCurveType == ForceFilter)
-                                         ComputeForceFilterCurve();
-                                     mNeedsUpdate = false;
-                                     repaint();
+                                     {
+                                         const std::unique_lock<std::mutex> lock = LockForRender();
+                                         if (mCurveType == ForceEq)
+                                             ComputeForceEqCurve();
+                                         else if (mCurveType == ForceFilter)
+                                             ComputeForceFilterCurve();
+                                         mNeedsUpdate = false;
+                                     }
+                                     RefreshBandMarks();
+                                     Redraw();
                                  });
 }
 

@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
 #include "jucebrenviklib/src/toolkit/widgets/Spectrum.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -16,7 +17,10 @@ namespace Brenvik::JuceBrenvikLib
 // engine computes ("feedback"), a three-band equaliser or a low-pass and
 // high-pass pair that the widget computes from its parameters and edits by
 // dragging their points, or a plain high-pass to low-pass band. Element
-// "eq_spectrum". Message thread only.
+// "eq_spectrum". Drawn as the spectrum is: the curves, fills, shape and
+// points in the OpenGL pass, the legend in the painting. Message thread but
+// the OpenGL pass, which reads under the render lock what the message
+// thread writes under it.
 class EQSpectrum : public Spectrum
 {
 public:
@@ -80,6 +84,7 @@ public:
     void ParamChanged(uint32_t paramId) override;
     void timerCallback() override;
     void DrawBackground(juce::Graphics& g) override;
+    void RenderOpenGLWithinParentContext() override;
     void mouseMove(const juce::MouseEvent& e) override;
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
@@ -111,7 +116,36 @@ public:
     bool NeedsUpdate() const { return mNeedsUpdate; }
 
 private:
+    // A ring or a disc of a band's point, centre y up from the bottom.
+    struct PointCircle
+    {
+        juce::Point<float> centre;
+        float radius = 0.0f;
+        uint32_t colour = 0;
+        bool ring = false;
+    };
+    // Where the bands' points stand and whether each is hovered or selected;
+    // the shape of the high-pass to low-pass band. Built on the message
+    // thread from the parameters, read by both drawings.
+    struct BandMark
+    {
+        juce::Point<float> centre;
+        bool hovered = false;
+        bool selected = false;
+    };
+
     void ResizeFilters(size_t count);
+    // The computed curve sized to the width, the fades restarted.
+    void UpdateFilterBounds();
+    // Rebuilds the marks and the shape; takes the render lock.
+    void RefreshBandMarks();
+    std::vector<PointCircle> PointCircles() const;
+    // Filter f's points, one a column, y up from the bottom; a value that
+    // is not finite stays so.
+    OpenGLGraphicalUtility::Polyline FilterPoints(size_t f) const;
+    // Whether filter f, and the fill of a pair, are drawn this frame.
+    bool IsFilterDrawn(size_t f) const;
+    bool IsFillDrawn(size_t a, size_t b) const;
     void RegisterSlots();
     int32_t BandCount() const;
     // The band's parameters: frequency, height (gain or resonance), third.
@@ -157,6 +191,10 @@ private:
     juce::Point<int> mMousePosition{-100, -100};
     int32_t mDraggedBand = -1;
     int32_t mSelectedBand = -1;
+    std::vector<BandMark> mBandMarks;
+    OpenGLGraphicalUtility::Polyline mSimpleShape;
+    // The render thread's own: each filter curve's triangle strip.
+    std::vector<std::vector<float>> mFilterVertices;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

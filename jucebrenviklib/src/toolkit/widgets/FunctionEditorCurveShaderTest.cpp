@@ -1,8 +1,10 @@
 #include <atomic>
 #include <chrono>
+#include <cstring>
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
@@ -12,6 +14,7 @@
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/EnvelopeWidgetsTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/FunctionEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/ParamDataFunctionEditor.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
@@ -24,13 +27,6 @@ using WrapperLib::MessageThread;
 
 constexpr int kCurveGLWidth = 440;
 constexpr int kCurveGLHeight = 240;
-
-class CurveGLEditor : public FunctionEditor
-{
-public:
-    using FunctionEditor::FunctionEditor;
-    void WritePointsToModel() override {}
-};
 
 // A stand-in curve shader: the line of "thickness" pixels through the
 // batch's points in "color", a quarter of it under the line, nothing above.
@@ -153,11 +149,22 @@ class FunctionCurveOpenGLRenderTest : public testing::OpenGLOptInTest
 
 TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUniforms)
 {
+    // The points (0, 0) and (0.75, 0.9), straight, as the data parameter
+    // holds them: the pixels (20, 220) and (320, 40).
     EnvelopeTesting::EnvelopeTestModel model;
+    std::vector<uint8_t> value(ParamDataFunctionEditor::kBufferBytes, 0);
+    const float records[] = {0.0f, 0.0f, 0.5f, 0.75f, 0.9f, 0.5f};
+    value[0] = 2;
+    std::memcpy(&value[4], records, sizeof(records));
+    model.params[1] = EnvelopeTesting::EnvelopeParam("Fn Data", 0.0f);
+    model.params[1].dataSize = value.size();
+    model.params[1].data = value;
     DeclarativeUI::SShared shared;
     shared.mGenerator = &model;
+    shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&) -> uint32_t
+    { return name == "Fn Data" ? 1 : IViewControlled::kNoParamId; };
     std::unique_ptr<XmlFixtures::Fragment> xml;
-    std::unique_ptr<CurveGLEditor> editor;
+    std::unique_ptr<ParamDataFunctionEditor> editor;
     std::unique_ptr<juce::Component> window;
     std::unique_ptr<CurveGLRenderer> renderer;
     juce::OpenGLContext context;
@@ -166,14 +173,12 @@ TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUnif
         {
             WrapperLib::InstallX11ErrorHandler();
             xml = std::make_unique<XmlFixtures::Fragment>(
-                R"(<paramdata-functioneditor curve-color="ffff0000" point-size="40"/>)");
-            editor = std::make_unique<CurveGLEditor>(xml->Node(), "fn", shared, std::vector<std::string>{});
+                R"(<paramdata-functioneditor curve-color="ffff0000" point-size="40">)"
+                R"(<multiple_params param="Fn Data" title="function-data"/></paramdata-functioneditor>)");
+            editor = std::make_unique<ParamDataFunctionEditor>(xml->Node(), "fn", shared);
             editor->setBounds(0, 0, kCurveGLWidth, kCurveGLHeight);
             editor->UpdateAfterChildrenLoading();
             editor->UpdateChildrenBounds();
-            editor->Clear(false);
-            editor->AddPointAt(20, 220);
-            editor->AddPointAt(320, 40);
             editor->RebuildCurveIfDirty();
             renderer = std::make_unique<CurveGLRenderer>(*editor);
             window = std::make_unique<juce::Component>();

@@ -46,6 +46,7 @@ Spectrum::Spectrum(const std::string& name, DeclarativeUI::IParameterControllerG
       mColours(mStreamIds.size(), kNoColour), mOutlineColours(mStreamIds.size(), kNoColour),
       mAlphaMappingOrder(alphaMappingOrder)
 {
+    mRenderedWithOpenGL = true;
     for (const uint32_t id : mStreamIds)
     {
         const IParameterController* controller = FindBoundController(static_cast<int32_t>(id));
@@ -58,40 +59,55 @@ Spectrum::Spectrum(const std::string& name, DeclarativeUI::IParameterControllerG
                  std::function<void(const std::string&)>(
                      [this](const std::string& text)
                      {
-                         std::fill(mColours.begin(), mColours.end(), ParseColourText(text));
-                         repaint();
+                         {
+                             const std::unique_lock<std::mutex> lock = LockForRender();
+                             std::fill(mColours.begin(), mColours.end(), ParseColourText(text));
+                         }
+                         Redraw();
                      }));
     RegisterSlot("SetSpectrumColorForIndex", e_void_string_int,
                  std::function<void(const std::string&, int)>(
                      [this](const std::string& text, int index)
                      {
-                         if (index >= 1 && static_cast<size_t>(index) <= mColours.size())
-                             mColours[static_cast<size_t>(index - 1)] = ParseColourText(text);
-                         repaint();
+                         {
+                             const std::unique_lock<std::mutex> lock = LockForRender();
+                             if (index >= 1 && static_cast<size_t>(index) <= mColours.size())
+                                 mColours[static_cast<size_t>(index - 1)] = ParseColourText(text);
+                         }
+                         Redraw();
                      }));
     RegisterSlot("SetSpectrumOutlineColorForIndex", e_void_string_int,
                  std::function<void(const std::string&, int)>(
                      [this](const std::string& text, int index)
                      {
-                         if (index >= 1 && static_cast<size_t>(index) <= mOutlineColours.size())
-                             mOutlineColours[static_cast<size_t>(index - 1)] = ParseColourText(text);
-                         repaint();
+                         {
+                             const std::unique_lock<std::mutex> lock = LockForRender();
+                             if (index >= 1 && static_cast<size_t>(index) <= mOutlineColours.size())
+                                 mOutlineColours[static_cast<size_t>(index - 1)] = ParseColourText(text);
+                         }
+                         Redraw();
                      }));
     RegisterSlot("DisplaySpectrum", e_void_int_int,
                  std::function<void(int, int)>(
                      [this](int index, int show)
                      {
-                         if (index >= 1 && static_cast<size_t>(index) <= mStreamIds.size())
-                             mAnalysis.Show(static_cast<size_t>(index - 1), show > 0);
-                         repaint();
+                         {
+                             const std::unique_lock<std::mutex> lock = LockForRender();
+                             if (index >= 1 && static_cast<size_t>(index) <= mStreamIds.size())
+                                 mAnalysis.Show(static_cast<size_t>(index - 1), show > 0);
+                         }
+                         Redraw();
                      }));
     RegisterSlot("SetdBScale", e_void_int_int,
                  std::function<void(int, int)>(
                      [this](int min, int max)
                      {
-                         mMinDb = static_cast<float>(min);
-                         mMaxDb = static_cast<float>(max);
-                         repaint();
+                         {
+                             const std::unique_lock<std::mutex> lock = LockForRender();
+                             mMinDb = static_cast<float>(min);
+                             mMaxDb = static_cast<float>(max);
+                         }
+                         Redraw();
                      }));
 }
 
@@ -223,9 +239,12 @@ void Spectrum::mouseDown(const juce::MouseEvent&)
 {
     if (!mDbAutoScale)
         return;
-    mMinDb = std::numeric_limits<float>::max();
-    mMaxDb = std::numeric_limits<float>::lowest();
-    repaint();
+    {
+        const std::unique_lock<std::mutex> lock = LockForRender();
+        mMinDb = std::numeric_limits<float>::max();
+        mMaxDb = std::numeric_limits<float>::lowest();
+    }
+    Redraw();
 }
 
 void Spectrum::UpdateAfterChildrenLoading()
@@ -244,8 +263,16 @@ void Spectrum::UpdateChildrenBounds()
 {
     SmartComponent::UpdateChildrenBounds();
     const float points = static_cast<float>(getWidth()) * (1.0f - 2.0f * mPaddingRatio);
+    const std::unique_lock<std::mutex> lock = LockForRender();
     mAnalysis.SetNumberOfPoints(points > 0.0f ? static_cast<size_t>(points) : 0);
     mAnalysis.SetSampleRate(mAnalysis.sampleRate);
+    // Room for two vertices a point in the strip, one in the polygon.
+    mGeometry.resize(mAnalysis.levelsDb.size());
+    for (StreamGeometry& geometry : mGeometry)
+    {
+        geometry.stripVertices.reserve(4 * mAnalysis.pointCount);
+        geometry.fillPolygon.reserve(2 * mAnalysis.pointCount + 4);
+    }
 }
 
 void Spectrum::ParamChanged(uint32_t paramId)
@@ -259,6 +286,7 @@ void Spectrum::ParamChanged(uint32_t paramId)
                 return;
             const auto s = static_cast<size_t>(found - mStreamIds.begin());
             stopTimer();
+            const std::unique_lock<std::mutex> lock = LockForRender();
             const IParameterController* controller = FindBoundController(static_cast<int32_t>(paramId));
             if (controller == nullptr)
                 return;
@@ -317,8 +345,13 @@ void Spectrum::timerCallback()
                                  {
                                      if (!isShowing())
                                          return;
-                                     if (UpdateSpectrum())
-                                         repaint();
+                                     bool updated = false;
+                                     {
+                                         const std::unique_lock<std::mutex> lock = LockForRender();
+                                         updated = UpdateSpectrum();
+                                     }
+                                     if (updated)
+                                         Redraw();
                                  });
 }
 

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -23,7 +24,10 @@ namespace Brenvik::JuceBrenvikLib
 // The live magnitude spectrum of one or more audio streams that the engine
 // publishes through stream-data parameters: pulled on a timer, analysed by
 // SpectrumAnalysis and drawn over a frequency and dB grid in one of five
-// modes. Element "spectrum". Message thread only.
+// modes. Element "spectrum". The grid and the curves are drawn in the
+// editor's OpenGL pass (render thread), the labels in its painting; in
+// software painting all of it is painted. The message thread owns the
+// analysis and writes it under the render lock, which the drawing holds.
 class Spectrum : public DeclarativeUI::SmartComponent, public IViewControlled, public juce::Timer
 {
 public:
@@ -55,6 +59,11 @@ public:
     void UpdateChildrenBounds() override;
     void ParamChanged(uint32_t paramId) override;
     void timerCallback() override;
+    void RenderOpenGLContent() override { RenderOpenGLWithinParentContext(); }
+    // The grid and the curves in the current OpenGL context, x from 0 to the
+    // width and y up from the bottom. Render thread; derived views draw
+    // theirs after it.
+    virtual void RenderOpenGLWithinParentContext();
 
     // Drains the streams; true when a window was analysed.
     bool UpdateSpectrum();
@@ -71,15 +80,54 @@ public:
     static uint32_t ParseColourText(const std::string& text);
 
 protected:
+    // One stream's curve as the last drawing built it: a point per column
+    // (x, height, or with the gradients x and alpha in rawPoints), the
+    // outline as a triangle strip and the filled area closed along y = 0.
+    struct StreamGeometry
+    {
+        std::vector<juce::Point<float>> points;
+        std::vector<juce::Point<float>> rawPoints;
+        std::vector<float> stripVertices;
+        std::vector<float> fillPolygon;
+    };
+
+    // A grid line or band, y up from the bottom.
+    struct GridRectangle
+    {
+        juce::Rectangle<float> area;
+        uint32_t colour = 0;
+    };
+    // The dB lines, then the thin and the labelled frequency lines.
+    std::vector<GridRectangle> GridRectangles() const;
+    // Calls draw (stream, geometry) for each stream drawn, in order: with
+    // data, shown, not transparent but in the outlined mode; its geometry
+    // rebuilt. Render lock held.
+    template <typename Draw> void ForEachDrawnStream(Draw&& draw);
+    // The projection x from 0 to width and y up from the bottom (from the
+    // top with fromTop), pushed and popped. Render thread.
+    static void PushProjection(float width, float height, bool fromTop);
+    static void PopProjection();
+    // Rebuilds the stream's geometry from its dB curve, growing an automatic
+    // dB range; false when there is no range to draw in. Holds the render
+    // lock's data: called with it held.
+    bool UpdateCurveGeometry(size_t stream);
+    // (e^(order t) - 1) / (e^order - 1), or t without the exponential mapping.
+    float AlphaMapping(float t) const;
+    // The editor paints through OpenGL: the grid and the curves are drawn
+    // there.
+    bool IsDrawnWithOpenGL() const;
+    std::unique_lock<std::mutex> LockForRender() const { return std::unique_lock<std::mutex>(mRenderLock); }
+    // A change of what the drawing shows: both paintings are asked again.
+    void Redraw();
     // The dB range of the grid and the labels.
     std::pair<float, float> GridDbRange() const;
     float LabelHeight() const;
     void DrawGrid(juce::Graphics& g) const;
     void DrawCurves(juce::Graphics& g);
     void DrawLabels(juce::Graphics& g) const;
-    // Height of a dB value in a component of height h, from the bottom.
-    float CurveY(float dB, float h) const;
 
+    mutable std::mutex mRenderLock;
+    std::vector<StreamGeometry> mGeometry;
     SpectrumAnalysis mAnalysis;
     std::vector<uint32_t> mStreamIds;
     std::vector<StreamData*> mStreams;

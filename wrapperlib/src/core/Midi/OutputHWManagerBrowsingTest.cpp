@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <set>
+#include <tuple>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
@@ -156,13 +157,21 @@ private:
     HwRecordingBrowser& mBrowser;
 };
 
+// The keyboard the fixture drives on the fake port: none, the ziderivid
+// model, or a plain one whose display action writes "Hardware Display".
+enum class Keyboard
+{
+    kNone,
+    kZiderivid,
+    kPlainDisplay,
+};
+
 // Three presets "a", "b", "c" in a real database and real files, a
 // controller with its preset manager, browser, timers and hardware manager.
 class HwBrowsingFixture
 {
 public:
-    // With ziderivid the ziderivid model is the driven controller.
-    explicit HwBrowsingFixture(bool ziderivid = false)
+    explicit HwBrowsingFixture(Keyboard keyboard = Keyboard::kNone)
     {
         EnsureHwBrowsingInstrument();
         MessageThread::CallSync(
@@ -203,22 +212,30 @@ public:
                 browser->UpdateSmartFilledControllers(true);
                 browser->BuildBrowsingTree();
                 controller.mPresetManager->SetBrowserController(std::move(owned));
-                if (ziderivid)
+                if (keyboard != Keyboard::kNone)
                 {
                     ports->portNames = {"Keys"};
                     controller.GetHardwareControls().SetOutputMidiManager(std::make_unique<OutputMidiManager>(
                         &controller, MidiRPN::kUnsigned,
                         std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false));
                     folder.Write("map.xml", R"(<rootnode><defaultcontroller name="Plain"/>
-  <controller name="Plain" midiname="Keys" patchid_global="5"/>
+  <controller name="Plain" midiname="Keys" patchid_global="5">
+    <action type="lcd" version="2" param="Hardware Display"/></controller>
   <controller name="Dorvel Ziderivid mk3" midiname="Keys" patchid_global="5"/></rootnode>)");
+                    const std::optional<uint32_t> display =
+                        controller.GetParameters().GetReservedInternalParamId(9, 0);
                     OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
-                    output.LoadMIDIControllersFromFile(folder / "map.xml",
-                                                       [](const std::string&) -> int64_t { return -1; });
+                    output.LoadMIDIControllersFromFile(
+                        folder / "map.xml",
+                        [display](const std::string& name) -> int64_t
+                        { return name == "Hardware Display" && display ? *display : -1; });
+                    if (keyboard == Keyboard::kPlainDisplay)
+                        output.RegisterParamListeners(controller.GetParameters().GetListenerRegistry());
                     std::string input;
                     std::string name;
-                    EXPECT_EQ(output.SetCurrentController(output.FindController("Dorvel Ziderivid mk3"),
-                                                          ports->portNames, input, name),
+                    const char* driven = keyboard == Keyboard::kZiderivid ? "Dorvel Ziderivid mk3" : "Plain";
+                    EXPECT_EQ(output.SetCurrentController(output.FindController(driven), ports->portNames,
+                                                          input, name),
                               1);
                 }
                 controller.GetHardwareControls().CreateOutputHWManager();
@@ -239,6 +256,14 @@ public:
     HwBrowsingFixture& operator=(const HwBrowsingFixture&) = delete;
 
     template <typename F> void Run(F&& body) { MessageThread::CallSync(std::forward<F>(body)); }
+    // Every message the port was given, once the paced ones have gone.
+    std::vector<std::vector<uint8_t>> Sent()
+    {
+        OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
+        for (int tick = 0; tick < 64 && output.IsTimerRunning(); ++tick)
+            output.TimerCallback();
+        return ports->Messages();
+    }
     // The usage events' names of a category, and the contents of the
     // events of a name, in order.
     Texts Events(const std::string& category) const
@@ -540,7 +565,7 @@ TEST(OutputHWManagerBrowsing, NoOutputManagerIsMadeOnceTerminateBegan)
 
 TEST(OutputHWManagerBrowsing, TheZiderividButtonsWalkTheBrowsingStates)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -613,7 +638,7 @@ TEST(OutputHWManagerBrowsing, TheZiderividButtonsWalkTheBrowsingStates)
 
 TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -663,7 +688,7 @@ TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
 
 TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSourcesOnly)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -725,7 +750,7 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
 
 TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesOnly)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -947,7 +972,7 @@ TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrows
 
 TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesTheListWithIt)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -1033,7 +1058,7 @@ public:
 
 TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -1092,7 +1117,7 @@ TEST(OutputHWManagerBrowsing, TheShellHearsThePortChoicesWhenItAttaches)
 
 TEST(OutputHWManagerBrowsing, TheShellsInputDevicesChooseTheirController)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -1126,7 +1151,7 @@ TEST(OutputHWManagerBrowsing, TheShellsInputDevicesChooseTheirController)
 
 TEST(OutputHWManagerBrowsing, TheZiderividPartLightFollowsTheLoadedPresetAtMostEvery100Ms)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -1241,7 +1266,7 @@ TEST(OutputHWManagerBrowsing, TheFilterBrowserGoesToAnIndexOrMovesBySteps)
 
 TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExceptInHostsThatOpenThemselves)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -1280,7 +1305,7 @@ TEST(OutputHWManagerBrowsing, APortThatWillNotOpenIsToldOnceAnEditorExistsExcept
 
 TEST(OutputHWManagerBrowsing, TheControllerLockTakesTheKeyboardAndFollowsTheBrowserMode)
 {
-    HwBrowsingFixture fixture(true);
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
     fixture.Run(
         [&]
         {
@@ -1361,7 +1386,7 @@ TEST(OutputHWManagerBrowsing, APlaylistShowsItsSongAndPresetAndTheMarkSuitsTheKe
     for (const bool ziderivid : {false, true})
     {
         SCOPED_TRACE(ziderivid);
-        HwBrowsingFixture fixture(ziderivid);
+        HwBrowsingFixture fixture(ziderivid ? Keyboard::kZiderivid : Keyboard::kNone);
         fixture.Run(
             [&]
             {
@@ -1405,6 +1430,45 @@ TEST(OutputHWManagerBrowsing, APlaylistShowsItsSongAndPresetAndTheMarkSuitsTheKe
                                                          {{1, "Chorus"}, {2, nameAt(4)}, {3, "Chorus"}}));
             });
     }
+}
+
+// Picking a playlist in the browser's menu tells the keyboard at once: its
+// display shows the picked playlist's song and preset, not the last one's.
+TEST(OutputHWManagerBrowsing, APickedPlaylistShowsOnTheKeyboardDisplay)
+{
+    HwBrowsingFixture fixture(Keyboard::kPlainDisplay);
+    fixture.Run(
+        [&]
+        {
+            auto* playlist =
+                dynamic_cast<JuceBrenvikLib::PlaylistController*>(fixture.browser->GetPlaylistController());
+            ASSERT_NE(playlist, nullptr);
+            std::string error;
+            for (const auto& [list, song, preset] :
+                 std::vector<std::tuple<std::string, std::string, std::string>>{{"Gig", "Intro", "c"},
+                                                                                {"Live", "Verse", "a"}})
+            {
+                std::string name = list;
+                ASSERT_TRUE(playlist->CreatePlaylist(name, error, false, {})) << error;
+                ASSERT_TRUE(playlist->AddSong(list, song, error, false)) << error;
+                playlist->AddPresetToSong(fixture.folder / (preset + ".preset"), list, song);
+            }
+            playlist->SetPlaylistViewOpen(true);
+            playlist->SetPlaylist("Gig");
+            ASSERT_TRUE(playlist->SetCurrentElement(1, true));
+            playlist->UpdateHardwareDisplay();
+            const size_t before = fixture.Sent().size();
+
+            // What the playlists menu does with a click on "Live".
+            playlist->SetPlaylist("Live");
+            ASSERT_TRUE(playlist->SetCurrentElement(1, true));
+            playlist->UpdateHardwareDisplay();
+            const std::vector<std::vector<uint8_t>> sent = fixture.Sent();
+            ASSERT_GT(sent.size(), before) << "the keyboard was told nothing";
+            const std::string preset = playlist->GetElements().at(1).preset.name;
+            EXPECT_EQ(sent.back(), testing::DisplayTextMessage(OutputHWManager::BuildTextFieldsPayload(
+                                       {{1, "Verse"}, {2, "1 *" + preset}, {3, "Verse"}})));
+        });
 }
 
 } // namespace

@@ -900,6 +900,43 @@ bool PresetManager::IsKeyboardDisplaySabrel3()
     return hardware != nullptr && hardware->IsSabrel3();
 }
 
+void PresetManager::RefreshHardwareBrowsing()
+{
+    OutputHWManager* hardware =
+        mController != nullptr ? mController->GetHardwareControls().GetOutputHWManager() : nullptr;
+    if (hardware == nullptr)
+        return;
+    try
+    {
+        hardware->RefreshBrowserDisplay(true);
+    }
+    catch (const std::runtime_error& error)
+    {
+        BRENVIK_LOG("midi", kLogError,
+                    "[PresetManager] The keyboard display was not refreshed: ", error.what());
+    }
+}
+
+void PresetManager::CollectExportFiles(JuceBrenvikLib::PresetData& preset,
+                                       std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
+{
+    if (mController != nullptr)
+        mController->GetSampleFiles().GetPresetSampleFiles(preset, files, flag);
+}
+
+void PresetManager::PrepareImportFiles(JuceBrenvikLib::PresetData& preset,
+                                       std::vector<JuceBrenvikLib::FileToImport>& files, bool /*flag*/)
+{
+    if (mController != nullptr)
+        mController->GetSampleFiles().GetPresetExportFiles(preset, files);
+}
+
+void PresetManager::UpdateStoreSampleFolders()
+{
+    if (mController != nullptr)
+        mController->GetSampleFiles().UpdateStoreSampleFolders();
+}
+
 JuceBrenvikLib::PresetBrowserModel* PresetManager::GetPresetDatabase()
 {
     return mBrowserController != nullptr ? mBrowserController->GetModel() : nullptr;

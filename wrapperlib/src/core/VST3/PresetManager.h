@@ -289,6 +289,18 @@ public:
     bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
     bool IsKeyboardDisplayZiderivid3() override;
     bool IsKeyboardDisplaySabrel3() override;
+    // The connected keyboard's browsing display shows what the browser
+    // holds now; nothing without a keyboard.
+    void RefreshHardwareBrowsing();
+    // The sample files that travel with an exported preset, and the arriving
+    // ones of an imported preset, as the controller's samples managers say;
+    // nothing without a controller.
+    void CollectExportFiles(JuceBrenvikLib::PresetData& preset,
+                            std::vector<JuceBrenvikLib::FileToExport>& files, bool flag) override;
+    void PrepareImportFiles(JuceBrenvikLib::PresetData& preset,
+                            std::vector<JuceBrenvikLib::FileToImport>& files, bool flag) override;
+    // The store shows another pack: the samples managers look in its folder.
+    void UpdateStoreSampleFolders();
     // The marker keeps the mode for the next start; a marker that cannot be
     // written is logged, the mode still changes.
     void SetSoundDesignMode(bool on) override;

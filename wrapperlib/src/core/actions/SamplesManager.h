@@ -90,6 +90,8 @@ public:
     void NotifyAllSamples();
 
     int32_t GetStoreFolderIndex() const { return mStoreFolderIndex; }
+    // The instrument of the slot whose actions declared the manager.
+    int32_t GetInstrumentId() const { return mInstrumentId; }
     // Registers or moves the sound store's sample folder.
     void SetStoreFolder(const std::string& path);
 
