@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
 #include <utility>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -162,6 +164,15 @@ TEST(DatabaseTest, AFileHeldElsewhereIsNeverWaitedForOnTheDefaultConnectionButIn
     SqliteShellSession other(file.path);
     other.Run("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
 
+    // However long its busy time-out, the default connection does not wait
+    // for the file: the host's call it serves returns at once.
+    {
+        const auto patient = file.Open(static_cast<int32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(2 * testing::kHangBound).count()));
+        EXPECT_EQ(testing::ReturnsInTime([&] { return patient->execute("INSERT INTO t VALUES (2)"); },
+                                         "a write the file's holder keeps out"),
+                  Database::kBusy);
+    }
     auto database = file.Open(200);
     int told = 0;
     database->SetBusyMissListener([&told] { ++told; });
