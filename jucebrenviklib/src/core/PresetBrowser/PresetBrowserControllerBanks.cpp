@@ -95,7 +95,8 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
         }
         for (const auto& [tag, tagPaths] : tagged)
             mTagsController->RemovePresetsFromTag(tagPaths, tag);
-        std::vector<std::string> instrumentFolders{GetInstrumentName(kProductInstrumentKey, true)};
+        std::vector<std::string> instrumentFolders{
+            GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true)};
         const fs::path root(mFolders.GetPresetsRoot());
         RemoveFileIfExists((root / (bankName + ".json")).string());
         const std::string image = mFolders.GetBankImagePath(bankName);
