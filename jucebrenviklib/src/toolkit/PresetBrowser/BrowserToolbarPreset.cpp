@@ -106,6 +106,7 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
+    mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
 }
 
 // A bank's archive written or read on a task's thread while the editor
@@ -337,6 +338,9 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
                                                  { self->SaveCurrentPreset(request.saveAs, request.kind); });
             });
+        const auto button = shared.mComponents.find(mBrowserButtonName);
+        mPresetManager->GetPresetBrowserController().Toolbar().SetBrowserButton(
+            button != shared.mComponents.end() ? button->second : nullptr);
         mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {
