@@ -196,6 +196,8 @@ inline bool DragInWindow(const std::string& window, juce::Point<int> from, juce:
 // sources that modulate it, which shows under it.
 const juce::Point<int> kCutoffKnob{537, 140};
 const juce::Rectangle<int> kModTile{470, 180, 140, 130};
+// The browser's search box at 100 %.
+const juce::Point<int> kSearchBox{426, 116};
 
 // The editor's menus in the colours the view gives them.
 constexpr juce::uint32 kMenuBackground = 0xFF2B2F36u;

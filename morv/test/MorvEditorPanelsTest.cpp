@@ -439,8 +439,7 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheBrowsersBankListOpensInOpenGLPainting)
     ExpectTheBrowsersBankListOpens(Painting::kOpenGL);
 }
 
-// The browser's search at 100 % and a row of its list under the header.
-const juce::Point<int> kSearchBox{426, 116};
+// A row of the browser's list under the header.
 const juce::Point<int> kSecondRow{347, 204};
 // The right end of the search box's top border, away from its text.
 const juce::Rectangle<int> kSearchBorder{540, 104, 44, 4};

@@ -215,6 +215,38 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
     ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
     const std::vector<uint8_t> bellTines = rig.host.SaveState();
 
+    // The envelopes in sight while the bar's arrow loads the next preset:
+    // each shows what a whole repaint of the panels shows, nothing of the
+    // last preset's curve.
+    rig.ToggleBrowser();
+    for (const auto& [from, to] :
+         {std::pair{"Accent Steps", "Acid Line"}, std::pair{"Pluck Bass", "Pulse Cascade"}})
+    {
+        SCOPED_TRACE(to);
+        EXPECT_EQ(rig.Ask(std::string("load \"") + from + "\""), "");
+        ASSERT_TRUE(rig.WaitForPlaying(from));
+        rig.Settled();
+        ASSERT_TRUE(Click(rig.window, kNextArrow));
+        ASSERT_TRUE(rig.WaitForPlaying(to)) << rig.Playing();
+        const juce::Image loaded = rig.Settled();
+        rig.frame = loaded;
+        rig.ToggleBrowser();
+        rig.ToggleBrowser();
+        for (const juce::Rectangle<int>& envelope : kEnvelopes)
+        {
+            const juce::Rectangle<int> area = envelope.expanded(6);
+            const juce::Rectangle<int> stale =
+                UnlikeArea(loaded, rig.frame, area).getUnion(UnlikeArea(rig.frame, loaded, area));
+            EXPECT_TRUE(stale.isEmpty()) << "the last curve stays at " << stale.toString();
+            if (!stale.isEmpty())
+            {
+                WritePng(loaded, std::string("/tmp/MorvEditorViews-") + to + "-stale.png");
+                WritePng(rig.frame, std::string("/tmp/MorvEditorViews-") + to + "-repainted.png");
+            }
+        }
+    }
+    rig.ToggleBrowser();
+
     const Road roads[] = {
         {"the bar's arrow", "Pluck Bass", [](ViewsRig& r) { ASSERT_TRUE(Click(r.window, kNextArrow)); },
          "Pulse Cascade"},
@@ -342,8 +374,8 @@ int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
 // What a musician reaches in the lists and pop-ups: BANKS offers every
 // bank again after a delete under a filter, a pane holding more than it
 // shows scrolls to its last chip, TYPES opens a type's presets as the
-// pointer rests on it (and All's after a type filtered the list), and a
-// modulated knob's tile waits for a slow hand.
+// pointer rests on it (and All's after a type or a search filtered the
+// list), and a modulated knob's tile waits for a slow hand.
 TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
 {
     if (!Xdotool({"--version"}))
@@ -391,6 +423,20 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
         WritePng(banks, "/tmp/MorvEditorViews-banks.png");
         WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
     }
+
+    // A search filters the list; All in TYPES then shows every preset.
+    ASSERT_TRUE(Click(rig.window, kSearchBox));
+    ASSERT_TRUE(Xdotool({"type", "Bell"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kTypes));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
+    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
+    const juce::Image allSearched = rig.Settled();
+    EXPECT_GT(LitPixels(allSearched, kTypesPresets), 500) << "All's presets are gone after a search";
+    WritePng(allSearched, "/tmp/MorvEditorViews-types-all-searched.png");
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
 
     // The browser's types, wheeled down until they move no more: the last
     // rows come into the pane.
