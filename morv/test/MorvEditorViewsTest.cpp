@@ -34,7 +34,6 @@ using namespace Brenvik::Morv::testing;
 // the two envelope displays and the spread display.
 const juce::Point<int> kNextArrow{694, 26};
 const juce::Point<int> kHeart{727, 26};
-const juce::Point<int> kBrowse{810, 26};
 const juce::Point<int> kTypes{415, 26};
 // TYPES' first column, All over the types, beside every preset: the
 // second is Acid Line.
@@ -166,7 +165,7 @@ public:
     void ToggleBrowser()
     {
         juce::Image before = frame;
-        ASSERT_TRUE(Click(window, kBrowse));
+        ASSERT_TRUE(Click(window, kBrowseButton));
         ASSERT_TRUE(WaitForChangeIn(host, before, kEnvelopes[1]));
         frame = Settled();
     }
