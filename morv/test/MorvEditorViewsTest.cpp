@@ -370,6 +370,22 @@ int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
     return lit;
 }
 
+// TYPES opened and All clicked, after what filtered the list: All's
+// presets show beside the types.
+void ExpectAllShowsEveryPreset(ViewsRig& rig, const std::string& after)
+{
+    SCOPED_TRACE(after);
+    juce::Image before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kTypes));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
+    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
+    const juce::Image all = rig.Settled();
+    // Thirteen rows of names light some 1 500 pixels; an empty column none.
+    EXPECT_GT(LitPixels(all, kTypesPresets), 500) << "All's presets are gone";
+    WritePng(all, "/tmp/MorvEditorViews-types-all-" + after + ".png");
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+}
+
 // What a musician reaches in the lists and pop-ups: BANKS offers every
 // bank again after a delete under a filter, a pane holding more than it
 // shows scrolls to its last chip, TYPES opens a type's presets as the
@@ -428,14 +444,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     ASSERT_TRUE(Xdotool({"type", "Bell"}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
-    before = rig.Settled();
-    ASSERT_TRUE(Click(rig.window, kTypes));
-    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
-    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
-    const juce::Image allSearched = rig.Settled();
-    EXPECT_GT(LitPixels(allSearched, kTypesPresets), 500) << "All's presets are gone after a search";
-    WritePng(allSearched, "/tmp/MorvEditorViews-types-all-searched.png");
-    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ExpectAllShowsEveryPreset(rig, "searched");
 
     // The browser's types, wheeled down until they move no more: the last
     // rows come into the pane.
@@ -464,15 +473,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     ASSERT_TRUE(Click(rig.window, kTypesLeadRow));
     ASSERT_TRUE(Click(rig.window, kTypesFirstPreset));
     ASSERT_TRUE(rig.WaitForPlaying("Accent Steps"));
-    before = rig.Settled();
-    ASSERT_TRUE(Click(rig.window, kTypes));
-    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
-    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
-    const juce::Image allAgain = rig.Settled();
-    // Thirteen rows of names light some 1 500 pixels; an empty column none.
-    EXPECT_GT(LitPixels(allAgain, kTypesPresets), 500) << "All's presets are gone";
-    WritePng(allAgain, "/tmp/MorvEditorViews-types-all.png");
-    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ExpectAllShowsEveryPreset(rig, "typed");
 
     // The tile under the cutoff knob, reached at a slow hand's pace: 15
     // pixels every 80 ms.
