@@ -903,6 +903,65 @@ TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeO
         });
 }
 
+// Changes one right after the other, as quick preset steps on a busy
+// machine bring them: the newer begins while the sound of the earlier still
+// fades out. The earlier values reach the engine and their sound comes back
+// while the newer change lasts, instead of the slot staying silent until it
+// ends.
+TEST(BaseControllerProcessTest, AChangeRightAfterAnotherLetsTheEarlierSoundBackWhileItLasts)
+{
+    ProcessProduct product(true, nullptr, nullptr, R"(<param name="Level" processor_paramname="Param2"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    product.Start();
+    ProcessController& controller = *product.controller;
+    // Only an audio thread that never comes may time the wait out.
+    controller.GetEngineSwitch().mEngineSwapWait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
+    const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Level");
+    const auto engineValue = [&]
+    {
+        float value = -1.0f;
+        EXPECT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->GetParameter(
+            static_cast<uint32_t>(controller.GetParamDescriptorById(volume).mEngineParamIndex), &value));
+        return value;
+    };
+    std::atomic<bool> stop{false};
+    std::atomic<bool> sounding{false};
+    std::thread audio(
+        [&]
+        {
+            ControllerHostBlock block;
+            while (!stop)
+            {
+                controller.process(block.data);
+                sounding = !block.IsSilent();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        });
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return sounding.load(); })) << "the audio thread never played";
+    MessageThread::CallSync(
+        [&]
+        {
+            {
+                const BaseController::SoundChangeScope earlier(controller, 0);
+                controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.75f));
+            }
+            const BaseController::SoundChangeScope newer(controller, 0);
+            EXPECT_TRUE(Brenvik::testing::WaitFor(
+                [&]
+                {
+                    return engineValue() == 0.75f && sounding &&
+                           controller.GetEngineSwitch().GetTransitionState().fadeKind[0] ==
+                               EngineTransitionState::kFadeNone;
+                }))
+                << "the earlier sound is back at full level while the newer change is open";
+            controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.25f));
+        });
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return engineValue() == 0.25f; }));
+    stop = true;
+    audio.join();
+}
+
 TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEnds)
 {
     TransitionProduct product(2);
