@@ -166,6 +166,51 @@ struct ControllerHostBlock
     Vst::ProcessData data{};
 };
 
+// A host's audio thread: block after block, a millisecond apart, until
+// stopped; whether the last block sounded.
+class HostAudioThread
+{
+public:
+    explicit HostAudioThread(ProcessController& controller)
+        : mThread(
+              [this, &controller]
+              {
+                  ControllerHostBlock block;
+                  while (!mStop)
+                  {
+                      controller.process(block.data);
+                      mSounding = !block.IsSilent();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  }
+              })
+    {
+    }
+    ~HostAudioThread() { Stop(); }
+    HostAudioThread(const HostAudioThread&) = delete;
+    HostAudioThread& operator=(const HostAudioThread&) = delete;
+    void Stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+    bool Sounding() const { return mSounding; }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mSounding{false};
+    std::thread mThread;
+};
+
+// The value slot 0's engine holds of the parameter id.
+float EngineValue(ProcessController& controller, uint32_t id)
+{
+    float value = -1.0f;
+    EXPECT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->GetParameter(
+        static_cast<uint32_t>(controller.GetParamDescriptorById(id).mEngineParamIndex), &value));
+    return value;
+}
+
 TEST(BaseControllerProcessTest, SafetyClipCurve)
 {
     // The knee is continuous with the straight part and the ceiling.
@@ -466,23 +511,12 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
     // Only an audio thread that never comes may time the wait out.
     product.controller->GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
-    std::atomic<bool> stop{false};
-    std::thread audio(
-        [&]
-        {
-            ControllerHostBlock block;
-            while (!stop)
-            {
-                product.controller->process(block.data);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+    HostAudioThread audio(*product.controller);
     EXPECT_TRUE(Brenvik::testing::WaitFor(
         [&] { return product.controller->GetEngineSwitch().mProcessingStarted != 0; }))
         << "the audio thread never processed";
     MessageThread::CallSync([&] { product.controller->GetEngineSwitch().SwapSlotEngine(0, 12, 0); });
-    stop = true;
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(product.SwapState(), 0);
     EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.newEngine);
     // The replaced engine was retired on the message thread.
@@ -579,17 +613,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
     controller.GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     Brenvik::testing::LogCapture log({"internal", "audio_engine"});
-    std::atomic<bool> stop{false};
-    std::thread audio(
-        [&]
-        {
-            ControllerHostBlock block;
-            while (!stop)
-            {
-                controller.process(block.data);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+    HostAudioThread audio(controller);
     EXPECT_TRUE(
         Brenvik::testing::WaitFor([&] { return controller.GetEngineSwitch().mProcessingStarted != 0; }));
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
@@ -636,8 +660,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         EXPECT_FALSE(controller.GetEngineSwitch().mSlotLockHeld[0]);
         EXPECT_EQ(controller.GetEngineSwitch().mSlotLockDepth[0], 0);
     }
-    stop = true;
-    audio.join();
+    audio.Stop();
     MessageThread::CallSync(
         [&] { controller.GetParameters().GetListenerRegistry().RemoveListener(volume, &probe); });
     EXPECT_TRUE(log.Matching("Timeout").empty());
@@ -846,13 +869,7 @@ TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeO
     for (int k = 0; k < 8; ++k)
         controller.process(block.data);
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Level");
-    const auto engineValue = [&]
-    {
-        float value = -1.0f;
-        EXPECT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->GetParameter(
-            static_cast<uint32_t>(controller.GetParamDescriptorById(volume).mEngineParamIndex), &value));
-        return value;
-    };
+    const auto engineValue = [&] { return EngineValue(controller, volume); };
     const auto fadeKind = [&] { return controller.GetEngineSwitch().GetTransitionState().fadeKind[0]; };
     const float before = engineValue();
     ASSERT_NE(before, 0.75f);
@@ -918,27 +935,10 @@ TEST(BaseControllerProcessTest, AChangeRightAfterAnotherLetsTheEarlierSoundBackW
     controller.GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Level");
-    const auto engineValue = [&]
-    {
-        float value = -1.0f;
-        EXPECT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->GetParameter(
-            static_cast<uint32_t>(controller.GetParamDescriptorById(volume).mEngineParamIndex), &value));
-        return value;
-    };
-    std::atomic<bool> stop{false};
-    std::atomic<bool> sounding{false};
-    std::thread audio(
-        [&]
-        {
-            ControllerHostBlock block;
-            while (!stop)
-            {
-                controller.process(block.data);
-                sounding = !block.IsSilent();
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
-    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return sounding.load(); })) << "the audio thread never played";
+    const auto engineValue = [&] { return EngineValue(controller, volume); };
+    HostAudioThread audio(controller);
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return audio.Sounding(); }))
+        << "the audio thread never played";
     MessageThread::CallSync(
         [&]
         {
@@ -950,7 +950,7 @@ TEST(BaseControllerProcessTest, AChangeRightAfterAnotherLetsTheEarlierSoundBackW
             EXPECT_TRUE(Brenvik::testing::WaitFor(
                 [&]
                 {
-                    return engineValue() == 0.75f && sounding &&
+                    return engineValue() == 0.75f && audio.Sounding() &&
                            controller.GetEngineSwitch().GetTransitionState().fadeKind[0] ==
                                EngineTransitionState::kFadeNone;
                 }))
@@ -958,8 +958,7 @@ TEST(BaseControllerProcessTest, AChangeRightAfterAnotherLetsTheEarlierSoundBackW
             controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.25f));
         });
     EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return engineValue() == 0.25f; }));
-    stop = true;
-    audio.join();
+    audio.Stop();
 }
 
 TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEnds)
