@@ -927,7 +927,8 @@ TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeO
 // ends.
 TEST(BaseControllerProcessTest, AChangeRightAfterAnotherLetsTheEarlierSoundBackWhileItLasts)
 {
-    ProcessProduct product(true, nullptr, nullptr, R"(<param name="Level" processor_paramname="Param2"/>)");
+    ProcessProduct product(/*withEngine=*/true, nullptr, nullptr,
+                           R"(<param name="Level" processor_paramname="Param2"/>)");
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
     product.Start();
     ProcessController& controller = *product.controller;
