@@ -178,7 +178,7 @@ void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath
     if (store)
         controller = std::make_unique<JuceBrenvikLib::SoundStoreController>(
             databasePath, mManager, names, std::string(),
-            JuceBrenvikLib::SoundStoreController::DefaultWorkingFolderParent());
+            JuceBrenvikLib::DefaultWorkingFolderParent());
     else
         controller = std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mManager, names);
     // The factory bank ships with the bundle: the browser lists it from there

@@ -1,11 +1,11 @@
+#include "jucebrenviklib/src/core/SoundStore/StoreCatalogueTables.h"
+
 #include <map>
 #include <set>
 
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/model/PresetDatabase/Database.h"
 
-// The catalogue update: the instrument's pack records merged into the store
-// tables by product id and hash, and a stored pack read back.
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
@@ -23,10 +23,10 @@ std::string JoinIds(const std::vector<int32_t>& ids, const char* separator)
     return JoinStrings(separator, ids, [](int32_t id) { return std::to_string(id); });
 }
 
-SqlValues PackColumns(const PackRecord& record)
+SqlValues PackColumns(const PackRecord& record, int64_t instrument)
 {
     return {static_cast<int64_t>(record.productId),
-            static_cast<int64_t>(SoundStoreController::kInstrumentId),
+            instrument,
             record.name,
             std::string(),
             record.baseline,
@@ -82,6 +82,7 @@ void ReadPackRecordRow(void* context, const StatementRow& row)
 
 struct PackChanges
 {
+    int64_t instrument = 0;
     std::vector<const PackRecord*> toAdd;
     std::vector<const PackRecord*> toUpdate;
     std::vector<int32_t> toDelete;
@@ -89,10 +90,10 @@ struct PackChanges
 
 // What the fetched records change against the stored packs: a pack listed
 // twice counts once.
-PackChanges ComparePacks(Database& database, const std::vector<PackRecord>& records)
+PackChanges ComparePacks(Database& database, int64_t instrument, const std::vector<PackRecord>& records)
 {
-    const int64_t instrument = SoundStoreController::kInstrumentId;
     PackChanges changes;
+    changes.instrument = instrument;
     std::map<int32_t, int64_t> stored;
     database.executeRows("SELECT product_id, hash FROM `Purchasable_Packs` WHERE instrument_id=?",
                          {instrument}, ReadHashRow, &stored);
@@ -120,7 +121,7 @@ PackChanges ComparePacks(Database& database, const std::vector<PackRecord>& reco
 // demo song stays behind.
 void WritePackRows(Database& database, const PackChanges& changes)
 {
-    const int64_t instrument = SoundStoreController::kInstrumentId;
+    const int64_t instrument = changes.instrument;
     const std::vector<const PackRecord*>& toAdd = changes.toAdd;
     const std::vector<const PackRecord*>& toUpdate = changes.toUpdate;
     const std::vector<int32_t>& toDelete = changes.toDelete;
@@ -157,7 +158,7 @@ void WritePackRows(Database& database, const PackChanges& changes)
         std::vector<SqlValues> rows;
         for (const PackRecord* record : toUpdate)
         {
-            SqlValues values = PackColumns(*record);
+            SqlValues values = PackColumns(*record, instrument);
             values.erase(values.begin() + 3); // buy_url stays as it is
             values.emplace_back(static_cast<int64_t>(record->productId));
             values.emplace_back(instrument);
@@ -178,7 +179,7 @@ void WritePackRows(Database& database, const PackChanges& changes)
                             " "));
         std::vector<SqlValues> rows;
         for (const PackRecord* record : toAdd)
-            rows.push_back(PackColumns(*record));
+            rows.push_back(PackColumns(*record, instrument));
         database.executeEach(
             "INSERT OR IGNORE INTO Purchasable_Packs (product_id,instrument_id,name,buy_url,baseline,"
             "description,issued_on,price,base_price,is_free,is_currently_free,preset_count,"
@@ -192,7 +193,7 @@ void WritePackRows(Database& database, const PackChanges& changes)
 // name listed twice is stored once rather than failing the whole list.
 void WritePackDetails(Database& database, const PackChanges& changes)
 {
-    const int64_t instrument = SoundStoreController::kInstrumentId;
+    const int64_t instrument = changes.instrument;
     std::vector<SqlValues> previews;
     std::vector<SqlValues> presets;
     std::vector<SqlValues> subgenres;
@@ -218,12 +219,12 @@ void WritePackDetails(Database& database, const PackChanges& changes)
                 continue;
             }
             const std::string genreKey =
-                SoundStoreController::GetOrInsertKeyId(database, "Genres", "name", genre, {{"name", genre}});
+                StoreCatalogueTables::GetOrInsertKeyId(database, "Genres", "name", genre, {{"name", genre}});
             if (genreKey.empty())
                 continue;
             for (const std::string& subgenre : names)
             {
-                const std::string key = SoundStoreController::GetOrInsertKeyId(
+                const std::string key = StoreCatalogueTables::GetOrInsertKeyId(
                     database, "SubGenres", "name", subgenre, {{"name", subgenre}, {"genre_id", genreKey}});
                 if (!key.empty())
                     subgenres.push_back({id, LeadingNumber(key.c_str())});
@@ -235,7 +236,7 @@ void WritePackDetails(Database& database, const PackChanges& changes)
         for (const DemoSong& song : record->demoSongs)
         {
             const std::string key =
-                SoundStoreController::GetOrInsertKeyId(database, "Demo_Songs", "url", song.url,
+                StoreCatalogueTables::GetOrInsertKeyId(database, "Demo_Songs", "url", song.url,
                                                        {{"title", song.title},
                                                         {"file", song.file},
                                                         {"description", song.description},
@@ -263,7 +264,7 @@ void WritePackDetails(Database& database, const PackChanges& changes)
 } // namespace
 
 std::string
-SoundStoreController::GetOrInsertKeyId(Database& database, const std::string& table,
+StoreCatalogueTables::GetOrInsertKeyId(Database& database, const std::string& table,
                                        const std::string& keyColumn, const std::string& keyValue,
                                        const std::vector<std::pair<std::string, std::string>>& columns)
 {
@@ -288,61 +289,28 @@ SoundStoreController::GetOrInsertKeyId(Database& database, const std::string& ta
     return key;
 }
 
-void SoundStoreController::ApplyFetchedCatalogue(std::optional<std::vector<PackRecord>> records)
+StoreCatalogueTables::StoreCatalogueTables(Database& database, int32_t instrumentId)
+    : mDatabase(database), mInstrument(instrumentId)
 {
-    if (mDestroying)
-        return;
-    if (!records)
-    {
-        BRENVIK_LOG("soundstore", kLogError,
-                    "Store catalogue: not updated; the store shows the packs it has");
-        RetryCatalogueLater();
-        return;
-    }
-    mCatalogueMissing = false;
-    mCatalogueRetries = 0;
-    StopTimer(kCatalogueRetryTimer);
-    UpdateCatalogue(*records);
-    RefreshPacks(true);
 }
 
-void SoundStoreController::RetryCatalogueLater()
+void StoreCatalogueTables::Merge(const std::vector<PackRecord>& records)
 {
-    if (mCatalogueRequest == nullptr || IsTimerRunning(kCatalogueRetryTimer))
-        return;
-    if (mCatalogueRetries >= mCatalogueRetryDelays.size())
-    {
-        mCatalogueMissing = true;
-        return;
-    }
-    const int32_t delay = mCatalogueRetryDelays[mCatalogueRetries++];
-    BRENVIK_LOG("soundstore", kLogWarning, "Store catalogue: asked again in ", delay, " ms");
-    StartTimer(kCatalogueRetryTimer, delay);
-}
-
-void SoundStoreController::UpdateCatalogue(const std::vector<PackRecord>& records)
-{
-    Database* database = GetStoreDatabase();
-    if (database == nullptr)
-        return;
-    ScopedTransaction transaction(*database);
-    const PackChanges changes = ComparePacks(*database, records);
-    WritePackRows(*database, changes);
-    WritePackDetails(*database, changes);
+    ScopedTransaction transaction(mDatabase);
+    const PackChanges changes = ComparePacks(mDatabase, mInstrument, records);
+    WritePackRows(mDatabase, changes);
+    WritePackDetails(mDatabase, changes);
     transaction.Commit();
 }
 
-bool SoundStoreController::ReadCurrentPack(int32_t productId)
+bool StoreCatalogueTables::ReadPack(int32_t productId, PackRecord& pack) const
 {
-    Database* database = GetStoreDatabase();
-    if (database == nullptr)
-        return false;
-    ReadPackContext context{&mCurrentPack};
-    database->executeRows(
+    ReadPackContext context{&pack};
+    mDatabase.executeRows(
         "SELECT name, description, price, base_price, is_free, preset_count, icons_folder, product_id, "
         "parents, baseline, is_currently_free, discount, owned, sound_designer, issued_on FROM "
         "Purchasable_Packs WHERE product_id = ? AND instrument_id = ?",
-        {static_cast<int64_t>(productId), static_cast<int64_t>(kInstrumentId)}, ReadPackRecordRow, &context);
+        {static_cast<int64_t>(productId), mInstrument}, ReadPackRecordRow, &context);
     return context.found;
 }
 
