@@ -133,6 +133,7 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
         [this](const std::string& component, const std::string& parameter, bool& internal)
     { return ResolveParameterId(component, parameter, internal); };
     mShared.mStrict = (mBuildFlags & 2u) != 0;
+    mResolutions = std::make_unique<UIResolutions>(mShared, *this);
     mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
 }
 
@@ -403,6 +404,51 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* element, bool predefi
     return result;
 }
 
+void UIBuilder::BuildResolutionsNode(const XmlNode* element)
+{
+    std::vector<ResolutionEntry>& resolutions = mShared.mResolutions;
+    resolutions.clear();
+    if (element == nullptr)
+        return;
+    for (XMLUtils::FoundNode child = XMLUtils::FindChildNode(element, {}); child; XMLUtils::Advance(child))
+    {
+        // The named file's sizes stand for all of this node's.
+        if (NameOf(child.node) == "xmlfile")
+        {
+            LoadResolutionsXmlFile(child.node);
+            break;
+        }
+        const XmlAttribute* name = XMLUtils::GetAttribute("name", child.node, nullptr);
+        XMLUtils::RequireAttribute(name, __FILE__, __LINE__, "name");
+        ResolutionEntry entry;
+        entry.name = std::string(ValueOf(name));
+        entry.imageFolder = XMLUtils::GetAttributeString("path", child.node, nullptr, entry.name);
+        entry.width = XMLUtils::GetAttributeWithMax<int32_t>(
+            "w", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
+        entry.height = XMLUtils::GetAttributeWithMax<int32_t>(
+            "h", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
+        if (entry.width < 0 || entry.height < 0)
+            BRENVIK_THROW("Resolution " + entry.name + " has a negative size");
+        resolutions.push_back(std::move(entry));
+    }
+
+    mResolutions->CheckAgainstSizeParameter();
+}
+
+void UIBuilder::LoadResolutionsXmlFile(const XmlNode* element)
+{
+    const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
+    XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
+    ProcessViewDocument(mShared.ReplaceConstants(ValueOf(filename)),
+                        [this](const XmlNode* root)
+                        {
+                            BuildConstantsAndMacrosNode(FirstChild(root, "constants"), false);
+                            BuildResolutionsNode(FirstChild(root, "resolutions"));
+                            if (mShared.mSlotIndex == 0)
+                                InitLookAndFeel(FirstChild(root, "lookandfeel"));
+                        });
+}
+
 void UIBuilder::SetPredefinedConstants()
 {
     NumericConstants& numbers = mShared.mNumericConstants;
@@ -521,7 +567,7 @@ void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& n
         const uint32_t id =
             ResolveParameterId(name, mShared.BasicShared::ReplaceConstants(ValueOf(parameter)), internal);
         mShared.mSizeParameter = static_cast<int32_t>(id);
-        if (const IParameterController* controller = GetSizeController())
+        if (const IParameterController* controller = mResolutions->GetSizeController())
             mShared.mCurrentResolution = controller->GetValueText();
         return;
     }

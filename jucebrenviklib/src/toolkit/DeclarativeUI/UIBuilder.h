@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIResolutions.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -46,7 +47,6 @@ class DebugWindow;
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
-class IResolutionListener;
 class ISmartComponentListener;
 class SmartComponent;
 
@@ -144,42 +144,13 @@ public:
         mPerformanceListener = listener;
     }
 
-    // The sizes in document order; the last is the reference.
-    const std::vector<Resolution>& GetResolutions() const { return mShared.mResolutions; }
-    void SetResolutions(std::vector<Resolution> resolutions)
-    {
-        mShared.mResolutions = std::move(resolutions);
-    }
-    const std::string& GetCurrentResolution() const { return mShared.mCurrentResolution; }
-    // Applies the current size to the root: its size, drawing scale and
-    // fonts. Never throws: the size parameter's changes call it.
-    virtual void UpdateRootCompSize();
-    // Makes the named size current (the name may match no entry), moves the
-    // size parameter to it, sizes the root and tells the listeners. Never
-    // throws; a call made while it runs is ignored.
-    virtual void SetResolution(const std::string& name);
-    // The size after the current one; false, with nothing changed, at the
-    // last entry or for a current name that is not in the list.
-    bool SelectNextResolution();
-    // The size before the current one; false at the first entry. A current
-    // name that is not in the list applies the last entry.
-    bool SelectPreviousResolution();
-    // The stored size when it fits the display the root is on, else the
-    // last size of the list that fits it (the first when none does).
-    void SelectResolutionForScreen();
-    void SelectInitialResolution(int32_t usableWidth, int32_t usableHeight, float displayScale);
-    // The images of the first size whose folder, at the display's pixel
-    // density, is as fine as the current size. Never throws.
-    virtual void UpdateImageFolder();
-    // Told after every size change, in the order added; not owned.
-    void AddResolutionListener(IResolutionListener* listener);
-    void RemoveResolutionListener(IResolutionListener* listener);
-    // The window resizer buttons built, in order; each size change gives
-    // them their extra size again.
-    const std::vector<juce::Component::SafePointer<SmartComponent>>& GetWindowResizers() const
-    {
-        return mWindowResizers;
-    }
+    // The sizes the editor comes in, the one in force and who follows it.
+    UIResolutions& Resolutions() const { return *mResolutions; }
+    // The size operations of the build, through the sizes above. Never
+    // throw: the size parameter's changes and key presses call them.
+    virtual void UpdateRootCompSize() { mResolutions->UpdateRootCompSize(); }
+    virtual void SetResolution(const std::string& name) { mResolutions->SetResolution(name); }
+    virtual void UpdateImageFolder() { mResolutions->UpdateImageFolder(); }
 
     virtual std::string GetSkinsFolder() const { return std::string(ViewLayoutNames::SkinsFolder); }
     // Stores a skin of the list as this slot's choice; with rebuild, asks
@@ -308,9 +279,6 @@ protected:
     virtual bool InitLookAndFeel(const XmlNode* element);
     // Reads the sizes and checks them against the size parameter's items.
     virtual void BuildResolutionsNode(const XmlNode* element);
-    // The usable area and pixel density of the display that shows the
-    // root's top-left corner; false without a display.
-    virtual bool GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const;
     virtual void BuildPredefinedStylesNode(const XmlNode* element);
     // Drops the message manager, tooltip managers and colour selector of a
     // previous build.
@@ -392,12 +360,6 @@ private:
     std::unique_ptr<ISmartComponentListener> CreateAction(const XmlNode* element, std::string_view name,
                                                           const std::string& title);
     void RegisterAction(std::unique_ptr<ISmartComponentListener> action, const std::string& title);
-    // The index of the current size, or -1.
-    int32_t FindCurrentResolution() const;
-    // The size parameter's controller, made on first use; null without a
-    // size parameter.
-    IParameterController* GetSizeController();
-    void ApplyResolution(size_t index);
     // The skin of that name or sub-skin file, or null.
     const SkinEntry* FindSkin(const std::string& nameOrSubSkin) const;
 
@@ -421,13 +383,8 @@ private:
     std::map<const XmlNode*, std::vector<std::string>> mDeclaredStyles;
     // The element whose styles are being read.
     const XmlNode* mStylesContainer = nullptr;
-    // Kept once created: it tells the current size on every later build.
-    std::unique_ptr<IParameterController> mSizeController;
     // The nested view files being read, outermost first.
     std::vector<std::string> mOpenFiles;
-    bool mSettingResolution = false;
-    std::vector<IResolutionListener*> mResolutionListeners;
-    std::vector<juce::Component::SafePointer<SmartComponent>> mWindowResizers;
     std::function<void()> mRebuildRequest;
     WrapperLib::PresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
@@ -440,6 +397,7 @@ private:
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
     IStatusBar* mStatusBar = nullptr;
     SShared mShared;
+    std::unique_ptr<UIResolutions> mResolutions;
     // Gone before the build context, whatever the layers point at.
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
     // Gone first: its controller listens to the built components.

@@ -195,7 +195,7 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
             {
                 if (dynamic_cast<IWindowResizer*>(dialog) != nullptr)
-                    mWindowResizers.emplace_back(dialog);
+                    mResolutions->AddWindowResizer(dialog);
                 return dialog;
             }
         if (SmartComponent* decorated = CreateEffectComponent(element, tag, name, mShared))

@@ -1252,7 +1252,7 @@ void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& menu)
                         {
                             bar.Emit("ZoomOut");
                             if (bar.mBuilder != nullptr)
-                                bar.mBuilder->SelectPreviousResolution();
+                                bar.mBuilder->Resolutions().SelectPreviousResolution();
                         }));
     sizes.addItem(std::string("Zoom In") + (shortcuts ? " (Cmd +)" : ""),
                   OnBar(this,
@@ -1260,13 +1260,13 @@ void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& menu)
                         {
                             bar.Emit("ZoomIn");
                             if (bar.mBuilder != nullptr)
-                                bar.mBuilder->SelectNextResolution();
+                                bar.mBuilder->Resolutions().SelectNextResolution();
                         }));
     if (mBuilder != nullptr)
-        for (const DeclarativeUI::ResolutionEntry& size : mBuilder->GetResolutions())
+        for (const DeclarativeUI::ResolutionEntry& size : mBuilder->Resolutions().GetResolutions())
         {
             const std::string name = size.name;
-            sizes.addItem(name, true, name == mBuilder->GetCurrentResolution(),
+            sizes.addItem(name, true, name == mBuilder->Resolutions().GetCurrentResolution(),
                           OnBar(this,
                                 [name](BrowserToolbarPreset& bar)
                                 {

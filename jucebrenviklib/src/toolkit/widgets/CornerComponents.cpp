@@ -236,7 +236,7 @@ void ScaleCornerComponent::mouseUp(const juce::MouseEvent& e)
     for (IWindowResizer* resizer : mResizers)
         if (resizer->IsResizerOn())
             total += resizer->GetExtraWidth();
-    const auto& resolutions = mBuilder.GetResolutions();
+    const auto& resolutions = mBuilder.Resolutions().GetResolutions();
     // Without resolutions, or a width to compare with, nothing is chosen.
     if (resolutions.empty() || total <= 0 || mInitialWidth <= 0)
     {

@@ -111,7 +111,7 @@ TEST_F(CornerComponentsTest, ScaleCornerLimitsItsDragToScaleOneAndTheScreen)
 
 TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
 {
-    builder.SetResolutions({{"100%", "100", 1000, 600}, {"120%", "120", 1200, 720}});
+    builder.Resolutions().SetResolutions({{"100%", "100", 1000, 600}, {"120%", "120", 1200, 720}});
     struct Case
     {
         int width;
@@ -144,7 +144,7 @@ TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
         // The width the window was left at, with its resizer open or not.
         root.setBounds(0, 0, c.width, 600);
         corner.mouseUp(CornerDragEvent(corner, 0, 0));
-        EXPECT_EQ(builder.GetCurrentResolution(), c.resolution) << c.width;
+        EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), c.resolution) << c.width;
         EXPECT_FALSE(root.IsPaintedFromSnapshot());
         root.removeChildComponent(&corner);
     }

@@ -162,12 +162,12 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         const bool minus = keyCode == '-' || keyCode == juce::KeyPress::numberPadSubtract;
         if (plus && (flags == exactCommand || flags == (exactCommand | juce::ModifierKeys::shiftModifier)))
         {
-            builder->SelectNextResolution();
+            builder->Resolutions().SelectNextResolution();
             return true;
         }
         if (minus && flags == exactCommand)
         {
-            builder->SelectPreviousResolution();
+            builder->Resolutions().SelectPreviousResolution();
             return true;
         }
     }

@@ -330,7 +330,7 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             EXPECT_EQ(bounds("Master").getRight(), bounds("Effects").getRight());
             EXPECT_EQ(bounds("Master").getRight(), bounds("Spread").getRight());
             // The size parameter's default item is the size the files are written for.
-            EXPECT_EQ(builder->GetCurrentResolution(), "100%");
+            EXPECT_EQ(builder->Resolutions().GetCurrentResolution(), "100%");
             // The scale corner sits in the editor's bottom-right corner.
             const SmartComponent* corner = builder->FindComponent("Scale Corner");
             ASSERT_NE(corner, nullptr);

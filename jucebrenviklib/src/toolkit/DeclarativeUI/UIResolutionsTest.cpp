@@ -59,6 +59,7 @@ public:
     explicit SizingBuilder(juce::Component* root = nullptr, int32_t slot = 0)
         : UIBuilder(nullptr, nullptr, root, slot)
     {
+        Resolutions().SetDisplay(&mFakeDisplay);
     }
 
     void UseSizeParameter(std::vector<std::string> names)
@@ -73,7 +74,7 @@ public:
             resolutions.push_back({name, name.substr(0, name.size() - 1) + "/",
                                    10 * static_cast<int32_t>(name.size()),
                                    5 * static_cast<int32_t>(name.size())});
-        SetResolutions(std::move(resolutions));
+        Resolutions().SetResolutions(std::move(resolutions));
     }
 
     std::unique_ptr<IParameterController> CreateParameterController(uint32_t id, void*,
@@ -98,16 +99,23 @@ public:
     };
     std::optional<Display> display = Display{1920, 1080, 1.0f};
 
-protected:
-    bool GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const override
+private:
+    struct FakeDisplay : IEditorDisplay
     {
-        if (!display)
-            return false;
-        usableWidth = display->width;
-        usableHeight = display->height;
-        scale = display->scale;
-        return true;
-    }
+        explicit FakeDisplay(const SizingBuilder& owner) : mOwner(owner) {}
+        bool GetUsableArea(const juce::Component*, int32_t& usableWidth, int32_t& usableHeight,
+                           float& scale) const override
+        {
+            if (!mOwner.display)
+                return false;
+            usableWidth = mOwner.display->width;
+            usableHeight = mOwner.display->height;
+            scale = mOwner.display->scale;
+            return true;
+        }
+        const SizingBuilder& mOwner;
+    };
+    FakeDisplay mFakeDisplay{*this};
 };
 
 struct Listener : IResolutionListener
@@ -130,7 +138,7 @@ std::vector<std::string> NamesOf(const std::vector<ResolutionEntry>& resolutions
     return names;
 }
 
-TEST(UIBuilderResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
+TEST(UIResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
 {
     struct Case
     {
@@ -183,7 +191,7 @@ TEST(UIBuilderResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
     builder.GetShared().mNumericConstants["W"] = 1001.0;
     builder.UseSizeParameter({"80%", "100%"});
     builder.BuildResolutionsNode(xml.Node("resolutions"));
-    const std::vector<ResolutionEntry>& read = builder.GetResolutions();
+    const std::vector<ResolutionEntry>& read = builder.Resolutions().GetResolutions();
     ASSERT_EQ(read.size(), 2u);
     EXPECT_EQ(read[0].imageFolder, "80/");
     EXPECT_EQ(read[0].width, 800);
@@ -194,10 +202,10 @@ TEST(UIBuilderResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
 
     // A node of its own replaces the list; none empties it.
     builder.BuildResolutionsNode(nullptr);
-    EXPECT_TRUE(builder.GetResolutions().empty());
+    EXPECT_TRUE(builder.Resolutions().GetResolutions().empty());
 }
 
-TEST(UIBuilderResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
+TEST(UIResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
 {
     testing::ViewFolder folder;
     folder.Write("sizes.xml",
@@ -206,7 +214,7 @@ TEST(UIBuilderResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
         <r name="100%" w="1000" h="600"/></resolutions>)");
     SizingBuilder builder;
     builder.BuildResolutionsNode(xml.Node("resolutions"));
-    EXPECT_EQ(NamesOf(builder.GetResolutions()), std::vector<std::string>{"50%"});
+    EXPECT_EQ(NamesOf(builder.Resolutions().GetResolutions()), std::vector<std::string>{"50%"});
 
     // The included sizes are checked like the node's own.
     SizingBuilder checked;
@@ -216,7 +224,7 @@ TEST(UIBuilderResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
               0u);
 }
 
-TEST(UIBuilderResolutionsTest, SizesThatDoNotMatchTheParameterFailTheBuild)
+TEST(UIResolutionsTest, SizesThatDoNotMatchTheParameterFailTheBuild)
 {
     testing::ViewFolder folder;
     folder.Write("Main_gui.xml", R"(<rootnode><constants><double name="W" value="900"/></constants>
@@ -230,38 +238,39 @@ TEST(UIBuilderResolutionsTest, SizesThatDoNotMatchTheParameterFailTheBuild)
                                           "\"110%\" in param, \"100%\" in resolution node."),
               std::string::npos)
         << builder.GetLastError();
-    ASSERT_EQ(builder.GetResolutions().size(), 2u);
-    EXPECT_EQ(builder.GetResolutions()[0].width, 900);
+    ASSERT_EQ(builder.Resolutions().GetResolutions().size(), 2u);
+    EXPECT_EQ(builder.Resolutions().GetResolutions()[0].width, 900);
 }
 
-class UIBuilderResolutionsGuiTest : public ::testing::Test
+class UIResolutionsGuiTest : public ::testing::Test
 {
 protected:
-    ~UIBuilderResolutionsGuiTest() override { ALookAndFeel::DestroyInstance(); }
+    ~UIResolutionsGuiTest() override { ALookAndFeel::DestroyInstance(); }
 
     juce::ScopedJuceInitialiser_GUI mJuce;
 };
 
-TEST_F(UIBuilderResolutionsGuiTest, AChosenSizeSizesAndScalesTheRootAndMovesTheParameter)
+TEST_F(UIResolutionsGuiTest, AChosenSizeSizesAndScalesTheRootAndMovesTheParameter)
 {
     SmartComponent root("View Component");
     RenderContext context;
     root.SetRenderContext(&context);
     root.setBounds(20, 30, 10, 10);
     SizingBuilder builder(&root);
-    builder.SetResolutions({{"70%", "70/", 700, 420}, {"85%", "85/", 850, 510}, {"100%", "100/", 1000, 600}});
+    builder.Resolutions().SetResolutions(
+        {{"70%", "70/", 700, 420}, {"85%", "85/", 850, 510}, {"100%", "100/", 1000, 600}});
     builder.UseSizeParameter({"70%", "85%", "100%"});
     Listener first;
     Listener second;
     std::vector<int32_t> order;
     first.onChange = [&] { order.push_back(1); };
     second.onChange = [&] { order.push_back(2); };
-    builder.AddResolutionListener(&first);
-    builder.AddResolutionListener(&second);
+    builder.Resolutions().AddResolutionListener(&first);
+    builder.Resolutions().AddResolutionListener(&second);
     ALookAndFeel& look = *ALookAndFeel::GetInstance();
 
     builder.SetResolution("85%");
-    EXPECT_EQ(builder.GetCurrentResolution(), "85%");
+    EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "85%");
     EXPECT_FLOAT_EQ(builder.GetShared().mScale, 0.85f);
     EXPECT_FLOAT_EQ(context.uiScale, 0.85f);
     EXPECT_EQ(root.getBounds(), juce::Rectangle<int>(20, 30, 850, 510));
@@ -294,19 +303,19 @@ TEST_F(UIBuilderResolutionsGuiTest, AChosenSizeSizesAndScalesTheRootAndMovesTheP
     }
     EXPECT_EQ(first.calls, 3);
     EXPECT_EQ(builder.sets.size(), 2u);
-    EXPECT_EQ(builder.GetCurrentResolution(), "120%");
+    EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "120%");
 
     // A listener that asks for another size while told is ignored; one that
     // left is not told.
     first.onChange = [&] { builder.SetResolution("70%"); };
-    builder.RemoveResolutionListener(&second);
+    builder.Resolutions().RemoveResolutionListener(&second);
     builder.SetResolution("85%");
-    EXPECT_EQ(builder.GetCurrentResolution(), "85%");
+    EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "85%");
     EXPECT_EQ(first.calls, 4);
     EXPECT_EQ(second.calls, 3);
 }
 
-TEST_F(UIBuilderResolutionsGuiTest, TheParameterValueOfASize)
+TEST_F(UIResolutionsGuiTest, TheParameterValueOfASize)
 {
     struct Case
     {
@@ -330,7 +339,7 @@ TEST_F(UIBuilderResolutionsGuiTest, TheParameterValueOfASize)
     }
 }
 
-TEST_F(UIBuilderResolutionsGuiTest, BadSizeNamesLeaveTheRootAlone)
+TEST_F(UIResolutionsGuiTest, BadSizeNamesLeaveTheRootAlone)
 {
     struct Case
     {
@@ -370,7 +379,7 @@ TEST_F(UIBuilderResolutionsGuiTest, BadSizeNamesLeaveTheRootAlone)
     }
 }
 
-TEST_F(UIBuilderResolutionsGuiTest, AnotherSlotNeitherMovesTheParameterNorSizesTheRoot)
+TEST_F(UIResolutionsGuiTest, AnotherSlotNeitherMovesTheParameterNorSizesTheRoot)
 {
     SmartComponent root("View Component");
     root.setSize(7, 7);
@@ -378,14 +387,14 @@ TEST_F(UIBuilderResolutionsGuiTest, AnotherSlotNeitherMovesTheParameterNorSizesT
     builder.SetResolutionsFrom({"50%", "100%"});
     builder.UseSizeParameter({"50%", "100%"});
     Listener listener;
-    builder.AddResolutionListener(&listener);
+    builder.Resolutions().AddResolutionListener(&listener);
     builder.SetResolution("50%");
     EXPECT_EQ(root.getWidth(), 7);
     EXPECT_TRUE(builder.sets.empty());
     EXPECT_EQ(listener.calls, 1);
 }
 
-TEST(UIBuilderResolutionsTest, TheImageFolderFollowsTheDisplayDensity)
+TEST(UIResolutionsTest, TheImageFolderFollowsTheDisplayDensity)
 {
     struct Case
     {
@@ -406,7 +415,7 @@ TEST(UIBuilderResolutionsTest, TheImageFolderFollowsTheDisplayDensity)
     for (const Case& c : cases)
     {
         SizingBuilder builder;
-        builder.SetResolutions(
+        builder.Resolutions().SetResolutions(
             {{"50%", "x/", 500, 300}, {"100%", "100/", 1000, 600}, {"200%", "200/", 2000, 1200}});
         builder.display = c.display;
         BrenvikImageManager::GetInstance()->SetSize("before/");
@@ -417,7 +426,7 @@ TEST(UIBuilderResolutionsTest, TheImageFolderFollowsTheDisplayDensity)
     }
 }
 
-TEST_F(UIBuilderResolutionsGuiTest, TheInitialSizeFitsTheDisplay)
+TEST_F(UIResolutionsGuiTest, TheInitialSizeFitsTheDisplay)
 {
     struct Case
     {
@@ -442,7 +451,7 @@ TEST_F(UIBuilderResolutionsGuiTest, TheInitialSizeFitsTheDisplay)
     for (const Case& c : cases)
     {
         SizingBuilder builder;
-        builder.SetResolutions(
+        builder.Resolutions().SetResolutions(
             {{"800", "b/", 800, 600}, {"1200", "a/", 1200, 900}, {"1600", "c/", 1600, 1200}});
         if (c.stored)
         {
@@ -450,20 +459,20 @@ TEST_F(UIBuilderResolutionsGuiTest, TheInitialSizeFitsTheDisplay)
             builder.value = *c.stored;
         }
         builder.display = SizingBuilder::Display{c.width, c.height, c.scale};
-        builder.SelectResolutionForScreen();
-        EXPECT_EQ(builder.GetCurrentResolution(), c.chosen)
+        builder.Resolutions().SelectResolutionForScreen();
+        EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), c.chosen)
             << c.width << "x" << c.height << " at " << c.scale;
     }
 
     SizingBuilder empty;
-    empty.SelectInitialResolution(1000, 1000, 1.0f);
-    EXPECT_EQ(empty.GetCurrentResolution(), "");
+    empty.Resolutions().SelectInitialResolution(1000, 1000, 1.0f);
+    EXPECT_EQ(empty.Resolutions().GetCurrentResolution(), "");
     // Without a display nothing is chosen.
     SizingBuilder blind;
     blind.SetResolutionsFrom({"50%"});
     blind.display.reset();
-    blind.SelectResolutionForScreen();
-    EXPECT_EQ(blind.GetCurrentResolution(), "");
+    blind.Resolutions().SelectResolutionForScreen();
+    EXPECT_EQ(blind.Resolutions().GetCurrentResolution(), "");
 }
 
 } // namespace

@@ -1,3 +1,5 @@
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIResolutions.h"
+
 #include <algorithm>
 #include <cctype>
 #include <charconv>
@@ -12,10 +14,10 @@
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IResolutionListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
@@ -26,11 +28,6 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 
 namespace
 {
-
-const XmlNode* FirstResolutionsChild(const XmlNode* node, std::string_view name)
-{
-    return XMLUtils::FindChildNode(node, name).node;
-}
 
 // A size name ("90%") or image folder ("200/") without its last character,
 // read as a decimal integer the way the C library reads one: leading blanks
@@ -78,34 +75,16 @@ private:
 
 } // namespace
 
-void UIBuilder::BuildResolutionsNode(const XmlNode* element)
+UIResolutions::UIResolutions(SShared& shared, IParameterControllerGenerator& generator)
+    : mShared(shared), mGenerator(generator)
 {
-    std::vector<Resolution>& resolutions = mShared.mResolutions;
-    resolutions.clear();
-    if (element == nullptr)
-        return;
-    for (XMLUtils::FoundNode child = XMLUtils::FindChildNode(element, {}); child; XMLUtils::Advance(child))
-    {
-        // The named file's sizes stand for all of this node's.
-        if (NameOf(child.node) == "xmlfile")
-        {
-            LoadResolutionsXmlFile(child.node);
-            break;
-        }
-        const XmlAttribute* name = XMLUtils::GetAttribute("name", child.node, nullptr);
-        XMLUtils::RequireAttribute(name, __FILE__, __LINE__, "name");
-        Resolution entry;
-        entry.name = std::string(ValueOf(name));
-        entry.imageFolder = XMLUtils::GetAttributeString("path", child.node, nullptr, entry.name);
-        entry.width = XMLUtils::GetAttributeWithMax<int32_t>(
-            "w", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
-        entry.height = XMLUtils::GetAttributeWithMax<int32_t>(
-            "h", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
-        if (entry.width < 0 || entry.height < 0)
-            BRENVIK_THROW("Resolution " + entry.name + " has a negative size");
-        resolutions.push_back(std::move(entry));
-    }
+}
 
+UIResolutions::~UIResolutions() = default;
+
+void UIResolutions::CheckAgainstSizeParameter()
+{
+    const std::vector<Resolution>& resolutions = mShared.mResolutions;
     if (mShared.mSizeParameter == -1)
         return;
     const IParameterController* controller = GetSizeController();
@@ -126,29 +105,15 @@ void UIBuilder::BuildResolutionsNode(const XmlNode* element)
     }
 }
 
-void UIBuilder::LoadResolutionsXmlFile(const XmlNode* element)
-{
-    const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
-    XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
-    ProcessViewDocument(mShared.ReplaceConstants(ValueOf(filename)),
-                        [this](const XmlNode* root)
-                        {
-                            BuildConstantsAndMacrosNode(FirstResolutionsChild(root, "constants"), false);
-                            BuildResolutionsNode(FirstResolutionsChild(root, "resolutions"));
-                            if (mShared.mSlotIndex == 0)
-                                InitLookAndFeel(FirstResolutionsChild(root, "lookandfeel"));
-                        });
-}
-
-IParameterController* UIBuilder::GetSizeController()
+IParameterController* UIResolutions::GetSizeController()
 {
     if (mSizeController == nullptr && mShared.mSizeParameter != -1)
-        mSizeController =
-            CreateParameterController(static_cast<uint32_t>(mShared.mSizeParameter), nullptr, nullptr);
+        mSizeController = mGenerator.CreateParameterController(static_cast<uint32_t>(mShared.mSizeParameter),
+                                                               nullptr, nullptr);
     return mSizeController.get();
 }
 
-void UIBuilder::SetResolution(const std::string& name)
+void UIResolutions::SetResolution(const std::string& name)
 {
     // Moving the size parameter calls back here.
     if (mSettingResolution)
@@ -177,7 +142,7 @@ void UIBuilder::SetResolution(const std::string& name)
     }
 }
 
-void UIBuilder::ApplyResolution(size_t index)
+void UIResolutions::ApplyResolution(size_t index)
 {
     if (mShared.mSizeParameter != -1 && mShared.mSlotIndex == 0)
     {
@@ -206,7 +171,7 @@ void UIBuilder::ApplyResolution(size_t index)
             windowResizer->ApplyResize();
 }
 
-void UIBuilder::UpdateRootCompSize()
+void UIResolutions::UpdateRootCompSize()
 {
     const int32_t index = FindCurrentResolution();
     if (index < 0)
@@ -264,9 +229,11 @@ void UIBuilder::UpdateRootCompSize()
         ALookAndFeel::GetInstance()->SetScale(drawingScale);
 }
 
-bool UIBuilder::GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const
+bool UIResolutions::GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const
 {
     const juce::Component* root = mShared.mRootComponent;
+    if (mDisplay != nullptr)
+        return mDisplay->GetUsableArea(root, usableWidth, usableHeight, scale);
     if (root == nullptr)
         return false;
     const juce::Displays::Display* display =
@@ -279,7 +246,7 @@ bool UIBuilder::GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, floa
     return true;
 }
 
-void UIBuilder::UpdateImageFolder()
+void UIResolutions::UpdateImageFolder()
 {
     const int32_t index = FindCurrentResolution();
     if (index < 0)
@@ -305,20 +272,20 @@ void UIBuilder::UpdateImageFolder()
     BrenvikImageManager::GetInstance()->SetSize(chosen->imageFolder);
 }
 
-void UIBuilder::AddResolutionListener(IResolutionListener* listener)
+void UIResolutions::AddResolutionListener(IResolutionListener* listener)
 {
     if (listener != nullptr)
         mResolutionListeners.push_back(listener);
 }
 
-void UIBuilder::RemoveResolutionListener(IResolutionListener* listener)
+void UIResolutions::RemoveResolutionListener(IResolutionListener* listener)
 {
     mResolutionListeners.erase(
         std::remove(mResolutionListeners.begin(), mResolutionListeners.end(), listener),
         mResolutionListeners.end());
 }
 
-void UIBuilder::SelectResolutionForScreen()
+void UIResolutions::SelectResolutionForScreen()
 {
     int32_t usableWidth = 0;
     int32_t usableHeight = 0;
@@ -327,7 +294,7 @@ void UIBuilder::SelectResolutionForScreen()
         SelectInitialResolution(usableWidth, usableHeight, scale);
 }
 
-void UIBuilder::SelectInitialResolution(int32_t usableWidth, int32_t usableHeight, float displayScale)
+void UIResolutions::SelectInitialResolution(int32_t usableWidth, int32_t usableHeight, float displayScale)
 {
     const std::vector<Resolution>& resolutions = mShared.mResolutions;
     if (resolutions.empty())
@@ -362,7 +329,7 @@ void UIBuilder::SelectInitialResolution(int32_t usableWidth, int32_t usableHeigh
     SetResolution(candidate->name);
 }
 
-int32_t UIBuilder::FindCurrentResolution() const
+int32_t UIResolutions::FindCurrentResolution() const
 {
     const std::vector<Resolution>& resolutions = mShared.mResolutions;
     for (size_t i = 0; i < resolutions.size(); ++i)
@@ -373,7 +340,7 @@ int32_t UIBuilder::FindCurrentResolution() const
     return -1;
 }
 
-bool UIBuilder::SelectNextResolution()
+bool UIResolutions::SelectNextResolution()
 {
     const int32_t index = FindCurrentResolution();
     if (index < 0 || index + 1 >= static_cast<int32_t>(mShared.mResolutions.size()))
@@ -382,7 +349,7 @@ bool UIBuilder::SelectNextResolution()
     return true;
 }
 
-bool UIBuilder::SelectPreviousResolution()
+bool UIResolutions::SelectPreviousResolution()
 {
     if (mShared.mResolutions.empty())
         return false;
