@@ -134,6 +134,7 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
     { return ResolveParameterId(component, parameter, internal); };
     mShared.mStrict = (mBuildFlags & 2u) != 0;
     mResolutions = std::make_unique<UIResolutions>(mShared, *this);
+    mStyles = std::make_unique<PredefinedStyles>(mShared, *this);
     mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
 }
 
@@ -355,7 +356,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
         }
     }
     // The main document goes with this call; its styles must not outlive it.
-    ReleaseStyles();
+    mStyles->Release();
     mCurrentFile.clear();
     return result;
 }
@@ -618,146 +619,13 @@ std::optional<std::string> UIBuilder::SelectParameterValue(const XmlNode* elemen
 
 void UIBuilder::BuildPredefinedStylesNode(const XmlNode* element)
 {
-    if (element == nullptr)
-        return;
-    const XmlNode* outer = std::exchange(mStylesContainer, element);
-    ReadPredefinedStyles(element);
-    mStylesContainer = outer;
-}
-
-void UIBuilder::ReadPredefinedStyles(const XmlNode* element)
-{
-    for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string_view kind = NameOf(child);
-        if (kind == "predef-xml-file")
-        {
-            LoadPredefinedStylesXmlFile(child);
-        }
-        else if (kind == "predefined-style")
-        {
-            AddPredefinedStyle(child);
-        }
-        else if (kind == "array")
-        {
-            for (const XMLUtils::SAliasMap& record : XMLUtils::ReplaceNodeGetListOfAliasMap(child, mShared))
-            {
-                XMLUtils::OverrideStringConstants(record.aliases, mShared.mStringConstants,
-                                                  mShared.mBracketMode);
-                const XmlNode* styles = FirstChild(record.node, "predefined-styles");
-                CheckRequiredNode(styles, __FILE__, __LINE__, "predefined-styles");
-                ReadPredefinedStyles(
-                    UIBuilderUtils::CopyNodeWithConstants(StyleCopies(), NameOf(styles), nullptr, styles,
-                                                          mShared.mStringConstants, mShared.mBracketMode));
-            }
-        }
-        else if (kind == "for")
-        {
-            XMLUtils::ForEachLoopStep(child, mShared, true,
-                                      [this, child]
-                                      {
-                                          ReadPredefinedStyles(UIBuilderUtils::CopyNodeWithConstants(
-                                              StyleCopies(), NameOf(child), nullptr, child,
-                                              mShared.mStringConstants, mShared.mBracketMode));
-                                      });
-        }
-        else if (kind == "if")
-        {
-            const XmlAttribute* constant = XMLUtils::GetAttribute("constant", child, nullptr);
-            XMLUtils::RequireAttribute(constant, __FILE__, __LINE__, "constant", "if");
-            const int32_t value = XMLUtils::detail::CheckedConvert<int32_t>(
-                XMLUtils::EvaluateWithConstants(mShared, ValueOf(constant)), INT32_MAX, "constant", "if");
-            const bool anyPositive =
-                XMLUtils::GetAttribute("positive_or_negative", child, nullptr) != nullptr;
-            if ((anyPositive && value > 0) || value == 1)
-                ReadPredefinedStyles(child);
-            else if (value != 0)
-                BRENVIK_THROW("<if>: constant must evaluate to 0 or 1.");
-        }
-        else
-        {
-            BRENVIK_THROW("predefined-styles    - Node not existing    " + std::string(kind));
-        }
-    }
-}
-
-void UIBuilder::AddPredefinedStyle(const XmlNode* element)
-{
-    const XmlAttribute* titleAttribute = XMLUtils::GetAttribute("title", element, nullptr);
-    XMLUtils::RequireAttribute(titleAttribute, __FILE__, __LINE__, "title");
-    const std::string title = mShared.BasicShared::ReplaceConstants(ValueOf(titleAttribute));
-    const size_t colon = title.find(':');
-    const std::string name = title.substr(0, colon);
-    const XmlNode* style = element;
-    if (colon != std::string::npos)
-    {
-        const std::string baseName = title.substr(colon + 1);
-        const auto base = mShared.mPredefinedStyles.find(baseName);
-        if (base == mShared.mPredefinedStyles.end())
-            BRENVIK_THROW("Style    " + baseName + " not found in predefined styles so " + name +
-                          " can't inherits from");
-        // Inheritance is resolved once, here: the new style is the base with
-        // the declaration's attributes laid over it and its children after
-        // the base's. Both are copied; the documents stay as they were read.
-        static const StringConstantMap kAsWritten;
-        XmlDocument& copies = StyleCopies();
-        XmlNode* inherited = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(base->second), nullptr,
-                                                                   base->second, kAsWritten, false);
-        XmlNode* ownCopy = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(element), nullptr, element,
-                                                                 kAsWritten, false);
-        while (XmlAttribute* attribute = ownCopy->first_attribute())
-        {
-            ownCopy->remove_attribute(attribute);
-            if (XmlAttribute* same = inherited->first_attribute(attribute->name(), attribute->name_size()))
-                inherited->remove_attribute(same);
-            inherited->append_attribute(attribute);
-        }
-        while (XmlNode* child = ownCopy->first_node())
-        {
-            ownCopy->remove_node(child);
-            inherited->append_node(child);
-        }
-        if (XmlAttribute* inheritedTitle = inherited->first_attribute("title", 5))
-            inherited->remove_attribute(inheritedTitle);
-        style = inherited;
-    }
-    if (!mShared.mPredefinedStyles.emplace(name, style).second)
-        BRENVIK_THROW("Style    " + name + " already found    in predefined styles");
-    if (mStylesContainer != nullptr)
-        mDeclaredStyles[mStylesContainer].push_back(name);
+    mStyles->Read(element);
 }
 
 void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
 {
     LoadKeptViewFile(element, [this](const XmlNode* root)
                      { BuildPredefinedStylesNode(FirstChild(root, "predefined-styles")); });
-}
-
-void UIBuilder::CleanPredefinedStylesFromNode(const XmlNode* element)
-{
-    const auto declared = mDeclaredStyles.find(element);
-    if (declared == mDeclaredStyles.end())
-        return;
-    for (const std::string& name : declared->second)
-        mShared.mPredefinedStyles.erase(name);
-    mDeclaredStyles.erase(declared);
-}
-
-XmlDocument& UIBuilder::StyleCopies()
-{
-    if (mStyleCopies == nullptr)
-        mStyleCopies = std::make_unique<XmlDocument>();
-    return *mStyleCopies;
-}
-
-void UIBuilder::ReleaseStyles()
-{
-    mShared.mPredefinedStyles.clear();
-    mDeclaredStyles.clear();
-    mStylesContainer = nullptr;
-    mStyleCopies.reset();
 }
 
 void UIBuilder::ReportBuildTimes()

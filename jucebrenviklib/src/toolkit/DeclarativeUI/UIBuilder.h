@@ -15,6 +15,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/PredefinedStyles.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIResolutions.h"
 
@@ -72,7 +73,7 @@ using ViewDocumentPtr = std::unique_ptr<ViewDocument>;
 // the files it names, and runs the build phases in a fixed order, timing and
 // logging each. A failed build keeps an error text that the base view shows.
 // Message thread only.
-class UIBuilder : public IParameterControllerGenerator
+class UIBuilder : public IParameterControllerGenerator, public PredefinedStyles::IStyleFiles
 {
 public:
     using Resolution = ResolutionEntry;
@@ -233,16 +234,11 @@ public:
     // "constants": its constants, resolutions and look and feel.
     void LoadResolutionsXmlFile(const XmlNode* element);
 
-    // Declares the style of a "predefined-style" element; a title
-    // "name:base" inherits the attributes and children of base.
-    void AddPredefinedStyle(const XmlNode* element);
+    // The predefined styles of this build.
+    PredefinedStyles& Styles() const { return *mStyles; }
     // Reads the constants and styles of the file a "predef-xml-file" element
     // names; the file is kept until BuildUI ends.
-    void LoadPredefinedStylesXmlFile(const XmlNode* element);
-    // Removes the styles that this "predefined-styles" element declared
-    // (through loops, arrays and inheritance too), not those of the files it
-    // named.
-    void CleanPredefinedStylesFromNode(const XmlNode* element);
+    void LoadPredefinedStylesXmlFile(const XmlNode* element) override;
 
     // What the view files read of the preset manager: its sound-design mode
     // and a slot's stored preferences. This builder's preset manager offers
@@ -337,11 +333,6 @@ private:
     // The "val" of the child of element at the current value of the
     // parameter "param" names; none when no child is at that position.
     std::optional<std::string> SelectParameterValue(const XmlNode* element, const std::string& constant);
-    void ReadPredefinedStyles(const XmlNode* element);
-    // The document that owns the copies of style elements.
-    XmlDocument& StyleCopies();
-    // Styles point into these; emptied with the table.
-    void ReleaseStyles();
     void ReportBuildTimes();
     void WriteUsedComponents() const;
     std::string RelativeToResources(const std::string& path) const;
@@ -378,11 +369,6 @@ private:
     Performance::IPerformanceManager* mPerformanceListener = nullptr;
     // Template and style files, kept until BuildUI ends.
     std::vector<ViewDocumentPtr> mKeptDocuments;
-    std::unique_ptr<XmlDocument> mStyleCopies;
-    // The styles that each "predefined-styles" element declared.
-    std::map<const XmlNode*, std::vector<std::string>> mDeclaredStyles;
-    // The element whose styles are being read.
-    const XmlNode* mStylesContainer = nullptr;
     // The nested view files being read, outermost first.
     std::vector<std::string> mOpenFiles;
     std::function<void()> mRebuildRequest;
@@ -398,6 +384,7 @@ private:
     IStatusBar* mStatusBar = nullptr;
     SShared mShared;
     std::unique_ptr<UIResolutions> mResolutions;
+    std::unique_ptr<PredefinedStyles> mStyles;
     // Gone before the build context, whatever the layers point at.
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
     // Gone first: its controller listens to the built components.

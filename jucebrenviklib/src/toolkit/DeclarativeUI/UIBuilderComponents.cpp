@@ -337,7 +337,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
                                 BuildActionsNode(actions);
                             // The file's styles and templates point into its document.
                             if (styles != nullptr)
-                                CleanPredefinedStylesFromNode(styles);
+                                mStyles->CleanPredefinedStylesFromNode(styles);
                             if (templates != nullptr)
                                 RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
                         });
@@ -353,7 +353,7 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
     if (tag == "predef-xml-file")
         LoadPredefinedStylesXmlFile(element);
     else if (tag == "predefined-style")
-        AddPredefinedStyle(element);
+        mStyles->AddPredefinedStyle(element);
     else if (tag == "template-xml-file")
         LoadTemplateXmlFile(element);
     else if (tag == "messagemanager")
