@@ -3,6 +3,9 @@
 #include <array>
 #include <cstdint>
 
+#include "engine/processor/MorvModuleTree.h"
+#include "engine/processor/ProcessorParameters.h"
+
 namespace Brenvik::Processor
 {
 
@@ -16,16 +19,26 @@ struct DispersionAmount
     std::array<float, 3> conditions;
 };
 
-inline constexpr uint32_t kConditionId = 2483;
+inline constexpr uint32_t kConditionId = OwnParamId("Condition");
 inline constexpr uint32_t kCustomCondition = 3;
 
 inline constexpr std::array<DispersionAmount, 6> kDispersionAmounts = {{
-    {2484, 26, {0.23675f, 0.57325f, 0.782f}}, // pitch
-    {2485, 27, {0.128f, 0.56f, 0.885f}},      // pulse width
-    {2486, 44, {0.12f, 0.472f, 0.88f}},       // cutoff
-    {2487, 45, {0.09f, 0.52f, 0.83f}},        // resonance
-    {2488, 89, {0.1f, 0.48f, 0.91f}},         // envelopes
-    {2489, 1833, {0.102f, 0.504f, 0.902f}},   // modulation
+    {OwnParamId("PitchDispersionAmount"),
+     TreeIds::kOsc + MorvOsc::PitchDispersionAmount,
+     {0.23675f, 0.57325f, 0.782f}},
+    {OwnParamId("PWDispersionAmount"), TreeIds::kOsc + MorvOsc::PWDispersionAmount, {0.128f, 0.56f, 0.885f}},
+    {OwnParamId("CutoffDispersionAmount"),
+     TreeIds::kFilter + Filter::CutoffDispersionAmount,
+     {0.12f, 0.472f, 0.88f}},
+    {OwnParamId("ResoDispersionAmount"),
+     TreeIds::kFilter + Filter::ResonanceDispersionAmount,
+     {0.09f, 0.52f, 0.83f}},
+    {OwnParamId("EnvDispersionAmount"),
+     TreeIds::kEnvelopes + Envelopes::kEnvDispersionAmount,
+     {0.1f, 0.48f, 0.91f}},
+    {OwnParamId("ModDispersionAmount"),
+     TreeIds::kModulation + ModulationManager::kModDispersion,
+     {0.102f, 0.504f, 0.902f}},
 }};
 
 } // namespace Brenvik::Processor

@@ -9,6 +9,7 @@
 #include "engine/modulation/ModulationManager.h"
 #include "engine/modulation/arpeggiator/ArpSeq.h"
 #include "engine/modulation/function/Functions.h"
+#include "engine/processor/ProcessorParameters.h"
 #include "engine/processor/SynthProcessor.h"
 #include "engine/voice/FilterSpreaded.h"
 #include "engine/voice/Osc.h"
@@ -68,7 +69,8 @@ struct TreeIds
 static_assert(TreeIds::kFilter == 36 && TreeIds::kEnvelopes == 51 && TreeIds::kFunctions == 96);
 static_assert(TreeIds::kVoiceKiller == 540 && TreeIds::kVCALeft == 541 && TreeIds::kVCARight == 543);
 static_assert(TreeIds::kArp == 545 && TreeIds::kModulation == 645 && TreeIds::kFX == 1835);
-static_assert(TreeIds::kEnd == 2341 && MorvSynthProcessor::kFirstProcessorParamId == TreeIds::kEnd);
+static_assert(TreeIds::kEnd == kFirstOwnParamId &&
+              MorvSynthProcessor::kFirstProcessorParamId == TreeIds::kEnd);
 static_assert(FXVariant::kParameterCount == 168 && FXVariant::kChildParameterCount == 162);
 
 // Per-voice random offsets handed to the cloners at construction: clone

@@ -20,116 +20,49 @@ namespace
 
 using dsp::ModuleParam;
 
-constexpr int32_t kLinear = 1;
-constexpr int32_t kExponential = 4;
-constexpr int32_t kBipolarExponential = 5;
+using OwnParamForms::kExponential;
+using OwnParamForms::kLinear;
 
-ModuleParam Plain(std::string name)
+ModuleParam MakeRecord(const OwnParamRow& row, std::string name)
 {
-    return ModuleParam(std::move(name));
-}
-
-ModuleParam Steps(std::string name, uint32_t count, float first = 0.0f)
-{
-    return ModuleParam(std::move(name), count, first, 1.0f);
-}
-
-ModuleParam Mapped(std::string name, int32_t type, float min, float max, float shape = 1.0f)
-{
-    return ModuleParam(std::move(name), type, false, min, max, shape, 0.5f);
-}
-
-// Real value 0 with the normalized value derived on first read.
-ModuleParam ValueSetToZero(ModuleParam record)
-{
-    record.value = 0.0f;
-    record.valueState = dsp::ValueNewer;
+    ModuleParam record;
+    switch (row.form)
+    {
+    case OwnParamRow::Form::kPlain:
+        record = ModuleParam(std::move(name));
+        break;
+    case OwnParamRow::Form::kSteps:
+        record = ModuleParam(std::move(name), row.steps, row.first, 1.0f);
+        break;
+    case OwnParamRow::Form::kMapped:
+        record =
+            ModuleParam(std::move(name), row.mapping, /*reversed=*/false, row.min, row.max, row.shape, 0.5f);
+        break;
+    }
+    if (row.startsAtZero)
+    {
+        record.value = 0.0f;
+        record.valueState = dsp::ValueNewer;
+    }
     return record;
 }
 
-std::vector<ModuleParam> FirstBlock()
+// The records of the table's rows, in engine id order.
+std::vector<ModuleParam> OwnRecords()
 {
     std::vector<ModuleParam> params;
-    params.reserve(MorvProcessor::kProcessorParameterCount);
-    params.push_back(Mapped("VST3_PitchBend", kLinear, -1.0f, 1.0f));
-    params.push_back(Plain("VST3_CtrlModWheel"));
-    params.push_back(Plain("VST3_CtrlSustainOnOff"));
-    params.push_back(Plain("VST3_CtrlAllNotesOff"));
-    params.push_back(Plain("VST3_AfterTouch"));
-    params.push_back(Steps("Panic", 2));
-    params.push_back(Steps("PresetLoading", 2));
-    params.push_back(Plain("GUI Visible"));
-    params.push_back(ValueSetToZero(Mapped("Synth_Master_Volume", kExponential, -60.0f, 0.0f, -3.0f)));
-    params.push_back(Steps("MPE_Enabled", 2));
-    params.push_back(Mapped("MPE_PitchRange", kLinear, 2.0f, 96.0f));
-    params.push_back(Steps("MPE_SlideMode", 3));
-    params.push_back(Plain("MPE_GlobalBrightness"));
-    params.push_back(Steps("MTS_HasMaster", 2));
-    params.push_back(Steps("MTS_Retuning_Mode", 2));
-    params.push_back(Plain("VU_LevelLeft"));
-    params.push_back(Plain("VU_LevelRight"));
-    return params;
-}
-
-void AddNumbered(std::vector<ModuleParam>& params, const std::string& stem, const std::string& suffix,
-                 int count, const ModuleParam& prototype)
-{
-    for (int n = 1; n <= count; ++n)
+    params.reserve(kOwnParamCount);
+    for (const OwnParamRow& row : kOwnParamRows)
     {
-        ModuleParam record = prototype;
-        record.name = stem + std::to_string(n) + suffix;
-        params.push_back(std::move(record));
+        if (row.copies == 0)
+        {
+            params.push_back(MakeRecord(row, std::string(row.stem)));
+            continue;
+        }
+        for (uint32_t n = row.firstNumber; n < row.firstNumber + row.copies; ++n)
+            params.push_back(
+                MakeRecord(row, std::string(row.stem) + std::to_string(n) + std::string(row.suffix)));
     }
-}
-
-std::vector<ModuleParam> ThirdBlock()
-{
-    std::vector<ModuleParam> params;
-    // Declared plain; construction re-maps it to decibels.
-    params.push_back(Plain("Master_Volume"));
-    params.push_back(Plain("Chord"));
-    params.push_back(Plain("MasterTune"));
-    params.push_back(Steps("PitchBendRange", 9));
-    params.push_back(Steps("UnisonNb", 8, 1.0f));
-    params.push_back(Steps("Polyphony", 10));
-    params.push_back(Steps("ArpSeq_ArpModeInternal", 6));
-    params.push_back(Mapped("Portamento", kExponential, 0.0f, 3.8f, 2.8f));
-    params.push_back(Steps("Portamento_Quantized", 2));
-    params.push_back(Plain("Osc2_Detune"));
-    params.push_back(Plain("LFO_TriWave"));
-    params.push_back(Plain("LFO_SquareWave"));
-    params.push_back(Plain("LFO_SawWave"));
-    params.push_back(Plain("UnisonOn"));
-    params.push_back(Steps("Aftertouch Type", 2));
-    params.push_back(Steps("Spread_Mode", 2));
-    params.push_back(Plain("Spread_Global_Amount"));
-    params.push_back(Plain("Spread_Global_Amount_WithModulation"));
-    params.push_back(Mapped("Osc_Spread_Global_Amount", kBipolarExponential, -0.25f, 0.25f));
-    params.push_back(Mapped("Filter_Spread_Global_Amount", kBipolarExponential, -0.25f, 0.25f));
-    params.push_back(Steps("ArpSeq_On", 2));
-    AddNumbered(params, "Func", "_Poly", 4, Steps("", 2));
-    params.push_back(Steps("Legato_Modulations_Mode", 2));
-    params.push_back(Steps("BendOsc2Only", 2));
-    params.push_back(Mapped("Modulation_Depth", kExponential, 0.0f, 1.0f, 6.5f));
-    params.push_back(Steps("VolumeMod", 2));
-    params.push_back(Steps("SelectedFunc", 4));
-    AddNumbered(params, "Chord_Key", "", 25, Steps("", 2));
-    AddNumbered(params, "Pan_Voice", "", 8, Mapped("", kLinear, -1.0f, 1.0f));
-    AddNumbered(params, "VoicePlaying", "", 8, Steps("", 2));
-    // No spread until the engine reports one: an engine at rest reads narrow.
-    params.push_back(ValueSetToZero(Mapped("OutOscSpread", kLinear, -1.0f, 1.0f)));
-    params.push_back(ValueSetToZero(Mapped("OutFilterSpread", kLinear, -1.0f, 1.0f)));
-    params.push_back(ValueSetToZero(Mapped("OutLFOSpread", kLinear, -1.0f, 1.0f)));
-    params.push_back(Steps("Envelope1_Dispersion_Seed", 100));
-    params.push_back(Steps("Envelope2_Dispersion_Seed", 100));
-    params.push_back(Steps("EnvRetrigMode", 2));
-    params.push_back(Steps("Condition", 4));
-    params.push_back(Plain("PitchDispersionAmount"));
-    params.push_back(Plain("PWDispersionAmount"));
-    params.push_back(Plain("CutoffDispersionAmount"));
-    params.push_back(Plain("ResoDispersionAmount"));
-    params.push_back(Plain("EnvDispersionAmount"));
-    params.push_back(Plain("ModDispersionAmount"));
     return params;
 }
 
@@ -137,7 +70,7 @@ std::vector<ModuleParam> ThirdBlock()
 
 MorvProcessor::MorvProcessor()
     : MorvSynthProcessor(
-          FirstBlock(), std::make_tuple(std::string("Osc"), OscDispersions()),
+          OwnRecords(), std::make_tuple(std::string("Osc"), OscDispersions()),
           std::make_tuple(std::string("Filter"), FilterDispersions()),
           std::make_tuple(std::string(), EnvelopeDispersions()),
           std::make_tuple(std::string(), FunctionsCloner::Dispersions{}),
@@ -145,17 +78,6 @@ MorvProcessor::MorvProcessor()
           std::make_tuple(std::string("ArpSeq"), static_cast<engine::ArpSeq<1>::INoteHelper*>(this)),
           std::forward_as_tuple(soundingVoices), std::tuple<>())
 {
-    constexpr int kChannels = 16;
-    for (int channel = 0; channel < kChannels; ++channel)
-        AddProcessorParameter(
-            ValueSetToZero(Mapped("MPE_PitchBend_" + std::to_string(channel), kLinear, -1.0f, 1.0f)));
-    for (int channel = 0; channel < kChannels; ++channel)
-        AddProcessorParameter(Plain("MPE_Aftertouch_" + std::to_string(channel)));
-    for (int channel = 0; channel < kChannels; ++channel)
-        AddProcessorParameter(Plain("MPE_Brightness_" + std::to_string(channel)));
-    for (ModuleParam& record : ThirdBlock())
-        AddProcessorParameter(std::move(record));
-
     spreadRandomState = dsp::ReadSeedClock(dsp::SeedClock::Microseconds);
     LinkAndRemap();
     ConfigureTree();
@@ -218,8 +140,8 @@ void MorvProcessor::ConfigureTree()
 {
     Arp().ApplyProductSettings();
 
-    unisonSpreadWide = Mapped("UnisonSpread", kLinear, 0.0f, 1.0f);
-    unisonSpreadNarrow = Mapped("UnisonSpread", kLinear, 0.0f, 0.16f);
+    unisonSpreadWide = ModuleParam("UnisonSpread", kLinear, /*reversed=*/false, 0.0f, 1.0f, 1.0f, 0.5f);
+    unisonSpreadNarrow = ModuleParam("UnisonSpread", kLinear, /*reversed=*/false, 0.0f, 0.16f, 1.0f, 0.5f);
 
     // Voices k and k + 8 share a pan position.
     for (uint32_t k = 0; k < kVoiceCount; ++k)
@@ -235,13 +157,6 @@ float MorvProcessor::ChangeParameterMapping(uint32_t id, int32_t type, float min
 {
     ChangeParameterMapping(id, dsp::MappingChange{type, min, max, shape, 0.5f, false});
     return min;
-}
-
-void MorvProcessor::AddProcessorParameter(ModuleParam param)
-{
-    extraParams.push_back(std::move(param));
-    paramLinks.resize(extraParams.size());
-    paramChanged.resize(extraParams.size(), 0);
 }
 
 void MorvProcessor::ResetVoiceList()

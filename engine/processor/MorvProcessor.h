@@ -12,6 +12,7 @@
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
 #include "engine/processor/MorvModuleTree.h"
+#include "engine/processor/ProcessorParameters.h"
 #include "engine/processor/VoiceState.h"
 #include "engine/voice/FilterBatch.h"
 #include "engine/voice/OscBatch.h"
@@ -58,7 +59,7 @@ public:
 };
 
 // The product's processor: the synth container over the ten-module tree with
-// the product's own 149 parameters (ids 2341 to 2489), the links by which
+// the product's own parameters (ProcessorParameters.h), the links by which
 // some of them drive module parameters, and the work buffers and wiring of
 // the voice graph. The plug-in binds every parameter by name, so names,
 // order, kinds and ranges are a contract.
@@ -66,61 +67,70 @@ class MorvProcessor : public MorvSynthProcessor, public INoteUtils<16>, public e
 {
 public:
     static constexpr uint32_t kVoiceCount = 16;
-    static constexpr uint32_t kProcessorParameterCount = 149;
+    static constexpr uint32_t kProcessorParameterCount = kOwnParamCount;
     static constexpr uint32_t kParameterCount = kFirstProcessorParamId + kProcessorParameterCount;
 
-    // Ids the processor itself reads or links.
-    static constexpr uint32_t kFilterCutoffId = 36;
-    static constexpr uint32_t kFilterModeId = 38;
-    static constexpr uint32_t kSustainId = 2343;
-    static constexpr uint32_t kPresetLoadingId = 2347;
-    static constexpr uint32_t kMasterVolumeId = 2406;
-    static constexpr uint32_t kUnisonOnId = 2419;
-    static constexpr uint32_t kSpreadModeId = 2421;
-    static constexpr uint32_t kSpreadGlobalAmountId = 2422;
-    static constexpr uint32_t kModulationDepthId = 2433;
-    static constexpr uint32_t kVolumeModId = 2434;
-    static constexpr uint32_t kPanVoice1Id = 2461;
-    static constexpr uint32_t kPanVoiceCount = 8;
-    static constexpr uint32_t kVoicePlaying1Id = 2469;
-    static constexpr uint32_t kEnvRetrigModeId = 2482;
-    static constexpr uint32_t kPitchBendId = 2341;
-    static constexpr uint32_t kModWheelId = 2342;
-    static constexpr uint32_t kAfterTouchId = 2345;
-    static constexpr uint32_t kPanicId = 2346;
-    static constexpr uint32_t kMPEEnabledId = 2350;
-    static constexpr uint32_t kMPEPitchRangeId = 2351;
-    static constexpr uint32_t kMPEGlobalBrightnessId = 2353;
-    static constexpr uint32_t kMTSHasMasterId = 2354;
-    static constexpr uint32_t kMTSRetuningModeId = 2355;
-    static constexpr uint32_t kMPEPitchBend0Id = 2358;
-    static constexpr uint32_t kMPEAftertouch0Id = 2374;
-    static constexpr uint32_t kMPEBrightness0Id = 2390;
-    static constexpr uint32_t kChordId = 2407;
-    static constexpr uint32_t kMasterTuneId = 2408;
-    static constexpr uint32_t kPitchBendRangeId = 2409;
-    static constexpr uint32_t kUnisonNbId = 2410;
-    static constexpr uint32_t kPolyphonyId = 2411;
-    static constexpr uint32_t kArpModeInternalId = 2412;
-    static constexpr uint32_t kPortamentoId = 2413;
-    static constexpr uint32_t kPortamentoQuantizedId = 2414;
-    static constexpr uint32_t kAftertouchTypeId = 2420;
-    static constexpr uint32_t kSpreadWithModulationId = 2423;
-    static constexpr uint32_t kOscSpreadAmountId = 2424;
-    static constexpr uint32_t kFilterSpreadAmountId = 2425;
-    static constexpr uint32_t kArpOnId = 2426;
-    static constexpr uint32_t kFunc1PolyId = 2427;
-    static constexpr uint32_t kLegatoModulationsId = 2431;
-    static constexpr uint32_t kBendOsc2OnlyId = 2432;
-    static constexpr uint32_t kSelectedFuncId = 2435;
-    static constexpr uint32_t kChordKey1Id = 2436;
-    static constexpr uint32_t kOutOscSpreadId = 2477;
-    static constexpr uint32_t kOutFilterSpreadId = 2478;
-    static constexpr uint32_t kOutLFOSpreadId = 2479;
+    // Ids the processor itself reads or links, by name: a name that is not
+    // a parameter does not build.
+    static constexpr uint32_t kFilterCutoffId = TreeIds::kFilter + Filter::Freq;
+    static constexpr uint32_t kFilterModeId = TreeIds::kFilter + Filter::FourPoleMode;
+    static constexpr uint32_t kSustainId = OwnParamId("VST3_CtrlSustainOnOff");
+    static constexpr uint32_t kAllNotesOffId = OwnParamId("VST3_CtrlAllNotesOff");
+    static constexpr uint32_t kPresetLoadingId = OwnParamId("PresetLoading");
+    static constexpr uint32_t kMasterVolumeId = OwnParamId("Master_Volume");
+    static constexpr uint32_t kUnisonOnId = OwnParamId("UnisonOn");
+    static constexpr uint32_t kSpreadModeId = OwnParamId("Spread_Mode");
+    static constexpr uint32_t kSpreadGlobalAmountId = OwnParamId("Spread_Global_Amount");
+    static constexpr uint32_t kModulationDepthId = OwnParamId("Modulation_Depth");
+    static constexpr uint32_t kVolumeModId = OwnParamId("VolumeMod");
+    static constexpr uint32_t kPanVoice1Id = OwnParamId("Pan_Voice1");
+    static constexpr uint32_t kPanVoiceCount = OwnParamCopies("Pan_Voice");
+    static constexpr uint32_t kVoicePlaying1Id = OwnParamId("VoicePlaying1");
+    static constexpr uint32_t kEnvRetrigModeId = OwnParamId("EnvRetrigMode");
+    static constexpr uint32_t kPitchBendId = OwnParamId("VST3_PitchBend");
+    static constexpr uint32_t kModWheelId = OwnParamId("VST3_CtrlModWheel");
+    static constexpr uint32_t kAfterTouchId = OwnParamId("VST3_AfterTouch");
+    static constexpr uint32_t kPanicId = OwnParamId("Panic");
+    static constexpr uint32_t kMPEEnabledId = OwnParamId("MPE_Enabled");
+    static constexpr uint32_t kMPEPitchRangeId = OwnParamId("MPE_PitchRange");
+    static constexpr uint32_t kMPEGlobalBrightnessId = OwnParamId("MPE_GlobalBrightness");
+    static constexpr uint32_t kMTSHasMasterId = OwnParamId("MTS_HasMaster");
+    static constexpr uint32_t kMTSRetuningModeId = OwnParamId("MTS_Retuning_Mode");
+    static constexpr uint32_t kMPEPitchBend0Id = OwnParamId("MPE_PitchBend_0");
+    static constexpr uint32_t kMPEAftertouch0Id = OwnParamId("MPE_Aftertouch_0");
+    static constexpr uint32_t kMPEBrightness0Id = OwnParamId("MPE_Brightness_0");
+    static constexpr uint32_t kChordId = OwnParamId("Chord");
+    static constexpr uint32_t kMasterTuneId = OwnParamId("MasterTune");
+    static constexpr uint32_t kPitchBendRangeId = OwnParamId("PitchBendRange");
+    static constexpr uint32_t kUnisonNbId = OwnParamId("UnisonNb");
+    static constexpr uint32_t kPolyphonyId = OwnParamId("Polyphony");
+    static constexpr uint32_t kArpModeInternalId = OwnParamId("ArpSeq_ArpModeInternal");
+    static constexpr uint32_t kPortamentoId = OwnParamId("Portamento");
+    static constexpr uint32_t kPortamentoQuantizedId = OwnParamId("Portamento_Quantized");
+    static constexpr uint32_t kAftertouchTypeId = OwnParamId("Aftertouch Type");
+    static constexpr uint32_t kSpreadWithModulationId = OwnParamId("Spread_Global_Amount_WithModulation");
+    static constexpr uint32_t kOscSpreadAmountId = OwnParamId("Osc_Spread_Global_Amount");
+    static constexpr uint32_t kFilterSpreadAmountId = OwnParamId("Filter_Spread_Global_Amount");
+    static constexpr uint32_t kArpOnId = OwnParamId("ArpSeq_On");
+    static constexpr uint32_t kFunc1PolyId = OwnParamId("Func1_Poly");
+    static constexpr uint32_t kLegatoModulationsId = OwnParamId("Legato_Modulations_Mode");
+    static constexpr uint32_t kBendOsc2OnlyId = OwnParamId("BendOsc2Only");
+    static constexpr uint32_t kSelectedFuncId = OwnParamId("SelectedFunc");
+    static constexpr uint32_t kChordKey1Id = OwnParamId("Chord_Key1");
+    static constexpr uint32_t kOutOscSpreadId = OwnParamId("OutOscSpread");
+    static constexpr uint32_t kOutFilterSpreadId = OwnParamId("OutFilterSpread");
+    static constexpr uint32_t kOutLFOSpreadId = OwnParamId("OutLFOSpread");
     static constexpr std::array<uint32_t, 3> kSpreadReadoutIds{kOutOscSpreadId, kOutFilterSpreadId,
                                                                kOutLFOSpreadId};
-    static constexpr uint32_t kEnvelope1SeedId = 2480;
-    static constexpr uint32_t kEnvelope2SeedId = 2481;
+    static constexpr uint32_t kEnvelope1SeedId = OwnParamId("Envelope1_Dispersion_Seed");
+    static constexpr uint32_t kEnvelope2SeedId = OwnParamId("Envelope2_Dispersion_Seed");
+    // The places the synth container reads its own parameters at.
+    static_assert(kFirstProcessorParamId + kPanicParam == kPanicId &&
+                  kFirstProcessorParamId + kPresetLoadingParam == kPresetLoadingId &&
+                  kFirstProcessorParamId + kGuiVisibleParam == OwnParamId("GUI Visible") &&
+                  kFirstProcessorParamId + kMasterVolumeParam == OwnParamId("Synth_Master_Volume") &&
+                  kFirstProcessorParamId + kLevelLeftParam == OwnParamId("VU_LevelLeft") &&
+                  kFirstProcessorParamId + kLevelRightParam == OwnParamId("VU_LevelRight"));
     static constexpr uint32_t kChannels = 16;
     static constexpr uint32_t kChannelVoiceCapacity = 32;
     static constexpr uint32_t kChordCapacity = 25;
@@ -178,6 +188,10 @@ public:
     // Frees the voices that have fallen silent and restarts those whose
     // queued key is still held.
     void EndVoices(uint32_t frames);
+    // All notes off: a note-off for every key the arpeggiator holds down, put
+    // before the block's events; the sustain pedal keeps what it holds, as it
+    // does for any note-off. Returns the list the block goes on with.
+    EventList* ReleaseAllKeys(EventList* input);
     // One voice's oscillator, filter and key values from its glide.
     void UpdateVoicePitch(uint32_t voice);
     void UpdateUnisonIndices();
@@ -202,7 +216,6 @@ public:
     // and everything linked to it, resting at the new minimum, which it
     // returns. Construction only.
     float ChangeParameterMapping(uint32_t id, int32_t type, float min, float max, float shape);
-    void AddProcessorParameter(dsp::ModuleParam param);
     // Enables voices 0 to voiceCount - 1.
     void ResetVoiceList();
 
@@ -272,6 +285,11 @@ public:
     // The processor's own client of the tuning master, registered for its life.
     std::unique_ptr<MtsNoteTuning> tuningClient;
     Processor::EventList arpEvents;
+    // All notes off asked since the last block: the keys held down are
+    // released before the block's own events (in keyReleases when the block
+    // brings no list).
+    bool releaseAllKeys = false;
+    Processor::EventList keyReleases;
     // The oscillators' unison detune ranges with unison on and off, built
     // here so that switching unison on the audio thread only copies them.
     dsp::ModuleParam unisonSpreadWide;

@@ -56,6 +56,9 @@ bool MorvProcessor::SetParameter(uint32_t id, float normalizedValue)
         return false;
     if (id >= kFirstProcessorParamId)
         normalizedValue = std::clamp(normalizedValue, 0.0f, 1.0f);
+    // Every write that turns it on acts, as the host pulses it on and off.
+    if (id == kAllNotesOffId && normalizedValue >= 0.5f)
+        releaseAllKeys = true;
     return MorvSynthProcessor::SetParameter(id, normalizedValue);
 }
 
@@ -244,10 +247,7 @@ void MorvProcessor::UpdateSessionControls()
         hasMaster.valueState = dsp::NormalizedNewer;
     }
     if (OwnChanged(kPanicId) && OwnNormalized(kPanicId) > 0.5f)
-    {
-        Reset(true);
-        Panic();
-    }
+        Silence();
     if (OwnChanged(kSustainId) && OwnNormalized(kSustainId) < 0.5f)
         handOverArmed = false;
 

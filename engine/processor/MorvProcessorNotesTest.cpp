@@ -599,9 +599,48 @@ TEST(MorvProcessorNotesTest, HeldKeysSoundOnThroughAChangeOfVoiceCount)
         chord(true);
         EXPECT_GT(rms(40), 1e-2) << "the next chord, " << step.polyphony;
     }
+    // The panic fades the chord out over its first blocks, then rests.
     p.SetParameter(MorvProcessor::kPanicId, 1.0f);
+    rms(4);
     EXPECT_LT(rms(40), 1e-6);
     EXPECT_EQ(p.heldNotes.count, 0u);
+}
+
+// All notes off (pulsed on and off, as the plug-in sends a host's controller)
+// lets every held key go as its note-off would: the voices release, and with
+// the sustain pedal down they sound on until the pedal comes up. A key struck
+// in the same block plays on.
+TEST(MorvProcessorNotesTest, AllNotesOffReleasesTheKeysAsNoteOffsWouldAndThePedalHoldsThem)
+{
+    for (const bool pedal : {false, true})
+    {
+        SCOPED_TRACE(pedal ? "pedal down" : "pedal up");
+        NotesRig rig(7);
+        MorvProcessor& p = *rig.processor;
+        for (const uint8_t note : {48, 55, 60})
+            rig.Note(/*on=*/true, note);
+        rig.Render(20);
+        p.SetParameter(MorvProcessor::kSustainId, pedal ? 1.0f : 0.0f);
+        rig.Render(1);
+
+        p.SetParameter(MorvProcessor::kAllNotesOffId, 1.0f);
+        p.SetParameter(MorvProcessor::kAllNotesOffId, 0.0f);
+        rig.Note(/*on=*/true, 67);
+        rig.Render(1);
+        EXPECT_EQ(p.Arp().keysDown.Size(), 1u) << "only the new key is down";
+        uint32_t open = 0;
+        for (uint32_t v = 0; v < p.VoiceLimit(); ++v)
+            open += p.voices[v].state == Playing && p.GateOpen(v) ? 1 : 0;
+        EXPECT_EQ(open, pedal ? 4u : 1u);
+
+        rig.Render(200);
+        EXPECT_EQ(p.soundingVoices.size(), pedal ? 4u : 1u);
+        rig.Note(/*on=*/false, 67);
+        p.SetParameter(MorvProcessor::kSustainId, 0.0f);
+        rig.Render(200);
+        EXPECT_TRUE(p.soundingVoices.empty());
+        EXPECT_LT(dsp::testing::Rms(rig.left, 0, rig.left.size()), 1e-6);
+    }
 }
 
 // A processor whose glides have all arrived leaves their pass out until a

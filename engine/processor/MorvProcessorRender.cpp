@@ -235,8 +235,17 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     const uint32_t frames = block.frameCount;
     reportCounter = reportCounter >= kReportPeriod - 1 ? 0 : reportCounter + 1;
 
-    ApplyChordMemory(block.midiInput);
-    RunArpeggiator(block);
+    dsp::ProcessContext keyed;
+    const dsp::ProcessContext* events = &block;
+    if (releaseAllKeys)
+    {
+        releaseAllKeys = false;
+        keyed = block;
+        keyed.midiInput = ReleaseAllKeys(block.midiInput);
+        events = &keyed;
+    }
+    ApplyChordMemory(events->midiInput);
+    RunArpeggiator(*events);
     ++blockCounter;
     PlayArpeggiatorNotes();
 
@@ -275,6 +284,33 @@ bool MorvProcessor::RenderChunk(const dsp::ProcessContext& block)
     RunEffectRack(block);
     UpdateGlides();
     return true;
+}
+
+// Audio thread. Chord memory hears the releases as the arpeggiator does: the
+// intervals of a released key are released too.
+EventList* MorvProcessor::ReleaseAllKeys(EventList* input)
+{
+    const engine::NoteList& keys = Arp().keysDown;
+    if (keys.Size() == 0)
+        return input;
+    EventList* list = input != nullptr ? input : &keyReleases;
+    if (input == nullptr)
+        keyReleases.count = 0;
+    const uint32_t released = std::min<uint32_t>(keys.Size(), EventList::kCapacity);
+    // The block's own events follow the releases; those that no longer fit
+    // are dropped from the end.
+    const uint32_t kept = std::min(list->count, EventList::kCapacity - released);
+    std::memmove(list->entries + released, list->entries, kept * sizeof(EventEntry));
+    list->count = released + kept;
+    for (uint32_t k = 0; k < released; ++k)
+    {
+        EventEntry& entry = list->entries[k];
+        entry = EventEntry{};
+        entry.type = EventEntry::kMidiType;
+        entry.message[0] = static_cast<uint8_t>(kNoteOff | (keys[k].channel & kChannelMask));
+        entry.message[1] = keys[k].note & kDataMask;
+    }
+    return list;
 }
 
 // Audio thread. Chord memory: every played key adds its intervals; the keys

@@ -43,7 +43,8 @@ TEST(MorvProcessorTest, OwnParametersFollowTheTree)
 }
 
 // The names are the contract by which the plug-in binds its parameters: the
-// fixture lists the full name of every engine id, one per line.
+// fixture, written by the contents generator, lists the full name of every
+// engine id, one per line, so that a change of the contract shows in review.
 TEST(MorvProcessorTest, EveryEngineIdHasItsGoldenName)
 {
     std::ifstream golden(std::string(MORV_PROCESSOR_FIXTURES) + "/EngineParameterNames.txt");
@@ -61,8 +62,11 @@ TEST(MorvProcessorTest, EveryEngineIdHasItsGoldenName)
         ParamDescription description;
         uint32_t reported = 0;
         ASSERT_TRUE(driver.Processor()->GetParameterInfo(id, &reported, &description)) << id;
-        EXPECT_EQ(description.name, expected[id]) << id;
+        EXPECT_EQ(description.name, expected[id])
+            << id << ": run the morv_generate_contents target after an engine change";
         EXPECT_EQ(reported, id);
+        if (id >= kFirstOwnParamId && id < kFirstOwnParamId + kOwnParamCount)
+            EXPECT_EQ(OwnParamId(description.name), id) << description.name;
     }
 
     const std::pair<uint32_t, const char*> anchors[] = {

@@ -42,6 +42,11 @@ public:
     static constexpr uint32_t kLevelRightParam = 16;
     // The master gain's low-pass: a 1 ms time constant.
     static constexpr double kMasterGainTime = 0.005;
+    // A panic fades the output out in this time before its hard reset, as the
+    // voice killer fades a voice.
+    static constexpr float kSilenceTime = 0.003f;
+    // An output below this level ends at once: its step is inaudible.
+    static constexpr float kQuietLevel = 1e-6f;
 
     template <typename... ChildArgs>
     SynthProcessor(std::vector<dsp::ModuleParam> ownParams, ChildArgs&&... childArgs)
@@ -62,8 +67,7 @@ public:
         Container::SetParameter(id, normalizedValue);
         if (id == kFirstProcessorParamId + kPanicParam && normalizedValue >= 0.5f)
         {
-            this->Reset(true);
-            Panic();
+            Silence();
         }
         else if (id == kFirstProcessorParamId + kPresetLoadingParam && HasOwn(kPresetLoadingParam))
         {
@@ -78,9 +82,29 @@ public:
         return true;
     }
 
+    // Audio thread. A panic: every voice and every effect tail ends with a
+    // hard reset. A sounding output first fades out in kSilenceTime, the
+    // reset following at the start of the next block; a quiet one resets at
+    // once. A panic while the fade runs changes nothing.
+    void Silence()
+    {
+        if (silencing)
+            return;
+        if (!outputQuiet)
+        {
+            silencing = true;
+            silenceLeft = silenceLength;
+            return;
+        }
+        this->Reset(true);
+        Panic();
+    }
+    bool IsSilencing() const { return silencing; }
+
     // Reached through SetSampleRate, after every module took the new rate.
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override
     {
+        silenceLength = std::max<uint32_t>(1, static_cast<uint32_t>(std::lround(kSilenceTime * sampleRate)));
         masterGain.sampleRate = sampleRate;
         masterGain.samplesPerTick = 1;
         masterGain.UpdateCoefficients();
@@ -89,9 +113,12 @@ public:
         PrepareBuffers(blockSize, sampleRate);
     }
 
-    // The master gain jumps to the volume without a ramp.
+    // The master gain jumps to the volume without a ramp; a reset ends a
+    // panic's fade, as it ends what the fade was for.
     void OnReset(bool hard) override
     {
+        silencing = false;
+        outputQuiet = true;
         // A product without a master volume plays at unity gain.
         masterGain.SetValue(HasOwn(kMasterVolumeParam)
                                 ? GainForDecibels(this->extraParams[kMasterVolumeParam].GetValue())
@@ -100,9 +127,15 @@ public:
         ResetVoices(hard);
     }
 
-    // Audio thread.
+    // Audio thread. A panic whose fade ended in the last block resets first,
+    // so that this block's values and notes play on the reset voices.
     bool PrepareProcess(const dsp::ProcessContext& context) override
     {
+        if (silencing && silenceLeft == 0)
+        {
+            this->Reset(true);
+            Panic();
+        }
         if (HasOwn(kGuiVisibleParam) && this->paramChanged[kGuiVisibleParam] != 0)
             guiVisible = this->extraParams[kGuiVisibleParam].GetNormalizedValue() >= 0.5f;
         if (HasOwn(kMasterVolumeParam) && this->paramChanged[kMasterVolumeParam] != 0)
@@ -119,6 +152,9 @@ public:
     {
         const bool result = RenderBlock(context);
         ApplyMasterGain(context);
+        if (silencing)
+            FadeToSilence(context);
+        outputQuiet = IsQuiet(context);
         if (context.stateIsOne == 0 && !presetLoading && loadedOnce && guiVisible)
             MeterOutput(context);
         return result;
@@ -259,6 +295,41 @@ private:
             std::memset(samples, 0, count * sizeof(float));
     }
 
+    // Audio thread. The panic's linear fade over the block; silence once it
+    // has reached 0.
+    void FadeToSilence(const dsp::ProcessContext& context)
+    {
+        float* left = context.outputs != nullptr && context.outputCount >= 2 ? context.outputs[0] : nullptr;
+        float* right = left != nullptr ? context.outputs[1] : nullptr;
+        const float step = 1.0f / static_cast<float>(silenceLength);
+        for (uint32_t i = 0; i < context.frameCount; ++i)
+        {
+            silenceLeft = silenceLeft > 0 ? silenceLeft - 1 : 0;
+            const float gain = static_cast<float>(silenceLeft) * step;
+            if (left != nullptr)
+                left[i] *= gain;
+            if (right != nullptr)
+                right[i] *= gain;
+        }
+    }
+
+    // Audio thread: both outputs below kQuietLevel throughout the block.
+    static bool IsQuiet(const dsp::ProcessContext& context)
+    {
+        if (context.outputs == nullptr)
+            return true;
+        float peak = 0.0f;
+        for (uint32_t channel = 0; channel < std::min<uint32_t>(context.outputCount, 2); ++channel)
+        {
+            const float* samples = context.outputs[channel];
+            if (samples == nullptr)
+                continue;
+            for (uint32_t i = 0; i < context.frameCount; ++i)
+                peak = std::max(peak, std::abs(samples[i]));
+        }
+        return peak < kQuietLevel;
+    }
+
     // Audio thread. The meter reads the block's outputs as its inputs; the
     // two VU parameters take its levels whether or not it ran.
     void MeterOutput(const dsp::ProcessContext& context)
@@ -282,6 +353,12 @@ private:
     std::vector<float> gainStorage;
     float* gainBuffer = nullptr;
     uint32_t gainCapacity = 0;
+    // The panic's fade: under way, its length and the samples left of it;
+    // and whether the last block's output was quiet (nothing to fade).
+    bool silencing = false;
+    uint32_t silenceLength = 1;
+    uint32_t silenceLeft = 0;
+    bool outputQuiet = true;
 };
 
 } // namespace Brenvik::Processor

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <random>
@@ -168,12 +169,56 @@ TEST_F(SynthProcessorTest, PanicResetsHardOnlyWhenSet)
     processor.SetParameter(kPanicId, 0.0f);
     EXPECT_TRUE(processor.calls.empty());
     processor.SetParameter(kPanicId, 1.0f);
-    // The product's panic hook resets hard once more.
+    // Nothing sounds: the reset comes at once, and the product's panic hook
+    // resets hard once more.
     EXPECT_EQ(processor.calls, (std::vector<std::string>{"hardReset", "panic", "hardReset"}));
     // Every write of 1 acts, changed or not.
     processor.SetParameter(kPanicId, 1.0f);
     EXPECT_EQ(processor.calls.size(), 6u);
     EXPECT_EQ(processor.GetParameter(kPanicId), 1.0f);
+}
+
+// A panic over a sounding output fades it out in 3 ms (144 samples at
+// 48 kHz, three blocks), with no step larger than the fade's own, and resets
+// hard at the start of the next block; a second panic meanwhile neither
+// restarts the fade nor resets early.
+TEST_F(SynthProcessorTest, APanicFadesASoundingOutputOutBeforeItsReset)
+{
+    processor.left = {0.5f};
+    processor.right = {-0.5f};
+    Render(processor);
+    processor.calls.clear();
+
+    processor.SetParameter(kPanicId, 1.0f);
+    processor.SetParameter(kPanicId, 0.0f);
+    EXPECT_TRUE(processor.calls.empty());
+    std::vector<float> faded;
+    for (int b = 0; b < 3; ++b)
+    {
+        if (b == 1)
+        {
+            processor.SetParameter(kPanicId, 1.0f);
+            processor.SetParameter(kPanicId, 0.0f);
+        }
+        const Block block = Render(processor);
+        faded.insert(faded.end(), block.left.begin(), block.left.end());
+        for (uint32_t i = 0; i < kBlock; ++i)
+            EXPECT_EQ(block.right[i], -block.left[i]);
+    }
+    EXPECT_TRUE(processor.calls.empty()) << "no reset while the fade runs";
+    const float step = 0.5f / (0.003f * kRate);
+    for (size_t i = 0; i < faded.size(); ++i)
+        EXPECT_NEAR(faded[i], 0.5f - step * static_cast<float>(i + 1), 1e-5f) << i;
+    EXPECT_EQ(faded.back(), 0.0f);
+
+    // The next block starts on the reset voices.
+    const Block after = Render(processor);
+    ASSERT_GE(processor.calls.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(processor.calls.begin(), processor.calls.begin() + 3),
+              (std::vector<std::string>{"hardReset", "panic", "hardReset"}));
+    EXPECT_EQ(std::count(processor.calls.begin(), processor.calls.end(), "panic"), 1);
+    EXPECT_EQ(after.left, std::vector<float>(kBlock, 0.5f)) << "the render passes again";
+    EXPECT_FALSE(processor.IsSilencing());
 }
 
 TEST_F(SynthProcessorTest, PresetLoadingHoldsReportsAndEndsWithASoftReset)

@@ -34,48 +34,30 @@ int FilterBatchLevel(const Filter& filter)
 
 } // namespace
 
-bool FilterBatch::Add(const Block& block)
-{
-    if (count >= kCapacity || block.filter == nullptr)
-        return false;
-    blocks[count++] = block;
-    return true;
-}
-
 void FilterBatch::Render()
 {
     const bool wide = ActiveLaneSet() == LaneSet::Avx2;
     const uint32_t lanes = wide ? Avx2Kernels::kFilterLanes : Sse2Kernels::kFilterLanes;
     const FilterGroupKernel* kernels = wide ? kAvx2FilterKernels : kSse2FilterKernels;
-    bool done[kCapacity] = {};
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (done[i])
-            continue;
-        const Block& lead = blocks[i];
-        const Filter& filter = *lead.filter;
-        Block* group[kFilterBatchMaxLanes] = {&blocks[i]};
-        uint32_t size = 1;
-        done[i] = true;
+    RunGroups<kFilterBatchMaxLanes>(
         // Two-pole circuits in groups of one register: two registers of them
         // took longer than two groups one after the other, the four-pole
         // circuit's longer chain less.
-        const uint32_t limit = wide && !lead.fourPole ? kTwoPoleAvx2Lanes : lanes;
-        for (uint32_t j = i + 1; j < count && size < limit; ++j)
+        [&](const Block& lead) { return wide && !lead.fourPole ? kTwoPoleAvx2Lanes : lanes; },
+        [](const Block& lead, const Block& other)
         {
-            const Block& other = blocks[j];
+            const Filter& filter = *lead.filter;
             const Filter& candidate = *other.filter;
-            if (done[j] || other.fourPole != lead.fourPole || other.frames != lead.frames ||
-                FilterBatchLevel(candidate) != FilterBatchLevel(filter) ||
-                candidate.decimation != filter.decimation || candidate.oversampling != filter.oversampling ||
-                candidate.below144k != filter.below144k)
-                continue;
-            group[size++] = &blocks[j];
-            done[j] = true;
-        }
-        kernels[FilterBatchLevel(filter)](group, size, lead.fourPole, filter.decimation != nullptr);
-    }
-    count = 0;
+            return other.fourPole == lead.fourPole && other.frames == lead.frames &&
+                   FilterBatchLevel(candidate) == FilterBatchLevel(filter) &&
+                   candidate.decimation == filter.decimation &&
+                   candidate.oversampling == filter.oversampling && candidate.below144k == filter.below144k;
+        },
+        [&](Block* const* group, uint32_t size)
+        {
+            const Filter& filter = *group[0]->filter;
+            kernels[FilterBatchLevel(filter)](group, size, group[0]->fourPole, filter.decimation != nullptr);
+        });
 }
 
 } // namespace Brenvik::Processor

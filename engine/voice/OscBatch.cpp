@@ -35,14 +35,6 @@ void RunDecimatorWavesWidest(const DecimatorWaves& waves)
         Sse2Kernels::RunDecimatorWaves(waves);
 }
 
-bool OscBatch::Add(const Block& block)
-{
-    if (count >= kCapacity || block.osc == nullptr)
-        return false;
-    blocks[count++] = block;
-    return true;
-}
-
 void OscBatch::Render()
 {
     const bool wide = ActiveLaneSet() == LaneSet::Avx2;
@@ -52,38 +44,29 @@ void OscBatch::Render()
     const uint32_t lanes =
         wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
              : Sse2Vec::kLanes;
-    bool done[kCapacity] = {};
-    for (uint32_t i = 0; i < count; ++i)
-    {
-        if (done[i])
-            continue;
-        const MorvOsc& lead = *blocks[i].osc;
-        Block* group[kMaxLanes] = {&blocks[i]};
-        uint32_t size = 1;
-        done[i] = true;
-        for (uint32_t j = i + 1; j < count && size < lanes; ++j)
-        {
-            const MorvOsc& candidate = *blocks[j].osc;
-            if (done[j] || blocks[j].frames != blocks[i].frames || candidate.decimation != lead.decimation ||
-                candidate.oversampling != lead.oversampling)
-                continue;
-            group[size++] = &blocks[j];
-            done[j] = true;
-        }
-        // A pair alone: the oscillator's own loop takes less time than lanes
-        // that, all but one, write nothing.
-        if (size == 1)
-            group[0]->osc->RenderOscillators(*group[0]);
-        else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
-            continue;
-        else if (wide)
-            Avx2Kernels::RenderOscGroup(group, size, lead.decimation != nullptr);
-        else if (size <= Sse2OneRegister::kLanes)
-            RenderOscGroup<Sse2OneRegister>(group, size, lead.decimation != nullptr);
-        else
-            RenderOscGroup<Sse2Vec>(group, size, lead.decimation != nullptr);
-    }
-    count = 0;
+    RunGroups<kMaxLanes>([lanes](const Block&) { return lanes; },
+                         [](const Block& lead, const Block& other)
+                         {
+                             return other.frames == lead.frames &&
+                                    other.osc->decimation == lead.osc->decimation &&
+                                    other.osc->oversampling == lead.osc->oversampling;
+                         },
+                         [wide](Block* const* group, uint32_t size)
+                         {
+                             const bool oversampled = group[0]->osc->decimation != nullptr;
+                             // A pair alone: the oscillator's own loop takes less time than
+                             // lanes that, all but one, write nothing.
+                             if (size == 1)
+                                 group[0]->osc->RenderOscillators(*group[0]);
+                             else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
+                                 return;
+                             else if (wide)
+                                 Avx2Kernels::RenderOscGroup(group, size, oversampled);
+                             else if (size <= Sse2OneRegister::kLanes)
+                                 RenderOscGroup<Sse2OneRegister>(group, size, oversampled);
+                             else
+                                 RenderOscGroup<Sse2Vec>(group, size, oversampled);
+                         });
 }
 
 } // namespace Brenvik::Processor

@@ -192,6 +192,11 @@ inline bool DragInWindow(const std::string& window, juce::Point<int> from, juce:
     return Xdotool(args);
 }
 
+// The editor at 100 %: the filter's cutoff knob and the tile of the
+// sources that modulate it, which shows under it.
+const juce::Point<int> kCutoffKnob{537, 140};
+const juce::Rectangle<int> kModTile{470, 180, 140, 130};
+
 // The editor's menus in the colours the view gives them.
 constexpr juce::uint32 kMenuBackground = 0xFF2B2F36u;
 

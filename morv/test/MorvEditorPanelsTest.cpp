@@ -99,8 +99,6 @@ private:
 // first effect's screen and the filter panel's icon.
 const juce::Rectangle<int> kSpreadOscTrack{900, 738, 270, 18};
 const juce::Rectangle<int> kEnvelopeDisplay{728, 242, 316, 30};
-const juce::Point<int> kCutoffKnob{537, 140};
-const juce::Rectangle<int> kModTile{470, 180, 140, 130};
 const juce::Rectangle<int> kCrusherScreen{830, 450, 162, 63};
 const juce::Rectangle<int> kFilterIcon{672, 70, 20, 20};
 // The hover colour of the icon.

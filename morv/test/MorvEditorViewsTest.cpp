@@ -239,4 +239,96 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
     rig.host.CloseEditor();
 }
 
+// TYPES' columns at 100 %: the types under All, and the presets beside them.
+const juce::Point<int> kTypesAllRow{460, 61};
+const juce::Point<int> kTypesLeadRow{460, 149};
+const juce::Point<int> kTypesFirstPreset{570, 61};
+const juce::Rectangle<int> kTypesPresets{540, 52, 150, 232};
+// The browser's types, under its banks.
+const juce::Rectangle<int> kBrowserTypes{14, 262, 240, 566};
+
+// The pixels of area that are text on the dark ground.
+int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
+{
+    int lit = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const juce::Colour c = frame.getPixelAt(x, y);
+            lit += (c.getRed() + c.getGreen() + c.getBlue()) / 3 > 120 ? 1 : 0;
+        }
+    return lit;
+}
+
+// What a musician reaches in the lists and pop-ups: a pane holding more
+// than it shows scrolls to its last chip, TYPES opens a type's presets as
+// the pointer rests on it (and All's after a type filtered the list), and
+// a modulated knob's tile waits for a slow hand.
+TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+
+    // The browser's types, wheeled down until they move no more: the last
+    // rows come into the pane.
+    ASSERT_TRUE(Move(rig.window, kBrowserTypes.getCentre()));
+    const juce::Image top = rig.host.WaitForEditorFrame(kEditorPaintLimit);
+    ASSERT_TRUE(Xdotool({"click", "--repeat", "40", "--delay", "20", "5"}));
+    const juce::Image types = rig.host.WaitForEditorFrame(kEditorPaintLimit);
+    EXPECT_FALSE(UnlikeArea(types, top, kBrowserTypes).isEmpty()) << "the types do not scroll";
+    // The pane's foot holds a row, not the empty end of a list cut short.
+    const juce::Rectangle<int> foot = kBrowserTypes.withTrimmedTop(kBrowserTypes.getHeight() - 60);
+    EXPECT_GT(LitPixels(types, foot), 40);
+    WritePng(types, "/tmp/MorvEditorViews-types-scrolled.png");
+    rig.ToggleBrowser();
+
+    // TYPES: resting on a type shows its presets in place of All's.
+    juce::Image before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kTypes));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
+    juce::Image all = rig.host.WaitForEditorFrame(kEditorPaintLimit);
+    ASSERT_TRUE(Move(rig.window, kTypesLeadRow + juce::Point<int>(0, -6)));
+    ASSERT_TRUE(Move(rig.window, kTypesLeadRow));
+    juce::Image lead = all;
+    EXPECT_TRUE(WaitForChangeIn(rig.host, lead, kTypesPresets)) << "resting on Lead shows nothing";
+    // A Lead preset chosen there filters the list by its type; All then
+    // still shows every preset.
+    ASSERT_TRUE(Click(rig.window, kTypesLeadRow));
+    ASSERT_TRUE(Click(rig.window, kTypesFirstPreset));
+    ASSERT_TRUE(rig.WaitForPlaying("Accent Steps"));
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kTypes));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
+    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
+    const juce::Image allAgain = rig.Settled();
+    // Thirteen rows of names light some 1 500 pixels; an empty column none.
+    EXPECT_GT(LitPixels(allAgain, kTypesPresets), 500) << "All's presets are gone";
+    WritePng(allAgain, "/tmp/MorvEditorViews-types-all.png");
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+
+    // The tile under the cutoff knob, reached at a slow hand's pace: 15
+    // pixels every 80 ms.
+    ASSERT_EQ(rig.Ask("load \"Unison Sheet\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Unison Sheet"));
+    before = rig.Settled();
+    ASSERT_TRUE(Move(rig.window, kCutoffKnob + juce::Point<int>(0, 10)));
+    ASSERT_TRUE(Move(rig.window, kCutoffKnob));
+    juce::Image tile;
+    ASSERT_FALSE(
+        WaitForArea(
+            rig.host, [&](const juce::Image& frame) { return MenuArea(before, frame, kModTile); }, tile)
+            .isEmpty())
+        << "no tile under the knob";
+    std::vector<std::string> slowly;
+    for (int y = kCutoffKnob.y + 15; y <= kCutoffKnob.y + 75; y += 15)
+        slowly.insert(slowly.end(), {"mousemove", "--window", rig.window, std::to_string(kCutoffKnob.x - 40),
+                                     std::to_string(y), "sleep", "0.08"});
+    ASSERT_TRUE(Xdotool(slowly));
+    EXPECT_FALSE(MenuArea(before, rig.host.WaitForEditorFrame(kEditorPaintLimit), kModTile).isEmpty())
+        << "the tile went before the pointer reached it";
+    rig.host.CloseEditor();
+}
+
 } // namespace

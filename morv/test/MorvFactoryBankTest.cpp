@@ -1124,4 +1124,79 @@ TEST(MorvFactoryBankTest, WobbleStepsWobblesOnEveryStep)
     }
 }
 
+// The share of a render's left channel between two times that lies off the
+// harmonics of its fundamental, below 20 kHz: aliases, mostly, of partials
+// above half the rate. Blackman-Harris frames of 16384 samples at 48 kHz
+// (32768 at 96 kHz, the same 2.9 Hz bins), half overlapping; the
+// fundamental is the strongest partial within a tenth of the note's.
+double OffHarmonicDecibels(const juce::AudioBuffer<float>& audio, double rate, double noteHz, double from,
+                           double to)
+{
+    const size_t size = rate > 50000.0 ? 32768 : 16384;
+    const float* left = audio.getReadPointer(0);
+    const auto first = static_cast<size_t>(from * rate);
+    const auto last = std::min(static_cast<size_t>(to * rate), static_cast<size_t>(audio.getNumSamples()));
+    std::vector<double> power(size / 2, 0.0);
+    std::vector<std::complex<double>> frame(size);
+    for (size_t start = first; start + size <= last; start += size / 2)
+    {
+        for (size_t k = 0; k < size; ++k)
+        {
+            const double x = 2.0 * M_PI * static_cast<double>(k) / static_cast<double>(size - 1);
+            const double window =
+                0.35875 - 0.48829 * std::cos(x) + 0.14128 * std::cos(2.0 * x) - 0.01168 * std::cos(3.0 * x);
+            frame[k] = left[start + k] * window;
+        }
+        FactoryFft(frame);
+        for (size_t k = 0; k < size / 2; ++k)
+            power[k] += std::norm(frame[k]);
+    }
+    const double binHz = rate / static_cast<double>(size);
+    const auto near = static_cast<size_t>(0.9 * noteHz / binHz);
+    const auto far = static_cast<size_t>(1.1 * noteHz / binHz);
+    const size_t peak = static_cast<size_t>(
+        std::max_element(power.begin() + static_cast<long>(near), power.begin() + static_cast<long>(far)) -
+        power.begin());
+    const double a = std::log(power[peak - 1]), b = std::log(power[peak]), c = std::log(power[peak + 1]);
+    const double f0 = (static_cast<double>(peak) + 0.5 * (a - c) / (a - 2.0 * b + c)) * binHz;
+    double harmonic = 0.0, other = 0.0;
+    for (size_t k = static_cast<size_t>(40.0 / binHz); k < static_cast<size_t>(20000.0 / binHz); ++k)
+    {
+        const double partial = static_cast<double>(k) * binHz / f0;
+        const bool onHarmonic = std::abs(partial - std::round(partial)) * f0 <= 8.0 * binHz;
+        (onHarmonic ? harmonic : other) += power[k];
+    }
+    return 10.0 * std::log10(other / harmonic);
+}
+
+// The synced lead at C7 through the test host, its effects off, at 48 and
+// 96 kHz: the oscillators run at the same inner rate at both, and the one at
+// 48 kHz aliases no more (its off-harmonic share within 6 dB). With its
+// effects on the overdrive, which clips at the rate it is given, aliases at
+// 48 kHz: that is the overdrive's own (it has no oversampling) and not
+// measured here.
+TEST(MorvFactoryBankTest, TheSyncedLeadsOscillatorsAliasNoMoreAt48kHzThanAt96kHz)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const double noteHz = 440.0 * std::pow(2.0, (96 - 69) / 12.0);
+    std::map<double, double> off;
+    for (const double rate : {48000.0, 96000.0})
+    {
+        Brenvik::vst3host::Vst3Host host(kFactoryBundle);
+        host.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kFactoryBundle, "Sync Scream"));
+        host.SetParameter("Effects On", 0.0f);
+        juce::MidiMessageSequence midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 96, static_cast<juce::uint8>(100)), 0.0);
+        Brenvik::vst3host::RenderSettings settings;
+        settings.sampleRate = rate;
+        settings.seconds = 1.6;
+        // Past the pitch envelope's sweep of the synced oscillator.
+        off[rate] = OffHarmonicDecibels(host.Render(midi, settings), rate, noteHz, 0.5, 1.6);
+    }
+    std::printf("Sync Scream at C7, effects off: off-harmonic %.1f dB at 48 kHz, %.1f dB at 96 kHz\n",
+                off[48000.0], off[96000.0]);
+    EXPECT_LT(off[48000.0], off[96000.0] + 6.0);
+    EXPECT_LT(off[48000.0], -50.0);
+}
+
 } // namespace

@@ -378,6 +378,14 @@ bool IsHostVisible(Role role)
            role == Role::kPerformance;
 }
 
+std::string WriteEngineParameterNames(const std::vector<EngineParameter>& parameters)
+{
+    std::string text;
+    for (const EngineParameter& parameter : parameters)
+        text += parameter.name + "\n";
+    return text;
+}
+
 ParameterFiles WriteParameterFiles(const std::vector<EngineParameter>& parameters)
 {
     ParamFileWriter vst;

@@ -41,6 +41,10 @@ struct ParameterFiles
 // The two files' texts; the same engine always gives the same bytes.
 ParameterFiles WriteParameterFiles(const std::vector<EngineParameter>& parameters);
 
+// The engine's names, one line per engine id: the list the engine's tests
+// hold the plug-in's contract to (engine/processor/fixtures).
+std::string WriteEngineParameterNames(const std::vector<EngineParameter>& parameters);
+
 // A number as the contents loader reads it back exactly: the shortest
 // decimal text without exponent.
 std::string FormatNumber(float value);

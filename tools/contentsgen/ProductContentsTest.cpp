@@ -138,9 +138,10 @@ TEST_F(ProductContentsTest, EveryBoundNameIsAnEngineParameter)
         EXPECT_EQ(engineNames.count(processorName), 1u) << descriptor->mName << " binds " << processorName;
         EXPECT_EQ(descriptor->mProcessorIndex, 0) << descriptor->mName;
     }
-    // And every engine parameter has exactly one plug-in parameter.
+    // And every engine parameter has exactly one plug-in parameter, but the
+    // panic, which a host's All Sound Off drives too.
     for (const std::string& name : names)
-        EXPECT_EQ(bound.count(name), 1u) << name;
+        EXPECT_EQ(bound.count(name), name == "Panic" ? 2u : 1u) << name;
 }
 
 TEST_F(ProductContentsTest, DescriptorsFollowTheEnginesRecords)
@@ -153,42 +154,46 @@ TEST_F(ProductContentsTest, DescriptorsFollowTheEnginesRecords)
         // The loader declares these the same way for every instrument.
         if (ClassifyParameter(parameter) == Role::kAddedByLoader)
             continue;
-        const auto found = bound.find(parameter.name);
-        ASSERT_NE(found, bound.end()) << parameter.name;
-        const ParamDescriptor& descriptor = *found->second;
-        if (parameter.kind == EngineParameter::Kind::kText)
-        {
-            EXPECT_EQ(descriptor.mDefaultValue.GetDataSize(), parameter.textSize) << parameter.name;
-            continue;
-        }
+        const auto [first, end] = bound.equal_range(parameter.name);
+        ASSERT_NE(first, end) << parameter.name;
         dsp::ModuleParam* record = product->ParameterRecord(parameter.id);
-        if (record == nullptr)
-            continue;
-        if (parameter.kind == EngineParameter::Kind::kStepped)
+        // Each plug-in parameter that drives the record.
+        for (auto found = first; found != end; ++found)
         {
-            // Each item reaches the engine as its own step.
-            ASSERT_TRUE(descriptor.mIsDiscrete) << parameter.name;
-            ASSERT_EQ(descriptor.mItemList->mNames.size(), parameter.stepCount) << parameter.name;
+            const ParamDescriptor& descriptor = *found->second;
+            if (parameter.kind == EngineParameter::Kind::kText)
+            {
+                EXPECT_EQ(descriptor.mDefaultValue.GetDataSize(), parameter.textSize) << parameter.name;
+                continue;
+            }
+            if (record == nullptr)
+                continue;
+            if (parameter.kind == EngineParameter::Kind::kStepped)
+            {
+                // Each item reaches the engine as its own step.
+                ASSERT_TRUE(descriptor.mIsDiscrete) << parameter.name;
+                ASSERT_EQ(descriptor.mItemList->mNames.size(), parameter.stepCount) << parameter.name;
+            }
+            else if (descriptor.mIsDiscrete)
+            {
+                // A plain value the engine reads as a switch: two items.
+                EXPECT_EQ(parameter.kind, EngineParameter::Kind::kPlain) << parameter.name;
+                EXPECT_EQ(descriptor.mItemList->mNames.size(), 2u) << parameter.name;
+            }
+            else if (!IsHostVisible(ClassifyParameter(parameter)) || !PresentParameter(parameter).display)
+            {
+                EXPECT_FALSE(descriptor.mIsDiscrete) << parameter.name;
+                for (const float x : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f})
+                    EXPECT_NEAR(descriptor.mMapping.ToPlain(x), record->ToValue(x),
+                                1e-5f * std::max(1.0f, std::fabs(record->ToValue(x))))
+                        << parameter.name << " at " << x;
+            }
+            const float expectedDefault =
+                descriptor.mIsDiscrete && parameter.kind == EngineParameter::Kind::kPlain
+                    ? (parameter.defaultNormalized >= 0.5f ? 1.0f : 0.0f)
+                    : parameter.defaultNormalized;
+            EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), expectedDefault, 1e-6f) << parameter.name;
         }
-        else if (descriptor.mIsDiscrete)
-        {
-            // A plain value the engine reads as a switch: two items.
-            EXPECT_EQ(parameter.kind, EngineParameter::Kind::kPlain) << parameter.name;
-            EXPECT_EQ(descriptor.mItemList->mNames.size(), 2u) << parameter.name;
-        }
-        else if (!IsHostVisible(ClassifyParameter(parameter)) || !PresentParameter(parameter).display)
-        {
-            EXPECT_FALSE(descriptor.mIsDiscrete) << parameter.name;
-            for (const float x : {0.0f, 0.1f, 0.5f, 0.9f, 1.0f})
-                EXPECT_NEAR(descriptor.mMapping.ToPlain(x), record->ToValue(x),
-                            1e-5f * std::max(1.0f, std::fabs(record->ToValue(x))))
-                    << parameter.name << " at " << x;
-        }
-        const float expectedDefault =
-            descriptor.mIsDiscrete && parameter.kind == EngineParameter::Kind::kPlain
-                ? (parameter.defaultNormalized >= 0.5f ? 1.0f : 0.0f)
-                : parameter.defaultNormalized;
-        EXPECT_NEAR(descriptor.mDefaultValue.GetFloat(), expectedDefault, 1e-6f) << parameter.name;
     }
 }
 

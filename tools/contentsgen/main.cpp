@@ -8,12 +8,13 @@
 #include "tools/contentsgen/EngineParameters.h"
 
 // Writes the engine's parameter files of the product's processor contents
-// into the given resources folder.
+// into the given resources folder, and the engine's list of parameter names,
+// one per engine id, into the given file.
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    if (argc != 3)
     {
-        std::fprintf(stderr, "usage: %s <resources folder>\n", argv[0]);
+        std::fprintf(stderr, "usage: %s <resources folder> <engine names file>\n", argv[0]);
         return 2;
     }
     try
@@ -21,11 +22,13 @@ int main(int argc, char** argv)
         using namespace Brenvik::ContentsGen;
         const ParameterFiles files =
             WriteParameterFiles(ReadProductParameters((std::filesystem::path(argv[1]) / "factory").string()));
+        const std::string names = WriteEngineParameterNames(ReadEngineParameters());
         const std::filesystem::path folder(argv[1]);
-        for (const auto& [name, text] :
-             {std::pair{kVstParamsFile, &files.vst}, std::pair{kInternalParamsFile, &files.internal}})
+        for (const auto& [path, text] :
+             {std::pair{folder / std::string(kVstParamsFile), &files.vst},
+              std::pair{folder / std::string(kInternalParamsFile), &files.internal},
+              std::pair{std::filesystem::path(argv[2]), &names}})
         {
-            const std::filesystem::path path = folder / std::string(name);
             std::filesystem::create_directories(path.parent_path());
             if (!Brenvik::WriteFileAtomically(path.string(), *text))
             {

@@ -294,9 +294,7 @@ bool Chorus::Process(const ProcessContext& context)
     if (skip)
     {
         PassSilence(n);
-        std::fill(block->outL, block->outL + n, 0.0f);
-        if (block->outR != nullptr)
-            std::fill(block->outR, block->outR + n, 0.0f);
+        block->WriteSilence();
         return true;
     }
     const bool startedSilent = silentInput && Silent();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 
@@ -23,6 +24,15 @@ struct StereoBlock
     bool IsSilent() const
     {
         return AllPositiveZero(inL, frames) && (inR == nullptr || AllPositiveZero(inR, frames));
+    }
+
+    // Writes +0 to both outputs: what a settled effect makes of silence.
+    // Audio thread.
+    void WriteSilence() const
+    {
+        std::fill(outL, outL + frames, 0.0f);
+        if (outR != nullptr)
+            std::fill(outR, outR + frames, 0.0f);
     }
 };
 

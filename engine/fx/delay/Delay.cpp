@@ -235,9 +235,7 @@ bool Delay::Process(const ProcessContext& context)
         wetSmoother.SkipSettledBlock(n);
         if (!stereo)
             pingPongSmoother.SkipSettledBlock(n);
-        std::fill(block->outL, block->outL + n, 0.0f);
-        if (block->outR != nullptr)
-            std::fill(block->outR, block->outR + n, 0.0f);
+        block->WriteSilence();
         return true;
     }
     const bool startedSilent = silentInput && Silent();

@@ -1794,5 +1794,161 @@ TEST(MorvControllerTest, AnInstanceAtRestRendersNothingUntilItsNextNote)
                 0.1f * *std::max_element(first.begin(), first.end()));
 }
 
+// The roads a controller of the musician's keyboard takes through a host:
+// the parameter the plug-in's VST 3 MIDI mapping names for it, or its
+// MIDI-learn proxy (which a host asks for on another bus), in the block's
+// changes or written to the edit controller.
+enum class ControllerRoad
+{
+    kMapping,
+    kProxyInBlock,
+    kProxyOnController,
+};
+
+void SendController(ProductInstance& product, ControllerRoad road, int16_t channel, int16_t controller,
+                    int32_t value)
+{
+    Steinberg::Vst::ParamID id = 0;
+    ASSERT_EQ(product.controller->getMidiControllerAssignment(road == ControllerRoad::kMapping ? 0 : 1,
+                                                              channel, controller, id),
+              Steinberg::kResultOk);
+    if (road == ControllerRoad::kProxyOnController)
+        EXPECT_EQ(product.controller->setParamNormalized(id, value / 127.0), Steinberg::kResultOk);
+    else
+        product.host.performEdit(id, value / 127.0);
+}
+
+int BlocksLasting(double seconds)
+{
+    return static_cast<int>(std::ceil(seconds * 48000.0 / ProductInstance::kBlock));
+}
+
+bool AnyVoicePlaying(ProductInstance& product)
+{
+    for (int k = 1; k <= 8; ++k)
+        if (product.EngineValue("VoicePlaying" + std::to_string(k)) >= 0.5f)
+            return true;
+    return false;
+}
+
+// Blocks until no voice plays, at most seconds of them; false when one
+// still plays then.
+bool PlayUntilTheVoicesEnd(ProductInstance& product, double seconds)
+{
+    const int blocks = static_cast<int>(seconds * 48000.0 / ProductInstance::kBlock);
+    for (int k = 0; k < blocks; ++k)
+    {
+        if (!AnyVoicePlaying(product))
+            return true;
+        product.Play(1);
+    }
+    return !AnyVoicePlaying(product);
+}
+
+float SteepestStep(const std::vector<float>& audio, size_t from, size_t to)
+{
+    float steepest = 0.0f;
+    for (size_t k = std::max<size_t>(from, 1); k < std::min(to, audio.size()); ++k)
+        steepest = std::max(steepest, std::abs(audio[k] - audio[k - 1]));
+    return steepest;
+}
+
+// A host's panic from the musician's keyboard, with a chord held down on
+// factory sounds with their effect tails, the sustain pedal up or down, on
+// two channels and by every road: All Notes Off (123) ends the notes as
+// their note-offs would, the pedal holding them until it comes up; All Sound
+// Off (120) silences every voice and every tail at once, in a fade of a few
+// milliseconds with no step steeper than the sound's own.
+TEST(MorvControllerTest, APanicFromTheKeyboardEndsTheNotesAndSilencesTheTails)
+{
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    constexpr size_t kBlock = ProductInstance::kBlock;
+    const struct
+    {
+        const char* preset;
+        int16_t controller;
+        bool pedal;
+        ControllerRoad road;
+        int16_t channel;
+    } cases[] = {
+        {"Warm Pad", 123, false, ControllerRoad::kMapping, 0},
+        {"Warm Pad", 123, true, ControllerRoad::kProxyInBlock, 9},
+        {"Warm Pad", 120, false, ControllerRoad::kProxyOnController, 0},
+        {"Warm Pad", 120, true, ControllerRoad::kMapping, 9},
+        {"Sync Scream", 123, true, ControllerRoad::kProxyOnController, 0},
+        {"Sync Scream", 120, false, ControllerRoad::kProxyInBlock, 9},
+        {"Pulse Cascade", 123, false, ControllerRoad::kProxyInBlock, 0},
+        {"Pulse Cascade", 123, true, ControllerRoad::kMapping, 9},
+        {"Pulse Cascade", 120, true, ControllerRoad::kProxyOnController, 9},
+        {"Pluck Bass", 123, false, ControllerRoad::kProxyOnController, 9},
+        {"Pluck Bass", 120, false, ControllerRoad::kMapping, 0},
+    };
+    WrapperLib::testing::HostEvents chord;
+    for (const int16_t note : {48, 55, 60})
+        chord.AddNote(/*on=*/true, note, 0.8f);
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.preset) + ", controller " + std::to_string(c.controller) +
+                     (c.pedal ? ", pedal down" : ", pedal up") + ", road " +
+                     std::to_string(static_cast<int>(c.road)) + ", channel " + std::to_string(c.channel));
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                JuceBrenvikLib::PresetToLoad request;
+                request.path = ProductRig().Resources() + "/Presets/Morv V/Factory/Factory/" + c.preset;
+                product.controller->GetPresetManager()->LoadRequest(request);
+            });
+        WrapperLib::MessageThread::CallSync([] {});
+        ASSERT_EQ(product.controller->GetPresetManager()->GetCurrentPreset().id.name, c.preset);
+        product.Render();
+        std::vector<float> audio = product.Play(BlocksLasting(0.4), &chord);
+        if (c.pedal)
+            SendController(product, ControllerRoad::kMapping, c.channel, 64, 127);
+        const std::vector<float> more = product.Play(BlocksLasting(0.1));
+        audio.insert(audio.end(), more.begin(), more.end());
+        ASSERT_TRUE(AnyVoicePlaying(product));
+        // The held chord's own steepest step, past its attack.
+        const float held = SteepestStep(audio, static_cast<size_t>(0.05 * 48000.0), audio.size());
+
+        SendController(product, c.road, c.channel, c.controller, 0);
+        const std::vector<float> after = product.Play(BlocksLasting(0.6));
+        if (c.controller == 120)
+        {
+            // Silent from one block after the fade on: no tail, no voice.
+            const size_t silentFrom = kBlock + static_cast<size_t>(0.003 * 48000.0);
+            EXPECT_TRUE(std::all_of(after.begin() + static_cast<long>(silentFrom), after.end(),
+                                    [](float x) { return std::abs(x) < 1e-5f; }))
+                << "below -100 dBFS";
+            // A fade and no stop: a stop would step by the sound's whole
+            // level, which lies far above its steepest step, while the fade
+            // adds little more than the sound moves on its own.
+            EXPECT_LE(SteepestStep(after, 0, silentFrom), 1.5f * held);
+            EXPECT_FALSE(AnyVoicePlaying(product));
+        }
+        else
+        {
+            // The keys are up now; the pedal holds them until it comes up.
+            if (c.pedal)
+            {
+                EXPECT_FALSE(PlayUntilTheVoicesEnd(product, 1.5)) << "the pedal holds the notes";
+                SendController(product, ControllerRoad::kMapping, c.channel, 64, 0);
+            }
+            EXPECT_TRUE(PlayUntilTheVoicesEnd(product, 4.0)) << "the notes end";
+        }
+        if (c.pedal && c.controller == 120)
+            SendController(product, ControllerRoad::kMapping, c.channel, 64, 0);
+        // Nothing hangs: the next chord plays and ends with its note-offs.
+        WrapperLib::testing::HostEvents off;
+        for (const int16_t note : {48, 55, 60})
+            off.AddNote(/*on=*/false, note, 0.0f);
+        product.Play(1, &chord);
+        product.Play(BlocksLasting(0.1), &off);
+        EXPECT_TRUE(PlayUntilTheVoicesEnd(product, 4.0));
+    }
+}
+
 } // namespace
 } // namespace Brenvik::Morv

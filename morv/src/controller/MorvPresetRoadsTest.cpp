@@ -8,6 +8,7 @@
 #include <condition_variable>
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <iomanip>
 #include <iostream>
 #include <map>
@@ -761,6 +762,8 @@ struct ChangeFigures
     float stepInto = 0.0f;
     float stepOutOf = 0.0f;
     float steepest = 0.0f;
+    // Where the steepest step was looked for.
+    Span ramps;
 };
 
 // Steps into and out of samples [first, last].
@@ -794,6 +797,7 @@ ChangeFigures MeasureChange(const std::vector<float>& audio, Span span, Span fad
     const Span ramps =
         junction ? Span{*junction > kFadeSamples ? *junction - kFadeSamples : 0, junctionEnd + kFadeSamples}
                  : fade;
+    figures.ramps = ramps;
     for (size_t k = std::max<size_t>(ramps.from, 1); k < std::min(ramps.to, audio.size()); ++k)
         figures.steepest = std::max(figures.steepest, std::abs(audio[k] - audio[k - 1]));
     size_t longest = 0;
@@ -924,7 +928,9 @@ std::unique_ptr<JuceBrenvikLib::ABComparison> MakeComparison(RoadsRig& rig, UIBu
 // A chord held while the sound changes by every road a musician, a script or
 // a host takes: each change fades the old sound out and the new one in, with
 // no gap longer than the fade and a block, and no step steeper than the
-// sound's own; the held notes go on in the new sound.
+// sound's own; the held notes go on in the new sound. So do six changes
+// 100 ms apart, a script's and the preset bar's, which come faster than the
+// loads they ask for when the machine is slow: the newest sound wins.
 TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClick)
 {
     RoadsRig rig;
@@ -1086,7 +1092,79 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         changes.push_back({from, chord.Now()});
         spans.push_back(changes.back());
     }
-    chord.Play(0.3);
+
+    // Six quick changes, through sounds that hold their notes, one after the
+    // other in the browser's list. A lap over them 400 ms apart first plays
+    // each on its own, its onset after a change included.
+    const std::string kFirst = "Brass Section";
+    const std::vector<std::string> kQuick = {"Classic Lead", "Dark Drift", "Drawbar Organ",
+                                             "Glass Choir",  "Hypersaw",   "Init"};
+    for (size_t k = 0; k < kQuick.size(); ++k)
+        EXPECT_EQ(NeighbourOf(rig, k == 0 ? kFirst : kQuick[k - 1], 1), kQuick[k]);
+    for (const std::string& name : kQuick)
+    {
+        const size_t from = chord.Now();
+        RemoteLoad(rig, name);
+        chord.Play(0.1);
+        spans.push_back({from, chord.Now()});
+        chord.Play(0.3);
+    }
+    const struct
+    {
+        const char* name;
+        std::function<void(RoadsRig&)> next;
+    } quickRoads[] = {
+        {"remote next", [](RoadsRig& r) { r.Ask("next"); }},
+        {"preset bar arrow",
+         [](RoadsRig& r)
+         {
+             r.WithEditor(
+                 [&](UIBuilder& builder)
+                 {
+                     if (SmartComponent* next = r.Find(builder, "Toolbar_Preset_Next"))
+                         RoadsRig::Click(*next);
+                 });
+         }},
+    };
+    // Each quick change's span runs to the next one, the last one's 300 ms
+    // on: a load that waits for those before it fades within a later span.
+    std::vector<std::vector<Span>> quick(std::size(quickRoads));
+    for (size_t r = 0; r < std::size(quickRoads); ++r)
+    {
+        SCOPED_TRACE(quickRoads[r].name);
+        const size_t from = chord.Now();
+        RemoteLoad(rig, kFirst);
+        chord.Play(0.1);
+        spans.push_back({from, chord.Now()});
+        chord.Play(0.3);
+        // As a script or a hand does, from a thread of its own: each change
+        // 100 ms after the one before, or once that one is answered when its
+        // answer comes later.
+        const auto start = std::chrono::steady_clock::now();
+        std::future<void> requests =
+            std::async(std::launch::async,
+                       [&, &road = quickRoads[r]]
+                       {
+                           for (size_t k = 0; k < kQuick.size(); ++k)
+                           {
+                               std::this_thread::sleep_until(start + k * std::chrono::milliseconds(100));
+                               road.next(rig);
+                           }
+                       });
+        for (size_t k = 0; k < kQuick.size(); ++k)
+        {
+            quick[r].push_back({chord.Now(), 0});
+            chord.Play(0.1);
+            quick[r].back().to = chord.Now();
+        }
+        requests.wait();
+        EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return IsCurrent(rig, kQuick.back()); }))
+            << "the newest sound wins";
+        chord.Play(0.3);
+        quick[r].back().to = chord.Now();
+        spans.insert(spans.end(), quick[r].begin(), quick[r].end());
+    }
+
     const std::vector<float> audio = chord.Stop();
     WrapperLib::MessageThread::CallSync([&] { comparison.reset(); });
 
@@ -1106,6 +1184,35 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         EXPECT_LE(figures.steepest, steepest) << roads[k].name;
         // The held notes go on in the new sound.
         EXPECT_GT(Rms(audio, changes[k].to - 2400, changes[k].to), 1e-3) << roads[k].name;
+    }
+    // A span in which no load took effect (the loads lag behind the requests
+    // on a slow machine) has no fade to measure, only its silence.
+    std::vector<ChangeFigures> quickFigures;
+    std::vector<Span> quickRamps;
+    for (size_t r = 0; r < std::size(quickRoads); ++r)
+        for (const Span& span : quick[r])
+        {
+            quickFigures.push_back(
+                MeasureChange(audio, span, chord.FadeOf(span).value_or(Span{span.from, span.from})));
+            quickRamps.push_back(quickFigures.back().ramps);
+        }
+    // The sounds' own steps: the recording's apart from the quick changes'
+    // fades, the onsets of the lap's new voices included.
+    const float ownSteepest = SteepestStepAway(audio, settled, quickRamps);
+    table << "steepest step away from the quick changes " << std::setprecision(4) << ownSteepest << "\n";
+    for (size_t r = 0; r < std::size(quickRoads); ++r)
+    {
+        for (size_t k = 0; k < kQuick.size(); ++k)
+        {
+            const ChangeFigures& figures = quickFigures[r * kQuick.size() + k];
+            const std::string name = std::string(quickRoads[r].name) + " 100 ms apart, " + kQuick[k];
+            table << std::left << std::setw(44) << name << " longest silence " << std::setprecision(2)
+                  << figures.silenceMs << " ms, steepest step " << std::setprecision(4) << figures.steepest
+                  << "\n";
+            EXPECT_LE(figures.silenceMs, allowedMs) << name;
+            EXPECT_LE(figures.steepest, ownSteepest) << name;
+        }
+        EXPECT_GT(Rms(audio, quick[r].back().to - 2400, quick[r].back().to), 1e-3) << quickRoads[r].name;
     }
     std::cout << table.str();
     RecordProperty("changes", table.str());

@@ -91,6 +91,32 @@ TEST(PresetBrowserControllerEditsTest, DeletingTheSelectionSelectsTheRowInItsPla
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
 }
 
+// Each filter list offers what the others' choices leave: once the choices
+// go, every bank is offered again.
+TEST(PresetBrowserControllerEditsTest, ClearedFiltersOfferEveryBankAgain)
+{
+    ControllerEditRig rig;
+    rig.Write("User", "Lone");
+    PresetData horn;
+    horn.id.name = "Horn";
+    horn.id.pack = "Brass Bank";
+    horn.id.instrumentId = PresetBrowserController::kProductInstrumentKey;
+    horn.id.type = "Brass & Winds";
+    fs::create_directories(rig.root + "/Morv V/User/Brass Bank");
+    ASSERT_TRUE(PresetData::WritePresetFile(rig.root + "/Morv V/User/Brass Bank/Horn", horn));
+    PresetBrowserController& controller = rig.Start();
+    // As the plug-in does once its database is filled.
+    controller.CompleteInitialization();
+    ASSERT_EQ(controller.FilterLists().Banks().GetItems(), (std::vector<std::string>{"Brass Bank", "User"}));
+
+    controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
+    controller.UpdateSmartFilledControllers(/*refilter=*/true);
+    ASSERT_EQ(controller.FilterLists().Banks().GetItems(), (std::vector<std::string>{"User"}));
+    controller.ClearFilters(/*refilter=*/true);
+    EXPECT_EQ(RowsOf(controller), "Horn;Lone;");
+    EXPECT_EQ(controller.FilterLists().Banks().GetItems(), (std::vector<std::string>{"Brass Bank", "User"}));
+}
+
 TEST(PresetBrowserControllerEditsTest, CopiesGoIntoTheBankOnce)
 {
     ControllerEditRig rig;

@@ -204,8 +204,13 @@ void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
 {
     mListState.SetSearchText({});
     mFilterLists.ClearSelections(soundBanks);
+    // Each list offers what the other lists' choices leave: with a choice
+    // gone, the banks of every type come back.
     if (refilter)
+    {
+        UpdateSmartFilledControllers(/*refilter=*/false);
         FilterPresetList({.refilter = true, .revealCurrent = true});
+    }
     if (mModel != nullptr)
         SelectPresetByPath(mModel->currentPresetPath);
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <functional>
+#include <utility>
 
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBBrowserTree.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBTreeNode.h"
@@ -303,6 +305,15 @@ bool MCBNavigator::OnItemClicked(uint64_t column, uint64_t row)
     if (settings.closeOnClick && now != nullptr && now->IsLeaf() && mHooks.closeBrowser)
         mHooks.closeBrowser();
     return IndexPath(now) != before;
+}
+
+void MCBNavigator::ShowCategory(MCBTreeNode* node)
+{
+    if (node == nullptr || node->IsLeaf() || !node->index.has_value())
+        return;
+    const std::function<void(MCBTreeNode&)> chosen = std::exchange(mHooks.categoryChosen, {});
+    SelectItem(node, mTree.settings.preSelection);
+    mHooks.categoryChosen = chosen;
 }
 
 bool MCBNavigator::Next(bool showing)

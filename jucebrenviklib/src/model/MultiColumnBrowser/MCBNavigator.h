@@ -72,6 +72,9 @@ public:
     void SelectItem(MCBTreeNode* node, bool preSelect);
     // A single click on a row; whether the reference node moved.
     bool OnItemClicked(uint64_t column, uint64_t row);
+    // A category the pointer rests on shows what it holds, as a menu opens
+    // its submenu, without being chosen.
+    void ShowCategory(MCBTreeNode* node);
     // Makes the pre-selected (or, without pre-selection, the selected) leaf
     // the final choice.
     void ValidateReference();

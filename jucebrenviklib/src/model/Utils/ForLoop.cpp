@@ -72,96 +72,92 @@ std::vector<ForLoopVariable> BuildForLoopVariables(const XmlNode* element,
 {
     std::vector<ForLoopVariable> variables;
     uint64_t previousCount = 0;
-    for (uint32_t number = 1;; ++number)
-    {
-        const std::string suffix = number == 1 ? std::string() : std::to_string(number);
-        const std::string sourceName = "src" + suffix;
-        const XmlAttribute* source = GetAttribute(sourceName, element, nullptr);
-        if (source == nullptr)
-            break;
-        const std::string fromName = "from" + suffix;
-        const std::string toName = "to" + suffix;
-        const std::string inName = "in" + suffix;
-        const XmlAttribute* from = GetAttribute(fromName, element, nullptr);
-        const XmlAttribute* to = GetAttribute(toName, element, nullptr);
-        const XmlAttribute* in = GetAttribute(inName, element, nullptr);
+    ForEachNumberedSource(
+        element, {"from", "to", "in"},
+        [&](const NumberedSource& group)
+        {
+            const std::string& suffix = group.suffix;
+            const std::string& sourceName = group.sourceName;
+            const auto& [fromName, toName, inName] = group.names;
+            const auto& [from, to, in] = group.attributes;
 
-        ForLoopVariable variable;
-        variable.name = ValueOf(source);
-        if (in != nullptr)
-        {
-            if (from != nullptr || to != nullptr)
-                BRENVIK_THROW("<for>: " + sourceName + " can't have both '" + inName + "' and '" + fromName +
-                              "'/'" + toName + "' for the same src.");
-            const std::string list =
-                shared.ReplaceConstants(shared.BasicShared::ReplaceConstants(ValueOf(in)));
-            SplitString(list, variable.values, ",");
-            if (!variable.values.empty())
+            ForLoopVariable variable;
+            variable.name = ValueOf(group.source);
+            if (in != nullptr)
             {
-                variable.from = variable.values.front();
-                variable.to = variable.values.back();
+                if (from != nullptr || to != nullptr)
+                    BRENVIK_THROW("<for>: " + sourceName + " can't have both '" + inName + "' and '" +
+                                  fromName + "'/'" + toName + "' for the same src.");
+                const std::string list =
+                    shared.ReplaceConstants(shared.BasicShared::ReplaceConstants(ValueOf(in)));
+                SplitString(list, variable.values, ",");
+                if (!variable.values.empty())
+                {
+                    variable.from = variable.values.front();
+                    variable.to = variable.values.back();
+                }
+                variable.numeric = IsNumericList(variable.values);
+                variable.count = variable.values.size();
             }
-            variable.numeric = IsNumericList(variable.values);
-            variable.count = variable.values.size();
-        }
-        else if (from != nullptr && to != nullptr)
-        {
-            if (const XmlAttribute* inclusive = GetAttribute("inclusive", element, nullptr))
-                variable.inclusive = StringToBoolWithConstants(ValueOf(inclusive), "inclusive",
-                                                               NameOf(element), shared.mNumericConstants);
-            variable.step = GetOptionalAttributeWithMax<int32_t>("inc" + suffix, element, nullptr, 1,
-                                                                 shared.mNumericConstants, INT32_MAX);
-            // A step that does not move toward the bound would never end.
-            if (variable.step < 1)
-                BRENVIK_THROW("<for>: inc" + suffix + " of " + sourceName + " must be 1 or more, not " +
-                              std::to_string(variable.step) + ".");
-            const std::string_view fromText = ValueOf(from);
-            const std::string_view toText = ValueOf(to);
-            int64_t first = 0;
-            int64_t last = 0;
-            if (IsLetter(fromText) && IsLetter(toText))
+            else if (from != nullptr && to != nullptr)
             {
-                const auto start = static_cast<unsigned char>(fromText[0]);
-                const auto bound = static_cast<unsigned char>(toText[0]);
-                const int sameCase = std::isupper(start) != 0 ? std::toupper(bound) : std::tolower(bound);
-                variable.numeric = false;
-                variable.from = std::string(1, static_cast<char>(start));
-                variable.to = std::string(1, static_cast<char>(sameCase));
-                first = start;
-                last = sameCase;
+                if (const XmlAttribute* inclusive = GetAttribute("inclusive", element, nullptr))
+                    variable.inclusive = StringToBoolWithConstants(ValueOf(inclusive), "inclusive",
+                                                                   NameOf(element), shared.mNumericConstants);
+                variable.step = GetOptionalAttributeWithMax<int32_t>("inc" + suffix, element, nullptr, 1,
+                                                                     shared.mNumericConstants, INT32_MAX);
+                // A step that does not move toward the bound would never end.
+                if (variable.step < 1)
+                    BRENVIK_THROW("<for>: inc" + suffix + " of " + sourceName + " must be 1 or more, not " +
+                                  std::to_string(variable.step) + ".");
+                const std::string_view fromText = ValueOf(from);
+                const std::string_view toText = ValueOf(to);
+                int64_t first = 0;
+                int64_t last = 0;
+                if (IsLetter(fromText) && IsLetter(toText))
+                {
+                    const auto start = static_cast<unsigned char>(fromText[0]);
+                    const auto bound = static_cast<unsigned char>(toText[0]);
+                    const int sameCase = std::isupper(start) != 0 ? std::toupper(bound) : std::tolower(bound);
+                    variable.numeric = false;
+                    variable.from = std::string(1, static_cast<char>(start));
+                    variable.to = std::string(1, static_cast<char>(sameCase));
+                    first = start;
+                    last = sameCase;
+                }
+                else
+                {
+                    first = detail::CheckedConvert<int32_t>(
+                        ArithmeticExpression::Evaluate(fromText, shared.mNumericConstants), INT32_MAX,
+                        fromName, "<for>");
+                    last = detail::CheckedConvert<int32_t>(
+                        ArithmeticExpression::Evaluate(toText, shared.mNumericConstants), INT32_MAX, toName,
+                        "<for>");
+                    variable.from = std::to_string(first);
+                    variable.to = std::to_string(last);
+                }
+                variable.descending = last < first;
+                const auto distance = static_cast<uint64_t>(last > first ? last - first : first - last);
+                variable.count = RangeCount(distance, variable.step, variable.inclusive);
             }
             else
             {
-                first = detail::CheckedConvert<int32_t>(
-                    ArithmeticExpression::Evaluate(fromText, shared.mNumericConstants), INT32_MAX, fromName,
-                    "<for>");
-                last = detail::CheckedConvert<int32_t>(
-                    ArithmeticExpression::Evaluate(toText, shared.mNumericConstants), INT32_MAX, toName,
-                    "<for>");
-                variable.from = std::to_string(first);
-                variable.to = std::to_string(last);
+                BRENVIK_THROW("<for>: " + sourceName + " needs '" + fromName + "' and '" + toName +
+                              "', or '" + inName + "'.");
             }
-            variable.descending = last < first;
-            const auto distance = static_cast<uint64_t>(last > first ? last - first : first - last);
-            variable.count = RangeCount(distance, variable.step, variable.inclusive);
-        }
-        else
-        {
-            BRENVIK_THROW("<for>: " + sourceName + " needs '" + fromName + "' and '" + toName + "', or '" +
-                          inName + "'.");
-        }
 
-        if (variable.count > kMaxRepetitions)
-            BRENVIK_THROW("<for>: " + sourceName + " has " + std::to_string(variable.count) +
-                          " values, more than the " + std::to_string(kMaxRepetitions) + " a loop may have.");
-        if (previousCount >= 1 && variable.count != previousCount)
-            BRENVIK_THROW("<for>: All src must have the same number of values (" +
-                          std::to_string(variable.count) + " values for " + variable.name +
-                          " conflicts with " + std::to_string(previousCount) + " for previous srcs.");
-        if (variable.count >= 1)
-            previousCount = variable.count;
-        variables.push_back(std::move(variable));
-    }
+            if (variable.count > kMaxRepetitions)
+                BRENVIK_THROW("<for>: " + sourceName + " has " + std::to_string(variable.count) +
+                              " values, more than the " + std::to_string(kMaxRepetitions) +
+                              " a loop may have.");
+            if (previousCount >= 1 && variable.count != previousCount)
+                BRENVIK_THROW("<for>: All src must have the same number of values (" +
+                              std::to_string(variable.count) + " values for " + variable.name +
+                              " conflicts with " + std::to_string(previousCount) + " for previous srcs.");
+            if (variable.count >= 1)
+                previousCount = variable.count;
+            variables.push_back(std::move(variable));
+        });
 
     if (variables.empty())
         BRENVIK_THROW("<for>: requires at least one src.");

@@ -63,6 +63,26 @@ const XmlAttribute* GetAttribute(std::string_view name, const XmlNode* node, con
     return GetPrefixedAttribute(name, {}, node, style);
 }
 
+void ForEachNumberedSource(const XmlNode* element, const std::array<std::string_view, 3>& companions,
+                           const std::function<void(const NumberedSource&)>& visit)
+{
+    for (uint32_t number = 1;; ++number)
+    {
+        NumberedSource group;
+        group.suffix = number == 1 ? std::string() : std::to_string(number);
+        group.sourceName = "src" + group.suffix;
+        group.source = GetAttribute(group.sourceName, element, nullptr);
+        if (group.source == nullptr)
+            return;
+        for (size_t k = 0; k < companions.size(); ++k)
+        {
+            group.names[k] = std::string(companions[k]) + group.suffix;
+            group.attributes[k] = GetAttribute(group.names[k], element, nullptr);
+        }
+        visit(group);
+    }
+}
+
 bool HasAttributeStartingWith(std::string_view prefix, const XmlNode* node, const XmlNode* style)
 {
     return HasPrefixedAttribute(node, prefix) || HasPrefixedAttribute(style, prefix);

@@ -1,8 +1,10 @@
 #pragma once
 
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <string>
@@ -30,6 +32,25 @@ const XmlAttribute* GetAttribute(std::string_view name, const XmlNode* node, con
 // The same for the attribute called prefix + name.
 const XmlAttribute* GetPrefixedAttribute(std::string_view name, std::string_view prefix, const XmlNode* node,
                                          const XmlNode* style);
+
+// One numbered group of a control element's attributes ("for", "with"):
+// "src" and its three companions in the first, "src2" and each companion
+// + "2" in the second, and so on.
+struct NumberedSource
+{
+    std::string suffix;
+    std::string sourceName;
+    const XmlAttribute* source = nullptr;
+    // The companions' names with the suffix, and their attributes (null
+    // where absent).
+    std::array<std::string, 3> names;
+    std::array<const XmlAttribute*, 3> attributes{};
+};
+
+// Hands visit the groups of element in order, up to the first whose source
+// is missing.
+void ForEachNumberedSource(const XmlNode* element, const std::array<std::string_view, 3>& companions,
+                           const std::function<void(const NumberedSource&)>& visit);
 
 // Whether node or style has an attribute whose name begins with prefix;
 // either may be null.

@@ -154,43 +154,37 @@ void ForEachChildNode(const XmlNode* parent, BasicShared& shared, std::string_vi
 WithBindings ReadWithBindings(const XmlNode* element, BasicShared& shared)
 {
     WithBindings bindings;
-    for (uint32_t number = 1;; ++number)
-    {
-        const std::string suffix = number == 1 ? std::string() : std::to_string(number);
-        const std::string sourceName = "src" + suffix;
-        const XmlAttribute* source = GetAttribute(sourceName, element, nullptr);
-        if (source == nullptr)
-            break;
-        const std::string stringName = "string" + suffix;
-        const std::string doubleName = "double" + suffix;
-        const std::string colourName = "color" + suffix;
-        const XmlAttribute* text = GetAttribute(stringName, element, nullptr);
-        const XmlAttribute* numberValue = GetAttribute(doubleName, element, nullptr);
-        const XmlAttribute* colour = GetAttribute(colourName, element, nullptr);
-        if (text == nullptr && numberValue == nullptr && colour == nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " needs " + stringName + " or " + doubleName + " or " +
-                          colourName + ".");
-        if (text != nullptr && numberValue != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + doubleName +
-                          ".");
-        if (colour != nullptr && text != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " + colourName +
-                          ".");
-        if (colour != nullptr && numberValue != nullptr)
-            BRENVIK_THROW("<with>: " + sourceName + " can't have both " + doubleName + " and " + colourName +
-                          ".");
+    ForEachNumberedSource(
+        element, {"string", "double", "color"},
+        [&](const NumberedSource& group)
+        {
+            const std::string& sourceName = group.sourceName;
+            const auto& [stringName, doubleName, colourName] = group.names;
+            const auto& [text, numberValue, colour] = group.attributes;
+            if (text == nullptr && numberValue == nullptr && colour == nullptr)
+                BRENVIK_THROW("<with>: " + sourceName + " needs " + stringName + " or " + doubleName +
+                              " or " + colourName + ".");
+            if (text != nullptr && numberValue != nullptr)
+                BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " +
+                              doubleName + ".");
+            if (colour != nullptr && text != nullptr)
+                BRENVIK_THROW("<with>: " + sourceName + " can't have both " + stringName + " and " +
+                              colourName + ".");
+            if (colour != nullptr && numberValue != nullptr)
+                BRENVIK_THROW("<with>: " + sourceName + " can't have both " + doubleName + " and " +
+                              colourName + ".");
 
-        std::string bindingName(ValueOf(source));
-        if (text != nullptr)
-            bindings.strings.emplace_back(std::move(bindingName), shared.ReplaceConstants(ValueOf(text)));
-        else if (numberValue != nullptr)
-            bindings.numbers.emplace_back(std::move(bindingName),
-                                          EvaluateWithConstants(shared, ValueOf(numberValue)));
-        else
-            bindings.colours.emplace_back(
-                std::move(bindingName),
-                JuceBrenvikLib::AColour::GetColourFromString(shared, ValueOf(colour)));
-    }
+            std::string bindingName(ValueOf(group.source));
+            if (text != nullptr)
+                bindings.strings.emplace_back(std::move(bindingName), shared.ReplaceConstants(ValueOf(text)));
+            else if (numberValue != nullptr)
+                bindings.numbers.emplace_back(std::move(bindingName),
+                                              EvaluateWithConstants(shared, ValueOf(numberValue)));
+            else
+                bindings.colours.emplace_back(
+                    std::move(bindingName),
+                    JuceBrenvikLib::AColour::GetColourFromString(shared, ValueOf(colour)));
+        });
     return bindings;
 }
 

@@ -104,6 +104,9 @@ public:
     MCBTreeNode* GetNodeAt(uint64_t column, uint64_t index) const;
     // A single click on a row of a column.
     void OnItemClicked(uint64_t column, uint64_t index);
+    // The pointer came to rest on a row; a browser that opens categories
+    // as a menu opens submenus shows its content.
+    virtual void OnItemHovered(uint64_t /*column*/, uint64_t /*index*/) {}
     // A view command a dispatcher passes on to its active browser too.
     using Command = void (*)(IMCBBrowser&);
     // The command of that slot name; none for any other.

@@ -76,6 +76,18 @@ void IMCBBrowserItem::mouseEnter(const juce::MouseEvent& e)
     if (mContainer != nullptr)
         mContainer->mouseEnter(e.getEventRelativeTo(mContainer));
     Button::mouseEnter(e);
+    // As a menu opens a submenu: once the pointer rests on the row, not as
+    // it sweeps across rows on its way.
+    mHoverTimer.fire = [this]
+    {
+        if (!isMouseOver(true) || mContainer == nullptr || mContainer->GetColumnIndex() < 0)
+            return;
+        if (IMCBBrowser* browser = Browser())
+            DeclarativeUI::GuardCallback(
+                "MCBBrowserItem hover",
+                [&] { browser->OnItemHovered(static_cast<uint64_t>(mContainer->GetColumnIndex()), mIndex); });
+    };
+    mHoverTimer.startTimer(kHoverOpenDelayMs);
 }
 
 void IMCBBrowserItem::mouseExit(const juce::MouseEvent& e)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -35,6 +36,8 @@ class IMCBBrowserItem : public Button, public DeclarativeUI::ISmartComponentList
 {
 public:
     static constexpr uint64_t kNoIndex = ~uint64_t{0};
+    // How long the pointer rests on a row before its category opens.
+    static constexpr int kHoverOpenDelayMs = 150;
 
     IMCBBrowserItem(const std::string& name, DeclarativeUI::SShared* context, const std::string& displayName);
     ~IMCBBrowserItem() override;
@@ -109,6 +112,18 @@ private:
     IMCBBrowser* Browser() const;
 
     uint64_t mIndex = kNoIndex;
+    // Fires once, on the message thread, while the item lives.
+    struct HoverTimer : juce::Timer
+    {
+        std::function<void()> fire;
+        void timerCallback() override
+        {
+            stopTimer();
+            if (fire)
+                fire();
+        }
+    };
+    HoverTimer mHoverTimer;
     MCBBrowserListContainer* mContainer = nullptr;
     std::string mDisplayName;
     bool mSelected = false;

@@ -296,6 +296,17 @@ void MCBToolbarBrowser::OnCategoryChosen(MCBTreeNode& node)
     controller.ClearFilters(/*refilter=*/true);
     controller.SelectPresetByPath(path);
     RebuildFilter(controller, /*keep=*/false);
+    // The rebuild showed the first column alone: All's presets come back.
+    GetNavigator().ShowCategory(&node);
+}
+
+void MCBToolbarBrowser::OnItemHovered(uint64_t column, uint64_t index)
+{
+    MCBTreeNode* node = GetNodeAt(column, index);
+    if (node == nullptr || node->IsLeaf() || node == GetSelectedNode())
+        return;
+    GetNavigator().ShowCategory(node);
+    SyncColumns();
 }
 
 void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, const std::string& category)
@@ -321,6 +332,8 @@ void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, cons
     if (!isSubtype && category != kAllName)
         controller.FilterLists().Types().SetSelectedItems({category}, /*notify=*/false);
     controller.GetSearchFilters().UpdateFromControllers();
+    // The other lists offer what the type leaves.
+    controller.UpdateSmartFilledControllers(/*refilter=*/false);
     controller.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 

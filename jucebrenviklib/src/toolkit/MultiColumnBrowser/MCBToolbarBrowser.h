@@ -59,6 +59,7 @@ public:
     // "All" chosen as it stands clears the filters as a preset chosen there
     // does: the preset bar's steps go through every preset again.
     void OnCategoryChosen(MCBTreeNode& node) override;
+    void OnItemHovered(uint64_t column, uint64_t index) override;
     MCBTreeNode* GetDefaultItem() override;
     // Throws std::runtime_error while the preset browser controller does
     // not exist.

@@ -273,15 +273,21 @@ void PresetLoaderComponent::OnSaveRequested(const PresetDataId& id, bool /*confi
         return;
     PresetData preset = mPresetManager->GetCurrentPreset();
     preset.id = id;
+    // What stands in the way is said, once, before anything is tried.
+    const std::string why = mPresetManager->WhySaveFails(id);
+    bool saved = false;
     try
     {
-        if (!mPresetManager->SavePreset(preset, 0, true))
-            BRENVIK_LOG("preset", kLogError, "The preset ", id.name, " could not be saved");
+        saved = why.empty() && mPresetManager->SavePreset(preset, 0, /*viewFlag=*/true);
+        if (!saved)
+            BRENVIK_LOG("preset", kLogError, "The preset ", id.name, " could not be saved: ", why);
     }
     catch (const std::exception& error)
     {
         BRENVIK_LOG("preset", kLogError, "The preset ", id.name, " could not be saved: ", error.what());
     }
+    if (!saved && mSavePopup != nullptr)
+        mSavePopup->OpenSaveFailedPopup(why);
 }
 
 bool PresetLoaderComponent::RegisterSlotImpl(const std::string& name)

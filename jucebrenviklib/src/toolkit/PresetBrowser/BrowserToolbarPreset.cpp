@@ -679,9 +679,7 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
     }
     BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
                 id.name, ": ", why);
-    OpenMessagePopup("Save Preset",
-                     "The preset cannot be saved: " + (why.empty() ? "its file could not be written" : why),
-                     /*wait=*/false);
+    OpenSaveFailedPopup(why);
     return false;
 }
 

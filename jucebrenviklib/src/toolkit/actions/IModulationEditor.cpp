@@ -67,22 +67,26 @@ void IModulationEditor::TakeForOwnerOnHover(OwnerComp& owner)
 void IModulationEditor::timerCallback(int timerId)
 {
     stopTimer(timerId);
-    DeclarativeUI::GuardCallback("IModulationEditor::timerCallback",
-                                 [&]
-                                 {
-                                     OwnerComp* owner = mOwner.get();
-                                     if (timerId == kOpenTimer)
-                                     {
-                                         if (owner != nullptr && (owner->IsMouseOverGroup() || mGroupHovered))
-                                             UpdateEditor();
-                                     }
-                                     else if (timerId == kCloseTimer)
-                                     {
-                                         if ((owner == nullptr || !owner->IsMouseOverGroup()) &&
-                                             !mGroupHovered && isVisible())
-                                             CloseComponent();
-                                     }
-                                 });
+    DeclarativeUI::GuardCallback(
+        "IModulationEditor::timerCallback",
+        [&]
+        {
+            OwnerComp* owner = mOwner.get();
+            if (timerId == kOpenTimer)
+            {
+                if (owner != nullptr && (owner->IsMouseOverGroup() || mGroupHovered))
+                    UpdateEditor();
+            }
+            else if (timerId == kCloseTimer)
+            {
+                if ((owner != nullptr && owner->IsMouseOverGroup()) || mGroupHovered || !isVisible())
+                    return;
+                if (IsPointerOnTheWay() && juce::Time::getMillisecondCounter() - mCloseArmedAt < kTravelMs)
+                    startTimer(kCloseTimer, kCloseDelayMs);
+                else
+                    CloseComponent();
+            }
+        });
 }
 
 void IModulationEditor::OnMouseEnterGroup(const juce::MouseEvent&)
@@ -104,7 +108,21 @@ void IModulationEditor::OnMouseExitGroup(const juce::MouseEvent& e)
         return;
     if (isTimerRunning(kOpenTimer))
         stopTimer(kOpenTimer);
+    ArmClose();
+}
+
+void IModulationEditor::ArmClose()
+{
+    mCloseArmedAt = juce::Time::getMillisecondCounter();
     startTimer(kCloseTimer, kCloseDelayMs);
+}
+
+bool IModulationEditor::IsPointerOnTheWay() const
+{
+    const juce::Component* parent = getParentComponent();
+    if (parent == nullptr || mOwner.get() == nullptr)
+        return false;
+    return getBounds().getUnion(mOwnerBounds).contains(parent->getMouseXYRelative());
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -71,6 +71,9 @@ public:
     };
     static constexpr int kOpenDelayMs = 50;
     static constexpr int kCloseDelayMs = 50;
+    // How long a pointer between the owner and the editor may travel to the
+    // editor before it closes: a slow hand reaches it.
+    static constexpr uint32_t kTravelMs = 1500;
 
     IModulationEditor(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared);
     ~IModulationEditor() override;
@@ -88,6 +91,9 @@ public:
     // What a drag source does when the mouse enters it: the editor hides
     // when it had another owner ("OwnerChanged"), then opens after 50 ms.
     void TakeForOwnerOnHover(OwnerComp& owner);
+    // The pointer left the owner or the editor: the editor closes unless it
+    // comes back to one of them, or reaches the editor from the owner.
+    void ArmClose();
     // Records owner, its bounds and its index without starting a timer.
     void SetOwner(OwnerComp* owner);
     // Null when none, or once the owner is gone.
@@ -98,7 +104,10 @@ public:
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
+    // Between the owner and the editor, in the smallest area holding both.
+    bool IsPointerOnTheWay() const;
     juce::WeakReference<OwnerComp> mOwner;
+    uint32_t mCloseArmedAt = 0;
     juce::Rectangle<int> mOwnerBounds;
     int32_t mOwnerIndex = 0;
     bool mGroupHovered = false;

@@ -181,7 +181,7 @@ void ModulationDragDest::OnMouseExitGroup(const juce::MouseEvent&)
     if (SourceEditorBase* editor = GetSourceEditor())
     {
         editor->stopTimer(IModulationEditor::kOpenTimer);
-        editor->startTimer(IModulationEditor::kCloseTimer, IModulationEditor::kCloseDelayMs);
+        editor->ArmClose();
     }
     mGroupHovered = false;
 }

@@ -127,7 +127,7 @@ void ModulationDragSource::mouseExit(const juce::MouseEvent& e)
     if (DestinationEditorBase* editor = GetDestinationEditor())
     {
         editor->stopTimer(IModulationEditor::kOpenTimer);
-        editor->startTimer(IModulationEditor::kCloseTimer, IModulationEditor::kCloseDelayMs);
+        editor->ArmClose();
     }
     if (mShowDisplayOnHover && mDisplay != nullptr)
         mDisplay->setVisible(false);

@@ -48,4 +48,11 @@ void PopupsHelper::OpenMessagePopup(const std::string& title, const std::string&
     mMessagePopup->OpenComponent();
 }
 
+void PopupsHelper::OpenSaveFailedPopup(const std::string& why)
+{
+    OpenMessagePopup("Save Preset",
+                     "The preset cannot be saved: " + (why.empty() ? "its file could not be written" : why),
+                     /*wait=*/false);
+}
+
 } // namespace Brenvik::JuceBrenvikLib

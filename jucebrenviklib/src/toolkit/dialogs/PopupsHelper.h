@@ -30,6 +30,9 @@ public:
     // button at all (the caller hides the popup when its work is done).
     // Nothing before Init or without a message popup.
     void OpenMessagePopup(const std::string& title, const std::string& message, bool wait);
+    // Tells that a preset was not saved and why (empty: its file could not
+    // be written).
+    void OpenSaveFailedPopup(const std::string& why);
 
     MessagePopup* GetMessagePopup() const { return mMessagePopup; }
     TextInputPopup* GetTextInputPopup() const { return mTextInputPopup; }

@@ -85,6 +85,12 @@ void SetGLUtilityUniform(DeclarativeUI::RenderContext& context, const char* name
         program->setUniform(name, value);
 }
 
+void SetGLUtilityUniform(DeclarativeUI::RenderContext& context, const char* name, float x, float y)
+{
+    if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(context))
+        program->setUniform(name, x, y);
+}
+
 void SetGLUtilityUniform(DeclarativeUI::RenderContext& context, const char* name, int value)
 {
     if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(context))
@@ -706,13 +712,15 @@ void GaussianBlur::Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<
 
     InitialiseGLUtilityFrameBuffer(mSecondPass, w, h);
     const GLuint firstTexture = mFirstPass->isValid() ? mFirstPass->getTextureID() : 0;
-    // One direction of the separable blur: the texture through the shader onto
-    // the rectangle, the pass's length in pixels as the shader's uniform.
-    auto blurPass = [&](const char* shader, const char* lengthName, float length, GLuint texture,
-                        juce::Rectangle<float> target, bool enabled)
+    // One direction of the separable blur, (1, 0) or (0, 1): the texture
+    // through the shader onto the rectangle, the pass's length in pixels as
+    // the shader's extent.
+    auto blurPass =
+        [&](float directionX, float length, GLuint texture, juce::Rectangle<float> target, bool enabled)
     {
-        DeclarativeUI::UseShaderProgram(*context, shader);
-        SetGLUtilityUniform(*context, lengthName, length);
+        DeclarativeUI::UseShaderProgram(*context, "common/ConvoBlur");
+        SetGLUtilityUniform(*context, "direction", directionX, 1.0f - directionX);
+        SetGLUtilityUniform(*context, "extent", length);
         SetGLUtilityUniform(*context, "sourceTexture", 0);
         SetGLUtilityUniform(*context, "sigma", enabled ? scaledSigma : 0.0f);
         SetGLUtilityUniform(*context, "glowMultiplier", glowMultiplier);
@@ -729,13 +737,12 @@ void GaussianBlur::Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<
         [&]
         {
             glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
-            blurPass("common/ConvoBlurY", "height", static_cast<float>(h), firstTexture,
+            blurPass(0.0f, static_cast<float>(h), firstTexture,
                      {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)}, vertical);
         },
         juce::Colours::transparentBlack);
 
-    blurPass("common/ConvoBlurX", "width", static_cast<float>(w),
-             mSecondPass->isValid() ? mSecondPass->getTextureID() : 0,
+    blurPass(1.0f, static_cast<float>(w), mSecondPass->isValid() ? mSecondPass->getTextureID() : 0,
              {area.getX(), area.getY(), static_cast<float>(w), static_cast<float>(h)}, horizontal);
     mLastArea = area;
 }

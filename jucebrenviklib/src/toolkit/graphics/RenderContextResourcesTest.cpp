@@ -70,7 +70,7 @@ TEST_F(RenderContextResourcesTest, ShaderSelectionWithoutAContextAndShaderFiles)
     ApplyScissorAndViewport(context);
 
     Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
-    for (const char* name : {"common/Texture", "common/ConvoBlurX", "common/ConvoBlurY"})
+    for (const char* name : {"common/Texture", "common/ConvoBlur"})
     {
         EXPECT_FALSE(GetShaderFilePath(name, "vertex.glsl").empty()) << name;
         EXPECT_FALSE(GetShaderFilePath(name, "fragment.glsl").empty()) << name;

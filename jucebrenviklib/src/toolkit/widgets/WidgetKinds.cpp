@@ -116,17 +116,26 @@
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
-void RegisterWidgetKinds(WidgetRegistry& registry)
+namespace
 {
-    // Step-grid note editors and their companions.
+
+constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
+
+// Step-grid note editors and their companions.
+void RegisterNoteGridKinds(WidgetRegistry& registry)
+{
     registry.Register("pianoroll", &CreateWidgetFromXml<&PianoRoll::Create>);
     registry.Register("velocityroll", &CreateWidgetFromXml<&VelocityRollWithFloatParams::Create>);
     registry.Register("pianoruler", &CreateWidgetFromXml<&PianoRuler::Create>);
     registry.Register("velocityviewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
     registry.Register("velocity-viewer", &CreateWidgetFromXml<&VelocityViewer::Create>);
     registry.Register("sclist", &CreateWidgetFromXml<&SCList::Create>);
+}
 
-    constexpr ChildElements kOwnChildren = ChildElements::ReadByWidget;
+// The panels' own widgets: knobs and faders, curves and envelopes,
+// keyboards, menus, text and layout.
+void RegisterPanelKinds(WidgetRegistry& registry)
+{
     registry.Register("aboutpanel", &CreateWidgetFromXml<&AboutPanel::Create>);
     registry.Register("adsrenvelope", &CreateWidgetFromXml<&ADSREnvelope::Create>);
     registry.Register("basiccurveeditor", &CreateWidgetFromXml<&BasicCurveEditor::Create>);
@@ -207,8 +216,11 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
         { return Flex::Create(element, name, shared, false); });
     registry.Register("knob", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
     registry.Register("fader", &CreateWidgetFromXml<&Slider::Create>, kOwnChildren);
+}
 
-    // Patch cables.
+// Patch cables, modules and pedals.
+void RegisterPatchKinds(WidgetRegistry& registry)
+{
     registry.Register("cablemanager", &CreateWidgetFromXml<&CableManager::Create>);
     registry.Register("cableinput", &CreateWidgetFromXml<&CableInput::Create>);
     registry.Register("cableoutput", &CreateWidgetFromXml<&CableOutput::Create>);
@@ -219,7 +231,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("effect-pedals", &CreateWidgetFromXml<&EffectPedals::Create>);
     registry.Register("stomps", &CreateWidgetFromXml<&Stomps::Create>);
     registry.Register("stomp-cable", &CreateWidgetFromXml<&StompCable::Create>);
+}
 
+// Step editors, voice dispersion, free note editing and the lists built
+// from their children.
+void RegisterEditorAndListKinds(WidgetRegistry& registry)
+{
     // Step editors and voice dispersion.
     registry.Register("step-sequencer", &CreateWidgetFromXml<&StepSequencer::Create>);
     registry.Register("dispersion_panel", &CreateWidgetFromXml<&DispersionPanel::Create>);
@@ -245,7 +262,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
                       [](const XmlNode* element, const std::string& name, SShared& shared,
                          UIBuilder& builder) -> SmartComponent*
                       { return UndoSystemDisplayList::Create(element, name, shared, builder); });
+}
 
+// Routing matrix rows, value scales and the pads that move two
+// parameters.
+void RegisterMatrixAndPadKinds(WidgetRegistry& registry)
+{
     // Routing matrix rows and their grid.
     registry.Register("matrixline", &CreateWidgetFromXml<&MatrixLine::Create>);
     registry.Register("matrixhighlight", &CreateWidgetFromXml<&MatrixHighlight::Create>);
@@ -255,7 +277,11 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("xypad", &CreateWidgetFromXml<&XYPad::Create>);
     registry.Register("xyparameterpin", &CreateWidgetFromXml<&XYParameterPin::Create>);
     registry.Register("ribbon", &CreateWidgetFromXml<&Ribbon::Create>);
+}
 
+// Filter and effect screens, level meters and equalisers.
+void RegisterScreenAndMeterKinds(WidgetRegistry& registry)
+{
     // Filter responses and level meters.
     registry.Register("filterscreen_multimode", &CreateWidgetFromXml<&MultiModeBiquadScreen::Create>);
     registry.Register("softvumeter", &CreateWidgetFromXml<&SoftVuMeter::Create>, kOwnChildren);
@@ -295,6 +321,12 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     // Live spectra of the engine's streams, and the equaliser curves over them.
     registry.Register("spectrum", &CreateWidgetFromXml<&Spectrum::Create>);
     registry.Register("eq_spectrum", &CreateWidgetFromXml<&EQSpectrum::Create>);
+}
+
+// Views of the sample memories and the engine host's streams, and the
+// file widgets.
+void RegisterStreamViewKinds(WidgetRegistry& registry)
+{
     // Sample views over the sample memories.
     registry.Register("sampleviewer", &CreateWidgetFromXml<&SampleViewer::Create>);
     registry.Register("discretesampleviewer", &CreateWidgetFromXml<&DiscreteSampleViewer::Create>);
@@ -315,6 +347,19 @@ void RegisterWidgetKinds(WidgetRegistry& registry)
     registry.Register("mini_file_browser", &CreateWidgetFromXml<&MiniFileBrowser::Create>, kOwnChildren);
     registry.Register("webbrowser", &CreateNamedWidget<WebBrowser>);
     registry.Register("waveformdisplay", &CreateWidgetFromXml<&WaveformDisplay::Create>);
+}
+
+} // namespace
+
+void RegisterWidgetKinds(WidgetRegistry& registry)
+{
+    RegisterNoteGridKinds(registry);
+    RegisterPanelKinds(registry);
+    RegisterPatchKinds(registry);
+    RegisterEditorAndListKinds(registry);
+    RegisterMatrixAndPadKinds(registry);
+    RegisterScreenAndMeterKinds(registry);
+    RegisterStreamViewKinds(registry);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -43,22 +43,21 @@ bool PlugInsManager::Init(IPlugInsOwner* owner, IStatisticsSink* statistics)
     for (size_t i = 0; i < descriptors.size(); ++i)
     {
         const ProcessorDescriptor& desc = descriptors[i];
-        if (desc.mProcessorInstanceName.empty() || desc.mProcessorId != static_cast<int32_t>(i))
+        if (desc.instanceName.empty() || desc.processorId != static_cast<int32_t>(i))
         {
             BRENVIK_LOG("description", kLogError, "one of the processor is bad");
             return false;
         }
-        if (mPlugInFactories.count(desc.mProcessorId) != 0)
+        if (mPlugInFactories.count(desc.processorId) != 0)
         {
             std::string state;
             for (size_t j = 0; j < descriptors.size(); ++j)
                 state += "ProcessorDescriptor idx" + std::to_string(j) +
-                         " Type:" + descriptors[j].libraryPath +
-                         " Name:" + descriptors[j].mProcessorInstanceName +
-                         " Id:" + std::to_string(descriptors[j].mProcessorId) + "\n";
-            BRENVIK_LOG("description", kLogError, "twice the same ", '\n', "[LOG] ## ", "desc.mProcessorId",
-                        " = ", desc.mProcessorId, '\n', "[LOG] ## ", "desc.mProcessorInstanceName", " = ",
-                        desc.mProcessorInstanceName, " ProcessorDescriptor state:\n ", state);
+                         " Type:" + descriptors[j].libraryPath + " Name:" + descriptors[j].instanceName +
+                         " Id:" + std::to_string(descriptors[j].processorId) + "\n";
+            BRENVIK_LOG("description", kLogError, "twice the same ", '\n', "[LOG] ## ", "desc.processorId",
+                        " = ", desc.processorId, '\n', "[LOG] ## ", "desc.instanceName", " = ",
+                        desc.instanceName, " ProcessorDescriptor state:\n ", state);
             return false;
         }
     }
@@ -121,7 +120,7 @@ bool PlugInsManager::LoadPlugInsFactories()
         if (!ok)
         {
             BRENVIK_LOG("internal", kLogError, "could not load the engine ", '\n', "[LOG] ## ",
-                        "processor_name.c_str()", " = ", desc.mProcessorInstanceName);
+                        "processor_name.c_str()", " = ", desc.instanceName);
             result = false;
         }
     }

@@ -194,7 +194,7 @@ TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
     }
     // Every parameter still sent is bound to the engine's identifier of its name.
     const auto& engineIds = manager.ActiveSlot(0).handler->GetParamIds();
-    size_t bound = 0;
+    std::set<uint32_t> bound;
     for (const auto* table : {&registry.GetVstParamDescriptors(), &registry.GetInternalParamDescriptors()})
         for (const ParamDescriptor& descriptor : *table)
         {
@@ -203,10 +203,15 @@ TEST(PlugInsManagerBindingTest, ProductContentsBindToTheEngine)
             const auto found = engineIds.find(descriptor.mProcessorParamName);
             ASSERT_NE(found, engineIds.end()) << descriptor.mName;
             EXPECT_EQ(descriptor.mEngineParamIndex, static_cast<int32_t>(found->second)) << descriptor.mName;
-            ++bound;
+            bound.insert(found->second);
         }
     // "PresetLoading" is the engine's own, never bound.
-    EXPECT_EQ(bound + engineIds.count("PresetLoading"), engineIds.size());
+    EXPECT_EQ(bound.size() + engineIds.count("PresetLoading"), engineIds.size());
+    // A host's All Sound Off is the engine's panic.
+    const std::optional<uint32_t> soundsOff = registry.FindParamIndex("VST3_CtrlAllSoundsOff");
+    ASSERT_TRUE(soundsOff);
+    EXPECT_EQ(registry.GetDescriptor(*soundsOff).mEngineParamIndex,
+              static_cast<int32_t>(engineIds.at("Panic")));
     testing::ProcessWideTables::Reset();
 }
 

@@ -43,9 +43,9 @@ int32_t PlugInsManager::MainProcessorId() const
 {
     for (const ProcessorDescriptor& desc : mDescriptors->GetDescriptors())
         if (desc.isMain)
-            return desc.mProcessorId;
+            return desc.processorId;
     BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: main processor not found.");
-    return mDescriptors->GetFallback().mProcessorId;
+    return mDescriptors->GetFallback().processorId;
 }
 
 bool PlugInsManager::PutProcessorInstanceInSlot(SlotEngine& record, int32_t processorId,
@@ -171,7 +171,7 @@ void PlugInsManager::CreateCacheEngineJob(SlotEngine& record, int32_t processorI
     const int32_t instrumentIndex =
         desc.isMain ? kMainInstrumentIndex : InstrumentIndexOfLibrary(desc.libraryPath);
     if (!CreateEngineInSlot(record, processorId, instrumentIndex, false))
-        BRENVIK_LOG("init", kLogError, "Failed to create processor for ", desc.mProcessorInstanceName);
+        BRENVIK_LOG("init", kLogError, "Failed to create processor for ", desc.instanceName);
 }
 
 void PlugInsManager::InitEngineCache()

@@ -20,6 +20,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/SpscRing.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Midi/MidiRPN.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Steinberg::Vst
 {
@@ -305,6 +306,16 @@ public:
     ValueTables& GetValueTables(uint32_t slot) { return mValueTables[slot]; }
     std::optional<uint32_t> GetAllSoundsOffId() const { return mAllSoundsOffId; }
     std::optional<uint32_t> GetAllNotesOffId() const { return mAllNotesOffId; }
+    // The parameter a channel mode controller that ends the sound drives
+    // (All Sound Off, All Notes Off); none for any other controller.
+    std::optional<uint32_t> SoundEndingParam(int32_t controller) const
+    {
+        if (controller == kAllNotesOffController)
+            return mAllNotesOffId;
+        if (controller == kAllSoundOffController)
+            return mAllSoundsOffId;
+        return std::nullopt;
+    }
     std::optional<uint32_t> GetNoteParamBase(uint32_t slot) const { return mNoteParamBase[slot]; }
     std::optional<uint32_t> GetMidiChannelParam() const { return mMidiChannelParam; }
     bool IsMidiOutEnabled() const { return mMidiOutEnabled != 0; }

@@ -574,14 +574,23 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
                 cc = static_cast<int32_t>(index % kControllersPerChannel);
                 if (midiConfig != nullptr)
                     assignment = midiConfig->GetPublishedAssignment(cc, channel);
-                if (midiConfig == nullptr || !assignment.found || assignment.paramId == -1 ||
-                    mOwner->IsPresetLoading())
-                    return true;
-                if (pd.Header().offline != 0 && (assignment.takeover == JuceBrenvikLib::kTakeoverHook ||
-                                                 assignment.takeover == JuceBrenvikLib::kTakeoverScale))
-                    assignment.takeover = JuceBrenvikLib::kTakeoverNone;
-                fromMidi = true;
-                target = static_cast<uint32_t>(assignment.paramId);
+                const bool learned = midiConfig != nullptr && assignment.found && assignment.paramId != -1;
+                const std::optional<uint32_t> ending =
+                    slot == 0 && !learned ? SoundEndingParam(cc) : std::nullopt;
+                if (ending)
+                {
+                    target = *ending;
+                }
+                else
+                {
+                    if (!learned || mOwner->IsPresetLoading())
+                        return true;
+                    if (pd.Header().offline != 0 && (assignment.takeover == JuceBrenvikLib::kTakeoverHook ||
+                                                     assignment.takeover == JuceBrenvikLib::kTakeoverScale))
+                        assignment.takeover = JuceBrenvikLib::kTakeoverNone;
+                    fromMidi = true;
+                    target = static_cast<uint32_t>(assignment.paramId);
+                }
             }
         }
     }
@@ -666,6 +675,9 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
         {
             AddParameterPacketOnOutputQueue(pd, target, offset, slot, handler, 1.0f);
             value = 0.0f;
+            // The engine lets go of every key: so do the notes a change of
+            // engine would hand over.
+            mHeldNotes[0] = HeldNotes{};
         }
         if (!descriptor.mNoRouting || slot == 0 || descriptor.mTransmission == kNotTransmitted)
         {

@@ -1,5 +1,7 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 
+#include "wrapperlib/src/core/VST3/BaseControllerFaces.h"
+
 #include <stdexcept>
 
 #include "basictools/files/AtomicFileWrite.h"
@@ -13,6 +15,7 @@
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/PerformanceStatisticsSink.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
@@ -51,16 +54,20 @@ BaseController::BaseController()
     : mOwnedPerformanceManager(
           std::make_unique<JuceBrenvikLib::Performance::PerformanceManagerImpl>("Morv V")),
       mPerformanceSink(std::make_unique<PerformanceStatisticsSink>(mOwnedPerformanceManager.get())),
-      mListenerRegistry(std::make_unique<ParamListenerRegistry>()), mParameters(MakeParameterLinks()),
-      mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
-                                [this](ParamSource source, uint32_t id, const ParamValue& value)
-                                { return SetParamValueFromSource(source, id, value); },
-                                [this] { return mEngineSwitch.IsProcessingStarted(); },
-                                [this] { return mHostState.IsPresetLoading(); },
-                                [this](uint32_t slot) { return mEditorLink->IsSlotGuiVisible(slot); },
-                                [this](uint32_t id) { return mMidiLearn.GetMidiLearnParamName(id); },
-                                [this] { mMidiLearn.GetMidiConfigManager().ResetTakeoverStates(); }}),
-      mValueSetter(MakeValueSetterLinks()),
+      mListenerRegistry(std::make_unique<ParamListenerRegistry>()), mFaces(std::make_unique<Faces>(*this)),
+      mHostCalls(componentHandler, mHostThreadCalls, mHostKind, mHostOrder),
+      mParameters({mSlots,           mLiveSlots,   parameters,        mLiveParameters, mInternalIds,
+                   mLiveInternalIds, mDescriptors, mListenerRegistry, mPresetManager,  mMpeSettings,
+                   mMultiCore,       mInitialised, mHostState,        mValueSetter,    mGestures,
+                   mMidiLearn,       mMessages,    mHostOrder,        mHostCalls,      *this,
+                   mEditorLink}),
+      mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager, mEngineSwitch,
+                                mHostState, mFaces->store, mMidiLearn}),
+      mValueSetter({mHostCalls,
+                    mFaces->store,
+                    mEngineHost,
+                    mFaces->mapping,
+                    {mInitialised, mTerminating, mSlotUpdate, mHostState}}),
       mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
                           { return mParameters.GetParamDescriptorById(id); },
                           [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
@@ -74,28 +81,68 @@ BaseController::BaseController()
                                   programLists.pop_back();
                               programIndexMap.clear();
                           }}),
-      mHostEdits(mParameters,
-                 {mValueSetter, mMidiLearn, mMidiRpn, mHardwareControls, mGestures, mPresetManager,
-                  [this](ParamSource source, uint32_t id, const ParamValue& value)
-                  { return SetParamValueFromSource(source, id, value); },
-                  [this] { return mHostState.IsPresetLoading(); },
-                  [this](uint32_t id) { return getParameterObject(id); },
-                  [this] { return mEditorLink->GetEditor(); }}),
+      mHostEdits(mParameters, {mValueSetter, mMidiLearn, mMidiRpn, mHardwareControls, mGestures,
+                               mPresetManager, mHostState, mFaces->store, mEditorLink}),
       mReactions(mParameters, {mMidiLearn, mHostEdits, mHardwareControls, mNKSNotifier, mAccessibility,
                                mAudioPreview, mMultiCore, mMpeSettings, mInitialised, mPresetManager,
                                mEditorLink, [this]() -> StandaloneShellLink& { return mShellLink; },
-                               [this](int32_t flags) { RestartComponent(flags); }}),
-      mInstruments(MakeInstrumentLinks()),
+                               [this](int32_t flags) { mHostCalls.RestartHost(flags); }}),
+      mInstruments({mSlots,
+                    mLiveSlots,
+                    parameters,
+                    mListenerRegistry,
+                    mInitialised,
+                    mHostName,
+                    mProductInstrumentId,
+                    mResources,
+                    mPlugInsManager,
+                    mProcessDataManager,
+                    mPresetManager,
+                    mPerformanceManager,
+                    mParameters,
+                    mEngineSwitch,
+                    mParamMappingMgr,
+                    mBehaviours,
+                    mReactions,
+                    mMidiLearn,
+                    mHostState,
+                    mHardwareControls,
+                    [this](ParamSource source, uint32_t id, const ParamValue& value)
+                    { return SetParamValueFromSource(source, id, value); },
+                    [this](uint32_t slot) { mEditorLink->CloseSlotInstrumentView(slot, /*notify=*/false); }}),
       mMessages({mParameters, mSlots, mStateRestore, mInstruments, mHostState, mEngineSwitch,
                  mHardwareControls, mAudioPreview, mHostName, mHostKind, mPresetManager, mEditorLink,
                  [this]() -> StandaloneShellLink& { return mShellLink; },
-                 [this](int32_t flags) { RestartComponent(flags); },
+                 [this](int32_t flags) { mHostCalls.RestartHost(flags); },
                  [this]
                  {
                      mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
                                                { controller.GetMessages().RunStorePreviewReaction(); });
                  }}),
-      mStateRestore(MakeStateRestoreLinks()),
+      mStateRestore({mSlots,
+                     mListenerRegistry,
+                     mInternalIds,
+                     mInitialised,
+                     mTerminating,
+                     mPanicParamId,
+                     mHostApplication,
+                     mHostKind,
+                     mHostName,
+                     mResources,
+                     mPresetManager,
+                     mPlugInsManager,
+                     mProcessDataManager,
+                     mParameters,
+                     mHostState,
+                     mMessages,
+                     mMidiLearn,
+                     mInstruments,
+                     mReactions,
+                     mHardwareControls,
+                     mAccessibility,
+                     [this](int32_t flags) { mHostCalls.RestartHost(flags); },
+                     [this] { return std::make_shared<StateApplyScope>(*this); },
+                     [this] { return std::make_shared<HostThreadRestartScope>(*this); }}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },
@@ -114,15 +161,11 @@ BaseController::BaseController()
                                            mHostName == kAuWrapperHostName ||
                                            mHostName == kStandaloneHostName || IsAAXWrapper();
                       if (componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
-                          RestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+                          mHostCalls.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
                   },
                   [this] { return mHardwareControls.FindOutputMidiManager(); }}),
-      mGestures(mParameters, mParamMappingMgr, mUndo, mDescriptors, mTerminating,
-                {[this](auto call) { CallComponentHandler(std::move(call)); },
-                 [this] { return mHostState.IsPresetLoading(); }, [this] { return mPresetManager.get(); },
-                 [this](uint32_t id) { return mParameters.GetParameter(id); },
-                 [this](uint32_t id) { return mParameters.GetParamFloatValue(id); },
-                 [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }}),
+      mGestures(mFaces->store, mParamMappingMgr, mUndo, mDescriptors,
+                {mHostCalls, mHostState, mPresetManager, mTerminating}),
       mExports(mMidiLearn, mParameters, mUnits,
                [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
       mEngineSwitch({mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,

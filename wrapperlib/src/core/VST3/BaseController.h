@@ -36,11 +36,13 @@
 #include "wrapperlib/src/core/VST3/HardwareBankReader.h"
 #include "wrapperlib/src/core/VST3/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/HelperParamReactions.h"
+#include "wrapperlib/src/core/VST3/HostCalls.h"
 #include "wrapperlib/src/core/VST3/HostParamEdits.h"
 #include "wrapperlib/src/core/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
 #include "wrapperlib/src/core/VST3/INksPlugin.h"
 #include "wrapperlib/src/core/VST3/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/IProductParamRules.h"
 #include "wrapperlib/src/core/VST3/IStandaloneHostListener.h"
 #include "wrapperlib/src/core/VST3/IUserPresetFiles.h"
 #include "wrapperlib/src/core/VST3/InternalParamIds.h"
@@ -87,7 +89,8 @@ class BaseController : public BaseControllerInitFirst,
                        public IStandaloneHostListener,
                        public INKSHostNotifierOwner,
                        public INKSMetadataPlugin,
-                       public INKS1Plugin
+                       public INKS1Plugin,
+                       public IProductParamRules
 {
 public:
     // The source its logs and exceptions name, from any file of the class.
@@ -107,6 +110,7 @@ public:
 
     // The message hop and timers, the sample-rate check, the store preview.
     ControllerMessages& GetMessages() { return mMessages; }
+    // The entry of the collaborators' value changes; a test rig may watch it.
     virtual bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value);
     // The last step of a value change, on the message thread.
     ParamValueSetter& GetValueSetter() { return mValueSetter; }
@@ -172,10 +176,6 @@ public:
     Steinberg::tresult PLUGIN_API setComponentState(Steinberg::IBStream* state) override;
     // Tells a host that attaches its handler late the start-up sound.
     Steinberg::tresult PLUGIN_API setComponentHandler(Steinberg::Vst::IComponentHandler* handler) override;
-    // Every call into the host's component handler: on the host's UI thread,
-    // from its run loop once the host's call into the plug-in has returned;
-    // nothing without a handler.
-    void CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call);
     HostThreadCalls& GetHostThreadCalls() { return *mHostThreadCalls; }
     // The state stream's reader and writer, the states held, the apply flags.
     HostState& GetHostState() { return mHostState; }
@@ -217,47 +217,17 @@ public:
     // The live-preset parameter set and its takeover.
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
 
-    // ---- Samples that travel with presets (ControllerSampleFiles) ----
+    // Samples that travel with presets; the store's pack lends its own.
     ControllerSampleFiles& GetSampleFiles() { return mSampleFiles; }
-    SamplesManager* FindSlotSamplesManager(uint32_t slot) const
-    {
-        return mSampleFiles.FindSlotSamplesManager(slot);
-    }
-    bool GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out) const
-    {
-        return mSampleFiles.GetSampleExportSettings(instrumentId, out);
-    }
-    // The pack the sound store shows lends its samples to the slots.
-    void UpdateStoreSampleFolders() { mSampleFiles.UpdateStoreSampleFolders(); }
-    // Behind the preset manager's export and import of files.
-    virtual void GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,
-                                      std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
-    {
-        mSampleFiles.GetPresetSampleFiles(preset, files, flag);
-    }
-    virtual void GetPresetExportFiles(JuceBrenvikLib::PresetData& preset,
-                                      std::vector<JuceBrenvikLib::FileToImport>& files, bool /*flag*/)
-    {
-        mSampleFiles.GetPresetExportFiles(preset, files);
-    }
-    virtual void PrepareToSendToHardware(JuceBrenvikLib::PresetData& preset,
-                                         std::vector<SampleExportHelper::SampleFile>& files, bool convert)
-    {
-        mSampleFiles.PrepareToSendToHardware(preset, files, convert);
-    }
 
-    // Further changes that go with a float change of a slot's parameter.
-    virtual void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
-                                      float value);
-    // Where a visible parameter of slot 0 stands in the host's list: lower
-    // ranks first, equal ranks in id order; hidden parameters come last.
-    virtual int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const { return 0; }
-    // Whether the product offers a slot-0 parameter that can be automated to
-    // the host's automation (at most HostParameterOrder::kMaxAutomatable are).
-    virtual bool OffersForHostAutomation(const ParamDescriptor& /*descriptor*/) const { return true; }
-    // Whether the host was offered slot-0 parameter id to automate; edits of
-    // any other go to the engine directly too, as a host may not list it.
-    bool IsHostAutomatable(uint32_t id) const { return mHostOrder.IsAutomatable(id); }
+    // IProductParamRules: the widgets' gestures, no linked changes, every
+    // parameter offered (at most HostParameterOrder::kMaxAutomatable are).
+    void BeginEdit(ParamSource source, uint32_t id) override { mGestures.BeginEdit(source, id); }
+    void EndEdit(ParamSource source, uint32_t id) override { mGestures.EndEdit(source, id); }
+    void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
+                              float value) override;
+    int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const override { return 0; }
+    bool OffersForHostAutomation(const ParamDescriptor& /*descriptor*/) const override { return true; }
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
@@ -265,9 +235,6 @@ public:
     ControllerUndo& GetUndo() { return mUndo; }
     // Edit gestures, undo recording and encoder steps.
     EditGestures& GetGestures() { return mGestures; }
-    // The gestures of widgets and behaviours.
-    virtual void BeginEdit(ParamSource source, uint32_t id) { mGestures.BeginEdit(source, id); }
-    virtual void EndEdit(ParamSource source, uint32_t id) { mGestures.EndEdit(source, id); }
 
     // Host parameter edits (IEditController).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
@@ -328,15 +295,10 @@ public:
     // Gives the process data manager its owner, engine host and mixer.
     void BindProcessDataManager();
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
-    // Unchanged up to +8 dBFS, a quadratic knee, a ceiling at +12 dBFS.
-    static void SafetyClip(float* samples, int32_t count);
     // The controller as the engine host reaches it.
     ControllerEngineHost& GetEngineHost() { return mEngineHost; }
 
 protected:
-    // Asks the host to restart the component with flags, when it gave a
-    // component handler.
-    void RestartComponent(Steinberg::int32 flags);
     // Asks the host to read the latency again when it is no longer before.
     void RestartIfLatencyChanged(Steinberg::uint32 before);
     // The wrapper hosts run initialize again on an initialised controller.
@@ -353,6 +315,10 @@ protected:
     std::unique_ptr<JuceBrenvikLib::Performance::IPerformanceManager> mOwnedPerformanceManager;
     std::unique_ptr<IStatisticsSink> mPerformanceSink;
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
+    // What the value pipeline reaches of the controller, built first.
+    struct Faces;
+    const std::unique_ptr<Faces> mFaces;
+    HostCalls mHostCalls;
     SlotParameters mParameters;
     // Outlives the process data manager, which calls it.
     ControllerEngineHost mEngineHost;
@@ -391,9 +357,6 @@ protected:
     StateRestore mStateRestore;
     NKSHostNotifier mNKSNotifier;
     const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
-    // The restart waiting for the host's thread, and the flags it carries.
-    static constexpr int32_t kRestartCall = 1;
-    std::atomic<Steinberg::int32> mPendingRestartFlags{0};
     LivePresetExchange mLivePresets;
 
     ControllerUndo mUndo;
@@ -423,12 +386,6 @@ protected:
     const std::unique_ptr<EditorLink> mEditorLink;
 
 private:
-    // The links of the collaborators that share the controller's state,
-    // taken in the constructor: they name members not built yet.
-    SlotParameters::Links MakeParameterLinks();
-    ParamValueSetter::Links MakeValueSetterLinks();
-    SlotInstruments::Links MakeInstrumentLinks();
-    StateRestore::Links MakeStateRestoreLinks();
     // Before anything of the controller goes: tasks that come up later find
     // no controller. Runs on the message thread, where tasks run.
     void ForgetControllerTasks() noexcept;

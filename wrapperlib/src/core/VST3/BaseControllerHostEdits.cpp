@@ -16,20 +16,6 @@
 namespace Brenvik::WrapperLib
 {
 
-void BaseController::CallComponentHandler(std::function<void(Steinberg::Vst::IComponentHandler&)> call)
-{
-    // A host with no run loop would take it only inside its next call into
-    // the plug-in: the value went to the engine instead.
-    if (!mHostThreadCalls->CanReachHost())
-        return;
-    mHostThreadCalls->Call(HostThreadCalls::kInOrder,
-                           [this, call = std::move(call)]
-                           {
-                               if (componentHandler != nullptr)
-                                   call(*componentHandler);
-                           });
-}
-
 Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinberg::Vst::ParamID id)
 {
     const VstParam* parameter = mHostEdits.GetVstParamObject(id);

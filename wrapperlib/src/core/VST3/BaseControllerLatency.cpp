@@ -17,7 +17,7 @@ void BaseController::RestartIfLatencyChanged(Steinberg::uint32 before)
     // The host only asks again when told; a stale answer misplaces every
     // note by the difference.
     if (getLatencySamples() != before)
-        RestartComponent(Steinberg::Vst::kLatencyChanged);
+        mHostCalls.RestartHost(Steinberg::Vst::kLatencyChanged);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -20,6 +20,7 @@
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/SafetyClip.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
@@ -180,7 +181,7 @@ TEST(BaseControllerProcessTest, SafetyClipCurve)
     for (const auto& entry : cases)
         samples.push_back(entry.first);
     // An odd count covers the four-sample body and the tail.
-    BaseController::SafetyClip(samples.data(), static_cast<int32_t>(samples.size()));
+    SafetyClip(samples.data(), static_cast<int32_t>(samples.size()));
     for (size_t k = 0; k < cases.size(); ++k)
         EXPECT_NEAR(samples[k], cases[k].second, 2e-6f) << cases[k].first;
 }

@@ -13,6 +13,10 @@
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/VST3/ControllerEngineHost.h"
+#include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/MidiLearn.h"
+#include "wrapperlib/src/core/VST3/SlotEngineSwitch.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamValue.h"
@@ -31,7 +35,7 @@ void ControllerEngineHost::PushParamDataToProcessor(uint32_t id, const ParamValu
     if (ready && dataManager->PushParamDataToProcessorFromUIThread(id, bytes, count))
         return;
     BRENVIK_LOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id,
-                ", name:", mLinks.mParamName(id),
+                ", name:", mLinks.mMidiLearn.GetMidiLearnParamName(id),
                 ready ? ")" : ") PluginManager or ProcessDataMgr not initialized");
 }
 
@@ -104,18 +108,18 @@ bool ControllerEngineHost::ApplyPendingMidiEvent()
     if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
         return false;
     if (const std::optional<uint32_t> id = mParameters.GetInternalParamId(kMidiEventIndex, 0))
-        mLinks.mSetValue(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
+        SetParamValueFromSource(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
     return true;
 }
 
 bool ControllerEngineHost::IsAudioProcessingRunning()
 {
-    return mLinks.mIsProcessingStarted();
+    return mLinks.mEngineSwitch.IsProcessingStarted();
 }
 
 void ControllerEngineHost::ResendCachedParamValues()
 {
-    if (mLinks.mIsPresetLoading() || mLinks.mManager == nullptr)
+    if (mLinks.mHostState.IsPresetLoading() || mLinks.mManager == nullptr)
         return;
     const std::vector<SlotReadBackLists>& slots = mLinks.mManager->SwapReadBackBuffers();
     const auto resend = [this](const ReadBackItem& item)
@@ -126,13 +130,13 @@ void ControllerEngineHost::ResendCachedParamValues()
         {
             ParamValue value;
             value.SetData(item.data.data(), std::min<uint64_t>(item.size, item.data.size()));
-            mLinks.mSetValue(ParamSource::kEngine, item.paramId, std::as_const(value));
+            SetParamValueFromSource(ParamSource::kEngine, item.paramId, value);
             return;
         }
         const float value = ScaleIProcessorValueToParam(mParameters.GetParamDescriptorById(item.paramId),
                                                         item.valueCount, item.value);
         if (mParameters.GetParamFloatValue(item.paramId) != value)
-            mLinks.mSetValue(ParamSource::kEngine, item.paramId, ParamValue(value));
+            SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
     };
     const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
     for (size_t slot = 0; slot < count; ++slot)
@@ -144,10 +148,29 @@ void ControllerEngineHost::ResendCachedParamValues()
         if (IsReadBackCurrent(static_cast<uint32_t>(slot), slots[slot].stamp))
             for (const ReadBackItem& item : slots[slot].always)
                 resend(item);
-        if (mLinks.mIsSlotGuiVisible(static_cast<uint32_t>(slot)))
+        if (mParameters.WantsOnRequestReadBack(static_cast<uint32_t>(slot)))
             for (const ReadBackItem& item : slots[slot].onRequest)
                 resend(item);
     }
+}
+
+void ControllerEngineHost::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value)
+{
+    if (mLinks.mManager != nullptr)
+    {
+        if (slot >= mLinks.mManager->GetSlotCount())
+            return;
+        const SlotEngine& engine = mLinks.mManager->ActiveSlot(slot);
+        if (engine.IsEmpty() || engine.needsBinding)
+            return;
+    }
+    PushParamDataToProcessor(id, value);
+}
+
+void ControllerEngineHost::NoteLearnedEcho(uint32_t id, float value)
+{
+    if (mLinks.mProcessData != nullptr)
+        mLinks.mProcessData->NoteLearnedEcho(id, value);
 }
 
 void ControllerEngineHost::NoteSlotChange(uint32_t slot)
@@ -183,7 +206,7 @@ void ControllerEngineHost::ResetControllerValueTable()
 {
     // Audio thread, when the transport starts: controllers pick up afresh.
     // A fixed-size fill, no allocation.
-    mLinks.mResetTakeover();
+    mLinks.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
 }
 
 const ParamDescriptor& ControllerEngineHost::GetParamDescriptorById(uint32_t id)
@@ -218,7 +241,7 @@ std::optional<uint32_t> ControllerEngineHost::GetReservedInternalParamId(int32_t
 
 bool ControllerEngineHost::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
 {
-    return mLinks.mSetValue(source, id, value);
+    return mLinks.mEntry.SetParamValueFromSource(source, id, value);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -11,21 +11,26 @@
 #include "wrapperlib/src/core/BrenvikProcessor/EngineReportStamp.h"
 #include "wrapperlib/src/core/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/core/VST3/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/IEnginePush.h"
 #include "wrapperlib/src/core/VST3/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {
 
+class HostState;
+class IValueEntry;
+class MidiLearn;
 class PlugInsManager;
 class PlugInsMixer;
 class ProcessDataManager;
+class SlotEngineSwitch;
 class SlotParameters;
 
 // The controller as the engine host reaches it: the process data manager's
 // drain tick, the slot mixer's transport latch and the engine's reports.
 // It reads and sets the controller's parameters and tells whether values
 // the engine reports are newer than the controller's own changes.
-class ControllerEngineHost final : public IEngineHostController
+class ControllerEngineHost final : public IEngineHostController, public IEnginePush
 {
 public:
     // What the engine host asks of the controller beyond its parameter model.
@@ -35,15 +40,12 @@ public:
         const std::unique_ptr<PlugInsManager>& mManager;
         const std::unique_ptr<PlugInsMixer>& mMixer;
         const std::unique_ptr<ProcessDataManager>& mProcessData;
-        // The controller's entry of a value change, which a product extends.
-        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
-        std::function<bool()> mIsProcessingStarted;
-        std::function<bool()> mIsPresetLoading;
-        std::function<bool(uint32_t)> mIsSlotGuiVisible;
-        // The name MIDI learn shows for id, for the log.
-        std::function<std::string(uint32_t)> mParamName;
-        // Audio thread, without allocating: controllers pick up afresh.
-        std::function<void()> mResetTakeover;
+        const SlotEngineSwitch& mEngineSwitch;
+        const HostState& mHostState;
+        // The controller's entry of the values the engine reports.
+        IValueEntry& mEntry;
+        // The names the log gives, and the controllers that pick up afresh.
+        MidiLearn& mMidiLearn;
     };
     ControllerEngineHost(SlotParameters& parameters, Links links)
         : mParameters(parameters), mLinks(std::move(links))
@@ -76,13 +78,13 @@ public:
     }
     void ResetControllerValueTable() override;
 
-    // Message thread: a value of the slot changed from elsewhere than the
-    // engine; and whether values read with the stamp came after every such
-    // change had reached the engine.
-    void NoteSlotChange(uint32_t slot);
-    // Hands a value to the engine outside the host's automation. Failures
-    // are logged; the value is dropped.
-    void PushParamDataToProcessor(uint32_t id, const ParamValue& value);
+    // IEnginePush.
+    void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value) override;
+    void PushParamDataToProcessor(uint32_t id, const ParamValue& value) override;
+    void NoteSlotChange(uint32_t slot) override;
+    void NoteLearnedEcho(uint32_t id, float value) override;
+    // Whether values read with the stamp came after every change of the
+    // slot had reached the engine.
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
     // Message thread: "Output Scope Stream" and "Output Spectrum Stream" name
     // slot 0's output histories of the scope and the spectrum (handles, never

@@ -4,6 +4,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/VST3/ControllerEngineHost.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -27,11 +28,13 @@ TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
     const std::unique_ptr<PlugInsManager> manager;
     const std::unique_ptr<PlugInsMixer> mixer;
     const std::unique_ptr<ProcessDataManager> processData;
+    struct : IValueEntry
+    {
+        bool SetParamValueFromSource(ParamSource, uint32_t, const ParamValue&) override { return true; }
+    } entry;
     ControllerEngineHost host(controller->GetParameters(),
-                              {slots, manager, mixer, processData,
-                               [](ParamSource, uint32_t, const ParamValue&) { return true; },
-                               [] { return false; }, [] { return false; }, [](uint32_t) { return false; },
-                               [](uint32_t) { return std::string(); }, [] {}});
+                              {slots, manager, mixer, processData, controller->GetEngineSwitch(),
+                               controller->GetHostState(), entry, controller->GetMidiLearn()});
 
     struct Case
     {

@@ -82,7 +82,7 @@ public:
                       <samplesmanager><sample param="S1" processor_param="P1"/></samplesmanager></rootnode>)");
                 controller.GetBehaviours().CreateAndAddAllParamActions(
                     controller.SlotDataOf(kSampleSlot, /*live=*/false), "");
-                manager = controller.FindSlotSamplesManager(kSampleSlot);
+                manager = controller.GetSampleFiles().FindSlotSamplesManager(kSampleSlot);
             });
     }
     ~SampleSlotRig()
@@ -215,8 +215,8 @@ TEST(ControllerSampleFilesTest, APresetForTheHardwareListsEachSampleOnce)
         {
             JuceBrenvikLib::PresetData preset = SampleSlotRig::SamplePreset("Mine/snare.wav");
             std::vector<SampleExportHelper::SampleFile> files;
-            rig.controller.PrepareToSendToHardware(preset, files, /*convert=*/true);
-            rig.controller.PrepareToSendToHardware(preset, files, /*convert=*/false);
+            rig.controller.GetSampleFiles().PrepareToSendToHardware(preset, files, /*convert=*/true);
+            rig.controller.GetSampleFiles().PrepareToSendToHardware(preset, files, /*convert=*/false);
             ASSERT_EQ(files.size(), 1u);
             const std::string root = fs::canonical(rig.manager->GetRootFolder()).string();
             EXPECT_EQ(files[0].source, (fs::path(root) / "Mine/snare.wav").string());

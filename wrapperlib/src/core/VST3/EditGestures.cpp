@@ -6,9 +6,11 @@
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/VST3/ControllerUndo.h"
 #include "wrapperlib/src/core/VST3/EditGestures.h"
+#include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IHostCalls.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
-#include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 
@@ -18,7 +20,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr uint32_t kLastSlot0HostIndex = 999999;
 constexpr float kIncrementUnit = 0.007874016f;
 constexpr int32_t kSequencerInstrument = 22;
 constexpr int32_t kMultiTrackInstrument = 26;
@@ -26,7 +27,7 @@ constexpr int32_t kTrackCount = 10;
 
 bool IsSlot0HostParam(uint32_t id)
 {
-    return id != kInvalidParamId && !IsInternalParamId(id) && (id & ~0x3Fu) <= kLastSlot0HostIndex;
+    return id != kInvalidParamId && !IsInternalParamId(id) && GetSlotOfParamId(id) == 0;
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix)
@@ -81,7 +82,7 @@ void EditGestures::MarkCurrentPresetModified()
 {
     // The first edit tells the listeners (the header's changed mark); later
     // ones find the flag set.
-    PresetManager* presets = mLinks.mPresetManager();
+    PresetManager* presets = mLinks.presets.get();
     if (presets != nullptr && !presets->IsCurrentPresetModified())
         presets->NotifyPresetModified(0);
 }
@@ -103,7 +104,7 @@ uint32_t EditGestures::ResolveEditParamId(const ParamDescriptor& descriptor, uin
     // A target of another slot driven straight by a macro reports its gesture
     // on that macro.
     const auto unsignedCurrent = static_cast<uint32_t>(current);
-    if (((unsignedCurrent & ~kInternalParamFlag) & ~0x3Fu) >= kParamIdsPerSlot && current != -1)
+    if (GetSlotOfParamId(unsignedCurrent) != 0 && current != -1)
     {
         ParamMappingMgr::TargetMappingList mappings;
         try
@@ -142,10 +143,11 @@ void EditGestures::BeginEdit(ParamSource source, uint32_t id)
         mOpenGestures.push_back(target);
         mEditedParamId = static_cast<int32_t>(target);
         BRENVIK_LOG("parameters", kLogNotice, "[BeginEdit] ", target);
-        mLinks.mCallHost([target](Steinberg::Vst::IComponentHandler& handler) { handler.beginEdit(target); });
+        mLinks.host.CallHost([target](Steinberg::Vst::IComponentHandler& handler)
+                             { handler.beginEdit(target); });
     }
     if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
-        !mLinks.mIsPresetLoading() && CountsForUndo(descriptor, source))
+        !mLinks.hostState.IsPresetLoading() && CountsForUndo(descriptor, source))
         mUndo.GetUndoSystem().BeginParameterEdit(id);
 }
 
@@ -166,20 +168,20 @@ void EditGestures::EndEdit(ParamSource source, uint32_t id)
         {
             mOpenGestures.erase(open);
             BRENVIK_LOG("parameters", kLogNotice, "[EndEdit] ", target);
-            mLinks.mCallHost([target](Steinberg::Vst::IComponentHandler& handler)
-                             { handler.endEdit(target); });
+            mLinks.host.CallHost([target](Steinberg::Vst::IComponentHandler& handler)
+                                 { handler.endEdit(target); });
             mEditedParamId = mOpenGestures.empty() ? -1 : static_cast<int32_t>(mOpenGestures.back());
         }
     }
     if (mUndo.IsUndoEnabled() && !mUndo.GetUndoSystem().IsBusy() && mUndo.GetUndoSystem().IsEnabled() &&
-        !mLinks.mIsPresetLoading() && CountsForUndo(descriptor, source))
+        !mLinks.hostState.IsPresetLoading() && CountsForUndo(descriptor, source))
         mUndo.GetUndoSystem().EndParameterEdit(id);
 }
 
 void EditGestures::RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& newValue,
                                                  bool force)
 {
-    if (mTerminating.load(std::memory_order_acquire) || source == ParamSource::kDisplayOnly ||
+    if (mLinks.terminating.load(std::memory_order_acquire) || source == ParamSource::kDisplayOnly ||
         !mUndo.IsUndoEnabled())
         return;
     const ParamDescriptor& descriptor = GetParamDescriptorById(id);
@@ -209,7 +211,7 @@ void EditGestures::RecordParameterUndoableChange(ParamSource source, uint32_t id
     {
         const std::string& name = descriptor.mName;
         const float number = newValue.IsFloat() ? newValue.GetFloat() : 0.0f;
-        const int32_t instrument = mLinks.mSlotInstrument(slot);
+        const int32_t instrument = mParameters.GetSlotInstrument(slot);
         if (instrument == kSequencerInstrument && StartsWith(name, "ArpSeq_"))
         {
             static const std::pair<const char*, const char*> kGenerators[] = {
@@ -255,7 +257,7 @@ void EditGestures::RecordParameterUndoableChange(ParamSource source, uint32_t id
         }
     }
 
-    const BaseParameter* parameter = mLinks.mFindParameter(id);
+    const BaseParameter* parameter = mParameters.GetParameter(id);
     if (parameter == nullptr)
         return;
     const ParamValue& oldValue = parameter->GetValue();
@@ -277,7 +279,7 @@ void EditGestures::RecordParameterUndoableChange(ParamSource source, uint32_t id
         return;
     const bool record = force ? newValue != oldValue
                               : mUndo.GetUndoSystem().IsEnabled() && !mUndo.GetUndoSystem().IsBusy() &&
-                                    !mLinks.mIsPresetLoading() && CountsForUndo(descriptor, source);
+                                    !mLinks.hostState.IsPresetLoading() && CountsForUndo(descriptor, source);
     if (!record)
         return;
     mUndo.GetUndoSystem().AddChange(std::make_unique<ParameterUndoableChange>(id, oldValue, newValue, *this));
@@ -296,7 +298,7 @@ void EditGestures::IncrementParamValue(uint32_t id, EncoderStep step)
         const float itemStep = 1.0f / static_cast<float>(items);
         delta = step.mTicks > 0 ? std::max(delta, itemStep) : std::min(delta, -itemStep);
     }
-    const float current = mLinks.mFloatValue(id);
+    const float current = mParameters.GetParamFloatValue(id);
     mParameters.SetParamValueFromSource(ParamSource::kController, id,
                                         ParamValue(std::clamp(current + delta, 0.0f, 1.0f)));
 }

@@ -2,7 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -17,9 +17,11 @@ namespace Brenvik::WrapperLib
 
 class BaseParameter;
 class ControllerUndo;
+class HostState;
+class IHostCalls;
+class IParameterStore;
 class ParamMappingMgr;
 class PresetManager;
-class SlotParameters;
 struct ControllerDescriptors;
 
 // The edit gestures of widgets and hardware: one host gesture and one undo
@@ -32,19 +34,16 @@ public:
     // What the gestures ask of the controller beyond its parameter model.
     struct Links
     {
-        std::function<void(std::function<void(Steinberg::Vst::IComponentHandler&)>)> mCallHost;
-        std::function<bool()> mIsPresetLoading;
-        std::function<PresetManager*()> mPresetManager;
-        // Null for a parameter that does not exist.
-        std::function<BaseParameter*(uint32_t)> mFindParameter;
-        // -1 for a parameter without float value.
-        std::function<float(uint32_t)> mFloatValue;
-        std::function<int32_t(uint32_t)> mSlotInstrument;
+        // Where host gestures go.
+        IHostCalls& host;
+        // No undo group is opened while a preset loads.
+        const HostState& hostState;
+        const std::unique_ptr<PresetManager>& presets;
+        const std::atomic<bool>& terminating;
     };
-    EditGestures(SlotParameters& parameters, ParamMappingMgr& mapping, ControllerUndo& undo,
-                 const ControllerDescriptors& descriptors, const std::atomic<bool>& terminating, Links links)
-        : mParameters(parameters), mMapping(mapping), mUndo(undo), mDescriptors(descriptors),
-          mTerminating(terminating), mLinks(std::move(links))
+    EditGestures(IParameterStore& parameters, ParamMappingMgr& mapping, ControllerUndo& undo,
+                 const ControllerDescriptors& descriptors, Links links)
+        : mParameters(parameters), mMapping(mapping), mUndo(undo), mDescriptors(descriptors), mLinks(links)
     {
     }
 
@@ -66,17 +65,17 @@ public:
     // records whenever the value differs.
     void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& newValue,
                                        bool force);
-    // The id whose host gesture a change of id is reported on; -1 for none.
+    // The id whose host gesture a change of id is reported on; kInvalidParamId
+    // for none.
     uint32_t ResolveEditParamId(const ParamDescriptor& descriptor, uint32_t id);
     using EncoderStep = HardwareEncoderStep;
     void IncrementParamValue(uint32_t id, EncoderStep step);
 
 private:
-    SlotParameters& mParameters;
+    IParameterStore& mParameters;
     ParamMappingMgr& mMapping;
     ControllerUndo& mUndo;
     const ControllerDescriptors& mDescriptors;
-    const std::atomic<bool>& mTerminating;
     Links mLinks;
     // The latest open host gesture, -1 for none; all open ones below.
     int32_t mEditedParamId = -1;

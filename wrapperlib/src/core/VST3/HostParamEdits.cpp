@@ -1,5 +1,6 @@
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -10,9 +11,12 @@
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/EditGestures.h"
+#include "wrapperlib/src/core/VST3/EditorLink.h"
 #include "wrapperlib/src/core/VST3/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/HostParamEdits.h"
+#include "wrapperlib/src/core/VST3/HostState.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/ParamValueSetter.h"
@@ -94,7 +98,7 @@ int32_t HostParamEdits::GetGlobalInputMidiChannel()
 
 Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id, double value)
 {
-    if (mLinks.mIsPresetLoading())
+    if (mLinks.mHostState.IsPresetLoading())
     {
         BRENVIK_LOG("parameters", kLogInfo, "Preset is loading : do not process host event.");
         return Steinberg::kResultFalse;
@@ -142,7 +146,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
                         " cc ", controller, " chan ", channel);
             const uint32_t proxy = first + static_cast<uint32_t>(channel) * kControllersPerChannel +
                                    static_cast<uint32_t>(controller);
-            mLinks.mSetValue(ParamSource::kHost, proxy, ParamValue(-1.0f));
+            mLinks.mEntry.SetParamValueFromSource(ParamSource::kHost, proxy, ParamValue(-1.0f));
         }
     }
 
@@ -156,11 +160,11 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
         LogValueIgnoredUnderEdit(id, value);
         return Steinberg::kResultOk;
     }
-    Steinberg::Vst::Parameter* parameter = mLinks.mHostParameter(id);
+    Steinberg::Vst::Parameter* parameter = mParameters.GetVstParameters(/*live=*/false).getParameter(id);
     if (parameter == nullptr)
         return Steinberg::kResultFalse;
     parameter->setNormalized(value);
-    mLinks.mSetValue(ParamSource::kHost, id, ParamValue(static_cast<float>(value)));
+    mLinks.mEntry.SetParamValueFromSource(ParamSource::kHost, id, ParamValue(static_cast<float>(value)));
     return Steinberg::kResultOk;
 }
 
@@ -188,7 +192,7 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
                                                 mLinks.mHardware.GetRpnFormat()) &&
                 target != kInvalidParamId)
             {
-                mLinks.mSetValue(ParamSource::kRpn, target, ParamValue(targetValue));
+                mLinks.mEntry.SetParamValueFromSource(ParamSource::kRpn, target, ParamValue(targetValue));
                 return Steinberg::kResultOk;
             }
             return Steinberg::kResultFalse;
@@ -219,8 +223,23 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         mLinks.mMidiLearn.GetMidiConfigManager().GetAssignment(controller, channel, /*useFallback=*/true);
     if (!assignment.found)
     {
-        if (!rpnController)
+        // A panic reaches the engine on this road as on the host's mapping,
+        // pulsed on and off as the audio side pulses a host's point.
+        const std::optional<uint32_t> ending =
+            IsSoundEndingController(controller)
+                ? ParameterDescriptors::FindMidiControllerParam(
+                      static_cast<uint32_t>(mParameters.GetSlot(0, /*live=*/false).mInstrumentId), controller,
+                      static_cast<uint32_t>(channel))
+                : std::nullopt;
+        if (ending)
+        {
+            mLinks.mEntry.SetParamValueFromSource(ParamSource::kController, *ending, ParamValue(1.0f));
+            mLinks.mEntry.SetParamValueFromSource(ParamSource::kController, *ending, ParamValue(0.0f));
+        }
+        else if (!rpnController)
+        {
             LogMidiParamNotAssigned(id);
+        }
         return Steinberg::kResultOk;
     }
     const auto target = static_cast<uint32_t>(assignment.paramId);
@@ -260,7 +279,7 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
             0, controller, channel, assignment.takeover, out, scaled);
         // What the control shows while the takeover waits.
         if (!(assignment.takeover == JuceBrenvikLib::kTakeoverNone && scaled == current))
-            mLinks.mSetValue(ParamSource::kDisplayOnly, target, ParamValue(scaled));
+            mLinks.mEntry.SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));
         if (!accepted)
         {
             mLinks.mHardware.ShowParameterOnHardware(target, controller, assignment.takeover,
@@ -273,9 +292,9 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     {
         // A controller moving a parameter under the mouse would leave its
         // tooltip showing the old value.
-        if (IControllerEditor* editor = mLinks.mEditor())
+        if (IControllerEditor* editor = mLinks.mEditor->GetEditor())
             editor->HideParameterTooltips();
-        mLinks.mSetValue(ParamSource::kMidiLearned, target, ParamValue(toApply));
+        mLinks.mEntry.SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
     mLinks.mHardware.ShowParameterOnHardware(target, controller, assignment.takeover, /*pickedUp=*/true,
                                              toApply);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <utility>
 
@@ -10,17 +9,14 @@
 #include "wrapperlib/src/core/VST3/MidiPresetBrowsing.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
-namespace Steinberg::Vst
-{
-class Parameter;
-} // namespace Steinberg::Vst
-
 namespace Brenvik::WrapperLib
 {
 
 class EditGestures;
+class EditorLink;
 class HardwareControls;
-class IControllerEditor;
+class HostState;
+class IValueEntry;
 class MidiLearn;
 class MidiRPN;
 class ParamValue;
@@ -46,13 +42,12 @@ public:
         HardwareControls& mHardware;
         EditGestures& mGestures;
         const std::unique_ptr<PresetManager>& mPresetManager;
-        // The controller's entry of a value change, which a product extends.
-        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
-        std::function<bool()> mIsPresetLoading;
-        // The SDK's host parameter object of a slot 0 id; null for none.
-        std::function<Steinberg::Vst::Parameter*(uint32_t)> mHostParameter;
-        // The editor, null without one.
-        std::function<IControllerEditor*()> mEditor;
+        // No host event is taken while a preset loads.
+        const HostState& mHostState;
+        // The controller's entry of the values the host writes.
+        IValueEntry& mEntry;
+        // The editor's tooltips hide when a learned controller moves.
+        const std::unique_ptr<EditorLink>& mEditor;
     };
     HostParamEdits(SlotParameters& parameters, Links links)
         : mParameters(parameters), mLinks(std::move(links))

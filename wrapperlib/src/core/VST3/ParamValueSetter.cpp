@@ -1,25 +1,18 @@
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "wrapperlib/src/core/VST3/ParamValueSetter.h"
+
+#include <string>
 
 #include "basictools/log/CLog.h"
-#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
-#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
-#include "wrapperlib/src/core/GUI/HostThreadCalls.h"
-#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Macros/IValueMapping.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
-#include "wrapperlib/src/core/VST3/ControllerEngineHost.h"
-#include "wrapperlib/src/core/VST3/EditGestures.h"
-#include "wrapperlib/src/core/VST3/HardwareControls.h"
-#include "wrapperlib/src/core/VST3/HostParamEdits.h"
-#include "wrapperlib/src/core/VST3/HostParameterOrder.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IEnginePush.h"
+#include "wrapperlib/src/core/VST3/IHostCalls.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/ParamSourceRules.h"
-#include "wrapperlib/src/core/VST3/ParamValueSetter.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
-#include "wrapperlib/src/core/VST3/SlotInstruments.h"
-#include "wrapperlib/src/core/VST3/SlotParameters.h"
-#include "wrapperlib/src/core/VST3/StandaloneShellLink.h"
-#include "wrapperlib/src/core/actions/PolyLimiter.h"
+#include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/model/Params/VstParam.h"
@@ -39,23 +32,22 @@ constexpr uint32_t kKeyboardNoteCount = 128;
 class CompleteEditScope
 {
 public:
-    using CallHost = std::function<void(std::function<void(Steinberg::Vst::IComponentHandler&)>)>;
-    CompleteEditScope(const CallHost& callHost, bool complete, uint32_t id)
-        : mCallHost(complete ? &callHost : nullptr), mId(id)
+    CompleteEditScope(IHostCalls& host, bool complete, uint32_t id)
+        : mHost(complete ? &host : nullptr), mId(id)
     {
-        if (mCallHost != nullptr)
-            (*mCallHost)([id](Steinberg::Vst::IComponentHandler& handler) { handler.beginEdit(id); });
+        if (mHost != nullptr)
+            mHost->CallHost([id](Steinberg::Vst::IComponentHandler& handler) { handler.beginEdit(id); });
     }
     ~CompleteEditScope()
     {
-        if (mCallHost != nullptr)
-            (*mCallHost)([id = mId](Steinberg::Vst::IComponentHandler& handler) { handler.endEdit(id); });
+        if (mHost != nullptr)
+            mHost->CallHost([id = mId](Steinberg::Vst::IComponentHandler& handler) { handler.endEdit(id); });
     }
     CompleteEditScope(const CompleteEditScope&) = delete;
     CompleteEditScope& operator=(const CompleteEditScope&) = delete;
 
 private:
-    const CallHost* mCallHost;
+    IHostCalls* mHost;
     uint32_t mId;
 };
 
@@ -64,17 +56,17 @@ private:
 class SlotChangeNote
 {
 public:
-    SlotChangeNote(ControllerEngineHost* engineHost, uint32_t slot) : mEngineHost(engineHost), mSlot(slot) {}
+    SlotChangeNote(IEnginePush* engine, uint32_t slot) : mEngine(engine), mSlot(slot) {}
     ~SlotChangeNote()
     {
-        if (mEngineHost != nullptr)
-            mEngineHost->NoteSlotChange(mSlot);
+        if (mEngine != nullptr)
+            mEngine->NoteSlotChange(mSlot);
     }
     SlotChangeNote(const SlotChangeNote&) = delete;
     SlotChangeNote& operator=(const SlotChangeNote&) = delete;
 
 private:
-    ControllerEngineHost* mEngineHost;
+    IEnginePush* mEngine;
     uint32_t mSlot;
 };
 
@@ -157,16 +149,16 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
         return false;
     // A learned controller's move is a whole edit for the host, so that its
     // automation records it.
-    const bool learnedHostEdit = source == ParamSource::kMidiLearned && slot == 0 && !IsInternalParamId(id) &&
-                                 mLinks.mInitialised && !mLinks.mTerminating.load(std::memory_order_acquire);
-    const CompleteEditScope completeEdit(mLinks.mCallHost,
-                                         source == ParamSource::kCompleteEdit || learnedHostEdit, id);
-    const SlotChangeNote slotChange(NotesSlotChange(source) ? &mLinks.mEngineHost : nullptr, slot);
+    const bool learnedHostEdit =
+        source == ParamSource::kMidiLearned && slot == 0 && !IsInternalParamId(id) && IsLive();
+    const CompleteEditScope completeEdit(mLinks.host, source == ParamSource::kCompleteEdit || learnedHostEdit,
+                                         id);
+    const SlotChangeNote slotChange(NotesSlotChange(source) ? &mLinks.engine : nullptr, slot);
 
     // Before anything is stored, so that the history sees the old value.
     if (OffersUndo(source))
-        mLinks.mGestures.RecordParameterUndoableChange(source, id, value, /*force=*/false);
-    const ParamDescriptor& descriptor = mLinks.mParameters.GetParamDescriptorById(id);
+        mLinks.store.RecordParameterUndoableChange(source, id, value, /*force=*/false);
+    const ParamDescriptor& descriptor = mLinks.store.GetParamDescriptorById(id);
     if (!FitsDescriptor(descriptor, value))
         return false;
     if (HandleEngineProgramChange(source, id, descriptor, value))
@@ -183,8 +175,7 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
     ApplyPartTransferOrLinks(source, id, slot, descriptor, stored);
     ReleaseNotesOnMidiChannelChange(source, id);
     ForwardToMappingManager(source, id, slot, descriptor, stored);
-    if (mLinks.mShellLink.GetRemoteController() != nullptr)
-        mLinks.mShellLink.UpdateRemoteNotesPlayed(id, stored);
+    mLinks.store.NoteRemoteValue(id, stored);
     PropagateParamValue(source, id, slot, descriptor, stored);
     return true;
 }
@@ -194,10 +185,10 @@ bool ParamValueSetter::HandleEngineProgramChange(ParamSource source, uint32_t id
 {
     // Pro Tools takes program changes the engine cache sends again as a
     // program change, not as a value.
-    if (mLinks.mHostKind != HostFamily::kProTools || source != ParamSource::kEngine ||
+    if (mLinks.host.GetHostKind() != HostFamily::kProTools || source != ParamSource::kEngine ||
         (descriptor.mVstFlags & kVstProgramChange) == 0)
         return false;
-    mLinks.mHostEdits.HandleProgramChange(id, mRecord.mProgramChangeChannel, value.GetFloat());
+    mLinks.store.SelectProgram(id, mRecord.mProgramChangeChannel, value.GetFloat());
     return true;
 }
 
@@ -214,20 +205,14 @@ void ParamValueSetter::MarkPresetModifiedByChange(ParamSource source, uint32_t i
                                                   const ParamDescriptor& descriptor, const ParamValue& value,
                                                   const BaseParameter& parameter)
 {
-    if (mLinks.mPresetManager == nullptr ||
-        !MayMarkPresetModified(source, descriptor.mUpdatePresetChangeFromEngine))
+    if (!MayMarkPresetModified(source, descriptor.mUpdatePresetChangeFromEngine))
         return;
-    bool buildingUi = false;
-    for (const ControllerSlot& record : mLinks.mSlots)
-        buildingUi = buildingUi || record.mBuildingUI;
+    const HostState& state = mLinks.phase.hostState;
     const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
-    if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !mLinks.mHostState.IsPresetLoading() &&
-        !buildingUi && !mLinks.mHostState.IsInitialising() && !mLinks.mSlotUpdate &&
+    if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !state.IsPresetLoading() &&
+        !mLinks.store.IsBuildingSlotEditor() && !state.IsInitialising() && !mLinks.phase.slotUpdate &&
         (source == ParamSource::kHost || value != parameter.GetValue()))
-    {
-        mLinks.mGestures.MarkCurrentPresetModified();
-        mLinks.mPresetManager->OnParamEdited(id);
-    }
+        mLinks.store.MarkPresetModified(id);
 }
 
 void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id, uint32_t slot,
@@ -235,16 +220,17 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
 {
     // Hardware part transfer: edits of slot 0 toggle the matching transfer
     // switches of the parts that take them.
-    const bool transfer1 = mLinks.mMapping.IsPartTransferOn(1);
-    const bool transfer2 = mLinks.mMapping.IsPartTransferOn(2);
-    if (!mLinks.mMapping.IsPartTransferOn(0) && (transfer1 || transfer2))
+    IValueMapping& mapping = mLinks.mapping;
+    const bool transfer1 = mapping.IsPartTransferOn(1);
+    const bool transfer2 = mapping.IsPartTransferOn(2);
+    if (!mapping.IsPartTransferOn(0) && (transfer1 || transfer2))
     {
         bool toggled = false;
         float last = 0.0f;
         for (const uint32_t part : {1u, 2u})
         {
-            if (mLinks.mMapping.IsPartTransferOn(part) && !mLinks.mMapping.IsExcludedFromTransfer(id))
-                toggled = mLinks.mHardware.ToggleSlotTransfer(part, descriptor, id, last) || toggled;
+            if (mapping.IsPartTransferOn(part) && !mapping.IsExcludedFromTransfer(id))
+                toggled = mapping.ToggleSlotTransfer(part, descriptor, id, last) || toggled;
         }
         if (toggled)
         {
@@ -258,7 +244,7 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
     else if (!transfer1 && !transfer2 && stored.IsFloat())
     {
         std::vector<std::pair<uint32_t, float>> linked;
-        mLinks.mCollectLinked(static_cast<int32_t>(slot), id, linked, stored.GetFloat());
+        mLinks.store.CollectLinkedChanges(static_cast<int32_t>(slot), id, linked, stored.GetFloat());
         for (const auto& [linkedId, linkedValue] : linked)
         {
             // A host write moved others the host lists: each reaches it as
@@ -266,9 +252,9 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
             // let it take back writes of its own still on their way.
             const bool hostListed = source == ParamSource::kHost && slot == 0 &&
                                     !IsInternalParamId(linkedId) &&
-                                    !IsHiddenFromHost(mLinks.mParameters.GetParamDescriptorById(linkedId));
-            mLinks.mSetValue(hostListed ? ParamSource::kCompleteEdit : source, linkedId,
-                             ParamValue(linkedValue));
+                                    !IsHiddenFromHost(mLinks.store.GetParamDescriptorById(linkedId));
+            mLinks.store.SetParamValueFromSource(hostListed ? ParamSource::kCompleteEdit : source, linkedId,
+                                                 ParamValue(linkedValue));
         }
     }
 }
@@ -279,25 +265,24 @@ void ParamValueSetter::ReleaseNotesOnMidiChannelChange(ParamSource source, uint3
     // the old channel.
     if (!IsEditorSource(source))
         return;
+    IParameterStore& store = mLinks.store;
     const std::optional<uint32_t> midiChannel =
-        mLinks.mParameters.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+        store.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
     const std::optional<uint32_t> soundsOff = ParameterDescriptors::FindParamIdByName(
-        static_cast<uint32_t>(mLinks.mSlots[0].mInstrumentId), "VST3_CtrlAllSoundsOff");
+        static_cast<uint32_t>(store.GetSlotInstrument(0)), "VST3_CtrlAllSoundsOff");
     if (!midiChannel || *midiChannel != id || !soundsOff)
         return;
-    mLinks.mSetValue(ParamSource::kController, *soundsOff, ParamValue(1.0f));
-    mLinks.mSetValue(ParamSource::kController, *soundsOff, ParamValue(0.0f));
-    const std::optional<uint32_t> firstNote =
-        mLinks.mParameters.GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
-    const size_t internalCount = mLinks.mSlots[0].mInternalParameters.size();
+    store.SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(1.0f));
+    store.SetParamValueFromSource(ParamSource::kController, *soundsOff, ParamValue(0.0f));
+    const std::optional<uint32_t> firstNote = store.GetInternalParamId(InternalParamIds::kKeyboardNote1, 0);
+    const size_t internalCount = store.GetInternalParamCount(0);
     for (uint32_t note = 0; firstNote && note < kKeyboardNoteCount; ++note)
     {
         // Only the keyboard's own note parameters follow the first one.
         const uint32_t noteId = *firstNote + note;
         if ((noteId & ~kInternalParamFlag) < internalCount &&
-            mLinks.mParameters.GetParamDescriptorById(noteId).mName ==
-                "KeyboardNote" + std::to_string(note + 1))
-            mLinks.mSetValue(ParamSource::kController, noteId, ParamValue(0.0f));
+            store.GetParamDescriptorById(noteId).mName == "KeyboardNote" + std::to_string(note + 1))
+            store.SetParamValueFromSource(ParamSource::kController, noteId, ParamValue(0.0f));
     }
 }
 
@@ -306,27 +291,28 @@ void ParamValueSetter::ForwardToMappingManager(ParamSource source, uint32_t id, 
 {
     if (!descriptor.HasAnyMappingRole() || !FeedsMapping(source))
         return;
+    IValueMapping& mapping = mLinks.mapping;
     if (descriptor.HasMappingRole(MappingRole::kMappable))
     {
         if (descriptor.mMappingCount == 1)
-            mLinks.mMapping.OnMappedParamChanged(source, id, stored);
+            mapping.OnMappedParamChanged(source, id, stored);
         else
-            mLinks.mMapping.OnMacroValueChanged(source, id, stored);
+            mapping.OnMacroValueChanged(source, id, stored);
     }
     if (descriptor.HasMappingRole(MappingRole::kAmount) ||
         descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
         descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
-        mLinks.mMapping.OnMappingParamChanged(source, id, stored);
+        mapping.OnMappingParamChanged(source, id, stored);
     const int32_t target =
-        mLinks.mMapping.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
+        mapping.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
     // A base value moves its mapped target from there.
     if (descriptor.HasMappingRole(MappingRole::kBaseValue) && target != -1)
-        mLinks.mMapping.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
+        mapping.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);
     if (descriptor.HasStorageFlag(kParamTransferTarget) && target != -1 &&
         static_cast<uint32_t>(target) != id)
-        mLinks.mSetValue(source, static_cast<uint32_t>(target), stored);
+        mLinks.store.SetParamValueFromSource(source, static_cast<uint32_t>(target), stored);
     if (descriptor.HasMappingRole(MappingRole::kMacroName))
-        mLinks.mMapping.OnMacroNameChanged(id);
+        mapping.OnMacroNameChanged(id);
 }
 
 bool ParamValueSetter::IsHostEditCandidate(ParamSource source, uint32_t id,
@@ -336,12 +322,12 @@ bool ParamValueSetter::IsHostEditCandidate(ParamSource source, uint32_t id,
     // view of the parameter follow them.
     if (IsHostEditSource(source) || source == ParamSource::kMidiLearned)
         return true;
-    if (mLinks.mHostKind != HostFamily::kFlStudio)
+    if (mLinks.host.GetHostKind() != HostFamily::kFlStudio)
         return false;
     // This host also takes the learned controllers, and the pitch bend and
     // mod wheel helpers it cannot automate, as edits.
     bool midiHelper = false;
-    const auto& helpers = mLinks.mInternalIds.GetMidiHelpers();
+    const auto& helpers = mLinks.store.GetNormalInternalIds().GetMidiHelpers();
     for (const uint32_t group : {kPitchBendHelper, kModWheelHelper})
     {
         for (const InternalParamIds::MidiHelperEntry& entry : helpers[group])
@@ -354,11 +340,10 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
                                            const ParamDescriptor& descriptor, const ParamValue& stored)
 {
     const bool propagate = descriptor.HasStorageFlag(kAudioSamplePath) ||
-                           (IsHostEditCandidate(source, id, descriptor) && mLinks.mInitialised &&
-                            !mLinks.mTerminating.load(std::memory_order_acquire));
-    if ((propagate || source == ParamSource::kEngine) && mLinks.mInitialised &&
+                           (IsHostEditCandidate(source, id, descriptor) && IsLive());
+    if ((propagate || source == ParamSource::kEngine) && mLinks.phase.initialised &&
         descriptor.HasStorageFlag(kSavedInPreferences))
-        mLinks.mInstruments.SavePreferenceParams(slot, id);
+        mLinks.store.SavePreferenceParam(slot, id);
     if (!propagate)
         return;
     if (slot == 0 && !IsInternalParamId(id))
@@ -370,15 +355,15 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
 void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
                                   const ParamValue& stored)
 {
-    if (mLinks.mHostKind == HostFamily::kProTools && mRecord.mParamIdAutomation != -1 &&
+    const HostState& state = mLinks.phase.hostState;
+    if (mLinks.host.GetHostKind() == HostFamily::kProTools && mRecord.mParamIdAutomation != -1 &&
         mRecord.mParamIdAutomation != static_cast<int32_t>(id))
     {
         LogEditSentToProcessorDuringAutomation(id, descriptor.mName,
                                                static_cast<uint32_t>(mRecord.mParamIdAutomation));
-        mLinks.mEngineHost.PushParamDataToProcessor(id, stored);
+        mLinks.engine.PushParamDataToProcessor(id, stored);
     }
-    else if (mLinks.mHostState.IsApplyingState() || mLinks.mHostState.IsApplyingPreset() ||
-             !mLinks.mHostThreadCalls->CanReachHost())
+    else if (state.IsApplyingState() || state.IsApplyingPreset() || !mLinks.host.CanReachHost())
     {
         // A restored state is the host's own data: no host echoes edits
         // made inside setState, so the engine takes the values here. A
@@ -386,32 +371,30 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
         // the edits of a host that offers no run loop: the edit could only
         // reach it from inside one of its own calls.
         if (!IsSingleMappedSource(descriptor))
-            PushToSlotEngine(0, id, stored);
+            mLinks.engine.PushToSlotEngine(0, id, stored);
     }
     else if (!IsSingleMappedSource(descriptor))
     {
         // The host was not offered this one to automate and may not list it
         // (Ardour lists none such): the engine takes it here as well.
-        if (!mLinks.mHostOrder.IsAutomatable(id))
-            PushToSlotEngine(0, id, stored);
-        // The engine took this move on the audio side already; the host's
-        // echo of it may come after later ones.
-        if (source == ParamSource::kMidiLearned && mLinks.mProcessDataManager != nullptr && stored.IsFloat())
-            mLinks.mProcessDataManager->NoteLearnedEcho(id, stored.GetFloat());
+        if (!mLinks.host.IsHostAutomatable(id))
+            mLinks.engine.PushToSlotEngine(0, id, stored);
+        if (source == ParamSource::kMidiLearned && stored.IsFloat())
+            mLinks.engine.NoteLearnedEcho(id, stored.GetFloat());
         mRecord.mSentEdits[id] = stored.GetFloat();
         LogPerformEdit(id, descriptor.mName);
         const float value = stored.GetFloat();
-        if (!mLinks.mHasHostHandler())
+        if (!mLinks.host.HasHostHandler())
         {
-            if (!mLinks.mHostState.IsInitialising())
+            if (!state.IsInitialising())
                 LogPerformEditFailed(id, descriptor.mName, value);
             return;
         }
         // A preset applied before the host's thread takes the edit
         // supersedes it: the host rereads every value after the preset,
         // and an edit it took late would reach the engine after it.
-        mLinks.mCallHost(
-            [this, id, value, name = descriptor.mName, initialising = mLinks.mHostState.IsInitialising(),
+        mLinks.host.CallHost(
+            [this, id, value, name = descriptor.mName, initialising = state.IsInitialising(),
              presets = mRecord.mPresetsApplied.load()](Steinberg::Vst::IComponentHandler& handler)
             {
                 if (mRecord.mPresetsApplied.load() != presets)
@@ -433,37 +416,20 @@ void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDe
 void ParamValueSetter::SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot,
                                         const ParamValue& stored)
 {
-    if (slot != 0 && IsEditorSource(source) && mLinks.mMapping.HasMappingFromSource(id))
+    if (slot != 0 && IsEditorSource(source) && mLinks.mapping.HasMappingFromSource(id))
         return;
     // The slot's voice cap may send the engine less than the user asked.
-    if (const std::optional<float> limited = FindLimitedValue(id))
+    if (const std::optional<float> limited = mLinks.store.FindLimitedValue(id))
     {
-        PushToSlotEngine(slot, id, ParamValue(*limited));
+        mLinks.engine.PushToSlotEngine(slot, id, ParamValue(*limited));
         return;
     }
-    PushToSlotEngine(slot, id, stored);
+    mLinks.engine.PushToSlotEngine(slot, id, stored);
 }
 
-std::optional<float> ParamValueSetter::FindLimitedValue(uint32_t id) const
+bool ParamValueSetter::IsLive() const
 {
-    const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= InternalParamIds::kSlotCount || mLinks.mSlots[slot].mPolyLimiter == nullptr)
-        return std::nullopt;
-    return mLinks.mSlots[slot].mPolyLimiter->GetLimitedValue(id);
-}
-
-void ParamValueSetter::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value)
-{
-    // An engine still to be bound takes every value with its binding.
-    if (mLinks.mPlugInsManager != nullptr)
-    {
-        if (slot >= mLinks.mPlugInsManager->GetSlotCount())
-            return;
-        const SlotEngine& engine = mLinks.mPlugInsManager->ActiveSlot(slot);
-        if (engine.IsEmpty() || engine.needsBinding)
-            return;
-    }
-    mLinks.mEngineHost.PushParamDataToProcessor(id, value);
+    return mLinks.phase.initialised && !mLinks.phase.terminating.load(std::memory_order_acquire);
 }
 
 } // namespace Brenvik::WrapperLib

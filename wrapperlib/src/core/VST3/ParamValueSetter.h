@@ -1,20 +1,10 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <map>
-#include <memory>
-#include <optional>
 #include <utility>
-#include <vector>
 
-#include <pluginterfaces/vst/ivsteditcontroller.h>
-
-#include "wrapperlib/src/core/VST3/ControllerSlot.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/model/Params/HostApplication.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
@@ -22,64 +12,38 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseParameter;
-class ControllerEngineHost;
-class EditGestures;
-class HardwareControls;
-class HostParamEdits;
-class HostParameterOrder;
 class HostState;
-class HostThreadCalls;
-class ParamMappingMgr;
+class IEnginePush;
+class IHostCalls;
+class IParameterStore;
+class IValueMapping;
 class ParamValue;
-class PlugInsManager;
-class PresetManager;
-class ProcessDataManager;
-class SlotInstruments;
-class SlotParameters;
-class StandaloneShellLink;
 struct ParamDescriptor;
 
 // The last step of every value change on the message thread: records the
 // change for undo, stores the value, tells the listeners, marks the preset
-// modified, feeds the mapping manager and the linked parameters, and sends
-// the value to the host or the slot's engine.
+// modified, feeds the mapping and the linked parameters, and sends the
+// value to the host or the slot's engine.
 class ParamValueSetter
 {
 public:
-    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
-    // What the last step reads of the controller's state and the
-    // collaborators it hands a change to.
+    // Where the controller stands: changes made while it starts, ends, loads
+    // a preset or applies a state go their own ways.
+    struct Phase
+    {
+        const bool& initialised;
+        const std::atomic<bool>& terminating;
+        // Set around the mapping manager's update of its current slot.
+        const bool& slotUpdate;
+        const HostState& hostState;
+    };
     struct Links
     {
-        Slots& mSlots;
-        const InternalParamIds& mInternalIds;
-        const bool& mInitialised;
-        const std::atomic<bool>& mTerminating;
-        const HostFamily& mHostKind;
-        // Set around the mapping manager's update of its current slot.
-        const bool& mSlotUpdate;
-        const std::unique_ptr<PresetManager>& mPresetManager;
-        const std::unique_ptr<PlugInsManager>& mPlugInsManager;
-        const std::unique_ptr<ProcessDataManager>& mProcessDataManager;
-        const std::shared_ptr<HostThreadCalls>& mHostThreadCalls;
-        SlotParameters& mParameters;
-        ParamMappingMgr& mMapping;
-        EditGestures& mGestures;
-        HostParamEdits& mHostEdits;
-        const HostState& mHostState;
-        HardwareControls& mHardware;
-        StandaloneShellLink& mShellLink;
-        ControllerEngineHost& mEngineHost;
-        SlotInstruments& mInstruments;
-        const HostParameterOrder& mHostOrder;
-        // The controller's entry of a value change and its linked changes,
-        // which a product extends.
-        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
-        std::function<void(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)>
-            mCollectLinked;
-        // A call into the host's component handler, and whether it gave one.
-        std::function<void(std::function<void(Steinberg::Vst::IComponentHandler&)>)> mCallHost;
-        std::function<bool()> mHasHostHandler;
+        IHostCalls& host;
+        IParameterStore& store;
+        IEnginePush& engine;
+        IValueMapping& mapping;
+        Phase phase;
     };
     explicit ParamValueSetter(Links links) : mLinks(std::move(links)) {}
     ParamValueSetter(const ParamValueSetter&) = delete;
@@ -112,11 +76,6 @@ public:
     // and a display-only source.
     bool ApplyParamValue(ParamSource source, uint32_t id, ParamValue& value, BaseParameter* parameter,
                          uint32_t slot);
-    // Hands the value to the slot's engine when it exists and is bound.
-    void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value);
-    // What the slot's voice cap sends the engine for id in place of its
-    // value; none when it does not limit id.
-    std::optional<float> FindLimitedValue(uint32_t id) const;
 
 private:
     // The steps of ApplyParamValue, in its order.
@@ -141,6 +100,8 @@ private:
     void SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
                     const ParamValue& stored);
     void SendToSlotEngine(ParamSource source, uint32_t id, uint32_t slot, const ParamValue& stored);
+    // Initialised and not yet terminating.
+    bool IsLive() const;
 
     Links mLinks;
     HostEditRecord mRecord;

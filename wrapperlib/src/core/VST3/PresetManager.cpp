@@ -919,20 +919,20 @@ void PresetManager::CollectExportFiles(JuceBrenvikLib::PresetData& preset,
                                        std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
 {
     if (mController != nullptr)
-        mController->GetPresetSampleFiles(preset, files, flag);
+        mController->GetSampleFiles().GetPresetSampleFiles(preset, files, flag);
 }
 
 void PresetManager::PrepareImportFiles(JuceBrenvikLib::PresetData& preset,
-                                       std::vector<JuceBrenvikLib::FileToImport>& files, bool flag)
+                                       std::vector<JuceBrenvikLib::FileToImport>& files, bool /*flag*/)
 {
     if (mController != nullptr)
-        mController->GetPresetExportFiles(preset, files, flag);
+        mController->GetSampleFiles().GetPresetExportFiles(preset, files);
 }
 
 void PresetManager::UpdateStoreSampleFolders()
 {
     if (mController != nullptr)
-        mController->UpdateStoreSampleFolders();
+        mController->GetSampleFiles().UpdateStoreSampleFolders();
 }
 
 JuceBrenvikLib::PresetBrowserModel* PresetManager::GetPresetDatabase()

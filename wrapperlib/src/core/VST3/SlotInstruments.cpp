@@ -308,14 +308,14 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     {
         if (multi)
             ReloadMainSlot(slotData, tables, live,
-                           [&] { return installEngine(MainProcessor().mProcessorId, newId); });
+                           [&] { return installEngine(MainProcessor().processorId, newId); });
         return;
     }
 
     record.mInstrumentChanged = currentId != newId;
     const std::string name = JuceBrenvikLib::GetInstrumentName(newId, true);
     const int32_t processorId =
-        newId == 0 ? -1 : ProcessorDescriptors::GetInstance()->FindLibPath(name).mProcessorId;
+        newId == 0 ? -1 : ProcessorDescriptors::GetInstance()->FindLibPath(name).processorId;
     bool unload = false;
     if (mLinks.mPlugInsManager != nullptr && record.mReloadRequested &&
         slot < mLinks.mPlugInsManager->GetSlotCount())

@@ -6,7 +6,9 @@
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/EditGestures.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IHostCalls.h"
 #include "wrapperlib/src/core/VST3/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/IProductParamRules.h"
 #include "wrapperlib/src/core/VST3/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
@@ -346,7 +348,11 @@ void SlotParameters::SetParamTitle(uint32_t id, const std::string& name)
     parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
     if (!IsInternalParamId(id) && mLinks.mInitialised && !mLinks.mHostState.IsInitialising() &&
         !mLinks.mHostState.IsPresetLoading())
-        mLinks.mRestartHost(Steinberg::Vst::kParamTitlesChanged);
+    {
+        // Only a host that gave a handler hears it.
+        if (mLinks.mHost.HasHostHandler())
+            mLinks.mHost.RestartHost(Steinberg::Vst::kParamTitlesChanged);
+    }
 }
 
 void SlotParameters::SetParamDefaultValue(uint32_t id, float value)
@@ -442,12 +448,12 @@ InternalParamIds& SlotParameters::ChosenInternalIds()
 
 void SlotParameters::BeginEdit(ParamSource source, uint32_t id)
 {
-    mLinks.mBeginEdit(source, id);
+    mLinks.mRules.BeginEdit(source, id);
 }
 
 void SlotParameters::EndEdit(ParamSource source, uint32_t id)
 {
-    mLinks.mEndEdit(source, id);
+    mLinks.mRules.EndEdit(source, id);
 }
 
 int32_t SlotParameters::GetEditedParamId() const

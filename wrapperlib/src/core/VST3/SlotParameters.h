@@ -25,9 +25,12 @@ namespace Brenvik::WrapperLib
 class BaseParameter;
 class ControllerMessages;
 class EditGestures;
+class EditorLink;
 class HostParameterOrder;
 class HostState;
+class IHostCalls;
 class IParamAction;
+class IProductParamRules;
 class MidiLearn;
 class ParamListenerRegistry;
 class ParamValueSetter;
@@ -69,16 +72,12 @@ public:
         MidiLearn& mMidiLearn;
         ControllerMessages& mMessages;
         HostParameterOrder& mHostOrder;
-        // The gestures as a product extends them.
-        std::function<void(ParamSource, uint32_t)> mBeginEdit;
-        std::function<void(ParamSource, uint32_t)> mEndEdit;
-        // Asks the host that gave a handler to restart with flags.
-        std::function<void(int32_t)> mRestartHost;
-        std::function<bool(uint32_t)> mIsSlotGuiVisible;
-        // The product's place of a descriptor in the host's list, and
-        // whether it offers it for automation.
-        std::function<int64_t(const ParamDescriptor&)> mHostOrderRank;
-        std::function<bool(const ParamDescriptor&)> mOffersForHostAutomation;
+        // Asked to restart when a title changes.
+        IHostCalls& mHost;
+        // The gestures as a product extends them, and its host order.
+        IProductParamRules& mRules;
+        // Which slots' editors are open.
+        const std::unique_ptr<EditorLink>& mEditor;
     };
     explicit SlotParameters(Links links) : mLinks(std::move(links)) {}
     SlotParameters(const SlotParameters&) = delete;
@@ -148,6 +147,10 @@ public:
     bool IsParamSavedInState(const std::string& name, float& defaultValue, int32_t instrumentId);
     bool IsParamSavedInPreset(const std::string& name, float& defaultValue, int32_t instrumentId);
     bool IsParamResetOnLoad(const std::string& name, int32_t instrumentId);
+
+    // What the slot's voice cap sends the engine for id in place of its
+    // value; none when it does not limit id.
+    std::optional<float> FindLimitedValue(uint32_t id) const;
 
     // IPlugInsOwner: binding an engine sends the values the controller
     // holds (a default preset or a restored state), not the descriptors'.

@@ -6,6 +6,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/core/VST3/HostParameterOrder.h"
+#include "wrapperlib/src/core/VST3/IProductParamRules.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -165,9 +166,9 @@ bool SlotParameters::AddParameters(SlotData& slotData, InternalParamIds& tables,
     if (slotData.mVstParameters == &mLinks.mVstParameters)
         mLinks.mHostOrder.BuildForInstrument(
             instrumentId,
-            [this](const ParamDescriptor& descriptor) { return mLinks.mHostOrderRank(descriptor); },
+            [this](const ParamDescriptor& descriptor) { return mLinks.mRules.HostOrderRank(descriptor); },
             [this](const ParamDescriptor& descriptor)
-            { return mLinks.mOffersForHostAutomation(descriptor); });
+            { return mLinks.mRules.OffersForHostAutomation(descriptor); });
     return true;
 }
 

@@ -289,8 +289,31 @@ TEST(SlotParametersAloneTest, BuildsOnItsOwnStateAndAsksTheHostForTitlesOnceInit
     const std::atomic<uint8_t> multiCore{0};
     bool initialised = false;
     HostParameterOrder order;
-    std::vector<int32_t> restarts;
-    int32_t ranked = 0;
+    // The host hears the restarts; the product ranks each descriptor in turn.
+    struct : IHostCalls
+    {
+        void CallHost(HandlerCall) override {}
+        bool HasHostHandler() const override { return true; }
+        bool CanReachHost() const override { return true; }
+        void RestartHost(int32_t flags) override { restarts.push_back(flags); }
+        HostFamily GetHostKind() const override { return HostFamily::kOther; }
+        bool IsHostAutomatable(uint32_t) const override { return true; }
+        std::vector<int32_t> restarts;
+    } host;
+    struct : IProductParamRules
+    {
+        void BeginEdit(ParamSource, uint32_t) override {}
+        void EndEdit(ParamSource, uint32_t) override {}
+        int64_t HostOrderRank(const ParamDescriptor&) const override { return ranked++; }
+        bool OffersForHostAutomation(const ParamDescriptor&) const override { return true; }
+        void CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float) override
+        {
+        }
+        mutable int32_t ranked = 0;
+    } rules;
+    const std::unique_ptr<EditorLink> noEditor;
+    std::vector<int32_t>& restarts = host.restarts;
+    int32_t& ranked = rules.ranked;
     SlotParameters parameters({slots,
                                liveSlots,
                                vst,
@@ -309,12 +332,9 @@ TEST(SlotParametersAloneTest, BuildsOnItsOwnStateAndAsksTheHostForTitlesOnceInit
                                borrowed->GetMidiLearn(),
                                borrowed->GetMessages(),
                                order,
-                               [](ParamSource, uint32_t) {},
-                               [](ParamSource, uint32_t) {},
-                               [&restarts](int32_t flags) { restarts.push_back(flags); },
-                               [](uint32_t) { return false; },
-                               [&ranked](const ParamDescriptor&) { return static_cast<int64_t>(ranked++); },
-                               [](const ParamDescriptor&) { return true; }});
+                               host,
+                               rules,
+                               noEditor});
 
     const auto slotData = [&](bool isLive)
     {

@@ -5,12 +5,14 @@
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
+#include "wrapperlib/src/core/VST3/EditorLink.h"
 #include "wrapperlib/src/core/VST3/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/ParamValueSetter.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/core/actions/ParamLinked.h"
+#include "wrapperlib/src/core/actions/PolyLimiter.h"
 #include "wrapperlib/src/core/actions/PresetParametersLock.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
@@ -196,8 +198,7 @@ bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, Pa
     if (const std::optional<bool> posted =
             PostToMessageThread(ControllerMessages::kSetParamFromSource, source, id, value))
         return *posted;
-    // The six low bits never carry a slot.
-    const uint32_t slot = ((id & ~kInternalParamFlag) & ~0x3Fu) / kParamIdsPerSlot;
+    const uint32_t slot = GetSlotOfParamId(id);
     if (slot >= mLinks.mDescriptors.mSlotNb)
     {
         LogOutOfRangeSlot(slot, mLinks.mDescriptors.mSlotNb);
@@ -214,7 +215,7 @@ bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, Pa
 
 bool SlotParameters::WantsOnRequestReadBack(uint32_t slot)
 {
-    return slot < 3 && mLinks.mIsSlotGuiVisible(slot);
+    return slot < 3 && mLinks.mEditor->IsSlotGuiVisible(slot);
 }
 
 BaseParameter* SlotParameters::GetParameter(uint32_t id)
@@ -238,9 +239,17 @@ std::optional<float> SlotParameters::FindParamFloatValue(uint32_t id)
     if (parameter == nullptr || !parameter->GetValue().IsFloat())
         return std::nullopt;
     // A bound engine takes the limited polyphony and unison values.
-    if (const std::optional<float> limited = mLinks.mValueSetter.FindLimitedValue(id))
+    if (const std::optional<float> limited = FindLimitedValue(id))
         return limited;
     return parameter->GetValue().GetFloat();
+}
+
+std::optional<float> SlotParameters::FindLimitedValue(uint32_t id) const
+{
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= InternalParamIds::kSlotCount || mLinks.mSlots[slot].mPolyLimiter == nullptr)
+        return std::nullopt;
+    return mLinks.mSlots[slot].mPolyLimiter->GetLimitedValue(id);
 }
 
 bool SlotParameters::FindParamData(uint32_t id, const void*& data, uint64_t& size)

@@ -59,13 +59,13 @@ std::unique_ptr<EngineCache> EngineCache::Create(const XmlNode& element, BaseCon
             const std::string name = reader.Expand(ActionReader::Required(child, "name"));
             const ProcessorDescriptor& processor =
                 ProcessorDescriptors::GetInstance()->FindByInstanceName(name);
-            if (processor.mProcessorId == -1)
+            if (processor.processorId == -1)
             {
                 BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: processor not found: ", name);
                 BRENVIK_THROW("Instrument name '" + name + "' not linked to an audio processor.");
             }
             // A processor named again keeps what the later element leaves out.
-            PlugInsManager::CacheLimits& limits = counts[processor.mProcessorId];
+            PlugInsManager::CacheLimits& limits = counts[processor.processorId];
             limits.minReady = ReadCacheCount(child, "min_count", reader, limits.minReady, false);
             limits.maxCount = ReadCacheCount(child, "max_count", reader, limits.maxCount, false);
         });

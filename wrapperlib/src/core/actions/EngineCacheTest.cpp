@@ -18,9 +18,9 @@ constexpr const char* kProcessor = "CacheTestProcessor";
 int32_t EnsureProcessor()
 {
     ProcessorDescriptors& processors = *ProcessorDescriptors::GetInstance();
-    if (processors.FindByInstanceName(kProcessor).mProcessorId == -1)
+    if (processors.FindByInstanceName(kProcessor).processorId == -1)
         processors.AddDescriptor("/nowhere/CacheTest.so", kProcessor, false);
-    return processors.FindByInstanceName(kProcessor).mProcessorId;
+    return processors.FindByInstanceName(kProcessor).processorId;
 }
 
 std::unique_ptr<IParamAction> CreateCache(const XmlNode& element, const std::string&, const ParamNameToId&,

@@ -242,7 +242,7 @@ std::unique_ptr<IParamAction> SamplesManager::Create(const XmlNode& element, con
     if (controller->GetPresetManager()->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     // The sound store's folder of the pack it shows comes from the
-    // controller (BaseController::UpdateStoreSampleFolders).
+    // controller (ControllerSampleFiles::UpdateStoreSampleFolders).
     if (manager->mExtensions.empty())
         manager->mExtensions.push_back(".wav");
     return manager;

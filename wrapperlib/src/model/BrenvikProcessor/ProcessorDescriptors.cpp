@@ -15,8 +15,8 @@ bool ProcessorDescriptors::AddDescriptor(const std::string& libraryPath, const s
     }
     ProcessorDescriptor descriptor;
     descriptor.libraryPath = libraryPath;
-    descriptor.mProcessorInstanceName = instanceName;
-    descriptor.mProcessorId = static_cast<int32_t>(mDescriptors.size());
+    descriptor.instanceName = instanceName;
+    descriptor.processorId = static_cast<int32_t>(mDescriptors.size());
     descriptor.isMain = isMain;
     mDescriptors.push_back(std::move(descriptor));
     return true;
@@ -38,7 +38,7 @@ const ProcessorDescriptor& ProcessorDescriptors::FindByInstanceName(std::string_
 {
     for (const ProcessorDescriptor& descriptor : mDescriptors)
     {
-        if (descriptor.mProcessorInstanceName == instanceName)
+        if (descriptor.instanceName == instanceName)
             return descriptor;
     }
     return mFallback;

@@ -14,8 +14,8 @@ namespace Brenvik::WrapperLib
 struct ProcessorDescriptor
 {
     std::string libraryPath;
-    std::string mProcessorInstanceName;
-    int32_t mProcessorId = -1; // position in the list; also the processor kind of its engines
+    std::string instanceName;
+    int32_t processorId = -1; // position in the list; also the processor kind of its engines
     bool isMain = false;
 };
 

@@ -20,19 +20,19 @@ TEST(ProcessorDescriptorsTest, EntriesAreNumberedByPositionAndLookedUp)
     EXPECT_TRUE(descriptors.AddDescriptor("a/b/libfx.so", "Fx", false));
 
     ASSERT_EQ(descriptors.GetDescriptors().size(), 2u);
-    EXPECT_EQ(descriptors.GetDescriptor(1).mProcessorId, 1);
+    EXPECT_EQ(descriptors.GetDescriptor(1).processorId, 1);
     EXPECT_EQ(descriptors.GetDescriptor(1).libraryPath, "a/b/libfx.so");
     EXPECT_TRUE(descriptors.GetDescriptor(0).isMain);
 
-    EXPECT_EQ(descriptors.FindByInstanceName("Fx").mProcessorId, 1);
+    EXPECT_EQ(descriptors.FindByInstanceName("Fx").processorId, 1);
     EXPECT_EQ(&descriptors.FindByInstanceName("fx"), &descriptors.GetFallback());
-    EXPECT_EQ(descriptors.FindLibPath("libfx").mProcessorId, 1);
-    EXPECT_EQ(descriptors.FindLibPath("").mProcessorId, 0);
+    EXPECT_EQ(descriptors.FindLibPath("libfx").processorId, 1);
+    EXPECT_EQ(descriptors.FindLibPath("").processorId, 0);
 
     capture.Clear();
     const ProcessorDescriptor& missing = descriptors.FindLibPath("libnone");
-    EXPECT_EQ(missing.mProcessorId, -1);
-    EXPECT_TRUE(missing.mProcessorInstanceName.empty());
+    EXPECT_EQ(missing.processorId, -1);
+    EXPECT_TRUE(missing.instanceName.empty());
     EXPECT_FALSE(missing.isMain);
     EXPECT_EQ(
         capture.Matching("The processor fullname has not been found in any libpath xml tags for libnone")

@@ -230,11 +230,11 @@ void ContentLoader::ReadProcessors()
                                    [](const ProcessorDescriptor& processor) { return processor.isMain; });
     if (main != processors.end())
     {
-        mMainProcessorName = main->mProcessorInstanceName;
+        mMainProcessorName = main->instanceName;
         return;
     }
     BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: main processor not found.");
-    mMainProcessorName = ProcessorDescriptors::GetInstance()->GetFallback().mProcessorInstanceName;
+    mMainProcessorName = ProcessorDescriptors::GetInstance()->GetFallback().instanceName;
 }
 
 void ContentLoader::ReadProcessorDescriptor(const XmlNode* element, bool defaultIsMain)
@@ -251,7 +251,7 @@ void ContentLoader::ReadProcessorDescriptor(const XmlNode* element, bool default
     ProcessorDescriptors& processors = *ProcessorDescriptors::GetInstance();
     for (const ProcessorDescriptor& processor : processors.GetDescriptors())
     {
-        if (processor.mProcessorInstanceName == instance)
+        if (processor.instanceName == instance)
             BRENVIK_THROW("Duplicate processor name " + instance);
     }
     if (!processors.AddDescriptor(libraryPath, instance, isMain))

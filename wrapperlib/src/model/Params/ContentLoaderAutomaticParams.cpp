@@ -81,7 +81,7 @@ public:
     void SendToMain(ParamDescriptor& descriptor) const
     {
         descriptor.mTransmission = kToProcessor;
-        descriptor.mProcessorIndex = mMain.mProcessorId;
+        descriptor.mProcessorIndex = mMain.processorId;
         descriptor.mProcessorParamName = descriptor.mName;
     }
 
@@ -266,7 +266,7 @@ void ContentLoader::AddAutomaticInternalParams(ParametersParsingHelper& helper)
     const std::string& mainName = helper.GetDefaultProcessorInstance();
     const ProcessorDescriptor& mainProcessor =
         ProcessorDescriptors::GetInstance()->FindByInstanceName(mainName);
-    if (mainProcessor.mProcessorInstanceName.empty())
+    if (mainProcessor.instanceName.empty())
     {
         BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: processor not found: ", mainName);
         BRENVIK_THROW("No main processor !");

@@ -145,7 +145,7 @@ ParamDescriptor MakeMpeParam(const std::string& name, float min, const Processor
     descriptor.mName = name;
     descriptor.mDisplayName = name;
     descriptor.mProcessorParamName = name;
-    descriptor.mProcessorIndex = mainProcessor.mProcessorId;
+    descriptor.mProcessorIndex = mainProcessor.processorId;
     descriptor.mTransmission = kToProcessor;
     descriptor.mVstFlags = kVstMidiCCHelper;
     descriptor.mMapping = MappingTools::CreatePotardMapping(1, -1, min, 1.0f, 0.0f, 0.0f);
@@ -207,7 +207,7 @@ void ContentLoader::AddReservedVstParams(ParametersParsingHelper& helper)
     const std::string& mainName = helper.GetDefaultProcessorInstance();
     const ProcessorDescriptor& mainProcessor =
         ProcessorDescriptors::GetInstance()->FindByInstanceName(mainName);
-    if (mainProcessor.mProcessorInstanceName.empty())
+    if (mainProcessor.instanceName.empty())
     {
         BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: processor not found: ", mainName);
         BRENVIK_THROW("No main processor !");

@@ -104,7 +104,7 @@ TEST_F(ContentLoaderTest, ReadsTheContentsFileOfTheMainInstance)
         ProcessorDescriptors::GetInstance()->GetDescriptors();
     ASSERT_EQ(processors.size(), 1u);
     EXPECT_EQ(processors[0].libraryPath, "a/b/libx.so");
-    EXPECT_EQ(processors[0].mProcessorInstanceName, "Synth");
+    EXPECT_EQ(processors[0].instanceName, "Synth");
     EXPECT_TRUE(processors[0].isMain); // the only processor
     EXPECT_EQ(loader.GetMainProcessorName(), "Synth");
     EXPECT_EQ(capture.Matching("Processor : id=Synth, name=a/b/libx.so").size(), 1u);

@@ -224,12 +224,12 @@ void ReadProcessorAndTransmission(const Reading& reading, const ContentLoader::B
                                      ? attributes.Text(kAttrProcessorInstance)
                                      : defaultProcessorInstance;
     const ProcessorDescriptor& processor = ProcessorDescriptors::GetInstance()->FindByInstanceName(instance);
-    if (processor.mProcessorInstanceName.empty())
+    if (processor.instanceName.empty())
     {
         BRENVIK_LOG("description", kLogError, "ProcessorDescriptors: processor not found: ", instance);
         BRENVIK_THROW("Processor name not defined " + instance);
     }
-    descriptor.mProcessorIndex = processor.mProcessorId;
+    descriptor.mProcessorIndex = processor.processorId;
 
     if (attributes.Has(kAttrTransmittedToProcessor) && !reading.Bool(kAttrTransmittedToProcessor))
     {

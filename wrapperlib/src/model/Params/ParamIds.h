@@ -14,6 +14,16 @@ inline constexpr uint32_t kInvalidParamId = 0xFFFFFFFFu;
 // 16 channels.
 inline constexpr uint32_t kControllersPerChannel = 130;
 inline constexpr uint32_t kMidiProxyCount = 16 * kControllersPerChannel;
+// MIDI's channel mode messages that end the sound (All Sound Off, All Notes
+// Off): a musician's panic, which acts on the learned controllers' road too
+// when nothing is learned on them.
+inline constexpr int32_t kAllSoundOffController = 120;
+inline constexpr int32_t kAllNotesOffController = 123;
+
+inline constexpr bool IsSoundEndingController(int32_t controller)
+{
+    return controller == kAllSoundOffController || controller == kAllNotesOffController;
+}
 
 inline constexpr bool IsInternalParamId(uint32_t id)
 {

@@ -1,14 +1,16 @@
 #version 120
-// Gaussian convolution along x over "width" pixels.
+// Gaussian convolution over "extent" pixels along "direction", (1, 0) for x
+// and (0, 1) for y.
 uniform sampler2D sourceTexture;
-uniform float width;
+uniform vec2 direction;
+uniform float extent;
 uniform float sigma;
 uniform float glowMultiplier;
 
 void main()
 {
     vec2 centre = gl_TexCoord[0].st;
-    if (sigma <= 0.0 || width <= 0.0)
+    if (sigma <= 0.0 || extent <= 0.0)
     {
         gl_FragColor = texture2D(sourceTexture, centre) * glowMultiplier;
         return;
@@ -22,7 +24,7 @@ void main()
             continue;
         float x = float(i);
         float weight = exp(-(x * x) / (2.0 * sigma * sigma));
-        sum += texture2D(sourceTexture, centre + vec2(x / width, 0.0)) * weight;
+        sum += texture2D(sourceTexture, centre + direction * (x / extent)) * weight;
         weights += weight;
     }
     gl_FragColor = sum / weights * glowMultiplier;
