@@ -323,7 +323,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
                 ForEachBuiltWidget([](SmartComponent& widget) { widget.InitAsynchronouslyAtTheEnd(); });
             InitAsynchronouslyAtTheEnd();
         }
-        ReportBuildTimes();
+        mTimes.Report(mShared.mComponents.size());
     }
     catch (const std::exception& exception)
     {
@@ -399,7 +399,7 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* element, bool predefi
         UIBuilderUtils::ForEachChildNode(
             element, mShared, {},
             [this, &result](const XmlNode* child) { result = BuildConstantNode(child) && result; }, 0);
-    AddConstantsTime(
+    mTimes.AddConstants(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
             .count());
     return result;
@@ -626,26 +626,6 @@ void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
 {
     LoadKeptViewFile(element, [this](const XmlNode* root)
                      { BuildPredefinedStylesNode(FirstChild(root, "predefined-styles")); });
-}
-
-void UIBuilder::ReportBuildTimes()
-{
-    int64_t total = 0;
-    for (const auto* times : {&mComponentBuildTimes, &mActionBuildTimes})
-    {
-        for (const auto& [name, microseconds] : *times)
-        {
-            BRENVIK_LOG("timing", kLogDebug, "[", name, "] BuildUI Loading time : ", microseconds / 1000,
-                        " ms.");
-            total += microseconds;
-        }
-    }
-    BRENVIK_LOG("timing", kLogInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
-    BRENVIK_LOG("timing", kLogInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", total / 1000, " ms.");
-    const int32_t imageTime =
-        BrenvikImageManager::IsCreated() ? BrenvikImageManager::GetInstance()->GetLoadingTime() : 0;
-    BRENVIK_LOG("timing", kLogInfo, "[IMAGES] BuildUI Loading time : ", imageTime / 1000, " ms.");
-    BRENVIK_LOG("timing", kLogInfo, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
 }
 
 void UIBuilder::WriteUsedComponents() const

@@ -15,8 +15,10 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/BuildTimes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/PredefinedStyles.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderHooks.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIResolutions.h"
 
 namespace Brenvik::WrapperLib
@@ -73,7 +75,9 @@ using ViewDocumentPtr = std::unique_ptr<ViewDocument>;
 // the files it names, and runs the build phases in a fixed order, timing and
 // logging each. A failed build keeps an error text that the base view shows.
 // Message thread only.
-class UIBuilder : public IParameterControllerGenerator, public PredefinedStyles::IStyleFiles
+class UIBuilder : public IParameterControllerGenerator,
+                  public UIBuilderHooks,
+                  public PredefinedStyles::IStyleFiles
 {
 public:
     using Resolution = ResolutionEntry;
@@ -181,23 +185,9 @@ public:
     void CloseDebugWindow();
     Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
 
-    // Hooks through which derived builders add their own widgets and
-    // actions; the elements are RapidXml nodes.
-    virtual bool AcceptSharedComponentNode(const void*) { return true; }
-    virtual SmartComponent* CreateProductComponent(const void*, const std::string&) { return nullptr; }
-    virtual SmartComponent* CreateInstrumentComponent(const void*, const std::string&, bool& handled)
-    {
-        handled = true;
-        return nullptr;
-    }
-    // Asked for an action element the vocabulary does not hold, with its
-    // title; the result is owned by the caller.
-    virtual ISmartComponentListener* CreateProductAction(const void*, const std::string&) { return nullptr; }
     // The parameter name read as a decimal number.
     virtual uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
                                         bool& internal) const;
-    // Called just before the main view file is read.
-    virtual void PrepareBuild() {}
     // The product's display name ("PRODUCT_NAME" of the view files).
     virtual std::string GetProductName() const;
 
@@ -234,32 +224,14 @@ public:
     // "constants": its constants, resolutions and look and feel.
     void LoadResolutionsXmlFile(const XmlNode* element);
 
+    // How long the last build spent on each kind of element.
+    BuildTimes& Times() { return mTimes; }
+
     // The predefined styles of this build.
     PredefinedStyles& Styles() const { return *mStyles; }
     // Reads the constants and styles of the file a "predef-xml-file" element
     // names; the file is kept until BuildUI ends.
     void LoadPredefinedStylesXmlFile(const XmlNode* element) override;
-
-    // What the view files read of the preset manager: its sound-design mode
-    // and a slot's stored preferences. This builder's preset manager offers
-    // neither.
-    virtual bool IsSoundDesignMode() const { return false; }
-    virtual bool GetSlotPreference(const std::string& /*key*/, std::string& /*value*/, int32_t /*slot*/) const
-    {
-        return false;
-    }
-    virtual void SetSlotPreference(const std::string& /*key*/, const std::string& /*value*/, bool /*flag*/,
-                                   int32_t /*slot*/)
-    {
-    }
-
-    // Component build times by element name, in microseconds.
-    std::map<std::string, int32_t>& GetComponentBuildTimes() { return mComponentBuildTimes; }
-    std::map<std::string, int32_t>& GetActionBuildTimes() { return mActionBuildTimes; }
-    // The layouts of the last actions element, in creation order; the
-    // actions table owns them.
-    const std::vector<ISmartComponentListener*>& GetLayouts() const { return mLayouts; }
-    void AddConstantsTime(int64_t microseconds) { mConstantsTime += microseconds; }
 
 protected:
     // The phases in build order. Each is a step of its own so that the
@@ -333,7 +305,6 @@ private:
     // The "val" of the child of element at the current value of the
     // parameter "param" names; none when no child is at that position.
     std::optional<std::string> SelectParameterValue(const XmlNode* element, const std::string& constant);
-    void ReportBuildTimes();
     void WriteUsedComponents() const;
     std::string RelativeToResources(const std::string& path) const;
     // The widget of a registered kind, null when no kind has the tag; a kind
@@ -362,10 +333,10 @@ private:
     // Element names of this build whose class is not built yet, with the
     // file that named them: each pair is reported once.
     std::set<std::pair<std::string, std::string>> mReportedPlaceholders;
-    std::map<std::string, int32_t> mComponentBuildTimes;
-    std::map<std::string, int32_t> mActionBuildTimes;
+    // The layouts of the last actions element, in creation order; the
+    // actions table owns them.
     std::vector<ISmartComponentListener*> mLayouts;
-    int64_t mConstantsTime = 0;
+    BuildTimes mTimes;
     Performance::IPerformanceManager* mPerformanceListener = nullptr;
     // Template and style files, kept until BuildUI ends.
     std::vector<ViewDocumentPtr> mKeptDocuments;

@@ -133,7 +133,7 @@ void UIBuilder::BuildAction(const XmlNode* element)
             }
         }
     }
-    AddActionBuildTime(mActionBuildTimes[name], start);
+    AddActionBuildTime(mTimes.Actions()[name], start);
 }
 
 std::unique_ptr<ISmartComponentListener>

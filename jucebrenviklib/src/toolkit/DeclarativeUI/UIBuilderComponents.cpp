@@ -143,7 +143,7 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
         BRENVIK_THROW("[XML] " + std::string(static_cast<size_t>(depth) * 4u, ' ') + "(" +
                       std::to_string(depth) + ") Node not existing " + tag + " title = " + name);
     AddComponent(component, parent, element);
-    int32_t& time = mComponentBuildTimes[tag];
+    int32_t& time = mTimes.Components()[tag];
     time += ComponentsElapsedMicroseconds(start);
 
     if (buildChildren && !BuildComponentsNode(element, component, depth + 1))
@@ -151,7 +151,7 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
 
     start = std::chrono::steady_clock::now();
     component->UpdateAfterChildrenLoading();
-    mComponentBuildTimes[tag] += ComponentsElapsedMicroseconds(start);
+    mTimes.Components()[tag] += ComponentsElapsedMicroseconds(start);
 }
 
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)

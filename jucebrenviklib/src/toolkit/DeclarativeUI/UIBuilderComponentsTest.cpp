@@ -125,8 +125,8 @@ TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
     EXPECT_EQ(builder->FindComponent("ignored"), nullptr);
     EXPECT_TRUE(builder->FindComponent("b")->isVisible());
     EXPECT_EQ(builder->FindComponent("k")->getParentComponent(), builder->FindComponent("group"));
-    EXPECT_EQ(builder->GetComponentBuildTimes().count("tuto-list"), 1u);
-    EXPECT_EQ(builder->GetComponentBuildTimes().count("smartcomponent"), 1u);
+    EXPECT_EQ(builder->Times().Components().count("tuto-list"), 1u);
+    EXPECT_EQ(builder->Times().Components().count("smartcomponent"), 1u);
 }
 
 // Clicks every widget under component, depth first.

@@ -64,8 +64,8 @@ protected:
     bool BuildComponentsNode(const XmlNode* element, SmartComponent*, int32_t) override
     {
         steps.push_back("components " + IdOf(element));
-        GetComponentBuildTimes()["knob"] = 2500;
-        GetActionBuildTimes()["link"] = 1600;
+        Times().Components()["knob"] = 2500;
+        Times().Actions()["link"] = 1600;
         return true;
     }
     bool BuildActionsNode(const XmlNode* element) override
