@@ -47,7 +47,8 @@ std::vector<ModuleParam> ChorusParams()
 } // namespace
 
 Chorus::Chorus(std::string moduleName)
-    : UnitModule(std::move(moduleName), 5, 2, ChorusParams()), lfos{LFO("LFO"), LFO("LFO"), LFO("LFO")}
+    : SilenceAwareEffect(std::move(moduleName), 5, 2, ChorusParams()), lfos{LFO("LFO"), LFO("LFO"),
+                                                                            LFO("LFO")}
 {
     SetParameterValue(kDryWet, 0.5f);
     SetParameterValue(kDelay, 5.0f);
@@ -275,29 +276,19 @@ bool Chorus::PrepareProcess(const ProcessContext&)
     return true;
 }
 
-// Audio thread.
-bool Chorus::Process(const ProcessContext& context)
+// Audio thread. Every LFO and smoother moves on, a skipped block's too:
+// the lines hold +0, and read anywhere give the same silence.
+bool Chorus::AdvanceControls(const ProcessContext& context, uint32_t n, bool skip)
 {
-    const std::optional<StereoBlock> block = GetStereoBlock(context, bufferLength);
-    if (!block)
-        return context.frameCount == 0;
-    const uint32_t n = block->frames;
-
-    // Silence in, silence held, nothing moving: the block is the last one
-    // again whatever the LFOs read, as every line holds +0. They and their
-    // smoothers move on, the lines take their +0 samples.
-    const bool silentInput = block->IsSilent();
-    const bool skip = silentInput && silentFixedPoint && HoldsTargets(context);
     const bool dryWetSettled = SmoothControls(context, n, skip);
     RunLfos(context, n);
+    return dryWetSettled;
+}
 
-    if (skip)
-    {
-        PassSilence(n);
-        block->WriteSilence();
-        return true;
-    }
-    const bool startedSilent = silentInput && Silent();
+// Audio thread.
+bool Chorus::RenderBlock(const ProcessContext& /*context*/, const StereoBlock& block, bool dryWetSettled)
+{
+    const uint32_t n = block.frames;
 
     if (!gainsValid)
     {
@@ -317,23 +308,10 @@ bool Chorus::Process(const ProcessContext& context)
         for (uint32_t v = 0; v < voiceCount; ++v)
             written = written && lines[c][v].WrittenThrough();
     if (written)
-        RenderLines<true>(*block, n);
+        RenderLines<true>(block, n);
     else
-        RenderLines<false>(*block, n);
-
-    if (silentInput)
-    {
-        CountZeroWrites(n);
-    }
-    else
-    {
-        for (uint32_t c = 0; c < channelCount; ++c)
-            for (uint32_t v = 0; v < voiceCount; ++v)
-                zeros[c][v] = 0;
-    }
-    silentFixedPoint = startedSilent && Silent() && gainsValid && AllPositiveZero(block->outL, n) &&
-                       (block->outR == nullptr || AllPositiveZero(block->outR, n)) && HoldsTargets(context);
-    return true;
+        RenderLines<false>(block, n);
+    return gainsValid;
 }
 
 // Audio thread. The block's dry/wet, feedback, delay and depth, sample by
@@ -496,6 +474,13 @@ void Chorus::PassSilence(uint32_t n)
             zeros[c][v] += n;
         }
     }
+}
+
+void Chorus::ClearZeroCounts()
+{
+    for (uint32_t c = 0; c < channelCount; ++c)
+        for (uint32_t v = 0; v < voiceCount; ++v)
+            zeros[c][v] = 0;
 }
 
 void Chorus::ResetZeroCounts()

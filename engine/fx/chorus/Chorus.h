@@ -8,7 +8,7 @@
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
-#include "engine/framework/UnitModule.h"
+#include "engine/fx/common/SilenceAwareEffect.h"
 #include "engine/fx/common/StereoBlock.h"
 #include "engine/fx/delay/DelayLineBase.h"
 #include "engine/modulation/LFO.h"
@@ -25,7 +25,7 @@ namespace Brenvik::dsp
 //
 // Inputs: 0 and 1 audio; modulation of 2 "DryWet", 3 the LFO rate, 4
 // "Feedback". Outputs 0 and 1.
-class Chorus : public UnitModule
+class Chorus : public SilenceAwareEffect
 {
 public:
     static constexpr uint32_t kParameterCount = 16;
@@ -56,7 +56,6 @@ public:
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
     void OnReset(bool hard) override;
     bool PrepareProcess(const ProcessContext& context) override;
-    bool Process(const ProcessContext& context) override;
 
     struct OnePole
     {
@@ -103,24 +102,19 @@ public:
     // Consecutive writes of +0 into each line since its last other write;
     // its length after a reset. From its length on a line holds only +0.
     std::array<std::array<int64_t, kMaxVoices>, 2> zeros = {};
-    // The last block started and ended in silence (Silent) on silent input
-    // with every smoother settled, and wrote silence: the next block is the
-    // same while its input is silent and its targets stay.
-    bool silentFixedPoint = false;
 
 private:
-    // The lines in use hold only +0, their all-pass reads and the filter
-    // states are +0.
-    bool Silent() const;
-    // Audio thread. The block would leave every smoother where it is: each
-    // has settled on the target the block gives it, and the filters on
-    // their cutoffs.
-    bool HoldsTargets(const ProcessContext& context);
-    // Audio thread. The n writes of a block whose input was silent: the runs
-    // of +0 at the end of the lines in use grow, or start again.
-    void CountZeroWrites(uint32_t n);
-    // Audio thread. The lines in use take n writes of +0.
-    void PassSilence(uint32_t n);
+    // SilenceAwareEffect, over the lines in use: their all-pass reads and
+    // the filter states count as the lines', the filters settle on their
+    // cutoffs, and the block's gains must be valid for its silence to repeat.
+    uint32_t BlockCapacity() const override { return bufferLength; }
+    bool Silent() const override;
+    bool HoldsTargets(const ProcessContext& context) override;
+    bool AdvanceControls(const ProcessContext& context, uint32_t n, bool skip) override;
+    void PassSilence(uint32_t n) override;
+    bool RenderBlock(const ProcessContext& context, const StereoBlock& block, bool controlsSettled) override;
+    void CountZeroWrites(uint32_t n) override;
+    void ClearZeroCounts() override;
     void ResetZeroCounts();
     // The steps of Process.
     bool SmoothControls(const ProcessContext& context, uint32_t n, bool skip);

@@ -26,6 +26,12 @@ struct StereoBlock
         return AllPositiveZero(inL, frames) && (inR == nullptr || AllPositiveZero(inR, frames));
     }
 
+    // Both outputs hold +0 throughout.
+    bool WroteSilence() const
+    {
+        return AllPositiveZero(outL, frames) && (outR == nullptr || AllPositiveZero(outR, frames));
+    }
+
     // Writes +0 to both outputs: what a settled effect makes of silence.
     // Audio thread.
     void WriteSilence() const

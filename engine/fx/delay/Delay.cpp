@@ -75,7 +75,7 @@ void SetButterworth(Delay::Biquad& section, float cutoff, float inverseSampleRat
 
 } // namespace
 
-Delay::Delay(std::string moduleName) : UnitModule(std::move(moduleName), 10, 2, DelayParams())
+Delay::Delay(std::string moduleName) : SilenceAwareEffect(std::move(moduleName), 10, 2, DelayParams())
 {
     StoreInitialValue(params[kDelayFineMs], 0.0f);
     StoreInitialValue(params[kVibratoMaxAmount], 100.0f);
@@ -213,32 +213,30 @@ bool Delay::PrepareProcess(const ProcessContext& context)
     return true;
 }
 
-// Audio thread.
-bool Delay::Process(const ProcessContext& context)
+// Audio thread. A skipped block's settled smoothers take their steps.
+bool Delay::AdvanceControls(const ProcessContext& /*context*/, uint32_t n, bool skip)
 {
-    // Nothing runs before the buffers are sized for the block.
-    const std::optional<StereoBlock> block = GetStereoBlock(context, bufferLength);
-    if (!block)
-        return context.frameCount == 0;
-    const uint32_t n = block->frames;
-
-    // Silence in, silence held, nothing moving: the block is the last one
-    // again. Both lines take their +0 samples and the settled smoothers
-    // their steps.
-    const bool silentInput = block->IsSilent();
-    if (silentInput && silentFixedPoint && HoldsTargets(context))
+    if (skip)
     {
-        leftLine.PassSilence(n);
-        rightLine.PassSilence(n);
-        leftZeros += n;
-        rightZeros += n;
         wetSmoother.SkipSettledBlock(n);
         if (!stereo)
             pingPongSmoother.SkipSettledBlock(n);
-        block->WriteSilence();
-        return true;
     }
-    const bool startedSilent = silentInput && Silent();
+    return true;
+}
+
+void Delay::PassSilence(uint32_t n)
+{
+    leftLine.PassSilence(n);
+    rightLine.PassSilence(n);
+    leftZeros += n;
+    rightZeros += n;
+}
+
+// Audio thread.
+bool Delay::RenderBlock(const ProcessContext& context, const StereoBlock& block, bool /*controlsSettled*/)
+{
+    const uint32_t n = block.frames;
 
     // Delay time: glides per sample with its 0.2 s smoother.
     delaySmoother.SetTarget(DelayTarget(context));
@@ -283,8 +281,8 @@ bool Delay::Process(const ProcessContext& context)
 
     for (uint32_t s = 0; s < n; ++s)
     {
-        const float xL = block->inL[s];
-        const float xR = block->inR != nullptr ? block->inR[s] : 0.0f;
+        const float xL = block.inL[s];
+        const float xR = block.inR != nullptr ? block.inR[s] : 0.0f;
         const float d = delayBuffer[s];
         const auto readAt = [interpolate](const DelayLineBase<float>& line, float distance)
             __attribute__((always_inline))
@@ -294,7 +292,7 @@ bool Delay::Process(const ProcessContext& context)
                                : line.Read(whole);
         };
         const float yL = readAt(leftLine, d);
-        const float yR = block->inR != nullptr ? readAt(rightLine, (1.0f + widthBuffer[s]) * d) : 0.0f;
+        const float yR = block.inR != nullptr ? readAt(rightLine, (1.0f + widthBuffer[s]) * d) : 0.0f;
         const float e = RunBiquad(lowPass, lowPassState[0], RunBiquad(highPass, highPassState[0], yL));
         const float f = RunBiquad(lowPass, lowPassState[1], RunBiquad(highPass, highPassState[1], yR));
 
@@ -318,23 +316,18 @@ bool Delay::Process(const ProcessContext& context)
             wetL = e * p + m;
             wetR = yR * p + m;
         }
-        block->outL[s] = xL * dryGain[s] + wetL * wetGain[s];
-        if (block->outR != nullptr)
-            block->outR[s] = xR * dryGain[s] + wetR * wetGain[s];
+        block.outL[s] = xL * dryGain[s] + wetL * wetGain[s];
+        if (block.outR != nullptr)
+            block.outR[s] = xR * dryGain[s] + wetR * wetGain[s];
     }
 
-    if (silentInput)
-    {
-        CountZeroWrites(n);
-    }
-    else
-    {
-        leftZeros = 0;
-        rightZeros = 0;
-    }
-    silentFixedPoint = startedSilent && Silent() && AllPositiveZero(block->outL, n) &&
-                       (block->outR == nullptr || AllPositiveZero(block->outR, n)) && HoldsTargets(context);
     return true;
+}
+
+void Delay::ClearZeroCounts()
+{
+    leftZeros = 0;
+    rightZeros = 0;
 }
 
 bool Delay::Silent() const

@@ -8,7 +8,7 @@
 #include "engine/framework/SmootherInterpLPF.h"
 #include "engine/framework/SmootherLPF.h"
 #include "engine/framework/SmootherSRL.h"
-#include "engine/framework/UnitModule.h"
+#include "engine/fx/common/SilenceAwareEffect.h"
 #include "engine/fx/delay/DelayLineBase.h"
 
 namespace Brenvik::dsp
@@ -22,7 +22,7 @@ namespace Brenvik::dsp
 // Inputs: 0 and 1 audio; modulation of 2 "Wet", 3 the delay time, 4
 // "Feedback", 5 "HPFreq", 6 "LPFreq", 7 the stereo width, 8 "DelayFineMs";
 // 9 drives the vibrato. Outputs 0 and 1.
-class Delay : public UnitModule
+class Delay : public SilenceAwareEffect
 {
 public:
     static constexpr uint32_t kParameterCount = 13;
@@ -53,7 +53,6 @@ public:
     void OnSampleRateChanged(float sampleRate, uint32_t blockSize) override;
     void OnReset(bool hard) override;
     bool PrepareProcess(const ProcessContext& context) override;
-    bool Process(const ProcessContext& context) override;
 
     // Delay in samples of synced entry index at the current tempo and sync
     // type; lengths beyond 4 s fall back to the longest entry below it.
@@ -104,21 +103,18 @@ public:
     // its length after a reset. From its length on a line holds only +0.
     int64_t leftZeros = 0;
     int64_t rightZeros = 0;
-    // The last block started and ended in silence (Silent) on silent input
-    // with every smoother settled, and wrote silence: the next block is the
-    // same while its input is silent and its targets stay (SameSilentBlock).
-    bool silentFixedPoint = false;
 
 private:
     float DelayTarget(const ProcessContext& context);
-    // Both lines hold only +0 and every filter state is +0.
-    bool Silent() const;
-    // Audio thread. The block would leave every smoother where it is: each
-    // has settled on the target the block gives it.
-    bool HoldsTargets(const ProcessContext& context);
-    // Audio thread. The n writes of a block whose input was silent: the runs
-    // of +0 at the end of the lines grow, or start again.
-    void CountZeroWrites(uint32_t n);
+    // SilenceAwareEffect, over both lines.
+    uint32_t BlockCapacity() const override { return bufferLength; }
+    bool Silent() const override;
+    bool HoldsTargets(const ProcessContext& context) override;
+    bool AdvanceControls(const ProcessContext& context, uint32_t n, bool skip) override;
+    void PassSilence(uint32_t n) override;
+    bool RenderBlock(const ProcessContext& context, const StereoBlock& block, bool controlsSettled) override;
+    void CountZeroWrites(uint32_t n) override;
+    void ClearZeroCounts() override;
     void UpdateHighPass(float cutoff);
     void UpdateLowPass(float cutoff);
 

@@ -1,4 +1,5 @@
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
+#include "wrapperlib/src/core/VST3/IHostCalls.h"
 
 #include <exception>
 
@@ -255,7 +256,7 @@ void ControllerMessages::NotifySamplerateUnsupported()
         return;
     if (IControllerEditor* editor = mLinks.mEditorLink->GetEditor())
         editor->ShowUnsupportedRateNotice();
-    mLinks.mRestartComponent(Steinberg::Vst::kLatencyChanged);
+    mLinks.mHost.RestartHost(Steinberg::Vst::kLatencyChanged);
 }
 
 bool ControllerMessages::OnSampleRateNoticeOk()
@@ -266,7 +267,7 @@ bool ControllerMessages::OnSampleRateNoticeOk()
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);
     const auto highest = static_cast<int32_t>(mMaxSampleRate);
-    JuceBrenvikLib::StandaloneHostNotifier& notifier = mLinks.mShellLink().GetStandaloneHostNotifier();
+    JuceBrenvikLib::StandaloneHostNotifier& notifier = mLinks.mShellLink.GetStandaloneHostNotifier();
     notifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
     notifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
     editorLink.GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);

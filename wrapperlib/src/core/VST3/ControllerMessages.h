@@ -19,6 +19,7 @@ class BaseControllerMessageListener;
 class EditorLink;
 class HardwareControls;
 class HostState;
+class IHostCalls;
 class PresetManager;
 class SlotEngineSwitch;
 class SlotInstruments;
@@ -71,9 +72,9 @@ public:
         const HostFamily& mHostKind;
         const std::unique_ptr<PresetManager>& mPresetManager;
         const std::unique_ptr<EditorLink>& mEditorLink;
-        std::function<StandaloneShellLink&()> mShellLink;
-        // Asks the host to restart the component with flags.
-        std::function<void(int32_t)> mRestartComponent;
+        StandaloneShellLink& mShellLink;
+        // Asked to restart the component when the latency changes.
+        IHostCalls& mHost;
         // Runs the store preview's reaction later on the message thread,
         // unless the controller is gone by then.
         std::function<void()> mPostPreviewReaction;

@@ -15,6 +15,7 @@
 #include "wrapperlib/src/core/VST3/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/HelperParamReactions.h"
 #include "wrapperlib/src/core/VST3/HostParamEdits.h"
+#include "wrapperlib/src/core/VST3/IHostCalls.h"
 #include "wrapperlib/src/core/VST3/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
@@ -101,14 +102,14 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
         if (index != mLinks.mMidiLearn.GetMidiChannelIndex())
         {
             mLinks.mMidiLearn.SetMidiChannelIndex(index);
-            mLinks.mRestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+            mLinks.mHost.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
         return;
     }
     if (Is(reserved(indexes.globalInputMidiChannel), id))
     {
         // The stand-alone shell filters its MIDI input by the same channel.
-        mLinks.mShellLink().GetStandaloneHostNotifier().NotifyByte14(
+        mLinks.mShellLink.GetStandaloneHostNotifier().NotifyByte14(
             static_cast<uint8_t>(mLinks.mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
@@ -155,7 +156,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     // The common tail.
     if (CacheInternalSettingFromParam(id))
     {
-        mLinks.mRestartComponent(Steinberg::Vst::kMidiCCAssignmentChanged);
+        mLinks.mHost.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
         return;
     }
     if (Is(internal(indexes.multiCore), id))
@@ -168,7 +169,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
         const BaseParameter* parameter = mParameters.GetParameter(id);
         const bool on = parameter != nullptr && parameter->GetValue().GetFloat() > 0.5f;
         if (!mLatencyUpdated && on)
-            mLinks.mRestartComponent(Steinberg::Vst::kLatencyChanged);
+            mLinks.mHost.RestartHost(Steinberg::Vst::kLatencyChanged);
         mLatencyUpdated = on;
         return;
     }
@@ -216,12 +217,12 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
     }
     // The stand-alone shell opens the new controller's ports.
     if (origin != ParamSource::kHost && mLinks.mHardware.FindOutputMidiManager() != nullptr)
-        if (const std::string primary = mLinks.mShellLink().GetPrimaryPortName(); !primary.empty())
+        if (const std::string primary = mLinks.mShellLink.GetPrimaryPortName(); !primary.empty())
         {
-            mLinks.mShellLink().GetStandaloneHostNotifier().NotifyText1(primary);
-            if (const std::string secondary = mLinks.mShellLink().GetSecondaryPortName();
+            mLinks.mShellLink.GetStandaloneHostNotifier().NotifyText1(primary);
+            if (const std::string secondary = mLinks.mShellLink.GetSecondaryPortName();
                 !secondary.empty() && secondary != primary)
-                mLinks.mShellLink().GetStandaloneHostNotifier().NotifyText1(secondary);
+                mLinks.mShellLink.GetStandaloneHostNotifier().NotifyText1(secondary);
         }
     mLinks.mHardware.PassControllerCapabilitiesToBrowser();
 }

@@ -21,6 +21,7 @@ class ControllerAccessibility;
 class EditorLink;
 class HardwareControls;
 class HostParamEdits;
+class IHostCalls;
 class MidiLearn;
 class PresetManager;
 class SlotParameters;
@@ -50,9 +51,9 @@ public:
         const bool& mInitialised;
         const std::unique_ptr<PresetManager>& mPresetManager;
         const std::unique_ptr<EditorLink>& mEditorLink;
-        std::function<StandaloneShellLink&()> mShellLink;
-        // Asks the host to restart the component with flags.
-        std::function<void(int32_t)> mRestartComponent;
+        StandaloneShellLink& mShellLink;
+        // Asked to restart the component when assignments or latency change.
+        IHostCalls& mHost;
     };
     HelperParamReactions(SlotParameters& parameters, Links links)
         : mParameters(parameters), mLinks(std::move(links))

@@ -13,10 +13,9 @@
 #include "wrapperlib/src/core/Macros/IValueMapping.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
 #include "wrapperlib/src/core/VST3/IEnginePush.h"
-#include "wrapperlib/src/core/VST3/IHostCalls.h"
 #include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/core/VST3/fixtures/EditRecorder.h"
+#include "wrapperlib/src/core/VST3/fixtures/FakeHostCalls.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -26,32 +25,8 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// The host: the handler calls it was asked for, made on demand; what it
-// was offered to automate.
-class FakeHost final : public IHostCalls
-{
-public:
-    void CallHost(HandlerCall call) override { pending.push_back(std::move(call)); }
-    bool HasHostHandler() const override { return true; }
-    bool CanReachHost() const override { return reachable; }
-    void RestartHost(int32_t /*flags*/) override {}
-    HostFamily GetHostKind() const override { return HostFamily::kOther; }
-    bool IsHostAutomatable(uint32_t id) const override { return id != kUnlisted; }
-
-    // The calls so far as the host's handler sees them ("bpe").
-    std::string Made()
-    {
-        fixture::EditRecorder recorder;
-        for (const HandlerCall& call : pending)
-            call(recorder);
-        pending.clear();
-        return recorder.Kinds();
-    }
-
-    static constexpr uint32_t kUnlisted = 7;
-    std::vector<HandlerCall> pending;
-    bool reachable = true;
-};
+// The one parameter the host was not offered to automate.
+constexpr uint32_t kUnlisted = 7;
 
 // The parameter model: a few float parameters of slot 0 and one of slot 1,
 // and what a stored value set off in it, in order.
@@ -60,7 +35,7 @@ class FakeStore final : public IParameterStore
 public:
     FakeStore()
     {
-        for (const uint32_t id : {kCutoff, kLinked, FakeHost::kUnlisted, kMacro, kOtherSlot})
+        for (const uint32_t id : {kCutoff, kLinked, kUnlisted, kMacro, kOtherSlot})
         {
             ParamDescriptor& descriptor = descriptors[id];
             descriptor.mName = "P" + std::to_string(id);
@@ -174,6 +149,8 @@ public:
 // replaced by fakes of the interfaces it takes.
 struct PipelineRig
 {
+    PipelineRig() { host.unlisted.insert(kUnlisted); }
+
     bool Apply(ParamSource source, uint32_t id, float value)
     {
         ParamValue held(value);
@@ -181,7 +158,7 @@ struct PipelineRig
     }
     float Value(uint32_t id) { return store.GetParamFloatValue(id); }
 
-    FakeHost host;
+    fixture::FakeHostCalls host;
     FakeStore store;
     FakeEngine engine;
     FakeMapping mapping;
@@ -243,7 +220,7 @@ TEST(ParamValueSetterTest, AStoredValueGoesToTheHostOrTheEngineByItsSourceAndSta
         {"the host's write", ParamSource::kHost, FakeStore::kCutoff, false, true, "", {}},
         {"an engine re-send", ParamSource::kEngine, FakeStore::kCutoff, false, true, "", {}},
         {"a learned move", ParamSource::kMidiLearned, FakeStore::kCutoff, false, true, "bpe", {}},
-        {"an unlisted one", editor, FakeHost::kUnlisted, false, true, "p", {"0:7=0.500000"}},
+        {"an unlisted one", editor, kUnlisted, false, true, "p", {"0:7=0.500000"}},
         {"inside a state", editor, FakeStore::kCutoff, true, true, "", {"0:3=0.500000"}},
         {"an unreachable host", editor, FakeStore::kCutoff, false, false, "", {"0:3=0.500000"}},
         {"another slot", editor, FakeStore::kOtherSlot, false, true, "", {"1:1000002=0.125000"}},

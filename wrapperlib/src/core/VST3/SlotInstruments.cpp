@@ -17,9 +17,11 @@
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/VST3/EditorLink.h"
 #include "wrapperlib/src/core/VST3/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/HelperParamReactions.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/ParamBehaviours.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
@@ -407,7 +409,7 @@ void SlotInstruments::RebuildSlotView(uint32_t slot)
                 active.mPreferences.Save();
             if (mLinks.mPresetManager != nullptr)
                 mLinks.mPresetManager->RemoveSlot(slot);
-            mLinks.mCloseSlotView(slot);
+            mLinks.mEditor->CloseSlotInstrumentView(slot, /*notify=*/false);
             ControllerSlot& live = mLinks.mLiveSlots[slot];
             for (size_t list : {ControllerSlot::kPresetLockList, ControllerSlot::kLinkedList})
             {
@@ -451,7 +453,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
             const float value = ScaleIProcessorValueToParam(
                 mLinks.mParameters.GetParamDescriptorById(item.paramId), item.valueCount, item.value);
             if (mLinks.mParameters.GetParamFloatValue(item.paramId) != value)
-                mLinks.mSetValue(ParamSource::kEngine, item.paramId, ParamValue(value));
+                mLinks.mEntry.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
         }
         return bound;
     };
@@ -713,7 +715,7 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
-        mLinks.mSetValue(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
+        mLinks.mEntry.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
     }
 
     ControllerSlot& record = mLinks.mSlots[slot];
@@ -761,7 +763,7 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
-        mLinks.mSetValue(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
+        mLinks.mEntry.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
     }
 }
 

@@ -21,9 +21,11 @@ namespace Brenvik::WrapperLib
 {
 
 class ContentLoader;
+class EditorLink;
 class HardwareControls;
 class HelperParamReactions;
 class HostState;
+class IValueEntry;
 class MidiLearn;
 class ParamBehaviours;
 class ParamListenerRegistry;
@@ -70,10 +72,10 @@ public:
         MidiLearn& mMidiLearn;
         const HostState& mHostState;
         HardwareControls& mHardware;
-        // The controller's entry of a value change, which a product extends.
-        std::function<bool(ParamSource, uint32_t, const ParamValue&)> mSetValue;
-        // Closes the editor's view of a slot's instrument.
-        std::function<void(uint32_t)> mCloseSlotView;
+        // The controller's entry of the values an instrument change sets.
+        IValueEntry& mEntry;
+        // The editor's view of a slot's instrument closes with it.
+        const std::unique_ptr<EditorLink>& mEditor;
     };
     explicit SlotInstruments(Links links);
     ~SlotInstruments();

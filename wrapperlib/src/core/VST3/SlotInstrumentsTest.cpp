@@ -13,6 +13,8 @@
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/VST3/EditorLink.h"
+#include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
@@ -356,34 +358,45 @@ TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingF
     JuceBrenvikLib::Performance::IPerformanceManager* const noPerformance = nullptr;
     const auto registry = std::make_unique<ParamListenerRegistry>();
     std::vector<std::string> events;
-    SlotInstruments instruments(
-        {controller.mSlots,
-         controller.mLiveSlots,
-         model.GetVstParameters(false),
-         registry,
-         initialised,
-         hostName,
-         productInstrument,
-         controller.GetResourcePaths(),
-         noEngines,
-         noProcessData,
-         noPresets,
-         noPerformance,
-         model,
-         controller.GetEngineSwitch(),
-         controller.GetParamMappingMgr(),
-         controller.GetBehaviours(),
-         controller.GetReactions(),
-         controller.GetMidiLearn(),
-         controller.GetHostState(),
-         controller.GetHardwareControls(),
-         [&](ParamSource, uint32_t id, const ParamValue& value)
-         {
-             if (id == *loading)
-                 events.push_back("loading " + std::to_string(static_cast<int32_t>(value.GetFloat())));
-             return true;
-         },
-         [](uint32_t) {}});
+    // The "PresetLoading" frame around the instrument's values.
+    struct Entry : IValueEntry
+    {
+        Entry(std::vector<std::string>& events, std::optional<uint32_t> loading)
+            : events(events), loading(loading)
+        {
+        }
+        bool SetParamValueFromSource(ParamSource, uint32_t id, const ParamValue& value) override
+        {
+            if (id == *loading)
+                events.push_back("loading " + std::to_string(static_cast<int32_t>(value.GetFloat())));
+            return true;
+        }
+        std::vector<std::string>& events;
+        std::optional<uint32_t> loading;
+    } entry(events, loading);
+    const std::unique_ptr<EditorLink> noEditor;
+    SlotInstruments instruments({controller.mSlots,
+                                 controller.mLiveSlots,
+                                 model.GetVstParameters(false),
+                                 registry,
+                                 initialised,
+                                 hostName,
+                                 productInstrument,
+                                 controller.GetResourcePaths(),
+                                 noEngines,
+                                 noProcessData,
+                                 noPresets,
+                                 noPerformance,
+                                 model,
+                                 controller.GetEngineSwitch(),
+                                 controller.GetParamMappingMgr(),
+                                 controller.GetBehaviours(),
+                                 controller.GetReactions(),
+                                 controller.GetMidiLearn(),
+                                 controller.GetHostState(),
+                                 controller.GetHardwareControls(),
+                                 entry,
+                                 noEditor});
 
     const uint32_t cutoff0 = fixture::Standard::kCutoff;
     const uint32_t cutoff1 = MakeParamId(1, fixture::Standard::kCutoff);

@@ -7,6 +7,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/HostParameterOrder.h"
+#include "wrapperlib/src/core/VST3/fixtures/FakeHostCalls.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/model/Params/GuiParamController.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
@@ -290,16 +291,7 @@ TEST(SlotParametersAloneTest, BuildsOnItsOwnStateAndAsksTheHostForTitlesOnceInit
     bool initialised = false;
     HostParameterOrder order;
     // The host hears the restarts; the product ranks each descriptor in turn.
-    struct : IHostCalls
-    {
-        void CallHost(HandlerCall) override {}
-        bool HasHostHandler() const override { return true; }
-        bool CanReachHost() const override { return true; }
-        void RestartHost(int32_t flags) override { restarts.push_back(flags); }
-        HostFamily GetHostKind() const override { return HostFamily::kOther; }
-        bool IsHostAutomatable(uint32_t) const override { return true; }
-        std::vector<int32_t> restarts;
-    } host;
+    fixture::FakeHostCalls host;
     struct : IProductParamRules
     {
         void BeginEdit(ParamSource, uint32_t) override {}

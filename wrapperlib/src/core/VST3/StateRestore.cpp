@@ -1,4 +1,5 @@
 #include "wrapperlib/src/core/VST3/StateRestore.h"
+#include "wrapperlib/src/core/VST3/IHostCalls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -293,7 +294,7 @@ void StateRestore::AnnounceRestoredValues() noexcept
     // Called from destructors: nothing the host throws may leave.
     try
     {
-        mLinks.mRestartHost(Steinberg::Vst::kParamValuesChanged);
+        mLinks.mHost.RestartHost(Steinberg::Vst::kParamValuesChanged);
     }
     catch (...)
     {

@@ -23,6 +23,7 @@ class ControllerMessages;
 class HardwareControls;
 class HelperParamReactions;
 class HostState;
+class IHostCalls;
 class MidiLearn;
 class ParamListenerRegistry;
 class PlugInsManager;
@@ -68,7 +69,8 @@ public:
         HelperParamReactions& mReactions;
         HardwareControls& mHardware;
         ControllerAccessibility& mAccessibility;
-        std::function<void(int32_t)> mRestartHost;
+        // Told to read the values again after a state.
+        IHostCalls& mHost;
         // Held while a whole state is applied, and around a host call whose
         // values-changed restarts become one.
         std::function<std::shared_ptr<void>()> mHoldStateApply;

@@ -11,6 +11,7 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
 #include "wrapperlib/src/core/VST3/StateRestore.h"
+#include "wrapperlib/src/core/VST3/fixtures/FakeHostCalls.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 
@@ -43,6 +44,7 @@ TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
     HostState hostState;
     int32_t restartHolds = 0;
     int32_t applyHolds = 0;
+    fixture::FakeHostCalls host;
     StateRestore restore({controller.mSlots,
                           registry,
                           controller.mInternalIds,
@@ -64,7 +66,7 @@ TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
                           controller.GetReactions(),
                           controller.GetHardwareControls(),
                           controller.GetAccessibility(),
-                          [](int32_t) {},
+                          host,
                           [&applyHolds]
                           {
                               ++applyHolds;
