@@ -23,7 +23,9 @@ const XmlNode* FirstStylesChild(const XmlNode* node, std::string_view name)
 
 } // namespace
 
-PredefinedStyles::PredefinedStyles(SShared& shared, IStyleFiles& files) : mShared(shared), mFiles(files) {}
+PredefinedStyles::PredefinedStyles(SShared& shared, IStyleFiles& files) : mShared(shared), mFiles(files)
+{
+}
 
 PredefinedStyles::~PredefinedStyles() = default;
 
@@ -59,9 +61,9 @@ void PredefinedStyles::ReadChildren(const XmlNode* element)
                                                   mShared.mBracketMode);
                 const XmlNode* styles = FirstStylesChild(record.node, "predefined-styles");
                 CheckRequiredNode(styles, __FILE__, __LINE__, "predefined-styles");
-                ReadChildren(
-                    UIBuilderUtils::CopyNodeWithConstants(Copies(), NameOf(styles), nullptr, styles,
-                                                          mShared.mStringConstants, mShared.mBracketMode));
+                ReadChildren(UIBuilderUtils::CopyNodeWithConstants(Copies(), NameOf(styles), nullptr, styles,
+                                                                   mShared.mStringConstants,
+                                                                   mShared.mBracketMode));
             }
         }
         else if (kind == "for")
