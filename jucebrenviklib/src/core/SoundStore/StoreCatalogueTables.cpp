@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/PresetDatabase/Database.h"
+#include "jucebrenviklib/src/model/PresetDatabase/SqlText.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -68,7 +68,7 @@ void PredefinedStyles::ReadChildren(const XmlNode* element)
         }
         else if (kind == "for")
         {
-            XMLUtils::ForEachLoopStep(child, mShared, true,
+            XMLUtils::ForEachLoopStep(child, mShared, /*publishNumeric=*/true,
                                       [this, child]
                                       {
                                           ReadChildren(UIBuilderUtils::CopyNodeWithConstants(
@@ -116,10 +116,10 @@ void PredefinedStyles::AddPredefinedStyle(const XmlNode* element)
         // the base's. Both are copied; the documents stay as they were read.
         static const StringConstantMap kAsWritten;
         XmlDocument& copies = Copies();
-        XmlNode* inherited = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(base->second), nullptr,
-                                                                   base->second, kAsWritten, false);
+        XmlNode* inherited = UIBuilderUtils::CopyNodeWithConstants(
+            copies, NameOf(base->second), nullptr, base->second, kAsWritten, /*bracketMode=*/false);
         XmlNode* ownCopy = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(element), nullptr, element,
-                                                                 kAsWritten, false);
+                                                                 kAsWritten, /*bracketMode=*/false);
         while (XmlAttribute* attribute = ownCopy->first_attribute())
         {
             ownCopy->remove_attribute(attribute);

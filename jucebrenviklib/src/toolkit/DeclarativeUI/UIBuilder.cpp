@@ -443,7 +443,7 @@ void UIBuilder::LoadResolutionsXmlFile(const XmlNode* element)
     ProcessViewDocument(mShared.ReplaceConstants(ValueOf(filename)),
                         [this](const XmlNode* root)
                         {
-                            BuildConstantsAndMacrosNode(FirstChild(root, "constants"), false);
+                            BuildConstantsAndMacrosNode(FirstChild(root, "constants"), /*predefined=*/false);
                             BuildResolutionsNode(FirstChild(root, "resolutions"));
                             if (mShared.mSlotIndex == 0)
                                 InitLookAndFeel(FirstChild(root, "lookandfeel"));

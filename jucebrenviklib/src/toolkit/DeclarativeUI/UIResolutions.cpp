@@ -272,6 +272,11 @@ void UIResolutions::UpdateImageFolder()
     BrenvikImageManager::GetInstance()->SetSize(chosen->imageFolder);
 }
 
+void UIResolutions::AddWindowResizer(SmartComponent* resizer)
+{
+    mWindowResizers.emplace_back(resizer);
+}
+
 void UIResolutions::AddResolutionListener(IResolutionListener* listener)
 {
     if (listener != nullptr)

@@ -83,7 +83,7 @@ public:
     void RemoveResolutionListener(IResolutionListener* listener);
     // The window resizer buttons built, in order; each size change gives
     // them their extra size again.
-    void AddWindowResizer(SmartComponent* resizer) { mWindowResizers.emplace_back(resizer); }
+    void AddWindowResizer(SmartComponent* resizer);
     const std::vector<juce::Component::SafePointer<SmartComponent>>& GetWindowResizers() const
     {
         return mWindowResizers;

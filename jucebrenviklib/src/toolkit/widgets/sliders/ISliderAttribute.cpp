@@ -105,9 +105,10 @@ void ISliderAttribute::GetSliderAttribute(const XmlNode* node, DeclarativeUI::SS
     constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
     const std::string nodeName(NameOf(node));
 
-    attributes.mDirection = XMLUtils::GetAttributeBool("horizontal", node, style, false, constants)
-                                ? DragDirection::Horizontal
-                                : DragDirection::Vertical;
+    attributes.mDirection =
+        XMLUtils::GetAttributeBool("horizontal", node, style, /*defaultValue=*/false, constants)
+            ? DragDirection::Horizontal
+            : DragDirection::Vertical;
     readBool("reverse", attributes.mReverse);
     readBool("fine-tune", attributes.mFineTune);
     readBool("follow-mouse", attributes.mFollowMouse);
