@@ -14,7 +14,9 @@
 # tests share holds for all of them (the keyboard focus, which any other
 # test's window may take, and the pointer, which another test may move over
 # its window): it keeps a process of its own and runs on a virtual display
-# of its own (scripts/with-display), beside the other tests. A suite named
+# of its own (scripts/with-display), beside the other tests; one also in
+# WINDOW_MANAGER_SUITES runs once more under each window manager (openbox,
+# fluxbox) on a display of its own, as <Suite>@<manager>. A suite named
 # in SPLIT_SUITES as <Suite>=<n> (one of those three kinds that runs for
 # minutes) is cut into n entries of consecutive tests, <Suite>-1 ... <Suite>-n,
 # each with the kind's process, display and start: on a loaded machine no
@@ -23,7 +25,8 @@
 # (XDG_DATA_DIRS), so no test reads or writes the machine's. Run after each
 # link:
 #   cmake -DEXECUTABLE=<path> -DCTEST_FILE=<path> -DISOLATED=<a;b> -DLONG=<c;d> -DLONG_SUITES=<e;f>
-#         -DALONE_SUITES=<g;h> -DDISPLAY_SUITES=<i;j> [-DSPLIT_SUITES=<k=n;l=m>]
+#         -DALONE_SUITES=<g;h> -DDISPLAY_SUITES=<i;j> [-DWINDOW_MANAGER_SUITES=<i>]
+#         [-DSPLIT_SUITES=<k=n;l=m>]
 #         [-DSUITES_PER_PROCESS=<n>] -P MorvSuiteTests.cmake
 if(NOT SUITES_PER_PROCESS)
   set(SUITES_PER_PROCESS 8)
@@ -153,6 +156,15 @@ foreach(suite IN LISTS suites)
         set(entries "${label}")
       endif()
       set(own_display "")
+      list(FIND WINDOW_MANAGER_SUITES "${label}" managed_suite)
+      if(NOT display_suite EQUAL -1 AND NOT managed_suite EQUAL -1)
+        foreach(manager IN ITEMS openbox fluxbox)
+          set(own_display "env -u DISPLAY [==[${with_display}]==] --wm ${manager} ")
+          add_entry("${label}@${manager}" "${filter}")
+          list(APPEND entries "${label}@${manager}")
+        endforeach()
+        set(own_display "")
+      endif()
       foreach(entry IN LISTS entries)
         if(NOT long_suite EQUAL -1)
           string(APPEND script "set_tests_properties([==[${entry}]==] PROPERTIES COST 1000)\n")

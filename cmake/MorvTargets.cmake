@@ -57,7 +57,8 @@ endfunction()
 # morv_add_tests(<name> SOURCES <files...> LIBRARIES <libs...> [JUCE_GUI]
 #                [ISOLATED <Suite.Test regexes...>] [LONG <Suite.Test regexes...>]
 #                [LONG_SUITES <suites...>] [ALONE_SUITES <suites...>] [DISPLAY_SUITES <suites...>]
-#                [SPLIT_SUITES <Suite=n...>] [SUITES_PER_PROCESS <n>])
+#                [WINDOW_MANAGER_SUITES <suites...>] [SPLIT_SUITES <Suite=n...>]
+#                [SUITES_PER_PROCESS <n>])
 # One test executable per library folder. Under ctest a few consecutive test
 # suites share a process (MorvSuiteTests.cmake); a test matching an ISOLATED
 # pattern gets a process to itself (it needs a fresh process, or leaves
@@ -66,7 +67,10 @@ endfunction()
 # instead of ending the run alone. A suite in LONG_SUITES gets a process of
 # its own and is started first as well; one in ALONE_SUITES gets a process
 # of its own; one in DISPLAY_SUITES (it drives or reads the shared display's
-# keyboard focus or pointer) gets one and a virtual display of its own.
+# keyboard focus or pointer) gets one and a virtual display of its own. A
+# display suite also in WINDOW_MANAGER_SUITES (the keyboard focus is what it
+# tests) runs once more under each window manager, openbox and fluxbox, as
+# on a musician's desktop: the entries <Suite>@openbox and <Suite>@fluxbox.
 # SPLIT_SUITES Suite=n cuts such a suite of minutes into n entries of its
 # consecutive tests, each as the suite's kind would be.
 # SUITES_PER_PROCESS 1 gives each suite a process of its own,
@@ -77,7 +81,7 @@ function(morv_add_tests name)
   if(NOT MORV_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;DISPLAY_SUITES;SPLIT_SUITES" ${ARGN})
+  cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;DISPLAY_SUITES;WINDOW_MANAGER_SUITES;SPLIT_SUITES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
@@ -98,7 +102,7 @@ function(morv_add_tests name)
     COMMAND ${CMAKE_COMMAND} -DEXECUTABLE=$<TARGET_FILE:${name}> -DCTEST_FILE=${ctest_file}
             "-DISOLATED=${ARG_ISOLATED}" "-DLONG=${ARG_LONG}" "-DLONG_SUITES=${ARG_LONG_SUITES}"
             "-DALONE_SUITES=${ARG_ALONE_SUITES}" "-DDISPLAY_SUITES=${ARG_DISPLAY_SUITES}"
-            "-DSPLIT_SUITES=${ARG_SPLIT_SUITES}"
+            "-DWINDOW_MANAGER_SUITES=${ARG_WINDOW_MANAGER_SUITES}" "-DSPLIT_SUITES=${ARG_SPLIT_SUITES}"
             "-DSUITES_PER_PROCESS=${ARG_SUITES_PER_PROCESS}"
             -P ${MORV_CMAKE_DIR}/MorvSuiteTests.cmake
     VERBATIM)

@@ -104,6 +104,7 @@ inline bool Xdotool(std::vector<std::string> args)
     return waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
 }
 
+// A person's move of the mouse to a point of the window, and a click there.
 inline bool Move(const std::string& window, juce::Point<int> at)
 {
     return Xdotool({"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y)});
@@ -114,6 +115,15 @@ inline bool Click(const std::string& window, juce::Point<int> at)
     return Xdotool(
         {"mousemove", "--window", window, std::to_string(at.x), std::to_string(at.y), "click", "1"});
 }
+
+// The editor at 100 %: BROWSE and SAVE in the header, the browser's list's
+// header, its search box and the right end of the box's top border, away
+// from its text, which shows whether the box is edited.
+inline const juce::Point<int> kBrowseButton{810, 26};
+inline const juce::Point<int> kSaveButton{877, 26};
+inline const juce::Rectangle<int> kListHeader{270, 142, 310, 20};
+inline const juce::Point<int> kSearchBox{426, 116};
+inline const juce::Rectangle<int> kSearchBorder{540, 104, 44, 4};
 
 // Where in area a and b differ by more than anti-aliasing does: something
 // light on the dark ground, or gone from it. With slack, a pixel of a that b
@@ -199,6 +209,8 @@ const juce::Rectangle<int> kModTile{470, 180, 140, 130};
 
 // The editor's menus in the colours the view gives them.
 constexpr juce::uint32 kMenuBackground = 0xFF2B2F36u;
+// The body of the editor's popups and value bubble.
+constexpr juce::uint32 kPopupBody = 0xFF2B2F36u;
 
 // Where in area the editor shows a menu's background that it did not show
 // in before; empty when nowhere. A change of a few steps is the software

@@ -348,9 +348,8 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheIconsAndTheSmallSizeWorkInOpenGLPainti
     ExpectTheIconsAndTheSmallSizeWork(Painting::kOpenGL);
 }
 
-// The browser at 100 %: its list's header, the information's bank arrow
-// and the list its menu opens over.
-const juce::Rectangle<int> kListHeader{270, 142, 310, 20};
+// The browser at 100 %: the information's bank arrow and the list its menu
+// opens over.
 const juce::Point<int> kInfoBankArrow{1160, 186};
 const juce::Rectangle<int> kInfoBankList{930, 190, 260, 200};
 
@@ -411,7 +410,7 @@ void ExpectTheBrowsersBankListOpens(Painting painting)
     const std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
 
-    ASSERT_TRUE(Click(window, {810, 26}));
+    ASSERT_TRUE(Click(window, kBrowseButton));
     ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
 
     frame = host.WaitForEditorFrame(kEditorPaintLimit);
@@ -439,11 +438,8 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheBrowsersBankListOpensInOpenGLPainting)
     ExpectTheBrowsersBankListOpens(Painting::kOpenGL);
 }
 
-// The browser's search at 100 % and a row of its list under the header.
-const juce::Point<int> kSearchBox{426, 116};
+// A row of the browser's list under the header, at 100 %.
 const juce::Point<int> kSecondRow{347, 204};
-// The right end of the search box's top border, away from its text.
-const juce::Rectangle<int> kSearchBorder{540, 104, 44, 4};
 
 // Typed text brings suggestions over the list's header; a click on a row
 // takes them away, in one painting. The press moves the keys to the list
@@ -460,7 +456,7 @@ void ExpectASearchSuggestionGoesAfterAPick(Painting painting)
     juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
     const std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
-    ASSERT_TRUE(Click(window, {810, 26}));
+    ASSERT_TRUE(Click(window, kBrowseButton));
     ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
     const juce::Image header = host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(kListHeader);
 

@@ -860,9 +860,7 @@ TEST(MorvEditorTest, AKnobLearnsAControllerSentAsMidiThatTurnsItAfterARestart)
     restarted.CloseEditor();
 }
 
-// The colour of the editor's popups and value bubble, and of the output
-// meters' fill.
-constexpr juce::uint32 kPopupBody = 0xFF2B2F36u;
+// The colour of the output meters' fill.
 constexpr juce::uint32 kMeterFill = 0xFF3FBF6Fu;
 
 // SUBTYPE's arrow in the open save dialog: the types' list under the

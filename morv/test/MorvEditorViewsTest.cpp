@@ -1,12 +1,14 @@
 // The editor's views of the current sound, as a musician meets them in the
 // test host: whatever changed the sound (the preset bar, TYPES, a script,
-// the host), the open browser, the heart and the panels show the sound that
-// plays, as an editor opened on it shows it.
+// the host's state, a program change), the open browser, the heart and the
+// panels show the sound that plays, as an editor opened on it shows it.
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <fstream>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <thread>
@@ -43,6 +45,18 @@ const juce::Rectangle<int> kBrowserInfo{930, 100, 262, 110};
 const juce::Rectangle<int> kEnvelopes[] = {{718, 112, 336, 46}, {718, 232, 336, 46}};
 const juce::Rectangle<int> kSpreadDisplay{900, 720, 270, 110};
 const juce::Rectangle<int> kSpreadTracks[] = {{900, 738, 270, 18}, {900, 773, 270, 18}, {900, 808, 270, 18}};
+// The browser's playlists: NEW, the name it asks for with its OK, and the
+// first playlist under it.
+const juce::Point<int> kNewPlaylist{1150, 730};
+const juce::Rectangle<int> kPlaylistName{420, 392, 360, 150};
+const juce::Point<int> kPlaylistNameOk{713, 512};
+const juce::Point<int> kFirstPlaylist{1054, 751};
+
+// The list's row in name order, while nothing filters or scrolls it.
+juce::Point<int> ListRow(int row)
+{
+    return {337, 179 + 26 * row};
+}
 
 // One instance with its editor, its control socket and its database, which
 // every road of the table shares.
@@ -90,6 +104,40 @@ public:
     bool WaitForPlaying(const std::string& name)
     {
         return Brenvik::testing::WaitFor([&] { return Playing() == name; }, kEditorPaintLimit);
+    }
+
+    // The presets of the browser's first playlist, as its file lists them.
+    std::string FirstPlaylist()
+    {
+        std::ifstream file(home.Path() + "/share/Brenvik/preset/Morv V/Playlists/Playlist 1/Playlist 1.json");
+        const std::string json((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+        std::string names;
+        for (size_t at = json.find("\"name\":\""); at != std::string::npos; at = json.find("\"name\":\"", at))
+        {
+            at += 8;
+            names += json.substr(at, json.find('"', at) - at) + ";";
+        }
+        return names;
+    }
+
+    // A row's context menu: Add To Playlist, then the first playlist in its
+    // submenu, as a person's pointer goes.
+    void AddToFirstPlaylist(int row)
+    {
+        const juce::Point<int> at = ListRow(row);
+        ASSERT_FALSE(OpenMenu(host, {at.x, at.y, 300, 240},
+                              [&]
+                              {
+                                  return Xdotool({"mousemove", "--window", window, std::to_string(at.x),
+                                                  std::to_string(at.y), "click", "3"});
+                              })
+                         .isEmpty())
+            << "no menu on the row";
+        const juce::Point<int> entry = at + juce::Point<int>(53, 153);
+        juce::Image unlit = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+        ASSERT_TRUE(Move(window, entry));
+        ASSERT_TRUE(WaitForChangeIn(host, unlit, {entry.x - 20, entry.y - 3, 40, 6}));
+        ASSERT_TRUE(ChooseMenuEntry(host, window, at + juce::Point<int>(173, 153)));
     }
 
     // The liked presets, as the database holds them.
@@ -183,6 +231,31 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
          "Acid Line"},
         {"a script's load", "Hypersaw", [](ViewsRig& r) { EXPECT_EQ(r.Ask("load \"Init\""), ""); }, "Init"},
         {"the host's state", nullptr, [&](ViewsRig& r) { r.host.LoadState(bellTines); }, "Bell Tines"},
+        // A playlist of the list's second and third presets, opened; a
+        // keyboard's program change 0 picks the first of its song, as the
+        // host hands it over.
+        {"a program change", "Hypersaw",
+         [](ViewsRig& r)
+         {
+             juce::Image before = r.frame;
+             ASSERT_TRUE(Click(r.window, kNewPlaylist));
+             ASSERT_TRUE(WaitForChangeIn(r.host, before, kPlaylistName)) << "NEW asks no name";
+             ASSERT_TRUE(Click(r.window, kPlaylistNameOk));
+             ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return r.FirstPlaylist() == "Playlist 1;Song 1;"; },
+                                                   kEditorPaintLimit))
+                 << r.FirstPlaylist();
+             r.AddToFirstPlaylist(1);
+             r.AddToFirstPlaylist(2);
+             ASSERT_TRUE(Brenvik::testing::WaitFor(
+                 [&] { return r.FirstPlaylist() == "Playlist 1;Song 1;Acid Line;Bell Tines;"; },
+                 kEditorPaintLimit))
+                 << r.FirstPlaylist();
+             before = r.Settled();
+             ASSERT_TRUE(Click(r.window, kFirstPlaylist));
+             ASSERT_TRUE(WaitForChangeIn(r.host, before, kBrowserList)) << "the playlist does not open";
+             r.host.SetParameter("VST_ProgramChange_0", 0.0f);
+         },
+         "Acid Line"},
     };
     for (const Road& road : roads)
     {
@@ -244,8 +317,14 @@ const juce::Point<int> kTypesAllRow{460, 61};
 const juce::Point<int> kTypesLeadRow{460, 149};
 const juce::Point<int> kTypesFirstPreset{570, 61};
 const juce::Rectangle<int> kTypesPresets{540, 52, 150, 232};
-// The browser's types, under its banks.
+// The browser's types, under its banks; the type Keys; the banks; the
+// information's DELETE, the question it asks and its OK.
 const juce::Rectangle<int> kBrowserTypes{14, 262, 240, 566};
+const juce::Point<int> kBrowserKeys{40, 426};
+const juce::Rectangle<int> kBrowserBanks{14, 120, 240, 200};
+const juce::Point<int> kInfoDelete{1116, 481};
+const juce::Rectangle<int> kDeleteQuestion{420, 392, 360, 150};
+const juce::Point<int> kDeleteOk{723, 501};
 
 // The pixels of area that are text on the dark ground.
 int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
@@ -260,16 +339,58 @@ int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
     return lit;
 }
 
-// What a musician reaches in the lists and pop-ups: a pane holding more
-// than it shows scrolls to its last chip, TYPES opens a type's presets as
-// the pointer rests on it (and All's after a type filtered the list), and
-// a modulated knob's tile waits for a slow hand.
+// What a musician reaches in the lists and pop-ups: BANKS offers every
+// bank again after a delete under a filter, a pane holding more than it
+// shows scrolls to its last chip, TYPES opens a type's presets as the
+// pointer rests on it (and All's after a type filtered the list), and a
+// modulated knob's tile waits for a slow hand.
 TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
     ViewsRig rig;
     ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+
+    // The only preset of the bank User deleted while a type filters the
+    // list, then a preset of All chosen in TYPES: BANKS offers every bank
+    // that holds a preset, as a fresh editor's does.
+    ASSERT_EQ(rig.Ask("load \"Bell Tines\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
+    ASSERT_EQ(rig.Ask("saveas User Lone"), "saved");
+    ASSERT_EQ(rig.Ask("load \"Brass Section\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Brass Section"));
+    ASSERT_EQ(rig.Ask("saveas \"Brass Bank\" Horn"), "saved");
+    juce::Image before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kBrowserKeys));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBrowserList)) << "Keys filters nothing";
+    // Bell Tines, then Lone.
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, ListRow(1)));
+    ASSERT_TRUE(rig.WaitForPlaying("Lone"));
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kInfoDelete));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kDeleteQuestion)) << "DELETE asks nothing";
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kDeleteOk));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBrowserList)) << "the preset stays";
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kTypes));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
+    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
+    ASSERT_TRUE(Click(rig.window, kTypesFirstPreset));
+    ASSERT_TRUE(rig.WaitForPlaying("Accent Steps"));
+    const juce::Image banks = rig.Settled();
+    rig.host.CloseEditor();
+    rig.Open();
+    rig.ToggleBrowser();
+    const juce::Rectangle<int> unlike = UnlikeArea(banks, rig.frame, kBrowserBanks, 2)
+                                            .getUnion(UnlikeArea(rig.frame, banks, kBrowserBanks, 2));
+    EXPECT_TRUE(unlike.isEmpty()) << "BANKS differs at " << unlike.toString();
+    if (!unlike.isEmpty())
+    {
+        WritePng(banks, "/tmp/MorvEditorViews-banks.png");
+        WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
+    }
 
     // The browser's types, wheeled down until they move no more: the last
     // rows come into the pane.
@@ -285,7 +406,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     rig.ToggleBrowser();
 
     // TYPES: resting on a type shows its presets in place of All's.
-    juce::Image before = rig.Settled();
+    before = rig.Settled();
     ASSERT_TRUE(Click(rig.window, kTypes));
     ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
     juce::Image all = rig.host.WaitForEditorFrame(kEditorPaintLimit);
@@ -328,6 +449,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     ASSERT_TRUE(Xdotool(slowly));
     EXPECT_FALSE(MenuArea(before, rig.host.WaitForEditorFrame(kEditorPaintLimit), kModTile).isEmpty())
         << "the tile went before the pointer reached it";
+
     rig.host.CloseEditor();
 }
 

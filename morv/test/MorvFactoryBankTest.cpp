@@ -20,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "HostStateArchive.h"
 #include "HostThreadCheck.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
@@ -144,14 +145,10 @@ std::map<std::string, float> ArchiveValues(const std::string& path, std::string*
 // The plug-in's own record inside a host state, written to a file.
 std::string StateArchive(const std::vector<uint8_t>& state, const fs::path& file)
 {
-    const std::unique_ptr<juce::XmlElement> record =
-        juce::AudioProcessor::getXmlFromBinary(state.data(), static_cast<int>(state.size()));
-    const juce::XmlElement* component = record != nullptr ? record->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock bytes;
-    if (component == nullptr || !bytes.fromBase64Encoding(component->getAllSubText()))
+    const std::string archive = Brenvik::Morv::testing::ComponentArchive(state);
+    if (archive.empty())
         return {};
-    std::ofstream(file, std::ios::binary)
-        .write(static_cast<const char*>(bytes.getData()), static_cast<std::streamsize>(bytes.getSize()));
+    std::ofstream(file, std::ios::binary).write(archive.data(), static_cast<std::streamsize>(archive.size()));
     return file.string();
 }
 

@@ -30,6 +30,7 @@
 
 #include "BundleCopy.h"
 #include "HostCommandLine.h"
+#include "HostStateArchive.h"
 #include "HostThreadCheck.h"
 #include "RemoteScript.h"
 #include "TestHome.h"
@@ -393,14 +394,10 @@ TEST(MorvVst3HostTest, NothingReachesTheHostFromInsideItsOwnCalls)
 // A value of the plug-in's own record inside a saved state, as written.
 float StateValue(const std::vector<uint8_t>& state, const std::string& name)
 {
-    const std::unique_ptr<juce::XmlElement> record =
-        juce::AudioProcessor::getXmlFromBinary(state.data(), static_cast<int>(state.size()));
-    const juce::XmlElement* component = record != nullptr ? record->getChildByName("IComponent") : nullptr;
-    juce::MemoryBlock bytes;
-    if (component == nullptr || !bytes.fromBase64Encoding(component->getAllSubText()))
-        return NAN;
     // The archive's text: each name is followed by its value.
-    const std::string text(static_cast<const char*>(bytes.getData()), bytes.getSize());
+    const std::string text = Brenvik::Morv::testing::ComponentArchive(state);
+    if (text.empty())
+        return NAN;
     const size_t at = text.find(" " + name + " ");
     return at == std::string::npos ? NAN : std::strtof(text.c_str() + at + name.size() + 2, nullptr);
 }

@@ -480,6 +480,9 @@ void Vst3Host::SetParameter(const std::string& idOrName, float value)
 
 void Vst3Host::FlushParameters()
 {
+    // The plug-in takes blocks from one thread at a time.
+    if (mRendering)
+        return;
     // A block of no samples hands pending changes to the processor, as a
     // running engine would in its next block, so that a state saved now
     // holds them.
@@ -736,6 +739,12 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
                         });
 
     const auto total = static_cast<int64_t>(std::llround(settings.seconds * settings.sampleRate));
+    mRendering = true;
+    const struct Rendered
+    {
+        std::atomic<bool>& rendering;
+        ~Rendered() { rendering = false; }
+    } rendered{mRendering};
     juce::AudioBuffer<float> buffer(mChannels, settings.blockSize);
     juce::MidiBuffer events;
     int next = 0;

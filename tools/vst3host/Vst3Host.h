@@ -116,7 +116,8 @@ public:
     std::vector<ParameterInfo> Parameters() const;
 
     // By VST 3 parameter id, else by exact name; value is normalised. The
-    // processor has the change when this returns.
+    // processor has the change when this returns, or, while a render runs
+    // on another thread, with that render's next block.
     void SetParameter(const std::string& idOrName, float value);
     float GetParameter(const std::string& idOrName) const;
     // The value the plug-in's controller answers when asked directly, as a
@@ -281,6 +282,8 @@ private:
     // Closed before the instance goes.
     std::unique_ptr<HostedEditor> mEditor;
     int mChannels = 0;
+    // A render's blocks run: they hand the parameter changes on.
+    std::atomic<bool> mRendering{false};
     Watchdog mWatchdog;
 };
 

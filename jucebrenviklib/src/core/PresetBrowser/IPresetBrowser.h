@@ -28,6 +28,8 @@ public:
     // Lights the row (none below 0), telling the browser's listeners when
     // notify.
     virtual void SetSelectedRow(int /*row*/, bool /*notify*/) {}
+    // The search field shows no text, and the controller searches none.
+    virtual void ClearSearchField() {}
     // A filter item's information, with where the item sits in its row;
     // a browser without an information panel ignores it.
     virtual void ShowItemInfo(juce::Component& /*item*/, bool /*startsRow*/, bool /*endsRow*/, float /*size*/)

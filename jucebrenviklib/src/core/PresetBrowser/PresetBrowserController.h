@@ -491,6 +491,28 @@ public:
     virtual bool SavePreset(const PresetDataId& preset, uint32_t kind);
     // The save shortcut: hands the request to the attached toolbar's save.
     void RequestToolbarSave(bool saveAs);
+
+    // ---- The editor's browser shortcuts ----
+    // A mouse-down and a mouse-up without position on button, as a click
+    // does; nothing for a missing or disabled button.
+    static void PressButton(juce::Component* button);
+    // The two buttons the controller keeps: the toolbar's, which opens and
+    // closes the browser, and the browser view's own, which brings its list
+    // of every preset back (from a playlist, say). Null while missing.
+    juce::Component* GetToolbarBrowserButton() const { return mToolbar.GetBrowserButton(); }
+    void SetBrowserViewButton(juce::Component* button) { mBrowserViewButton = button; }
+    juce::Component* GetBrowserViewButton() const { return mBrowserViewButton.getComponent(); }
+    // Whether the browser's view is on screen.
+    bool IsBrowserShowing() const;
+    // Presses the toolbar's button unless the browser shows already: the
+    // button is a switch, which a second press would close.
+    void OpenBrowserFromToolbar();
+    // For an instrument: the browser opens on every preset, with no list
+    // mode, filter, search text or selection left.
+    void ShowAllPresets();
+    // The save shortcut and the keyboard's save button: row 0 saves, 1
+    // saves as (the toolbar's save flow, RequestToolbarSave).
+    void SelectResultIfValid(int32_t row);
     // What remote control finds by name: the files of presets named name
     // (in bank when given) and the names that begin with prefix ("%" and "_"
     // keep their LIKE meaning), of the registered instruments, or of
@@ -557,6 +579,7 @@ private:
     PresetBrowsingTree mBrowsingTree;
 
     PresetToolbarLink mToolbar;
+    juce::Component::SafePointer<juce::Component> mBrowserViewButton;
 };
 
 // After a bank was made, renamed, deleted or filled: the filter lists and

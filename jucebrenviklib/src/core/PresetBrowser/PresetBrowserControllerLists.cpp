@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 
@@ -213,6 +214,44 @@ void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
     }
     if (mModel != nullptr)
         SelectPresetByPath(mModel->currentPresetPath);
+}
+
+void PresetBrowserController::PressButton(juce::Component* button)
+{
+    if (button == nullptr || !button->isEnabled())
+        return;
+    const juce::MouseEvent press(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, button, button, juce::Time(), {}, juce::Time(), 1, false);
+    const juce::Component::SafePointer<juce::Component> pressed(button);
+    button->mouseDown(press);
+    if (pressed != nullptr)
+        button->mouseUp(press);
+}
+
+bool PresetBrowserController::IsBrowserShowing() const
+{
+    return mBrowserView != nullptr && mBrowserView->isShowing();
+}
+
+void PresetBrowserController::OpenBrowserFromToolbar()
+{
+    if (!IsBrowserShowing())
+        PressButton(GetToolbarBrowserButton());
+}
+
+void PresetBrowserController::ShowAllPresets()
+{
+    if (IsEffectInstrument(kProductInstrumentKey))
+        return;
+    OpenBrowserFromToolbar();
+    // The view's own button leaves a playlist, a tag or the liked presets.
+    PressButton(GetBrowserViewButton());
+    SetPresetListMode(kListAllPresets, /*clearFilters=*/true);
+    if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        browser->ClearSearchField();
+    // The current preset's row is selected again once the lists are whole.
+    mListState.SetSelectedRows({});
+    ClearFilters(/*refilter=*/true);
 }
 
 void PresetBrowserController::setBrowserComponent(juce::Component* view)

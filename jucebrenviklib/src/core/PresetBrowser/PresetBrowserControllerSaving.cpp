@@ -138,4 +138,9 @@ void PresetBrowserController::RequestToolbarSave(bool saveAs)
     mToolbar.RequestSave(SaveRequest{saveAs, 0});
 }
 
+void PresetBrowserController::SelectResultIfValid(int32_t row)
+{
+    RequestToolbarSave(row != 0);
+}
+
 } // namespace Brenvik::JuceBrenvikLib

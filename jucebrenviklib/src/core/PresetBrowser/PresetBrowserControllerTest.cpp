@@ -524,10 +524,6 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);
     PresetBrowserHost& host = browser.Host();
-    host.OpenSearch();
-    host.ShowAllPresets();
-    host.SelectBrowserEntry(3);
-    host.SelectResultIfValid(1);
     EXPECT_FALSE(host.SelectProcessorSlot(0, 1));
     host.NotifyPresetSaved(PresetData());
     browser.OnBeforePresetLoad("/x");

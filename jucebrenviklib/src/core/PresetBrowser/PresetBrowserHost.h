@@ -60,8 +60,8 @@ struct PresetLoadRequest
 
 // The plug-in around the preset browser as the browser meets it: the
 // preset manager's loader and what it plays, and the requests of the
-// keyboards and the editor's shortcuts, which this browser declines or
-// leaves alone. Tests put a host of their own in place. Message thread.
+// keyboards, which this browser declines or leaves alone. Tests put a host
+// of their own in place. Message thread.
 class PresetBrowserHost
 {
 public:
@@ -127,17 +127,6 @@ public:
     virtual void UpdateHardwareDisplay();
     // The preset manager saved a preset; nothing here follows it.
     virtual void NotifyPresetSaved(const PresetData& /*preset*/) {}
-
-    // The editor's browser shortcuts. They press and fill the browser's
-    // views, which the controller does not hold yet: until it does they do
-    // nothing.
-    // Opens the browser with its search bar editing.
-    virtual void OpenSearch() {}
-    virtual void ShowAllPresets() {}
-    // Opens the browser on the quick entry index (0 to 8) and filters again.
-    virtual void SelectBrowserEntry(int32_t index) { (void)index; }
-    // Selects result row (0 or 1) when the result list accepts it.
-    virtual void SelectResultIfValid(int32_t row) { (void)row; }
 
 protected:
     WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }

@@ -14,8 +14,10 @@ void PresetToolbarLink::Attach(BrowserToolbarPreset* toolbar)
 
 void PresetToolbarLink::Release(const BrowserToolbarPreset* toolbar)
 {
-    if (mToolbar == toolbar)
-        mToolbar = nullptr;
+    if (mToolbar != toolbar)
+        return;
+    mToolbar = nullptr;
+    mBrowserButton = nullptr;
 }
 
 void PresetToolbarLink::RequestSave(PresetSaveRequest request) const

@@ -4,6 +4,8 @@
 #include <functional>
 #include <utility>
 
+#include <juce_gui_basics/juce_gui_basics.h>
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -29,6 +31,10 @@ public:
     void Release(const BrowserToolbarPreset* toolbar);
     // Null while no editor shows one.
     BrowserToolbarPreset* Get() const { return mToolbar; }
+    // The button of the attached toolbar that opens the preset browser;
+    // null without one, and once the button or its toolbar is gone.
+    void SetBrowserButton(juce::Component* button) { mBrowserButton = button; }
+    juce::Component* GetBrowserButton() const { return mBrowserButton.getComponent(); }
 
     // The attached toolbar's save flow; empty when no toolbar is attached.
     void SetSave(std::function<void(PresetSaveRequest)> save) { mSave = std::move(save); }
@@ -41,6 +47,7 @@ public:
 
 private:
     BrowserToolbarPreset* mToolbar = nullptr;
+    juce::Component::SafePointer<juce::Component> mBrowserButton;
     std::function<void(PresetSaveRequest)> mSave;
     std::function<void(int32_t)> mLoadFinished;
 };

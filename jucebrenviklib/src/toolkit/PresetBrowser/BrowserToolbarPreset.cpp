@@ -103,6 +103,7 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
+    mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
 }
 
 // An archive read on a thread of its own, then saved in slices on the
@@ -338,6 +339,9 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
                     DeclarativeUI::GuardCallback("BrowserToolbarPreset::SaveCurrentPreset", [&]
                                                  { self->SaveCurrentPreset(request.saveAs, request.kind); });
             });
+        const auto button = shared.mComponents.find(mBrowserButtonName);
+        mPresetManager->GetPresetBrowserController().Toolbar().SetBrowserButton(
+            button != shared.mComponents.end() ? button->second : nullptr);
         mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {

@@ -259,6 +259,8 @@ private:
     bool mEnableSave = true;
     bool mInlineDelete = false;
     int32_t mPresetLoadDelay = 10;
+    // The view's button that opens the preset browser ("browser-button").
+    std::string mBrowserButtonName;
     std::unordered_map<std::string, int32_t> mBackgroundCounts;
     std::string mImageFolder;
     std::string mBackgroundFolder;

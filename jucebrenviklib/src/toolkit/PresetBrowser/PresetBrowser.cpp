@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <tuple>
@@ -10,6 +11,7 @@
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
+#include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
@@ -38,12 +40,15 @@ PresetBrowser::~PresetBrowser()
         mController->SetBrowserOpen(false);
 }
 
-PresetBrowser* PresetBrowser::Create(const XmlNode*, const std::string& name, DeclarativeUI::SShared&,
+PresetBrowser* PresetBrowser::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared&,
                                      IPresetManager* manager)
 {
     if (manager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    return new PresetBrowser(name, *manager);
+    auto browser = std::make_unique<PresetBrowser>(name, *manager);
+    if (node != nullptr)
+        browser->mViewButtonName = XMLUtils::GetAttributeString("browser-button", node, nullptr);
+    return browser.release();
 }
 
 template <typename Sig, typename... Args> void PresetBrowser::Emit(const std::string& name, Args&&... args)
@@ -366,6 +371,9 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     SmartComponent::InitAfterAllGUILoaded(shared);
     if (mResultHeader != nullptr)
         mResultHeader->ResetColumns(-1);
+    if (mBound)
+        mController->SetBrowserViewButton(
+            mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, /*recursive=*/true));
     // The whole editor may have shown or hidden lists since they were bound.
     if (ResetMatchingNames(nullptr))
         mController->UpdateSmartFilledMatchingNames();
@@ -492,6 +500,25 @@ void PresetBrowser::ClearSearchField()
     if (mSearchBar != nullptr)
         mSearchBar->SetText("");
     ShowBanksPanel(false);
+}
+
+bool PresetBrowser::StartSearch()
+{
+    if (mSearchBar == nullptr)
+        return false;
+    CloseFilterPanels();
+    mSearchBar->StartEditing();
+    return true;
+}
+
+void PresetBrowser::SelectEntry(int32_t index)
+{
+    FilterTypesController& types = mController->FilterLists().Types();
+    const std::vector<std::string> shown = types.GetVisibleItems();
+    if (index < 0 || static_cast<size_t>(index) >= shown.size())
+        return;
+    CloseFilterPanels();
+    types.SetSelectedItems({shown[static_cast<size_t>(index)]}, /*notify=*/true);
 }
 
 void PresetBrowser::SelectPackInBrowser(const std::string& bank)

@@ -47,7 +47,13 @@ public:
     void SetSelectedRow(int row, bool notify) override;
     void RefreshResultList(bool selectCurrent) override;
     void UpdateResultListToCurrentPreset();
-    void ClearSearchField();
+    void ClearSearchField() override;
+    // The search in front (the filter panels closed) and its bar editing:
+    // focused, emptied, its caret shown. False without a search bar.
+    bool StartSearch();
+    // The browser's quick entries: the index-th type (from 0) its types
+    // list shows becomes the only type chosen, and the list follows.
+    void SelectEntry(int32_t index);
     void CloseFilterPanels();
     void ShowBanksPanel(bool show);
     // Shows the presets of one bank (all for an empty name).
@@ -108,6 +114,9 @@ private:
     template <typename Sig, typename... Args> void Emit(const std::string& name, Args&&... args);
 
     IPresetManager& mPresetManager;
+    // The child that brings the list of every preset back
+    // ("browser-button"); the controller presses it for the shortcuts.
+    std::string mViewButtonName;
     PresetBrowserController* mController = nullptr;
     PresetBrowserResultList* mResultList = nullptr;
     PresetBrowserResultListHeader* mResultHeader = nullptr;

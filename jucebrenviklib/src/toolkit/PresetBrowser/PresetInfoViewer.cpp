@@ -225,9 +225,14 @@ void PresetInfoViewer::UpdateInfo()
     else if (selection.size() == 1 && selection.front() >= 0 &&
              static_cast<size_t>(selection.front()) < rows.size())
         keys.push_back(rows[static_cast<size_t>(selection.front())].key);
-    else if (!model->currentPresetPath.empty())
+    else
     {
-        const int64_t key = model->GetPresetKeyIdFromPath(model->currentPresetPath);
+        // No row lit: the sound that plays, also where the list holds no row
+        // of it (a playlist's copy, loaded by a program change).
+        const std::string& path = mPresetManager.GetCurrentPresetPath().empty()
+                                      ? model->currentPresetPath
+                                      : mPresetManager.GetCurrentPresetPath();
+        const int64_t key = path.empty() ? 0 : model->GetPresetKeyIdFromPath(path);
         if (key > 0)
             keys.push_back(key);
     }

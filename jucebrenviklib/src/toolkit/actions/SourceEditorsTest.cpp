@@ -535,6 +535,9 @@ TEST_F(DropTargetTest, OpensAfterTheDelayOnlyWhileHovered)
     EXPECT_FALSE(Editor().isTimerRunning(IModulationEditor::kOpenTimer));
 
     // Leaving straight onto the owner keeps it; elsewhere closes it 50 ms later.
+    // The close waits while the screen's pointer lies between the owner and
+    // the editor: the suite runs on a display of its own, whose pointer no
+    // other test moves there.
     const juce::MouseEvent onOwner =
         SliderTesting::SliderTestEvent(Editor(), 20 - Editor().getX() + 100, 60 - Editor().getY(), {}, 1);
     Editor().OnMouseExitGroup(onOwner);

@@ -133,7 +133,9 @@ void TextInputPopup::timerCallback()
     stopTimer();
     try
     {
-        if (mTextBox == nullptr)
+        // A click into the field got there first: its caret and selection
+        // are the user's.
+        if (mTextBox == nullptr || mTextBox->IsInEditMode())
             return;
         mTextBox->SetEditMode(true);
         if (mTextBox->IsInEditMode())

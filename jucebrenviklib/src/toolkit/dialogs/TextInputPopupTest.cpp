@@ -115,6 +115,15 @@ TEST_F(TextInputPopupTest, EditModeComesHalfASecondAfterOpening)
     popup->CloseComponent();
     EXPECT_FALSE(popup->IsEditTimerRunning()) << "closed within 500 ms: never edits";
     EXPECT_FALSE(box->IsInEditMode());
+
+    // Clicked into and selected whole within the 500 ms: the late edit
+    // leaves the selection, which typing replaces.
+    ShowWith("Name");
+    box->SetEditMode(true);
+    box->GetEditor().selectAll();
+    popup->timerCallback();
+    EXPECT_EQ(box->GetEditor().getHighlightedRegion().getLength(), 4);
+    popup->CloseComponent();
 }
 
 TEST_F(TextInputPopupTest, ShowDropsTheCancelCallbackOfTheLastUse)

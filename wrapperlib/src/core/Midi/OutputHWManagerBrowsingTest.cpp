@@ -131,10 +131,9 @@ public:
     explicit HwRecordingHost(HwRecordingBrowser& browser)
         : PresetBrowserHost(browser.Folders(), browser.GetPresetManager()), mBrowser(browser)
     {
-    }
-    void SelectResultIfValid(int32_t row) override
-    {
-        mBrowser.calls.push_back("Result " + std::to_string(row));
+        // The keyboard's save button reaches the toolbar's save flow.
+        browser.Toolbar().SetSave([&calls = browser.calls](JuceBrenvikLib::PresetSaveRequest request)
+                                  { calls.push_back(request.saveAs ? "Save as" : "Save"); });
     }
     bool SelectMultiFilter(bool on) override
     {
@@ -787,7 +786,7 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
                 {"Active Filter Category", 0, 1.0f, learned, {"Category"}, {"Active Filter Category"}},
                 {"HardwareSaveControl", 0, 1.0f, host, {}, {}},
                 {"HardwareSaveControl", 0, 0.0f, learned, {}, {}},
-                {"HardwareSaveControl", 0, 1.0f, learned, {"Result 0"}, {}},
+                {"HardwareSaveControl", 0, 1.0f, learned, {"Save"}, {}},
                 {"SendValuesToMIDIController", 0, 1.0f, learned, {}, {}},
             };
             for (const Case& c : cases)

@@ -595,7 +595,7 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
             hardware->UpdatePresetModifiedLed(v > 0.5f);
         if (fromHardware && v > 0.5f && mController.GetPresetManager() != nullptr &&
             mController.GetPresetManager()->GetBrowserController() != nullptr)
-            mController.GetPresetManager()->GetBrowserController()->Host().SelectResultIfValid(0);
+            mController.GetPresetManager()->GetBrowserController()->SelectResultIfValid(0);
         return;
     case Control::kUndo:
     case Control::kRedo:

@@ -14,6 +14,11 @@
 #include "wrapperlib/src/editor/GUI/HostWindowLayer.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 
+namespace Brenvik::JuceBrenvikLib
+{
+class PresetBrowserController;
+}
+
 namespace Brenvik::WrapperLib
 {
 
@@ -133,6 +138,11 @@ private:
     bool HandleKeyCommand(const juce::KeyPress& key);
     // Undo or redo of the stand-alone shell; false when neither applies.
     bool HandleUndoKeys(int32_t keyCode, bool shift, bool commandOrCtrl);
+    // Ctrl+F: the browser open on its list of every preset, its search bar
+    // editing.
+    static void OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& browser);
+    // Alt+Ctrl+1 to 9: the browser open on its quick entry index (0 to 8).
+    static void SelectBrowserEntry(JuceBrenvikLib::PresetBrowserController& browser, int32_t index);
     void ShowStatusMessage(const std::string& text);
 
     BaseController* mController;

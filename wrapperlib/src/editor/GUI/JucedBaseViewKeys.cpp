@@ -7,12 +7,15 @@
 
 #include "basictools/files/SystemFolders.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/SoundStore.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/editor/GUI/X11FocusRegain.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -101,20 +104,20 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         (flags == juce::ModifierKeys::commandModifier || flags == juce::ModifierKeys::ctrlModifier))
     {
         if (builder != nullptr)
-            KeyCommandBrowser(*builder).Host().OpenSearch();
+            OpenBrowserSearch(KeyCommandBrowser(*builder));
         return true;
     }
     if (IsKeyLetter(keyCode, 'L') && alt && command)
     {
         if (builder != nullptr)
-            KeyCommandBrowser(*builder).Host().ShowAllPresets();
+            KeyCommandBrowser(*builder).ShowAllPresets();
         return true;
     }
     if (const int32_t digit = KeyCommandDigit(keyCode); digit != 0 && alt && command)
     {
         if (builder != nullptr && mController != nullptr &&
             !JuceBrenvikLib::IsEffectInstrument(mController->GetParameters().GetSlotInstrumentId(0)))
-            KeyCommandBrowser(*builder).Host().SelectBrowserEntry(digit - 1);
+            SelectBrowserEntry(KeyCommandBrowser(*builder), digit - 1);
         return true;
     }
     // The developer's debug window, only where its marker file is.
@@ -131,7 +134,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
     if (IsKeyLetter(keyCode, 'S') && alt && commandOrCtrl)
     {
         if (builder != nullptr)
-            KeyCommandBrowser(*builder).Host().SelectResultIfValid(shift ? 1 : 0);
+            KeyCommandBrowser(*builder).SelectResultIfValid(shift ? 1 : 0);
         return true;
     }
     // Without the developer's mode file the host may act on Shift+R.
@@ -172,6 +175,24 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         }
     }
     return BaseView::keyPressed(key);
+}
+
+void JucedBaseView::OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& browser)
+{
+    browser.OpenBrowserFromToolbar();
+    // Back to the list of every preset, where the search bar is.
+    JuceBrenvikLib::PresetBrowserController::PressButton(browser.GetBrowserViewButton());
+    if (auto* view = dynamic_cast<JuceBrenvikLib::PresetBrowser*>(browser.GetBrowserComponent()))
+        view->StartSearch();
+}
+
+void JucedBaseView::SelectBrowserEntry(JuceBrenvikLib::PresetBrowserController& browser, int32_t index)
+{
+    browser.OpenBrowserFromToolbar();
+    browser.SetPresetListMode(JuceBrenvikLib::kListAllPresets, /*clearFilters=*/true);
+    if (auto* view = dynamic_cast<JuceBrenvikLib::PresetBrowser*>(browser.GetBrowserComponent()))
+        view->SelectEntry(index);
+    browser.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 bool JucedBaseView::HandleUndoKeys(int32_t keyCode, bool shift, bool commandOrCtrl)
@@ -215,6 +236,10 @@ void JucedBaseView::focusOfChildComponentChanged(FocusChangeType)
 {
     if (mComputerKeyboard.IsActive())
         mComputerKeyboard.ReleaseAllKeys();
+    // A component took the focus while the toolkit counted the window
+    // unfocused, as a window manager's click leaves it.
+    if (hasKeyboardFocus(true))
+        KeepFocusWhereItArrived(*this);
     WatchWindow();
 }
 

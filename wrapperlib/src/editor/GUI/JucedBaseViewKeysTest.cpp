@@ -30,30 +30,26 @@ const juce::ModifierKeys kKeysCommandShift(juce::ModifierKeys::commandModifier |
 const juce::ModifierKeys kKeysAltCommand(juce::ModifierKeys::altModifier |
                                          juce::ModifierKeys::commandModifier);
 
-// Records the browser shortcuts it is asked for.
-class ShortcutHost : public JuceBrenvikLib::PresetBrowserHost
-{
-public:
-    ShortcutHost(JuceBrenvikLib::PresetBrowserController& browser, std::vector<std::string>& calls)
-        : PresetBrowserHost(browser.Folders(), browser.GetPresetManager()), mCalls(calls)
-    {
-    }
-    void OpenSearch() override { mCalls.push_back("search"); }
-    void ShowAllPresets() override { mCalls.push_back("all"); }
-    void SelectBrowserEntry(int32_t index) override { mCalls.push_back("entry " + std::to_string(index)); }
-    void SelectResultIfValid(int32_t row) override { mCalls.push_back("result " + std::to_string(row)); }
-
-private:
-    std::vector<std::string>& mCalls;
-};
-
-// A browser whose host records the shortcuts.
+// A browser that records what the shortcuts ask of it. The product's views
+// (the buttons, the search bar, the types) are driven by the editor's tests
+// in the test host.
 class RecordingBrowser : public JuceBrenvikLib::PresetBrowserController
 {
 public:
     explicit RecordingBrowser(PresetManager* manager) : PresetBrowserController("", manager, {})
     {
-        SetHost(std::make_unique<ShortcutHost>(*this, calls));
+        Toolbar().SetSave([this](JuceBrenvikLib::PresetSaveRequest request)
+                          { calls.push_back(request.saveAs ? "save as" : "save"); });
+    }
+    void SetPresetListMode(int32_t mode, bool clearFilters) override
+    {
+        calls.push_back("mode " + std::to_string(mode));
+        PresetBrowserController::SetPresetListMode(mode, clearFilters);
+    }
+    void ClearFilters(bool refilter, bool soundBanks) override
+    {
+        calls.push_back("clear");
+        PresetBrowserController::ClearFilters(refilter, soundBanks);
     }
     std::vector<std::string> calls;
 };
@@ -181,6 +177,8 @@ TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
          juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier |
                             juce::ModifierKeys::shiftModifier),
          0, true},
+        {'s', juce::ModifierKeys(juce::ModifierKeys::altModifier | juce::ModifierKeys::ctrlModifier), 0,
+         true},
         // Escape only without modifiers.
         {juce::KeyPress::escapeKey, kKeysNoModifier, 27, true},
         {juce::KeyPress::escapeKey, kKeysShift, 27, false},
@@ -196,7 +194,10 @@ TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
     for (const Case& test : cases)
         EXPECT_EQ(product.Press(test.keyCode, test.modifiers, test.character), test.consumed)
             << test.keyCode << " " << test.modifiers.getRawFlags();
-    EXPECT_EQ(calls.calls, (std::vector<std::string>{"search", "all", "entry 2", "entry 8", "result 1"}));
+    // Ctrl+F presses and fills views this editor does not have; the others
+    // reach the browser: every preset, two quick entries, save as and save.
+    EXPECT_EQ(calls.calls,
+              (std::vector<std::string>{"mode 0", "clear", "mode 0", "mode 0", "save as", "save"}));
     EXPECT_EQ(escapes, 1);
 }
 
