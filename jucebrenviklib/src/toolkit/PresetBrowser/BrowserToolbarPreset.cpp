@@ -310,7 +310,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
         button->AddListener(this);
     if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
-        mPresetManager->GetPresetBrowserController().SetToolbar(this);
+        mPresetManager->GetPresetBrowserController().Toolbar().Attach(this);
         mRegistered = true;
     }
     UpdateFavoriteButton();

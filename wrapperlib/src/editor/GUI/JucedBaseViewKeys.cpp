@@ -181,7 +181,7 @@ void JucedBaseView::OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& b
 {
     browser.OpenBrowserFromToolbar();
     // Back to the list of every preset, where the search bar is.
-    JuceBrenvikLib::PresetBrowserController::PressButton(browser.GetBrowserViewButton());
+    JuceBrenvikLib::PressButton(browser.GetBrowserViewButton());
     if (auto* view = dynamic_cast<JuceBrenvikLib::PresetBrowser*>(browser.GetBrowserComponent()))
         view->StartSearch();
 }
