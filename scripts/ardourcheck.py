@@ -108,7 +108,8 @@ ENGINE_CONFIG = '''<?xml version="1.0" encoding="UTF-8"?>
 class Gui:
     """Ardour's GUI on an X server of its own (Xvfb) with a window manager
     (openbox: apt-get install openbox), the Dummy backend at 48 kHz and
-    1 024-sample buffers started at once, a session open."""
+    1 024-sample buffers started at once, a session open. Looks at windows
+    with xdotool and ImageMagick (apt-get install xdotool imagemagick)."""
 
     def __init__(self, home, session_file):
         self.home = home
@@ -159,6 +160,36 @@ class Gui:
 
     def screenshot(self, path):
         subprocess.run(['import', '-display', self.display, '-window', 'root', path], env=self.env)
+
+    def xdotool(self, *args):
+        """xdotool's output on this display; None when it failed."""
+        done = subprocess.run(['xdotool'] + [str(a) for a in args], env=self.env, capture_output=True, text=True)
+        return done.stdout if done.returncode == 0 else None
+
+    def window_named(self, part):
+        """The first window whose name holds part, None without one."""
+        found = self.xdotool('search', '--name', part)
+        return found.split()[0] if found else None
+
+    def grab(self, window, area, path):
+        """The pixels of area (x, y, width, height) of window, as a PNG file."""
+        x, y, w, h = area
+        subprocess.run(['import', '-display', self.display, '-window', window, '-crop',
+                        '%dx%d+%d+%d' % (w, h, x, y), path], env=self.env, check=True)
+        return path
+
+    @staticmethod
+    def differing(a, b):
+        """How many pixels two PNG files of one size differ by."""
+        done = subprocess.run(['compare', '-metric', 'AE', a, b, 'null:'], capture_output=True, text=True)
+        return int(float(done.stderr.split()[0]))
+
+    @staticmethod
+    def brightest(path):
+        """The brightness of a PNG file's brightest pixel, 0 to 1."""
+        done = subprocess.run(['identify', '-format', '%[fx:maxima]', path], capture_output=True, text=True,
+                              check=True)
+        return float(done.stdout)
 
     def close(self):
         for process in (self.ardour, self.wm, self.xvfb):
