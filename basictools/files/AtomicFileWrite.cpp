@@ -50,15 +50,23 @@ std::string ResolveTarget(const std::string& path)
     return resolved;
 }
 
-// Writes content into descriptor, on disk, with the permissions of the file
-// it replaces. False on any failure.
-bool Fill(int descriptor, const std::string& target, std::string_view content)
+using Producer = std::function<bool(const FileContentSink&)>;
+
+// Writes the content into descriptor, on disk, with the permissions of the
+// file it replaces. False on any failure.
+bool Fill(int descriptor, const std::string& target, const Producer& produce)
 {
     struct stat previous;
     bool ok = true;
     if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
         ok = ::fchmod(descriptor, previous.st_mode & 07777) == 0;
-    return ok && WriteAll(descriptor, content) && ::fsync(descriptor) == 0;
+    bool written = true;
+    const FileContentSink sink = [descriptor, &written](std::string_view piece)
+    {
+        written = written && WriteAll(descriptor, piece);
+        return written;
+    };
+    return ok && produce(sink) && written && ::fsync(descriptor) == 0;
 }
 
 std::string TemporaryName(const std::string& target)
@@ -79,7 +87,7 @@ std::string FolderOf(const std::string& path)
 // killed meanwhile leaves nowhere; it is given a name only to be renamed
 // over the target at once. 0 done, 1 failed, -1 not possible here (the
 // file system has no unnamed files).
-int WriteThroughUnnamedFile(const std::string& target, std::string_view content)
+int WriteThroughUnnamedFile(const std::string& target, const Producer& content)
 {
     const int descriptor = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (descriptor < 0)
@@ -106,6 +114,11 @@ int WriteThroughUnnamedFile(const std::string& target, std::string_view content)
 } // namespace
 
 bool WriteFileAtomically(const std::string& path, std::string_view content)
+{
+    return WriteFileAtomically(path, [content](const FileContentSink& sink) { return sink(content); });
+}
+
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const FileContentSink&)>& content)
 {
     if (path.empty())
         return false;

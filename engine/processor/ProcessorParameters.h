@@ -37,7 +37,7 @@ struct OwnParamRow
     // 0: one record named stem.
     uint32_t copies = 0;
     uint32_t firstNumber = 1;
-    std::string_view suffix;
+    std::string_view suffix = {};
 
     constexpr uint32_t Count() const { return copies == 0 ? 1 : copies; }
 };

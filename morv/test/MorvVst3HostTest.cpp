@@ -41,6 +41,7 @@
 #include "engine/processor/WriteThroughs.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
+#include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace
 {
@@ -1296,6 +1297,58 @@ TEST(MorvVst3HostTest, ARemoteClientDrivesTheRunningInstance)
         << host.GetParameter(TitleOf("Filter_Freq")) << " " << AskPlugin(client, "get Filter_Freq");
     EXPECT_EQ(AskPlugin(client, "get_preset"), "Remote Saw\nMy Sounds");
     EXPECT_EQ(AskPlugin(client, "save"), "");
+}
+
+// A start lists what is on disk: a preset file whose process ended before
+// its row was written is listed by the next start, however soon after the
+// last population it comes. Another program (a script's sqlite3 shell)
+// holding the database in an exclusive transaction for the whole of an
+// instance's life (its start, a save of a user preset, a state round trip,
+// its end) holds none of those calls, and what was saved meanwhile is
+// listed by the next start.
+TEST(MorvVst3HostTest, AStartListsWhatIsOnDiskEvenAfterADatabaseHeldElsewhere)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const Brenvik::testing::ScopedEnvironment tmpdir("TMPDIR", home.Path().c_str());
+    const std::string database = home.Path() + "/share/Brenvik/preset/db.db3";
+    const auto listedByAStart = [](const std::string& name)
+    {
+        Brenvik::vst3host::Vst3Host instance(kBundle);
+        instance.AskForRemoteControl();
+        Brenvik::IPC::IPCClient client("script", "Morv V.control", Brenvik::IPC::kIPCTypeSocket, nullptr,
+                                       20000, /*privileged=*/false, /*connectNow=*/true);
+        std::string listed;
+        const bool found = Brenvik::testing::WaitFor(
+            [&]
+            {
+                listed = AskPlugin(client, "list_presets user");
+                return listed.find("\"" + name + "\" \"Mine\"") != std::string::npos;
+            });
+        EXPECT_TRUE(found) << listed;
+        return found;
+    };
+    {
+        Brenvik::vst3host::Vst3Host first(kBundle);
+        first.SaveUserPreset("Mine", "Lost Row");
+    }
+    // Its population has ended once a start lists the preset; its row then
+    // goes, as if the process had ended between the file and the row.
+    ASSERT_TRUE(listedByAStart("Lost Row"));
+    Brenvik::testing::RunSqliteShell(database, "DELETE FROM Preset_Id WHERE name = 'Lost Row';");
+    EXPECT_TRUE(listedByAStart("Lost Row"));
+
+    {
+        Brenvik::testing::SqliteShellSession other(database);
+        other.Run("BEGIN EXCLUSIVE;");
+        {
+            Brenvik::vst3host::Vst3Host held(kBundle);
+            EXPECT_TRUE(std::filesystem::is_regular_file(held.SaveUserPreset("Mine", "Saved While Held")));
+            held.LoadState(held.SaveState());
+        }
+        // Only now is the file free again.
+        other.Run("ROLLBACK;");
+    }
+    EXPECT_TRUE(listedByAStart("Saved While Held"));
 }
 
 // Two instances that share a temporary folder: only the one that serves the

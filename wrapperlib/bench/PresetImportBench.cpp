@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 #include <sys/resource.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <memory>
@@ -13,7 +14,9 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/fixtures/BankImportManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
@@ -24,30 +27,6 @@ using namespace Brenvik;
 using namespace Brenvik::JuceBrenvikLib;
 
 constexpr int32_t kParameters = 300;
-
-// A manager whose saves reach a real preset database in its user folder.
-class ImportBenchManager : public IPresetManager, public IPresetBrowserHooks
-{
-public:
-    ImportBenchManager(const std::string& folder, const std::string& library) : mFolder(folder)
-    {
-        SetBrowserHooks(*this);
-        model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", library);
-        GetImportedPresets().SetPackImagesFolder(folder + "/images");
-        std::filesystem::create_directories(folder + "/images");
-    }
-    std::string GetUserPresetsFolder() const override { return mFolder; }
-    bool HasPresetBrowser() const override { return true; }
-    PresetBrowserModel* GetPresetDatabase() override { return model.get(); }
-    void AddOrUpdatePresetInBrowser(const PresetDataId& id, const std::string& path) override
-    {
-        model->AddOrUpdatePreset(id, path, 0);
-    }
-    std::unique_ptr<PresetBrowserModel> model;
-
-private:
-    std::string mFolder;
-};
 
 // An archive of count presets of one bank, with extraBytes of carried file
 // beside the first.
@@ -89,25 +68,45 @@ double PeakResidentMegabytes()
     return static_cast<double>(usage.ru_maxrss) / 1024.0;
 }
 
-// Reading the archive and, with save, saving every preset into a free bank
-// with its database row. Args: presets, carried bytes.
-void RunImport(benchmark::State& state, bool save)
+// What an import run does with the archive.
+enum class ImportRun
+{
+    // Its members read into memory.
+    kRead,
+    // Read whole, then every preset saved into a free bank with its row.
+    kSave,
+    // As the browser and remote control run it: on a task's thread, member
+    // by member, its rows committed a few at a time.
+    kTask,
+};
+
+// Args: presets, carried bytes.
+void RunImport(benchmark::State& state, ImportRun run)
 {
     const Archive archive(state.range(0), state.range(1));
-    const std::string library = testing::SystemSqliteLibrary();
     size_t saved = 0;
     for (auto _ : state)
     {
         state.PauseTiming();
         auto folder = std::make_unique<testing::TempFolder>();
-        ImportBenchManager manager(folder->Path(), library);
+        testing::BankImportManager manager(folder->Path(), /*withDatabase=*/true);
         state.ResumeTiming();
-        std::vector<PresetData> presets;
-        std::vector<PresetDataId> failed;
-        manager.Import(archive.path, presets, failed);
-        if (save)
-            manager.AddPresetsToDataBase(presets, true);
-        saved = presets.size();
+        if (run == ImportRun::kTask)
+        {
+            const std::shared_ptr<BankImportTask> task =
+                manager.StartBankImport(archive.path, /*keepInstrumentVersion=*/true);
+            task->WaitFor(std::chrono::hours(1));
+            saved = task->GetImported().size();
+        }
+        else
+        {
+            std::vector<PresetData> presets;
+            std::vector<PresetDataId> failed;
+            manager.Import(archive.path, presets, failed);
+            if (run == ImportRun::kSave)
+                manager.AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
+            saved = presets.size();
+        }
         state.PauseTiming();
         manager.model.reset();
         folder.reset();
@@ -119,7 +118,7 @@ void RunImport(benchmark::State& state, bool save)
 
 void BM_ImportArchive(benchmark::State& state)
 {
-    RunImport(state, true);
+    RunImport(state, ImportRun::kSave);
 }
 BENCHMARK(BM_ImportArchive)
     ->Args({200, 0})
@@ -128,11 +127,17 @@ BENCHMARK(BM_ImportArchive)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
 
+void BM_ImportArchiveTask(benchmark::State& state)
+{
+    RunImport(state, ImportRun::kTask);
+}
+BENCHMARK(BM_ImportArchiveTask)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
+
 // The reading alone (the archive's members, their extra files), which the
 // browser runs off the message thread.
 void BM_ReadArchive(benchmark::State& state)
 {
-    RunImport(state, false);
+    RunImport(state, ImportRun::kRead);
 }
 BENCHMARK(BM_ReadArchive)->Args({2000, 0})->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -110,6 +110,21 @@ void CurrentDosTime(uint16_t& time, uint16_t& date)
         static_cast<uint16_t>((local.tm_year + 1900 - 1980) * 512 + (local.tm_mon + 1) * 32 + local.tm_mday);
 }
 
+// A member added whole, stored as it is, now.
+DirectoryEntry StoredEntry(const std::string& name, std::string_view bytes)
+{
+    DirectoryEntry entry;
+    CurrentDosTime(entry.modTime, entry.modDate);
+    entry.crc32 =
+        static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
+                                      static_cast<uInt>(bytes.size())));
+    entry.compressedSize =
+        static_cast<uint32_t>(std::min<uint64_t>(bytes.size(), std::numeric_limits<uint32_t>::max()));
+    entry.uncompressedSize = entry.compressedSize;
+    entry.name = name;
+    return entry;
+}
+
 std::string LocalHeader(const DirectoryEntry& entry)
 {
     std::string out;
@@ -234,14 +249,7 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
         offset += kLocalHeaderSize + entry.name.size() + found->second.size();
     }
 
-    DirectoryEntry entry;
-    CurrentDosTime(entry.modTime, entry.modDate);
-    entry.crc32 =
-        static_cast<uint32_t>(::crc32(::crc32(0L, Z_NULL, 0), reinterpret_cast<const Bytef*>(bytes.data()),
-                                      static_cast<uInt>(bytes.size())));
-    entry.compressedSize = static_cast<uint32_t>(bytes.size());
-    entry.uncompressedSize = entry.compressedSize;
-    entry.name = name;
+    DirectoryEntry entry = StoredEntry(name, bytes);
     entry.localHeaderOffset =
         static_cast<uint32_t>(std::min<uint64_t>(offset, std::numeric_limits<uint32_t>::max()));
     data.emplace(name, std::move(bytes));
@@ -254,11 +262,12 @@ std::ostream& ZipFile::Write(std::ostream& output, const ZipFile& archive)
     if (archive.directory.size() > std::numeric_limits<uint16_t>::max())
         BRENVIK_THROW("ZipFile has too many entries for the zip format");
     output.seekp(0);
-    // Offsets are where the headers really land, so that an archive read
-    // from another tool (local extra fields, other offsets) writes out right.
-    uint64_t position = 0;
-    std::vector<uint32_t> offsets;
-    offsets.reserve(archive.directory.size());
+    ZipWriter writer(
+        [&output](std::string_view bytes)
+        {
+            output.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+            return static_cast<bool>(output);
+        });
     for (const DirectoryEntry& entry : archive.directory)
     {
         const auto found = archive.data.find(entry.name);
@@ -268,34 +277,70 @@ std::ostream& ZipFile::Write(std::ostream& output, const ZipFile& archive)
                         "ZipFile is corrupted, a directory entry does not exist in datas");
             BRENVIK_THROW("ZipFile is corrupted, a directory entry does not exist in datas");
         }
-        if (position > std::numeric_limits<uint32_t>::max())
+        if (!writer.Add(entry, found->second) && !writer.Failed())
             BRENVIK_THROW("ZipFile is too large for the zip format");
-        offsets.push_back(static_cast<uint32_t>(position));
-        const std::string header = LocalHeader(entry);
-        output.write(header.data(), static_cast<std::streamsize>(header.size()));
-        output.write(found->second.data(), static_cast<std::streamsize>(found->second.size()));
-        position += header.size() + found->second.size();
     }
-    const uint64_t directoryStart = position;
-    for (size_t i = 0; i < archive.directory.size(); ++i)
+    writer.Finish();
+    return output;
+}
+
+bool ZipWriter::Write(std::string_view bytes)
+{
+    mFailed = mFailed || !mSink(bytes);
+    mPosition += bytes.size();
+    return !mFailed;
+}
+
+bool ZipWriter::Add(const std::string& name, std::string_view bytes)
+{
+    return Add(StoredEntry(name, bytes), bytes);
+}
+
+bool ZipWriter::Add(DirectoryEntry entry, std::string_view bytes)
+{
+    if (mNames.count(entry.name) != 0)
     {
-        const std::string header = CentralHeader(archive.directory[i], offsets[i]);
-        output.write(header.data(), static_cast<std::streamsize>(header.size()));
-        position += header.size();
+        BRENVIK_LOG("common", kLogWarning, "This file ", entry.name, " is already in the ZipFile");
+        return false;
     }
-    if (position > std::numeric_limits<uint32_t>::max())
+    // Sizes, offsets, counts and name lengths must fit the format's fields.
+    if (bytes.size() > std::numeric_limits<uint32_t>::max() ||
+        entry.name.size() > std::numeric_limits<uint16_t>::max() ||
+        mDirectory.size() >= std::numeric_limits<uint16_t>::max() ||
+        mPosition > std::numeric_limits<uint32_t>::max())
+    {
+        BRENVIK_LOG("common", kLogWarning, "This file ", entry.name, " cannot be added to the ZipFile");
+        return false;
+    }
+    // Offsets are where the headers really land, so that an archive read
+    // from another tool (local extra fields, other offsets) writes out right.
+    entry.localHeaderOffset = static_cast<uint32_t>(mPosition);
+    if (!Write(LocalHeader(entry)) || !Write(bytes))
+        return false;
+    mNames.insert(entry.name);
+    mDirectory.push_back(std::move(entry));
+    return true;
+}
+
+bool ZipWriter::Finish()
+{
+    const uint64_t directoryStart = mPosition;
+    if (directoryStart > std::numeric_limits<uint32_t>::max())
+        BRENVIK_THROW("ZipFile is too large for the zip format");
+    for (const DirectoryEntry& entry : mDirectory)
+        Write(CentralHeader(entry, entry.localHeaderOffset));
+    if (mPosition > std::numeric_limits<uint32_t>::max())
         BRENVIK_THROW("ZipFile is too large for the zip format");
     std::string end;
     Put32(end, kEndRecordSignature);
     Put16(end, 0);
     Put16(end, 0);
-    Put16(end, static_cast<uint16_t>(archive.directory.size()));
-    Put16(end, static_cast<uint16_t>(archive.directory.size()));
-    Put32(end, static_cast<uint32_t>(position - directoryStart));
+    Put16(end, static_cast<uint16_t>(mDirectory.size()));
+    Put16(end, static_cast<uint16_t>(mDirectory.size()));
+    Put32(end, static_cast<uint32_t>(mPosition - directoryStart));
     Put32(end, static_cast<uint32_t>(directoryStart));
     Put16(end, 0);
-    output.write(end.data(), static_cast<std::streamsize>(end.size()));
-    return output;
+    return Write(end);
 }
 
 ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)

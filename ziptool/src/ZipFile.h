@@ -1,10 +1,12 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <iosfwd>
 #include <map>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "basictools/CException.h"
@@ -102,6 +104,41 @@ private:
 
     DataMap data;
     std::vector<DirectoryEntry> directory;
+};
+
+// Writes a ZIP archive member by member as the members come, in the form
+// ZipFile::Write gives: only their directory entries stay in memory, so an
+// archive of any size is written in the memory of its largest member. The
+// bytes go to a sink that answers false once it cannot take more.
+class ZipWriter
+{
+public:
+    using Sink = std::function<bool(std::string_view bytes)>;
+    explicit ZipWriter(Sink sink) : mSink(std::move(sink)) {}
+
+    // A new stored member; false (and a warning) when the name is taken,
+    // the member or the archive would outgrow the format, or the sink
+    // failed.
+    bool Add(const std::string& name, std::string_view bytes);
+    // A member with its directory fields given (a member read elsewhere, its
+    // bytes as they stand); false as Add.
+    bool Add(DirectoryEntry entry, std::string_view bytes);
+    bool Has(const std::string& name) const { return mNames.count(name) != 0; }
+    // The sink refused bytes: nothing more is written.
+    bool Failed() const { return mFailed; }
+    size_t Count() const { return mDirectory.size(); }
+    // The central directory and its end record; throws CException when the
+    // archive is too large for the format. False when the sink failed.
+    bool Finish();
+
+private:
+    bool Write(std::string_view bytes);
+
+    Sink mSink;
+    std::vector<DirectoryEntry> mDirectory;
+    std::unordered_set<std::string> mNames;
+    uint64_t mPosition = 0;
+    bool mFailed = false;
 };
 
 } // namespace Brenvik

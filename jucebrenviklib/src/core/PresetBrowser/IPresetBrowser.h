@@ -43,6 +43,9 @@ public:
     // While the preset folders are scanned: found files so far, of which
     // done are in; scanning false once the scan ended.
     virtual void ShowScanProgress(uint64_t /*found*/, uint64_t /*done*/, bool /*scanning*/) {}
+    // Another program holds the preset database: what changed waits for it
+    // (ShowScanProgress ends the message).
+    virtual void ShowDatabaseWaiting() {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

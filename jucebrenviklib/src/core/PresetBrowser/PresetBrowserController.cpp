@@ -94,18 +94,22 @@ PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& brows
         // The population removed the tags the tag files no longer hold.
         browser.GetTagsController().Reload();
     };
-    // The attached browser shows how far the population is, or nothing.
+    // The attached browser shows how far the population is, that it waits
+    // for the database, or nothing.
     links.showProgress = [&browser](const std::optional<DatabasePopulation::Progress>& progress)
     {
         auto* view = dynamic_cast<IPresetBrowser*>(browser.GetBrowserComponent());
         if (view == nullptr)
             return;
-        if (progress)
+        if (progress && progress->waiting)
+            view->ShowDatabaseWaiting();
+        else if (progress)
             view->ShowScanProgress(progress->found, progress->done, true);
         else
             view->ShowScanProgress(0, 0, false);
     };
     links.runRequestedRefresh = [&browser] { browser.ListState().RunRequestedRefresh(); };
+    links.settings = [&browser] { return browser.MakePopulationSettings(); };
     return links;
 }
 
@@ -161,16 +165,30 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr ||
         mPopulation.HasPopulation())
         return;
-    const PopulationStart start = DecidePopulation(*mModel, asynchronous, migrateFavorites);
+    // migrateFavorites asks for nothing more: every start populates.
+    (void)migrateFavorites;
+    const PopulationStart start = DecidePopulation(*mModel);
+    // Without a view, what the database holds is listed now, before this
+    // instance's population (which may find nothing to change) or another
+    // instance's: the list is what remote control and MIDI step through.
+    if (!mInitializationDone && (start != PopulationStart::kPopulate || asynchronous))
+        FilterPresetList({.refilter = true, .revealCurrent = false});
     if (start != PopulationStart::kPopulate)
     {
         mPopulation.FollowOthers(start == PopulationStart::kSkipBusy);
-        // Without a view, what another instance put in is listed now: the
-        // list is what remote control and MIDI step through.
-        if (!mInitializationDone)
-            FilterPresetList({.refilter = true, .revealCurrent = false});
         return;
     }
+    mPopulation.Populate(MakePopulationSettings(), asynchronous);
+    if (asynchronous)
+        return;
+    // The population may have migrated, removed or listed playlists.
+    if (mPlaylistController != nullptr)
+        mPlaylistController->ReloadPlaylists();
+    OnDatabaseUpdated();
+}
+
+PopulationSettings PresetBrowserController::MakePopulationSettings()
+{
     PopulationSettings settings;
     settings.presetsRoot = mFolders.GetPresetsRoot();
     settings.factoryRoot = mFolders.GetFactoryPresetsRoot();
@@ -186,13 +204,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         if (auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get()))
             playlists->RegisterUnlistedPlaylists();
     };
-    mPopulation.Populate(std::move(settings), asynchronous);
-    if (asynchronous)
-        return;
-    // The population may have migrated, removed or listed playlists.
-    if (mPlaylistController != nullptr)
-        mPlaylistController->ReloadPlaylists();
-    OnDatabaseUpdated();
+    return settings;
 }
 
 const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const
@@ -203,22 +215,8 @@ const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const
 
 void PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)
 {
-    if (mModel == nullptr)
-        return;
-    try
-    {
-        const int64_t key = mModel->AddOrUpdatePreset(id, path, LastWriteSeconds(path));
-        // Its characteristics are lookups too: the filters find it by them.
-        if (key != 0)
-        {
-            mModel->RegisterPresetCharacteristics(id.characteristics);
-            mModel->LinkPresetToCharacteristics(id.characteristics, key, mModel->LoadCharacteristicKeys());
-        }
-    }
-    catch (const std::filesystem::filesystem_error& error)
-    {
-        BRENVIK_LOG("database", kLogError, "Saved preset not found for the database: ", error.what());
-    }
+    if (mModel != nullptr)
+        AddSavedPresetRow(*mModel, id, path);
 }
 
 std::string PresetBrowserController::FindPresetFilePath(const PresetDataId& id)
@@ -306,31 +304,42 @@ const PresetListing& PresetBrowserController::GetPresetListing(const std::string
     return mListing;
 }
 
+namespace
+{
+
+// A query of the menus, the exports and remote control, under the list's
+// state; nothing without a database.
+template <typename Method, typename... Args>
+auto AskPresetQueries(PresetBrowserModel* model, const PresetQueryState& state, Method method,
+                      const Args&... args) -> decltype((std::declval<PresetQueries&>().*method)(args...))
+{
+    if (model == nullptr)
+        return {};
+    PresetQueries queries(*model, state);
+    return (queries.*method)(args...);
+}
+
+} // namespace
+
 std::vector<std::string> PresetBrowserController::GetPackNames(int32_t packKind, PresetModeFilter mode,
                                                                int32_t instrumentId)
 {
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state).GetBankNamesForProducts(packKind, mode, instrumentId);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetBankNamesForProducts, packKind, mode, instrumentId);
 }
 
 std::vector<std::string> PresetBrowserController::GetTypeNames(PresetModeFilter mode, const std::string& pack,
                                                                int32_t packKind, int32_t instrumentId)
 {
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state).GetTypeNames(mode, pack, packKind, instrumentId);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetTypeNames, mode, pack, packKind, instrumentId);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresets(PresetModeFilter mode, int32_t instrumentId)
 {
     mPopulation.CatchUp(false);
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state).GetPresets(mode, instrumentId);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetPresets, mode, instrumentId);
 }
 
 std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
@@ -339,12 +348,21 @@ std::vector<PresetDataId> PresetBrowserController::GetPresetsByTypesAndPacks(
     bool multiInstrument)
 {
     mPopulation.CatchUp(false);
-    if (mModel == nullptr)
-        return {};
-    const PresetQueryState state = mListState.QueryState(mInstrumentKeys, kProductInstrumentKey);
-    return PresetQueries(*mModel, state)
-        .GetPresetsByTypesAndPacks(mode, pack, packKind, type, instrumentId, subtype, characteristics,
-                                   multiInstrument);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetPresetsByTypesAndPacks, mode, pack, packKind, type,
+                            instrumentId, subtype, characteristics, multiInstrument);
+}
+
+std::vector<std::string> PresetBrowserController::GetPresetFilesByTypesAndPacks(
+    PresetModeFilter mode, const std::string& pack, int32_t packKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument)
+{
+    mPopulation.CatchUp(false);
+    return AskPresetQueries(mModel.get(), mListState.QueryState(mInstrumentKeys, kProductInstrumentKey),
+                            &PresetQueries::GetPresetFilesByTypesAndPacks, mode, pack, packKind, type,
+                            instrumentId, subtype, characteristics, multiInstrument,
+                            static_cast<std::vector<int64_t>*>(nullptr));
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -74,6 +74,8 @@ public:
     // folders, and other instances' changes.
     PresetPopulationFollower& Population() { return mPopulation; }
     const PresetPopulationFollower& Population() const { return mPopulation; }
+    // What a population of this browser walks and runs beside its scan.
+    PopulationSettings MakePopulationSettings();
     // Called on the message thread whenever the database changed under the
     // browser: by this instance's population or another instance's. The
     // preset manager is told; without one the lists follow at once.
@@ -130,6 +132,12 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
+    // The files of those presets, in the same order.
+    std::vector<std::string> GetPresetFilesByTypesAndPacks(PresetModeFilter mode, const std::string& pack,
+                                                           int32_t packKind, const std::string& type,
+                                                           int32_t instrumentId, const std::string& subtype,
+                                                           const std::vector<std::string>& characteristics,
+                                                           bool multiInstrument);
     // GetPresetsByTypesAndPacks's presets of a bank (empty: any) and
     // origin, one part per instrument, in its order, with no further
     // filter; read again row by row after this instance's writes.

@@ -1,10 +1,13 @@
 #include <algorithm>
 #include <filesystem>
+#include <map>
+#include <optional>
 #include <set>
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
@@ -45,17 +48,55 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
         PresetQueryState state;
         state.instrumentKeys = mInstrumentKeys;
         PresetQueries queries(*mModel, state);
+        // The presets, their files and keys by one query each, in the same
+        // order.
         const std::vector<PresetDataId> presets =
             queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
-                                              PresetQueries::kAllInstruments, {}, {}, false);
-        std::vector<std::string> instrumentFolders{GetInstrumentName(kProductInstrumentKey, true)};
-        for (const PresetDataId& id : presets)
+                                              PresetQueries::kAllInstruments, {}, {},
+                                              /*multiInstrument=*/false);
+        std::vector<int64_t> allKeys;
+        const std::vector<std::string> files =
+            queries.GetPresetFilesByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
+                                                  PresetQueries::kAllInstruments, {}, {},
+                                                  /*multiInstrument=*/false, &allKeys);
+        std::vector<int64_t> keys;
+        std::vector<std::string> paths;
+        const std::string presetsRoot = mFolders.GetPresetsRoot();
+        for (size_t k = 0; k < presets.size() && k < files.size() && k < allKeys.size(); ++k)
         {
-            if (id.instrumentId != kProductInstrumentKey)
+            // A path the database holds may come from anywhere: only files
+            // below the presets root are ours to remove.
+            if (presets[k].instrumentId != kProductInstrumentKey ||
+                !PresetFolders::IsInsideFolder(files[k], presetsRoot))
                 continue;
-            const std::string path = mModel->GetPresetFilePath(id, true);
-            DeletePreset(mModel->GetPresetKeyIdFromPath(path), path);
+            keys.push_back(allKeys[k]);
+            paths.push_back(files[k]);
         }
+        // The tags read before the rows go, each tag's file written once; the
+        // rows of the whole bank in one transaction and a statement per table
+        // for hundreds at a time.
+        const bool populating = mPopulation.IsRunning();
+        const std::map<std::string, std::vector<std::string>> tagged =
+            populating ? std::map<std::string, std::vector<std::string>>{}
+                       : mModel->GetTaggedPresetFiles(keys);
+        {
+            std::optional<ScopedTransaction> transaction;
+            if (!populating)
+                transaction.emplace(*mModel->GetDatabase());
+            mModel->DeletePresets(keys);
+            if (transaction)
+                transaction->Commit();
+        }
+        for (const std::string& path : paths)
+        {
+            std::error_code error;
+            if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+                std::filesystem::remove(path, error);
+        }
+        for (const auto& [tag, tagPaths] : tagged)
+            mTagsController->RemovePresetsFromTag(tagPaths, tag);
+        std::vector<std::string> instrumentFolders{
+            GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true)};
         const fs::path root(mFolders.GetPresetsRoot());
         RemoveFileIfExists((root / (bankName + ".json")).string());
         const std::string image = mFolders.GetBankImagePath(bankName);

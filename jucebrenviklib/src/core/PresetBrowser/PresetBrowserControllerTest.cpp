@@ -13,6 +13,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
@@ -99,23 +100,64 @@ TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
     EXPECT_EQ(background->updates, 1);
 }
 
-TEST(PresetBrowserControllerTest, AnotherInstancesChangesAreNoticed)
+// A start a moment after another instance's population still reads the
+// folders: a preset file written since then without its row (its process
+// ended between the two) is listed.
+TEST(PresetBrowserControllerTest, AStartListsWhatIsOnDiskAndNoticesAnotherInstancesChanges)
 {
     ControllerRig rig;
     auto first = rig.Make();
     first->Initialize(true, true, false);
     first->Population().Wait();
-    // A second instance a moment later finds the population just done.
+    ControllerRig::WritePreset(rig.root + "/Morv V/User/Bank 0/Written Last.preset");
     auto second = rig.Make();
     second->Initialize(true, true, false);
-    EXPECT_FALSE(second->Population().IsRunning());
-    second->Population().Follow();
-    EXPECT_EQ(second->updates, 0);
+    second->Population().Wait();
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Written Last'"), "1\n");
+    EXPECT_EQ(second->updates, 1);
 
     first->GetModel()->SetStatus(kUpdateCounterStatus, "1");
     second->Population().Follow();
     second->Population().Follow();
-    EXPECT_EQ(second->updates, 1);
+    EXPECT_EQ(second->updates, 2);
+}
+
+// Another program (a sqlite3 shell) holds the database in an exclusive
+// transaction through a start and a save: both return with the file held,
+// the browser says it waits for the database, and once the file is free a
+// population writes what the save could not.
+TEST(PresetBrowserControllerTest, ADatabaseHeldElsewhereHoldsNoCallAndLosesNoSave)
+{
+    ControllerRig rig;
+    {
+        auto first = rig.Make();
+        first->Initialize(/*checkDatabase=*/true, /*asynchronous=*/true, /*migrateFavorites=*/false);
+        first->Population().Wait();
+    }
+    testing::SqliteShellSession other(rig.path);
+    other.Run("BEGIN EXCLUSIVE;");
+    auto controller = rig.Make();
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/true, /*migrateFavorites=*/false);
+    controller->Population().Follow();
+    // The population that writes what the start missed finds the file held.
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return controller->Population().IsWaitingForDatabase(); }));
+    ASSERT_TRUE(controller->Population().GetProgress().has_value());
+    EXPECT_TRUE(controller->Population().GetProgress()->waiting);
+
+    PresetDataId saved;
+    saved.name = "Saved While Held";
+    saved.pack = "Held";
+    const std::string path = rig.root + "/Morv V/User/Held/Saved While Held.preset";
+    ControllerRig::WritePreset(path, saved);
+    controller->AddOrUpdatePreset(saved, path);
+    controller->Population().Follow();
+    EXPECT_TRUE(controller->Population().IsWaitingForDatabase());
+    EXPECT_EQ(other.Run("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Saved While Held';"), "0\n");
+
+    other.Run("COMMIT;");
+    controller->Population().Wait();
+    EXPECT_FALSE(controller->Population().IsWaitingForDatabase());
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Saved While Held'"), "1\n");
 }
 
 // A favourites, tag or user-bank list keeps what it shows when the database

@@ -52,7 +52,30 @@ void PresetPopulationFollower::Stop()
 {
     // The population uses the model and tells the timer.
     mPopulation.reset();
+    if (mModel != nullptr && mModel->GetDatabase() != nullptr)
+        mModel->GetDatabase()->SetBusyMissListener({});
+    // The model may go now: nothing follows it any more.
+    mModel = nullptr;
     mTimer.reset();
+}
+
+void PresetPopulationFollower::Watch(PresetBrowserModel* model)
+{
+    mModel = model;
+    Database* database = model != nullptr ? model->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return;
+    if (mTimer == nullptr)
+        mTimer = std::make_unique<Timer>(*this);
+    // Told on the thread of the statement: the timer's update follows on
+    // the message thread.
+    Timer* timer = mTimer.get();
+    database->SetBusyMissListener([timer] { timer->triggerAsyncUpdate(); });
+}
+
+bool PresetPopulationFollower::IsWaitingForDatabase() const
+{
+    return mCatchUpWanted || (mPopulation != nullptr && mPopulation->GetProgress().waiting);
 }
 
 void PresetPopulationFollower::FollowOthers(bool busy)
@@ -117,14 +140,32 @@ void PresetPopulationFollower::Wait()
 std::optional<DatabasePopulation::Progress> PresetPopulationFollower::GetProgress() const
 {
     if (!IsRunning())
+    {
+        if (mCatchUpWanted)
+            return DatabasePopulation::Progress{0, 0, true};
         return std::nullopt;
+    }
     return mPopulation->GetProgress();
+}
+
+void PresetPopulationFollower::CatchUpIfWanted()
+{
+    if (!mCatchUpWanted || mPopulation != nullptr || !mLinks.settings)
+        return;
+    // Another instance's population brings the same files in; this one
+    // follows it first.
+    if (mLastUpdateStatus == "1")
+        return;
+    mCatchUpWanted = false;
+    Populate(mLinks.settings(), /*asynchronous=*/true);
 }
 
 void PresetPopulationFollower::CatchUp(bool readsRows)
 {
+    // A population waiting for a database another program holds has no
+    // factory bank to wait for: the caller reads what is there.
     if (mPopulation != nullptr && !mPopulation->IsFactoryBankIn() &&
-        !mPopulation->WaitForFactoryBank(kFactoryBankWait))
+        !mPopulation->WaitForFactoryBank(kFactoryBankWait) && !mPopulation->GetProgress().waiting)
         BRENVIK_LOG("database", kLogWarning, "The factory bank is not in the database yet");
     if (!readsRows)
         return;
@@ -163,6 +204,12 @@ void PresetPopulationFollower::FollowOnce()
 {
     if (mModel == nullptr)
         return;
+    // A population still waiting for the file reads what was missed once
+    // it is free; one already scanning may have passed it.
+    if (Database* database = mModel->GetDatabase();
+        database != nullptr && database->TakeBusyMiss() &&
+        !(mPopulation != nullptr && mPopulation->GetProgress().waiting))
+        mCatchUpWanted = true;
     const auto changedUnderBrowser = [this]
     {
         if (mLinks.databaseChanged)
@@ -206,26 +253,42 @@ void PresetPopulationFollower::FollowOnce()
         mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
         mLastUpdateStatus = "0";
         if (mTimer != nullptr)
-            mTimer->startTimer(kInstancesPollMs);
+            mTimer->startTimer(mCatchUpWanted ? kSkippedPopulationPollMs : kInstancesPollMs);
         if (changed)
             changedUnderBrowser();
+        CatchUpIfWanted();
         showProgress();
         return;
     }
     // Another instance's population shows in the status rows.
     std::string status;
     std::string counter;
+    uint64_t statusTime = 0;
     uint64_t timestamp = 0;
-    if (mModel->GetStatus(kDatabaseUpdateStatus, status, timestamp) != 0 ||
-        mModel->GetStatus(kUpdateCounterStatus, counter, timestamp) != 0)
-        return;
-    const bool changed = counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
-    mLastUpdateCounter = counter;
-    mLastUpdateStatus = status;
-    if (mTimer != nullptr && mTimer->getTimerInterval() != kInstancesPollMs)
-        mTimer->startTimer(kInstancesPollMs);
-    if (changed)
-        changedUnderBrowser();
+    const bool read = mModel->GetStatus(kDatabaseUpdateStatus, status, statusTime) == 0 &&
+                      mModel->GetStatus(kUpdateCounterStatus, counter, timestamp) == 0;
+    const int32_t interval = mCatchUpWanted ? kSkippedPopulationPollMs : kInstancesPollMs;
+    if (mTimer != nullptr && mTimer->getTimerInterval() != interval)
+        mTimer->startTimer(interval);
+    if (read)
+    {
+        const bool changed = counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
+        mLastUpdateCounter = counter;
+        // A "1" left by an instance that stopped while populating is no
+        // population.
+        const uint64_t now = static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::seconds>(
+                                                       std::chrono::system_clock::now().time_since_epoch())
+                                                       .count());
+        const uint64_t age = now > statusTime ? now - statusTime : statusTime - now;
+        mLastUpdateStatus = status == "1" && age > kStalePopulationSeconds ? "0" : status;
+        if (changed)
+            changedUnderBrowser();
+    }
+    const bool waited = mShowingWait;
+    CatchUpIfWanted();
+    mShowingWait = IsWaitingForDatabase();
+    if (waited || mShowingWait)
+        showProgress();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -32,6 +32,8 @@ public:
         std::function<void(const std::optional<DatabasePopulation::Progress>&)> showProgress;
         // A road that reads the rows takes a requested list refresh now.
         std::function<void()> runRequestedRefresh;
+        // How a population of this browser is set up.
+        std::function<PopulationSettings()> settings;
     };
 
     explicit PresetPopulationFollower(Links links);
@@ -40,8 +42,10 @@ public:
     PresetPopulationFollower(const PresetPopulationFollower&) = delete;
     PresetPopulationFollower& operator=(const PresetPopulationFollower&) = delete;
 
-    // The browser's model once its database is open; null before.
-    void Watch(PresetBrowserModel* model) { mModel = model; }
+    // The browser's model once its database is open; null before. What its
+    // database could not write because another program held the file is
+    // written by a population once the file is free.
+    void Watch(PresetBrowserModel* model);
     // Another instance populates, or none needs to: its changes are
     // followed in the watched model's status rows (busy: it is populating
     // now).
@@ -59,8 +63,12 @@ public:
     bool IsRunning() const { return mPopulation != nullptr && mPopulation->IsRunning(); }
     // Blocks until a started population has ended, and follows it.
     void Wait();
-    // How far this instance's population is; nothing while none runs.
+    // How far this instance's population is; nothing while none runs and
+    // none waits to.
     std::optional<DatabasePopulation::Progress> GetProgress() const;
+    // A statement found the database held by another program: a population
+    // is waiting for it, or will as soon as no other instance populates.
+    bool IsWaitingForDatabase() const;
     // Roads that list or step through presets call it first: in a start's
     // first moments it waits (briefly) for the factory bank to be in; with
     // readsRows the rows also take what the population committed and what a
@@ -79,12 +87,17 @@ private:
     class Timer;
     void StartTimer(int32_t intervalMs);
     void FollowOnce();
+    void CatchUpIfWanted();
 
     Links mLinks;
     PresetBrowserModel* mModel = nullptr;
     std::unique_ptr<DatabasePopulation> mPopulation;
     std::unique_ptr<Timer> mTimer;
     bool mDatabaseExisted = false;
+    // A write found the file held: a population brings the rows in step
+    // once the file is free.
+    bool mCatchUpWanted = false;
+    bool mShowingWait = false;
     // While populating: committed rows the lists have not read yet, and
     // when they may next be read.
     bool mRefreshPending = false;

@@ -67,6 +67,7 @@ IPresetManager::IPresetManager()
 // derived manager that handed its hooks is gone.
 IPresetManager::~IPresetManager()
 {
+    StopBankTasks();
     mBrowserHooks = &mNoBrowser;
 }
 

@@ -25,6 +25,9 @@ class Component;
 namespace Brenvik::JuceBrenvikLib
 {
 
+class BankArchiveTask;
+class BankExportTask;
+class BankImportTask;
 class IUndoSystem;
 class IUndoSystemGetter;
 class PresetBrowserController;
@@ -219,6 +222,22 @@ public:
     // The same in steps, and where the bank image waits.
     ImportedPresets& GetImportedPresets() { return mImports; }
 
+    // ---- Bank archives on a task's thread ----
+    // Started on the message thread, which then only polls them: an export
+    // of the preset files (the open preset with its live values), and an
+    // import saved as AddPresetsToDataBase does (keepInstrumentVersion as
+    // there). Hooks of the manager run on the task's thread. The caller
+    // holds the task; the manager stops any left before its browser goes.
+    std::shared_ptr<BankExportTask> StartBankExport(const std::string& archivePath,
+                                                    std::vector<std::string> presetFiles);
+    std::shared_ptr<BankImportTask> StartBankImport(const std::string& archivePath,
+                                                    bool keepInstrumentVersion);
+    // After an import task ended: the browser's lists and the listeners
+    // learn of its presets.
+    void FinishBankImport();
+    // Cancels the tasks still running and waits for them.
+    void StopBankTasks();
+
     // ---- Saving presets (message thread) ----
     // Writes a copy of the preset (its slot as a single preset of this
     // product) into its bank's folder and updates the browser; the path
@@ -348,6 +367,7 @@ private:
     std::once_flag mMessageListenerOnce;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
     ImportedPresets mImports;
+    std::vector<std::weak_ptr<BankArchiveTask>> mBankTasks;
     std::unique_ptr<PresetLoader> mPresetLoader;
     IPresetBrowserHooks mNoBrowser;
     IPresetBrowserHooks* mBrowserHooks = &mNoBrowser;
@@ -360,6 +380,20 @@ bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& p
 
 // Whether the file of the id exists in the manager's user folder, of any kind.
 bool PresetFileExists(IPresetManager& manager, const PresetDataId& id);
+bool PresetFileExists(const std::string& presetsFolder, const PresetDataId& id);
+
+// What a save makes of a preset before its file is written: a sound
+// designer's saves are factory presets, a player's part becomes a single
+// preset of this product, the variation and the parts' instruments are
+// filled in and, with versionOf, the installed instruments' versions.
+void PrepareSavedCopy(PresetData& copy, uint32_t slot, bool soundDesignMode,
+                      const std::function<std::string(int32_t)>& versionOf);
+// Why the folder a preset of that id is saved into cannot take it (it cannot
+// be made or written), in the user's words; empty when it can.
+std::string SaveFolderError(const std::string& presetsFolder, const PresetDataId& id, bool soundDesignMode);
+// The prepared preset's file in its bank's folder of the presets folder;
+// the path written, or none (logged).
+std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder);
 
 // What the save popup shows when it refuses the user's entries.
 struct ReservedNameCheck

@@ -9,6 +9,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/Preset/fixtures/BankImportManager.h"
 #include "jucebrenviklib/src/model/Preset/fixtures/UserPresetFixture.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
@@ -24,44 +25,7 @@ using testing::RunSqliteShell;
 using testing::SystemSqliteLibrary;
 using testing::TempFolder;
 
-// A manager whose saves reach a real preset database in the user folder.
-class BankImportManager : public IPresetManager, public IPresetBrowserHooks
-{
-public:
-    BankImportManager(const std::string& folder, bool withDatabase) : mFolder(folder)
-    {
-        SetBrowserHooks(*this);
-        if (withDatabase)
-            model = std::make_unique<PresetBrowserModel>(folder + "/db.db3", SystemSqliteLibrary());
-        GetImportedPresets().SetPackImagesFolder(folder + "/images");
-        std::filesystem::create_directories(folder + "/images");
-    }
-    std::string GetUserPresetsFolder() const override { return mFolder; }
-    bool HasPresetBrowser() const override { return model != nullptr; }
-    PresetBrowserModel* GetPresetDatabase() override { return model.get(); }
-    void AddOrUpdatePresetInBrowser(const PresetDataId& id, const std::string& path) override
-    {
-        if (model != nullptr)
-            model->AddOrUpdatePreset(id, path, 0);
-    }
-    void RefreshPresetBrowser(bool) override { ++listRefreshes; }
-    void UpdatePresetBrowserLists() override { ++listUpdates; }
-
-    // Bank/name of every preset row, sorted.
-    std::string Rows() const
-    {
-        return RunSqliteShell(mFolder + "/db.db3",
-                              "SELECT p.name || '/' || pi.name || ':' || p.factory FROM "
-                              "Preset_Id pi JOIN Packs p ON p.key_id = pi.pack ORDER BY 1");
-    }
-
-    std::unique_ptr<PresetBrowserModel> model;
-    int listRefreshes = 0;
-    int listUpdates = 0;
-
-private:
-    std::string mFolder;
-};
+using testing::BankImportManager;
 
 PresetData ImportedPreset(const std::string& bank, const std::string& name, bool factory = false)
 {

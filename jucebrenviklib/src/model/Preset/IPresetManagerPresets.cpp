@@ -9,6 +9,7 @@
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -197,24 +198,46 @@ bool IPresetManager::SavePresetToTemporaryFile(std::string& path, const PresetDa
     return WriteTemporaryPreset(GetUserPresetsFolder(), preset, true, path);
 }
 
+void PrepareSavedCopy(PresetData& copy, uint32_t slot, bool soundDesignMode,
+                      const std::function<std::string(int32_t)>& versionOf)
+{
+    // A sound designer's saves are factory presets.
+    copy.id.isFactory = soundDesignMode;
+    if (slot != 0)
+        copy.ConvertHalvecSlotToPluginSingle(slot, false);
+    copy.id.variationIndex = -1;
+    ResolvePresetVariation(copy);
+    FillPartInstruments(copy);
+    if (versionOf)
+        SetPresetInstrumentVersion(versionOf, copy);
+}
+
+std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder)
+{
+    // The user's presets folder, never one relative to the host's working
+    // directory.
+    const std::string root = InstrumentRoot(presetsFolder, copy.id.instrumentId);
+    if (!PresetData::SaveToFile(copy, root))
+    {
+        BRENVIK_LOG("preset", kLogError, "could not save to file ", PresetDataId::ToString(copy.id));
+        return std::nullopt;
+    }
+    return GetPresetFilePath(copy.id, root, copy.id.isFactory);
+}
+
 std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(const PresetData& preset,
                                                                              uint32_t slot,
                                                                              bool keepInstrumentVersion,
                                                                              bool viewFlag)
 {
     PresetData copy = preset;
-    // A sound designer's saves are factory presets.
-    copy.id.isFactory = IsSoundDesignMode();
-    if (slot != 0)
-        copy.ConvertHalvecSlotToPluginSingle(slot, false);
-    copy.id.variationIndex = -1;
-    ResolvePresetVariation(copy);
-    FillPartInstruments(copy);
     if (!keepInstrumentVersion)
-    {
         CheckPresetParamWrapper();
-        SetPresetInstrumentVersion(*mPresetParamWrapper, copy);
-    }
+    PrepareSavedCopy(
+        copy, slot, IsSoundDesignMode(),
+        keepInstrumentVersion ? std::function<std::string(int32_t)>()
+                              : [this](int32_t instrument)
+            { return mPresetParamWrapper->GetInstrumentVersion(instrument); });
 
     std::string path;
     if (copy.id.playlistPreset != 0)
@@ -235,15 +258,10 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
     }
     else
     {
-        // The user's presets folder, never one relative to the host's
-        // working directory.
-        const std::string root = InstrumentRoot(GetUserPresetsFolder(), copy.id.instrumentId);
-        if (!PresetData::SaveToFile(copy, root))
-        {
-            BRENVIK_LOG("preset", kLogError, "could not save to file ", PresetDataId::ToString(copy.id));
+        const std::optional<std::string> written = WritePresetIntoBank(copy, GetUserPresetsFolder());
+        if (!written)
             return std::nullopt;
-        }
-        path = GetPresetFilePath(copy.id, root, copy.id.isFactory);
+        path = *written;
     }
 
     BrowserHooks().AddOrUpdatePresetInBrowser(copy.id, path);
@@ -263,11 +281,16 @@ std::string IPresetManager::WhySaveFails(const PresetDataId& id)
     // A playlist's preset goes back to the file it came from.
     if (id.playlistPreset != 0)
         return {};
-    if (GetUserPresetsFolder().empty())
+    return SaveFolderError(GetUserPresetsFolder(), id, IsSoundDesignMode());
+}
+
+std::string SaveFolderError(const std::string& presetsFolder, const PresetDataId& id, bool soundDesignMode)
+{
+    if (presetsFolder.empty())
         return "there is no user folder to save presets in";
-    const std::string root = InstrumentRoot(GetUserPresetsFolder(), id.instrumentId);
+    const std::string root = InstrumentRoot(presetsFolder, id.instrumentId);
     return PresetFolderError(
-        std::filesystem::path(GetPresetFilePath(id, root, IsSoundDesignMode())).parent_path());
+        std::filesystem::path(GetPresetFilePath(id, root, soundDesignMode)).parent_path());
 }
 
 bool IPresetManager::SavePreset(const PresetData& preset, uint32_t slot, bool viewFlag)
@@ -362,8 +385,13 @@ std::vector<uint32_t> IPresetManager::PrepareSlotParameterIds(uint32_t slot, int
 
 bool PresetFileExists(IPresetManager& manager, const PresetDataId& id)
 {
+    return PresetFileExists(manager.GetUserPresetsFolder(), id);
+}
+
+bool PresetFileExists(const std::string& presetsFolder, const PresetDataId& id)
+{
     const std::string path =
-        GetPresetFilePath(id, InstrumentRoot(manager.GetUserPresetsFolder(), id.instrumentId), id.isFactory);
+        GetPresetFilePath(id, InstrumentRoot(presetsFolder, id.instrumentId), id.isFactory);
     std::error_code error;
     return std::filesystem::exists(std::filesystem::symlink_status(path, error));
 }
@@ -437,6 +465,77 @@ ExportResult IPresetManager::Export(const std::string& archivePath, std::vector<
     return PresetData::Export(archivePath, presets,
                               [this](PresetData& preset, std::vector<FileToExport>& files)
                               { CollectExportFiles(preset, files, false); });
+}
+
+std::shared_ptr<BankExportTask> IPresetManager::StartBankExport(const std::string& archivePath,
+                                                                std::vector<std::string> presetFiles)
+{
+    BankExportTask::Setup setup;
+    setup.archivePath = archivePath;
+    setup.presetFiles = std::move(presetFiles);
+    // Captured here, where the live values may be read.
+    if (mPresetParamWrapper)
+    {
+        mPresetParamWrapper->PrepareForPresetCapture();
+        setup.openPreset = GetCurrentPresetData(*mPresetParamWrapper, 0, 0);
+    }
+    setup.onPreset = [this](PresetData& preset, std::vector<FileToExport>& files)
+    { CollectExportFiles(preset, files, false); };
+    setup.bankImageFolder = mImports.GetPackImagesFolder();
+    auto task = std::make_shared<BankExportTask>(std::move(setup));
+    std::erase_if(mBankTasks, [](const std::weak_ptr<BankArchiveTask>& held) { return held.expired(); });
+    mBankTasks.push_back(task);
+    return task;
+}
+
+std::shared_ptr<BankImportTask> IPresetManager::StartBankImport(const std::string& archivePath,
+                                                                bool keepInstrumentVersion)
+{
+    BankImportTask::Setup setup;
+    setup.archivePath = archivePath;
+    setup.database = BrowserHooks().GetPresetDatabase();
+    setup.presetsFolder = GetUserPresetsFolder();
+    setup.soundDesignMode = IsSoundDesignMode();
+    if (!keepInstrumentVersion)
+    {
+        // The wrapper belongs to this thread: its versions are taken now.
+        CheckPresetParamWrapper();
+        std::vector<std::string> versions;
+        for (int32_t instrument = 0; instrument < kInstrumentCount; ++instrument)
+            versions.push_back(mPresetParamWrapper->GetInstrumentVersion(instrument));
+        setup.versionOf = [versions = std::move(versions)](int32_t instrument)
+        {
+            return instrument >= 0 && static_cast<size_t>(instrument) < versions.size()
+                       ? versions[static_cast<size_t>(instrument)]
+                       : std::string();
+        };
+    }
+    setup.onPreset = [this](PresetData& preset, std::vector<FileToImport>& files)
+    { PrepareImportFiles(preset, files, false); };
+    setup.folders.bankImageFileName = bankImageFileName;
+    setup.folders.bankImageFolder = mImports.GetPackImagesFolder();
+    setup.folders.filesRoot = GetUserPresetsFolder();
+    setup.imports = &mImports;
+    auto task = std::make_shared<BankImportTask>(std::move(setup));
+    std::erase_if(mBankTasks, [](const std::weak_ptr<BankArchiveTask>& held) { return held.expired(); });
+    mBankTasks.push_back(task);
+    return task;
+}
+
+void IPresetManager::FinishBankImport()
+{
+    mImports.Finish();
+    SendMessage(kPresetListChangedMessage);
+}
+
+void IPresetManager::StopBankTasks()
+{
+    for (const std::weak_ptr<BankArchiveTask>& held : mBankTasks)
+    {
+        if (const std::shared_ptr<BankArchiveTask> task = held.lock())
+            task->Stop();
+    }
+    mBankTasks.clear();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

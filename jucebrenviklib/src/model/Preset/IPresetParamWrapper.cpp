@@ -44,11 +44,17 @@ void ApplyPresetToParameters(IPresetParamWrapper& wrapper, const std::vector<uin
 
 void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& preset)
 {
-    preset.id.instrumentVersion = wrapper.GetInstrumentVersion(preset.id.instrumentId);
+    SetPresetInstrumentVersion(
+        [&wrapper](int32_t instrument) { return wrapper.GetInstrumentVersion(instrument); }, preset);
+}
+
+void SetPresetInstrumentVersion(const std::function<std::string(int32_t)>& versionOf, PresetData& preset)
+{
+    preset.id.instrumentVersion = versionOf(preset.id.instrumentId);
     for (size_t k = 0; k < preset.children.size(); ++k)
     {
         PresetDataId& child = preset.children[k];
-        child.instrumentVersion = wrapper.GetInstrumentVersion(child.instrumentId);
+        child.instrumentVersion = versionOf(child.instrumentId);
         if (k == 0)
             preset.id.instrumentVersionPart1 = child.instrumentVersion;
         else if (k == 1)
@@ -57,7 +63,7 @@ void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& 
     for (std::vector<PresetDataId>& parts : preset.childrenParts)
     {
         for (PresetDataId& part : parts)
-            part.instrumentVersion = wrapper.GetInstrumentVersion(part.instrumentId);
+            part.instrumentVersion = versionOf(part.instrumentId);
     }
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -73,5 +74,8 @@ void ApplyPresetToParameters(IPresetParamWrapper& wrapper, const std::vector<uin
 // The running instruments' versions into the preset's id, its children's
 // and their parts'.
 void SetPresetInstrumentVersion(const IPresetParamWrapper& wrapper, PresetData& preset);
+// The same with the versions versionOf gives (a table taken from a wrapper,
+// for a thread that may not ask it).
+void SetPresetInstrumentVersion(const std::function<std::string(int32_t)>& versionOf, PresetData& preset);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -43,18 +43,33 @@ std::string ImportedPresets::PrepareBank(const std::vector<PresetData>& presets)
 {
     if (presets.empty())
         return {};
-    PresetBrowserModel* database = mLinks.mDatabase();
-    std::string bank = presets.front().id.pack;
-    if (database != nullptr &&
-        std::any_of(presets.begin(), presets.end(),
-                    [database](const PresetData& preset)
-                    { return PresetExists(*database, preset.id, /*checkFactory=*/false); }))
+    std::vector<PresetDataId> ids;
+    ids.reserve(presets.size());
+    for (const PresetData& preset : presets)
+        ids.push_back(preset.id);
+    const std::string bank = ChooseBank(ids, mLinks.mDatabase());
+    NameBankImage(bank);
+    return bank;
+}
+
+std::string ImportedPresets::ChooseBank(const std::vector<PresetDataId>& ids, PresetBrowserModel* database)
+{
+    if (ids.empty())
+        return {};
+    std::string bank = ids.front().pack;
+    if (database != nullptr && std::any_of(ids.begin(), ids.end(),
+                                           [database](const PresetDataId& id)
+                                           { return PresetExists(*database, id, /*checkFactory=*/false); }))
     {
         const std::string base = StripNumberSuffix(bank);
         for (int32_t number = 1; BankExists(*database, bank); ++number)
             bank = NumberedName(base, number, PresetData::kMaxImportedBankNameBytes);
     }
+    return bank;
+}
 
+void ImportedPresets::NameBankImage(const std::string& bank) const
+{
     try
     {
         const std::string folder = GetImagesFolder();
@@ -67,43 +82,47 @@ std::string ImportedPresets::PrepareBank(const std::vector<PresetData>& presets)
     {
         BRENVIK_LOG("preset", kLogError, "could not rename bank png file to ", bank, ".png ", error.what());
     }
-    return bank;
+}
+
+bool ImportedPresets::SaveInto(PresetData& preset, const std::string& bank, PresetBrowserModel* database,
+                               const FileExists& fileExists, const SaveOne& save)
+{
+    preset.id.pack = bank;
+    // Imports are user presets: the clash that matters is with the user bank
+    // they are saved into. A user preset of that id already has a file: the
+    // database may not know it yet (a scan still running, no browser), but
+    // it is kept all the same.
+    preset.id.isFactory = false;
+    const auto fileTaken = [&fileExists](PresetDataId id)
+    {
+        id.isFactory = false;
+        return fileExists(id);
+    };
+    const auto taken = [&]
+    { return (database != nullptr && PresetNameExists(*database, preset.id.name)) || fileTaken(preset.id); };
+    if ((database != nullptr && PresetExists(*database, preset.id, /*checkFactory=*/true)) ||
+        fileTaken(preset.id))
+    {
+        const std::string base = StripNumberSuffix(preset.id.name);
+        for (int32_t number = 1; taken(); ++number)
+            preset.id.name = base + "_" + std::to_string(number);
+    }
+    if (save(preset))
+        return true;
+    BRENVIK_LOG("preset", kLogError, "Import : could not save to file ", PresetDataId::ToString(preset.id));
+    return false;
 }
 
 void ImportedPresets::Save(std::vector<PresetData>& presets, const std::string& bank, size_t begin,
                            size_t end, bool keepInstrumentVersion)
 {
     PresetBrowserModel* database = mLinks.mDatabase();
-    // A user preset of that id already has a file: the database may not
-    // know it yet (a scan still running, no browser), but it is kept all
-    // the same.
-    const auto fileTaken = [this](PresetDataId id)
-    {
-        id.isFactory = false;
-        return mLinks.mFileExists(id);
-    };
     for (size_t index = begin; index < end && index < presets.size(); ++index)
     {
-        PresetData& preset = presets[index];
-        preset.id.pack = bank;
-        // Imports are user presets: the clash that matters is with the
-        // user bank they are saved into.
-        preset.id.isFactory = false;
-        const auto taken = [&] {
-            return (database != nullptr && PresetNameExists(*database, preset.id.name)) ||
-                   fileTaken(preset.id);
-        };
-        if ((database != nullptr && PresetExists(*database, preset.id, /*checkFactory=*/true)) ||
-            fileTaken(preset.id))
-        {
-            const std::string base = StripNumberSuffix(preset.id.name);
-            for (int32_t number = 1; taken(); ++number)
-                preset.id.name = base + "_" + std::to_string(number);
-        }
         mLinks.mSkipListRefreshOnSave = true;
-        if (!mLinks.mSave(preset, keepInstrumentVersion))
-            BRENVIK_LOG("preset", kLogError, "Import : could not save to file ",
-                        PresetDataId::ToString(preset.id));
+        SaveInto(presets[index], bank, database, mLinks.mFileExists,
+                 [this, keepInstrumentVersion](const PresetData& preset)
+                 { return mLinks.mSave(preset, keepInstrumentVersion); });
     }
     mLinks.mSkipListRefreshOnSave = false;
 }

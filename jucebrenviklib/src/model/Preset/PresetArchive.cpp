@@ -2,6 +2,7 @@
 #include <exception>
 #include <fstream>
 #include <locale>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
@@ -107,9 +108,18 @@ void WriteBankImage(const PresetData::ImportFolders& folders, const FileToImport
         throw std::runtime_error("Couldn't write bank image " + path);
 }
 
+// The bank and name an import files a preset under: trimmed, the bank cut
+// to its longest; false when either is left empty (the preset is dropped).
+bool TrimImportedNames(PresetDataId& id)
+{
+    id.pack = CutAtCodePoint(TrimSpaces(id.pack), PresetData::kMaxImportedBankNameBytes);
+    id.name = TrimSpaces(id.name);
+    return !id.pack.empty() && !id.name.empty();
+}
+
 // The work on one entry; what fails leaves as an exception. False when the
 // preset's file list could not be read.
-bool ImportEntry(const std::string& bytes, std::vector<PresetData>& imported,
+bool ImportEntry(const std::string& bytes, const PresetData::ImportSink& take,
                  std::vector<PresetDataId>& failedIds, const PresetData::ImportHook& onPreset,
                  const PresetData::ImportFolders& folders, bool isImage)
 {
@@ -124,9 +134,7 @@ bool ImportEntry(const std::string& bytes, std::vector<PresetData>& imported,
 
     PresetData preset;
     LoadPresetDataFromStream(preset, stream);
-    preset.id.pack = CutAtCodePoint(TrimSpaces(preset.id.pack), PresetData::kMaxImportedBankNameBytes);
-    preset.id.name = TrimSpaces(preset.id.name);
-    if (preset.id.pack.empty() || preset.id.name.empty())
+    if (!TrimImportedNames(preset.id))
         return true;
 
     bool listRead = true;
@@ -146,8 +154,36 @@ bool ImportEntry(const std::string& bytes, std::vector<PresetData>& imported,
         return listRead;
     }
     preset.id.ApplyTypeUpdates();
-    imported.push_back(std::move(preset));
+    take(preset);
     return listRead;
+}
+
+// The members of an archive by their places, in name order; empty (logged)
+// when it cannot be read.
+std::optional<std::vector<ZipFile::Member>>
+ReadArchiveIndex(const std::string& archivePath, std::ifstream& input, std::vector<DirectoryEntry>& entries)
+{
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(archivePath, error))
+    {
+        BRENVIK_LOG("preset", kLogError, "can only import regular files : ", archivePath);
+        return std::nullopt;
+    }
+    // Members are read one at a time: an archive of thousands of presets
+    // never stands whole in memory.
+    input.open(archivePath, std::ios::binary);
+    try
+    {
+        if (!input.is_open())
+            throw std::runtime_error("cannot open the file");
+        return ZipFile::ReadIndex(input, entries);
+    }
+    catch (const std::exception& readError)
+    {
+        BRENVIK_LOG("preset", kLogError, "Couldn't read archive: ", archivePath,
+                    " With error : ", readError.what());
+        return std::nullopt;
+    }
 }
 
 } // namespace
@@ -156,35 +192,29 @@ bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>&
                         std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
                         const ImportFolders& folders)
 {
-    std::error_code error;
-    if (!std::filesystem::is_regular_file(archivePath, error))
-    {
-        BRENVIK_LOG("preset", kLogError, "can only import regular files : ", archivePath);
-        return false;
-    }
-    // Members are read one at a time: an archive of thousands of presets
-    // never stands whole in memory.
-    std::ifstream input(archivePath, std::ios::binary);
-    std::vector<DirectoryEntry> entries;
-    std::vector<ZipFile::Member> members;
-    try
-    {
-        if (!input.is_open())
-            throw std::runtime_error("cannot open the file");
-        members = ZipFile::ReadIndex(input, entries);
-    }
-    catch (const std::exception& readError)
-    {
-        BRENVIK_LOG("preset", kLogError, "Couldn't read archive: ", archivePath,
-                    " With error : ", readError.what());
-        return false;
-    }
+    std::vector<PresetData> imported;
+    const bool result =
+        Import(archivePath, [&imported](PresetData& preset) { imported.push_back(std::move(preset)); },
+               failedIds, onPreset, folders, {});
+    for (PresetData& preset : imported)
+        presets.push_back(std::move(preset));
+    return result;
+}
 
-    std::vector<PresetData> imported = presets;
-    std::vector<PresetDataId> failed = failedIds;
+bool PresetData::Import(const std::string& archivePath, const ImportSink& take,
+                        std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
+                        const ImportFolders& folders, const ArchiveProgress& progress)
+{
+    std::ifstream input;
+    std::vector<DirectoryEntry> entries;
+    const std::optional<std::vector<ZipFile::Member>> members = ReadArchiveIndex(archivePath, input, entries);
+    if (!members)
+        return false;
     bool result = true;
-    for (const ZipFile::Member& member : members)
+    for (const ZipFile::Member& member : *members)
     {
+        if (progress.cancel != nullptr && progress.cancel->load())
+            break;
         const std::string& name = member.entry->name;
         try
         {
@@ -192,7 +222,7 @@ bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>&
             // read as a damaged preset.
             if (member.entry->method != 0)
                 throw std::runtime_error("compressed entries are not supported");
-            result = ImportEntry(ZipFile::ReadMember(input, member), imported, failed, onPreset, folders,
+            result = ImportEntry(ZipFile::ReadMember(input, member), take, failedIds, onPreset, folders,
                                  IsBankImageEntry(name)) &&
                      result;
         }
@@ -208,27 +238,69 @@ bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>&
             result = false;
         }
     }
-    presets = std::move(imported);
-    failedIds = std::move(failed);
     return result;
+}
+
+bool PresetData::ReadArchivePresetIds(const std::string& archivePath, std::vector<PresetDataId>& ids)
+{
+    std::ifstream input;
+    std::vector<DirectoryEntry> entries;
+    const std::optional<std::vector<ZipFile::Member>> members = ReadArchiveIndex(archivePath, input, entries);
+    if (!members)
+        return false;
+    for (const ZipFile::Member& member : *members)
+    {
+        if (member.entry->method != 0 || IsBankImageEntry(member.entry->name))
+            continue;
+        // The head is the identity; the import itself reports what does not
+        // read.
+        try
+        {
+            const std::string bytes = ZipFile::ReadMember(input, member);
+            ViewStream stream(bytes);
+            PresetDataParseHelper head;
+            ReadArchiveFromStream(stream, head);
+            if (TrimImportedNames(head.id))
+                ids.push_back(std::move(head.id));
+        }
+        catch (const std::exception&)
+        {
+        }
+    }
+    return true;
 }
 
 ExportResult PresetData::Export(const std::string& archivePath, std::vector<PresetData>& presets,
                                 const ExportHook& onPreset, const std::string& bankImageFolder)
 {
-    if (presets.empty())
+    size_t next = 0;
+    return Export(archivePath,
+                  [&]() -> PresetData* { return next < presets.size() ? &presets[next++] : nullptr; },
+                  onPreset, bankImageFolder, {});
+}
+
+ExportResult PresetData::Export(const std::string& archivePath, const ExportSource& next,
+                                const ExportHook& onPreset, const std::string& bankImageFolder,
+                                const ArchiveProgress& progress)
+{
+    // What the archive's members tell the caller: the first preset's bank
+    // names the image; a refused preset names the failure.
+    bool any = false;
+    std::string firstPack;
+    std::optional<ExportResult> refused;
+    const auto cancelled = [&progress] { return progress.cancel != nullptr && progress.cancel->load(); };
+    // Member after member straight into the file: a bank of any size is
+    // written in the memory of one preset.
+    const auto writeArchive = [&](const FileContentSink& sink)
     {
-        BRENVIK_LOG("preset", kLogError, "Cannot export an empty preset list", archivePath);
-        return {false, "Cannot export an empty preset list"};
-    }
-    ZipFile archive;
-    try
-    {
-        for (PresetData& preset : presets)
+        ZipWriter archive(sink);
+        while (PresetData* preset = next())
         {
-            PresetDataId& id = preset.id;
+            if (cancelled())
+                return false;
+            PresetDataId& id = preset->id;
             if (id.instrumentId == 60 && id.mode == 0)
-                preset.ConvertHalvecSlotToPluginSingle(1, false);
+                preset->ConvertHalvecSlotToPluginSingle(1, /*keepNameAndPack=*/false);
             if (id.isFactory)
             {
                 id.originalFactory = true;
@@ -241,67 +313,85 @@ ExportResult PresetData::Export(const std::string& archivePath, std::vector<Pres
                     ? std::string(GetInstrumentTable()[static_cast<size_t>(id.instrumentId)].name)
                     : std::string();
             const std::string entryName = GetPresetFilePath(id, instrument, false);
-            std::vector<FileToExport> files;
-            if (onPreset)
-                onPreset(preset, files);
-            std::ostringstream content;
-            WritePresetDataToStream(content, preset);
-            AddFilesToStream(content, files);
-            std::istringstream entry(content.str());
-            if (archive.GetData().count(entryName) != 0)
+            if (!any)
+                firstPack = id.pack;
+            any = true;
+            if (archive.Has(entryName))
             {
-                // The zip tool logs the clash; the first preset of that name stays.
-                archive.AddFile(entryName, entry);
+                // The first preset of that name stays.
+                BRENVIK_LOG("common", kLogWarning, "This file ", entryName, " is already in the ZipFile");
                 continue;
             }
-            if (!archive.AddFile(entryName, entry))
+            std::vector<FileToExport> files;
+            if (onPreset)
+                onPreset(*preset, files);
+            std::ostringstream content;
+            WritePresetDataToStream(content, *preset);
+            AddFilesToStream(content, files);
+            if (!archive.Add(entryName, content.view()))
             {
+                if (archive.Failed())
+                    return false;
                 BRENVIK_LOG("preset", kLogError, "Preset ", entryName, " could not be exported in the zip");
-                return {false, "Cannot export preset " + id.name};
+                refused = ExportResult{false, "Cannot export preset " + id.name};
+                return false;
+            }
+            if (progress.done != nullptr)
+                ++*progress.done;
+        }
+        if (!any || cancelled())
+            return false;
+        const std::string imageName = firstPack + std::string(kBankImageSuffix);
+        try
+        {
+            const std::string folder = bankImageFolder.empty() ? GetPackImagesFolder() : bankImageFolder;
+            const std::string imagePath = folder + "/" + imageName;
+            std::error_code error;
+            if (std::filesystem::exists(imagePath, error))
+            {
+                std::ostringstream content;
+                AddFilesToStream(content, {FileToExport{imagePath, imageName, ""}});
+                if (!archive.Add(imageName, content.view()))
+                {
+                    if (archive.Failed())
+                        return false;
+                    BRENVIK_LOG("preset", kLogError, "Bank image ", imageName,
+                                " could not be exported in the zip");
+                }
             }
         }
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath, " With error : ", error.what());
-        return {false, "Cannot export preset archive " + archivePath};
-    }
-
-    const std::string imageName = presets.front().id.pack + std::string(kBankImageSuffix);
-    try
-    {
-        const std::string folder = bankImageFolder.empty() ? GetPackImagesFolder() : bankImageFolder;
-        const std::string imagePath = folder + "/" + imageName;
-        std::error_code error;
-        if (std::filesystem::exists(imagePath, error))
+        catch (const std::exception& error)
         {
-            std::ostringstream content;
-            AddFilesToStream(content, {FileToExport{imagePath, imageName, ""}});
-            std::istringstream entry(content.str());
-            if (!archive.AddFile(imageName, entry))
-                BRENVIK_LOG("preset", kLogError, "Bank image ", imageName,
-                            " could not be exported in the zip");
+            BRENVIK_LOG("preset", kLogDebug, "No bank image found in path : ", imageName,
+                        ". error : ", error.what());
         }
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("preset", kLogDebug, "No bank image found in path : ", imageName,
-                    ". error : ", error.what());
-    }
+        return archive.Finish();
+    };
 
+    bool written = false;
     try
     {
-        std::ostringstream bytes;
-        ZipFile::Write(bytes, archive);
-        if (!WriteFileAtomically(archivePath, bytes.str()))
-            throw std::runtime_error("the file could not be written");
+        written = WriteFileAtomically(archivePath, writeArchive);
     }
     catch (const std::exception& error)
     {
         BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath, " With error : ", error.what());
         return {false, "Cannot export preset archive " + archivePath};
     }
-    return {true, {}};
+    if (written)
+        return {true, {}};
+    if (refused)
+        return *refused;
+    if (cancelled())
+        return {false, kExportCancelled};
+    if (!any)
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot export an empty preset list", archivePath);
+        return {false, "Cannot export an empty preset list"};
+    }
+    BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath,
+                " With error : the file could not be written");
+    return {false, "Cannot export preset archive " + archivePath};
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -118,6 +119,16 @@ struct ExportResult
     bool success = false;
     std::string message;
 };
+// The message of an export the user stopped.
+constexpr const char* kExportCancelled = "The export was cancelled.";
+
+// What a long export or import tells while it runs, and how it is stopped;
+// both may be left empty. done counts the presets written.
+struct ArchiveProgress
+{
+    std::atomic<uint64_t>* done = nullptr;
+    const std::atomic<bool>* cancel = nullptr;
+};
 
 // The preset: parameter values and texts, the id and, for a multi preset, the
 // ids of its children and of their parts.
@@ -158,6 +169,17 @@ struct PresetData
     static bool Import(const std::string& archivePath, std::vector<PresetData>& presets,
                        std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
                        const ImportFolders& folders);
+    // The same with each imported preset handed to take as it is read (it
+    // may keep or move it), one member in memory at a time; a cancel stops
+    // before the next member (the count of progress is take's to keep).
+    using ImportSink = std::function<void(PresetData& preset)>;
+    static bool Import(const std::string& archivePath, const ImportSink& take,
+                       std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
+                       const ImportFolders& folders, const ArchiveProgress& progress);
+    // The identities of an archive's presets, as the import names them
+    // (presets it would drop left out), from each member's head; false when
+    // the archive cannot be read.
+    static bool ReadArchivePresetIds(const std::string& archivePath, std::vector<PresetDataId>& ids);
     // Lists the extra files of an exported preset.
     using ExportHook = std::function<void(PresetData& preset, std::vector<FileToExport>& files)>;
     // Writes presets (made user presets in place, player singles converted)
@@ -166,6 +188,13 @@ struct PresetData
     // temporary file: a failed export leaves what was at archivePath.
     static ExportResult Export(const std::string& archivePath, std::vector<PresetData>& presets,
                                const ExportHook& onPreset, const std::string& bankImageFolder = {});
+    // The same with the presets handed over one at a time (null once none
+    // is left; each is converted where it lies), so that the archive is
+    // written as they come and never stands whole in memory.
+    using ExportSource = std::function<PresetData*()>;
+    static ExportResult Export(const std::string& archivePath, const ExportSource& next,
+                               const ExportHook& onPreset, const std::string& bankImageFolder,
+                               const ArchiveProgress& progress);
 
     // Brings a preset just read to the form the current instruments expect:
     // type updates of the id and the children's ids, then one update pass

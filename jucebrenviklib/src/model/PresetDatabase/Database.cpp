@@ -2,6 +2,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <cstring>
@@ -39,6 +40,41 @@ using Statement = void*;
 using Destructor = void (*)(void*);
 // SQLite copies a text bound with this destructor value.
 const Destructor kTransient = reinterpret_cast<Destructor>(-1);
+
+// This process's background transactions by database file: the default
+// connection waits for those only, whichever Database began them.
+std::mutex& OwnTransactionsMutex()
+{
+    static std::mutex mutex;
+    return mutex;
+}
+
+std::unordered_map<std::string, int32_t>& OwnTransactions()
+{
+    static std::unordered_map<std::string, int32_t> counts;
+    return counts;
+}
+
+void CountOwnTransaction(const std::string& file, int32_t step)
+{
+    const std::lock_guard<std::mutex> lock(OwnTransactionsMutex());
+    int32_t& count = OwnTransactions()[file];
+    count = std::max(0, count + step);
+}
+
+bool HasOwnTransaction(const std::string& file)
+{
+    const std::lock_guard<std::mutex> lock(OwnTransactionsMutex());
+    const auto found = OwnTransactions().find(file);
+    return found != OwnTransactions().end() && found->second > 0;
+}
+
+std::string FileKeyOf(const std::string& path)
+{
+    std::error_code error;
+    const std::filesystem::path canonical = std::filesystem::weakly_canonical(path, error);
+    return error ? path : canonical.string();
+}
 
 bool IsBlank(const char* text)
 {
@@ -86,6 +122,9 @@ struct Database::Api
     int (*totalChanges)(void*) = nullptr;
     // Optional: without it no row changes are kept.
     void* (*updateHook)(void*, void (*)(void*, int, const char*, const char*, long long), void*) = nullptr;
+    // Optional: without it the default connection has no busy time-out at
+    // all and background ones SQLite's own.
+    int (*busyHandler)(void*, int (*)(void*, int), void*) = nullptr;
 };
 
 namespace
@@ -100,7 +139,8 @@ template <typename Function> bool Bind(DynamicLibrary& library, const char* name
 } // namespace
 
 Database::Database(std::string path, int32_t busyTimeoutMs)
-    : mApi(new Api), mDatabasePath(std::move(path)), mBusyTimeout(busyTimeoutMs)
+    : mApi(new Api), mDatabasePath(std::move(path)), mFileKey(FileKeyOf(mDatabasePath)),
+      mBusyTimeout(busyTimeoutMs)
 {
     std::unique_ptr<Api> owner(mApi);
     Load(MakeDylibFileName(kLibraryName));
@@ -108,7 +148,8 @@ Database::Database(std::string path, int32_t busyTimeoutMs)
 }
 
 Database::Database(std::string path, int32_t busyTimeoutMs, const std::string& libraryPath)
-    : mApi(new Api), mDatabasePath(std::move(path)), mBusyTimeout(busyTimeoutMs)
+    : mApi(new Api), mDatabasePath(std::move(path)), mFileKey(FileKeyOf(mDatabasePath)),
+      mBusyTimeout(busyTimeoutMs)
 {
     std::unique_ptr<Api> owner(mApi);
     Load(libraryPath);
@@ -122,6 +163,11 @@ Database::~Database()
         mApi->close(mDefaultConnection);
         for (const auto& [thread, connection] : mThreadConnections)
             mApi->close(connection);
+        for (const auto& [connection, own] : mOpenTransactions)
+        {
+            if (own)
+                CountOwnTransaction(mFileKey, -1);
+        }
     }
     mSharedSQLite.Close();
     delete mApi;
@@ -150,6 +196,7 @@ void Database::Load(const std::string& libraryPath)
     Bind(mSharedSQLite, "sqlite3_exec_blob", api.execBlob);
     Bind(mSharedSQLite, "sqlite3_total_changes", api.totalChanges);
     Bind(mSharedSQLite, "sqlite3_update_hook", api.updateHook);
+    Bind(mSharedSQLite, "sqlite3_busy_handler", api.busyHandler);
     bound &= Bind(mSharedSQLite, "sqlite3_free", api.free);
     bound &= Bind(mSharedSQLite, "sqlite3_wal_checkpoint_v2", api.walCheckpoint);
     bound &= Bind(mSharedSQLite, "sqlite3_errmsg", api.errmsg);
@@ -196,7 +243,8 @@ void Database::openDatabase(const std::string& path, int32_t busyTimeoutMs)
     execute("PRAGMA cache_size=-20000");
 }
 
-void Database::OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs)
+void Database::OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs,
+                              const std::atomic<bool>* giveUp)
 {
     const int result = mApi->open(path.c_str(), &connection);
     if (result != kOk)
@@ -209,32 +257,125 @@ void Database::OpenConnection(const std::string& path, Connection& connection, i
         BRENVIK_LOG(kDatabaseLogCategory, kLogError, message);
         throw DatabaseError(message, result);
     }
-    if (mLoaded)
+    if (!mLoaded)
+        return;
+    mBusyTimeout = busyTimeoutMs;
+    const bool isDefault = &connection == &mDefaultConnection;
+    if (mApi->busyHandler == nullptr)
     {
-        mBusyTimeout = busyTimeoutMs;
-        mApi->busyTimeout(connection, busyTimeoutMs);
+        mApi->busyTimeout(connection, isDefault ? 0 : busyTimeoutMs);
+        return;
     }
+    auto waiting = std::make_unique<Waiting>();
+    waiting->database = this;
+    waiting->isDefault = isDefault;
+    waiting->giveUp = giveUp;
+    waiting->timeout = std::chrono::milliseconds(busyTimeoutMs);
+    mApi->busyHandler(connection, &Database::OnBusy, waiting.get());
+    const std::lock_guard<std::mutex> lock(mWaitingMutex);
+    mWaiting[connection] = std::move(waiting);
 }
 
-void Database::OpenThreadConnection()
+int Database::OnBusy(void* context, int attempt)
+{
+    Waiting& waiting = *static_cast<Waiting*>(context);
+    const auto now = std::chrono::steady_clock::now();
+    if (attempt == 0)
+        waiting.since = now;
+    if (waiting.once || (waiting.giveUp != nullptr && waiting.giveUp->load()))
+        return 0;
+    const auto waited = now - waiting.since;
+    if (waiting.isDefault)
+    {
+        // Another process may hold the file for as long as it likes: the
+        // host's thread waits only for this process's own short
+        // transactions.
+        if (waited >= std::chrono::milliseconds(kOwnTransactionWaitMs) ||
+            !HasOwnTransaction(waiting.database->mFileKey))
+            return 0;
+    }
+    else if (waited >= waiting.timeout)
+        return 0;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    return 1;
+}
+
+void Database::SetBusyMissListener(std::function<void()> listener)
+{
+    const std::lock_guard<std::mutex> lock(mBusyMissMutex);
+    mBusyMissListener = std::move(listener);
+}
+
+void Database::ForgetWaiting(Connection connection)
+{
+    const std::lock_guard<std::mutex> lock(mWaitingMutex);
+    mWaiting.erase(connection);
+}
+
+void Database::OpenThreadConnection(const std::atomic<bool>* giveUp)
 {
     if (mApi->open == nullptr)
         throw std::bad_function_call();
     std::lock_guard<std::mutex> lock(mConnectionsMutex);
     Connection& connection = mThreadConnections[pthread_self()];
     if (connection == nullptr)
-        OpenConnection(mDatabasePath, connection, mBusyTimeout);
+        OpenConnection(mDatabasePath, connection, mBusyTimeout, giveUp);
+}
+
+bool Database::WaitUntilWritable(const std::atomic<bool>& giveUp, const std::function<void()>& onHeld)
+{
+    if (!mLoaded)
+        return false;
+    const Connection connection = ChooseConnection();
+    if (connection == nullptr || connection == mDefaultConnection)
+        return false;
+    Waiting* waiting = nullptr;
+    {
+        const std::lock_guard<std::mutex> lock(mWaitingMutex);
+        const auto found = mWaiting.find(connection);
+        if (found != mWaiting.end())
+            waiting = found->second.get();
+    }
+    for (bool first = true; !giveUp; first = false)
+    {
+        // Quiet tries: here a held file is what is waited for, not a fault.
+        // The first does not wait, so that a held file is told at once.
+        if (waiting != nullptr)
+            waiting->once = first;
+        char* error = nullptr;
+        const int result = mApi->exec(connection, "BEGIN IMMEDIATE", nullptr, nullptr, &error);
+        if (waiting != nullptr)
+            waiting->once = false;
+        if (error != nullptr)
+            mApi->free(error);
+        if (result == kOk)
+        {
+            mApi->exec(connection, "ROLLBACK", nullptr, nullptr, nullptr);
+            return true;
+        }
+        // Anything but a lock is for the work that follows to report.
+        if (result != kBusy && result != kLocked)
+            return true;
+        if (first && onHeld)
+            onHeld();
+        std::this_thread::sleep_for(std::chrono::milliseconds(kBusyRetryDelayMs));
+    }
+    return false;
 }
 
 void Database::CloseThreadConnection()
 {
     if (mApi->close == nullptr)
         throw std::bad_function_call();
+    // The transactions' mutex first, as everywhere.
+    const std::lock_guard<std::mutex> transactions(mTransactionsMutex);
     std::lock_guard<std::mutex> lock(mConnectionsMutex);
     const auto found = mThreadConnections.find(pthread_self());
     if (found == mThreadConnections.end())
         return;
+    EndOwnTransaction(found->second);
     mApi->close(found->second);
+    ForgetWaiting(found->second);
     mThreadConnections.erase(found);
 }
 
@@ -426,17 +567,12 @@ int32_t Database::Run(const std::string& sql, const std::vector<SqlValues>* rows
     BRENVIK_LOG(kDatabaseLogCategory, kLogNotice, "[execute] ", sql);
     std::string message;
     int32_t result = kOk;
-    using Clock = std::chrono::steady_clock;
-    const auto now = [] { return Clock::now().time_since_epoch().count(); };
-    // Once a statement found the file held by another process through all
-    // its tries, those that follow within the hold time try once without
-    // waiting: a start or a save never waits the tries out statement by
-    // statement.
     const Connection connection = ChooseConnection();
-    const bool heldElsewhere = connection != nullptr && now() < mHeldUntil.load();
-    if (heldElsewhere)
-        mApi->busyTimeout(connection, 0);
-    for (int32_t run = 0; run <= kBusyRetries; ++run)
+    // The default connection gives up at once (see OnBusy); a background
+    // one tries again.
+    const bool isDefault = connection == mDefaultConnection;
+    const int32_t retries = isDefault ? 0 : kBusyRetries;
+    for (int32_t run = 0; run <= retries; ++run)
     {
         if (run > 0)
         {
@@ -454,13 +590,16 @@ int32_t Database::Run(const std::string& sql, const std::vector<SqlValues>* rows
             message = error.what();
             result = run == 0 ? kError : kBusy;
         }
-        if (result != kBusy || heldElsewhere)
+        if (result != kBusy)
             break;
     }
-    if (result == kBusy && !heldElsewhere)
-        mHeldUntil = (Clock::now() + std::chrono::milliseconds(kBusyHoldMs)).time_since_epoch().count();
-    if (heldElsewhere)
-        mApi->busyTimeout(connection, mBusyTimeout);
+    if (isDefault && connection != nullptr && (result == kBusy || result == kLocked) &&
+        !mBusyMiss.exchange(true))
+    {
+        const std::lock_guard<std::mutex> lock(mBusyMissMutex);
+        if (mBusyMissListener)
+            mBusyMissListener();
+    }
     if (result != kOk)
         BRENVIK_LOG(kDatabaseLogCategory, kLogError, "[execute] query failed with error code ", result, " (",
                     message.empty() ? "Unknown sqlite error" : message, "): ", sql);
@@ -556,12 +695,27 @@ bool Database::Begin(const char* statement)
                     "ScopedTransaction: could not begin a transaction on this connection.");
         return false;
     }
-    const int32_t result = execute(statement);
+    // A background transaction takes the write lock at its start: while it
+    // lasts, the default connection knows whom it waits for.
+    const bool own = connection != nullptr && connection != mDefaultConnection;
+    const int32_t result = execute(own ? "BEGIN IMMEDIATE" : statement);
     // A connection that could not begin holds no transaction to end.
     if (result != kOk && result != kNotLoaded)
         return false;
-    mOpenTransactions[connection] = true;
+    mOpenTransactions[connection] = own && result == kOk;
+    if (own && result == kOk)
+        CountOwnTransaction(mFileKey, 1);
     return true;
+}
+
+void Database::EndOwnTransaction(Connection connection)
+{
+    const auto found = mOpenTransactions.find(connection);
+    if (found == mOpenTransactions.end())
+        return;
+    if (found->second)
+        CountOwnTransaction(mFileKey, -1);
+    mOpenTransactions.erase(found);
 }
 
 bool Database::BeginTransaction()
@@ -578,22 +732,35 @@ bool Database::Commit()
 {
     std::lock_guard<std::mutex> lock(mTransactionsMutex);
     const int32_t result = execute("COMMIT");
-    mOpenTransactions.erase(ChooseConnection());
+    EndOwnTransaction(ChooseConnection());
     return result == kOk;
 }
 
 void Database::CommitAndBegin()
 {
     std::lock_guard<std::mutex> lock(mTransactionsMutex);
+    const Connection connection = ChooseConnection();
+    const auto found = mOpenTransactions.find(connection);
+    const bool own = connection != nullptr && connection != mDefaultConnection;
     execute("COMMIT");
-    execute("BEGIN");
+    if (found != mOpenTransactions.end() && found->second)
+    {
+        CountOwnTransaction(mFileKey, -1);
+        found->second = false;
+    }
+    const bool began = execute(own ? "BEGIN IMMEDIATE" : "BEGIN") == kOk;
+    if (found != mOpenTransactions.end() && own && began)
+    {
+        CountOwnTransaction(mFileKey, 1);
+        found->second = true;
+    }
 }
 
 void Database::Rollback()
 {
     std::lock_guard<std::mutex> lock(mTransactionsMutex);
     execute("ROLLBACK");
-    mOpenTransactions.erase(ChooseConnection());
+    EndOwnTransaction(ChooseConnection());
 }
 
 void Database::Checkpoint(int32_t mode)
@@ -659,13 +826,22 @@ std::string Database::ReplaceWithNewFile()
     {
         std::lock_guard<std::mutex> lock(mConnectionsMutex);
         mApi->close(mDefaultConnection);
+        ForgetWaiting(mDefaultConnection);
         mDefaultConnection = nullptr;
         for (const auto& [thread, connection] : mThreadConnections)
+        {
             mApi->close(connection);
+            ForgetWaiting(connection);
+        }
         mThreadConnections.clear();
     }
     {
         std::lock_guard<std::mutex> lock(mTransactionsMutex);
+        for (const auto& [connection, own] : mOpenTransactions)
+        {
+            if (own)
+                CountOwnTransaction(mFileKey, -1);
+        }
         mOpenTransactions.clear();
     }
     const std::string aside = SetAsideUnreadableFile(mDatabasePath);

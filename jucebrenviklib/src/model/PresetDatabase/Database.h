@@ -3,7 +3,10 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
@@ -78,17 +81,26 @@ using StatementRowReader = void (*)(void* context, const StatementRow& row);
 // every connection to the file lives here. The message thread and any
 // thread without its own connection share the default one; a background
 // task opens a connection of its own for its thread.
+//
+// The default connection serves the host's calls: it never waits for the
+// file while another process holds it, only (briefly) for a transaction of
+// this process's own background tasks. A statement it could not run is
+// noted (TakeBusyMiss), so that a task can do the work once the file is
+// free. Background connections wait.
 class Database
 {
 public:
     // Result of every operation on a database whose library did not load.
     static constexpr int32_t kNotLoaded = 57005;
     static constexpr int32_t kBusy = 5;
+    static constexpr int32_t kLocked = 6;
+    // Background connections try a statement that stays busy this often
+    // again.
     static constexpr int32_t kBusyRetries = 3;
     static constexpr int32_t kBusyRetryDelayMs = 50;
-    // After a statement found the file held by another process for its
-    // whole busy time-out, statements within this time try once at once.
-    static constexpr int32_t kBusyHoldMs = 5000;
+    // The longest the default connection waits for a transaction of this
+    // process's background tasks.
+    static constexpr int32_t kOwnTransactionWaitMs = 50;
 
     // Loads "libsqlite" from the shared-library folder and opens path.
     // Throws when no folder holds the library or the file cannot be opened.
@@ -116,8 +128,19 @@ public:
     // Runs one statement once per row of values, prepared once.
     int32_t executeEach(const std::string& sql, const std::vector<SqlValues>& rows);
 
-    void OpenThreadConnection();
+    // The calling thread's own connection, which waits for the file up to
+    // the busy time-out, less once giveUp is set (it is read while waiting).
+    void OpenThreadConnection(const std::atomic<bool>* giveUp = nullptr);
     void CloseThreadConnection();
+    // Waits on the calling thread until its connection can take the write
+    // lock (taken and given back at once); false when giveUp was set first.
+    // onHeld is told at once when the first try finds the file held.
+    bool WaitUntilWritable(const std::atomic<bool>& giveUp, const std::function<void()>& onHeld = {});
+    // Whether a statement of the default connection found the file held
+    // elsewhere (and did nothing) since the last call.
+    bool TakeBusyMiss() { return mBusyMiss.exchange(false); }
+    // Called on the statement's thread when a miss is noted while none was.
+    void SetBusyMissListener(std::function<void()> listener);
 
     bool BeginTransaction();
     // BEGIN IMMEDIATE: takes the write lock at once, so that two processes
@@ -181,10 +204,27 @@ public:
 private:
     using Connection = void*;
     struct Api;
+    // What a connection's busy handler knows.
+    struct Waiting
+    {
+        Database* database = nullptr;
+        bool isDefault = false;
+        const std::atomic<bool>* giveUp = nullptr;
+        std::chrono::milliseconds timeout{0};
+        std::chrono::steady_clock::time_point since;
+        // Set for one try that must not wait.
+        std::atomic<bool> once{false};
+    };
 
     void Load(const std::string& libraryPath);
     void openDatabase(const std::string& path, int32_t busyTimeoutMs);
-    void OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs);
+    void OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs,
+                        const std::atomic<bool>* giveUp = nullptr);
+    static int OnBusy(void* context, int attempt);
+    void ForgetWaiting(Connection connection);
+    // The transaction of connection ended: this process no longer holds the
+    // file through it.
+    void EndOwnTransaction(Connection connection);
     Connection ChooseConnection();
     bool Begin(const char* statement);
     static void OnRowChange(void* context, int operation, const char* database, const char* table,
@@ -202,11 +242,19 @@ private:
     std::mutex mConnectionsMutex;
     std::unordered_map<pthread_t, Connection> mThreadConnections;
     std::string mDatabasePath;
+    // The file's own path, by which this process's connections to it are
+    // known whichever Database opened them.
+    std::string mFileKey;
     int32_t mBusyTimeout = 0;
-    // Steady-clock ticks until which the file counts as held elsewhere.
-    std::atomic<int64_t> mHeldUntil{0};
+    std::atomic<bool> mBusyMiss{false};
+    std::mutex mBusyMissMutex;
+    std::function<void()> mBusyMissListener;
     bool mLoaded = false;
+    std::mutex mWaitingMutex;
+    std::unordered_map<Connection, std::unique_ptr<Waiting>> mWaiting;
     std::mutex mTransactionsMutex;
+    // Open transactions by connection: true for a background connection's,
+    // which holds the write lock from its start.
     std::unordered_map<Connection, bool> mOpenTransactions;
     int64_t mDefaultOpenings = 0;
     std::mutex mRowChangesMutex;

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <future>
 #include <thread>
+#include <utility>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -149,32 +153,75 @@ TEST(DatabaseTest, AFileThatCannotBeOpenedThrowsWithSqlitesCode)
     }
 }
 
-// A start or a save runs many statements: once the file is found held by
-// another process through all the tries of one, the next ones do not each
-// wait through theirs.
-TEST(DatabaseTest, ABusyDatabaseIsTriedFourTimesThenReportedAndNotWaitedForAgainAtOnce)
+// The default connection serves the host's calls: a file another process
+// holds makes its statements fail at once (the lock is held through all of
+// them), noted for a background task; a background connection tries again,
+// and waits for the file until it is free or it is told to give up.
+TEST(DatabaseTest, AFileHeldElsewhereIsNeverWaitedForOnTheDefaultConnectionButInTheBackground)
 {
     DatabaseFile file;
     file.Open()->execute("CREATE TABLE t (n INTEGER)");
     SqliteShellSession other(file.path);
     other.Run("BEGIN EXCLUSIVE; INSERT INTO t VALUES (1);");
 
+    // However long its busy time-out, the default connection does not wait
+    // for the file: the host's call it serves returns at once.
+    {
+        const auto patient = file.Open(static_cast<int32_t>(
+            std::chrono::duration_cast<std::chrono::milliseconds>(2 * testing::kHangBound).count()));
+        EXPECT_EQ(testing::ReturnsInTime([&] { return patient->execute("INSERT INTO t VALUES (2)"); },
+                                         "a write the file's holder keeps out"),
+                  Database::kBusy);
+    }
     auto database = file.Open(200);
+    int told = 0;
+    database->SetBusyMissListener([&told] { ++told; });
     LogCapture log({"database"});
-    EXPECT_EQ(database->execute("INSERT INTO t VALUES (2)"), Database::kBusy);
-    EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 3u);
+    for (int k = 0; k < 10; ++k)
+        EXPECT_EQ(database->execute("INSERT INTO t VALUES (2)"), Database::kBusy);
+    EXPECT_TRUE(database->execute("SELECT n FROM t") == 0) << "a reader is never held in write-ahead mode";
+    EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 0u);
     EXPECT_EQ(
         log.Matching("[execute] query failed with error code 5 (database is locked): INSERT INTO t").size(),
-        1u);
-    for (int k = 0; k < 10; ++k)
-        EXPECT_EQ(database->execute("INSERT INTO t VALUES (3)"), Database::kBusy);
-    // Each tried once: no retry of theirs.
-    EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 3u);
-    EXPECT_EQ(log.Matching("[execute] query failed with error code 5").size(), 11u);
+        10u);
+    EXPECT_EQ(told, 1);
+    EXPECT_TRUE(database->TakeBusyMiss());
+    EXPECT_FALSE(database->TakeBusyMiss());
 
+    std::atomic<bool> giveUp{false};
+    std::promise<int32_t> tried;
+    auto background = std::async(std::launch::async,
+                                 [&]
+                                 {
+                                     database->OpenThreadConnection(&giveUp);
+                                     tried.set_value(database->execute("INSERT INTO t VALUES (3)"));
+                                     const bool writable = database->WaitUntilWritable(giveUp);
+                                     const int32_t inserted = database->execute("INSERT INTO t VALUES (4)");
+                                     database->CloseThreadConnection();
+                                     return std::make_pair(writable, inserted);
+                                 });
+    EXPECT_EQ(tried.get_future().get(), Database::kBusy);
+    EXPECT_EQ(log.Matching("[execute] database busy, retry").size(), 3u);
+    other.Run("COMMIT;");
+    const auto [writable, inserted] = background.get();
+    EXPECT_TRUE(writable);
+    EXPECT_EQ(inserted, 0);
+    EXPECT_FALSE(database->TakeBusyMiss());
+
+    other.Run("BEGIN EXCLUSIVE;");
+    auto abandoned = std::async(std::launch::async,
+                                [&]
+                                {
+                                    database->OpenThreadConnection(&giveUp);
+                                    const bool writable = database->WaitUntilWritable(giveUp);
+                                    database->CloseThreadConnection();
+                                    return writable;
+                                });
+    giveUp = true;
+    EXPECT_FALSE(abandoned.get());
     other.Run("COMMIT;");
     EXPECT_EQ(database->execute("INSERT INTO t VALUES (?)", {int64_t{2}}), 0);
-    EXPECT_EQ(RunSqliteShell(file.path, "SELECT n FROM t ORDER BY n"), "1\n2\n");
+    EXPECT_EQ(RunSqliteShell(file.path, "SELECT n FROM t ORDER BY n"), "1\n2\n4\n");
 }
 
 TEST(DatabaseTest, FailuresAreLoggedAndTheConnectionGoesOn)

@@ -805,6 +805,25 @@ void PresetBrowserModel::SetPresetMetadata(int64_t presetKey,
         "INSERT OR REPLACE INTO Preset_Metadata (preset_key, name, value) VALUES (?, ?, ?)", rows);
 }
 
+namespace
+{
+
+// What refers to a preset's key, the preset's own row last: nothing may keep
+// referring to a deleted key.
+constexpr std::pair<const char*, const char*> kPresetKeyColumns[] = {
+    {"Preset_Characteristics", "preset_key"},
+    {"Preset_Metadata", "preset_key"},
+    {"Preset_ProductIds", "preset_key"},
+    {"Preset_Tags_V2", "preset_key"},
+    {"Playlist_Presets", "preset_key"},
+    {"Featured", "preset_key"},
+    {"Preset_Id", "key_id"},
+};
+// Keys bound to one statement of a deletion of many.
+constexpr size_t kKeysPerStatement = 500;
+
+} // namespace
+
 void PresetBrowserModel::DeletePreset(int64_t presetKey, bool useTransaction)
 {
     if (mDatabase == nullptr)
@@ -812,20 +831,25 @@ void PresetBrowserModel::DeletePreset(int64_t presetKey, bool useTransaction)
     std::unique_ptr<ScopedTransaction> transaction;
     if (useTransaction)
         transaction = std::make_unique<ScopedTransaction>(*mDatabase);
-    // Nothing may keep referring to the deleted key.
-    const char* const statements[] = {
-        "DELETE FROM Preset_Characteristics WHERE preset_key = ?",
-        "DELETE FROM Preset_Metadata WHERE preset_key = ?",
-        "DELETE FROM Preset_ProductIds WHERE preset_key = ?",
-        "DELETE FROM Preset_Tags_V2 WHERE preset_key = ?",
-        "DELETE FROM Playlist_Presets WHERE preset_key = ?",
-        "DELETE FROM Featured WHERE preset_key = ?",
-        "DELETE FROM Preset_Id WHERE key_id = ?",
-    };
-    for (const char* sql : statements)
-        Execute(sql, {presetKey});
+    DeletePresets({presetKey});
     if (transaction != nullptr)
         transaction->Commit();
+}
+
+void PresetBrowserModel::DeletePresets(const std::vector<int64_t>& presetKeys)
+{
+    if (mDatabase == nullptr)
+        return;
+    for (size_t begin = 0; begin < presetKeys.size(); begin += kKeysPerStatement)
+    {
+        const size_t end = std::min(presetKeys.size(), begin + kKeysPerStatement);
+        const SqlValues keys(presetKeys.begin() + static_cast<std::ptrdiff_t>(begin),
+                             presetKeys.begin() + static_cast<std::ptrdiff_t>(end));
+        for (const auto& [table, column] : kPresetKeyColumns)
+            Execute(std::string("DELETE FROM ") + table + " WHERE " + column + " IN (" +
+                        SqlPlaceholders(keys.size()) + ")",
+                    keys);
+    }
 }
 
 void PresetBrowserModel::SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite)

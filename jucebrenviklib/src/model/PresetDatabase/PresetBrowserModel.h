@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
@@ -75,8 +76,11 @@ public:
     void CreateTables();
     // New file: created; older version: emptied and created; unreadable,
     // not emptied or newer: moved aside and created anew. Throws when no
-    // table can be written.
+    // table can be written. A file held by another process is not judged:
+    // the check waits for a thread that can wait for it.
     void CheckSchemaVersion();
+    // The check again when the file was held at the last one.
+    void CheckSchemaVersionIfHeld();
 
     // Status rows.
     int32_t SetStatus(const std::string& name, const std::string& value);
@@ -142,6 +146,9 @@ public:
     void SetPresetMetadata(int64_t presetKey, const std::map<std::string, std::string>& metadata);
     // Deletes the row and every row that refers to it.
     void DeletePreset(int64_t presetKey, bool useTransaction);
+    // The same for many, a statement per table for hundreds of keys at a
+    // time; the caller's transaction.
+    void DeletePresets(const std::vector<int64_t>& presetKeys);
     void SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite);
     // 0 when no row has the path.
     int64_t GetPresetKeyIdFromPath(const std::string& filePath);
@@ -154,6 +161,9 @@ public:
     std::vector<TagRow> GetTags(bool shownInMenuOnly);
     std::vector<std::string> GetPresetTags(const std::string& presetPath);
     std::set<std::string> GetTagsOfPresets(const std::vector<std::string>& presetPaths);
+    // The files of the presets of keys that have a tag, by tag.
+    std::map<std::string, std::vector<std::string>>
+    GetTaggedPresetFiles(const std::vector<int64_t>& presetKeys);
     std::string GetTagKeyId(const std::string& name);
     std::string GetTagNameFromDisplayName(const std::string& displayName);
     // Fails (logged) when another tag has the name or the display name.
@@ -218,6 +228,7 @@ private:
 
     std::string mDatabasePath;
     std::unique_ptr<Database> mDatabase;
+    std::atomic<bool> mSchemaHeld{false};
 };
 
 // The user-name checks of banks, presets, tags and playlists.

@@ -1,4 +1,5 @@
 #include <chrono>
+#include <map>
 
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 
@@ -70,6 +71,33 @@ std::set<std::string> PresetBrowserModel::GetTagsOfPresets(const std::vector<std
                 SqlPlaceholders(values.size()) + ")",
             values, TagNameSetRowCallback, &names);
     return names;
+}
+
+std::map<std::string, std::vector<std::string>>
+PresetBrowserModel::GetTaggedPresetFiles(const std::vector<int64_t>& presetKeys)
+{
+    std::map<std::string, std::vector<std::string>> files;
+    constexpr size_t kKeysPerQuery = 500;
+    for (size_t begin = 0; begin < presetKeys.size(); begin += kKeysPerQuery)
+    {
+        const size_t end = std::min(presetKeys.size(), begin + kKeysPerQuery);
+        const SqlValues keys(presetKeys.begin() + static_cast<std::ptrdiff_t>(begin),
+                             presetKeys.begin() + static_cast<std::ptrdiff_t>(end));
+        mDatabase->executeRows(
+            "SELECT t.name, pi.file_path FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = "
+            "t.key_id "
+            "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.key_id IN (" +
+                SqlPlaceholders(keys.size()) + ")",
+            keys,
+            [](void* context, const StatementRow& row)
+            {
+                if (row.Count() == 2 && !row.IsNull(0) && !row.IsNull(1))
+                    (*static_cast<std::map<std::string, std::vector<std::string>>*>(context))[row.String(0)]
+                        .push_back(row.String(1));
+            },
+            &files);
+    }
+    return files;
 }
 
 std::string PresetBrowserModel::GetTagKeyId(const std::string& name)

@@ -139,13 +139,12 @@ void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string
 
 } // namespace
 
-PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites)
+PopulationStart DecidePopulation(PresetBrowserModel& model)
 {
-    return DecidePopulation(model, asynchronous, migrateFavorites, PopulationSecondsNow());
+    return DecidePopulation(model, PopulationSecondsNow());
 }
 
-PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites,
-                                 uint64_t now)
+PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now)
 {
     Database* database = model.GetDatabase();
     if (database == nullptr)
@@ -167,18 +166,9 @@ PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, b
     database->Checkpoint(1);
     if (code != 0)
         return PopulationStart::kSkipBusy;
-    if (previous.empty())
+    if (previous.empty() || previous == "0")
         return PopulationStart::kPopulate;
     const uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
-    if (previous == "0")
-    {
-        if (timestamp != 0 && !migrateFavorites && asynchronous && age < kRecentPopulationSeconds)
-        {
-            model.SetStatus(kDatabaseUpdateStatus, "0");
-            return PopulationStart::kSkipCompleted;
-        }
-        return PopulationStart::kPopulate;
-    }
     return age <= kStalePopulationSeconds ? PopulationStart::kSkipBusy : PopulationStart::kPopulate;
 }
 
@@ -302,6 +292,7 @@ void DatabasePopulation::Start()
     mError.clear();
     mFound = 0;
     mDone = 0;
+    mWaiting = false;
     {
         const std::lock_guard<std::mutex> lock(mFactoryMutex);
         mFactoryBankIn = false;
@@ -313,8 +304,24 @@ void DatabasePopulation::Start()
             try
             {
                 if (database != nullptr)
-                    database->OpenThreadConnection();
+                    database->OpenThreadConnection(&mAbort);
                 opened = database != nullptr;
+                // Another program may hold the file for as long as it
+                // likes: the population waits for it here, off the host's
+                // thread, and a stop ends the wait.
+                if (opened)
+                    database->WaitUntilWritable(mAbort,
+                                                [this]
+                                                {
+                                                    // Whoever waits for the factory bank
+                                                    // learns that it waits for the file.
+                                                    {
+                                                        const std::lock_guard<std::mutex> lock(mFactoryMutex);
+                                                        mWaiting = true;
+                                                    }
+                                                    mFactoryIn.notify_all();
+                                                });
+                mWaiting = false;
                 Run();
             }
             catch (const std::exception& error)
@@ -326,6 +333,7 @@ void DatabasePopulation::Start()
                 // Anything escaping a thread would end the host.
                 mError = "unknown exception";
             }
+            mWaiting = false;
             try
             {
                 if (opened)
@@ -364,7 +372,8 @@ bool DatabasePopulation::IsFactoryBankIn() const
 bool DatabasePopulation::WaitForFactoryBank(std::chrono::milliseconds limit)
 {
     std::unique_lock<std::mutex> lock(mFactoryMutex);
-    return mFactoryIn.wait_for(lock, limit, [this] { return mFactoryBankIn; });
+    mFactoryIn.wait_for(lock, limit, [this] { return mFactoryBankIn || mWaiting; });
+    return mFactoryBankIn;
 }
 
 PresetScanFeedback DatabasePopulation::Feedback()
@@ -548,6 +557,7 @@ void DatabasePopulation::MergeMovedFactoryPresets()
 
 void DatabasePopulation::Populate()
 {
+    mModel.CheckSchemaVersionIfHeld();
     RemoveDuplicatePresets(mModel, true);
     RegisterVariations();
     KnownPresetFiles known = GetKnownPresetFiles(mModel);

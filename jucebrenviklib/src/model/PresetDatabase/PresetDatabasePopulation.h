@@ -26,27 +26,24 @@ constexpr const char* kUpdateCounterStatus = "UpdateCounter";
 // What the status rows say about starting a population.
 enum class PopulationStart : int32_t
 {
-    // No instance populated recently: this one does ("DBUpdate" is now "1").
+    // No other instance populates: this one does ("DBUpdate" is now "1").
+    // A start always does, however recent the last population: a preset
+    // file written after it (its process stopped before the row) is listed.
     kPopulate = 0,
-    // A population completed a moment ago ("DBUpdate" stays "0").
-    kSkipCompleted = 1,
     // Another instance populates, or the status could not be read or written.
     kSkipBusy = 2,
 };
 
-// A population that ended less than this long ago is not run again.
-constexpr uint64_t kRecentPopulationSeconds = 10;
 // A "DBUpdate" of "1" older than this is left over by an instance that
 // stopped while populating.
 constexpr uint64_t kStalePopulationSeconds = 120;
 
 // Reads and takes "DBUpdate" under the write lock, so that of several
 // instances starting together exactly one populates.
-PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites);
+PopulationStart DecidePopulation(PresetBrowserModel& model);
 // The same, with the status row's age taken at now (seconds since the
 // epoch), so that a decision at an age's edge does not move with the clock.
-PopulationStart DecidePopulation(PresetBrowserModel& model, bool asynchronous, bool migrateFavorites,
-                                 uint64_t now);
+PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now);
 
 // Raises "UpdateCounter" so that other instances see that presets changed.
 void IncrementUpdateCounter(PresetBrowserModel& model);
@@ -108,6 +105,8 @@ public:
     {
         uint64_t found = 0;
         uint64_t done = 0;
+        // Another program holds the database: nothing is scanned yet.
+        bool waiting = false;
     };
 
     DatabasePopulation(PresetBrowserModel& model, PopulationSettings settings);
@@ -134,12 +133,13 @@ public:
     // Whether the database file existed before the plug-in opened it: a new
     // one announces each instrument folder as soon as it is in.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
-    Progress GetProgress() const { return {mFound.load(), mDone.load()}; }
+    Progress GetProgress() const { return {mFound.load(), mDone.load(), mWaiting.load()}; }
     // True once the installed presets are in the database (at once for a
     // population that was not started).
     bool IsFactoryBankIn() const;
-    // Blocks until the installed presets are in, the population ended, or
-    // limit passed; whether they are in. Their few files take a moment: a
+    // Blocks until the installed presets are in, the population ended or
+    // found the database held by another program, or limit passed; whether
+    // they are in. Their few files take a moment: a
     // road that lists presets in the first moments of a start waits for
     // them rather than list a library without its factory bank.
     bool WaitForFactoryBank(std::chrono::milliseconds limit);
@@ -170,6 +170,7 @@ private:
     std::atomic<bool> mDatabaseExisted{true};
     std::atomic<uint64_t> mFound{0};
     std::atomic<uint64_t> mDone{0};
+    std::atomic<bool> mWaiting{false};
     mutable std::mutex mFactoryMutex;
     std::condition_variable mFactoryIn;
     bool mFactoryBankIn = false;

@@ -66,18 +66,15 @@ TEST(PresetDatabasePopulationTest, TheStatusRowsDecideWhoPopulates)
     {
         const char* value; // null: no row
         int64_t age;
-        bool asynchronous;
         PopulationStart start;
         const char* after;
     };
+    // A population that ended a moment ago is run again: a preset file
+    // written after it by a process that stopped before its row is listed.
     const Case cases[] = {
-        {nullptr, 0, true, PopulationStart::kPopulate, "1"},
-        {"1", 120, true, PopulationStart::kSkipBusy, "1"},
-        {"1", 121, true, PopulationStart::kPopulate, "1"},
-        {"1", -200, true, PopulationStart::kPopulate, "1"},
-        {"0", 9, true, PopulationStart::kSkipCompleted, "0"},
-        {"0", 10, true, PopulationStart::kPopulate, "1"},
-        {"0", 9, false, PopulationStart::kPopulate, "1"},
+        {nullptr, 0, PopulationStart::kPopulate, "1"}, {"1", 120, PopulationStart::kSkipBusy, "1"},
+        {"1", 121, PopulationStart::kPopulate, "1"},   {"1", -200, PopulationStart::kPopulate, "1"},
+        {"0", 1, PopulationStart::kPopulate, "1"},     {"0", 10, PopulationStart::kPopulate, "1"},
     };
     for (const Case& c : cases)
     {
@@ -88,7 +85,7 @@ TEST(PresetDatabasePopulationTest, TheStatusRowsDecideWhoPopulates)
         const int64_t now = SecondsNow();
         if (c.value != nullptr)
             rig.SetUpdateStatus(c.value, c.age, now);
-        EXPECT_EQ(DecidePopulation(*rig.model, c.asynchronous, false, static_cast<uint64_t>(now)), c.start);
+        EXPECT_EQ(DecidePopulation(*rig.model, static_cast<uint64_t>(now)), c.start);
         std::string value;
         uint64_t timestamp = 0;
         rig.model->GetStatus(kDatabaseUpdateStatus, value, timestamp);
@@ -109,7 +106,7 @@ TEST(PresetDatabasePopulationTest, InstancesStartingTogetherPopulateOnce)
         threads.emplace_back(
             [&populating, model = instance.get()]
             {
-                if (DecidePopulation(*model, true, false) == PopulationStart::kPopulate)
+                if (DecidePopulation(*model) == PopulationStart::kPopulate)
                     ++populating;
             });
     }
@@ -207,7 +204,7 @@ TEST(PresetDatabasePopulationTest, ABackgroundPopulationUsesItsOwnConnectionAndS
     EXPECT_EQ(stopped.Names(), "");
     // Stopped, it passes for no finished population: the next one runs.
     EXPECT_EQ(stopped.Query("SELECT value, timestamp FROM Status WHERE name = 'DBUpdate'"), "0|0\n");
-    EXPECT_EQ(DecidePopulation(*stopped.model, true, false), PopulationStart::kPopulate);
+    EXPECT_EQ(DecidePopulation(*stopped.model), PopulationStart::kPopulate);
 }
 
 // The installed presets go in before the user's, and the user's in

@@ -244,6 +244,12 @@ void PresetBrowserModel::CreateTables()
     }
 }
 
+void PresetBrowserModel::CheckSchemaVersionIfHeld()
+{
+    if (mSchemaHeld)
+        CheckSchemaVersion();
+}
+
 void PresetBrowserModel::CheckSchemaVersion()
 {
     if (mDatabase == nullptr)
@@ -257,6 +263,14 @@ void PresetBrowserModel::CheckSchemaVersion()
     };
     int32_t result = 0;
     const int32_t version = mDatabase->GetUserVersion(&result);
+    // A held file answers nothing about itself: neither damaged nor new.
+    mSchemaHeld = result == Database::kBusy || result == Database::kLocked;
+    if (mSchemaHeld)
+    {
+        BRENVIK_LOG(kSchemaLogCategory, kLogWarning, "The preset database ", mDatabasePath,
+                    " is held by another program: its schema is checked once it is free");
+        return;
+    }
     // A file whose first page reads may still be damaged further on, where
     // every statement on the presets would fail session after session.
     std::string check;
@@ -296,7 +310,17 @@ void PresetBrowserModel::CheckSchemaVersion()
         // A file that opens but takes no write (its disk full, its folder
         // read-only) would list no preset, factory ones included.
         if (countTables() == 0)
+        {
+            const int32_t probe = mDatabase->execute("BEGIN IMMEDIATE");
+            if (probe == Database::kBusy || probe == Database::kLocked)
+            {
+                mSchemaHeld = true;
+                return;
+            }
+            if (probe == 0)
+                mDatabase->execute("ROLLBACK");
             throw std::runtime_error("no table can be written in it");
+        }
     }
     mDatabase->execute(kLookupIndexes);
 }

@@ -348,6 +348,24 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
     }
 }
 
+void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path)
+{
+    try
+    {
+        const int64_t key = model.AddOrUpdatePreset(id, path, LastWriteSeconds(path));
+        // Its characteristics are lookups too: the filters find it by them.
+        if (key != 0)
+        {
+            model.RegisterPresetCharacteristics(id.characteristics);
+            model.LinkPresetToCharacteristics(id.characteristics, key, model.LoadCharacteristicKeys());
+        }
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        BRENVIK_LOG("database", kLogError, "Saved preset not found for the database: ", error.what());
+    }
+}
+
 int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
                           PresetNameSets& keys, uint64_t lastWriteTime, bool hide)
 {

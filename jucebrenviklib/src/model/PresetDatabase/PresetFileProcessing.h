@@ -57,6 +57,11 @@ constexpr size_t kFilesPerScanCommit = 33;
 void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int64_t presetKey,
                           PresetNameSets& keys, uint64_t lastWriteTime, bool hide);
 
+// The row of a preset file just saved, with its characteristics: the next
+// scan would find the file too, but the lists show the save now. Logs and
+// goes on when the file has gone meanwhile.
+void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path);
+
 // Adds the row of a file read from disk; its key, 0 on failure.
 int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
                           PresetNameSets& keys, uint64_t lastWriteTime, bool hide);

@@ -311,6 +311,38 @@ std::vector<PresetDataId> PresetQueries::GetPresetsByTypesAndPacks(
     return presets;
 }
 
+std::vector<std::string> PresetQueries::GetPresetFilesByTypesAndPacks(
+    PresetModeFilter mode, const std::string& bank, int32_t factoryKind, const std::string& type,
+    int32_t instrumentId, const std::string& subtype, const std::vector<std::string>& characteristics,
+    bool multiInstrument, std::vector<int64_t>* keys)
+{
+    struct Rows
+    {
+        std::vector<std::string> files;
+        std::vector<int64_t>* keys;
+    } rows{{}, keys};
+    Database* database = mModel.GetDatabase();
+    if (database == nullptr)
+        return {};
+    ListingParts listing;
+    listing.columns = ", pi.file_path";
+    const SqlFragment query = BuildPresetsByTypesAndPacksQuery(
+        mode, bank, factoryKind, type, instrumentId, subtype, characteristics, multiInstrument, listing);
+    database->executeRows(
+        query.text, query.values,
+        [](void* context, const StatementRow& row)
+        {
+            auto& read = *static_cast<Rows*>(context);
+            if (row.Count() <= kPresetColumnCount || row.IsNull(kPresetColumnCount))
+                return;
+            read.files.push_back(row.String(kPresetColumnCount));
+            if (read.keys != nullptr)
+                read.keys->push_back(row.Number(0));
+        },
+        &rows);
+    return std::move(rows.files);
+}
+
 SqlFragment PresetQueries::BuildListingQuery(PresetModeFilter mode, const std::string& bank,
                                              int32_t factoryKind, int32_t instrumentId,
                                              const std::vector<int64_t>* keys)

@@ -95,6 +95,13 @@ public:
                                                         int32_t instrumentId, const std::string& subtype,
                                                         const std::vector<std::string>& characteristics,
                                                         bool multiInstrument);
+    // The files of those presets, in the same order: what a bank's export
+    // reads; with keys, their rows' keys too.
+    std::vector<std::string> GetPresetFilesByTypesAndPacks(PresetModeFilter mode, const std::string& bank,
+                                                           int32_t factoryKind, const std::string& type,
+                                                           int32_t instrumentId, const std::string& subtype,
+                                                           const std::vector<std::string>& characteristics,
+                                                           bool multiInstrument, std::vector<int64_t>* keys);
     // The listing of remote control: the presets GetPresetsByTypesAndPacks
     // gives with no type, subtype or characteristics, each followed by the
     // values of the sort order's terms, the key breaking ties; with keys,

@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
@@ -31,6 +32,8 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
@@ -106,28 +109,24 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
 }
 
-// An archive read on a thread of its own, then saved in slices on the
-// message thread, which answers in between; the message popup counts the
-// presets saved.
-struct BrowserToolbarPreset::ImportJob
+// A bank's archive written or read on a task's thread while the editor
+// answers: the progress popup follows it, its Cancel stops it.
+struct BrowserToolbarPreset::ArchiveWork
 {
+    std::shared_ptr<BankArchiveTask> task;
+    std::shared_ptr<BankImportTask> import;
     std::string path;
-    std::vector<PresetData> presets;
-    std::vector<PresetDataId> failed;
-    bool read = false;
     std::string bank;
-    size_t saved = 0;
-    std::thread reader;
+    // What the progress bar follows, from the task's count.
+    std::atomic<double> progress{0.0};
 };
 
 namespace
 {
 
-// Presets saved at each tick of the import's timer: between two ticks the
-// message thread serves everything else (posted calls alone would be served
-// all at once, before any input or painting).
-constexpr size_t kImportSlice = 25;
-constexpr int kImportTimer = 1;
+// How often the editor looks how far the task is.
+constexpr int kArchiveTimer = 1;
+constexpr int kArchivePollMs = 50;
 
 } // namespace
 
@@ -245,10 +244,10 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
 BrowserToolbarPreset::~BrowserToolbarPreset()
 {
     stopTimer(0);
-    stopTimer(kImportTimer);
-    // An archive still being read: its reader uses the preset manager.
-    if (mImport != nullptr && mImport->reader.joinable())
-        mImport->reader.join();
+    stopTimer(kArchiveTimer);
+    // A bank still being written or read stops: its task uses the browser.
+    if (mArchive != nullptr)
+        mArchive->task->Stop();
     mRoziDeviviWindow.reset();
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
@@ -606,8 +605,8 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
 
 void BrowserToolbarPreset::timerCallback(int timerID)
 {
-    if (timerID == kImportTimer)
-        ContinueImport();
+    if (timerID == kArchiveTimer)
+        FollowArchive();
     if (timerID != 0)
         return;
     DeclarativeUI::GuardCallback("BrowserToolbarPreset::timerCallback", [&] { LoadNavigationTarget(); });
@@ -898,14 +897,117 @@ std::string BrowserToolbarPreset::ExportPresetTo(const std::string& path)
 std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, const std::string& path)
 {
     PresetBrowserController* controller = Controller();
-    if (controller == nullptr)
+    if (controller == nullptr || mPresetManager == nullptr)
         return kExportFailed;
-    std::vector<PresetData> presets;
-    for (const PresetDataId& id : controller->GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, 2,
-                                                                        {}, kProductId, {}, {}, true))
-        if (std::optional<PresetData> preset = mPresetManager->ReadPresetData(id))
-            presets.push_back(std::move(*preset));
-    return ExportPresets(std::move(presets), path);
+    if (mArchive != nullptr)
+        return "A bank is being exported or imported: wait for it to end.";
+    std::vector<std::string> files = controller->GetPresetFilesByTypesAndPacks(
+        PresetModeFilter::kBoth, bankName, 2, {}, kProductId, {}, {}, /*multiInstrument=*/true);
+    auto work = std::make_unique<ArchiveWork>();
+    work->task = mPresetManager->StartBankExport(path, std::move(files));
+    work->path = path;
+    work->bank = bankName;
+    StartArchiveWork(std::move(work), "Export Bank", "Exporting, please wait . . .");
+    return {};
+}
+
+void BrowserToolbarPreset::StartArchiveWork(std::unique_ptr<ArchiveWork> work, const std::string& title,
+                                            const std::string& message)
+{
+    mArchive = std::move(work);
+    if (mProgressBarPopup != nullptr)
+    {
+        mProgressBarPopup->SetTitleLabelText(title);
+        mProgressBarPopup->SetMessage(message);
+        mProgressBarPopup->SetCancelled(false);
+        const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+        mProgressBarPopup->SetCancelCallback(
+            [self]
+            {
+                if (self != nullptr && self->mArchive != nullptr)
+                    self->mArchive->task->Cancel();
+            });
+        mProgressBarPopup->OpenComponent();
+        if (IStatusBar* bar = mProgressBarPopup->GetProgressBar())
+            bar->StartProgress(&mArchive->progress, /*showPercentage=*/true, "");
+    }
+    else
+        OpenMessagePopup(title, message, /*wait=*/true);
+    startTimer(kArchiveTimer, kArchivePollMs);
+}
+
+void BrowserToolbarPreset::FollowArchive()
+{
+    DeclarativeUI::GuardCallback(
+        "BrowserToolbarPreset::FollowArchive",
+        [&]
+        {
+            if (mArchive == nullptr)
+            {
+                stopTimer(kArchiveTimer);
+                return;
+            }
+            const BankArchiveTask::Progress progress = mArchive->task->GetProgress();
+            mArchive->progress = progress.total > 0
+                                     ? static_cast<double>(std::min(progress.done, progress.total)) /
+                                           static_cast<double>(progress.total)
+                                     : 0.0;
+            if (!mArchive->task->HasEnded())
+                return;
+            stopTimer(kArchiveTimer);
+            const std::unique_ptr<ArchiveWork> work = std::move(mArchive);
+            if (mProgressBarPopup != nullptr)
+            {
+                if (IStatusBar* bar = mProgressBarPopup->GetProgressBar())
+                    bar->EndProgress();
+                mProgressBarPopup->SetCancelCallback({});
+                mProgressBarPopup->CloseComponent();
+            }
+            if (work->import == nullptr)
+            {
+                const std::string& error = work->task->GetError();
+                if (work->task->IsCancelled())
+                    CloseMessagePopup();
+                else if (!error.empty())
+                {
+                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", work->path,
+                                " failed: ", error);
+                    OpenMessagePopup("Export Bank", error, /*wait=*/false);
+                }
+                else
+                    CloseMessagePopup();
+                return;
+            }
+            mPresetManager->FinishBankImport();
+            std::vector<PresetDataId> imported;
+            for (const BankImportTask::Imported& preset : work->import->GetImported())
+                imported.push_back(preset.id);
+            if (imported.empty())
+            {
+                // A folder that cannot take them says why, once.
+                const std::string& why = work->import->GetSaveFailure();
+                if (work->import->GetRefused().empty() || !why.empty())
+                {
+                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
+                                work->path, why.empty() ? "" : ": ", why);
+                    OpenMessagePopup("Import",
+                                     "No preset could be imported from " +
+                                         juce::File(work->path).getFileName().toStdString() +
+                                         (why.empty() ? "." : ": " + why + "."),
+                                     /*wait=*/false);
+                    return;
+                }
+            }
+            const std::string error = AfterImport(work->path, imported, work->import->GetRefused().size());
+            OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error,
+                             /*wait=*/false);
+        });
+}
+
+void BrowserToolbarPreset::CloseMessagePopup()
+{
+    if (mMessagePopup != nullptr && mMessagePopup->isVisible())
+        mMessagePopup->CloseComponent();
 }
 
 void BrowserToolbarPreset::onImport()
@@ -933,7 +1035,7 @@ void BrowserToolbarPreset::ImportAndTell(const std::string& path)
         "BrowserToolbarPreset::Import",
         [&]
         {
-            if (mImport != nullptr)
+            if (mArchive != nullptr)
                 return;
             if (!IsPresetArchiveToImport(path))
             {
@@ -945,78 +1047,12 @@ void BrowserToolbarPreset::ImportAndTell(const std::string& path)
                 OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
                 return;
             }
-            auto job = std::make_shared<ImportJob>();
-            job->path = path;
-            mImport = job;
-            OpenMessagePopup("Import", "Reading " + juce::File(path).getFileName().toStdString() + "...",
-                             true);
-            IPresetManager* presets = mPresetManager;
-            const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-            job->reader = std::thread(
-                [job, presets, self]
-                {
-                    job->read = presets->Import(job->path, job->presets, job->failed);
-                    juce::MessageManager::callAsync(
-                        [self, job]
-                        {
-                            if (self != nullptr && self->mImport == job)
-                                self->startTimer(kImportTimer, 1);
-                        });
-                });
-        });
-}
-
-void BrowserToolbarPreset::ContinueImport()
-{
-    DeclarativeUI::GuardCallback(
-        "BrowserToolbarPreset::ContinueImport",
-        [&]
-        {
-            // One slice per tick: a late tick may not run the next slice in
-            // the same dispatch, so the timer restarts from a posted call.
-            stopTimer(kImportTimer);
-            const std::shared_ptr<ImportJob> job = mImport;
-            if (job == nullptr)
-                return;
-            if (job->reader.joinable())
-            {
-                job->reader.join();
-                if (!job->read || job->presets.empty())
-                {
-                    mImport.reset();
-                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
-                                job->path);
-                    OpenMessagePopup("Import",
-                                     "No preset could be imported from " +
-                                         juce::File(job->path).getFileName().toStdString() + ".",
-                                     false);
-                    return;
-                }
-                job->bank = mPresetManager->GetImportedPresets().PrepareBank(job->presets);
-            }
-            const size_t end = std::min(job->saved + kImportSlice, job->presets.size());
-            mPresetManager->GetImportedPresets().Save(job->presets, job->bank, job->saved, end,
-                                                      /*keepInstrumentVersion=*/false);
-            job->saved = end;
-            if (job->saved < job->presets.size())
-            {
-                OpenMessagePopup("Import",
-                                 "Importing presets: " + std::to_string(job->saved) + " of " +
-                                     std::to_string(job->presets.size()),
-                                 true);
-                const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-                juce::MessageManager::callAsync(
-                    [self, job]
-                    {
-                        if (self != nullptr && self->mImport == job)
-                            self->startTimer(kImportTimer, 1);
-                    });
-                return;
-            }
-            mPresetManager->GetImportedPresets().Finish();
-            mImport.reset();
-            const std::string error = AfterImport(job->path, job->presets, job->failed);
-            OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
+            mPresetManager->AddUsageEvent("Preset", "Import Files", 1);
+            auto work = std::make_unique<ArchiveWork>();
+            work->import = mPresetManager->StartBankImport(path, /*keepInstrumentVersion=*/false);
+            work->task = work->import;
+            work->path = path;
+            StartArchiveWork(std::move(work), "Import", "Importing, please wait . . .");
         });
 }
 
@@ -1098,11 +1134,14 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
     }
     mPresetManager->AddPresetsToDataBase(presets, false);
-    return AfterImport(path, presets, failed);
+    std::vector<PresetDataId> imported;
+    for (const PresetData& preset : presets)
+        imported.push_back(preset.id);
+    return AfterImport(path, imported, failed.size());
 }
 
-std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std::vector<PresetData>& presets,
-                                              const std::vector<PresetDataId>& failed)
+std::string BrowserToolbarPreset::AfterImport(const std::string& path,
+                                              const std::vector<PresetDataId>& presets, size_t refused)
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
@@ -1114,23 +1153,23 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path, const std
         controller->UpdateSmartFilledControllers(false);
         // The browser shows the banks the presets went into.
         std::vector<std::string> banks;
-        for (const PresetData& preset : presets)
-            banks.push_back(preset.id.pack);
+        for (const PresetDataId& id : presets)
+            banks.push_back(id.pack);
         controller->FilterLists().Banks().SetSelectedItems(banks, /*notify=*/true);
     }
     controller->GetSearchFilters().UpdateFromControllers();
     controller->FilterPresetList({.refilter = true, .revealCurrent = true});
     // One preset of this instrument is played at once.
-    if (presets.size() == 1 && presets.front().id.instrumentId == kProductId)
+    if (presets.size() == 1 && presets.front().instrumentId == kProductId)
     {
-        std::string file = controller->FindPresetFilePath(presets.front().id);
+        std::string file = controller->FindPresetFilePath(presets.front());
         if (file.empty())
-            file = controller->GetPresetDestinationPath(presets.front().id);
+            file = controller->GetPresetDestinationPath(presets.front());
         controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, file, kToolbarLoadFlags);
     }
     Emit("ImportSuccessful");
-    if (!failed.empty())
-        return std::to_string(failed.size()) + " preset(s) could not be imported.";
+    if (refused != 0)
+        return std::to_string(refused) + " preset(s) could not be imported.";
     return {};
 }
 

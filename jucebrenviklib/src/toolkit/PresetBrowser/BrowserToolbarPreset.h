@@ -115,6 +115,9 @@ public:
     void onExportPack(const std::string& bankName);
     // The export once the file is known; the error text, empty on success.
     std::string ExportPresetTo(const std::string& path);
+    // A bank is written on a task's thread, the progress popup following
+    // it: the text of a refusal to start, empty once it runs (its outcome is
+    // told at its end).
     std::string ExportPackTo(const std::string& bankName, const std::string& path);
     // How export files are chosen: opens a chooser without blocking and
     // calls back with the chosen path. Tests replace it.
@@ -128,11 +131,11 @@ public:
     // of the preset folders is played instead (playedOnly then set).
     std::string ImportFrom(const std::string& path, bool* playedOnly = nullptr);
     // The import, then its outcome in the message popup ("ImportFile"). A
-    // preset archive is read on a thread of its own and saved in slices,
-    // the popup counting the presets; the message thread answers meanwhile.
-    // One import at a time.
+    // preset archive is read and saved on a task's thread, the progress
+    // popup following it; the message thread answers meanwhile. One bank's
+    // import or export at a time.
     void ImportAndTell(const std::string& path);
-    bool IsImportRunning() const { return mImport != nullptr; }
+    bool IsImportRunning() const { return mArchive != nullptr; }
     // How the file to import is chosen; as chooseSaveFile.
     std::function<void(const std::string& title, FileChoice)> chooseOpenFile;
 
@@ -270,15 +273,18 @@ private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
     std::unique_ptr<juce::FileChooser> mChooser;
-    struct ImportJob;
-    std::shared_ptr<ImportJob> mImport;
-    // The next slice of the running import, or its end.
-    void ContinueImport();
+    struct ArchiveWork;
+    std::unique_ptr<ArchiveWork> mArchive;
+    void StartArchiveWork(std::unique_ptr<ArchiveWork> work, const std::string& title,
+                          const std::string& message);
+    // How far the bank's task is, or its end.
+    void FollowArchive();
+    void CloseMessagePopup();
     // A zip archive for the browser to import: read off the message thread.
     bool IsPresetArchiveToImport(const std::string& path);
     // The browser shown on what was imported; the error text.
-    std::string AfterImport(const std::string& path, const std::vector<PresetData>& presets,
-                            const std::vector<PresetDataId>& failed);
+    std::string AfterImport(const std::string& path, const std::vector<PresetDataId>& presets,
+                            size_t refused);
     std::unique_ptr<DozidOrurezOreravu::SoundDesignerWindow> mSoundDesignWindow;
     std::unique_ptr<RoziDevivi::RoziDeviviWindow> mRoziDeviviWindow;
 };

@@ -21,6 +21,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
@@ -47,6 +49,13 @@ constexpr const char* kMessagePopup = R"(
           <smartcomponent title="MessagePopup Message" x="10" y="44" w="280" h="60"/>
           <smartcomponent title="MessagePopup Buttons 1" x="110" y="120" w="100" h="28"/>
         </message-popup>)";
+constexpr const char* kProgressPopup = R"(
+        <progressbar-popup title="ProgressBarPopup" x="0" y="0" w="300" h="120" check-bounds="0" hide="1">
+          <smartcomponent title="ProgressBarPopup Title" x="10" y="8" w="280" h="24"/>
+          <smartcomponent title="ProgressBarPopup Message" x="10" y="34" w="280" h="20"/>
+          <progressbar title="ProgressBarPopup ProgressBar" x="10" y="60" w="280" h="12"/>
+          <smartcomponent title="ProgressBarPopup Buttons 1" x="110" y="84" w="100" h="28"/>
+        </progressbar-popup>)";
 
 // The menu's rows without the ids that JUCE gives action entries.
 std::vector<std::string> MenuRowTexts(const juce::PopupMenu& menu)
@@ -589,6 +598,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_EQ(bar->GetExportFolder().getFullPathName().toStdString(), out);
     // The bank's presets go into one file; a folder that is not there fails.
     EXPECT_EQ(bar->ExportPackTo("Bright", out + "/bright"), "");
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_GT(std::filesystem::file_size(out + "/bright"), 0u);
     EXPECT_NE(bar->ExportPresetTo(rig.folder / "none/x"), "");
 
@@ -649,37 +659,16 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
 }
 
-namespace
+// A bank of thousands of presets took the message thread for many seconds:
+// it is read and saved on a task's thread while the progress popup follows
+// it, and the outcome is told once it ends.
+TEST_F(BrowserToolbarPresetTest, ALongImportRunsOffTheMessageThreadWithItsProgressShown)
 {
-
-struct PopupTextWatch
-{
-    std::vector<std::string> seen;
-    bool stopped = false;
-};
-
-// Notes each text a visible popup shows while the import runs, then ends.
-void WatchPopupTexts(const std::shared_ptr<PopupTextWatch>& watch, MessagePopup* popup,
-                     BrowserToolbarPreset* bar)
-{
-    // A call that always posts itself again would keep one dispatch going.
-    if (watch->stopped || !bar->IsImportRunning())
-        return;
-    const std::string text = popup->GetMessageComponent()->GetText();
-    if (popup->isVisible() && (watch->seen.empty() || watch->seen.back() != text))
-        watch->seen.push_back(text);
-    juce::MessageManager::callAsync([watch, popup, bar] { WatchPopupTexts(watch, popup, bar); });
-}
-
-} // namespace
-
-// An archive of thousands of presets took the message thread for many
-// seconds: it is read off it and saved in slices, the popup counting them.
-TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCountsThePresets)
-{
-    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup + kProgressPopup), "");
     auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    auto* progress = dynamic_cast<ProgressBarPopup*>(builder.FindComponent("ProgressBarPopup"));
     ASSERT_NE(popup, nullptr);
+    ASSERT_NE(progress, nullptr);
     BrowserToolbarPreset* bar = Bar();
     std::vector<PresetData> presets(60);
     for (size_t k = 0; k < presets.size(); ++k)
@@ -699,15 +688,11 @@ TEST_F(BrowserToolbarPresetTest, ALongImportLeavesTheMessageThreadAnsweringAndCo
 
     bar->ImportAndTell(archive);
     EXPECT_TRUE(bar->IsImportRunning());
-    // Other messages are served while the presets are being saved: a call
-    // posted again each time it runs sees every text between two slices.
-    // (One dispatch may run a whole queue, so the test's own loop may not.)
-    auto watch = std::make_shared<PopupTextWatch>();
-    WatchPopupTexts(watch, popup, bar);
+    EXPECT_TRUE(progress->isVisible());
+    EXPECT_TRUE(progress->GetProgressBar()->IsInProgress());
+    EXPECT_EQ(progress->GetTitleLabelText(), "Import");
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
-    watch->stopped = true;
-    EXPECT_EQ(watch->seen, (std::vector<std::string>{"Reading many.bpack...", "Importing presets: 25 of 60",
-                                                     "Importing presets: 50 of 60"}));
+    EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
     rig.browser->ClearFilters(true);
     EXPECT_EQ(rig.browser->GetRows().size(), before + 60);

@@ -483,16 +483,26 @@ void PresetBrowser::UpdateSearch()
 
 void PresetBrowser::ShowScanProgress(uint64_t found, uint64_t done, bool scanning)
 {
+    ShowStatus(scanning ? "Scanning presets: " + std::to_string(std::min(done, found)) + " of " +
+                              std::to_string(found)
+                        : std::string());
+}
+
+void PresetBrowser::ShowDatabaseWaiting()
+{
+    ShowStatus("Preset database busy: waiting");
+}
+
+void PresetBrowser::ShowStatus(const std::string& text)
+{
     SmartComponent* status = GetChild("Browser Scan Status", true);
     if (status == nullptr)
         return;
-    status->SetText(scanning ? "Scanning presets: " + std::to_string(std::min(done, found)) + " of " +
-                                   std::to_string(found)
-                             : std::string());
-    status->setVisible(scanning);
+    status->SetText(text);
+    status->setVisible(!text.empty());
     // It takes the place of the count while the count still grows.
     if (SmartComponent* count = GetChild("Browser Count", /*recursive=*/true))
-        count->setVisible(!scanning);
+        count->setVisible(text.empty());
 }
 
 void PresetBrowser::ClearSearchField()

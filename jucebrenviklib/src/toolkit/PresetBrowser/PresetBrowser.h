@@ -70,6 +70,7 @@ public:
     // The optional label "Browser Scan Status" tells how far the scan is,
     // in the place of the label "Browser Count", hidden meanwhile.
     void ShowScanProgress(uint64_t found, uint64_t done, bool scanning) override;
+    void ShowDatabaseWaiting() override;
 
     // Builder hooks
     void UpdateAfterChildrenLoading() override;
@@ -91,6 +92,8 @@ public:
                                  const juce::MouseEvent& e) override;
 
 private:
+    // The scan status label in the count's place; empty hides it.
+    void ShowStatus(const std::string& text);
     void RegisterEndpoints();
     void RegisterSignals();
     // Selection, search and list slots.

@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
@@ -289,6 +290,8 @@ TEST_F(BankMenuTest, RenamingIsCheckedAndExportGoesThroughTheToolbar)
     toolbar.chooseSaveFile = [&](const std::string&, const std::string&,
                                  BrowserToolbarPreset::FileChoice done) { done(out); };
     tile.RunBankCommand(ISmartFilledBank::kExportBankCommand, "Ours");
+    // Written on a task's thread, followed by the toolbar's timer.
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&toolbar] { return !toolbar.IsImportRunning(); }));
     EXPECT_GT(std::filesystem::file_size(out), 0u);
     rig.browser->Toolbar().Release(&toolbar);
     EXPECT_EQ(rig.browser->Toolbar().Get(), nullptr);

@@ -9,8 +9,12 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <vector>
+
+#include <poll.h>
 
 #include <juce_events/juce_events.h>
+#include <juce_events/native/juce_linux_EventLoopInternal.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "JuceMessageLoop.h"
@@ -146,10 +150,28 @@ void State::LeaveToTheProcessEnd()
 
 std::atomic<void (*)()> gAfterEachWake{nullptr};
 
+// As the toolkit's own wait: a descriptor added meanwhile is watched from
+// the next turn on.
+constexpr int kWaitForNewsLimitMs = 2000;
+
+// Waits until one of the toolkit's descriptors (its queue, the X
+// connection) has news.
+void WaitForNews()
+{
+    std::vector<pollfd> watched;
+    for (const int fd : juce::LinuxEventLoopInternal::getRegisteredFds())
+        watched.push_back({fd, POLLIN, 0});
+    static_cast<void>(poll(watched.data(), watched.size(), kWaitForNewsLimitMs));
+}
+
 // JUCE's loop, with a look after each wake at what work on this thread may
 // have left behind (a window put up, events read during a round trip), so
-// that no timer has to look for them. Once the stop was posted, JUCE's own
-// loop runs up to its quit, as it always did.
+// that no timer has to look for them. It waits for news itself and looks at
+// the stop after every turn: JUCE's own step waits on until a turn it counts
+// as a dispatch, and a pump of the queue inside work on this thread (work
+// waiting for its own posts) leaves the turn counting none, so a stop run
+// by that pump would never end the loop. Once the stop was posted, JUCE's
+// own loop runs up to its quit, as it always did.
 void RunDispatchLoop()
 {
     juce::MessageManager* manager = juce::MessageManager::getInstance();
@@ -157,9 +179,15 @@ void RunDispatchLoop()
     {
         JUCE_TRY
         {
-            juce::dispatchNextMessageOnSystemQueue(false);
-            if (void (*look)() = gAfterEachWake.load(std::memory_order_acquire))
-                look();
+            if (juce::dispatchNextMessageOnSystemQueue(true))
+            {
+                if (void (*look)() = gAfterEachWake.load(std::memory_order_acquire))
+                    look();
+            }
+            else if (!manager->hasStopMessageBeenSent())
+            {
+                WaitForNews();
+            }
         }
         JUCE_CATCH_EXCEPTION
     }

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <stdexcept>
@@ -19,6 +20,11 @@
 #include "X11Threading.h"
 #include "basictools/CException.h"
 #include "basictools/testing/LogCapture.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+}
 
 namespace Brenvik::WrapperLib
 {
@@ -216,6 +222,63 @@ TEST(MessageThreadTest, LastReleaseOnTheMessageThreadStopsAndRestartsCleanly)
     int value = 0;
     MessageThread::CallSync([&] { value = 3; });
     EXPECT_EQ(value, 3);
+}
+
+// Runs what the message thread's queue holds now, from inside work on it, as
+// work that waits for its own posts does.
+void PumpTheQueue()
+{
+    for (int turn = 0; turn < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++turn)
+    {
+    }
+}
+
+// The last user's stop, run by such a pump inside other work, still ends
+// the loop, whether the work released that user itself or another thread
+// did while the work ran: the next user finds the thread running at once.
+TEST(MessageThreadTest, AStopRunInsideWorkThatPumpsTheQueueStillEndsTheLoop)
+{
+    const std::function<void()> lastReleases[] = {
+        []
+        {
+            MessageThread::Acquire();
+            Signal pumped;
+            ASSERT_TRUE(MessageThread::Post(
+                [&]
+                {
+                    MessageThread::Release();
+                    PumpTheQueue();
+                    pumped.Set();
+                }));
+            ASSERT_TRUE(pumped.WaitFor(5s));
+        },
+        []
+        {
+            MessageThread::Acquire();
+            ASSERT_TRUE(MessageThread::Post(
+                []
+                {
+                    // Posts are refused from the moment the stop is queued.
+                    while (MessageThread::IsRunning())
+                        std::this_thread::yield();
+                    PumpTheQueue();
+                }));
+            MessageThread::Release();
+        },
+    };
+    for (size_t round = 0; round < std::size(lastReleases); ++round)
+    {
+        SCOPED_TRACE(round == 0 ? "released by the work" : "released by another thread");
+        Brenvik::testing::LogCapture log{{"gui"}, kLogInfo};
+        lastReleases[round]();
+        MessageThread::ScopedUser next;
+        bool ranOnJucesMessageThread = false;
+        EXPECT_NO_THROW(MessageThread::CallSync(
+            [&]
+            { ranOnJucesMessageThread = juce::MessageManager::getInstance()->isThisTheMessageThread(); }));
+        EXPECT_TRUE(ranOnJucesMessageThread);
+        EXPECT_TRUE(log.Matching("did not end").empty());
+    }
 }
 
 // The last user's stop, posted from another thread, wakes the loop before the

@@ -6,11 +6,13 @@
 #include <iostream>
 #include <mutex>
 #include <stdexcept>
+#include <utility>
 
 #include <juce_events/juce_events.h>
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -157,6 +159,57 @@ RemoteController::EndpointState RemoteController::GetEndpoint(std::string& text)
     return EndpointState::kCannotServe;
 }
 
+std::optional<std::string>
+RemoteController::CallOnMessageThread(const std::function<std::string(RemoteController&)>& work)
+{
+    auto outcome = std::make_shared<Outcome>();
+    const std::shared_ptr<Pending> token = alive;
+    const std::shared_ptr<std::atomic<bool>> stop = stopping;
+    const bool posted = MessageThread::Post(
+        [outcome, token, stop, work]
+        {
+            std::string result;
+            {
+                std::lock_guard<std::mutex> lock(token->mutex);
+                if (token->owner != nullptr && !stop->load())
+                    result = work(*token->owner);
+            }
+            std::lock_guard<std::mutex> lock(outcome->mutex);
+            outcome->reply = std::move(result);
+            outcome->finished = true;
+            outcome->done.notify_all();
+        });
+    if (!posted)
+        return std::string();
+    std::unique_lock<std::mutex> lock(outcome->mutex);
+    while (!outcome->finished)
+    {
+        outcome->done.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs));
+        if (!outcome->finished && stopping->load())
+            return std::nullopt; // abandoned: no reply
+    }
+    return outcome->reply;
+}
+
+void RemoteController::DeferReply(DeferredReply reply)
+{
+    deferred = std::move(reply);
+}
+
+std::string RemoteController::FinishDeferred(const std::string& reply)
+{
+    std::optional<DeferredReply> later = std::exchange(deferred, std::nullopt);
+    if (!later)
+        return reply;
+    later->task->WaitFor(std::chrono::hours(24));
+    return later->finish();
+}
+
+std::string RemoteController::ExecuteAndWait(const std::string& line)
+{
+    return FinishDeferred(Execute(line));
+}
+
 void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> session,
                                  const std::string& message, bool replyExpected)
 {
@@ -169,39 +222,40 @@ void RemoteController::OnMessage(std::shared_ptr<IPC::IMessageServer::Session> s
         return;
     }
     std::string reply;
+    // Shared with the posted calls, which may outlive this one when the
+    // server stops.
+    const auto later = std::make_shared<std::optional<DeferredReply>>();
     if (MessageThread::IsMessageThread())
     {
         reply = ExecuteLogged(message);
+        reply = FinishDeferred(reply);
     }
     else
     {
-        auto outcome = std::make_shared<Outcome>();
-        const std::shared_ptr<Pending> token = alive;
-        const std::shared_ptr<std::atomic<bool>> stop = stopping;
-        const bool posted = MessageThread::Post(
-            [outcome, token, stop, message]
+        std::optional<std::string> answered = CallOnMessageThread(
+            [later, message](RemoteController& owner)
             {
-                std::string result;
-                {
-                    std::lock_guard<std::mutex> lock(token->mutex);
-                    if (token->owner != nullptr && !stop->load())
-                        result = token->owner->ExecuteLogged(message);
-                }
-                std::lock_guard<std::mutex> lock(outcome->mutex);
-                outcome->reply = std::move(result);
-                outcome->finished = true;
-                outcome->done.notify_all();
+                std::string text = owner.ExecuteLogged(message);
+                *later = std::exchange(owner.deferred, std::nullopt);
+                return text;
             });
-        if (posted)
+        if (!answered)
+            return;
+        reply = std::move(*answered);
+        if (*later)
         {
-            std::unique_lock<std::mutex> lock(outcome->mutex);
-            while (!outcome->finished)
+            // A long command (a bank's export or import) goes on on its own
+            // thread: this server thread waits for it, the message thread
+            // does not.
+            while (!(*later)->task->WaitFor(std::chrono::milliseconds(kWaitSliceMs)))
             {
-                outcome->done.wait_for(lock, std::chrono::milliseconds(kWaitSliceMs));
-                if (!outcome->finished && stopping->load())
-                    return; // abandoned: no reply
+                if (stopping->load())
+                    return;
             }
-            reply = outcome->reply;
+            answered = CallOnMessageThread([later](RemoteController&) { return (*later)->finish(); });
+            if (!answered)
+                return;
+            reply = std::move(*answered);
         }
     }
     if (replyExpected && session != nullptr)

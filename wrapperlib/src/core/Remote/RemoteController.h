@@ -16,6 +16,11 @@
 
 #include "ipc/IPCServer.h"
 
+namespace Brenvik::JuceBrenvikLib
+{
+class BankArchiveTask;
+}
+
 namespace Brenvik::WrapperLib
 {
 
@@ -67,6 +72,9 @@ public:
     // One command line to its reply. Message thread.
     std::string Execute(const char* line, size_t length);
     std::string Execute(const std::string& line) { return Execute(line.data(), line.size()); }
+    // The same, then for a command that defers its reply (DeferReply) the
+    // wait for its task, on the calling thread, and the final reply.
+    std::string ExecuteAndWait(const std::string& line);
 
     // A command line's words, by the escaped-list rules: backslash escapes,
     // blank separates, double quote quotes. Throws std::invalid_argument.
@@ -105,6 +113,17 @@ public:
     // The bound of show_macro's depth: a cyclic mapping stops there.
     static constexpr int kMaxMappingDepth = 16;
 
+    // A reply that comes once a task has ended: a command that starts one
+    // (a bank's export or import) hands this over instead of waiting, and
+    // finish makes the reply on the message thread once the task is done.
+    struct DeferredReply
+    {
+        std::shared_ptr<JuceBrenvikLib::BankArchiveTask> task;
+        std::function<std::string()> finish;
+    };
+    // Message thread, from inside a command.
+    void DeferReply(DeferredReply reply);
+
 private:
     // What a waiting server thread and the posted command share.
     struct Pending;
@@ -113,8 +132,13 @@ private:
     void Add(const std::string& name, std::string syntax, std::string shortHelp, std::string longHelp,
              std::string (RemoteController::*handler)(const Tokens&),
              std::string (RemoteController::*completion)(const Tokens&, uint64_t) = nullptr);
-    std::string RunOnMessageThread(const std::string& message);
+    // work on the message thread, waited for in slices; nothing when the
+    // server stops meanwhile (no reply then).
+    std::optional<std::string> CallOnMessageThread(const std::function<std::string(RemoteController&)>& work);
     std::string ExecuteLogged(const std::string& message);
+    // reply, or the reply of a command that deferred it, once its task
+    // ended (waited for on the calling thread).
+    std::string FinishDeferred(const std::string& reply);
 
     // Resolves a parameter name of a slot (0 main, 1 and 2 the parts).
     std::optional<uint32_t> ResolveParam(uint32_t slot, const std::string& name) const;
@@ -175,6 +199,8 @@ private:
     std::unordered_map<std::string, int> noteNumbers;
     std::shared_ptr<std::atomic<bool>> stopping = std::make_shared<std::atomic<bool>>(false);
     std::shared_ptr<Pending> alive;
+    // What the running command deferred; message thread.
+    std::optional<DeferredReply> deferred;
     // The last listing's text and the revision of the browser's listing it
     // was written from: a script's repeated list of a large library is
     // answered at once.

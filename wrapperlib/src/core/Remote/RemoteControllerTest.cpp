@@ -111,7 +111,7 @@ protected:
     std::string Run(const std::string& line)
     {
         std::string reply;
-        MessageThread::CallSync([&] { reply = remote->Execute(line); });
+        MessageThread::CallSync([&] { reply = remote->ExecuteAndWait(line); });
         return reply;
     }
     // Through the socket, as a client would.
@@ -739,12 +739,15 @@ TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
         EXPECT_EQ(Run("import \"" + File(name) + "\""), "") << name;
     }
     EXPECT_EQ(Listed(), before + 2);
-    // The editor's exports carry no extension either.
+    // The editor's exports carry no extension either. A client's bank
+    // export and import are answered once their tasks have ended.
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 20000, /*privileged=*/false,
+                          /*connectNow=*/true);
     for (const char* name : {"Morv V_Bank_A_20240101_10h00", "bank.qmrz"})
     {
-        ASSERT_EQ(Run("export A \"" + File(name) + "\""), "Export ok !") << name;
+        ASSERT_EQ(Ask(client, "export A \"" + File(name) + "\""), "Export ok !") << name;
         const size_t listed = Listed();
-        EXPECT_EQ(Run("import \"" + File(name) + "\""), "") << name;
+        EXPECT_EQ(Ask(client, "import \"" + File(name) + "\""), "") << name;
         EXPECT_GT(Listed(), listed) << name;
     }
 

@@ -9,6 +9,7 @@
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
@@ -110,19 +111,12 @@ std::string ArchiveRefusal(const std::string& path)
     return {};
 }
 
-// The presets an import file holds; the reply's reason of failure otherwise.
-std::string ReadPresetsToImport(PresetManager& manager, const std::string& path,
-                                std::vector<PresetData>& presets, std::vector<PresetDataId>& failed)
+// The preset a preset file of its own holds; the reply's reason of failure
+// otherwise. Archives are read by a bank import task.
+std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>& presets)
 {
     switch (KindOfImportedFile(path))
     {
-    case ImportedFileKind::kArchive:
-        if (!manager.Import(path, presets, failed))
-        {
-            const std::string refusal = ArchiveRefusal(path);
-            return refusal.empty() ? "the archive could not be read whole" : refusal;
-        }
-        return presets.empty() ? "no preset in it" : std::string();
     case ImportedFileKind::kPresetFile:
     {
         if (const std::string tooLarge = PresetData::PresetFileSizeError(path); !tooLarge.empty())
@@ -137,6 +131,7 @@ std::string ReadPresetsToImport(PresetManager& manager, const std::string& path,
         presets.push_back(std::move(single));
         return {};
     }
+    case ImportedFileKind::kArchive:
     case ImportedFileKind::kOther:
         break;
     }
@@ -399,17 +394,48 @@ std::string RemoteController::Import(const Tokens& tokens)
     const std::string failure = "Error: An error occured while importing " + path;
     if (!readable)
         return failure + because;
+    if (KindOfImportedFile(path) == ImportedFileKind::kArchive)
+    {
+        // A bank of any size is read on a task's thread; the reply waits for
+        // it, the message thread does not.
+        std::shared_ptr<JuceBrenvikLib::BankImportTask> task =
+            manager->StartBankImport(path, /*keepInstrumentVersion=*/false);
+        DeferReply({task, [this, task, failure, path]
+                    {
+                        if (PresetManager* owner = controller->GetPresetManager())
+                            owner->FinishBankImport();
+                        const auto& refused = task->GetRefused();
+                        const size_t total = task->GetImported().size() + refused.size();
+                        if (!task->ArchiveRead() && task->GetImported().empty())
+                        {
+                            const std::string refusal = ArchiveRefusal(path);
+                            return failure + ": " +
+                                   (refusal.empty() ? std::string("the archive could not be read whole")
+                                                    : refusal);
+                        }
+                        if (total == 0)
+                            return failure + ": no preset in it";
+                        // A folder that cannot take them refuses them all, once, with why.
+                        if (task->GetImported().empty() && !task->GetSaveFailure().empty())
+                            return failure + ": " + task->GetSaveFailure();
+                        if (!refused.empty())
+                            return failure + ": " + std::to_string(refused.size()) + " of " +
+                                   std::to_string(total) + " presets not imported (" +
+                                   stlutils::join(refused.begin(), refused.end(), ", ") + ")";
+                        if (!task->ArchiveRead())
+                            return failure + ": the archive could not be read whole";
+                        return std::string();
+                    }});
+        return {};
+    }
     try
     {
         std::vector<PresetData> presets;
-        std::vector<PresetDataId> failed;
-        if (const std::string why = ReadPresetsToImport(*manager, path, presets, failed); !why.empty())
+        if (const std::string why = ReadPresetsToImport(path, presets); !why.empty())
             return failure + ": " + why;
-        const size_t total = presets.size() + failed.size();
+        const size_t total = presets.size();
         // A name or bank that is no file name would leave the bank's folder.
         std::vector<std::string> refused;
-        for (const PresetDataId& id : failed)
-            refused.push_back(id.name);
         std::erase_if(presets,
                       [&refused](const PresetData& preset)
                       {
@@ -457,19 +483,21 @@ std::string RemoteController::Export(const Tokens& tokens)
     if (!IsWritableTarget(path))
         return "Error : Something went wrong during the export of bank " + bank + " : bad path " + path;
     PresetBrowserController& browser = manager->GetPresetBrowserController();
-    std::vector<PresetData> presets;
-    for (const PresetDataId& id : browser.GetPresetsByTypesAndPacks(
-             JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "", kExportedInstrument, "", {}, false))
-    {
-        if (auto preset = manager->ReadPresetData(id))
-            presets.push_back(std::move(*preset));
-    }
-    BRENVIK_LOG("preset", kLogInfo, "Exporting bank ", bank, " with ", presets.size(), " presets to -> ",
-                path);
-    const auto result = manager->Export(path, std::move(presets));
-    if (result.success)
-        return "Export ok !";
-    return "Error : Something went wrong during the export of bank " + bank + " : " + result.message;
+    std::vector<std::string> files =
+        browser.GetPresetFilesByTypesAndPacks(JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "",
+                                              kExportedInstrument, "", {}, /*multiInstrument=*/false);
+    BRENVIK_LOG("preset", kLogInfo, "Exporting bank ", bank, " with ", files.size(), " presets to -> ", path);
+    // Written on a task's thread, preset by preset; the reply waits for it,
+    // the message thread does not.
+    std::shared_ptr<JuceBrenvikLib::BankExportTask> task = manager->StartBankExport(path, std::move(files));
+    DeferReply({task, [task, bank]
+                {
+                    if (task->GetError().empty())
+                        return std::string("Export ok !");
+                    return "Error : Something went wrong during the export of bank " + bank + " : " +
+                           task->GetError();
+                }});
+    return {};
 }
 
 std::string RemoteController::Save(const Tokens&)

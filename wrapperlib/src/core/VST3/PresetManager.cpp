@@ -380,6 +380,8 @@ PresetManager::~PresetManager()
     mStopping.exchange(true, std::memory_order_acq_rel);
     if (mLoader != nullptr)
         mLoader->Stop();
+    // A bank's export or import uses the browser, which goes with this.
+    StopBankTasks();
     mAlive.reset();
     ClearPresetUndoFolder();
 }

@@ -1,0 +1,199 @@
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
+
+#include <exception>
+#include <utility>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/ImportedPresets.h"
+#include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/Database.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+BankArchiveTask::~BankArchiveTask()
+{
+    Stop();
+}
+
+void BankArchiveTask::Start(std::function<std::string()> work)
+{
+    const std::lock_guard<std::mutex> lock(mThreadMutex);
+    mThread = std::thread(
+        [this, work = std::move(work)]
+        {
+            std::string error;
+            try
+            {
+                error = work();
+            }
+            catch (const std::exception& failure)
+            {
+                BRENVIK_LOG("preset", kLogError, "A bank's archive failed: ", failure.what());
+                error = failure.what();
+            }
+            catch (...)
+            {
+                // Anything escaping a thread would end the host.
+                error = "unknown failure";
+            }
+            {
+                const std::lock_guard<std::mutex> ended(mMutex);
+                mError = std::move(error);
+                mEnded = true;
+            }
+            mEndedSignal.notify_all();
+        });
+}
+
+bool BankArchiveTask::WaitFor(std::chrono::milliseconds limit)
+{
+    std::unique_lock<std::mutex> lock(mMutex);
+    return mEndedSignal.wait_for(lock, limit, [this] { return mEnded.load(); });
+}
+
+void BankArchiveTask::Stop()
+{
+    mCancel = true;
+    const std::lock_guard<std::mutex> lock(mThreadMutex);
+    if (mThread.joinable())
+        mThread.join();
+}
+
+BankExportTask::BankExportTask(Setup setup) : mSetup(std::move(setup))
+{
+    mTotal = mSetup.presetFiles.size();
+    Start([this] { return Run(); });
+}
+
+BankExportTask::~BankExportTask()
+{
+    Stop();
+}
+
+std::string BankExportTask::Run()
+{
+    size_t next = 0;
+    PresetData read;
+    // One preset in memory at a time: the one the archive takes next.
+    const PresetData::ExportSource source = [&]() -> PresetData*
+    {
+        while (next < mSetup.presetFiles.size() && !mCancel)
+        {
+            const std::string& path = mSetup.presetFiles[next++];
+            ++mDone;
+            read = {};
+            if (!PresetData::ReadPresetFile(path, read, PresetData::kReadForManager))
+                continue;
+            if (mSetup.openPreset && read.id.name == mSetup.openPreset->id.name &&
+                read.id.pack == mSetup.openPreset->id.pack)
+            {
+                read = std::move(*mSetup.openPreset);
+                mSetup.openPreset.reset();
+            }
+            return &read;
+        }
+        return nullptr;
+    };
+    const ExportResult result = PresetData::Export(mSetup.archivePath, source, mSetup.onPreset,
+                                                   mSetup.bankImageFolder, {nullptr, &mCancel});
+    return result.success ? std::string() : result.message;
+}
+
+BankImportTask::BankImportTask(Setup setup) : mSetup(std::move(setup))
+{
+    Start([this] { return Run(); });
+}
+
+BankImportTask::~BankImportTask()
+{
+    Stop();
+}
+
+std::string BankImportTask::Run()
+{
+    PresetBrowserModel* model = mSetup.database;
+    Database* database = model != nullptr ? model->GetDatabase() : nullptr;
+    // Its own connection waits for a database another program holds; the
+    // host's thread never does.
+    if (database != nullptr)
+        database->OpenThreadConnection(&mCancel);
+    struct Closing
+    {
+        Database* database;
+        ~Closing()
+        {
+            if (database != nullptr)
+                database->CloseThreadConnection();
+        }
+    } closing{database};
+
+    // The bank is chosen from every preset's identity before any is saved.
+    std::vector<PresetDataId> ids;
+    if (!PresetData::ReadArchivePresetIds(mSetup.archivePath, ids))
+        return {};
+    mTotal = ids.size();
+    const std::string bank = ImportedPresets::ChooseBank(ids, model);
+    ids = {};
+
+    std::optional<ScopedTransaction> batch;
+    size_t inBatch = 0;
+    const auto fileExists = [this](const PresetDataId& id)
+    { return PresetFileExists(mSetup.presetsFolder, id); };
+    const auto save = [&](const PresetData& preset)
+    {
+        PresetData copy = preset;
+        PrepareSavedCopy(copy, 0, mSetup.soundDesignMode, mSetup.versionOf);
+        const std::optional<std::string> path = WritePresetIntoBank(copy, mSetup.presetsFolder);
+        if (!path)
+        {
+            if (mSaveFailure.empty())
+                mSaveFailure = SaveFolderError(mSetup.presetsFolder, copy.id, mSetup.soundDesignMode);
+            return false;
+        }
+        if (model != nullptr)
+            AddSavedPresetRow(*model, copy.id, *path);
+        mImported.push_back({std::move(copy.id), *path});
+        return true;
+    };
+    const auto take = [&](PresetData& preset)
+    {
+        ++mDone;
+        PresetDataId named = preset.id;
+        named.pack = bank;
+        // A name or bank that is no file name would leave the bank's folder;
+        // one too long would not be written.
+        if (!HasSafePresetPath(named) || !PresetNameLengthError(named).empty())
+        {
+            mRefused.push_back(preset.id.name);
+            return;
+        }
+        // A few presets a commit: the rows of thousands go in at the pace of
+        // their files, and a reader sees them as they come.
+        if (database != nullptr && !batch)
+            batch.emplace(*database);
+        if (!ImportedPresets::SaveInto(preset, bank, model, fileExists, save))
+            mRefused.push_back(preset.id.name);
+        if (batch && ++inBatch >= kFilesPerScanCommit)
+        {
+            batch->Commit();
+            batch.reset();
+            inBatch = 0;
+        }
+    };
+    std::vector<PresetDataId> failed;
+    mRead = PresetData::Import(mSetup.archivePath, take, failed, mSetup.onPreset, mSetup.folders,
+                               {nullptr, &mCancel});
+    if (batch)
+        batch->Commit();
+    for (const PresetDataId& id : failed)
+        mRefused.push_back(id.name);
+    if (mSetup.imports != nullptr && !mImported.empty())
+        mSetup.imports->NameBankImage(bank);
+    return {};
+}
+
+} // namespace Brenvik::JuceBrenvikLib

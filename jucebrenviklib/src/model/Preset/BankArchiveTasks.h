@@ -1,0 +1,148 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+class ImportedPresets;
+class PresetBrowserModel;
+
+// A bank's exchange archive written or read on a thread of its own, so that
+// neither the host's thread nor the editor waits for it, member by member so
+// that its memory stays that of one preset whatever the bank's size: how far
+// it is, a cancel, and once it has ended what came of it. Started, polled
+// and ended on the message thread; the destructor cancels and waits.
+class BankArchiveTask
+{
+public:
+    struct Progress
+    {
+        uint64_t done = 0;
+        uint64_t total = 0;
+    };
+
+    virtual ~BankArchiveTask();
+    BankArchiveTask(const BankArchiveTask&) = delete;
+    BankArchiveTask& operator=(const BankArchiveTask&) = delete;
+
+    Progress GetProgress() const { return {mDone.load(), mTotal.load()}; }
+    // The work stops before its next preset; what it wrote stays.
+    void Cancel() { mCancel = true; }
+    bool IsCancelled() const { return mCancel; }
+    bool HasEnded() const { return mEnded; }
+    // Blocks until the work has ended or limit has passed; whether it ended.
+    bool WaitFor(std::chrono::milliseconds limit);
+    // Cancels and waits for the thread to end.
+    void Stop();
+    // Once ended: what to tell the user, empty when all went well.
+    const std::string& GetError() const { return mError; }
+
+protected:
+    BankArchiveTask() = default;
+    // Runs work on the task's thread; its answer becomes the error. The
+    // derived class calls it last in its constructor.
+    void Start(std::function<std::string()> work);
+
+    std::atomic<uint64_t> mDone{0};
+    std::atomic<uint64_t> mTotal{0};
+    std::atomic<bool> mCancel{false};
+
+private:
+    std::mutex mMutex;
+    std::condition_variable mEndedSignal;
+    std::atomic<bool> mEnded{false};
+    std::string mError;
+    std::mutex mThreadMutex;
+    std::thread mThread;
+};
+
+// Writes the presets of files, read one at a time, into an exchange archive.
+class BankExportTask : public BankArchiveTask
+{
+public:
+    struct Setup
+    {
+        std::string archivePath;
+        std::vector<std::string> presetFiles;
+        // The open preset with its live values: exported in place of the
+        // first file of its name and bank.
+        std::optional<PresetData> openPreset;
+        // Called on the task's thread.
+        PresetData::ExportHook onPreset;
+        // Empty: the pack images folder.
+        std::string bankImageFolder;
+    };
+    explicit BankExportTask(Setup setup);
+    ~BankExportTask() override;
+
+private:
+    std::string Run();
+
+    Setup mSetup;
+};
+
+// Saves the presets of an exchange archive into one user bank as
+// ImportedPresets decides, member by member, their rows committed a few at
+// a time on the task's own connection, which waits for the database when
+// another program holds it.
+class BankImportTask : public BankArchiveTask
+{
+public:
+    struct Setup
+    {
+        std::string archivePath;
+        // The browser's database; null without a browser.
+        PresetBrowserModel* database = nullptr;
+        // Where the presets are saved and how.
+        std::string presetsFolder;
+        bool soundDesignMode = false;
+        // The installed instruments' versions; empty keeps the presets'.
+        std::function<std::string(int32_t)> versionOf;
+        // Called on the task's thread.
+        PresetData::ImportHook onPreset;
+        PresetData::ImportFolders folders;
+        // Names the bank image; it outlives the task.
+        const ImportedPresets* imports = nullptr;
+    };
+    struct Imported
+    {
+        PresetDataId id;
+        std::string path;
+    };
+    explicit BankImportTask(Setup setup);
+    ~BankImportTask() override;
+
+    // Once ended: whether every member read (false names no preset), the
+    // presets saved (with the names they were saved under), and the names of
+    // those that were not: their files could not be written, or their name
+    // or bank is no file name or too long.
+    bool ArchiveRead() const { return mRead; }
+    const std::vector<Imported>& GetImported() const { return mImported; }
+    const std::vector<std::string>& GetRefused() const { return mRefused; }
+    // Why the first save that failed could not be written (its folder), in
+    // the user's words; empty when none failed for its folder.
+    const std::string& GetSaveFailure() const { return mSaveFailure; }
+
+private:
+    std::string Run();
+
+    Setup mSetup;
+    bool mRead = false;
+    std::vector<Imported> mImported;
+    std::vector<std::string> mRefused;
+    std::string mSaveFailure;
+};
+
+} // namespace Brenvik::JuceBrenvikLib
