@@ -15,6 +15,7 @@
 
 #include "EditorTestSupport.h"
 #include "HostStateArchive.h"
+#include "HostWindowKeys.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
 #include "basictools/files/fixtures/TempFolder.h"
@@ -307,6 +308,51 @@ TEST(MorvEditorKeysTest, TheBrowsersShortcutsAnswerTheKeyboard)
     ASSERT_TRUE(Keys({"ctrl+alt+shift+s"}));
     EXPECT_TRUE(WaitForPopup(host, "save-as", kSaveBody)) << "Alt+Ctrl+Shift+S opens no Save As";
     ASSERT_TRUE(Keys({"Escape"}));
+    host.CloseEditor();
+}
+
+// Keys the editor does not use reach the host's window, as the host's
+// shortcuts need (Ctrl+S saves a session, the space bar rolls); the editor's
+// own (Ctrl+F) and what is typed into a text field stay in the editor: the
+// next key the host's window receives after them is the one pressed next.
+TEST(MorvEditorKeysTest, KeysTheEditorDoesNotUseReachTheHostsWindow)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.OpenEditor();
+    host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    HostWindowKeys received(host.EditorWindow());
+    ASSERT_TRUE(ClickAfterActivation(window, {290, 44}));
+
+    struct Case
+    {
+        std::vector<std::string> keys;
+        std::string symbol;
+        bool ctrl;
+    };
+    const std::vector<Case> cases{
+        {{"ctrl+s"}, "s", true},
+        {{"space"}, "space", false},
+        {{"F5"}, "F5", false},
+        {{"ctrl+f", "F6"}, "F6", false},
+        // Into the search Ctrl+F left edited.
+        {{"a", "b", "space", "F7"}, "F7", false},
+    };
+    for (const Case& pressed : cases)
+    {
+        const std::string named = pressed.keys.front();
+        ASSERT_TRUE(Keys(pressed.keys));
+        const std::optional<ReceivedKey> key = received.Next(kEditorPaintLimit);
+        ASSERT_TRUE(key.has_value()) << named << ": the host's window received no key";
+        EXPECT_EQ(key->symbol, pressed.symbol) << named;
+        EXPECT_EQ(key->ctrl, pressed.ctrl) << named;
+    }
+    EXPECT_TRUE(SearchEdits(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false)))
+        << "Ctrl+F opened no search to type into";
     host.CloseEditor();
 }
 

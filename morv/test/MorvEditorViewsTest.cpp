@@ -34,7 +34,6 @@ using namespace Brenvik::Morv::testing;
 // the two envelope displays and the spread display.
 const juce::Point<int> kNextArrow{694, 26};
 const juce::Point<int> kHeart{727, 26};
-const juce::Point<int> kBrowse{810, 26};
 const juce::Point<int> kTypes{415, 26};
 // TYPES' first column, All over the types, beside every preset: the
 // second is Acid Line.
@@ -166,7 +165,7 @@ public:
     void ToggleBrowser()
     {
         juce::Image before = frame;
-        ASSERT_TRUE(Click(window, kBrowse));
+        ASSERT_TRUE(Click(window, kBrowseButton));
         ASSERT_TRUE(WaitForChangeIn(host, before, kEnvelopes[1]));
         frame = Settled();
     }
@@ -214,6 +213,38 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
     ASSERT_EQ(rig.Ask("load \"Bell Tines\""), "");
     ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
     const std::vector<uint8_t> bellTines = rig.host.SaveState();
+
+    // The envelopes in sight while the bar's arrow loads the next preset:
+    // each shows what a whole repaint of the panels shows, nothing of the
+    // last preset's curve.
+    rig.ToggleBrowser();
+    for (const auto& [from, to] :
+         {std::pair{"Accent Steps", "Acid Line"}, std::pair{"Pluck Bass", "Pulse Cascade"}})
+    {
+        SCOPED_TRACE(to);
+        EXPECT_EQ(rig.Ask(std::string("load \"") + from + "\""), "");
+        ASSERT_TRUE(rig.WaitForPlaying(from));
+        rig.Settled();
+        ASSERT_TRUE(Click(rig.window, kNextArrow));
+        ASSERT_TRUE(rig.WaitForPlaying(to)) << rig.Playing();
+        const juce::Image loaded = rig.Settled();
+        rig.frame = loaded;
+        rig.ToggleBrowser();
+        rig.ToggleBrowser();
+        for (const juce::Rectangle<int>& envelope : kEnvelopes)
+        {
+            const juce::Rectangle<int> area = envelope.expanded(6);
+            const juce::Rectangle<int> stale =
+                UnlikeArea(loaded, rig.frame, area).getUnion(UnlikeArea(rig.frame, loaded, area));
+            EXPECT_TRUE(stale.isEmpty()) << "the last curve stays at " << stale.toString();
+            if (!stale.isEmpty())
+            {
+                WritePng(loaded, std::string("/tmp/MorvEditorViews-") + to + "-stale.png");
+                WritePng(rig.frame, std::string("/tmp/MorvEditorViews-") + to + "-repainted.png");
+            }
+        }
+    }
+    rig.ToggleBrowser();
 
     const Road roads[] = {
         {"the bar's arrow", "Pluck Bass", [](ViewsRig& r) { ASSERT_TRUE(Click(r.window, kNextArrow)); },
@@ -339,11 +370,27 @@ int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
     return lit;
 }
 
+// TYPES opened and All clicked, after what filtered the list: All's
+// presets show beside the types.
+void ExpectAllShowsEveryPreset(ViewsRig& rig, const std::string& after)
+{
+    SCOPED_TRACE(after);
+    juce::Image before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kTypes));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
+    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
+    const juce::Image all = rig.Settled();
+    // Thirteen rows of names light some 1 500 pixels; an empty column none.
+    EXPECT_GT(LitPixels(all, kTypesPresets), 500) << "All's presets are gone";
+    WritePng(all, "/tmp/MorvEditorViews-types-all-" + after + ".png");
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+}
+
 // What a musician reaches in the lists and pop-ups: BANKS offers every
 // bank again after a delete under a filter, a pane holding more than it
 // shows scrolls to its last chip, TYPES opens a type's presets as the
-// pointer rests on it (and All's after a type filtered the list), and a
-// modulated knob's tile waits for a slow hand.
+// pointer rests on it (and All's after a type or a search filtered the
+// list), and a modulated knob's tile waits for a slow hand.
 TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
 {
     if (!Xdotool({"--version"}))
@@ -392,6 +439,13 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
         WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
     }
 
+    // A search filters the list; All in TYPES then shows every preset.
+    ASSERT_TRUE(Click(rig.window, kSearchBox));
+    ASSERT_TRUE(Xdotool({"type", "Bell"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
+    ExpectAllShowsEveryPreset(rig, "searched");
+
     // The browser's types, wheeled down until they move no more: the last
     // rows come into the pane.
     ASSERT_TRUE(Move(rig.window, kBrowserTypes.getCentre()));
@@ -419,15 +473,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     ASSERT_TRUE(Click(rig.window, kTypesLeadRow));
     ASSERT_TRUE(Click(rig.window, kTypesFirstPreset));
     ASSERT_TRUE(rig.WaitForPlaying("Accent Steps"));
-    before = rig.Settled();
-    ASSERT_TRUE(Click(rig.window, kTypes));
-    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kTypesAll)) << "TYPES opens no list";
-    ASSERT_TRUE(Click(rig.window, kTypesAllRow));
-    const juce::Image allAgain = rig.Settled();
-    // Thirteen rows of names light some 1 500 pixels; an empty column none.
-    EXPECT_GT(LitPixels(allAgain, kTypesPresets), 500) << "All's presets are gone";
-    WritePng(allAgain, "/tmp/MorvEditorViews-types-all.png");
-    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ExpectAllShowsEveryPreset(rig, "typed");
 
     // The tile under the cutoff knob, reached at a slow hand's pace: 15
     // pixels every 80 ms.

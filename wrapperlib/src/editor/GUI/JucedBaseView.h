@@ -136,6 +136,9 @@ private:
     void UseFrameRunLoop(Steinberg::IPlugFrame* frame);
     // The rules of keyPressed; may throw.
     bool HandleKeyCommand(const juce::KeyPress& key);
+    // A key none of the editor's components used, sent to the host's
+    // window; false when the view has none or the display is gone.
+    bool PassKeyToHostWindow(const juce::KeyPress& key) const;
     // Undo or redo of the stand-alone shell; false when neither applies.
     bool HandleUndoKeys(int32_t keyCode, bool shift, bool commandOrCtrl);
     // Ctrl+F: the browser open on its list of every preset, its search bar

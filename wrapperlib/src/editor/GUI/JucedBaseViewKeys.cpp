@@ -15,7 +15,9 @@
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/editor/GUI/X11EventPump.h"
 #include "wrapperlib/src/editor/GUI/X11FocusRegain.h"
+#include "wrapperlib/src/editor/GUI/X11HostKeys.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -75,7 +77,7 @@ bool JucedBaseView::keyPressed(const juce::KeyPress& key)
 {
     try
     {
-        return HandleKeyCommand(key);
+        return HandleKeyCommand(key) || PassKeyToHostWindow(key);
     }
     catch (const std::exception& error)
     {
@@ -175,6 +177,12 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         }
     }
     return BaseView::keyPressed(key);
+}
+
+bool JucedBaseView::PassKeyToHostWindow(const juce::KeyPress& key) const
+{
+    return mParentView != nullptr && !X11EventPump::IsDisplayLost() &&
+           PassKeyToHost(key, reinterpret_cast<uintptr_t>(mParentView));
 }
 
 void JucedBaseView::OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& browser)

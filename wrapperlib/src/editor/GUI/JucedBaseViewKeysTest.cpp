@@ -15,6 +15,7 @@
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
+#include "wrapperlib/src/editor/GUI/X11HostKeys.h"
 #include "wrapperlib/src/editor/GUI/fixtures/EditorProduct.h"
 
 namespace Brenvik::WrapperLib
@@ -238,6 +239,35 @@ TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
     MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
     EXPECT_FALSE(open);
     std::filesystem::remove(marker);
+}
+
+// The X symbols a key passed to the host is sent as: XK_s, XK_Return,
+// XK_Left, XK_F5, XK_KP_Add, a Unicode character's; a media key has none.
+TEST(HostKeySymbolTest, EveryKindOfKeyCodeHasItsXSymbol)
+{
+    const struct
+    {
+        juce::KeyPress key;
+        unsigned long symbol;
+    } cases[] = {
+        {juce::KeyPress('S', juce::ModifierKeys::ctrlModifier, 0), 0x73},
+        {juce::KeyPress('s'), 0x73},
+        {juce::KeyPress('!', juce::ModifierKeys::shiftModifier, '!'), 0x21},
+        {juce::KeyPress(juce::KeyPress::spaceKey), 0x20},
+        {juce::KeyPress(juce::KeyPress::returnKey), 0xFF0D},
+        {juce::KeyPress(juce::KeyPress::escapeKey), 0xFF1B},
+        {juce::KeyPress(juce::KeyPress::backspaceKey), 0xFF08},
+        {juce::KeyPress(juce::KeyPress::tabKey), 0xFF09},
+        {juce::KeyPress(juce::KeyPress::deleteKey), 0xFFFF},
+        {juce::KeyPress(juce::KeyPress::leftKey), 0xFF51},
+        {juce::KeyPress(juce::KeyPress::F5Key), 0xFFC2},
+        {juce::KeyPress(juce::KeyPress::numberPadAdd), 0xFFAB},
+        {juce::KeyPress(0x20AC), 0x010020AC},
+        {juce::KeyPress(juce::KeyPress::playKey), 0},
+        {juce::KeyPress(), 0},
+    };
+    for (const auto& row : cases)
+        EXPECT_EQ(HostKeySymbol(row.key), row.symbol) << row.key.getTextDescription();
 }
 
 } // namespace
