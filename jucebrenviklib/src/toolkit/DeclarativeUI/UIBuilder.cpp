@@ -32,7 +32,7 @@
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/actions/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"

@@ -15,8 +15,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/actions/AccessibilityLayersManager.h"
-#include "jucebrenviklib/src/toolkit/actions/TabbedGroup.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/TabbedGroup.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI

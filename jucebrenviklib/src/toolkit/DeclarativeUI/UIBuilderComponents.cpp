@@ -20,7 +20,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/toolkit/graphics/EffectComponentFactory.h"
-#include "jucebrenviklib/src/toolkit/widgets/MultiSampleMemory.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/MultiSampleMemory.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

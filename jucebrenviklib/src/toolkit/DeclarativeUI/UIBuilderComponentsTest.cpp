@@ -12,12 +12,12 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
-#include "jucebrenviklib/src/toolkit/actions/DraggableModulationContainer.h"
+#include "jucebrenviklib/src/toolkit/actions/modulation/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/ModulationDragSourceDisplay.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
