@@ -24,7 +24,6 @@ constexpr std::array<float, 19> kGainTable{0.1f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0
                                            2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f, 8.0f, 9.0f, 10.0f};
 constexpr std::array<float, 6> kQTable{1.0f, 2.0f, 4.0f, 8.0f, 16.0f, 20.0f};
 constexpr int32_t kParamEqPointReference = 26;
-constexpr double kPi = 3.14159265358979323846;
 
 // The thresholds that hz exceeds; -1 below 20 Hz.
 int32_t TableIndex(int32_t hz)
@@ -198,7 +197,7 @@ void ParamEqCurve::SetBand(size_t band, Kind kind, float hz, float dB, float q, 
     s.active = active;
     if (dB == 0.0f)
         return;
-    const double k = std::tan(kPi * static_cast<double>(hz) / kSampleRate);
+    const double k = std::tan(juce::MathConstants<double>::pi * static_cast<double>(hz) / kSampleRate);
     const double v = std::pow(10.0, std::abs(static_cast<double>(dB)) / 20.0);
     const double k2 = k * k;
     const double r2 = std::sqrt(2.0);
@@ -235,7 +234,7 @@ void ParamEqCurve::SetBand(size_t band, Kind kind, float hz, float dB, float q, 
 
 double ParamEqCurve::GetMagnitude(double hz) const
 {
-    const double w = 2.0 * kPi * hz / kSampleRate;
+    const double w = 2.0 * juce::MathConstants<double>::pi * hz / kSampleRate;
     const std::complex<double> z1 = std::polar(1.0, -w);
     const std::complex<double> z2 = z1 * z1;
     double product = 1.0;

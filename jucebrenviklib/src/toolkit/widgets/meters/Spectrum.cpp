@@ -18,8 +18,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr uint32_t kBisque = 0xFFFFE4C4u;
-
 std::string StreamSuffix(const char* name, size_t index)
 {
     return std::string(name) + "-" + std::to_string(index + 1);
@@ -147,7 +145,7 @@ void Spectrum::ReadAttributes(const XmlNode* node, const std::string& name, Decl
     const bool show = read.Flag("display-spectrum", true);
     for (size_t s = 0; s < streamCount; ++s)
         mAnalysis.shown[s] = show;
-    const juce::Colour bisque(kBisque);
+    const juce::Colour bisque = juce::Colours::bisque;
     if (streamCount < 2)
     {
         mColours[0] = read.Colour("spectrum-color", bisque).getARGB();
