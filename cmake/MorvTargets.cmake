@@ -130,6 +130,22 @@ function(morv_sanitize_unoptimized target)
   endif()
 endfunction()
 
+# morv_bench_program(<targets...>): programs that doc/performance.md names,
+# which the target morv_benchmarks (scripts/demo builds it) builds together.
+function(morv_bench_program)
+  set_property(GLOBAL APPEND PROPERTY MORV_BENCH_PROGRAMS ${ARGN})
+endfunction()
+
+# The target morv_benchmarks over every program given to morv_bench_program;
+# the top level calls it once all are defined.
+function(morv_add_bench_target)
+  get_property(programs GLOBAL PROPERTY MORV_BENCH_PROGRAMS)
+  if(programs)
+    add_custom_target(morv_benchmarks)
+    add_dependencies(morv_benchmarks ${programs})
+  endif()
+endfunction()
+
 # morv_add_bench(<name> SOURCES <files...> LIBRARIES <libs...>)
 function(morv_add_bench name)
   if(NOT MORV_BUILD_BENCH)
@@ -138,6 +154,7 @@ function(morv_add_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES" ${ARGN})
   # Batched like the test programs (file-scope names are unique per program).
   add_executable(${name} ${ARG_SOURCES})
+  morv_bench_program(${name})
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} benchmark::benchmark benchmark::benchmark_main)
   # Speed is measured in the Release build; the sanitizer build only checks
   # that the benchmarks compile and link, so their own sources skip -O1 like

@@ -45,11 +45,12 @@ struct PairBuffers
     }
 };
 
-// Arguments: shapes (0 two saws, 1 pulse and triangle), lane kernel (0 SSE2, 1 AVX2).
+// Arguments: shapes (0 two saws, 1 pulse and triangle), lane kernel (0 SSE2, 1 AVX2,
+// 2 AVX-512), pairs.
 void BM_OscBatch(benchmark::State& state)
 {
     dsp::testing::ScopedFlushDenormals flush;
-    const auto set = state.range(1) != 0 ? Processor::LaneSet::Avx2 : Processor::LaneSet::Sse2;
+    const auto set = static_cast<Processor::LaneSet>(state.range(1));
     if (!Processor::SelectLaneSet(set))
     {
         state.SkipWithError("the processor lacks this instruction set");
@@ -95,12 +96,10 @@ void BM_OscBatch(benchmark::State& state)
     state.counters["frame"] =
         benchmark::Counter(static_cast<double>(kBlock * pairs),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2)
-                                 ? Processor::LaneSet::Avx2
-                                 : Processor::LaneSet::Sse2);
+    Processor::SelectLaneSet(Processor::WidestLaneSet());
 }
 BENCHMARK(BM_OscBatch)
-    ->ArgNames({"shapes", "avx2", "pairs"})
-    ->ArgsProduct({{0, 1}, {0, 1}, {1, 2, 4, 8, 16, kMaxPairs}});
+    ->ArgNames({"shapes", "set", "pairs"})
+    ->ArgsProduct({{0, 1}, {0, 1, 2}, {1, 2, 4, 8, 9, 16, kMaxPairs}});
 
 } // namespace

@@ -144,12 +144,12 @@ BENCHMARK(BM_Filter)
     ->ArgsProduct({{48000, 96000}, {1, 0}, {0, 1, 2}});
 
 // Filters run together through a batch, as the voices' filters run. Arguments:
-// filter count, four-pole mode, lane kernel (0 SSE2, 1 AVX2); "frame" is the
-// time of one frame of one filter.
+// filter count, four-pole mode, lane kernel (0 SSE2, 1 AVX2, 2 AVX-512);
+// "frame" is the time of one frame of one filter.
 void BM_FilterBatch(benchmark::State& state)
 {
     dsp::testing::ScopedFlushDenormals flush;
-    const auto set = state.range(2) != 0 ? Processor::LaneSet::Avx2 : Processor::LaneSet::Sse2;
+    const auto set = static_cast<Processor::LaneSet>(state.range(2));
     if (!Processor::SelectLaneSet(set))
     {
         state.SkipWithError("the processor lacks this instruction set");
@@ -187,12 +187,10 @@ void BM_FilterBatch(benchmark::State& state)
     state.counters["frame"] =
         benchmark::Counter(static_cast<double>(kVoiceBlock * count),
                            benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-    Processor::SelectLaneSet(Processor::LaneSetAvailable(Processor::LaneSet::Avx2)
-                                 ? Processor::LaneSet::Avx2
-                                 : Processor::LaneSet::Sse2);
+    Processor::SelectLaneSet(Processor::WidestLaneSet());
 }
 BENCHMARK(BM_FilterBatch)
-    ->ArgNames({"filters", "fourPole", "avx2", "rate"})
-    ->ArgsProduct({{1, 2, 4, 8, 16, 32}, {0, 1}, {0, 1}, {48000, 96000}});
+    ->ArgNames({"filters", "fourPole", "set", "rate"})
+    ->ArgsProduct({{1, 2, 4, 8, 9, 16, 32}, {0, 1}, {0, 1, 2}, {48000, 96000}});
 
 } // namespace

@@ -2,8 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <new>
+#include <utility>
 #include <vector>
+
+#include "basictools/stlutils/ZeroPages.h"
 
 namespace Brenvik::dsp
 {
@@ -25,6 +29,38 @@ template <typename T> struct AlignedAllocator
 };
 
 using AlignedFloats = std::vector<float, AlignedAllocator<float>>;
+
+// Allocator of zero-page storage (ZeroPages.h). A vector resized with it leaves
+// the zeros as they came (T must be a type whose zero bits are its zero
+// value).
+template <typename T> struct ZeroPagesAllocator
+{
+    using value_type = T;
+
+    ZeroPagesAllocator() = default;
+    template <typename U> ZeroPagesAllocator(const ZeroPagesAllocator<U>&) noexcept {}
+
+    T* allocate(std::size_t count)
+    {
+        if (count > SIZE_MAX / sizeof(T))
+            throw std::bad_alloc();
+        if (void* pointer = stlutils::AllocateZeroPages(count * sizeof(T)))
+            return static_cast<T*>(pointer);
+        throw std::bad_alloc();
+    }
+    void deallocate(T* pointer, std::size_t count) noexcept
+    {
+        stlutils::FreeZeroPages(pointer, count * sizeof(T));
+    }
+    // Value-initialized elements are the allocation's own zeros.
+    template <typename U> void construct(U*) noexcept {}
+    template <typename U, typename... Args> void construct(U* pointer, Args&&... args)
+    {
+        ::new (static_cast<void*>(pointer)) U(std::forward<Args>(args)...);
+    }
+
+    template <typename U> bool operator==(const ZeroPagesAllocator<U>&) const noexcept { return true; }
+};
 
 // Block lengths are multiples of four; per-block buffers are sized to the
 // block rounded up so the four-wide loops never run past them.

@@ -171,7 +171,7 @@ TEST(MorvProcessorReferenceRenderTest, BenchmarkChordsRenderAsTheReferenceToTheB
     };
     const LaneSet widest = ActiveLaneSet();
     dsp::SetSeedClockHook(&ReferenceRenderSeed);
-    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2})
+    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512})
     {
         if (!SelectLaneSet(set))
             continue;
@@ -180,8 +180,11 @@ TEST(MorvProcessorReferenceRenderTest, BenchmarkChordsRenderAsTheReferenceToTheB
             float peak = 0.0f;
             const uint64_t checksum = RenderReferenceChord(c.extra, peak);
             EXPECT_GT(peak, 0.01f) << c.name;
-            EXPECT_EQ(checksum, c.checksum)
-                << c.name << (set == LaneSet::Avx2 ? " (AVX2)" : " (SSE2)") << std::hex << " 0x" << checksum;
+            EXPECT_EQ(checksum, c.checksum) << c.name
+                                            << (set == LaneSet::Sse2   ? " (SSE2)"
+                                                : set == LaneSet::Avx2 ? " (AVX2)"
+                                                                       : " (AVX-512)")
+                                            << std::hex << " 0x" << checksum;
         }
     }
     dsp::SetSeedClockHook(nullptr);

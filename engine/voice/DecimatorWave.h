@@ -15,7 +15,9 @@
 #include "engine/voice/Decimator.h"
 #include "engine/voice/VoiceLanes.h"
 
-#ifdef MORV_LANES_AVX2
+#if defined(MORV_LANES_AVX512)
+#define MORV_WAVE_ISA Avx512
+#elif defined(MORV_LANES_AVX2)
 #define MORV_WAVE_ISA Avx2
 #else
 #define MORV_WAVE_ISA Sse2

@@ -14,8 +14,30 @@
 namespace Brenvik::Processor::FilterBatchKernel
 {
 
-// Renders a group of up to Vec::kLanes blocks of one kind (accuracy Level,
-// same mode, oversampling and length). Audio thread.
+// The stages one after another for a group of up to Vec::kLanes blocks of
+// one kind (accuracy Level, same mode, oversampling and length). Audio
+// thread.
+template <typename Vec, int Level>
+void RenderGroup(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    if (fourPole)
+    {
+        if (oversampled)
+            FilterLanes<Vec>::template Render<Level, true, true>(group, size);
+        else
+            FilterLanes<Vec>::template Render<Level, true, false>(group, size);
+    }
+    else
+    {
+        if (oversampled)
+            FilterLanes<Vec>::template Render<Level, false, true>(group, size);
+        else
+            FilterLanes<Vec>::template Render<Level, false, false>(group, size);
+    }
+}
+
+// RenderGroup, but that a lone oversampled filter runs in a loop of its
+// own. Audio thread.
 template <typename Vec, int Level>
 void RenderLevel(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
 {
@@ -31,20 +53,7 @@ void RenderLevel(FilterBatch::Block* const* group, uint32_t size, bool fourPole,
             if (size == 1 && oversampled)
                 return FilterLanes<Vec>::template Render<Level, false, true, true>(group, size);
     }
-    if (fourPole)
-    {
-        if (oversampled)
-            FilterLanes<Vec>::template Render<Level, true, true>(group, size);
-        else
-            FilterLanes<Vec>::template Render<Level, true, false>(group, size);
-    }
-    else
-    {
-        if (oversampled)
-            FilterLanes<Vec>::template Render<Level, false, true>(group, size);
-        else
-            FilterLanes<Vec>::template Render<Level, false, false>(group, size);
-    }
+    RenderGroup<Vec, Level>(group, size, fourPole, oversampled);
 }
 
 template <int Level>
@@ -74,6 +83,19 @@ void RenderAvx2Level(FilterBatch::Block* const* group, uint32_t size, bool fourP
         RenderLevel<OneRegister, Level>(group, size, fourPole, oversampled);
     else
         RenderLevel<FilterVec, Level>(group, size, fourPole, oversampled);
+}
+#endif
+
+#ifdef MORV_LANES_AVX512
+// More filters than an AVX2 register holds, up to sixteen, in one register:
+// its circuit's chain costs about what eight lanes' does, where two AVX2
+// registers side by side cost nearly twice one.
+template <int Level>
+void RenderAvx512Level(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled)
+{
+    using FilterVec = Lanes::Pack<1, Lanes::Avx512Ops>;
+    static_assert(FilterVec::kLanes == Avx512Kernels::kFilterLanes);
+    RenderGroup<FilterVec, Level>(group, size, fourPole, oversampled);
 }
 #endif
 

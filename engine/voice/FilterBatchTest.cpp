@@ -123,13 +123,13 @@ TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
 {
     dsp::testing::ScopedFlushDenormals flush;
     const BatchCase setup = GetParam();
-    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2})
+    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512})
     {
         if (!SelectLaneSet(set))
             continue;
         for (const bool lone : {false, true})
         {
-            SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : "AVX2");
+            SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : set == LaneSet::Avx2 ? "AVX2" : "AVX-512");
             SCOPED_TRACE(lone ? "lone filters" : "every filter");
             std::vector<std::unique_ptr<Voice>> voices;
             for (uint32_t v = 0; v < kFilters; ++v)
@@ -181,7 +181,7 @@ TEST_P(FilterBatchTest, RendersWhatEachFilterRendersAlone)
             EXPECT_TRUE(identical);
         }
     }
-    SelectLaneSet(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
+    SelectLaneSet(WidestLaneSet());
 }
 
 INSTANTIATE_TEST_SUITE_P(RatesAndAccuracies, FilterBatchTest,

@@ -391,16 +391,16 @@ template <typename Vec> struct FilterLanes
         const float* inC[kLanes];
         const float* env[kLanes];
         float* outputs[kLanes];
-        alignas(32) float rowsA[FilterLaneMath::kPass][kLanes];
-        alignas(32) float rowsB[FilterLaneMath::kPass][kLanes];
-        alignas(32) float rowsC[FilterLaneMath::kPass][kLanes];
-        alignas(32) float rowsEnv[FilterLaneMath::kChunk][kLanes];
+        alignas(64) float rowsA[FilterLaneMath::kPass][kLanes];
+        alignas(64) float rowsB[FilterLaneMath::kPass][kLanes];
+        alignas(64) float rowsC[FilterLaneMath::kPass][kLanes];
+        alignas(64) float rowsEnv[FilterLaneMath::kChunk][kLanes];
         // Each sample's lanes in one row; the rows go out to the blocks after
         // the stretch, one block at a time. The lanes past the last block
         // stay silent (Render zeroes them).
-        alignas(32) float staged[FilterLaneMath::kChunk][kLanes];
+        alignas(64) float staged[FilterLaneMath::kChunk][kLanes];
         // Every sub-step of the stretch, one row of lanes each.
-        alignas(32) float samples[FilterLaneMath::kSteps][kLanes];
+        alignas(64) float samples[FilterLaneMath::kSteps][kLanes];
 
         // Unconnected inputs read silence; an unconnected output takes
         // nothing.

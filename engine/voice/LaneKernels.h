@@ -27,7 +27,7 @@ void RunDecimatorWaves(const DecimatorWaves& waves);
 } // namespace Sse2Kernels
 
 // The AVX2 compilations of the batches' lane kernels; call them only when
-// ActiveLaneSet() is LaneSet::Avx2. Audio thread.
+// ActiveLaneSet() is LaneSet::Avx2 or wider. Audio thread.
 namespace Avx2Kernels
 {
 
@@ -48,6 +48,20 @@ void RenderTwoFreePairs(const OscBatch::Block& a, const OscBatch::Block& b);
 void RunDecimatorWaves(const DecimatorWaves& waves);
 
 } // namespace Avx2Kernels
+
+// The AVX-512 compilations of the batches' kernels for groups of nine to
+// sixteen filters at fine accuracy or oscillator pairs; call them only when
+// ActiveLaneSet() is LaneSet::Avx512. Audio thread.
+namespace Avx512Kernels
+{
+
+constexpr uint32_t kFilterLanes = 16;
+constexpr uint32_t kOscLanes = 16;
+
+void RenderFilterGroupFine(FilterBatch::Block* const* group, uint32_t size, bool fourPole, bool oversampled);
+void RenderOscGroup(OscBatch::Block* const* group, uint32_t size, bool oversampled);
+
+} // namespace Avx512Kernels
 
 // The waves (DecimatorWave.h) in the widest lane set there is. Audio thread.
 void RunDecimatorWavesWidest(const DecimatorWaves& waves);

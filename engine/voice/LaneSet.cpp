@@ -8,13 +8,8 @@ namespace Brenvik::Processor
 namespace
 {
 
-LaneSet Widest()
-{
-    return LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2;
-}
-
 // Chosen when the library loads, so that the audio thread only reads it.
-std::atomic<LaneSet> gSelected{Widest()};
+std::atomic<LaneSet> gSelected{WidestLaneSet()};
 
 } // namespace
 
@@ -24,7 +19,18 @@ bool LaneSetAvailable(LaneSet set)
         return true;
     // The check covers the system's saving of the wide registers too.
     __builtin_cpu_init();
-    return __builtin_cpu_supports("avx2") != 0;
+    const bool avx2 = __builtin_cpu_supports("avx2") != 0;
+    if (set == LaneSet::Avx2)
+        return avx2;
+    return avx2 && __builtin_cpu_supports("avx512f") != 0 && __builtin_cpu_supports("avx512dq") != 0 &&
+           __builtin_cpu_supports("avx512vl") != 0;
+}
+
+LaneSet WidestLaneSet()
+{
+    if (LaneSetAvailable(LaneSet::Avx512))
+        return LaneSet::Avx512;
+    return LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2;
 }
 
 LaneSet ActiveLaneSet()

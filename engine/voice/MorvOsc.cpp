@@ -597,7 +597,7 @@ void MorvOsc::RenderOscillators(const OscBatch::Block& block)
 {
     if (!syncOn)
     {
-        if (ActiveLaneSet() == LaneSet::Avx2)
+        if (ActiveLaneSet() != LaneSet::Sse2)
             Avx2Kernels::RenderFreePair(*this, block);
         else
             PairLoop::RenderFree(*this, block);
@@ -675,7 +675,7 @@ bool MorvOsc::RenderTwoPairs(const OscBatch::Block& a, const OscBatch::Block& b)
         first.decimation != second.decimation || first.oversampling != second.oversampling)
         return false;
 
-    if (ActiveLaneSet() == LaneSet::Avx2)
+    if (ActiveLaneSet() != LaneSet::Sse2)
         Avx2Kernels::RenderTwoFreePairs(a, b);
     else
         PairLoop::RenderTwoFree(a, b);

@@ -18,7 +18,7 @@ namespace
 // group that fits one register runs in one.
 using Sse2Vec = Lanes::Pack<2>;
 using Sse2OneRegister = Lanes::Pack<1>;
-constexpr uint32_t kMaxLanes = std::max(Sse2Vec::kLanes, Avx2Kernels::kOscLanes);
+constexpr uint32_t kMaxLanes = std::max({Sse2Vec::kLanes, Avx2Kernels::kOscLanes, Avx512Kernels::kOscLanes});
 
 } // namespace
 
@@ -29,7 +29,7 @@ void Sse2Kernels::RunDecimatorWaves(const DecimatorWaves& waves)
 
 void RunDecimatorWavesWidest(const DecimatorWaves& waves)
 {
-    if (ActiveLaneSet() == LaneSet::Avx2)
+    if (ActiveLaneSet() != LaneSet::Sse2)
         Avx2Kernels::RunDecimatorWaves(waves);
     else
         Sse2Kernels::RunDecimatorWaves(waves);
@@ -37,13 +37,17 @@ void RunDecimatorWavesWidest(const DecimatorWaves& waves)
 
 void OscBatch::Render()
 {
-    const bool wide = ActiveLaneSet() == LaneSet::Avx2;
+    const LaneSet set = ActiveLaneSet();
+    const bool wide = set != LaneSet::Sse2;
     // A register's worth and one or two pairs more: the one or two run in
     // a lone pair's register, for less than a second register of lanes.
+    // AVX-512 holds more, up to sixteen, in one register.
     constexpr uint32_t kOneRegister = 8;
+    const bool oneWideRegister = set == LaneSet::Avx512 && count > kOneRegister + 2;
     const uint32_t lanes =
-        wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
-             : Sse2Vec::kLanes;
+        oneWideRegister ? Avx512Kernels::kOscLanes
+        : wide ? (count > kOneRegister && count <= kOneRegister + 2 ? kOneRegister : Avx2Kernels::kOscLanes)
+               : Sse2Vec::kLanes;
     RunGroups<kMaxLanes>([lanes](const Block&) { return lanes; },
                          [](const Block& lead, const Block& other)
                          {
@@ -51,7 +55,7 @@ void OscBatch::Render()
                                     other.osc->decimation == lead.osc->decimation &&
                                     other.osc->oversampling == lead.osc->oversampling;
                          },
-                         [wide](Block* const* group, uint32_t size)
+                         [wide, oneWideRegister](Block* const* group, uint32_t size)
                          {
                              const bool oversampled = group[0]->osc->decimation != nullptr;
                              // A pair alone: the oscillator's own loop takes less time than
@@ -60,6 +64,8 @@ void OscBatch::Render()
                                  group[0]->osc->RenderOscillators(*group[0]);
                              else if (size == 2 && MorvOsc::RenderTwoPairs(*group[0], *group[1]))
                                  return;
+                             else if (oneWideRegister && size > kOneRegister)
+                                 Avx512Kernels::RenderOscGroup(group, size, oversampled);
                              else if (wide)
                                  Avx2Kernels::RenderOscGroup(group, size, oversampled);
                              else if (size <= Sse2OneRegister::kLanes)

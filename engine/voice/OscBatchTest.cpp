@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <initializer_list>
 #include <memory>
 #include <vector>
 
@@ -87,14 +88,15 @@ class OscBatchTest : public ::testing::TestWithParam<float>
 // Renders the pairs through a batch and alone, block by block, on every lane
 // kernel this processor runs, and expects the same bits on all three outputs
 // and the same phases after.
-void ExpectBatchRendersWhatEachPairRendersAlone(float rate, const std::vector<bool>& freeRunning)
+void ExpectBatchRendersWhatEachPairRendersAlone(float rate, const std::vector<bool>& freeRunning,
+                                                std::initializer_list<LaneSet> sets)
 {
     dsp::testing::ScopedFlushDenormals flush;
-    for (const LaneSet set : {LaneSet::Sse2, LaneSet::Avx2})
+    for (const LaneSet set : sets)
     {
         if (!SelectLaneSet(set))
             continue;
-        SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : "AVX2");
+        SCOPED_TRACE(set == LaneSet::Sse2 ? "SSE2" : set == LaneSet::Avx2 ? "AVX2" : "AVX-512");
         std::vector<std::unique_ptr<Pair>> pairs;
         uint32_t synced = 0;
         for (uint32_t p = 0; p < freeRunning.size(); ++p)
@@ -143,15 +145,17 @@ void ExpectBatchRendersWhatEachPairRendersAlone(float rate, const std::vector<bo
             EXPECT_EQ(pair->batched.Phase2(), pair->reference.Phase2());
         }
     }
-    SelectLaneSet(LaneSetAvailable(LaneSet::Avx2) ? LaneSet::Avx2 : LaneSet::Sse2);
+    SelectLaneSet(WidestLaneSet());
 }
 
 // Oscillator pairs rendered through a batch give what each pair's own loop
 // gives, for every waveform, with cross-modulation, pitch envelope and
-// modulated widths and levels; a synced pair is left to render itself.
+// modulated widths and levels, in every lane set (AVX-512 takes sixteen in
+// one register); a synced pair is left to render itself.
 TEST_P(OscBatchTest, RendersWhatEachPairRendersAlone)
 {
-    ExpectBatchRendersWhatEachPairRendersAlone(GetParam(), std::vector<bool>(kPairs, false));
+    ExpectBatchRendersWhatEachPairRendersAlone(GetParam(), std::vector<bool>(kPairs, false),
+                                               {LaneSet::Sse2, LaneSet::Avx2, LaneSet::Avx512});
 }
 
 // Two free-running pairs share a lone pair's register, and so do the one or
@@ -169,7 +173,7 @@ TEST_P(OscBatchTest, PairsBesideEachOtherRenderWhatEachRendersAlone)
     {
         SCOPED_TRACE(::testing::Message() << freeRunning.size() << " pairs, the first free " << freeRunning[0]
                                           << ", the last " << freeRunning.back());
-        ExpectBatchRendersWhatEachPairRendersAlone(GetParam(), freeRunning);
+        ExpectBatchRendersWhatEachPairRendersAlone(GetParam(), freeRunning, {LaneSet::Sse2, LaneSet::Avx2});
     }
 }
 

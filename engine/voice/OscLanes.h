@@ -92,7 +92,7 @@ template <typename Vec> struct OscLanes
         return FromArray(values);
     }
 
-    template <typename Field> void Store(Vec lanes, Field field) const
+    template <typename Field> void Store(const Vec& lanes, Field field) const
     {
         alignas(32) float values[kLanes];
         Lanes::StoreArray(lanes, values);

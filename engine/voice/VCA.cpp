@@ -143,7 +143,7 @@ float VCA::Shape(float v) const
 // takes it, then the samples off it take the curve's other pieces.
 void VCA::ShapeBlock(const float* input, float* output, uint32_t frames)
 {
-    if (Processor::ActiveLaneSet() == Processor::LaneSet::Avx2)
+    if (Processor::ActiveLaneSet() != Processor::LaneSet::Sse2)
         ScaleAndTanhAvx2(input, gainRamp, scaled, output, frames);
     else
         ScaleAndTanh(input, gainRamp, scaled, output, frames);

@@ -6,10 +6,14 @@
 // Lane arithmetic for the voice batches. A translation unit that defines
 // MORV_LANES_AVX2 includes this header (and every header built on it) after
 // MORV_AVX2_REGION_BEGIN (Avx2Region.h): its 256-bit forms exist only there, and only
-// code reached after a CPU check calls them. The inline namespace keeps the
-// two compilations of the header apart at link time, so that no function
-// compiled for AVX2 can stand in for its SSE2 twin.
-#ifdef MORV_LANES_AVX2
+// code reached after a CPU check calls them; one that also defines
+// MORV_LANES_AVX512 (after MORV_AVX512_REGION_BEGIN) has the 512-bit forms
+// too. The inline namespace keeps the compilations of the header apart at
+// link time, so that no function compiled for a wider set can stand in for
+// its twin of a narrower one.
+#if defined(MORV_LANES_AVX512)
+#define MORV_LANES_ISA Avx512
+#elif defined(MORV_LANES_AVX2)
 #define MORV_LANES_ISA Avx2
 #else
 #define MORV_LANES_ISA Sse2
@@ -189,6 +193,116 @@ struct Avx2Ops
     MORV_LANES_INLINE static __m256d Addd(__m256d a, __m256d b) { return _mm256_add_pd(a, b); }
     MORV_LANES_INLINE static __m256d Subd(__m256d a, __m256d b) { return _mm256_sub_pd(a, b); }
     MORV_LANES_INLINE static __m256d Muld(__m256d a, __m256d b) { return _mm256_mul_pd(a, b); }
+};
+#endif
+
+#ifdef MORV_LANES_AVX512
+// Sixteen lanes. The comparisons answer in mask registers; a mask held in a
+// register of lanes has every bit of a true lane set, as in the narrower
+// sets, so that the lane code's masks stay values of R.
+struct Avx512Ops
+{
+    using R = __m512;
+    static constexpr uint32_t kWidth = 16;
+    MORV_LANES_INLINE static R Set1(float x) { return _mm512_set1_ps(x); }
+    MORV_LANES_INLINE static R Add(R a, R b) { return _mm512_add_ps(a, b); }
+    MORV_LANES_INLINE static R Sub(R a, R b) { return _mm512_sub_ps(a, b); }
+    MORV_LANES_INLINE static R Mul(R a, R b) { return _mm512_mul_ps(a, b); }
+    MORV_LANES_INLINE static R Div(R a, R b) { return _mm512_div_ps(a, b); }
+    MORV_LANES_INLINE static R FromBits(__mmask16 k) { return _mm512_castsi512_ps(_mm512_movm_epi32(k)); }
+    MORV_LANES_INLINE static __mmask16 ToBits(R mask)
+    {
+        return _mm512_movepi32_mask(_mm512_castps_si512(mask));
+    }
+    MORV_LANES_INLINE static R Less(R a, R b) { return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_LT_OS)); }
+    MORV_LANES_INLINE static R Greater(R a, R b) { return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_GT_OS)); }
+    MORV_LANES_INLINE static R GreaterEqual(R a, R b)
+    {
+        return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_GE_OS));
+    }
+    MORV_LANES_INLINE static R NotGreaterEqual(R a, R b)
+    {
+        return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_NGE_US));
+    }
+    MORV_LANES_INLINE static R NotEqual(R a, R b) { return FromBits(_mm512_cmp_ps_mask(a, b, _CMP_NEQ_UQ)); }
+    MORV_LANES_INLINE static R Or(R a, R b) { return _mm512_or_ps(a, b); }
+    MORV_LANES_INLINE static R And(R a, R b) { return _mm512_and_ps(a, b); }
+    MORV_LANES_INLINE static R AndNot(R a, R b) { return _mm512_andnot_ps(a, b); }
+    MORV_LANES_INLINE static R Xor(R a, R b) { return _mm512_xor_ps(a, b); }
+    MORV_LANES_INLINE static R Select(R mask, R a, R b) { return _mm512_mask_blend_ps(ToBits(mask), b, a); }
+    MORV_LANES_INLINE static R Min(R a, R b) { return _mm512_min_ps(a, b); }
+    MORV_LANES_INLINE static R Max(R a, R b) { return _mm512_max_ps(a, b); }
+    MORV_LANES_INLINE static uint32_t Bits(R a) { return ToBits(a); }
+    MORV_LANES_INLINE static R Load(const float* p) { return _mm512_loadu_ps(p); }
+    MORV_LANES_INLINE static void Store(R a, float* p) { _mm512_storeu_ps(p, a); }
+    MORV_LANES_INLINE static R Gather(const float* const* p, uint32_t i)
+    {
+        return _mm512_setr_ps(p[0][i], p[1][i], p[2][i], p[3][i], p[4][i], p[5][i], p[6][i], p[7][i], p[8][i],
+                              p[9][i], p[10][i], p[11][i], p[12][i], p[13][i], p[14][i], p[15][i]);
+    }
+
+    // Each 128-bit block holds a square of four rows' four values after the
+    // first two rounds; the last two move the blocks.
+    MORV_LANES_INLINE static void Transpose(R* rows)
+    {
+        R pairs[16];
+        for (int k = 0; k < 8; ++k)
+        {
+            pairs[2 * k] = _mm512_unpacklo_ps(rows[2 * k], rows[2 * k + 1]);
+            pairs[2 * k + 1] = _mm512_unpackhi_ps(rows[2 * k], rows[2 * k + 1]);
+        }
+        // quads[4 g + c], block b: the four values 4 b + c of rows 4 g to 4 g + 3.
+        R quads[16];
+        for (int g = 0; g < 4; ++g)
+        {
+            const R* p = pairs + 4 * g;
+            quads[4 * g] = _mm512_shuffle_ps(p[0], p[2], _MM_SHUFFLE(1, 0, 1, 0));
+            quads[4 * g + 1] = _mm512_shuffle_ps(p[0], p[2], _MM_SHUFFLE(3, 2, 3, 2));
+            quads[4 * g + 2] = _mm512_shuffle_ps(p[1], p[3], _MM_SHUFFLE(1, 0, 1, 0));
+            quads[4 * g + 3] = _mm512_shuffle_ps(p[1], p[3], _MM_SHUFFLE(3, 2, 3, 2));
+        }
+        for (int c = 0; c < 4; ++c)
+        {
+            const R low01 = _mm512_shuffle_f32x4(quads[c], quads[4 + c], _MM_SHUFFLE(1, 0, 1, 0));
+            const R high01 = _mm512_shuffle_f32x4(quads[c], quads[4 + c], _MM_SHUFFLE(3, 2, 3, 2));
+            const R low23 = _mm512_shuffle_f32x4(quads[8 + c], quads[12 + c], _MM_SHUFFLE(1, 0, 1, 0));
+            const R high23 = _mm512_shuffle_f32x4(quads[8 + c], quads[12 + c], _MM_SHUFFLE(3, 2, 3, 2));
+            rows[c] = _mm512_shuffle_f32x4(low01, low23, _MM_SHUFFLE(2, 0, 2, 0));
+            rows[4 + c] = _mm512_shuffle_f32x4(low01, low23, _MM_SHUFFLE(3, 1, 3, 1));
+            rows[8 + c] = _mm512_shuffle_f32x4(high01, high23, _MM_SHUFFLE(2, 0, 2, 0));
+            rows[12 + c] = _mm512_shuffle_f32x4(high01, high23, _MM_SHUFFLE(3, 1, 3, 1));
+        }
+    }
+
+    MORV_LANES_INLINE static void SplitPower(R z, R& f, R& scale)
+    {
+        __m512i k = _mm512_cvttps_epi32(z);
+        // Adding the all-set mask of a negative lane: one less.
+        k = _mm512_mask_sub_epi32(k, _mm512_cmp_ps_mask(z, _mm512_setzero_ps(), _CMP_LT_OS), k,
+                                  _mm512_set1_epi32(1));
+        f = _mm512_sub_ps(z, _mm512_cvtepi32_ps(k));
+        scale = _mm512_castsi512_ps(_mm512_slli_epi32(_mm512_add_epi32(k, _mm512_set1_epi32(127)), 23));
+    }
+
+    MORV_LANES_INLINE static void SplitExponent(R z, R& exponent, R& mantissa)
+    {
+        const __m512i bits = _mm512_castps_si512(z);
+        const __m512i biased = _mm512_and_si512(_mm512_srli_epi32(bits, 23), _mm512_set1_epi32(0xFF));
+        exponent = _mm512_cvtepi32_ps(_mm512_sub_epi32(biased, _mm512_set1_epi32(127)));
+        mantissa = _mm512_castsi512_ps(_mm512_or_si512(_mm512_and_si512(bits, _mm512_set1_epi32(0x007FFFFF)),
+                                                       _mm512_set1_epi32(0x3F800000)));
+    }
+
+    template <typename F> MORV_LANES_INLINE static R InDoubles(R x, F f)
+    {
+        const __m256 low = _mm512_cvtpd_ps(f(_mm512_cvtps_pd(_mm512_castps512_ps256(x))));
+        const __m256 high = _mm512_cvtpd_ps(f(_mm512_cvtps_pd(_mm512_extractf32x8_ps(x, 1))));
+        return _mm512_insertf32x8(_mm512_castps256_ps512(low), high, 1);
+    }
+    MORV_LANES_INLINE static __m512d Set1d(double x) { return _mm512_set1_pd(x); }
+    MORV_LANES_INLINE static __m512d Addd(__m512d a, __m512d b) { return _mm512_add_pd(a, b); }
+    MORV_LANES_INLINE static __m512d Subd(__m512d a, __m512d b) { return _mm512_sub_pd(a, b); }
+    MORV_LANES_INLINE static __m512d Muld(__m512d a, __m512d b) { return _mm512_mul_pd(a, b); }
 };
 #endif
 

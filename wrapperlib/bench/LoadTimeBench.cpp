@@ -6,7 +6,10 @@
 // program run several times, not a Google Benchmark: see loadtime.sh.
 // With --probe an instance is created, initialized and released first, as
 // hosts do to read a plug-in's details before they load it for good: the
-// first instance's figure then counts it too.
+// first instance's figure then counts it too. Each line also gives the
+// process's resident memory after that instance's first block and what the
+// instance added to it: the added instances show what one more instance in
+// a host costs (--instances 8).
 //
 // Run from a Release build: build/release/wrapperlib/bench/wrapperlib_load_bench
 
@@ -22,6 +25,8 @@
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstcomponent.h>
+
+#include "wrapperlib/bench/ProcessMemory.h"
 
 namespace
 {
@@ -193,6 +198,7 @@ int main(int argc, char** argv)
     }
     std::vector<LoadBenchInstance> started(static_cast<size_t>(instances));
     int status = 0;
+    double resident = Brenvik::Bench::StatusMegabytes("VmRSS");
     for (int k = 0; k < instances; ++k)
     {
         const std::string error = StartInstance(*factory, started[static_cast<size_t>(k)]);
@@ -204,9 +210,11 @@ int main(int argc, char** argv)
             status = 1;
             break;
         }
+        const double residentNow = Brenvik::Bench::StatusMegabytes("VmRSS");
         // Process CPU: the plug-in's own threads count too.
-        std::printf("instance %d: wall_ms %.1f cpu_ms %.1f\n", k + 1, (wallNow - wall) * 1e3,
-                    (cpuNow - cpu) * 1e3);
+        std::printf("instance %d: wall_ms %.1f cpu_ms %.1f rss_mb %.1f added_mb %.1f\n", k + 1,
+                    (wallNow - wall) * 1e3, (cpuNow - cpu) * 1e3, residentNow, residentNow - resident);
+        resident = residentNow;
         std::fflush(stdout);
         wall = wallNow;
         cpu = cpuNow;

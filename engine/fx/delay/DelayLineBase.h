@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "engine/framework/AlignedBuffer.h"
+
 namespace Brenvik::dsp
 {
 
@@ -22,11 +24,13 @@ public:
     virtual ~DelayLineBase() = default;
 
     // N zero samples, all silent. Owners size the line for the longest
-    // distance they read plus a margin of 5. Not for the audio thread.
+    // distance they read plus a margin of 5; the memory of a stretch is
+    // taken when the line first writes there, so the line of an effect that
+    // never runs holds none. Not for the audio thread.
     void Resize(int32_t length)
     {
-        storage.assign(length > 0 ? static_cast<size_t>(length) : 0u, T(0));
-        storage.shrink_to_fit();
+        storage = Storage();
+        storage.resize(length > 0 ? static_cast<size_t>(length) : 0u);
         size = length > 0 ? length : 0;
         writeIndex = 0;
         allpassState = T(0);
@@ -185,7 +189,8 @@ public:
 
     int32_t Size() const { return size; }
 
-    std::vector<T> storage;
+    using Storage = std::vector<T, ZeroPagesAllocator<T>>;
+    Storage storage;
     int32_t size = 0;
     int32_t writeIndex = 0;
     T allpassState = T(0);

@@ -323,6 +323,10 @@ void PresetBrowserModel::CheckSchemaVersion()
         }
     }
     mDatabase->execute(kLookupIndexes);
+    // The check read every page of the file into this connection's cache,
+    // which each instance keeps: the pages go, the queries bring back the
+    // ones they read.
+    mDatabase->execute("PRAGMA shrink_memory");
 }
 
 } // namespace Brenvik::JuceBrenvikLib

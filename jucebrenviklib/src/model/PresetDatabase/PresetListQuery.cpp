@@ -171,8 +171,9 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
 
 std::vector<PresetListEntry> RunPresetListQuery(PresetBrowserModel& model, const PresetListQuery& query)
 {
+    // Grown as read: the browser keeps the list, so room reserved for a large
+    // library would stay with every instance.
     std::vector<PresetListEntry> rows;
-    rows.reserve(10000);
     BRENVIK_LOG("database", kLogDebug, "[Filter Query] ", query.statement.text);
     if (Database* database = model.GetDatabase())
     {

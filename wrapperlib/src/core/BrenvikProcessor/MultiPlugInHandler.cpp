@@ -27,7 +27,7 @@ const PlugInHandler::ParamInfoMap& MultiPlugInHandler::GetParamInfos(int32_t bin
 {
     if (bindingKind == kToPreProcessor)
         return mPreHandler != nullptr ? mPreHandler->GetParamInfos(kToProcessor) : mEmptyParamInfos;
-    return mParamInfos;
+    return ParamInfos();
 }
 
 bool MultiPlugInHandler::ProcessPreProcessor(ProcessDataWithBuffers& data)
@@ -59,7 +59,7 @@ bool MultiPlugInHandler::Initialize(bool initOption)
         BRENVIK_LOG_AT("process", kLogError, "Processor has not been initialized");
         return false;
     }
-    bool result = Init(mProcessor.get(), mRebufferizer, 0, initOption, mParamInfos, mParamIds);
+    bool result = Init(mProcessor.get(), mRebufferizer, 0, initOption, mParamTables);
     if (result && mDrivesPre)
     {
         mPreHandler->SetIdOffset(OwnCount());

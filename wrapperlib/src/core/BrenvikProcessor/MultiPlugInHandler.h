@@ -57,7 +57,7 @@ public:
 
 private:
     // The processor's parameter count.
-    uint32_t OwnCount() const { return static_cast<uint32_t>(mParamInfos.size()); }
+    uint32_t OwnCount() const { return static_cast<uint32_t>(ParamInfos().size()); }
 
     PrePlugInHandler* mPreHandler = nullptr;
     bool mDrivesPre = false;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <ctime>
 #include <fstream>
+#include <mutex>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -54,6 +55,39 @@ std::string DumpFileName()
     return name + ".dumplog";
 }
 
+bool SameTables(const PlugInHandler::ParamTables& a, const PlugInHandler::ParamTables& b)
+{
+    if (a.ids != b.ids || a.infos.size() != b.infos.size())
+        return false;
+    for (const auto& [id, description] : a.infos)
+    {
+        const auto other = b.infos.find(id);
+        if (other == b.infos.end() ||
+            std::memcmp(&description, &other->second, sizeof(ParamDescription)) != 0)
+            return false;
+    }
+    return true;
+}
+
+// The tables of a live handler equal to built, or built itself, now shared.
+// Handlers are made on any thread the host initializes on.
+std::shared_ptr<const PlugInHandler::ParamTables> ShareParamTables(PlugInHandler::ParamTables&& built)
+{
+    static std::mutex mutex;
+    static std::vector<std::weak_ptr<const PlugInHandler::ParamTables>> live;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::erase_if(live, [](const auto& tables) { return tables.expired(); });
+    for (const auto& entry : live)
+    {
+        std::shared_ptr<const PlugInHandler::ParamTables> tables = entry.lock();
+        if (tables != nullptr && SameTables(*tables, built))
+            return tables;
+    }
+    auto tables = std::make_shared<const PlugInHandler::ParamTables>(std::move(built));
+    live.push_back(tables);
+    return tables;
+}
+
 } // namespace
 
 PlugInHandler::PlugInHandler(std::string name, int32_t instrumentIndex, IProcessorFactory* processorFactory,
@@ -61,8 +95,6 @@ PlugInHandler::PlugInHandler(std::string name, int32_t instrumentIndex, IProcess
     : mName(std::move(name)), mInstrumentIndex(instrumentIndex), mStatistics(statistics)
 {
     ResetInfo(mInfo);
-    mParamInfos.max_load_factor(1.0f);
-    mParamIds.max_load_factor(1.0f);
     mSharedParamLinks.max_load_factor(1.0f);
     mReportedParamIds.max_load_factor(1.0f);
     if (processorFactory != nullptr)
@@ -133,11 +165,11 @@ bool PlugInHandler::Initialize(bool initOption)
         BRENVIK_LOG_AT("process", Brenvik::kLogError, "Processor has not been initialized");
         return false;
     }
-    return Init(mProcessor.get(), mRebufferizer, 0, initOption, mParamInfos, mParamIds);
+    return Init(mProcessor.get(), mRebufferizer, 0, initOption, mParamTables);
 }
 
 bool PlugInHandler::Init(IProcessor* processor, Rebufferizer& rebufferizer, int32_t identifierOffset,
-                         bool initOption, ParamInfoMap& paramInfos, ParamIdMap& paramIds)
+                         bool initOption, std::shared_ptr<const ParamTables>& tables)
 {
     if (!processor->Init(this))
     {
@@ -150,8 +182,12 @@ bool PlugInHandler::Init(IProcessor* processor, Rebufferizer& rebufferizer, int3
         BRENVIK_LOG_AT("process", Brenvik::kLogError, "Processor information record missing");
         return false;
     }
-    paramIds.clear();
-    paramInfos.clear();
+    tables.reset();
+    ParamTables built;
+    ParamInfoMap& paramInfos = built.infos;
+    ParamIdMap& paramIds = built.ids;
+    paramInfos.max_load_factor(1.0f);
+    paramIds.max_load_factor(1.0f);
     const int32_t count = data->mParameterNumber;
     if (count < 0 || count > kMaxParameterCount)
     {
@@ -172,6 +208,8 @@ bool PlugInHandler::Init(IProcessor* processor, Rebufferizer& rebufferizer, int3
         {
             BRENVIK_LOG_AT("process", Brenvik::kLogError,
                            "ERROR : Processor Parameters info can not be accessed for idx ", index);
+            // The parameters read so far stay readable.
+            tables = ShareParamTables(std::move(built));
             return false;
         }
         // The record's value count (0 for a continuous parameter).
@@ -191,6 +229,7 @@ bool PlugInHandler::Init(IProcessor* processor, Rebufferizer& rebufferizer, int3
             BRENVIK_LOG_AT("process", Brenvik::kLogError, "Duplicate param id: ", id, " for param: ", name,
                            ", idx: ", index);
     }
+    tables = ShareParamTables(std::move(built));
     if (duplicateName)
         throw CException("[PluginHandler] Duplicate param name found in processor during initialisation",
                          "Init", 186);
@@ -262,8 +301,7 @@ bool PlugInHandler::Terminate()
     }
     if (mProcessor != nullptr && !mProcessor->Reset())
         return false;
-    mParamIds.clear();
-    mParamInfos.clear();
+    mParamTables.reset();
     mInitialized = false;
     return true;
 }
@@ -332,7 +370,19 @@ void PlugInHandler::ReportFinishedLoad()
 
 const PlugInHandler::ParamInfoMap& PlugInHandler::GetParamInfos(int32_t /*bindingKind*/) const
 {
-    return mParamInfos;
+    return ParamInfos();
+}
+
+const PlugInHandler::ParamInfoMap& PlugInHandler::ParamInfos() const
+{
+    static const ParamInfoMap kNone;
+    return mParamTables != nullptr ? mParamTables->infos : kNone;
+}
+
+const PlugInHandler::ParamIdMap& PlugInHandler::ParamIds() const
+{
+    static const ParamIdMap kNone;
+    return mParamTables != nullptr ? mParamTables->ids : kNone;
 }
 
 bool PlugInHandler::ProcessPreProcessor(ProcessDataWithBuffers& /*data*/)
@@ -460,8 +510,8 @@ bool PlugInHandler::ScaleParamValueForProcessor(const ParamDescriptor& descripto
     }
     else if (!mAllContinuous)
     {
-        const auto found = mParamInfos.find(identifier);
-        count = found != mParamInfos.end() ? found->second.flags : 0;
+        const auto found = ParamInfos().find(identifier);
+        count = found != ParamInfos().end() ? found->second.flags : 0;
     }
     return ScaleParamValueToIProcessor(descriptor, count, value, value);
 }

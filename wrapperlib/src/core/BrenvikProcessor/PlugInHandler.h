@@ -34,6 +34,14 @@ class PlugInHandler : public Processor::IProcessorHandler
 public:
     using ParamInfoMap = std::unordered_map<uint32_t, Processor::ParamDescription>;
     using ParamIdMap = std::unordered_map<std::string, uint32_t>;
+    // What Initialize learns of the processor's parameters. Handlers whose
+    // processors declare the same parameters share one copy: every instance
+    // of an engine holds the same thousands of descriptions.
+    struct ParamTables
+    {
+        ParamInfoMap infos;
+        ParamIdMap ids;
+    };
 
     // The factories of one engine library; either may be null.
     struct FactoryPair
@@ -131,7 +139,7 @@ public:
     bool IsInitialized() const { return mInitialized; }
     bool HasProcessor() const { return mProcessor != nullptr; }
     bool AllContinuous() const { return mAllContinuous; }
-    const ParamIdMap& GetParamIds() const { return mParamIds; }
+    const ParamIdMap& GetParamIds() const { return ParamIds(); }
     const Rebufferizer& GetRebufferizer() const { return mRebufferizer; }
     // One buffer of kMaxBlockSize samples per feedback stream.
     float** GetFeedbackBuffers() { return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data(); }
@@ -147,14 +155,16 @@ protected:
     // The initialisation shared by the handlers; identifierOffset is the
     // first plug-in side identifier of the processor's parameters.
     bool Init(Processor::IProcessor* processor, Rebufferizer& rebufferizer, int32_t identifierOffset,
-              bool initOption, ParamInfoMap& paramInfos, ParamIdMap& paramIds);
+              bool initOption, std::shared_ptr<const ParamTables>& tables);
+    // The tables Initialize learnt, empty before it and after Terminate.
+    const ParamInfoMap& ParamInfos() const;
+    const ParamIdMap& ParamIds() const;
 
     // Declared first so that the processor goes last.
     std::unique_ptr<Processor::IProcessor, ProcessorDeleter> mProcessor;
     std::string mName;
     int32_t mInstrumentIndex = 0;
-    ParamInfoMap mParamInfos;
-    ParamIdMap mParamIds;
+    std::shared_ptr<const ParamTables> mParamTables;
     bool mAllContinuous = true;
     bool mInitialized = false;
     Processor::Info_V6 mInfo;

@@ -312,6 +312,32 @@ TEST(PlugInHandlerTest, TerminateResetsTheProcessorAndAllowsANewInitialisation)
     EXPECT_EQ(capture.Matching("Dtor (call terminate) for plugins Fake Engine...").size(), 1u);
 }
 
+// Instances of one engine hold one copy of its parameter tables; a handler
+// that lets go of them leaves the other's intact, and an engine that
+// declares other parameters gets tables of its own.
+TEST(PlugInHandlerTest, HandlersOfEnginesWithTheSameParametersShareTheirTables)
+{
+    FakeEngineLibrary fake;
+    LoadedEngine first(fake.Path());
+    LoadedEngine second(fake.Path());
+    ASSERT_TRUE(first.handler->Initialize(false));
+    ASSERT_TRUE(second.handler->Initialize(false));
+    EXPECT_EQ(&first.handler->GetParamIds(), &second.handler->GetParamIds());
+    EXPECT_EQ(&first.handler->GetParamInfos(0), &second.handler->GetParamInfos(0));
+
+    const PlugInHandler::ParamIdMap ids = second.handler->GetParamIds();
+    EXPECT_TRUE(first.handler->Terminate());
+    EXPECT_TRUE(first.handler->GetParamIds().empty());
+    EXPECT_EQ(second.handler->GetParamIds(), ids);
+
+    fake.SetParameter(2, "Renamed", 0);
+    LoadedEngine other(fake.Path());
+    ASSERT_TRUE(other.handler->Initialize(false));
+    EXPECT_NE(&other.handler->GetParamIds(), &second.handler->GetParamIds());
+    EXPECT_EQ(other.handler->GetParamIds().count("Renamed"), 1u);
+    EXPECT_EQ(second.handler->GetParamIds(), ids);
+}
+
 TEST(PlugInHandlerTest, ForwardsParameterOperationsOnlyOnceInitialised)
 {
     FakeEngineLibrary fake;

@@ -12,10 +12,10 @@ bool PrePlugInHandler::Initialize(bool initOption)
 {
     if (mProcessor == nullptr)
         return false;
-    const bool result = Init(mProcessor.get(), mRebufferizer, static_cast<int32_t>(mIdOffset), initOption,
-                             mParamInfos, mParamIds);
-    const auto found = mParamIds.find("PresetLoading");
-    mPresetLoadingId = found != mParamIds.end() ? std::optional<uint32_t>(found->second) : std::nullopt;
+    const bool result =
+        Init(mProcessor.get(), mRebufferizer, static_cast<int32_t>(mIdOffset), initOption, mParamTables);
+    const auto found = ParamIds().find("PresetLoading");
+    mPresetLoadingId = found != ParamIds().end() ? std::optional<uint32_t>(found->second) : std::nullopt;
     return result;
 }
 
@@ -89,16 +89,16 @@ bool PrePlugInHandler::SetParameterChange(const Processor::ParamChange& change)
 
 std::optional<uint32_t> PrePlugInHandler::FindPreProcessorParamId(const std::string& name) const
 {
-    const auto found = mParamIds.find(name);
-    return found != mParamIds.end() ? std::optional<uint32_t>(found->second) : std::nullopt;
+    const auto found = ParamIds().find(name);
+    return found != ParamIds().end() ? std::optional<uint32_t>(found->second) : std::nullopt;
 }
 
 int32_t PrePlugInHandler::GetPreProcessorValueCount(uint32_t identifier) const
 {
     if (mAllContinuous)
         return 0;
-    const auto found = mParamInfos.find(identifier);
-    return found != mParamInfos.end() ? found->second.flags : 0;
+    const auto found = ParamInfos().find(identifier);
+    return found != ParamInfos().end() ? found->second.flags : 0;
 }
 
 } // namespace Brenvik::WrapperLib

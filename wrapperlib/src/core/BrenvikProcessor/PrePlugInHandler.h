@@ -23,7 +23,7 @@ public:
     uint32_t GetIdOffset() const { return mIdOffset; }
     std::optional<uint32_t> GetPresetLoadingId() const { return mPresetLoadingId; }
     // The parameter count: the entries of the information map.
-    uint32_t GetParamCount() const { return static_cast<uint32_t>(mParamInfos.size()); }
+    uint32_t GetParamCount() const { return static_cast<uint32_t>(ParamInfos().size()); }
 
     bool ProcessPreProcessor(ProcessDataWithBuffers& data) override;
     bool Initialize(bool initOption) override;

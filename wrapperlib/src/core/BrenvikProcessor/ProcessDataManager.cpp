@@ -33,7 +33,8 @@ template <typename Ring> void FreeQueuedPayloads(Ring& ring)
 
 } // namespace
 
-ProcessDataManager::ProcessDataManager() : mQueues(std::make_unique<SlotQueues[]>(kQueueSlotCount))
+// The queues default-initialized: their item bytes stay untouched until used.
+ProcessDataManager::ProcessDataManager() : mQueues(new SlotQueues[kQueueSlotCount])
 {
     for (std::unique_ptr<RingArena>& arena : mArenas)
         arena = std::make_unique<RingArena>();

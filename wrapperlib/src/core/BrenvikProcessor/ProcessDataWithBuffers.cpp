@@ -1,6 +1,9 @@
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataWithBuffers.h"
 
+#include <cstdlib>
 #include <memory>
+#include <new>
+#include <type_traits>
 
 namespace Brenvik::WrapperLib
 {
@@ -13,11 +16,16 @@ using Processor::PortEvents;
 namespace
 {
 
-// Objects of T constructed at the cursor, which then moves past them.
+// Objects of T constructed at the cursor, which then moves past them. The
+// storage is zeroed: a type that needs no construction keeps those zeros,
+// unwritten, so that its pages stay unmapped until used.
 template <typename T> T* Carve(std::byte*& cursor, size_t count)
 {
     T* items = reinterpret_cast<T*>(cursor);
-    std::uninitialized_value_construct_n(items, count);
+    if constexpr (std::is_trivially_default_constructible_v<T>)
+        std::uninitialized_default_construct_n(items, count);
+    else
+        std::uninitialized_value_construct_n(items, count);
     cursor += count * sizeof(T);
     return items;
 }
@@ -25,8 +33,10 @@ template <typename T> T* Carve(std::byte*& cursor, size_t count)
 } // namespace
 
 ProcessDataWithBuffers::ProcessDataWithBuffers()
-    : BrenvikProcessData{}, storage(new std::byte[kStorageSize]())
+    : BrenvikProcessData{}, storage(static_cast<std::byte*>(stlutils::AllocateZeroPages(kStorageSize)))
 {
+    if (storage == nullptr)
+        throw std::bad_alloc();
     ::new (static_cast<void*>(hostReserved0)) ProcessHeader{0, 44100.0f, 120.0f, 0, {}};
     ::new (static_cast<void*>(hostReserved80)) DataPacketList{0, {}, nullptr};
     ::new (static_cast<void*>(hostReserved112)) DataPacketList{0, {}, nullptr};

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
 
+#include "basictools/stlutils/ZeroPages.h"
 #include "processorsdk/ProcessorRecords.h"
 
 namespace Brenvik::WrapperLib
@@ -86,8 +88,15 @@ public:
     Processor::PortEvents& SlotMidiList(uint32_t slot) { return *midiOutPorts[slot]; }
     const Processor::PortEvents& SlotMidiList(uint32_t slot) const { return *midiOutPorts[slot]; }
 
-    // Owns the storage block of every list.
-    std::unique_ptr<std::byte[]> storage;
+    // Frees a storage block.
+    struct FreeStorage
+    {
+        void operator()(std::byte* block) const { stlutils::FreeZeroPages(block, kStorageSize); }
+    };
+    // Owns the storage block of every list: zeroed pages that the system
+    // hands out as they are first written, so the MIDI lists take memory
+    // only as far as events reach.
+    std::unique_ptr<std::byte[], FreeStorage> storage;
 };
 
 static_assert(ProcessDataWithBuffers::kStorageSize == 442464);

@@ -1,9 +1,10 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <type_traits>
 
 namespace Brenvik::WrapperLib
@@ -14,6 +15,8 @@ namespace Brenvik::WrapperLib
 // owns the write index, the consumer the read index, each on its own cache
 // line; an index is published with release ordering after its item was
 // written or copied. Nothing locks, nothing allocates after construction.
+// The item slots are plain bytes, written only by Push, so a queue's memory
+// is taken as it is used, not when it is made.
 template <typename T, size_t Capacity> class SpscRing
 {
     static_assert(std::is_trivially_copyable_v<T>, "items are copied as plain bytes");
@@ -29,7 +32,7 @@ public:
         const uint64_t next = Advance(write);
         if (next == mRead.load(std::memory_order_acquire))
             return false;
-        mItems[write] = item;
+        std::memcpy(mItems + write * sizeof(T), &item, sizeof(T));
         mWrite.store(next, std::memory_order_release);
         return true;
     }
@@ -40,7 +43,7 @@ public:
         const uint64_t read = mRead.load(std::memory_order_relaxed);
         if (read == mWrite.load(std::memory_order_acquire))
             return false;
-        item = mItems[read];
+        std::memcpy(&item, mItems + read * sizeof(T), sizeof(T));
         mRead.store(Advance(read), std::memory_order_release);
         return true;
     }
@@ -51,7 +54,7 @@ public:
         const uint64_t read = mRead.load(std::memory_order_relaxed);
         if (read == mWrite.load(std::memory_order_acquire))
             return nullptr;
-        return &mItems[read];
+        return std::launder(reinterpret_cast<const T*>(mItems + read * sizeof(T)));
     }
 
     // Consumer: drops every item.
@@ -74,7 +77,7 @@ private:
 
     alignas(64) std::atomic<uint64_t> mWrite{0};
     alignas(64) std::atomic<uint64_t> mRead{0};
-    alignas(64) std::array<T, kSlotCount> mItems{};
+    alignas(64) alignas(T) std::byte mItems[kSlotCount * sizeof(T)];
 };
 
 } // namespace Brenvik::WrapperLib
