@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "jucebrenviklib/src/toolkit/widgets/DiscreteControllerTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/FreePianoRoll.h"
+#include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/keyboards/FreePianoRoll.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProcessLifetime.h"
 

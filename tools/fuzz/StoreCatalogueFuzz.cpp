@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/core/SoundStore/StoreCatalogue.h"
+#include "jucebrenviklib/src/core/SoundStore/StoreFolders.h"
 #include "tools/fuzz/FuzzTarget.h"
 
 MORV_FUZZ_TARGET(fuzz_store_catalogue)
@@ -23,8 +23,8 @@ MORV_FUZZ_TARGET(fuzz_store_catalogue)
     std::set<std::string> names;
     for (const PackRecord& pack : *packs)
     {
-        if (pack.productId < 1 || !SoundStoreController::IsSafePackName(pack.name) ||
-            !ids.insert(pack.productId).second || !names.insert(pack.name).second)
+        if (pack.productId < 1 || !IsSafePackName(pack.name) || !ids.insert(pack.productId).second ||
+            !names.insert(pack.name).second)
             std::abort();
     }
     if (packs->size() > kMaximumCataloguePacks)

@@ -6,8 +6,8 @@
 #include <benchmark/benchmark.h>
 
 #include "basictools/audio/StreamData.h"
-#include "jucebrenviklib/src/toolkit/widgets/RealFft.h"
-#include "jucebrenviklib/src/toolkit/widgets/SpectrumAnalysis.h"
+#include "jucebrenviklib/src/toolkit/widgets/meters/RealFft.h"
+#include "jucebrenviklib/src/toolkit/widgets/meters/SpectrumAnalysis.h"
 
 namespace
 {

@@ -40,7 +40,7 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoListComponent.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/toolkit/actions/ABComparison.h"
-#include "jucebrenviklib/src/toolkit/widgets/FileDropTarget.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/FileDropTarget.h"
 #include "morv/src/controller/fixtures/ProductInstance.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/HostEvents.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserControllerHooks.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserViewState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowsingTree.h"
@@ -50,7 +51,7 @@ class BrowserToolbarPreset;
 // the population that keeps the file in step with the preset folders.
 class TagsController;
 
-class PresetBrowserController
+class PresetBrowserController : public PresetBrowserControllerHooks
 {
 public:
     // sqliteLibrary empty: "libsqlite" from the shared-library folder.
@@ -217,7 +218,6 @@ public:
     virtual uint64_t GetPresetCount();
     // The presets of the registered instruments.
     virtual uint64_t GetInstrumentPresetCount();
-    virtual std::string GetDefaultPresetName() { return "Default"; }
     // The product's own default preset in its factory folder.
     virtual std::string GetDefaultPresetPath();
     // Empty when no row has the key.
@@ -274,8 +274,6 @@ public:
     virtual bool IsSingleSelection() { return mListState.GetSelectedRows().size() < 2; }
     virtual bool CanSaveNewPreset();
     virtual bool CanModifyCurrentPreset();
-    // Row selections made by the controller tell the view's listeners.
-    virtual bool NotifiesSelection() { return true; }
     // What to announce for a browsing step: "Browsing <category>, " (with
     // the count) before the item only when that changed since the last one.
     std::string GetBrowsingDescription(const std::string& itemText, const std::string& categoryText);
@@ -292,8 +290,6 @@ public:
     // Creates the bank when needed and copies the presets into it; the
     // refusal text to show, empty when copied.
     std::string CopyPresetsToNewBank(const std::string& bankName, const std::vector<std::string>& paths);
-    // Context menus the controller adds to the browser's own: none here.
-    virtual SubMenuSet GetContextSubMenus() { return {}; }
     // The "Copy To Bank" menu of the presets at paths: the user banks, then
     // "+ New Bank", which hands the paths to askForNewBank (the view asks for
     // the name and calls CopyPresetsToNewBank).
@@ -357,7 +353,6 @@ public:
     // Whether a file may be loaded (the host's ResolveLoadablePresetFile
     // finds it).
     virtual bool IsPathAllowed(const std::string& path) const;
-    virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
     std::string GetCurrentPresetName() const;
     std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
     // The browsed row's id, else the current row's; a default id when
@@ -409,15 +404,6 @@ public:
     // ---- End of banks, favourites and filter options ----
 
     // ---- Hardware browsing ----
-    // What the hardware display shows: the item, the title, a mark beside
-    // the item, and whether the item is the current preset.
-    struct BrowsingInfo
-    {
-        std::string firstText;
-        std::string secondText;
-        std::string thirdText;
-        bool current = false;
-    };
     // The connected hardware's browsing switches: 0 a leaf browses the
     // presets, 1 a subtype selects its type, 2 stepping back before the first
     // subtype marks the level, 3 entering loads the first preset, 5 stepping
@@ -453,11 +439,6 @@ public:
     void ApplyHighlightedItem();
     void BrowseSoundBanks() { SetCurrentFilterCategory(kSoundBanksNode, false); }
     void ResetHardwareBrowsing();
-    // What the hardware output is told; nothing without one.
-    virtual void SendBrowsingInfoToHardware(const BrowsingInfo& /*info*/) {}
-    virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
-    virtual void OnBrowsingNodeEntered(int32_t /*action*/) {}
-    virtual void OnBrowseStep() {}
     // The keyboard's Shift, Previous and Next buttons while held, and its
     // Live, Part 1 and Part 2 tabs as last pressed.
     bool shiftHeld = false;
@@ -472,8 +453,7 @@ public:
     // ---- End of hardware browsing ----
 
     // ---- The editor's preset toolbar ----
-    // Throws std::runtime_error for a null toolbar.
-    void SetToolbar(BrowserToolbarPreset* toolbar) { mToolbar.Attach(toolbar); }
+    // Attach throws std::runtime_error for a null toolbar.
     PresetToolbarLink& Toolbar() { return mToolbar; }
     // ---- End of the editor's preset toolbar ----
     // ---- Preset details and saving ----
@@ -501,13 +481,9 @@ public:
     void RequestToolbarSave(bool saveAs);
 
     // ---- The editor's browser shortcuts ----
-    // A mouse-down and a mouse-up without position on button, as a click
-    // does; nothing for a missing or disabled button.
-    static void PressButton(juce::Component* button);
-    // The two buttons the controller keeps: the toolbar's, which opens and
-    // closes the browser, and the browser view's own, which brings its list
-    // of every preset back (from a playlist, say). Null while missing.
-    juce::Component* GetToolbarBrowserButton() const { return mToolbar.GetBrowserButton(); }
+    // The browser view's own button, which brings its list of every preset
+    // back (from a playlist, say), beside the toolbar's, which opens and
+    // closes the browser (Toolbar().GetBrowserButton()). Null while missing.
     void SetBrowserViewButton(juce::Component* button) { mBrowserViewButton = button; }
     juce::Component* GetBrowserViewButton() const { return mBrowserViewButton.getComponent(); }
     // Whether the browser's view is on screen.
@@ -589,6 +565,10 @@ private:
     PresetToolbarLink mToolbar;
     juce::Component::SafePointer<juce::Component> mBrowserViewButton;
 };
+
+// A mouse-down and a mouse-up without position on button, as a click does;
+// nothing for a missing or disabled button.
+void PressButton(juce::Component* button);
 
 // After a bank was made, renamed, deleted or filled: the filter lists and
 // the result list read the database again.

@@ -108,11 +108,11 @@ TEST(PresetBrowserControllerFavouritesTest, TheLoadedPresetIsLikedThroughThePres
     controller.SetCurrentPresetFavorite(true);
     EXPECT_TRUE(manager.GetCurrentPreset().id.isFavorite);
     EXPECT_EQ(rig.Query("SELECT favorite FROM Preset_Id"), "1\n");
-    ASSERT_EQ(manager.GetUsageEvents().size(), 1u);
-    EXPECT_EQ(manager.GetUsageEvents()[0].mName, "Liked");
+    ASSERT_EQ(manager.GetStatistics().GetEvents().size(), 1u);
+    EXPECT_EQ(manager.GetStatistics().GetEvents()[0].mName, "Liked");
     controller.SetCurrentPresetFavorite(false);
     EXPECT_FALSE(manager.GetCurrentPreset().id.isFavorite);
-    EXPECT_EQ(manager.GetUsageEvents().back().mName, "Unliked");
+    EXPECT_EQ(manager.GetStatistics().GetEvents().back().mName, "Unliked");
 }
 
 TEST(PresetBrowserControllerFavouritesTest, TogglingTakesTheBrowsedPresetFirst)

@@ -216,7 +216,7 @@ void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
         SelectPresetByPath(mModel->currentPresetPath);
 }
 
-void PresetBrowserController::PressButton(juce::Component* button)
+void PressButton(juce::Component* button)
 {
     if (button == nullptr || !button->isEnabled())
         return;
@@ -236,7 +236,7 @@ bool PresetBrowserController::IsBrowserShowing() const
 void PresetBrowserController::OpenBrowserFromToolbar()
 {
     if (!IsBrowserShowing())
-        PressButton(GetToolbarBrowserButton());
+        PressButton(mToolbar.GetBrowserButton());
 }
 
 void PresetBrowserController::ShowAllPresets()

@@ -460,7 +460,7 @@ TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
     controller.OnSearchTextChanged("p1");
     controller.OnSearchTextChanged("");
     std::vector<std::string> events;
-    for (const auto& event : rig.manager.GetUsageEvents())
+    for (const auto& event : rig.manager.GetStatistics().GetEvents())
         events.push_back(event.mCategory + "/" + event.mName + "/" + event.mContent + "/" +
                          std::to_string(event.mCount));
     // A filter click says which item it chose.

@@ -8,6 +8,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/SoundStore/PackDownloadService.h"
+#include "jucebrenviklib/src/core/SoundStore/StoreCatalogueTables.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
@@ -44,52 +45,6 @@ public:
 private:
     SoundStoreController& mOwner;
 };
-
-TemporaryDirectory::TemporaryDirectory(const std::string& parent)
-{
-    if (parent.empty())
-        return;
-    try
-    {
-        fs::path candidate;
-        do
-            candidate = fs::path(parent) / GenerateRandomHexString("%%%%-%%%%-%%%%-%%%%");
-        while (fs::exists(fs::symlink_status(candidate)));
-        mPath = candidate.string();
-    }
-    catch (const fs::filesystem_error& error)
-    {
-        BRENVIK_LOG("soundstore", kLogError,
-                    "SoundStoreController: failed to get temporary directory path: ", error.what());
-        mPath.clear();
-    }
-}
-
-TemporaryDirectory::~TemporaryDirectory()
-{
-    if (mPath.empty())
-        return;
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(mPath, error)))
-        return;
-    fs::remove_all(mPath, error);
-    if (error)
-        BRENVIK_LOG("exit", kLogError,
-                    "SoundStoreController: failed to delete temporary directory: ", error.message());
-}
-
-void TemporaryDirectory::Create()
-{
-    if (mPath.empty())
-        return;
-    std::error_code error;
-    if (fs::is_directory(mPath, error))
-        return;
-    fs::create_directories(mPath, error);
-    if (error)
-        BRENVIK_LOG("init", kLogError,
-                    "SoundStoreController: failed to create temporary directory: ", error.message());
-}
 
 SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib::PresetManager* presetManager,
                                            std::vector<std::string> instrumentNames,
@@ -164,10 +119,49 @@ void SoundStoreController::UseDownloadService(const std::string& baseUrl)
         });
 }
 
-std::string SoundStoreController::DefaultWorkingFolderParent()
+void SoundStoreController::ApplyFetchedCatalogue(std::optional<std::vector<PackRecord>> records)
 {
-    const std::string folder = WrapperLib::Preferences::GetUserFolder("Morv V");
-    return folder.empty() ? std::string() : (fs::path(folder) / "tmp").string();
+    if (mDestroying)
+        return;
+    if (!records)
+    {
+        BRENVIK_LOG("soundstore", kLogError,
+                    "Store catalogue: not updated; the store shows the packs it has");
+        RetryCatalogueLater();
+        return;
+    }
+    mCatalogueMissing = false;
+    mCatalogueRetries = 0;
+    StopTimer(kCatalogueRetryTimer);
+    UpdateCatalogue(*records);
+    RefreshPacks(true);
+}
+
+void SoundStoreController::RetryCatalogueLater()
+{
+    if (mCatalogueRequest == nullptr || IsTimerRunning(kCatalogueRetryTimer))
+        return;
+    if (mCatalogueRetries >= mCatalogueRetryDelays.size())
+    {
+        mCatalogueMissing = true;
+        return;
+    }
+    const int32_t delay = mCatalogueRetryDelays[mCatalogueRetries++];
+    BRENVIK_LOG("soundstore", kLogWarning, "Store catalogue: asked again in ", delay, " ms");
+    StartTimer(kCatalogueRetryTimer, delay);
+}
+
+void SoundStoreController::UpdateCatalogue(const std::vector<PackRecord>& records)
+{
+    if (Database* database = GetStoreDatabase())
+        StoreCatalogueTables(*database, kInstrumentId).Merge(records);
+}
+
+bool SoundStoreController::ReadCurrentPack(int32_t productId)
+{
+    Database* database = GetStoreDatabase();
+    return database != nullptr &&
+           StoreCatalogueTables(*database, kInstrumentId).ReadPack(productId, mCurrentPack);
 }
 
 void SoundStoreController::ReleaseStoreView(const IStoreView* view)

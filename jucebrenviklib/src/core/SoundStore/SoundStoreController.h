@@ -12,6 +12,7 @@
 
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/SoundStore/PackRecord.h"
+#include "jucebrenviklib/src/core/SoundStore/StoreFolders.h"
 #include "jucebrenviklib/src/core/SoundStore/StoreListControllers.h"
 
 // The preset browser controller behind the in-editor store of preset packs:
@@ -52,24 +53,6 @@ public:
     virtual void PackDownloadChanged(const std::string& /*packName*/) {}
 };
 
-// The store's private working folder, removed with everything in it when
-// the controller goes.
-class TemporaryDirectory
-{
-public:
-    // A fresh "xxxx-xxxx-xxxx-xxxx" name under parent; empty parent: no path.
-    explicit TemporaryDirectory(const std::string& parent);
-    ~TemporaryDirectory();
-    TemporaryDirectory(const TemporaryDirectory&) = delete;
-    TemporaryDirectory& operator=(const TemporaryDirectory&) = delete;
-
-    void Create();
-    const std::string& GetPath() const { return mPath; }
-
-private:
-    std::string mPath;
-};
-
 class PackDownloadService;
 
 class SoundStoreController : public PresetBrowserController
@@ -107,10 +90,6 @@ public:
                          std::vector<std::string> instrumentNames, std::string sqliteLibrary,
                          const std::string& workingFolderParent);
     ~SoundStoreController() override;
-
-    // The folder the plug-in gives the working folder: "tmp" of the user's
-    // product folder.
-    static std::string DefaultWorkingFolderParent();
 
     // ---- Controller and visibility ----
     void SetStoreView(IStoreView* view) { mStoreView = view; }
@@ -173,11 +152,6 @@ public:
     // A fetched catalogue updates the tables and the lists; an absent one
     // (no network, an error answer, a bad document) leaves them as they are.
     void ApplyFetchedCatalogue(std::optional<std::vector<PackRecord>> records);
-    // The key_id of the row whose column equals value, inserted from columns
-    // when there is none; empty when no row is found in the end.
-    static std::string GetOrInsertKeyId(Database& database, const std::string& table,
-                                        const std::string& keyColumn, const std::string& keyValue,
-                                        const std::vector<std::pair<std::string, std::string>>& columns);
     // Reads the stored pack into the current pack; false when no row has it.
     bool ReadCurrentPack(int32_t productId);
     PackRecord& GetCurrentPack() { return mCurrentPack; }
@@ -257,9 +231,6 @@ public:
     // The working folder of the current pack.
     std::string GetStoreFolder() const;
     const std::deque<int32_t>& GetInstallQueue() const { return mInstallQueue; }
-    // A pack name that can name a folder: not empty, no "/", no "\\", no
-    // NUL, not "." or "..".
-    static bool IsSafePackName(const std::string& name);
 
     // ---- Installation ----
     // True when the pack ended up installed.
@@ -270,11 +241,6 @@ public:
     // Where the packs' samples go; GetSamplesRootFolder("") unless set.
     void SetSamplesRootFolder(std::string folder) { mSamplesRoot = std::move(folder); }
     std::string GetSamplesRoot() const;
-    // The copy of source's entries into destination; false, logged, when one
-    // could not be copied. Links are not followed, and a user's folder is
-    // never replaced by a file.
-    static bool CopyFolderContents(const std::string& source, const std::string& destination);
-    static void RemoveFolder(const std::string& path);
 
     Database* GetStoreDatabase() const;
 

@@ -75,61 +75,7 @@ std::map<std::string, std::string> DeprecatedInstrumentFolders()
     return folders;
 }
 
-// A copy that never follows a link: a linked entry of a pack is skipped.
-bool CopyRecursively(const fs::path& source, const fs::path& destinationFolder)
-{
-    try
-    {
-        const fs::file_status status = fs::symlink_status(source);
-        if (fs::is_symlink(status))
-        {
-            BRENVIK_LOG("soundstore", kLogWarning, "Skipped the link ", Quoted(source));
-            return true;
-        }
-        const fs::path target = destinationFolder / source.filename();
-        const fs::file_status targetStatus = fs::symlink_status(target);
-        const bool sourceIsFolder = fs::is_directory(status);
-        if (fs::exists(targetStatus))
-        {
-            if (!sourceIsFolder && fs::is_directory(targetStatus))
-            {
-                // A user's folder is never given up for a pack's file.
-                BRENVIK_LOG("soundstore", kLogError, "Error when copying file: ", Quoted(target),
-                            " is a folder");
-                return false;
-            }
-            if (sourceIsFolder && !fs::is_directory(targetStatus))
-                fs::remove(target);
-        }
-        if (!sourceIsFolder)
-        {
-            // Written beside the target and renamed over it: a reader never
-            // sees half a file.
-            const fs::path partial = target.string() + ".partial";
-            fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
-            fs::rename(partial, target);
-            return true;
-        }
-        fs::create_directories(target);
-        bool ok = true;
-        for (const fs::directory_entry& entry : fs::directory_iterator(source))
-            ok = CopyRecursively(entry.path(), target) && ok;
-        return ok;
-    }
-    catch (const fs::filesystem_error& error)
-    {
-        BRENVIK_LOG("soundstore", kLogError, "Error when copying file:", error.what());
-        return false;
-    }
-}
-
 } // namespace
-
-bool SoundStoreController::IsSafePackName(const std::string& name)
-{
-    return !name.empty() && name != "." && name != ".." &&
-           name.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
-}
 
 // ---- Pack state ----
 
@@ -385,42 +331,6 @@ std::string SoundStoreController::GetStoreFolder() const
 std::string SoundStoreController::GetSamplesRoot() const
 {
     return mSamplesRoot.empty() ? WrapperLib::GetSamplesRootFolder("") : mSamplesRoot;
-}
-
-void SoundStoreController::RemoveFolder(const std::string& path)
-{
-    std::error_code error;
-    if (!fs::exists(fs::symlink_status(path, error)))
-        return;
-    fs::remove_all(path, error);
-    if (error)
-        BRENVIK_LOG("soundstore", kLogError, "Failed to remove folder ", path, " : ", error.message(),
-                    " (error code ", error.value(), ")");
-}
-
-bool SoundStoreController::CopyFolderContents(const std::string& source, const std::string& destination)
-{
-    try
-    {
-        if (!fs::is_directory(fs::symlink_status(source)))
-            return false;
-        bool ok = true;
-        for (const fs::directory_entry& entry : fs::directory_iterator(source))
-        {
-            if (!CopyRecursively(entry.path(), destination))
-            {
-                BRENVIK_LOG("soundstore", kLogError, "Failed to copy ", Quoted(entry.path()), " to ",
-                            Quoted(destination));
-                ok = false;
-            }
-        }
-        return ok;
-    }
-    catch (const fs::filesystem_error& error)
-    {
-        BRENVIK_LOG("soundstore", kLogError, "Error when copying file:", error.what());
-        return false;
-    }
 }
 
 void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownload)

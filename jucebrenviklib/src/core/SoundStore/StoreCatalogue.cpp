@@ -7,7 +7,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/SoundStore/ContentDigest.h"
-#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/core/SoundStore/StoreFolders.h"
 #include "jucebrenviklib/src/model/Json/BoundedJson.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -208,7 +208,7 @@ std::optional<std::vector<PackRecord>> ParseStoreCatalogue(const std::string& te
         const Json& entry = packs[index];
         const bool usable = entry.is_object() && entry.contains("product_id") && IsId(entry["product_id"]) &&
                             entry.contains("name") && entry["name"].is_string() &&
-                            SoundStoreController::IsSafePackName(entry["name"].get<std::string>());
+                            IsSafePackName(entry["name"].get<std::string>());
         if (!usable)
         {
             BRENVIK_LOG("soundstore", kLogWarning, "Store catalogue: entry ", index,

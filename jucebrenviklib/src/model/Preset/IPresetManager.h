@@ -11,6 +11,9 @@
 
 #include "jucebrenviklib/src/model/Preset/IPresetBrowserHooks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
+#include "jucebrenviklib/src/model/Preset/IPresetUndoHooks.h"
+#include "jucebrenviklib/src/model/Preset/IProductStates.h"
+#include "jucebrenviklib/src/model/Preset/ISlotHooks.h"
 #include "jucebrenviklib/src/model/Preset/ImportedPresets.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 
@@ -39,9 +42,11 @@ class UIBuilder;
 // The preset manager base: the preset being edited, its listeners and the
 // hop onto the message thread through which they learn of changes. It
 // implements what needs only the preset data and gives every other operation
-// a neutral answer; the host wrapper's manager overrides those. It takes no
-// lock: the current preset and the listeners belong to the message thread.
-class IPresetManager
+// a neutral answer; the host wrapper's manager overrides those. The
+// product's states, a slot's hooks and the undo hooks are interfaces of their
+// own, for the users that need only one. It takes no lock: the current
+// preset and the listeners belong to the message thread.
+class IPresetManager : public IProductStates, public ISlotHooks, public IPresetUndoHooks
 {
 public:
     // Codes of the manager's messages.
@@ -123,13 +128,6 @@ public:
     virtual std::shared_ptr<DeclarativeUI::UIBuilder> CreateUIBuilder(juce::Component* root);
     // A factory preset is kept unless in sound-design mode.
     virtual bool CanSaveOverPreset(const PresetDataId& id) { return IsSoundDesignMode() || !id.isFactory; }
-    virtual bool IsPresetAvailable() { return true; }
-    virtual bool IsReservedFlagSet() { return false; }
-    virtual bool IsParameterRole1(uint32_t /*parameterId*/) { return false; }
-    virtual bool IsParameterRole2(uint32_t /*parameterId*/) { return false; }
-    virtual bool IsParameterRole3(uint32_t /*parameterId*/) { return false; }
-    virtual bool IsParameterRole4(uint32_t /*parameterId*/) { return false; }
-    virtual bool IsParameterRole5(uint32_t /*parameterId*/) { return false; }
     // One usage-statistics event; content says what it was about (a label,
     // a snapshot number), empty for none.
     virtual void AddUsageEvent(const std::string& /*category*/, const std::string& /*action*/,
@@ -140,85 +138,19 @@ public:
     {
         AddUsageEvent(category, action, std::string(), count);
     }
-    virtual bool IsSoundDesignMode() { return false; }
-    // True when the current preset failed its signature check; no preset of
-    // this product carries a signature.
-    virtual bool IsCurrentPresetLocked() { return false; }
-    // Whether similar-preset recommendations exist; this product has none.
-    virtual bool HasRecommendations() { return false; }
     // The browser's database changed (this instance's population or another
     // instance's); nothing in the base.
     virtual void OnDatabaseChanged() {}
     // The JSON description of a product (its help addresses among others),
     // empty when it has none.
     virtual std::string GetProductDescription(int32_t /*productId*/) { return {}; }
-    // The connected keyboard's display, for the texts shaped to it; none in
-    // the base.
-    virtual bool IsKeyboardDisplayZiderivid3() { return false; }
-    virtual bool IsKeyboardDisplaySabrel3() { return false; }
     // Whether presets saved through the manager become factory presets.
     virtual bool SavesAsFactory() { return IsSoundDesignMode(); }
-    virtual void SetSoundDesignMode(bool /*on*/) {}
-    virtual bool IsDesignerModeA() { return false; }
-    virtual bool IsDesignerModeB() { return false; }
-    virtual void ReservedHook() {}
-    virtual void SetControlParameterA(float /*value*/) {}
-    virtual void SetControlParameterB(float /*value*/) {}
-    virtual void SendHardwareText(const std::string& /*text*/) {}
-    virtual void SetControlParameterC(float /*value*/) {}
-    virtual float GetControlParameterC() { return 0.0f; }
-    virtual bool IsControllerStateA() { return false; }
-    virtual bool IsControllerStateB() { return false; }
-    virtual bool IsPresetLoading() const { return false; }
-    virtual bool IsPresetLoadingOrBusy() const { return false; }
-    virtual void SetControllerStateB(bool /*state*/) {}
-    // Brackets parameter writes that belong to one preset change.
-    virtual void SetPresetLoading(bool /*loading*/, int32_t /*child*/) {}
     virtual bool GetExchangeFlag() { return exchangeFlag; }
     virtual void SetExchangeFlag(bool flag) { exchangeFlag = flag; }
-    virtual void UpdatePresetModeParameter(int32_t /*child*/) {}
-    virtual bool IsControllerStateF() { return false; }
     virtual void SetCurrentPresetFavorite(bool favorite) { currentPreset.id.isFavorite = favorite; }
     virtual void ClearCurrentPresetComment() { currentPreset.id.comment.clear(); }
     virtual void SetCurrentChild(int32_t child) { currentChild = child; }
-    // The main slot's macros from the parts' hardware mappings: part 1 or
-    // 2, a macro without destination from both; single: macroIndex only.
-    virtual bool GenerateMacro(int32_t /*part*/, uint64_t /*macroIndex*/, bool /*single*/) { return true; }
-    // The slot's mappings and macros (single: macroIndex only) reloaded.
-    virtual bool LoadSlotMappings(uint32_t /*slot*/, uint64_t /*macroIndex*/, bool /*single*/)
-    {
-        return true;
-    }
-    // Macro ranges a loaded preset left outside 0..1 mapped afresh; true
-    // when any was.
-    virtual bool RemapSlotParameters() { return false; }
-    virtual bool ApplyPresetData(const PresetData& /*preset*/) { return true; }
-    // The running instrument's sound as a preset of its own.
-    virtual PresetData GetInstrumentPresetData() { return {}; }
-    virtual bool LoadSlotParameterFile(int32_t /*slot*/) { return false; }
-    virtual bool IsControllerStateG() { return false; }
-    virtual bool GetSlotPreferenceValue(const std::string& /*name*/, float& /*value*/, int32_t /*slot*/)
-    {
-        return false;
-    }
-    virtual void SetSlotPreferenceValue(const std::string& /*name*/, bool /*flag*/, int32_t /*slot*/,
-                                        float /*value*/)
-    {
-    }
-    virtual bool GetSlotPreferenceText(const std::string& /*name*/, std::string& /*text*/, int32_t /*slot*/)
-    {
-        return false;
-    }
-    virtual void SetSlotPreferenceText(const std::string& /*name*/, const std::string& /*value*/,
-                                       bool /*flag*/, int32_t /*slot*/)
-    {
-    }
-    virtual void SetSlotPreferenceBytes(const std::string& /*name*/, const std::vector<char>& /*value*/,
-                                        bool /*flag*/, int32_t /*slot*/)
-    {
-    }
-    virtual bool IsControllerStateC() { return false; }
-    virtual bool IsControllerStateD() { return false; }
     virtual void ExportNksFiles() {}
     // Rewrites where an imported preset's extra files go (relative to the
     // user presets folder); the base leaves them.
@@ -241,20 +173,8 @@ public:
     {
         return false;
     }
-    virtual bool IsControllerStateE() { return false; }
     virtual std::string GetParameterDisplayName(const std::string& name) { return name; }
     virtual void SetPreviewUrl(const std::string& /*url*/) {}
-    virtual void ResetControlParameterD() {}
-    virtual IUndoSystem* GetUndoSystem() { return nullptr; }
-    virtual IUndoSystemGetter* GetUndoSystemGetter() { return nullptr; }
-    // Runs change, which sets many values to another whole sound (the other
-    // of an A/B pair), as one change of the sound: the plug-in hands the
-    // values to its engine together, faded, and tells the host once.
-    // Message thread. The base runs it as it is.
-    virtual void ApplySoundChange(const std::function<void()>& change) { change(); }
-    virtual void StorePresetStateForUndo(bool /*flag*/) {}
-    virtual void PushPresetUndoableChange() {}
-    virtual void FinishPresetUndoStep() {}
 
     // ---- The current preset (message thread) ----
     // Makes preset the current one (child 0, or a single preset for any
@@ -382,12 +302,6 @@ public:
     std::vector<uint32_t> PrepareSlotParameterIds(uint32_t slot, int32_t options);
 
     // ---- What the editor's actions ask beyond the base interface ----
-    // True while a preset (or its samples) is being loaded.
-    virtual bool IsLoadingPreset() const { return IsPresetLoading(); }
-    // Kept set while a local preset of part of the instrument is loaded.
-    virtual void SetLocalPresetLoading(bool /*loading*/) {}
-    // The versioned name of the instrument of a processor slot.
-    virtual std::string GetSlotInstrumentName(int32_t /*slot*/) const { return {}; }
     // Copies the current preset's settings of the source part to the
     // destination part through the wrapper; the host wrapper's manager does.
     virtual void MovePresetBetweenSlots(int32_t /*source*/, int32_t /*destination*/, int32_t /*childIndex*/,

@@ -8,7 +8,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/widgets/MultiSampleMemory.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/MultiSampleMemory.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

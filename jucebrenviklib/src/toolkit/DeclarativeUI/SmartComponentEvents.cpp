@@ -7,7 +7,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/actions/IAccessibilityLayer.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/IAccessibilityLayer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IAccessibilityLayersManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI

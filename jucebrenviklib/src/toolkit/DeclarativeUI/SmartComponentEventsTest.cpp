@@ -3,7 +3,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/actions/IAccessibilityLayer.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/IAccessibilityLayer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IAccessibilityLayersManager.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 

@@ -6,7 +6,7 @@
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/actions/IAccessibilityLayer.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/IAccessibilityLayer.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -7,7 +7,7 @@
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/actions/IAccessibilityLayer.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/IAccessibilityLayer.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI

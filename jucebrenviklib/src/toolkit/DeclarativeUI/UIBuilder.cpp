@@ -32,7 +32,7 @@
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/actions/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
@@ -133,6 +133,8 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
         [this](const std::string& component, const std::string& parameter, bool& internal)
     { return ResolveParameterId(component, parameter, internal); };
     mShared.mStrict = (mBuildFlags & 2u) != 0;
+    mResolutions = std::make_unique<UIResolutions>(mShared, *this);
+    mStyles = std::make_unique<PredefinedStyles>(mShared, *this);
     mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
 }
 
@@ -321,7 +323,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
                 ForEachBuiltWidget([](SmartComponent& widget) { widget.InitAsynchronouslyAtTheEnd(); });
             InitAsynchronouslyAtTheEnd();
         }
-        ReportBuildTimes();
+        mTimes.Report(mShared.mComponents.size());
     }
     catch (const std::exception& exception)
     {
@@ -354,7 +356,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
         }
     }
     // The main document goes with this call; its styles must not outlive it.
-    ReleaseStyles();
+    mStyles->Release();
     mCurrentFile.clear();
     return result;
 }
@@ -397,10 +399,55 @@ bool UIBuilder::BuildConstantsAndMacrosNode(const XmlNode* element, bool predefi
         UIBuilderUtils::ForEachChildNode(
             element, mShared, {},
             [this, &result](const XmlNode* child) { result = BuildConstantNode(child) && result; }, 0);
-    AddConstantsTime(
+    mTimes.AddConstants(
         std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start)
             .count());
     return result;
+}
+
+void UIBuilder::BuildResolutionsNode(const XmlNode* element)
+{
+    std::vector<ResolutionEntry>& resolutions = mShared.mResolutions;
+    resolutions.clear();
+    if (element == nullptr)
+        return;
+    for (XMLUtils::FoundNode child = XMLUtils::FindChildNode(element, {}); child; XMLUtils::Advance(child))
+    {
+        // The named file's sizes stand for all of this node's.
+        if (NameOf(child.node) == "xmlfile")
+        {
+            LoadResolutionsXmlFile(child.node);
+            break;
+        }
+        const XmlAttribute* name = XMLUtils::GetAttribute("name", child.node, nullptr);
+        XMLUtils::RequireAttribute(name, __FILE__, __LINE__, "name");
+        ResolutionEntry entry;
+        entry.name = std::string(ValueOf(name));
+        entry.imageFolder = XMLUtils::GetAttributeString("path", child.node, nullptr, entry.name);
+        entry.width = XMLUtils::GetAttributeWithMax<int32_t>(
+            "w", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
+        entry.height = XMLUtils::GetAttributeWithMax<int32_t>(
+            "h", child.node, nullptr, mShared.mNumericConstants, INT32_MAX, "resolution " + entry.name);
+        if (entry.width < 0 || entry.height < 0)
+            BRENVIK_THROW("Resolution " + entry.name + " has a negative size");
+        resolutions.push_back(std::move(entry));
+    }
+
+    mResolutions->CheckAgainstSizeParameter();
+}
+
+void UIBuilder::LoadResolutionsXmlFile(const XmlNode* element)
+{
+    const XmlAttribute* filename = XMLUtils::GetAttribute("filename", element, nullptr);
+    XMLUtils::RequireAttribute(filename, __FILE__, __LINE__, "filename");
+    ProcessViewDocument(mShared.ReplaceConstants(ValueOf(filename)),
+                        [this](const XmlNode* root)
+                        {
+                            BuildConstantsAndMacrosNode(FirstChild(root, "constants"), /*predefined=*/false);
+                            BuildResolutionsNode(FirstChild(root, "resolutions"));
+                            if (mShared.mSlotIndex == 0)
+                                InitLookAndFeel(FirstChild(root, "lookandfeel"));
+                        });
 }
 
 void UIBuilder::SetPredefinedConstants()
@@ -521,7 +568,7 @@ void UIBuilder::BuildStringConstant(const XmlNode* element, const std::string& n
         const uint32_t id =
             ResolveParameterId(name, mShared.BasicShared::ReplaceConstants(ValueOf(parameter)), internal);
         mShared.mSizeParameter = static_cast<int32_t>(id);
-        if (const IParameterController* controller = GetSizeController())
+        if (const IParameterController* controller = mResolutions->GetSizeController())
             mShared.mCurrentResolution = controller->GetValueText();
         return;
     }
@@ -572,166 +619,13 @@ std::optional<std::string> UIBuilder::SelectParameterValue(const XmlNode* elemen
 
 void UIBuilder::BuildPredefinedStylesNode(const XmlNode* element)
 {
-    if (element == nullptr)
-        return;
-    const XmlNode* outer = std::exchange(mStylesContainer, element);
-    ReadPredefinedStyles(element);
-    mStylesContainer = outer;
-}
-
-void UIBuilder::ReadPredefinedStyles(const XmlNode* element)
-{
-    for (const XmlNode* child = element->first_node(); child != nullptr; child = child->next_sibling())
-    {
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string_view kind = NameOf(child);
-        if (kind == "predef-xml-file")
-        {
-            LoadPredefinedStylesXmlFile(child);
-        }
-        else if (kind == "predefined-style")
-        {
-            AddPredefinedStyle(child);
-        }
-        else if (kind == "array")
-        {
-            for (const XMLUtils::SAliasMap& record : XMLUtils::ReplaceNodeGetListOfAliasMap(child, mShared))
-            {
-                XMLUtils::OverrideStringConstants(record.aliases, mShared.mStringConstants,
-                                                  mShared.mBracketMode);
-                const XmlNode* styles = FirstChild(record.node, "predefined-styles");
-                CheckRequiredNode(styles, __FILE__, __LINE__, "predefined-styles");
-                ReadPredefinedStyles(
-                    UIBuilderUtils::CopyNodeWithConstants(StyleCopies(), NameOf(styles), nullptr, styles,
-                                                          mShared.mStringConstants, mShared.mBracketMode));
-            }
-        }
-        else if (kind == "for")
-        {
-            XMLUtils::ForEachLoopStep(child, mShared, true,
-                                      [this, child]
-                                      {
-                                          ReadPredefinedStyles(UIBuilderUtils::CopyNodeWithConstants(
-                                              StyleCopies(), NameOf(child), nullptr, child,
-                                              mShared.mStringConstants, mShared.mBracketMode));
-                                      });
-        }
-        else if (kind == "if")
-        {
-            const XmlAttribute* constant = XMLUtils::GetAttribute("constant", child, nullptr);
-            XMLUtils::RequireAttribute(constant, __FILE__, __LINE__, "constant", "if");
-            const int32_t value = XMLUtils::detail::CheckedConvert<int32_t>(
-                XMLUtils::EvaluateWithConstants(mShared, ValueOf(constant)), INT32_MAX, "constant", "if");
-            const bool anyPositive =
-                XMLUtils::GetAttribute("positive_or_negative", child, nullptr) != nullptr;
-            if ((anyPositive && value > 0) || value == 1)
-                ReadPredefinedStyles(child);
-            else if (value != 0)
-                BRENVIK_THROW("<if>: constant must evaluate to 0 or 1.");
-        }
-        else
-        {
-            BRENVIK_THROW("predefined-styles    - Node not existing    " + std::string(kind));
-        }
-    }
-}
-
-void UIBuilder::AddPredefinedStyle(const XmlNode* element)
-{
-    const XmlAttribute* titleAttribute = XMLUtils::GetAttribute("title", element, nullptr);
-    XMLUtils::RequireAttribute(titleAttribute, __FILE__, __LINE__, "title");
-    const std::string title = mShared.BasicShared::ReplaceConstants(ValueOf(titleAttribute));
-    const size_t colon = title.find(':');
-    const std::string name = title.substr(0, colon);
-    const XmlNode* style = element;
-    if (colon != std::string::npos)
-    {
-        const std::string baseName = title.substr(colon + 1);
-        const auto base = mShared.mPredefinedStyles.find(baseName);
-        if (base == mShared.mPredefinedStyles.end())
-            BRENVIK_THROW("Style    " + baseName + " not found in predefined styles so " + name +
-                          " can't inherits from");
-        // Inheritance is resolved once, here: the new style is the base with
-        // the declaration's attributes laid over it and its children after
-        // the base's. Both are copied; the documents stay as they were read.
-        static const StringConstantMap kAsWritten;
-        XmlDocument& copies = StyleCopies();
-        XmlNode* inherited = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(base->second), nullptr,
-                                                                   base->second, kAsWritten, false);
-        XmlNode* ownCopy = UIBuilderUtils::CopyNodeWithConstants(copies, NameOf(element), nullptr, element,
-                                                                 kAsWritten, false);
-        while (XmlAttribute* attribute = ownCopy->first_attribute())
-        {
-            ownCopy->remove_attribute(attribute);
-            if (XmlAttribute* same = inherited->first_attribute(attribute->name(), attribute->name_size()))
-                inherited->remove_attribute(same);
-            inherited->append_attribute(attribute);
-        }
-        while (XmlNode* child = ownCopy->first_node())
-        {
-            ownCopy->remove_node(child);
-            inherited->append_node(child);
-        }
-        if (XmlAttribute* inheritedTitle = inherited->first_attribute("title", 5))
-            inherited->remove_attribute(inheritedTitle);
-        style = inherited;
-    }
-    if (!mShared.mPredefinedStyles.emplace(name, style).second)
-        BRENVIK_THROW("Style    " + name + " already found    in predefined styles");
-    if (mStylesContainer != nullptr)
-        mDeclaredStyles[mStylesContainer].push_back(name);
+    mStyles->Read(element);
 }
 
 void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
 {
     LoadKeptViewFile(element, [this](const XmlNode* root)
                      { BuildPredefinedStylesNode(FirstChild(root, "predefined-styles")); });
-}
-
-void UIBuilder::CleanPredefinedStylesFromNode(const XmlNode* element)
-{
-    const auto declared = mDeclaredStyles.find(element);
-    if (declared == mDeclaredStyles.end())
-        return;
-    for (const std::string& name : declared->second)
-        mShared.mPredefinedStyles.erase(name);
-    mDeclaredStyles.erase(declared);
-}
-
-XmlDocument& UIBuilder::StyleCopies()
-{
-    if (mStyleCopies == nullptr)
-        mStyleCopies = std::make_unique<XmlDocument>();
-    return *mStyleCopies;
-}
-
-void UIBuilder::ReleaseStyles()
-{
-    mShared.mPredefinedStyles.clear();
-    mDeclaredStyles.clear();
-    mStylesContainer = nullptr;
-    mStyleCopies.reset();
-}
-
-void UIBuilder::ReportBuildTimes()
-{
-    int64_t total = 0;
-    for (const auto* times : {&mComponentBuildTimes, &mActionBuildTimes})
-    {
-        for (const auto& [name, microseconds] : *times)
-        {
-            BRENVIK_LOG("timing", kLogDebug, "[", name, "] BuildUI Loading time : ", microseconds / 1000,
-                        " ms.");
-            total += microseconds;
-        }
-    }
-    BRENVIK_LOG("timing", kLogInfo, "[CONSTANTS] BuildUI Loading time : ", mConstantsTime / 1000, " ms.");
-    BRENVIK_LOG("timing", kLogInfo, "[COMPONENTS+ACTIONS] BuildUI Loading time : ", total / 1000, " ms.");
-    const int32_t imageTime =
-        BrenvikImageManager::IsCreated() ? BrenvikImageManager::GetInstance()->GetLoadingTime() : 0;
-    BRENVIK_LOG("timing", kLogInfo, "[IMAGES] BuildUI Loading time : ", imageTime / 1000, " ms.");
-    BRENVIK_LOG("timing", kLogInfo, "[XML] Parse file OK. (", mShared.mComponents.size(), " Components)");
 }
 
 void UIBuilder::WriteUsedComponents() const

@@ -15,7 +15,11 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/BuildTimes.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/PredefinedStyles.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderHooks.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIResolutions.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -46,7 +50,6 @@ class DebugWindow;
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
 
-class IResolutionListener;
 class ISmartComponentListener;
 class SmartComponent;
 
@@ -72,7 +75,9 @@ using ViewDocumentPtr = std::unique_ptr<ViewDocument>;
 // the files it names, and runs the build phases in a fixed order, timing and
 // logging each. A failed build keeps an error text that the base view shows.
 // Message thread only.
-class UIBuilder : public IParameterControllerGenerator
+class UIBuilder : public IParameterControllerGenerator,
+                  public UIBuilderHooks,
+                  public PredefinedStyles::IStyleFiles
 {
 public:
     using Resolution = ResolutionEntry;
@@ -144,42 +149,13 @@ public:
         mPerformanceListener = listener;
     }
 
-    // The sizes in document order; the last is the reference.
-    const std::vector<Resolution>& GetResolutions() const { return mShared.mResolutions; }
-    void SetResolutions(std::vector<Resolution> resolutions)
-    {
-        mShared.mResolutions = std::move(resolutions);
-    }
-    const std::string& GetCurrentResolution() const { return mShared.mCurrentResolution; }
-    // Applies the current size to the root: its size, drawing scale and
-    // fonts. Never throws: the size parameter's changes call it.
-    virtual void UpdateRootCompSize();
-    // Makes the named size current (the name may match no entry), moves the
-    // size parameter to it, sizes the root and tells the listeners. Never
-    // throws; a call made while it runs is ignored.
-    virtual void SetResolution(const std::string& name);
-    // The size after the current one; false, with nothing changed, at the
-    // last entry or for a current name that is not in the list.
-    bool SelectNextResolution();
-    // The size before the current one; false at the first entry. A current
-    // name that is not in the list applies the last entry.
-    bool SelectPreviousResolution();
-    // The stored size when it fits the display the root is on, else the
-    // last size of the list that fits it (the first when none does).
-    void SelectResolutionForScreen();
-    void SelectInitialResolution(int32_t usableWidth, int32_t usableHeight, float displayScale);
-    // The images of the first size whose folder, at the display's pixel
-    // density, is as fine as the current size. Never throws.
-    virtual void UpdateImageFolder();
-    // Told after every size change, in the order added; not owned.
-    void AddResolutionListener(IResolutionListener* listener);
-    void RemoveResolutionListener(IResolutionListener* listener);
-    // The window resizer buttons built, in order; each size change gives
-    // them their extra size again.
-    const std::vector<juce::Component::SafePointer<SmartComponent>>& GetWindowResizers() const
-    {
-        return mWindowResizers;
-    }
+    // The sizes the editor comes in, the one in force and who follows it.
+    UIResolutions& Resolutions() const { return *mResolutions; }
+    // The size operations of the build, through the sizes above. Never
+    // throw: the size parameter's changes and key presses call them.
+    virtual void UpdateRootCompSize() { mResolutions->UpdateRootCompSize(); }
+    virtual void SetResolution(const std::string& name) { mResolutions->SetResolution(name); }
+    virtual void UpdateImageFolder() { mResolutions->UpdateImageFolder(); }
 
     virtual std::string GetSkinsFolder() const { return std::string(ViewLayoutNames::SkinsFolder); }
     // Stores a skin of the list as this slot's choice; with rebuild, asks
@@ -209,23 +185,9 @@ public:
     void CloseDebugWindow();
     Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
 
-    // Hooks through which derived builders add their own widgets and
-    // actions; the elements are RapidXml nodes.
-    virtual bool AcceptSharedComponentNode(const void*) { return true; }
-    virtual SmartComponent* CreateProductComponent(const void*, const std::string&) { return nullptr; }
-    virtual SmartComponent* CreateInstrumentComponent(const void*, const std::string&, bool& handled)
-    {
-        handled = true;
-        return nullptr;
-    }
-    // Asked for an action element the vocabulary does not hold, with its
-    // title; the result is owned by the caller.
-    virtual ISmartComponentListener* CreateProductAction(const void*, const std::string&) { return nullptr; }
     // The parameter name read as a decimal number.
     virtual uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
                                         bool& internal) const;
-    // Called just before the main view file is read.
-    virtual void PrepareBuild() {}
     // The product's display name ("PRODUCT_NAME" of the view files).
     virtual std::string GetProductName() const;
 
@@ -262,37 +224,14 @@ public:
     // "constants": its constants, resolutions and look and feel.
     void LoadResolutionsXmlFile(const XmlNode* element);
 
-    // Declares the style of a "predefined-style" element; a title
-    // "name:base" inherits the attributes and children of base.
-    void AddPredefinedStyle(const XmlNode* element);
+    // How long the last build spent on each kind of element.
+    BuildTimes& Times() { return mTimes; }
+
+    // The predefined styles of this build.
+    PredefinedStyles& Styles() const { return *mStyles; }
     // Reads the constants and styles of the file a "predef-xml-file" element
     // names; the file is kept until BuildUI ends.
-    void LoadPredefinedStylesXmlFile(const XmlNode* element);
-    // Removes the styles that this "predefined-styles" element declared
-    // (through loops, arrays and inheritance too), not those of the files it
-    // named.
-    void CleanPredefinedStylesFromNode(const XmlNode* element);
-
-    // What the view files read of the preset manager: its sound-design mode
-    // and a slot's stored preferences. This builder's preset manager offers
-    // neither.
-    virtual bool IsSoundDesignMode() const { return false; }
-    virtual bool GetSlotPreference(const std::string& /*key*/, std::string& /*value*/, int32_t /*slot*/) const
-    {
-        return false;
-    }
-    virtual void SetSlotPreference(const std::string& /*key*/, const std::string& /*value*/, bool /*flag*/,
-                                   int32_t /*slot*/)
-    {
-    }
-
-    // Component build times by element name, in microseconds.
-    std::map<std::string, int32_t>& GetComponentBuildTimes() { return mComponentBuildTimes; }
-    std::map<std::string, int32_t>& GetActionBuildTimes() { return mActionBuildTimes; }
-    // The layouts of the last actions element, in creation order; the
-    // actions table owns them.
-    const std::vector<ISmartComponentListener*>& GetLayouts() const { return mLayouts; }
-    void AddConstantsTime(int64_t microseconds) { mConstantsTime += microseconds; }
+    void LoadPredefinedStylesXmlFile(const XmlNode* element) override;
 
 protected:
     // The phases in build order. Each is a step of its own so that the
@@ -308,9 +247,6 @@ protected:
     virtual bool InitLookAndFeel(const XmlNode* element);
     // Reads the sizes and checks them against the size parameter's items.
     virtual void BuildResolutionsNode(const XmlNode* element);
-    // The usable area and pixel density of the display that shows the
-    // root's top-left corner; false without a display.
-    virtual bool GetRootDisplay(int32_t& usableWidth, int32_t& usableHeight, float& scale) const;
     virtual void BuildPredefinedStylesNode(const XmlNode* element);
     // Drops the message manager, tooltip managers and colour selector of a
     // previous build.
@@ -369,12 +305,6 @@ private:
     // The "val" of the child of element at the current value of the
     // parameter "param" names; none when no child is at that position.
     std::optional<std::string> SelectParameterValue(const XmlNode* element, const std::string& constant);
-    void ReadPredefinedStyles(const XmlNode* element);
-    // The document that owns the copies of style elements.
-    XmlDocument& StyleCopies();
-    // Styles point into these; emptied with the table.
-    void ReleaseStyles();
-    void ReportBuildTimes();
     void WriteUsedComponents() const;
     std::string RelativeToResources(const std::string& path) const;
     // The widget of a registered kind, null when no kind has the tag; a kind
@@ -392,12 +322,6 @@ private:
     std::unique_ptr<ISmartComponentListener> CreateAction(const XmlNode* element, std::string_view name,
                                                           const std::string& title);
     void RegisterAction(std::unique_ptr<ISmartComponentListener> action, const std::string& title);
-    // The index of the current size, or -1.
-    int32_t FindCurrentResolution() const;
-    // The size parameter's controller, made on first use; null without a
-    // size parameter.
-    IParameterController* GetSizeController();
-    void ApplyResolution(size_t index);
     // The skin of that name or sub-skin file, or null.
     const SkinEntry* FindSkin(const std::string& nameOrSubSkin) const;
 
@@ -409,25 +333,15 @@ private:
     // Element names of this build whose class is not built yet, with the
     // file that named them: each pair is reported once.
     std::set<std::pair<std::string, std::string>> mReportedPlaceholders;
-    std::map<std::string, int32_t> mComponentBuildTimes;
-    std::map<std::string, int32_t> mActionBuildTimes;
+    // The layouts of the last actions element, in creation order; the
+    // actions table owns them.
     std::vector<ISmartComponentListener*> mLayouts;
-    int64_t mConstantsTime = 0;
+    BuildTimes mTimes;
     Performance::IPerformanceManager* mPerformanceListener = nullptr;
     // Template and style files, kept until BuildUI ends.
     std::vector<ViewDocumentPtr> mKeptDocuments;
-    std::unique_ptr<XmlDocument> mStyleCopies;
-    // The styles that each "predefined-styles" element declared.
-    std::map<const XmlNode*, std::vector<std::string>> mDeclaredStyles;
-    // The element whose styles are being read.
-    const XmlNode* mStylesContainer = nullptr;
-    // Kept once created: it tells the current size on every later build.
-    std::unique_ptr<IParameterController> mSizeController;
     // The nested view files being read, outermost first.
     std::vector<std::string> mOpenFiles;
-    bool mSettingResolution = false;
-    std::vector<IResolutionListener*> mResolutionListeners;
-    std::vector<juce::Component::SafePointer<SmartComponent>> mWindowResizers;
     std::function<void()> mRebuildRequest;
     WrapperLib::PresetManager* mPresetManager;
     IMidiAssignmentManager* mMidiAssignmentManager;
@@ -440,6 +354,8 @@ private:
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
     IStatusBar* mStatusBar = nullptr;
     SShared mShared;
+    std::unique_ptr<UIResolutions> mResolutions;
+    std::unique_ptr<PredefinedStyles> mStyles;
     // Gone before the build context, whatever the layers point at.
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
     // Gone first: its controller listens to the built components.

@@ -15,8 +15,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/actions/AccessibilityLayersManager.h"
-#include "jucebrenviklib/src/toolkit/actions/TabbedGroup.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/TabbedGroup.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -133,7 +133,7 @@ void UIBuilder::BuildAction(const XmlNode* element)
             }
         }
     }
-    AddActionBuildTime(mActionBuildTimes[name], start);
+    AddActionBuildTime(mTimes.Actions()[name], start);
 }
 
 std::unique_ptr<ISmartComponentListener>

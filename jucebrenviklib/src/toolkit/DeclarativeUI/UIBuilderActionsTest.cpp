@@ -172,7 +172,7 @@ TEST_F(UIBuilderActionsTest, ConnectionsBetweenComponentsAndActionsAreMadeAndUnd
     p.out(26);
     EXPECT_EQ(b.getWidth(), 25);
     EXPECT_EQ(builder.calls, (Calls{"p(40)", "p(25)", "p(26)"}));
-    EXPECT_EQ(builder.GetActionBuildTimes().count("connect"), 1u);
+    EXPECT_EQ(builder.Times().Actions().count("connect"), 1u);
 }
 
 TEST_F(UIBuilderActionsTest, AnActionIsRegisteredOnceUnderItsTitle)
@@ -223,7 +223,7 @@ TEST_F(UIBuilderActionsTest, ActionsThatCannotBeMadeAreLoggedAndSkipped)
     EXPECT_EQ(log.Matching("the tutorial player t is not built").size(), 1u);
     // Nested groups are built; a layer is neither registered nor timed.
     std::set<std::string> timed;
-    for (const auto& [name, microseconds] : builder.GetActionBuildTimes())
+    for (const auto& [name, microseconds] : builder.Times().Actions())
         timed.insert(name);
     EXPECT_EQ(timed, (std::set<std::string>{"tuto_action"}));
     EXPECT_EQ(builder.GetShared().mUsedComponents,
@@ -416,7 +416,7 @@ TEST_F(UIBuilderActionsTest, ASlotViewSkipsConnectionsFromMainEditorOnlyComponen
         slot.Add(name);
     ASSERT_EQ(slot.Build(actions), "");
     EXPECT_TRUE(ConnectionsOf(slot, {"a", "b"}).empty());
-    EXPECT_EQ(slot.GetActionBuildTimes().count("connect"), 1u);
+    EXPECT_EQ(slot.Times().Actions().count("connect"), 1u);
 
     // The main editor connects them.
     ActionsBuilder main;
@@ -448,8 +448,8 @@ TEST_F(UIBuilderActionsTest, TheBuildCreatesWiresAndStartsItsActions)
     p.out(12);
     EXPECT_EQ(builder.components[1]->getWidth(), 12);
     // This instrument's slot view builds sliding groups as plain ones.
-    EXPECT_EQ(builder.GetActionBuildTimes().count("tabbed_group"), 1u);
-    EXPECT_EQ(builder.GetActionBuildTimes().count("sliding_tabbed_group"), 0u);
+    EXPECT_EQ(builder.Times().Actions().count("tabbed_group"), 1u);
+    EXPECT_EQ(builder.Times().Actions().count("sliding_tabbed_group"), 0u);
 
     // A failing action ends the build; what was made before it stays.
     const std::string failing = folder.Write("failing.xml", R"x(<rootnode>

@@ -20,7 +20,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/toolkit/graphics/EffectComponentFactory.h"
-#include "jucebrenviklib/src/toolkit/widgets/MultiSampleMemory.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/MultiSampleMemory.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -143,7 +143,7 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
         BRENVIK_THROW("[XML] " + std::string(static_cast<size_t>(depth) * 4u, ' ') + "(" +
                       std::to_string(depth) + ") Node not existing " + tag + " title = " + name);
     AddComponent(component, parent, element);
-    int32_t& time = mComponentBuildTimes[tag];
+    int32_t& time = mTimes.Components()[tag];
     time += ComponentsElapsedMicroseconds(start);
 
     if (buildChildren && !BuildComponentsNode(element, component, depth + 1))
@@ -151,7 +151,7 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
 
     start = std::chrono::steady_clock::now();
     component->UpdateAfterChildrenLoading();
-    mComponentBuildTimes[tag] += ComponentsElapsedMicroseconds(start);
+    mTimes.Components()[tag] += ComponentsElapsedMicroseconds(start);
 }
 
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
@@ -195,7 +195,7 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
             {
                 if (dynamic_cast<IWindowResizer*>(dialog) != nullptr)
-                    mWindowResizers.emplace_back(dialog);
+                    mResolutions->AddWindowResizer(dialog);
                 return dialog;
             }
         if (SmartComponent* decorated = CreateEffectComponent(element, tag, name, mShared))
@@ -337,7 +337,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
                                 BuildActionsNode(actions);
                             // The file's styles and templates point into its document.
                             if (styles != nullptr)
-                                CleanPredefinedStylesFromNode(styles);
+                                mStyles->CleanPredefinedStylesFromNode(styles);
                             if (templates != nullptr)
                                 RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
                         });
@@ -353,7 +353,7 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
     if (tag == "predef-xml-file")
         LoadPredefinedStylesXmlFile(element);
     else if (tag == "predefined-style")
-        AddPredefinedStyle(element);
+        mStyles->AddPredefinedStyle(element);
     else if (tag == "template-xml-file")
         LoadTemplateXmlFile(element);
     else if (tag == "messagemanager")

@@ -12,12 +12,12 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
-#include "jucebrenviklib/src/toolkit/actions/DraggableModulationContainer.h"
+#include "jucebrenviklib/src/toolkit/actions/modulation/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/ModulationDragSourceDisplay.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/ModulationDragSourceDisplay.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -125,8 +125,8 @@ TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
     EXPECT_EQ(builder->FindComponent("ignored"), nullptr);
     EXPECT_TRUE(builder->FindComponent("b")->isVisible());
     EXPECT_EQ(builder->FindComponent("k")->getParentComponent(), builder->FindComponent("group"));
-    EXPECT_EQ(builder->GetComponentBuildTimes().count("tuto-list"), 1u);
-    EXPECT_EQ(builder->GetComponentBuildTimes().count("smartcomponent"), 1u);
+    EXPECT_EQ(builder->Times().Components().count("tuto-list"), 1u);
+    EXPECT_EQ(builder->Times().Components().count("smartcomponent"), 1u);
 }
 
 // Clicks every widget under component, depth first.

@@ -176,7 +176,7 @@ TEST(UIBuilderConstantsTest, SkinAndSizeSteerTheBuild)
             log.Matching("[UIBuilder] Found __SKIN__ macro definition but no skins are available.").size(),
             1u);
         EXPECT_EQ(builder.GetShared().mStringConstants.count("__SIZE__"), 0u);
-        EXPECT_EQ(builder.GetCurrentResolution(), "85%");
+        EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "85%");
         EXPECT_EQ(builder.GetShared().mSizeParameter, 3);
     }
     WalkingBuilder builder;

@@ -155,7 +155,7 @@ TEST(UIBuilderStylesTest, CleaningRemovesWhatTheElementDeclaredButNotItsFiles)
     builder.BuildPredefinedStylesNode(xml.Node("early"));
     builder.BuildPredefinedStylesNode(xml.Node("predefined-styles"));
     EXPECT_EQ(builder.GetShared().mPredefinedStyles.size(), 6u);
-    builder.CleanPredefinedStylesFromNode(xml.Node("predefined-styles"));
+    builder.Styles().CleanPredefinedStylesFromNode(xml.Node("predefined-styles"));
     std::string left;
     for (const auto& [name, style] : builder.GetShared().mPredefinedStyles)
         left += name + ",";

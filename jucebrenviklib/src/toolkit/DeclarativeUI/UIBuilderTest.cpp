@@ -64,8 +64,8 @@ protected:
     bool BuildComponentsNode(const XmlNode* element, SmartComponent*, int32_t) override
     {
         steps.push_back("components " + IdOf(element));
-        GetComponentBuildTimes()["knob"] = 2500;
-        GetActionBuildTimes()["link"] = 1600;
+        Times().Components()["knob"] = 2500;
+        Times().Actions()["link"] = 1600;
         return true;
     }
     bool BuildActionsNode(const XmlNode* element) override
@@ -335,17 +335,20 @@ TEST(UIBuilderTest, NextAndPreviousSizeStopAtTheEnds)
     for (const Case& c : cases)
     {
         UIBuilder builder(nullptr, nullptr, nullptr, 0);
-        builder.SetResolutions(
+        builder.Resolutions().SetResolutions(
             {{"80%", "80/", 800, 480}, {"90%", "90/", 900, 540}, {"100%", "100/", 1000, 600}});
         builder.SetResolution(c.current);
-        EXPECT_EQ(c.next ? builder.SelectNextResolution() : builder.SelectPreviousResolution(), c.applied)
+        EXPECT_EQ(c.next ? builder.Resolutions().SelectNextResolution()
+                         : builder.Resolutions().SelectPreviousResolution(),
+                  c.applied)
             << c.current << (c.next ? " next" : " previous");
-        EXPECT_EQ(builder.GetCurrentResolution(), c.after) << c.current << (c.next ? " next" : " previous");
+        EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), c.after)
+            << c.current << (c.next ? " next" : " previous");
     }
 
     UIBuilder empty(nullptr, nullptr, nullptr, 2);
-    EXPECT_FALSE(empty.SelectNextResolution());
-    EXPECT_FALSE(empty.SelectPreviousResolution());
+    EXPECT_FALSE(empty.Resolutions().SelectNextResolution());
+    EXPECT_FALSE(empty.Resolutions().SelectPreviousResolution());
     EXPECT_EQ(empty.GetLastError(), "");
     EXPECT_EQ(empty.GetSlotIndex(), 2);
 }

@@ -9,9 +9,9 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
-#include "jucebrenviklib/src/toolkit/widgets/ISRows.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultList.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultListHeader.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ISRows.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultListHeader.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

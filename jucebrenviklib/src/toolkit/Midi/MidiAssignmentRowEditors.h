@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/UncontrolledSlider.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -16,7 +16,7 @@
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBSeparator.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

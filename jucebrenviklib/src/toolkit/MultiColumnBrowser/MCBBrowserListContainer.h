@@ -8,7 +8,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

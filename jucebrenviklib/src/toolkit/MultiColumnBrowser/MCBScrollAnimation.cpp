@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "jucebrenviklib/src/toolkit/actions/Easing.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/Easing.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -10,7 +10,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace juce
 {

@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "jucebrenviklib/src/toolkit/widgets/ISRows.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ISRows.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -309,7 +309,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
         button->AddListener(this);
     if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
-        mPresetManager->GetPresetBrowserController().SetToolbar(this);
+        mPresetManager->GetPresetBrowserController().Toolbar().Attach(this);
         mRegistered = true;
     }
     UpdateFavoriteButton();
@@ -1293,7 +1293,7 @@ void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& menu)
                         {
                             bar.Emit("ZoomOut");
                             if (bar.mBuilder != nullptr)
-                                bar.mBuilder->SelectPreviousResolution();
+                                bar.mBuilder->Resolutions().SelectPreviousResolution();
                         }));
     sizes.addItem(std::string("Zoom In") + (shortcuts ? " (Cmd +)" : ""),
                   OnBar(this,
@@ -1301,13 +1301,13 @@ void BrowserToolbarPreset::BuildSettingsMenuResolution(juce::PopupMenu& menu)
                         {
                             bar.Emit("ZoomIn");
                             if (bar.mBuilder != nullptr)
-                                bar.mBuilder->SelectNextResolution();
+                                bar.mBuilder->Resolutions().SelectNextResolution();
                         }));
     if (mBuilder != nullptr)
-        for (const DeclarativeUI::ResolutionEntry& size : mBuilder->GetResolutions())
+        for (const DeclarativeUI::ResolutionEntry& size : mBuilder->Resolutions().GetResolutions())
         {
             const std::string name = size.name;
-            sizes.addItem(name, true, name == mBuilder->GetCurrentResolution(),
+            sizes.addItem(name, true, name == mBuilder->Resolutions().GetCurrentResolution(),
                           OnBar(this,
                                 [name](BrowserToolbarPreset& bar)
                                 {

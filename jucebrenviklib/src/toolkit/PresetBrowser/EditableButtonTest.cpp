@@ -3,8 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -15,7 +15,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -9,7 +9,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib

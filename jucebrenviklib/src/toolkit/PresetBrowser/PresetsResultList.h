@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserRow.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/IPresetDragSource.h"
 #include "jucebrenviklib/src/toolkit/dialogs/PopupsHelper.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultList.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

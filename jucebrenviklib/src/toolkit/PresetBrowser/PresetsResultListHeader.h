@@ -6,7 +6,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultListHeader.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultListHeader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

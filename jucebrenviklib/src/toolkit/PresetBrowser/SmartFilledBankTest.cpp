@@ -285,7 +285,7 @@ TEST_F(BankMenuTest, RenamingIsCheckedAndExportGoesThroughTheToolbar)
     // Without a toolbar the export does nothing; with one it asks where.
     tile.RunBankCommand(ISmartFilledBank::kExportBankCommand, "Ours");
     BrowserToolbarPreset toolbar("bar", &rig.manager, false, 0, 0);
-    rig.browser->SetToolbar(&toolbar);
+    rig.browser->Toolbar().Attach(&toolbar);
     const std::string out = rig.folder / "ours.bank";
     toolbar.chooseSaveFile = [&](const std::string&, const std::string&,
                                  BrowserToolbarPreset::FileChoice done) { done(out); };

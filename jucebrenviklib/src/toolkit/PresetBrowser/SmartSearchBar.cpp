@@ -5,7 +5,7 @@
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBoxOptions.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBoxOptions.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

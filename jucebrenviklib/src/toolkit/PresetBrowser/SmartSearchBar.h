@@ -8,7 +8,7 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

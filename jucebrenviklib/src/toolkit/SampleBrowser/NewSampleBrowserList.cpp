@@ -12,8 +12,8 @@
 #include "jucebrenviklib/src/toolkit/SampleBrowser/SampleBrowserList.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -8,7 +8,7 @@
 
 #include "jucebrenviklib/src/model/Samples/SampleFiles.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -10,8 +10,8 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/FontFileNames.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

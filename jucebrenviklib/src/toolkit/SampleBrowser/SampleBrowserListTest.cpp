@@ -13,8 +13,8 @@
 #include "jucebrenviklib/src/toolkit/SampleBrowser/SampleBrowserTestSupport.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -6,7 +6,7 @@
 #include <system_error>
 
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/toolkit/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 #include "wrapperlib/src/core/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"

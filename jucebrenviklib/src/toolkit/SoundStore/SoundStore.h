@@ -12,8 +12,8 @@
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultList.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultListHeader.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultListHeader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -5,9 +5,9 @@
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/core/SoundStore/PackRecord.h"
-#include "jucebrenviklib/src/toolkit/widgets/ISRows.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultList.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultListHeader.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ISRows.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultListHeader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -21,11 +21,11 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoFocusComponent.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoListComponent.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoTextDisplay.h"
-#include "jucebrenviklib/src/toolkit/actions/MultipleStepComponentAnimator.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/MultipleStepComponentAnimator.h"
 #include "jucebrenviklib/src/toolkit/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

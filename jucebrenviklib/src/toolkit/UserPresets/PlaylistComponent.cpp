@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

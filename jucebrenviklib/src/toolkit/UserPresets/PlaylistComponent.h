@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/IPresetDragSource.h"
 #include "jucebrenviklib/src/toolkit/dialogs/PopupsHelper.h"
-#include "jucebrenviklib/src/toolkit/widgets/ResultList.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
 
 namespace juce
 {

@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/actions/ParamCopier.h"
-#include "jucebrenviklib/src/toolkit/widgets/CopyIcon.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/CopyIcon.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib

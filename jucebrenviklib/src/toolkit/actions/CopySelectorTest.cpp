@@ -10,7 +10,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/CopyIcon.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/CopyIcon.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/widgets/Combobox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/Combobox.h"
 #include "wrapperlib/src/core/actions/IParamAction.h"
 
 namespace Brenvik::JuceBrenvikLib

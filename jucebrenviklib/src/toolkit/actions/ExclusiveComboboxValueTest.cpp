@@ -6,7 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/Combobox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/Combobox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

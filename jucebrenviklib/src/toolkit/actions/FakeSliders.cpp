@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "jucebrenviklib/src/toolkit/widgets/Slider.h"
+#include "jucebrenviklib/src/toolkit/widgets/sliders/Slider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -17,8 +17,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/actions/SignalDispatcherLookup.h"
-#include "jucebrenviklib/src/toolkit/widgets/Combobox.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/Combobox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -13,8 +13,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/toolkit/actions/SignalDispatcherTestShared.h"
-#include "jucebrenviklib/src/toolkit/widgets/Combobox.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/Combobox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/HighlightTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/HighlightTestSupport.h"
 #include "wrapperlib/src/core/VST3/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -7,7 +7,7 @@
 #include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/actions/IAccessibilityLayer.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/IAccessibilityLayer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IAccessibilityLayersManager.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "basictools/testing/LogCapture.h"
-#include "jucebrenviklib/src/toolkit/actions/IAccessibilityLayer.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/IAccessibilityLayer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IAccessibilityLayersManager.h"

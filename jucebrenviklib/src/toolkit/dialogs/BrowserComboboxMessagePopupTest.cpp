@@ -3,7 +3,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/toolkit/dialogs/BrowserComboboxMessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

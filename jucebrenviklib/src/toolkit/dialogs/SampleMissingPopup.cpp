@@ -12,8 +12,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/graphics/AFont.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -1,7 +1,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
 
 #include "basictools/CException.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

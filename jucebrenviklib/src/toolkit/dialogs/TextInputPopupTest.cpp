@@ -7,7 +7,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

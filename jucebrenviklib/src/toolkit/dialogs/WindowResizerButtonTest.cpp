@@ -136,9 +136,10 @@ TEST_F(WindowResizerTest, ButtonOnAtLoadGrowsOnceAndEachResolutionReappliesIt)
           </components><actions/></rootnode>)");
     builder.BuildUI(main);
     ASSERT_EQ(builder.GetLastError(), "");
-    builder.SetResolutions({{"100%", "100/", 1000, 600}, {"150%", "150/", 1500, 900}});
-    ASSERT_EQ(builder.GetWindowResizers().size(), 1u);
-    auto* button = dynamic_cast<WindowResizerButton*>(builder.GetWindowResizers()[0].getComponent());
+    builder.Resolutions().SetResolutions({{"100%", "100/", 1000, 600}, {"150%", "150/", 1500, 900}});
+    ASSERT_EQ(builder.Resolutions().GetWindowResizers().size(), 1u);
+    auto* button =
+        dynamic_cast<WindowResizerButton*>(builder.Resolutions().GetWindowResizers()[0].getComponent());
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->widthStep, 200);
     EXPECT_EQ(button->heightStep, 60);

@@ -6,7 +6,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/actions/Easing.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/Easing.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

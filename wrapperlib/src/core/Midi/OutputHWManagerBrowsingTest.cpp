@@ -278,7 +278,7 @@ public:
     template <typename Pick> Texts Usage(Pick pick) const
     {
         Texts texts;
-        for (const PresetManager::UsageEvent& event : controller.mPresetManager->GetUsageEvents())
+        for (const PresetManager::UsageEvent& event : controller.mPresetManager->GetStatistics().GetEvents())
         {
             if (const std::string* text = pick(event))
                 texts.push_back(*text);

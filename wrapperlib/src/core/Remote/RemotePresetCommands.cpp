@@ -382,7 +382,7 @@ std::string RemoteController::Import(const Tokens& tokens)
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     if (lower == ".syx")
     {
-        manager->AddStatisticsEvent("Preset", "Import Sysex", 1);
+        manager->GetStatistics().Record("Preset", "Import Sysex", 1);
         std::vector<PresetData> presets;
         if (!readable)
             return "Error: The Sysex file could not be converted" + because;
@@ -390,7 +390,7 @@ std::string RemoteController::Import(const Tokens& tokens)
             return "Error: The Sysex file could not be converted.";
         return {};
     }
-    manager->AddStatisticsEvent("Preset", "Import Files", 1);
+    manager->GetStatistics().Record("Preset", "Import Files", 1);
     const std::string failure = "Error: An error occured while importing " + path;
     if (!readable)
         return failure + because;

@@ -24,7 +24,7 @@ void SendInstallStatistics(PresetManager* presetManager)
             continue;
         BRENVIK_LOG("internal", kLogInfo, "Sending statistic for ", marker);
         if (presetManager != nullptr)
-            presetManager->AddStatisticsEvent("Install", marker, 1);
+            presetManager->GetStatistics().Record("Install", marker, 1);
         if (!std::filesystem::remove(path, error))
             BRENVIK_LOG("internal", kLogError, "Failed to remove install check file: ", path.string());
     }

@@ -114,14 +114,15 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
     EXPECT_EQ(Brenvik::testing::ReadWhole(product.accessibilityPath), "1");
     EXPECT_TRUE(ControllerAccessibility::IsAccessibilityEnabled());
 
-    const nlohmann::json& session = product.controller->GetPresetManager()->GetUsageData().at("session_data");
+    const nlohmann::json& session =
+        product.controller->GetPresetManager()->GetStatistics().GetDocument().at("session_data");
     EXPECT_EQ(session.at("AppName"), "Morv V");
     EXPECT_EQ(session.at("Version_Id"), "1.7.4.6366");
     EXPECT_EQ(session.at("controller"), "Generic MIDI Controller");
     EXPECT_EQ(session.at("rev"), 2);
     EXPECT_FALSE(session.at("host").get<std::string>().empty());
 
-    const auto& events = product.controller->GetPresetManager()->GetUsageEvents();
+    const auto& events = product.controller->GetPresetManager()->GetStatistics().GetEvents();
     ASSERT_EQ(events.size(), 2u);
     EXPECT_EQ(events[0].mCategory, "Install");
     EXPECT_EQ(events[0].mName, "predbc_ko.info");

@@ -25,7 +25,7 @@ void MidiPresetBrowsing::OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserControlle
     case BrowseTarget::kPresetInSong:
         // The browser's manager is the controller's.
         if (PresetManager* manager = browser.GetPresetManager())
-            manager->AddStatisticsEvent("Preset", "CC Program Change", 1);
+            manager->GetStatistics().Record("Preset", "CC Program Change", 1);
         playlists->SelectPresetFromSongCursor(index);
         break;
     }

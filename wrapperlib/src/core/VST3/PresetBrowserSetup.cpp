@@ -177,8 +177,7 @@ void PresetBrowserSetup::CreateBrowserController(const std::string& databasePath
     std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller;
     if (store)
         controller = std::make_unique<JuceBrenvikLib::SoundStoreController>(
-            databasePath, mManager, names, std::string(),
-            JuceBrenvikLib::SoundStoreController::DefaultWorkingFolderParent());
+            databasePath, mManager, names, std::string(), JuceBrenvikLib::DefaultWorkingFolderParent());
     else
         controller = std::make_unique<JuceBrenvikLib::PresetBrowserController>(databasePath, mManager, names);
     // The factory bank ships with the bundle: the browser lists it from there

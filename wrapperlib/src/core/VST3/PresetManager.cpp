@@ -997,12 +997,6 @@ void PresetManager::ExportNksFiles()
         mController->GetExports().ExportNksText();
 }
 
-void PresetManager::MergeUsageData(const nlohmann::json& data)
-{
-    if (data.is_object())
-        mStatistics.Merge(data);
-}
-
 void PresetManager::FinishUsageStatistics()
 {
     mStatistics.AddPresetUsage(currentPreset.id);

@@ -440,37 +440,18 @@ public:
     void CancelPendingLoad();
 
     // The usage statistics document; objects merge recursively.
-    void MergeUsageData(const nlohmann::json& data);
-    const nlohmann::json& GetUsageData() const { return mStatistics.GetDocument(); }
+    // The session's usage document and events.
     UsageStatistics& GetStatistics() { return mStatistics; }
     // Termination: the current preset's time and the session record.
     void FinishUsageStatistics();
 
-    // One usage-statistics event.
-    struct UsageEvent
-    {
-        std::string mCategory;
-        std::string mName;
-        int32_t mCount = 0;
-        std::string mContent;
-    };
-    // count is the record's revision; an empty content writes none.
-    void AddStatisticsEvent(const std::string& category, const std::string& name, int32_t count,
-                            const std::string& content = {})
-    {
-        mUsageEvents.push_back({category, name, count, content});
-        if (content.empty())
-            mStatistics.AddEvent(category, name, count);
-        else
-            mStatistics.AddEvent(category, name, content, count);
-    }
+    using UsageEvent = UsageStatistics::Event;
     using IPresetManager::AddUsageEvent;
     void AddUsageEvent(const std::string& category, const std::string& action, const std::string& content,
                        int32_t count) override
     {
-        AddStatisticsEvent(category, action, count, content);
+        mStatistics.Record(category, action, count, content);
     }
-    const std::vector<UsageEvent>& GetUsageEvents() const { return mUsageEvents; }
 
     // Reserved internal parameter 12 of slot 0 to its item (0 for the first).
     void SetHardwareFilterDisplayItem(float item);
@@ -566,7 +547,6 @@ private:
     int32_t mLastChangedSlot = -1;
     int32_t mCategorySelection = 0;
     UsageStatistics mStatistics;
-    std::vector<UsageEvent> mUsageEvents;
     bool mUndoLoad = false;
     bool mStorePreview = false;
     bool mLocalPresetLoading = false;

@@ -151,7 +151,7 @@ void RecordSession(PresetManager& presets, uint32_t hostCode, const std::string&
     }
     nlohmann::json session = {{"AppName", "Morv V"}, {"Version_Id", "1.7.4.6366"},   {"wrapper", wrapper},
                               {"host", hostName},    {"controller", controllerName}, {"rev", 2}};
-    presets.MergeUsageData({{"session_data", session}});
+    presets.GetStatistics().Merge({{"session_data", session}});
 }
 
 } // namespace

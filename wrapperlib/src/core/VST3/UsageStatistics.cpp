@@ -117,6 +117,16 @@ void UsageStatistics::AddPresetUsage(const JuceBrenvikLib::PresetDataId& current
     mLastPresetStart = now;
 }
 
+void UsageStatistics::Record(const std::string& category, const std::string& name, int32_t count,
+                             const std::string& content)
+{
+    mEvents.push_back({category, name, count, content});
+    if (content.empty())
+        AddEvent(category, name, count);
+    else
+        AddEvent(category, name, content, count);
+}
+
 void UsageStatistics::Merge(const nlohmann::json& patch)
 {
     mDocument.merge_patch(patch);

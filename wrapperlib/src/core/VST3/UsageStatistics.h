@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -34,6 +35,20 @@ public:
     {
         AddEvent(category, event, nullptr, rev);
     }
+    // One event of this session, as it was reported.
+    struct Event
+    {
+        std::string mCategory;
+        std::string mName;
+        int32_t mCount = 0;
+        std::string mContent;
+    };
+    // Appends the event's record (count its revision; an empty content
+    // writes none) and keeps the event in the session's list.
+    void Record(const std::string& category, const std::string& name, int32_t count,
+                const std::string& content = {});
+    const std::vector<Event>& GetEvents() const { return mEvents; }
+
     // Charges the time since the last call to current ("Preset"/"Loaded")
     // and starts the next interval; the first call only starts it. A preset
     // of no instrument is not recorded.
@@ -48,6 +63,7 @@ public:
 
 private:
     nlohmann::json mDocument;
+    std::vector<Event> mEvents;
     SteadyClock mSteadyClock;
     WallClock mWallClock;
     std::chrono::steady_clock::time_point mSessionStart;

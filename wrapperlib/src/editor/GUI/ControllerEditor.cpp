@@ -189,7 +189,7 @@ JucedBaseView* ControllerEditor::CreateEditorView()
         }
         else if (JucedUIBuilder* builder = GetUIBuilder(0))
         {
-            builder->SelectResolutionForScreen();
+            builder->Resolutions().SelectResolutionForScreen();
         }
         mController.GetInstruments().RefreshSlotParameters(0, ParamSource::kController);
         if (root != nullptr)
@@ -263,9 +263,9 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
     bool built = build(nullptr);
     // The view files lay the editor out in their reference size, which only
     // the files themselves give: a root without a size is built again in it.
-    if (!built && !GetUIBuilder(0)->GetResolutions().empty())
+    if (!built && !GetUIBuilder(0)->Resolutions().GetResolutions().empty())
     {
-        const UIBuilder::Resolution reference = GetUIBuilder(0)->GetResolutions().back();
+        const UIBuilder::Resolution reference = GetUIBuilder(0)->Resolutions().GetResolutions().back();
         if (reference.width > 0 && reference.height > 0)
             built = build(&reference);
     }

@@ -9,8 +9,8 @@
 
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/SoftKeyboard.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/IButton.h"
+#include "jucebrenviklib/src/toolkit/widgets/keyboards/SoftKeyboard.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/ProcessDataRig.h"

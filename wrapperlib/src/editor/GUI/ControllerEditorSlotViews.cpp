@@ -182,7 +182,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     component->SetRenderContext(container->GetRenderContext());
     const JucedUIBuilder* mainBuilder = mUIBuilders[0].get();
     const std::string resolution =
-        mainBuilder != nullptr ? mainBuilder->GetCurrentResolution() : std::string();
+        mainBuilder != nullptr ? mainBuilder->Resolutions().GetCurrentResolution() : std::string();
     mUIBuilders[slot].reset();
 
     try

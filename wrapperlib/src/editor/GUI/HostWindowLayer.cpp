@@ -2,7 +2,7 @@
 
 #include "X11EventPump.h"
 #include "jucebrenviklib/src/toolkit/graphics/WindowRepaintRest.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 

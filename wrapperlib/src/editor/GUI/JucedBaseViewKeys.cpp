@@ -167,12 +167,12 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         const bool minus = keyCode == '-' || keyCode == juce::KeyPress::numberPadSubtract;
         if (plus && (flags == exactCommand || flags == (exactCommand | juce::ModifierKeys::shiftModifier)))
         {
-            builder->SelectNextResolution();
+            builder->Resolutions().SelectNextResolution();
             return true;
         }
         if (minus && flags == exactCommand)
         {
-            builder->SelectPreviousResolution();
+            builder->Resolutions().SelectPreviousResolution();
             return true;
         }
     }
@@ -189,7 +189,7 @@ void JucedBaseView::OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& b
 {
     browser.OpenBrowserFromToolbar();
     // Back to the list of every preset, where the search bar is.
-    JuceBrenvikLib::PresetBrowserController::PressButton(browser.GetBrowserViewButton());
+    JuceBrenvikLib::PressButton(browser.GetBrowserViewButton());
     if (auto* view = dynamic_cast<JuceBrenvikLib::PresetBrowser*>(browser.GetBrowserComponent()))
         view->StartSearch();
 }

@@ -11,7 +11,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/toolkit/widgets/CornerComponents.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/CornerComponents.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/fixtures/FakeRunLoop.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"

@@ -396,13 +396,13 @@ JuceBrenvikLib::DeclarativeUI::UIBuilder* JucedViewComp::GetBaseViewBuilder() co
 void JucedViewComp::ZoomIn()
 {
     if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = GetBaseViewBuilder())
-        builder->SelectNextResolution();
+        builder->Resolutions().SelectNextResolution();
 }
 
 void JucedViewComp::ZoomOut()
 {
     if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = GetBaseViewBuilder())
-        builder->SelectPreviousResolution();
+        builder->Resolutions().SelectPreviousResolution();
 }
 
 } // namespace Brenvik::WrapperLib

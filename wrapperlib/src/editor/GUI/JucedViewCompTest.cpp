@@ -301,7 +301,7 @@ TEST_F(JucedViewCompTest, SlotsActOnTheEditorView)
         []
         {
             UIBuilder builder(nullptr, nullptr, nullptr, 0);
-            builder.SetResolutions({{"90%", "90/", 900, 540}, {"100%", "100/", 1000, 600}});
+            builder.Resolutions().SetResolutions({{"90%", "90/", 900, 540}, {"100%", "100/", 1000, 600}});
             builder.SetResolution("90%");
             FakeView view;
             JucedViewComp root;
@@ -326,15 +326,15 @@ TEST_F(JucedViewCompTest, SlotsActOnTheEditorView)
 
             // Zooming needs the view's builder and stops at the ends.
             CallSlot(root, "ZoomIn");
-            EXPECT_EQ(builder.GetCurrentResolution(), "90%");
+            EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "90%");
             view.builder = &builder;
             CallSlot(root, "ZoomIn");
-            EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+            EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "100%");
             CallSlot(root, "ZoomIn");
-            EXPECT_EQ(builder.GetCurrentResolution(), "100%");
+            EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "100%");
             CallSlot(root, "ZoomOut");
             CallSlot(root, "ZoomOut");
-            EXPECT_EQ(builder.GetCurrentResolution(), "90%");
+            EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "90%");
         });
 }
 

@@ -66,18 +66,18 @@
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/Combobox.h"
-#include "jucebrenviklib/src/toolkit/widgets/EffectScreens.h"
-#include "jucebrenviklib/src/toolkit/widgets/FileDropTarget.h"
-#include "jucebrenviklib/src/toolkit/widgets/SoftKeyboard.h"
-#include "jucebrenviklib/src/toolkit/widgets/SoftVuMeter.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBox.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/FilterModelScreens.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/MultiModeBiquadScreen.h"
+#include "jucebrenviklib/src/toolkit/widgets/keyboards/SoftKeyboard.h"
+#include "jucebrenviklib/src/toolkit/widgets/meters/SoftVuMeter.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/EffectScreens.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/FileDropTarget.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/views/SoftKnob.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/Combobox.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
@@ -330,7 +330,7 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             EXPECT_EQ(bounds("Master").getRight(), bounds("Effects").getRight());
             EXPECT_EQ(bounds("Master").getRight(), bounds("Spread").getRight());
             // The size parameter's default item is the size the files are written for.
-            EXPECT_EQ(builder->GetCurrentResolution(), "100%");
+            EXPECT_EQ(builder->Resolutions().GetCurrentResolution(), "100%");
             // The scale corner sits in the editor's bottom-right corner.
             const SmartComponent* corner = builder->FindComponent("Scale Corner");
             ASSERT_NE(corner, nullptr);

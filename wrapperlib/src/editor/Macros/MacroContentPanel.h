@@ -10,10 +10,10 @@
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/widgets/BasicMultiPointEnvelopEditor.h"
-#include "jucebrenviklib/src/toolkit/widgets/TextBoxControlled.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/BasicMultiPointEnvelopEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBoxControlled.h"
 #include "wrapperlib/src/core/Macros/MappingViews.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/editor/Macros/ParamSelector.h"

@@ -18,8 +18,8 @@
 #include "jucebrenviklib/src/toolkit/Preset/BasicUIBuilder.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/WidgetCatalog.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/WidgetPreviewer.h"
-#include "jucebrenviklib/src/toolkit/widgets/CodeBox.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/CodeBox.h"
 
 namespace Brenvik::JuceBrenvikLib::Debug
 {

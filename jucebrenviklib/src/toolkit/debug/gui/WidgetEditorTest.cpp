@@ -18,8 +18,8 @@
 #include "jucebrenviklib/src/toolkit/debug/gui/WidgetEditor.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/WidgetPreviewer.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/CodeBox.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/CodeBox.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib::Debug

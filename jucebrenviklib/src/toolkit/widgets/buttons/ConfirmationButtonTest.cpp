@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
-#include "jucebrenviklib/src/toolkit/widgets/HighlightTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/HighlightTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

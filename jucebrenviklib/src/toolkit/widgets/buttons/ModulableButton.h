@@ -7,7 +7,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/toolkit/actions/ModulationManagerDest.h"
+#include "jucebrenviklib/src/toolkit/actions/modulation/ModulationManagerDest.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonControlled.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -13,9 +13,9 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
-#include "jucebrenviklib/src/toolkit/widgets/SpectrumAnalysis.h"
-#include "jucebrenviklib/src/toolkit/widgets/StreamRest.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/IFilterScreen.h"
+#include "jucebrenviklib/src/toolkit/widgets/meters/SpectrumAnalysis.h"
+#include "jucebrenviklib/src/toolkit/widgets/meters/StreamRest.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/DiscreteControllerTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

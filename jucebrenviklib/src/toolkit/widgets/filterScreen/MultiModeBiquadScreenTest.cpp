@@ -10,7 +10,7 @@
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/DiscreteControllerTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

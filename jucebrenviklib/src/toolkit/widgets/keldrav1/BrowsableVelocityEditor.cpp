@@ -22,9 +22,9 @@
 #include "jucebrenviklib/src/toolkit/graphics/AFont.h"
 #include "jucebrenviklib/src/toolkit/graphics/CaseChecker.h"
 #include "jucebrenviklib/src/toolkit/graphics/FontFileNames.h"
-#include "jucebrenviklib/src/toolkit/widgets/ComboboxIconItem.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/keldrav1/DeprecatedVelocityCurveEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ComboboxIconItem.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -17,11 +17,11 @@
 #include "jucebrenviklib/src/toolkit/dialogs/OkCancelDialog.h"
 #include "jucebrenviklib/src/toolkit/graphics/AFont.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/ComboboxIconItem.h"
-#include "jucebrenviklib/src/toolkit/widgets/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/keldrav1/DeprecatedVelocityCurveEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/keldrav1/fixtures/VelocityEditorRig.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ComboboxIconItem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

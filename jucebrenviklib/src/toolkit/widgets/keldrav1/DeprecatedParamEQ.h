@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/toolkit/widgets/ParamEQEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/meters/ParamEQEditor.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -8,8 +8,8 @@
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/PointerWindowTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -8,7 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
-#include "jucebrenviklib/src/toolkit/widgets/DiscreteControllerTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -16,10 +16,6 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-constexpr float kSliderHoverStep = 0.16f;
-constexpr int kSliderHoverIntervalMs = 20;
-constexpr int kSliderResetIntervalMs = 10;
-
 // The number a value text reads back as.
 float SliderReadBack(const std::string& text)
 {
@@ -43,28 +39,6 @@ ISlider::ISlider(const std::string& name, const ISliderAttribute& attributes,
 
     RegisterSignal<void(double, double)>("ValueScaledChanged", e_void_double_double, &mValueScaledChanged);
     RegisterSignal<void(int)>("MouseWheelMove", e_void_int, &mMouseWheelMove);
-    RegisterSliderSlots();
-
-    if (mMappingPrecision != -1)
-    {
-        mMapping.precision = mMappingPrecision;
-        mMapping.precisionFineTune =
-            mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
-    }
-    if (mAutomaticResetMs != -1)
-        mResetTimer.mDurationMs = mAutomaticResetMs;
-}
-
-ISlider::~ISlider()
-{
-    // The host must never be left inside an edit gesture.
-    EndOpenGesture();
-    mResetTimer.stopTimer();
-    mHoverTimer.stopTimer();
-}
-
-void ISlider::RegisterSliderSlots()
-{
     RegisterSlot<void(int)>("SetParamIdxToPaint", e_void_int,
                             [this](int index) { SetParamIdxToPaint(index); });
     RegisterSlot<void(int)>("DisableWheel", e_void_int,
@@ -78,6 +52,21 @@ void ISlider::RegisterSliderSlots()
     RegisterSlot<void(const std::string&)>("SetSliderTooltip", e_void_string,
                                            [this](const std::string& text) { mTooltipTemplate = text; });
     RegisterSlot<void(int)>("Reverse", e_void_int, [this](int v) { mReverse = v > 0; });
+
+    if (mMappingPrecision != -1)
+    {
+        mMapping.precision = mMappingPrecision;
+        mMapping.precisionFineTune =
+            mMappingPrecisionFineTune != -1 ? mMappingPrecisionFineTune : mMappingPrecision;
+    }
+    if (mAutomaticResetMs != -1)
+        mResetTimer.SetDurationMs(mAutomaticResetMs);
+}
+
+ISlider::~ISlider()
+{
+    // The host must never be left inside an edit gesture.
+    EndOpenGesture();
 }
 
 IParameterController& ISlider::ControllerOf(int32_t paramId)
@@ -323,7 +312,7 @@ void ISlider::GetTooltipLines(std::vector<TooltipLine>& lines)
     lines.back().text = text;
 }
 
-void ISlider::MarkPointerTooltipLine(std::vector<TooltipLine>& lines, int32_t paramId)
+void MarkPointerTooltipLine(std::vector<TooltipLine>& lines, int32_t paramId)
 {
     if (paramId == -1)
         return;
@@ -417,54 +406,6 @@ void ISlider::MoveInParent(float sliderValue)
         bounds.setY(y);
     }
     setBounds(bounds);
-}
-
-void ISlider::ResetTick()
-{
-    mResetTimer.stopTimer();
-    const int32_t id = GetCurrentParamId();
-    const float target = ToSlider(ControllerOf(id).GetDefaultValue());
-    const int32_t steps =
-        std::max(1, static_cast<int32_t>(std::ceil(static_cast<float>(mResetTimer.mDurationMs) * 0.1f)));
-    const int32_t left = mResetTimer.mStepsLeft;
-    SetParamValueInGesture(id, GetMappingInUse(id), false,
-                           target + static_cast<float>(left - 1) * (mResetTimer.mStartValue - target) /
-                                        static_cast<float>(steps));
-    if (left >= 2)
-    {
-        mResetTimer.mStepsLeft = left - 1;
-        mResetTimer.startTimer(std::max(
-            1, std::min(mResetTimer.mDurationMs - kSliderResetIntervalMs * left, kSliderResetIntervalMs)));
-    }
-    else
-    {
-        mResetTimer.mStepsLeft = 0;
-    }
-}
-
-void ISlider::HoverTick()
-{
-    const float sum = mHoverAmount + (mHoverTimer.mFadingIn ? kSliderHoverStep : -kSliderHoverStep);
-    if (sum < 0.0f || sum > 1.0f)
-        mHoverTimer.stopTimer();
-    mHoverAmount = std::clamp(sum, 0.0f, 1.0f);
-    RepaintDrawnArea();
-}
-
-void ISlider::StartHoverFade(bool fadeIn)
-{
-    mHoverTimer.mFadingIn = fadeIn;
-    mHoverTimer.startTimer(kSliderHoverIntervalMs);
-}
-
-void ISliderTimerReset::timerCallback()
-{
-    mSlider.SliderGuarded("spring-back", [this] { mSlider.ResetTick(); });
-}
-
-void ISliderTimerHover::timerCallback()
-{
-    mSlider.SliderGuarded("hover", [this] { mSlider.HoverTick(); });
 }
 
 } // namespace Brenvik::JuceBrenvikLib

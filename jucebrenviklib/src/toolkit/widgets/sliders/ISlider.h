@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderAttribute.h"
+#include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTimers.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderViewState.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -27,33 +28,6 @@ class IParameterControllerGenerator;
 class SShared;
 class UIBuilder;
 } // namespace DeclarativeUI
-
-class ISlider;
-
-// Springs the slider back to its parameter's default in steps of 10 ms.
-class ISliderTimerReset : public juce::Timer
-{
-public:
-    explicit ISliderTimerReset(ISlider& slider) : mSlider(slider) {}
-    void timerCallback() override;
-
-    ISlider& mSlider;
-    // 0 or less: no spring-back.
-    int32_t mDurationMs = 0;
-    int32_t mStepsLeft = 0;
-    float mStartValue = 0.0f;
-};
-
-// Fades the hover level in or out.
-class ISliderTimerHover : public juce::Timer
-{
-public:
-    explicit ISliderTimerHover(ISlider& slider) : mSlider(slider) {}
-    void timerCallback() override;
-
-    ISlider& mSlider;
-    bool mFadingIn = false;
-};
 
 // The base of every knob and slider of the editor: binds one widget to its
 // parameters, follows their values, turns pointer gestures into parameter
@@ -103,16 +77,7 @@ public:
             DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds);
     ~ISlider() override;
 
-    // ---- Attributes ----
-    // Reads node (and its predefined style) into attributes, which already
-    // holds the record defaults. Throws CException.
-    static void GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& shared,
-                                   ISliderAttribute& attributes);
-    // "shift+ctrl+right" as the toolkit's modifier bits; "any" clears what
-    // came before it. Throws CException for an unknown piece.
-    static int ParseMouseModifiers(const std::string& text);
-    static ISliderAttribute::DragReleasePos ParseDragReleasePos(const std::string& text,
-                                                                const std::string& context);
+    // ---- Attributes (read by ISliderAttribute::GetSliderAttribute) ----
     // The element names the slider factory builds besides "softbar" and "slider".
     static bool IsSliderViewName(std::string_view name);
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
@@ -125,9 +90,6 @@ public:
         return GetValueText(static_cast<int32_t>(paramId));
     }
     void GetTooltipLines(std::vector<TooltipLine>& lines) override;
-    // Flags the first line of paramId as highlighted; nothing for -1 or an
-    // id without a line.
-    static void MarkPointerTooltipLine(std::vector<TooltipLine>& lines, int32_t paramId);
     void OnParamIdSetAtIdx(size_t index, int32_t paramId) override;
     using IViewControlled::SetParamValue;
 
@@ -243,7 +205,7 @@ public:
     void SetDisplayedParamId(int32_t paramId) override;
 
     // ---- State read by views, features and tests ----
-    float GetHoverAmount() const override { return mHoverAmount; }
+    float GetHoverAmount() const override { return mHoverTimer.GetAmount(); }
     int32_t GetParamIdxToPaint() const { return mParamIdxToPaint; }
     float GetLastPaintedValue() const { return mLastPaintedValue; }
     float GetLastSetValue() const { return mLastSetValue; }
@@ -260,35 +222,26 @@ public:
     bool IsBeingDragged() const { return mDragged; }
     // "disable-color": the veil over a disabled slider's features.
     juce::Colour GetDisabledOverlayColour() const { return mDisabledOverlayColour; }
-    float GetPrecisionResidue() const { return mPrecisionResidue; }
     bool HasOpenGesture() const { return mGestureParamId != -1; }
     ISliderTimerReset& GetResetTimer() { return mResetTimer; }
     ISliderTimerHover& GetHoverTimer() { return mHoverTimer; }
     const ISliderAttribute& GetSliderAttributes() const { return *this; }
     static constexpr float kNoSensitivityOverride = 1000.0f;
 
-protected:
-    friend class ISliderTimerReset;
-    friend class ISliderTimerHover;
+    float ToSlider(float value) const { return mReverse ? 1.0f - value : value; }
+    // Runs f, logging instead of letting anything escape into the toolkit.
+    template <typename F> void SliderGuarded(const char* where, F&& f);
 
+protected:
     bool IsDiscreteParam(int32_t paramId, int32_t& count);
     // The id shown, or -1 (logged) outside the list.
     int32_t GetDisplayedParamId() const { return GetParamIdFromIdx(mParamIdxToPaint); }
-    float ToSlider(float value) const { return mReverse ? 1.0f - value : value; }
     // Disabled, or an ancestor is, and the widget does not react then.
     bool DisabledGate() const;
-    float ScreenAxisPos(const juce::MouseEvent& e) const;
-    float OwnAxisPos(const juce::MouseEvent& e) const;
-    void StartHoverFade(bool fadeIn);
     void EndOpenGesture();
     // Forgets a drag in progress and ends its gesture.
     void AbortDrag();
-    void RegisterSliderSlots();
-    void ResetTick();
-    void HoverTick();
     void RepaintDrawnArea() { repaint(); }
-    // Runs f, logging instead of letting anything escape into the toolkit.
-    template <typename F> void SliderGuarded(const char* where, F&& f);
 
     float mGuiOldValueNormalized = 0.0f;
     int32_t mDragParamId = -1;
@@ -305,7 +258,6 @@ protected:
     float mPrecisionResidue = 0.0f;
     ISliderTimerReset mResetTimer{*this};
     ISliderTimerHover mHoverTimer{*this};
-    float mHoverAmount = 0.0f;
     bool mDragLocked = false;
     bool mExternallyDriven = false;
     bool mDragged = false;
@@ -321,6 +273,10 @@ protected:
     // The parameter whose host edit gesture this slider opened; -1 none.
     int32_t mGestureParamId = -1;
 };
+
+// Flags the first line of paramId as highlighted; nothing for -1 or an id
+// without a line.
+void MarkPointerTooltipLine(std::vector<TooltipLine>& lines, int32_t paramId);
 
 template <typename F> void ISlider::SliderGuarded(const char* where, F&& f)
 {

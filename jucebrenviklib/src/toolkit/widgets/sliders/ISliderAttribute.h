@@ -5,13 +5,20 @@
 #include <string>
 
 #include "basictools/math/mapping/PotardMapping.h"
+#include "basictools/xml/XMLTypes.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
+namespace DeclarativeUI
+{
+class SShared;
+}
+
 // The settings every slider element of the view shares, read from the XML
 // before the slider is built and then writable by name through the slider's
-// attributes map. A plain record: no virtual operations.
+// attributes map. A plain record: no virtual operations. The slider derives
+// from it, so its readers are the slider's too (ISlider::GetSliderAttribute).
 struct ISliderAttribute
 {
     enum class DragDirection : int32_t
@@ -42,6 +49,15 @@ struct ISliderAttribute
     // rounded at its normal precision: what a fine-tuned value keeps beyond
     // the normal display.
     static float GetPrecisionDelta(const MappingTools::PotardMapping& mapping, float value);
+
+    // Reads node (and its predefined style) into attributes, which already
+    // holds the record defaults. Throws CException.
+    static void GetSliderAttribute(const XmlNode* node, DeclarativeUI::SShared& shared,
+                                   ISliderAttribute& attributes);
+    // "shift+ctrl+right" as the toolkit's modifier bits; "any" clears what
+    // came before it. Throws CException for an unknown piece.
+    static int ParseMouseModifiers(const std::string& text);
+    static DragReleasePos ParseDragReleasePos(const std::string& text, const std::string& context);
 
     DragDirection mDirection = DragDirection::Vertical;
     MappingTools::PotardMapping mMapping;

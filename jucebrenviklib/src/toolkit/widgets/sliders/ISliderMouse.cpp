@@ -23,6 +23,21 @@ bool SliderFineTuneHeld(const juce::MouseEvent& e)
     return e.mods.isCtrlDown() || e.mods.isRightButtonDown();
 }
 
+// The pointer along the drag axis, on the screen and in the slider's own
+// coordinates.
+float SliderScreenAxisPos(ISliderAttribute::DragDirection direction, const juce::MouseEvent& e)
+{
+    const juce::Point<int> screen = e.getScreenPosition();
+    return static_cast<float>(direction == ISliderAttribute::DragDirection::Horizontal ? screen.x : screen.y);
+}
+
+float SliderOwnAxisPos(const juce::Component& slider, ISliderAttribute::DragDirection direction,
+                       const juce::MouseEvent& e)
+{
+    const juce::Point<int> own = slider.getLocalPoint(e.eventComponent, e.getPosition());
+    return static_cast<float>(direction == ISliderAttribute::DragDirection::Horizontal ? own.x : own.y);
+}
+
 } // namespace
 
 bool ISlider::DisabledGate() const
@@ -33,18 +48,6 @@ bool ISlider::DisabledGate() const
 bool ISlider::LearnGateHolds(int32_t paramId)
 {
     return GetMidiAssignable(paramId).IsEngaged();
-}
-
-float ISlider::ScreenAxisPos(const juce::MouseEvent& e) const
-{
-    const juce::Point<int> screen = e.getScreenPosition();
-    return static_cast<float>(mDirection == DragDirection::Horizontal ? screen.x : screen.y);
-}
-
-float ISlider::OwnAxisPos(const juce::MouseEvent& e) const
-{
-    const juce::Point<int> own = getLocalPoint(e.eventComponent, e.getPosition());
-    return static_cast<float>(mDirection == DragDirection::Horizontal ? own.x : own.y);
 }
 
 void ISlider::EndOpenGesture()
@@ -98,8 +101,8 @@ void ISlider::StartDrag(const juce::MouseEvent& e, int32_t paramId, float slider
     mGuiOldValueNormalized = sliderValue;
     mDragParamId = paramId;
     mDragSensitivity = GetDragSensitivity(e, paramId);
-    mDragReferencePos = ScreenAxisPos(e);
-    mDragStartPos = OwnAxisPos(e);
+    mDragReferencePos = SliderScreenAxisPos(mDirection, e);
+    mDragStartPos = SliderOwnAxisPos(*this, mDirection, e);
     mIncrementalDrag = false;
 }
 
@@ -136,8 +139,10 @@ float ISlider::GetMouseDiff(const juce::MouseEvent& e) const
 {
     const bool horizontal = mDirection == DragDirection::Horizontal;
     if (mIncrementalDrag)
-        return horizontal ? ScreenAxisPos(e) - mDragReferencePos : mDragReferencePos - ScreenAxisPos(e);
-    return horizontal ? OwnAxisPos(e) - mDragStartPos : mDragStartPos - OwnAxisPos(e);
+        return horizontal ? SliderScreenAxisPos(mDirection, e) - mDragReferencePos
+                          : mDragReferencePos - SliderScreenAxisPos(mDirection, e);
+    return horizontal ? SliderOwnAxisPos(*this, mDirection, e) - mDragStartPos
+                      : mDragStartPos - SliderOwnAxisPos(*this, mDirection, e);
 }
 
 float ISlider::MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply, bool restart,
@@ -147,8 +152,8 @@ float ISlider::MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply,
     {
         mDragParamId = paramId;
         mGuiOldValueNormalized = sliderValue;
-        mDragReferencePos = ScreenAxisPos(e);
-        mDragStartPos = OwnAxisPos(e);
+        mDragReferencePos = SliderScreenAxisPos(mDirection, e);
+        mDragStartPos = SliderOwnAxisPos(*this, mDirection, e);
         mDragSensitivity = inSensitivity;
     }
     else if (inSensitivity != mDragSensitivity)
@@ -180,7 +185,7 @@ float ISlider::MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply,
     if (reReference && (result != base || clamped == base))
     {
         mGuiOldValueNormalized = result;
-        mDragStartPos = OwnAxisPos(e);
+        mDragStartPos = SliderOwnAxisPos(*this, mDirection, e);
     }
     if (Logger().ShouldLog("gui_event", kLogNotice))
         BRENVIK_LOG(
@@ -188,7 +193,7 @@ float ISlider::MouseDrag(const juce::MouseEvent& e, int32_t paramId, bool apply,
             " - mParamFloatValue=", result, "\n[LOG] ## inSensitivity = ", inSensitivity,
             "\n[LOG] ## mouseDiff = ", displacement * inSensitivity, "\n[LOG] ## offset = ", displacement);
     if (reReference || result != base)
-        mDragReferencePos = ScreenAxisPos(e);
+        mDragReferencePos = SliderScreenAxisPos(mDirection, e);
     return result;
 }
 
@@ -283,7 +288,7 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
                 EndUnboundedMouseDrag(e, point, chosen);
             }
             if (mHoverAnimation && !isMouseOver(false) && mDragged)
-                StartHoverFade(false);
+                mHoverTimer.Start(false);
             const bool dragged = mDragged;
             mDragged = false;
             if (DisabledGate())
@@ -297,12 +302,7 @@ void ISlider::mouseUp(const juce::MouseEvent& e)
             EndOpenGesture();
             if (!hookTookRelease)
             {
-                mResetTimer.stopTimer();
-                const int32_t duration = mResetTimer.mDurationMs;
-                mResetTimer.mStepsLeft = static_cast<int32_t>(std::ceil(static_cast<float>(duration) * 0.1f));
-                mResetTimer.mStartValue = GetSliderValue(GetCurrentParamId());
-                if (duration > 0)
-                    mResetTimer.startTimer(std::min(duration, 10));
+                mResetTimer.Start(GetSliderValue(GetCurrentParamId()));
             }
             mWheelOffset = 0.0f;
             if (mUseWheel)
@@ -492,7 +492,7 @@ void ISlider::mouseEnter(const juce::MouseEvent& e)
                       if (mUseWheel)
                           mDragParamId = -1;
                       if (mHoverAnimation)
-                          StartHoverFade(true);
+                          mHoverTimer.Start(true);
                       SmartComponent::mouseEnter(e);
                       OnPointerEvent(kPointerEnterExit, e, mPointerParamId);
                   });
@@ -506,7 +506,7 @@ void ISlider::mouseExit(const juce::MouseEvent& e)
                       if (DisabledGate())
                           return;
                       if (mHoverAnimation && !mDragged)
-                          StartHoverFade(false);
+                          mHoverTimer.Start(false);
                       mDragged = false;
                       SmartComponent::mouseExit(e);
                       OnPointerEvent(kPointerEnterExit, e, mPointerParamId);

@@ -110,7 +110,7 @@ public:
     {
         View::GetTooltipLines(lines);
         (static_cast<Features&>(*this).GetTooltipLines(lines), ...);
-        ISlider::MarkPointerTooltipLine(lines, this->mPointerParamId);
+        MarkPointerTooltipLine(lines, this->mPointerParamId);
     }
 
     // The features first, where the view lets them; one that takes the

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
-#include "jucebrenviklib/src/toolkit/widgets/DispersionSlider.h"
+#include "jucebrenviklib/src/toolkit/widgets/sliders/DispersionSlider.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "jucebrenviklib/src/toolkit/widgets/HighlightContainer.h"
-#include "jucebrenviklib/src/toolkit/widgets/HighlightTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/HighlightContainer.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/HighlightTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/SliderTags.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/features/WithFeedbackTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/views/SoftKnob.h"

@@ -9,7 +9,7 @@
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
-#include "jucebrenviklib/src/toolkit/actions/ModulationManagerDest.h"
+#include "jucebrenviklib/src/toolkit/actions/modulation/ModulationManagerDest.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/features/WithFeedback.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "jucebrenviklib/src/core/PresetBrowser/SubMenuSet.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// What a derived browser controller may add or answer: its default preset's
+// name, its context menus, what it does before a load, and what it tells a
+// connected keyboard's display of the browsing. The base adds nothing and
+// tells nobody. Message thread only.
+class PresetBrowserControllerHooks
+{
+public:
+    // What the hardware display shows: the item, the title, a mark beside
+    // the item, and whether the item is the current preset.
+    struct BrowsingInfo
+    {
+        std::string firstText;
+        std::string secondText;
+        std::string thirdText;
+        bool current = false;
+    };
+
+    virtual ~PresetBrowserControllerHooks() = default;
+
+    virtual std::string GetDefaultPresetName() { return "Default"; }
+    // Row selections made by the controller tell the view's listeners.
+    virtual bool NotifiesSelection() { return true; }
+    // Context menus the controller adds to the browser's own: none here.
+    virtual SubMenuSet GetContextSubMenus() { return {}; }
+    virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
+
+    // What the hardware output is told; nothing without one.
+    virtual void SendBrowsingInfoToHardware(const BrowsingInfo& /*info*/) {}
+    virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
+    virtual void OnBrowsingNodeEntered(int32_t /*action*/) {}
+    virtual void OnBrowseStep() {}
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,72 @@
+#include "jucebrenviklib/src/core/SoundStore/StoreFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "basictools/files/fixtures/TempFolder.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+namespace fs = std::filesystem;
+using testing::ReadWhole;
+using testing::TempFolder;
+
+TEST(StoreFoldersTest, OnlyANameThatStaysInItsFolderIsAPackName)
+{
+    const std::pair<std::string, bool> cases[] = {
+        {"Pack A", true}, {"Pack's Pads", true}, {"", false},     {".", false},
+        {"..", false},    {"a/b", false},        {"a\\b", false}, {std::string("a\0b", 3), false},
+        {"...", true},
+    };
+    for (const auto& [name, safe] : cases)
+        EXPECT_EQ(IsSafePackName(name), safe) << name;
+}
+
+TEST(StoreFoldersTest, ACopySkipsLinksAndNeverGivesUpAUsersFolderForAFile)
+{
+    TempFolder folder;
+    const fs::path source = folder / "source";
+    const fs::path destination = folder / "destination";
+    folder.Write("source/Presets/a.preset", "new");
+    folder.Write("source/kept.txt", "pack");
+    folder.Write("outside.txt", "private");
+    fs::create_symlink(folder / "outside.txt", source / "link.txt");
+    folder.Write("destination/Presets/a.preset", "old");
+    // The user made a folder where the pack has a file.
+    fs::create_directories(destination / "kept.txt" / "mine");
+
+    EXPECT_FALSE(CopyFolderContents(source.string(), destination.string()));
+    EXPECT_EQ(ReadWhole((destination / "Presets" / "a.preset").string()), "new");
+    EXPECT_TRUE(fs::is_directory(destination / "kept.txt" / "mine"));
+    EXPECT_FALSE(fs::exists(fs::symlink_status(destination / "link.txt")));
+    EXPECT_FALSE(CopyFolderContents(folder / "none", destination.string()));
+
+    // A removal takes the link itself, not what it points at.
+    fs::create_symlink(folder / "outside.txt", destination / "Presets" / "link.txt");
+    RemoveFolder(destination.string());
+    EXPECT_FALSE(fs::exists(destination));
+    EXPECT_EQ(ReadWhole(folder / "outside.txt"), "private");
+}
+
+TEST(StoreFoldersTest, TheWorkingFolderIsMadeOnDemandAndGoesWithItsOwner)
+{
+    TempFolder folder;
+    std::string path;
+    {
+        TemporaryDirectory working(folder.Path());
+        path = working.GetPath();
+        ASSERT_EQ(fs::path(path).parent_path(), folder.Path());
+        EXPECT_FALSE(fs::exists(path));
+        working.Create();
+        fs::create_directories(fs::path(path) / "Pack");
+    }
+    EXPECT_FALSE(fs::exists(path));
+    EXPECT_TRUE(TemporaryDirectory("").GetPath().empty());
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib

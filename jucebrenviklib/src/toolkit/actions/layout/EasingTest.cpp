@@ -1,0 +1,113 @@
+#include "jucebrenviklib/src/toolkit/actions/layout/Easing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace Brenvik::Easing
+{
+namespace
+{
+
+TEST(EasingTest, NamesAreExactAndUnknownOnesAreLinear)
+{
+    const char* names[] = {"Linear",
+                           "InQuad",
+                           "OutQuad",
+                           "InOutQuad",
+                           "InCubic",
+                           "OutCubic",
+                           "InOutCubic",
+                           "InQuart",
+                           "OutQuart",
+                           "InOutQuart",
+                           "InQuint",
+                           "OutQuint",
+                           "InOutQuint",
+                           "SineEaseIn",
+                           "SineEaseOut",
+                           "SineEaseInOut",
+                           "CircularEaseIn",
+                           "CircularEaseOut",
+                           "CircularEaseInOut",
+                           "ExponentialEaseIn",
+                           "ExponentialEaseOut",
+                           "ExponentialEaseInOut",
+                           "ElasticEaseIn",
+                           "ElasticEaseOut",
+                           "ElasticEaseInOut",
+                           "BackEaseIn",
+                           "BackEaseOut",
+                           "BackEaseInOut",
+                           "BounceEaseIn",
+                           "BounceEaseOut",
+                           "BounceEaseInOut"};
+    for (int value = 0; value < 31; ++value)
+        EXPECT_EQ(GetEasingTypeFromName(names[value]), value) << names[value];
+    for (const char* other : {"linear", " Linear", "", "BounceEaseInOut ", "Bounce"})
+        EXPECT_EQ(GetEasingTypeFromName(other), Linear) << other;
+}
+
+TEST(EasingTest, CurvesAtTheirCharacteristicPoints)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct
+    {
+        int type;
+        float t;
+        float expected;
+    } cases[] = {
+        {Linear, 1.25f, 1.25f},
+        {31, 0.3f, 0.3f},
+        {-1, 0.3f, 0.3f},
+        {InQuad, -0.5f, 0.25f},
+        {InOutQuad, 0.5f, 0.5f},
+        {OutQuart, 0.5f, 0.9375f},
+        {SineEaseIn, 0.5f, 0.29289323f},
+        {CircularEaseOut, 0.5f, 0.8660254f},
+        {ExponentialEaseIn, 0.5f, 0.03125f},
+        {ElasticEaseIn, 0.5f, -0.022097087f},
+        {BackEaseIn, 1.0f, 0.5f},
+        {BackEaseOut, 0.5f, 0.9583333f},
+        {BackEaseInOut, 0.5f, 0.5f},
+        {BounceEaseOut, 0.5f, 0.71875f},
+        {BounceEaseIn, 0.5f, 0.28125f},
+        {BounceEaseInOut, 0.25f, 0.140625f},
+        // A NaN progress counts as the end of the exponential curves.
+        {ExponentialEaseOut, nan, 1.0f},
+    };
+    for (const auto& c : cases)
+        EXPECT_NEAR(GetEasedValue(static_cast<EasingType>(c.type), c.t), c.expected, 1e-6f)
+            << c.type << " at " << c.t;
+
+    EXPECT_EQ(GetEasedValue(ExponentialEaseIn, 0.0f), 0.0f);
+    EXPECT_EQ(GetEasedValue(ExponentialEaseOut, 1.0f), 1.0f);
+    EXPECT_EQ(GetEasedValue(ExponentialEaseInOut, 0.0f), 0.0f);
+    EXPECT_EQ(GetEasedValue(ExponentialEaseInOut, 1.0f), 1.0f);
+    EXPECT_TRUE(std::isnan(GetEasedValue(CircularEaseIn, 2.0f)));
+    EXPECT_TRUE(std::isnan(GetEasedValue(InOutQuad, nan)));
+}
+
+TEST(EasingTest, EveryCurveRunsFromZeroToOneThroughAHalfWhenSymmetric)
+{
+    for (int value = 0; value < 31; ++value)
+    {
+        const auto type = static_cast<EasingType>(value);
+        EXPECT_NEAR(GetEasedValue(type, 0.0f), 0.0f, 1e-5f) << value;
+        // The one curve that stops halfway.
+        EXPECT_NEAR(GetEasedValue(type, 1.0f), type == BackEaseIn ? 0.5f : 1.0f, 1e-5f) << value;
+    }
+    for (EasingType type : {InOutQuad, InOutCubic, InOutQuart, InOutQuint, SineEaseInOut, CircularEaseInOut,
+                            ExponentialEaseInOut, ElasticEaseInOut, BackEaseInOut, BounceEaseInOut})
+    {
+        EXPECT_NEAR(GetEasedValue(type, 0.5f), 0.5f, 1e-6f) << type;
+        // Both sides of the middle meet there (the circular curve is vertical
+        // at the middle, so its neighbour lies further off).
+        EXPECT_NEAR(GetEasedValue(type, std::nextafter(0.5f, 0.0f)), 0.5f, 1e-3f) << type;
+    }
+}
+
+} // namespace
+} // namespace Brenvik::Easing

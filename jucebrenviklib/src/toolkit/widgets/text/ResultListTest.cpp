@@ -1,0 +1,180 @@
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
+
+#include <gtest/gtest.h>
+
+#include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ISRows.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+// Rows "Row n" / "Col n", 20 px high in a 400 px list, that record the
+// drags they are asked to start and the clicks they report.
+class DragTestList : public ResultList, public ISRows, public ResultList::IListener
+{
+public:
+    explicit DragTestList(int rows) : ResultList("List", Infos(), *this, ""), mRows(rows)
+    {
+        SetDragEnabled(true);
+        AddListener(static_cast<ResultList::IListener*>(this));
+    }
+    static SResultListInfos Infos()
+    {
+        SResultListInfos infos;
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        infos.bgActiveColour = juce::Colour(0xFF3060C0u);
+        infos.textActiveColour = juce::Colours::white;
+        return infos;
+    }
+    int GetRowCount() const override { return mRows; }
+    std::string GetCellText(int row, int column) const override
+    {
+        return row < mRows ? (column == 0 ? "Row " : "Col ") + std::to_string(row) : "";
+    }
+    void StartDragging(juce::DragAndDropContainer* container, const juce::Image& image,
+                       juce::Point<int> offset) override
+    {
+        starts.push_back({container, image, offset});
+    }
+    void OnRowClicked(int row, int kind) override { clicks.emplace_back(row, kind); }
+    void AddColumn(float widthRatio)
+    {
+        mColumns.emplace_back();
+        mColumns.back().widthRatio = widthRatio;
+        UpdateChildrenBounds();
+    }
+
+    struct Start
+    {
+        juce::DragAndDropContainer* container;
+        juce::Image image;
+        juce::Point<int> offset;
+    };
+    std::vector<Start> starts;
+    std::vector<std::pair<int, int>> clicks;
+    int mRows;
+};
+
+class DragTestContainer : public juce::Component, public juce::DragAndDropContainer
+{
+};
+
+juce::MouseEvent ListDragEvent(juce::Component& list, juce::Point<float> at, juce::Point<float> down,
+                               juce::ModifierKeys mods)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), at, mods, 0.0f, 0.0f, 0.0f,
+                            0.0f, 0.0f, &list, &list, juce::Time(1000), down, juce::Time(1000), 1, true);
+}
+
+TEST(ResultListDragTest, SevenPixelsDragTheSelectionAndLeaveItAsItWas)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DragTestContainer container;
+    container.setSize(400, 400);
+    DragTestList list(30);
+    list.setBounds(0, 0, 400, 200);
+    container.addAndMakeVisible(list);
+    list.UpdateAfterChildrenLoading();
+    list.SetSelection({2, 1}, false);
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+
+    list.mouseDrag(ListDragEvent(list, {10.0f, 56.0f}, {10.0f, 50.0f}, left));
+    EXPECT_TRUE(list.starts.empty()) << "6 pixels start nothing";
+
+    list.mouseDrag(ListDragEvent(list, {10.0f, 57.0f}, {10.0f, 50.0f},
+                                 left.withFlags(juce::ModifierKeys::commandModifier)));
+    ASSERT_EQ(list.starts.size(), 1u);
+    EXPECT_EQ(list.starts[0].container, &container);
+    EXPECT_EQ(list.GetDraggedRows(), std::vector<int>{1}) << "Command took the row under the pointer out";
+    EXPECT_EQ(list.GetSelection(), (std::vector<int>{2, 1})) << "the selection is as before the drag";
+    EXPECT_EQ(list.starts[0].image.getHeight(), 20);
+    EXPECT_EQ(list.starts[0].image.getWidth(), 400 - 10);
+    // The mouse-down row 2 is not dragged: the image hangs above the pointer.
+    EXPECT_EQ(list.starts[0].offset, juce::Point<int>(-10, 10 - 20));
+    list.mouseDrag(ListDragEvent(list, {10.0f, 90.0f}, {10.0f, 50.0f}, left));
+    EXPECT_EQ(list.starts.size(), 1u) << "one start per drag";
+    list.mouseUp(ListDragEvent(list, {10.0f, 90.0f}, {10.0f, 50.0f}, {}));
+    EXPECT_TRUE(list.clicks.empty()) << "the mouse-up ends the drag, it is no click";
+
+    list.mouseDrag(ListDragEvent(list, {10.0f, 110.0f}, {10.0f, 100.0f}, left));
+    ASSERT_EQ(list.starts.size(), 2u);
+    EXPECT_EQ(list.GetDraggedRows(), std::vector<int>{5}) << "an unselected row drags alone";
+    EXPECT_EQ(list.starts[1].offset.y, 10 - 20);
+    EXPECT_EQ(list.GetSelection(), (std::vector<int>{2, 1}));
+
+    DragTestList many(40);
+    many.setBounds(0, 0, 400, 200);
+    container.addAndMakeVisible(many);
+    std::vector<int> all(40);
+    for (int i = 0; i < 40; ++i)
+        all[static_cast<size_t>(i)] = i;
+    many.SetSelection(all, false);
+    many.mouseDrag(ListDragEvent(many, {10.0f, 70.0f}, {10.0f, 60.0f}, left));
+    ASSERT_EQ(many.starts.size(), 1u);
+    EXPECT_EQ(many.starts[0].offset.y, 10 - 4 * 20) << "the mouse-down row 3 is the fourth dragged row";
+    EXPECT_EQ(many.starts[0].image.getHeight(), 25 * 20) << "at most 25 rows show";
+    EXPECT_EQ(many.GetDraggedRows().size(), 40u);
+}
+
+TEST(ResultListDragTest, NoContainerOrNoRowStartsNothing)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DragTestList alone(3);
+    alone.setBounds(0, 0, 400, 200);
+    const juce::ModifierKeys left = juce::ModifierKeys::leftButtonModifier;
+    alone.mouseDrag(ListDragEvent(alone, {10.0f, 30.0f}, {10.0f, 5.0f}, left));
+    EXPECT_TRUE(alone.starts.empty());
+    DragTestContainer container;
+    container.addAndMakeVisible(alone);
+    alone.mouseDrag(ListDragEvent(alone, {10.0f, 150.0f}, {10.0f, 130.0f}, left));
+    EXPECT_TRUE(alone.starts.empty()) << "below the rows";
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+TEST(ResultListMarqueeTest, ALongTextOnTheHoveredRowWaitsScrollsWaitsAndJumpsBack)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DragTestList list(3);
+    list.SetMarqueeEnabled(true);
+    list.setBounds(0, 0, 200, 100);
+    list.UpdateAfterChildrenLoading();
+    // A column of 10 px: "Row 0" does not fit.
+    list.AddColumn(0.05f);
+    const juce::ModifierKeys none;
+    list.mouseMove(ListDragEvent(list, {5.0f, 5.0f}, {5.0f, 5.0f}, none));
+    EXPECT_EQ(list.GetMarqueeRow(), 0);
+    const int overflow = list.GetMarqueeOverflow();
+    ASSERT_LT(overflow, 0);
+    EXPECT_TRUE(list.isTimerRunning(ResultList::kMarqueeTimer));
+    EXPECT_EQ(list.getTimerInterval(ResultList::kMarqueeTimer), 30);
+    const float duration = -overflow * 20.0f;
+    std::vector<int> offsets;
+    const int ticks = static_cast<int>((1000.0f + duration) / 30.0f) + 3;
+    for (int tick = 0; tick < ticks; ++tick)
+    {
+        list.timerCallback(ResultList::kMarqueeTimer);
+        offsets.push_back(list.GetMarqueeOffsets().at(0));
+    }
+    EXPECT_EQ(offsets.front(), 0) << "it stands first";
+    EXPECT_EQ(offsets[500 / 30], 0);
+    EXPECT_EQ(*std::min_element(offsets.begin(), offsets.end()), overflow) << "its end comes into view";
+    EXPECT_TRUE(std::is_sorted(offsets.begin(), offsets.begin() + ticks - 3, std::greater<int>()));
+    EXPECT_EQ(offsets.back(), 0) << "and it jumps back";
+
+    list.mouseExit(ListDragEvent(list, {5.0f, 5.0f}, {5.0f, 5.0f}, none));
+    EXPECT_FALSE(list.isTimerRunning(ResultList::kMarqueeTimer));
+    EXPECT_EQ(list.GetMarqueeOffsets().at(0), 0);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
