@@ -166,6 +166,51 @@ struct ControllerHostBlock
     Vst::ProcessData data{};
 };
 
+// A host's audio thread: block after block, a millisecond apart, until
+// stopped; whether the last block sounded.
+class HostAudioThread
+{
+public:
+    explicit HostAudioThread(ProcessController& controller)
+        : mThread(
+              [this, &controller]
+              {
+                  ControllerHostBlock block;
+                  while (!mStop)
+                  {
+                      controller.process(block.data);
+                      mSounding = !block.IsSilent();
+                      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                  }
+              })
+    {
+    }
+    ~HostAudioThread() { Stop(); }
+    HostAudioThread(const HostAudioThread&) = delete;
+    HostAudioThread& operator=(const HostAudioThread&) = delete;
+    void Stop()
+    {
+        mStop = true;
+        if (mThread.joinable())
+            mThread.join();
+    }
+    bool Sounding() const { return mSounding; }
+
+private:
+    std::atomic<bool> mStop{false};
+    std::atomic<bool> mSounding{false};
+    std::thread mThread;
+};
+
+// The value slot 0's engine holds of the parameter id.
+float EngineValue(ProcessController& controller, uint32_t id)
+{
+    float value = -1.0f;
+    EXPECT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->GetParameter(
+        static_cast<uint32_t>(controller.GetParamDescriptorById(id).mEngineParamIndex), &value));
+    return value;
+}
+
 TEST(BaseControllerProcessTest, SafetyClipCurve)
 {
     // The knee is continuous with the straight part and the ceiling.
@@ -466,23 +511,12 @@ TEST(BaseControllerProcessTest, EngineSwapHandshakeWithARunningAudioThread)
     // Only an audio thread that never comes may time the wait out.
     product.controller->GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
-    std::atomic<bool> stop{false};
-    std::thread audio(
-        [&]
-        {
-            ControllerHostBlock block;
-            while (!stop)
-            {
-                product.controller->process(block.data);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+    HostAudioThread audio(*product.controller);
     EXPECT_TRUE(Brenvik::testing::WaitFor(
         [&] { return product.controller->GetEngineSwitch().mProcessingStarted != 0; }))
         << "the audio thread never processed";
     MessageThread::CallSync([&] { product.controller->GetEngineSwitch().SwapSlotEngine(0, 12, 0); });
-    stop = true;
-    audio.join();
+    audio.Stop();
     EXPECT_EQ(product.SwapState(), 0);
     EXPECT_EQ(product.Manager().ActiveSlot(0).handler.get(), product.newEngine);
     // The replaced engine was retired on the message thread.
@@ -579,17 +613,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
     controller.GetEngineSwitch().mEngineSwapWait =
         std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
     Brenvik::testing::LogCapture log({"internal", "audio_engine"});
-    std::atomic<bool> stop{false};
-    std::thread audio(
-        [&]
-        {
-            ControllerHostBlock block;
-            while (!stop)
-            {
-                controller.process(block.data);
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        });
+    HostAudioThread audio(controller);
     EXPECT_TRUE(
         Brenvik::testing::WaitFor([&] { return controller.GetEngineSwitch().mProcessingStarted != 0; }));
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
@@ -636,8 +660,7 @@ TEST(BaseControllerProcessTest, APresetLoadSwitchesToThePreparedEngineWhileTheSl
         EXPECT_FALSE(controller.GetEngineSwitch().mSlotLockHeld[0]);
         EXPECT_EQ(controller.GetEngineSwitch().mSlotLockDepth[0], 0);
     }
-    stop = true;
-    audio.join();
+    audio.Stop();
     MessageThread::CallSync(
         [&] { controller.GetParameters().GetListenerRegistry().RemoveListener(volume, &probe); });
     EXPECT_TRUE(log.Matching("Timeout").empty());
@@ -846,13 +869,7 @@ TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeO
     for (int k = 0; k < 8; ++k)
         controller.process(block.data);
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Level");
-    const auto engineValue = [&]
-    {
-        float value = -1.0f;
-        EXPECT_TRUE(controller.mPlugInsManager->ActiveSlot(0).handler->GetParameter(
-            static_cast<uint32_t>(controller.GetParamDescriptorById(volume).mEngineParamIndex), &value));
-        return value;
-    };
+    const auto engineValue = [&] { return EngineValue(controller, volume); };
     const auto fadeKind = [&] { return controller.GetEngineSwitch().GetTransitionState().fadeKind[0]; };
     const float before = engineValue();
     ASSERT_NE(before, 0.75f);
@@ -901,6 +918,48 @@ TEST(BaseControllerProcessTest, ASoundChangeReachesTheEngineWholeBetweenItsFadeO
             EXPECT_FLOAT_EQ(engineValue(), 0.25f) << "stopped, the values go unfaded";
             EXPECT_EQ(fadeKind(), EngineTransitionState::kFadeNone);
         });
+}
+
+// Changes one right after the other, as quick preset steps on a busy
+// machine bring them: the newer begins while the sound of the earlier still
+// fades out. The earlier values reach the engine and their sound comes back
+// while the newer change lasts, instead of the slot staying silent until it
+// ends.
+TEST(BaseControllerProcessTest, AChangeRightAfterAnotherLetsTheEarlierSoundBackWhileItLasts)
+{
+    ProcessProduct product(/*withEngine=*/true, nullptr, nullptr,
+                           R"(<param name="Level" processor_paramname="Param2"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    product.Start();
+    ProcessController& controller = *product.controller;
+    // Only an audio thread that never comes may time the wait out.
+    controller.GetEngineSwitch().mEngineSwapWait =
+        std::chrono::duration_cast<std::chrono::milliseconds>(Brenvik::testing::kHangBound);
+    const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Level");
+    const auto engineValue = [&] { return EngineValue(controller, volume); };
+    HostAudioThread audio(controller);
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return audio.Sounding(); }))
+        << "the audio thread never played";
+    MessageThread::CallSync(
+        [&]
+        {
+            {
+                const BaseController::SoundChangeScope earlier(controller, 0);
+                controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.75f));
+            }
+            const BaseController::SoundChangeScope newer(controller, 0);
+            EXPECT_TRUE(Brenvik::testing::WaitFor(
+                [&]
+                {
+                    return engineValue() == 0.75f && audio.Sounding() &&
+                           controller.GetEngineSwitch().GetTransitionState().fadeKind[0] ==
+                               EngineTransitionState::kFadeNone;
+                }))
+                << "the earlier sound is back at full level while the newer change is open";
+            controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.25f));
+        });
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return engineValue() == 0.25f; }));
+    audio.Stop();
 }
 
 TEST(BaseControllerProcessTest, PlayBothKeepsTheOutgoingEngineUntilItsSlowFadeEnds)

@@ -423,8 +423,32 @@ void SlotEngineSwitch::BeginSoundChange(uint32_t slot)
             continue;
         mSoundChangeHolds[k] =
             mLinks.mProcessData != nullptr && mProcessing.load(std::memory_order_acquire) != 0;
-        if (mSoundChangeHolds[k])
-            mLinks.mProcessData->HoldSlotValues(static_cast<uint32_t>(k));
+        if (!mSoundChangeHolds[k])
+            continue;
+        const auto queue = static_cast<uint32_t>(k);
+        ProcessDataManager& processData = *mLinks.mProcessData;
+        // The change before still fades out for its values: held again now,
+        // they would wait for this change too, and the slot would stay
+        // silent for as long as it lasts (a whole load on a busy machine).
+        // Its engine takes them first, a few blocks on (at most the swap
+        // wait).
+        if (processData.IsSlotValuesReleaseRequested(queue))
+        {
+            const uint32_t sent = processData.ChangesSent(queue);
+            const auto released = [&]
+            {
+                return !processData.IsSlotValuesReleaseRequested(queue) &&
+                       static_cast<int32_t>(sent - processData.ChangesTaken(queue)) <= 0;
+            };
+            const auto processing = [this] { return mProcessing.load(std::memory_order_acquire) != 0; };
+            const auto deadline = std::chrono::steady_clock::now() + mEngineSwapWait;
+            while (!released() && processing() && std::chrono::steady_clock::now() < deadline)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            if (!released() && processing())
+                BRENVIK_LOG("audio_engine", kLogWarning, "The values of slot ", k,
+                            " still waited for their fade when the next change began");
+        }
+        processData.HoldSlotValues(queue);
     }
 }
 
