@@ -398,8 +398,13 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
             {
                 // The meters' levels come through their own queue: on a busy
                 // machine they may reach the editor after the scope's sound.
+                // The trace must show the held note (about 0.14 at its
+                // peaks), not the onset a slow tick may still hold.
+                const std::vector<float>& shown = scope->GetDisplayValues();
                 awake = scope->GetRedrawCount() > restingDraws && !scope->IsQuiet() &&
-                        meters[0]->GetLevel() > 0.1f && meters[1]->GetLevel() > 0.1f;
+                        meters[0]->GetLevel() > 0.1f && meters[1]->GetLevel() > 0.1f && !shown.empty() &&
+                        *std::max_element(shown.begin(), shown.end()) > 0.1f &&
+                        *std::min_element(shown.begin(), shown.end()) < -0.1f;
             });
     }
     ASSERT_TRUE(awake) << "the note never woke the scope and the meters";
