@@ -384,7 +384,7 @@ bool PresetFileExists(const std::string& presetsFolder, const PresetDataId& id);
 
 // What a save makes of a preset before its file is written: a sound
 // designer's saves are factory presets, a player's part becomes a single
-// preset of this product, the variation and the parts' instruments are
+// preset of this product, the variation and the keyboard parts' instruments are
 // filled in and, with versionOf, the installed instruments' versions.
 void PrepareSavedCopy(PresetData& copy, uint32_t slot, bool soundDesignMode,
                       const std::function<std::string(int32_t)>& versionOf);

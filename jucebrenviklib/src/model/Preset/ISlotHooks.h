@@ -17,7 +17,7 @@ public:
     virtual ~ISlotHooks() = default;
 
     virtual void UpdatePresetModeParameter(int32_t /*child*/) {}
-    // The main slot's macros from the parts' hardware mappings: part 1 or
+    // The main slot's macros from the keyboard parts' hardware mappings: part 1 or
     // 2, a macro without destination from both; single: macroIndex only.
     virtual bool GenerateMacro(int32_t /*part*/, uint64_t /*macroIndex*/, bool /*single*/) { return true; }
     // The slot's mappings and macros (single: macroIndex only) reloaded.

@@ -387,7 +387,7 @@ public:
     // keeps its value; macroIndex -1 is the macro "Macro Edited" selects.
     void FitMappingToTarget(int32_t macroIndex, uint64_t position);
 
-    // Fills the macros of slot 0 from the parts' hardware mappings and gives
+    // Fills the macros of slot 0 from the keyboard parts' hardware mappings and gives
     // them their default names: mode 1 every treated macro from slot 1, mode 2
     // from slot 2, an empty macro from both. False for a single index that is
     // not a macro (logged).

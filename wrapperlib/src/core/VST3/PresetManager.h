@@ -381,7 +381,7 @@ public:
         int32_t mMode = kNormalLoad;
         // The ids whose values the live-preset tables hold, in the order
         // the second step applies them; empty when the second step applies
-        // the preset itself (a player preset changes the parts' instruments).
+        // the preset itself (a player preset changes the keyboard parts' instruments).
         std::vector<uint32_t> mStagedIds;
         // Their values, read from the live set when the second step starts.
         std::vector<std::optional<ParamValue>> mStagedValues;
