@@ -34,6 +34,7 @@
 namespace juce
 {
 class Component;
+class Timer;
 }
 
 namespace Brenvik::WrapperLib
@@ -44,6 +45,8 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 
+class BankArchiveTask;
+class BankDeleteTask;
 class BrowserToolbarPreset;
 
 // The preset browser's controller over the preset database: where the
@@ -112,8 +115,17 @@ public:
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
     // Deletes a bank: this product's presets in it, its description and
     // image files, its folders once empty and its row once no preset uses
-    // it. True when the bank existed; "Factory" is never deleted.
+    // it. True when the bank existed; "Factory" is never deleted, and none
+    // while another's deletion runs. The presets' rows and files go on a
+    // task's thread (GetBankDeletion) while the browser shows how far it
+    // is; the rest once it has ended (FinishBankDeletion).
     virtual bool DeleteBank(const std::string& bankName);
+    // The deletion under way; null when none runs.
+    std::shared_ptr<BankArchiveTask> GetBankDeletion() const;
+    // Once the deletion's task has ended: what it left of the bank goes and
+    // the lists follow; until then it shows how far it is. Message thread
+    // (a timer calls it); nothing escapes it.
+    void FinishBankDeletion();
 
     // The preset manager's loader, and the requests of the keyboards and
     // the editor's shortcuts. Made with the controller; a test's own host
@@ -537,6 +549,11 @@ private:
     std::vector<int32_t> mInstrumentKeys;
     // Gone before the model it fills.
     PresetPopulationFollower mPopulation;
+    // A bank's deletion under way and the timer that follows it; stopped
+    // before the model goes.
+    std::shared_ptr<BankDeleteTask> mBankDeletion;
+    std::shared_ptr<juce::Timer> mBankDeletionTimer;
+    void ShowBankDeletion();
     PresetListState mListState;
     bool mFiltering = false;
     PresetListing mListing;
