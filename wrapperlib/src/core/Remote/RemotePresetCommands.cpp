@@ -567,9 +567,12 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
     // message thread does not.
     if (std::shared_ptr<JuceBrenvikLib::BankArchiveTask> task = browser.GetBankDeletion())
     {
-        DeferReply({task, [&browser, bank]
+        DeferReply({task, [this, task, bank]
                     {
-                        browser.FinishBankDeletion();
+                        if (PresetManager* owner = controller->GetPresetManager())
+                            owner->GetPresetBrowserController().FinishBankDeletion();
+                        if (!task->GetError().empty())
+                            return "Error: could not delete bank " + bank + ": " + task->GetError();
                         return "Deleted bank " + bank;
                     }});
         return {};
