@@ -117,15 +117,14 @@ public:
     // image files, its folders once empty and its row once no preset uses
     // it. True when the bank existed; "Factory" is never deleted, and none
     // while another's deletion runs. The presets' rows and files go on a
-    // task's thread (GetBankDeletion) while the browser shows how far it
-    // is; the rest once it has ended (FinishBankDeletion).
+    // task's thread while the browser shows how far it is; the rest once
+    // it has ended (FollowBankDeletion).
     virtual bool DeleteBank(const std::string& bankName);
-    // The deletion under way; null when none runs.
-    std::shared_ptr<BankArchiveTask> GetBankDeletion() const;
-    // Once the deletion's task has ended: what it left of the bank goes and
-    // the lists follow; until then it shows how far it is. Message thread
-    // (a timer calls it); nothing escapes it.
-    void FinishBankDeletion();
+    // Follows a bank's deletion: while its task runs, shows how far it is
+    // and answers the task; once the task has ended, what it left of the
+    // bank goes, the lists follow and the answer is null (also when none
+    // runs). Message thread (a timer calls it); nothing escapes it.
+    std::shared_ptr<BankArchiveTask> FollowBankDeletion();
 
     // The preset manager's loader, and the requests of the keyboards and
     // the editor's shortcuts. Made with the controller; a test's own host
@@ -553,7 +552,6 @@ private:
     // before the model goes.
     std::shared_ptr<BankDeleteTask> mBankDeletion;
     std::shared_ptr<juce::Timer> mBankDeletionTimer;
-    void ShowBankDeletion();
     PresetListState mListState;
     bool mFiltering = false;
     PresetListing mListing;

@@ -36,13 +36,29 @@ class BankDeletionTimer : public juce::Timer
 {
 public:
     explicit BankDeletionTimer(PresetBrowserController& owner) : mOwner(owner) {}
-    void timerCallback() override { mOwner.FinishBankDeletion(); }
+    void timerCallback() override { mOwner.FollowBankDeletion(); }
 
 private:
     PresetBrowserController& mOwner;
 };
 
 constexpr int kBankDeletionPollMs = 50;
+
+// The attached browser shows how far the deletion is, or nothing once none
+// runs.
+void ShowBankDeletion(PresetBrowserController& browser, const BankDeleteTask* deletion)
+{
+    auto* view = dynamic_cast<IPresetBrowser*>(browser.GetBrowserComponent());
+    if (view == nullptr)
+        return;
+    if (deletion == nullptr)
+        view->ShowBankDeletion({}, 0, 0);
+    else
+    {
+        const BankArchiveTask::Progress progress = deletion->GetProgress();
+        view->ShowBankDeletion(deletion->GetBank(), progress.done, progress.total);
+    }
+}
 
 } // namespace
 
@@ -84,37 +100,18 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
     mBankDeletion = std::make_shared<BankDeleteTask>(std::move(setup));
     mBankDeletionTimer = std::make_shared<BankDeletionTimer>(*this);
     mBankDeletionTimer->startTimer(kBankDeletionPollMs);
-    ShowBankDeletion();
+    ShowBankDeletion(*this, mBankDeletion.get());
     return true;
 }
 
-std::shared_ptr<BankArchiveTask> PresetBrowserController::GetBankDeletion() const
-{
-    return mBankDeletion;
-}
-
-void PresetBrowserController::ShowBankDeletion()
-{
-    auto* view = dynamic_cast<IPresetBrowser*>(GetBrowserComponent());
-    if (view == nullptr)
-        return;
-    if (mBankDeletion == nullptr)
-        view->ShowBankDeletion({}, 0, 0);
-    else
-    {
-        const BankArchiveTask::Progress progress = mBankDeletion->GetProgress();
-        view->ShowBankDeletion(mBankDeletion->GetBank(), progress.done, progress.total);
-    }
-}
-
-void PresetBrowserController::FinishBankDeletion()
+std::shared_ptr<BankArchiveTask> PresetBrowserController::FollowBankDeletion()
 {
     if (mBankDeletion == nullptr)
-        return;
+        return nullptr;
     if (!mBankDeletion->HasEnded())
     {
-        ShowBankDeletion();
-        return;
+        ShowBankDeletion(*this, mBankDeletion.get());
+        return mBankDeletion;
     }
     const std::shared_ptr<BankDeleteTask> task = std::exchange(mBankDeletion, nullptr);
     // Called from its own callback: the timer goes once this returns.
@@ -145,7 +142,7 @@ void PresetBrowserController::FinishBankDeletion()
         BRENVIK_LOG("preset", kLogError, "Failed to delete pack:`", bankName, "` with error:`", error.what(),
                     "`");
     }
-    ShowBankDeletion();
+    ShowBankDeletion(*this, nullptr);
     try
     {
         RefreshAfterBankChange(*this);
@@ -155,6 +152,7 @@ void PresetBrowserController::FinishBankDeletion()
         BRENVIK_LOG("preset", kLogError, "The lists were not refreshed after deleting bank ", bankName, ": ",
                     error.what());
     }
+    return nullptr;
 }
 
 bool PresetBrowserController::RenameBank(const std::string& oldName, const std::string& newName)

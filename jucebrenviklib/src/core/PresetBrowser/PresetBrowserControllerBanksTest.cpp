@@ -38,9 +38,14 @@ struct BankRig : ControllerEditRig
     {
         if (!controller->DeleteBank(bank))
             return false;
-        if (const auto task = controller->GetBankDeletion())
-            EXPECT_TRUE(task->WaitFor(std::chrono::minutes(1)));
-        controller->FinishBankDeletion();
+        while (const auto task = controller->FollowBankDeletion())
+        {
+            if (!task->WaitFor(std::chrono::minutes(1)))
+            {
+                ADD_FAILURE() << "the deletion of " << bank << " did not end";
+                break;
+            }
+        }
         return true;
     }
     size_t FilesIn(const std::string& bank) const
@@ -129,11 +134,10 @@ TEST(PresetBrowserControllerBanksTest, ADeletionRunsOffTheCallersThreadAndEndsWi
         other.Run("BEGIN EXCLUSIVE;");
         ASSERT_TRUE(rig.controller->DeleteBank("Big")) << closeFirst;
         EXPECT_EQ(rig.FilesIn("Big"), kPresets) << closeFirst;
-        const std::shared_ptr<BankArchiveTask> task = rig.controller->GetBankDeletion();
+        const std::shared_ptr<BankArchiveTask> task = rig.controller->FollowBankDeletion();
         ASSERT_NE(task, nullptr);
         EXPECT_FALSE(rig.controller->DeleteBank("Other")) << "one deletion at a time";
-        rig.controller->FinishBankDeletion();
-        EXPECT_EQ(rig.controller->GetBankDeletion(), task) << "it has not ended";
+        EXPECT_EQ(rig.controller->FollowBankDeletion(), task) << "it has not ended";
         if (closeFirst)
         {
             rig.controller.reset();
@@ -146,8 +150,8 @@ TEST(PresetBrowserControllerBanksTest, ADeletionRunsOffTheCallersThreadAndEndsWi
         other.Run("ROLLBACK;");
         ASSERT_TRUE(task->WaitFor(std::chrono::minutes(1)));
         EXPECT_EQ(task->GetError(), "");
-        rig.controller->FinishBankDeletion();
-        EXPECT_EQ(rig.controller->GetBankDeletion(), nullptr);
+        EXPECT_EQ(rig.controller->FollowBankDeletion(), nullptr);
+        EXPECT_EQ(rig.controller->FollowBankDeletion(), nullptr) << "once";
     }
     EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Big"));
     EXPECT_EQ(rig.Listed(), std::vector<std::string>{"Other/Kept"});

@@ -494,9 +494,13 @@ void PresetBrowser::ShowDatabaseWaiting()
 
 void PresetBrowser::ShowBankDeletion(const std::string& bank, uint64_t done, uint64_t total)
 {
-    ShowStatus(bank.empty() ? std::string()
-                            : "Deleting bank " + bank + ": " + std::to_string(std::min(done, total)) + " of " +
-                                  std::to_string(total));
+    if (bank.empty())
+        ShowStatus({});
+    else if (total == 0)
+        ShowStatus("Deleting bank " + bank);
+    else
+        ShowStatus("Deleting bank " + bank + ": " + std::to_string(std::min(done, total)) + " of " +
+                   std::to_string(total));
 }
 
 void PresetBrowser::ShowStatus(const std::string& text)

@@ -565,12 +565,12 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
         return "Error: could not delete bank " + bank;
     // Its presets go on a task's thread; the reply waits for it, the
     // message thread does not.
-    if (std::shared_ptr<JuceBrenvikLib::BankArchiveTask> task = browser.GetBankDeletion())
+    if (std::shared_ptr<JuceBrenvikLib::BankArchiveTask> task = browser.FollowBankDeletion())
     {
         DeferReply({task, [this, task, bank]
                     {
                         if (PresetManager* owner = controller->GetPresetManager())
-                            owner->GetPresetBrowserController().FinishBankDeletion();
+                            owner->GetPresetBrowserController().FollowBankDeletion();
                         if (!task->GetError().empty())
                             return "Error: could not delete bank " + bank + ": " + task->GetError();
                         return "Deleted bank " + bank;
