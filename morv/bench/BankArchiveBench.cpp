@@ -194,8 +194,9 @@ void BM_BankExportAndImport(benchmark::State& state)
             deleted.reply.rfind("Deleted bank", 0) != 0 || importedListed != count || leftListed != 0 ||
             keptListed != count || std::filesystem::exists(home.presets + "/Morv V/User/" + importedBank))
             state.SkipWithError(("export: " + exported.reply + "; import: " + imported.reply + " (" +
-                                 std::to_string(importedListed) + " listed); delete: " + deleted.reply + " (" +
-                                 std::to_string(leftListed) + " left, " + std::to_string(keptListed) + " kept)")
+                                 std::to_string(importedListed) + " listed); delete: " + deleted.reply +
+                                 " (" + std::to_string(leftListed) + " left, " + std::to_string(keptListed) +
+                                 " kept)")
                                     .c_str());
         state.counters["archive_mb"] = static_cast<double>(std::filesystem::file_size(archive)) / 1048576.0;
     }

@@ -35,7 +35,7 @@ namespace juce
 {
 class Component;
 class Timer;
-}
+} // namespace juce
 
 namespace Brenvik::WrapperLib
 {

@@ -5,9 +5,9 @@
 #include <utility>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/ImportedPresets.h"
-#include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/Database.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
