@@ -1,13 +1,15 @@
 -- Morv V in Ardour 7's headless session host, run by scripts/ardour-checks
 -- in ardour7-lua. Arguments: MODE SESSION_FOLDER [INSTANCES] [INSTRUMENT]
 -- ("reasonable": Ardour's own synth instead of Morv V, to compare with;
--- "mix": the two by turns).
+-- "testsynth": the project's minimal VST 3 instrument; "mix": Morv V and
+-- Ardour's synth by turns).
 --   preset: saves an Ardour-side preset of the plug-in (as Ardour's "+"
 --     does), changes the sound and loads the preset again, timed.
 --   new: a session of INSTANCES MIDI tracks, each playing one note of its
 --     own from a MIDI region through Morv V (the notes of
 --     scripts/ardour-notes.lua bounced), saved for ardour7-export; it prints
---     where the session's range ends.
+--     where the session's range ends and how many input parameters Ardour
+--     lists for the first track's instrument.
 --   export: the session "new" saved, exported by Ardour once it has
 --     opened.
 --   load: the transport stands for 12 s, then Ardour's DSP load is read
@@ -52,7 +54,9 @@ end
 
 local function instrument_info(which)
   local info = ARDOUR.LuaAPI.new_plugin_info("Morv V", ARDOUR.PluginType.VST3)
-  if which == "reasonable" then
+  if which == "testsynth" then
+    info = ARDOUR.LuaAPI.new_plugin_info("TestSynth", ARDOUR.PluginType.VST3)
+  elseif which == "reasonable" then
     -- Ardour's own synth, to compare with.
     info = ARDOUR.LuaAPI.new_plugin_info("https://community.ardour.org/node/7596", ARDOUR.PluginType.LV2)
   end
@@ -155,12 +159,19 @@ if mode == "preset" then
 elseif mode == "new" then
   create_session(folder, name, 48000)
   local last = start_of(count) + kHeld + 1.0
-  for k, track in ipairs(new_tracks(count)) do add_region(track, k, last) end
+  local tracks = new_tracks(count)
+  for k, track in ipairs(tracks) do add_region(track, k, last) end
+  local plug = instrument(tracks[1]):to_insert():plugin(0)
+  local inputs = 0
+  for j = 0, plug:parameter_count() - 1 do
+    if plug:parameter_is_input(j) then inputs = inputs + 1 end
+  end
   -- The range ardour7-export renders, marked as a range: the caller makes
   -- it the session's range in the saved file.
   Session:locations():add_range(Temporal.timepos_t(0), Temporal.timepos_t(math.floor(last * 48000)))
   Session:save_state("", false, false, false, false, false)
   print(string.format("session\t%d\t%.3f", count, last))
+  print(string.format("inputs\t%d", inputs))
   close_session()
 elseif mode == "export" then
   -- The session "new" saved, rendered by Ardour's export (freewheeling,

@@ -4,6 +4,7 @@ folders stay there), the built bundle scanned by Ardour's VST 3 scanner, the
 notes script in Ardour's script folder, and runs of Ardour's headless tools
 with a time limit, pinned to the cores builds and tests use."""
 import os
+import resource
 import shutil
 import subprocess
 import sys
@@ -35,15 +36,27 @@ def bundle_of(path):
     return bundle
 
 
+def fixture_of(path, name):
+    """A fixture bundle of the build folder path (built with the tests),
+    None when path is a bundle or the fixture was not built."""
+    bundle = os.path.join(os.path.abspath(path), 'fixtures', name)
+    return bundle if os.path.isdir(bundle) else None
+
+
 class Home:
     """A work folder with HOME and the XDG folders inside it, the bundle
-    linked into ~/.vst3 and scanned, and the notes script installed."""
+    (and any others) linked into ~/.vst3 and scanned, and the notes script
+    installed."""
 
-    def __init__(self, bundle, prefix):
+    def __init__(self, bundle, prefix, others=()):
         self.work = tempfile.mkdtemp(prefix=prefix)
         home = os.path.join(self.work, 'home')
         os.makedirs(os.path.join(home, '.vst3'))
-        os.symlink(bundle, os.path.join(home, '.vst3', 'Morv V.vst3'))
+        linked = [os.path.join(home, '.vst3', 'Morv V.vst3')]
+        os.symlink(bundle, linked[0])
+        for other in others:
+            linked.append(os.path.join(home, '.vst3', os.path.basename(other)))
+            os.symlink(other, linked[-1])
         config = os.path.join(home, '.config')
         scripts = os.path.join(config, 'ardour7', 'scripts')
         os.makedirs(scripts)
@@ -51,8 +64,8 @@ class Home:
         self.env = dict(os.environ, HOME=home, XDG_CONFIG_HOME=config,
                         XDG_DATA_HOME=os.path.join(home, '.local', 'share'), TMPDIR=self.work)
         scan_env = dict(self.env, LD_LIBRARY_PATH=ARDOUR_LIBS)
-        self.run([os.path.join(ARDOUR_LIBS, 'ardour-vst3-scanner'), '-q', '-f',
-                  os.path.join(home, '.vst3', 'Morv V.vst3')], env=scan_env)
+        for path in linked:
+            self.run([os.path.join(ARDOUR_LIBS, 'ardour-vst3-scanner'), '-q', '-f', path], env=scan_env)
 
     def path(self, *parts):
         return os.path.join(self.work, *parts)
@@ -84,6 +97,11 @@ def lines(output, kind):
     return [line.split('\t')[1:] for line in output.splitlines() if line.split('\t')[0] == kind]
 
 
+def allow_cores():
+    _, most = resource.getrlimit(resource.RLIMIT_CORE)
+    resource.setrlimit(resource.RLIMIT_CORE, (most, most))
+
+
 ENGINE_CONFIG = '''<?xml version="1.0" encoding="UTF-8"?>
 <Ardour>
   <Config>
@@ -109,9 +127,11 @@ class Gui:
     """Ardour's GUI on an X server of its own (Xvfb) with a window manager
     (openbox: apt-get install openbox), the Dummy backend at 48 kHz and
     1 024-sample buffers started at once, a session open. Looks at windows
-    with xdotool and ImageMagick (apt-get install xdotool imagemagick)."""
+    with xdotool and ImageMagick (apt-get install xdotool imagemagick).
+    With cores, Ardour runs in a folder of its own (cores_in) and may leave
+    a core there (with the system's core pattern "core")."""
 
-    def __init__(self, home, session_file):
+    def __init__(self, home, session_file, cores_in=None):
         self.home = home
         config = os.path.join(home.env['XDG_CONFIG_HOME'], 'ardour7')
         os.makedirs(config, exist_ok=True)
@@ -135,7 +155,8 @@ class Gui:
         self.wm = subprocess.Popen(['openbox'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
         self.log = open(home.path('ardour-gui.log'), 'w')
         self.ardour = subprocess.Popen(['taskset', '-c', CORES, 'ardour', session_file], env=self.env,
-                                       stdout=self.log, stderr=subprocess.STDOUT)
+                                       stdout=self.log, stderr=subprocess.STDOUT, cwd=cores_in,
+                                       preexec_fn=allow_cores if cores_in else None)
 
     def windows(self):
         """The names of the visible windows."""

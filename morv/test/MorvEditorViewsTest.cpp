@@ -348,10 +348,14 @@ const juce::Point<int> kTypesAllRow{460, 61};
 const juce::Point<int> kTypesLeadRow{460, 149};
 const juce::Point<int> kTypesFirstPreset{570, 61};
 const juce::Rectangle<int> kTypesPresets{540, 52, 150, 232};
-// The browser's types, under its banks; the type Keys; the banks; the
-// information's DELETE, the question it asks and its OK.
+// The browser's types, under its banks; the type Keys; the chips of Pad,
+// whose last, Evolving Pad, takes a second line; the banks; the search
+// field's text; the information's DELETE, the question it asks and its OK.
 const juce::Rectangle<int> kBrowserTypes{14, 262, 240, 566};
-const juce::Point<int> kBrowserKeys{40, 426};
+const juce::Point<int> kBrowserKeys{40, 443};
+const juce::Point<int> kPadChips{100, 597};
+const juce::Point<int> kEvolvingPad{133, 614};
+const juce::Rectangle<int> kSearchText{268, 107, 316, 19};
 const juce::Rectangle<int> kBrowserBanks{14, 120, 240, 200};
 const juce::Point<int> kInfoDelete{1116, 481};
 const juce::Rectangle<int> kDeleteQuestion{420, 392, 360, 150};
@@ -387,10 +391,12 @@ void ExpectAllShowsEveryPreset(ViewsRig& rig, const std::string& after)
 }
 
 // What a musician reaches in the lists and pop-ups: BANKS offers every
-// bank again after a delete under a filter, a pane holding more than it
-// shows scrolls to its last chip, TYPES opens a type's presets as the
-// pointer rests on it (and All's after a type or a search filtered the
-// list), and a modulated knob's tile waits for a slow hand.
+// bank again after a delete under a filter, every subtype shows, a pane
+// holding more than it shows scrolls to its last chip under the wheel
+// wherever the pointer is, TYPES opens a type's presets as the pointer
+// rests on it (and All's after a type, a subtype or a search filtered the
+// list, the search field then empty), and a modulated knob's tile waits
+// for a slow hand.
 TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
 {
     if (!Xdotool({"--version"}))
@@ -439,16 +445,34 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
         WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
     }
 
-    // A search filters the list; All in TYPES then shows every preset.
+    // Every subtype of a type shows, on as many lines as its names take:
+    // the last of Pad's filters the list to its one preset.
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kEvolvingPad));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBrowserList)) << "Evolving Pad filters nothing";
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, ListRow(0)));
+    EXPECT_TRUE(rig.WaitForPlaying("Rising Steps")) << rig.Playing();
+    ExpectAllShowsEveryPreset(rig, "subtyped");
+
+    // A search filters the list; All in TYPES then shows every preset, and
+    // the search field shows no search, as before it was typed.
+    const juce::Image unsearched = rig.Settled();
     ASSERT_TRUE(Click(rig.window, kSearchBox));
     ASSERT_TRUE(Xdotool({"type", "Bell"}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
     ExpectAllShowsEveryPreset(rig, "searched");
+    const juce::Image cleared = rig.Settled();
+    const juce::Rectangle<int> searchText = UnlikeArea(cleared, unsearched, kSearchText, 2)
+                                                .getUnion(UnlikeArea(unsearched, cleared, kSearchText, 2));
+    EXPECT_TRUE(searchText.isEmpty()) << "the search field still shows a search at " << searchText.toString();
+    if (!searchText.isEmpty())
+        WritePng(cleared, "/tmp/MorvEditorViews-search-cleared.png");
 
-    // The browser's types, wheeled down until they move no more: the last
-    // rows come into the pane.
-    ASSERT_TRUE(Move(rig.window, kBrowserTypes.getCentre()));
+    // The browser's types, wheeled down over a type's chips until they
+    // move no more: the last rows come into the pane.
+    ASSERT_TRUE(Move(rig.window, kPadChips));
     const juce::Image top = rig.host.WaitForEditorFrame(kEditorPaintLimit);
     ASSERT_TRUE(Xdotool({"click", "--repeat", "40", "--delay", "20", "5"}));
     const juce::Image types = rig.host.WaitForEditorFrame(kEditorPaintLimit);

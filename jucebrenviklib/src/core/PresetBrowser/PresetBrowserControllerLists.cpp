@@ -205,6 +205,9 @@ void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
 {
     mListState.SetSearchText({});
     mFilterLists.ClearSelections(soundBanks);
+    // The search field shows what the list is searched by.
+    if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        browser->ClearSearchField();
     // Each list offers what the other lists' choices leave: with a choice
     // gone, the banks of every type come back.
     if (refilter)
@@ -247,8 +250,6 @@ void PresetBrowserController::ShowAllPresets()
     // The view's own button leaves a playlist, a tag or the liked presets.
     PressButton(GetBrowserViewButton());
     SetPresetListMode(kListAllPresets, /*clearFilters=*/true);
-    if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
-        browser->ClearSearchField();
     // The current preset's row is selected again once the lists are whole.
     mListState.SetSelectedRows({});
     ClearFilters(/*refilter=*/true);

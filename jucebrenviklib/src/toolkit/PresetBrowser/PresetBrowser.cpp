@@ -149,7 +149,6 @@ void PresetBrowser::RegisterListSlots()
                 [](PresetBrowser& b)
                 {
                     b.mController->ClearFilters(true);
-                    b.ClearSearchField();
                     if (b.mResultList != nullptr)
                         b.mResultList->SetScrollY(0);
                 });

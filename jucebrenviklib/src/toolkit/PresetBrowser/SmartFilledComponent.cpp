@@ -488,7 +488,12 @@ void SmartFilledTypes::ConfigureItem(EditableButton* item, const std::string& na
     group.panel->setVisible(available && item->isVisible());
 }
 
-void SmartFilledTypes::PlacePanel(const EditableButton& item, const DeclarativeUI::SmartComponent& title,
+int SmartFilledTypes::ItemHeight() const
+{
+    return static_cast<int>(static_cast<float>(mStyle.itemHeight) * mScale);
+}
+
+void SmartFilledTypes::PlacePanel(EditableButton& item, const DeclarativeUI::SmartComponent& title,
                                   SubtypeGroup& group) const
 {
     // The panel stays within the view (the wide panel is for a page of
@@ -498,13 +503,49 @@ void SmartFilledTypes::PlacePanel(const EditableButton& item, const DeclarativeU
     const int height = std::max(static_cast<int>(mScale * static_cast<float>(mStyle.itemHeight) -
                                                  2.0f * static_cast<float>(title.getHeight())),
                                 0);
-    group.panel->setBounds(title.getX(), item.getY() + item.getHeight() / 2, width, height);
+    group.panel->setBounds(title.getX(), item.getY() + ItemHeight() / 2, width, height);
     group.list->setBounds(0, 0, std::max(width - 15, 0), height);
     group.list->UpdateChildrenBounds();
     if (group.list->GetBorderEnabled())
         group.list->GetBorder().SetThickness(2.0f * mScale);
     group.list->SetCornerSize(10.0f * mScale);
+    // Subtypes that wrap onto more lines grow their tile by those lines, so
+    // that every chip shows and the panel has nothing of its own to scroll:
+    // the wheel over it moves the types.
+    int lowestLine = 0;
+    if (group.list->isVisible())
+        for (size_t i = 0; i < std::min(group.list->GetCount(), group.list->GetItemButtons().size()); ++i)
+            if (const EditableButton& chip = *group.list->GetItemButtons()[i]; chip.isVisible())
+                lowestLine = std::max(lowestLine, chip.getY());
+    group.panel->setSize(width, std::max(height + lowestLine, group.list->getHeight()));
+    item.setSize(item.getWidth(), ItemHeight() + lowestLine);
     group.panel->UpdateChildrenBounds();
+}
+
+void SmartFilledTypes::UpdateLayout()
+{
+    SmartFilledComponent::UpdateLayout();
+    // A grown tile moves the tiles under it down, and the view grows by
+    // what they moved.
+    const juce::ScopedValueSetter<bool> layingOut(mLayingOut, true);
+    int shift = 0;
+    for (size_t i = 0; i < std::min(mCount, mItems.size()); ++i)
+    {
+        EditableButton& item = *mItems[i];
+        if (!item.isVisible())
+            continue;
+        if (shift != 0)
+        {
+            for (juce::Component* moved :
+                 {static_cast<juce::Component*>(&item), static_cast<juce::Component*>(GetItemTitle(&item)),
+                  static_cast<juce::Component*>(GetSubtypePanel(&item))})
+                if (moved != nullptr)
+                    moved->setTopLeftPosition(moved->getX(), moved->getY() + shift);
+        }
+        shift += std::max(item.getHeight() - ItemHeight(), 0);
+    }
+    if (shift > 0)
+        setSize(getWidth(), getHeight() + shift);
 }
 
 void SmartFilledTypes::LayoutItem(size_t index)

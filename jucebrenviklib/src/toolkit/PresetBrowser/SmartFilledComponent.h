@@ -109,6 +109,7 @@ public:
     void SetHighlightedIndex(size_t index) override;
     void EnsureItemCount(size_t count) override;
     void LayoutItem(size_t index) override;
+    void UpdateLayout() override;
     void ConfigureItem(EditableButton* item, const std::string& name, bool selected, bool available) override;
 
     // The subtypes of a type item and the panel that shows them; null when
@@ -123,7 +124,9 @@ private:
         std::unique_ptr<ZoomableComponent> panel;
         SmartFilledComponent* list = nullptr;
     };
-    void PlacePanel(const EditableButton& item, const DeclarativeUI::SmartComponent& title,
+    // A tile's height before its subtypes grow it.
+    int ItemHeight() const;
+    void PlacePanel(EditableButton& item, const DeclarativeUI::SmartComponent& title,
                     SubtypeGroup& group) const;
     void ReleaseGroup(SubtypeGroup& group);
     // The subtype list of the type at index, as the subtypes list knows it.

@@ -156,8 +156,10 @@ void BrenvikViewport::mouseWheelMove(const juce::MouseEvent& e, const juce::Mous
     const juce::ModifierKeys mods = e.mods;
     if (!mods.isCtrlDown() && !mods.isAltDown() && !mods.isCommandDown())
     {
-        const bool vertical = mScrollVerticallyWithoutBar || isVerticalScrollBarShown();
-        const bool horizontal = mScrollHorizontallyWithoutBar || isHorizontalScrollBarShown();
+        // A bar shows only while its content is longer than the view: a view
+        // that fits leaves the wheel to the pane around it.
+        const bool vertical = mScrollVerticallyWithoutBar || getVerticalScrollBar().isVisible();
+        const bool horizontal = mScrollHorizontallyWithoutBar || getHorizontalScrollBar().isVisible();
         if (vertical || horizontal)
         {
             const int dx = WheelDeltaToPixels(wheel.deltaX,

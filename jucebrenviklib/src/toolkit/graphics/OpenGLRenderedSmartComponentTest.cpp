@@ -161,6 +161,24 @@ TEST_F(OpenGLRenderedSmartComponentTest, ViewportWheelScrollsWhatItCanAndPassesT
                             MakeWheelDetails(0.3f, 0.0f));
     EXPECT_EQ(viewport.getViewPositionX(), 44);
     EXPECT_EQ(parent.received.size(), 3u);
+
+    // Bars shown as needed: a content that fits leaves the wheel to the
+    // parent, a taller one takes it.
+    BrenvikViewport fitting;
+    fitting.setBounds(100, 0, 100, 100);
+    parent.addAndMakeVisible(fitting);
+    juce::Component chips;
+    chips.setBounds(0, 0, 80, 100);
+    fitting.setViewedComponent(&chips, false);
+    fitting.SetScrollBarsShown(/*vertical=*/true, /*horizontal=*/true, /*verticalWithoutBar=*/false,
+                               /*horizontalWithoutBar=*/false);
+    fitting.setSingleStepSizes(1, 1);
+    fitting.mouseWheelMove(MakeWheelTestEvent(fitting, {}), MakeWheelDetails(0.0f, -0.5f));
+    EXPECT_EQ(parent.received.size(), 4u);
+    chips.setSize(80, 400);
+    fitting.mouseWheelMove(MakeWheelTestEvent(fitting, {}), MakeWheelDetails(0.0f, -0.5f));
+    EXPECT_EQ(fitting.getViewPositionY(), 7);
+    EXPECT_EQ(parent.received.size(), 4u);
 }
 
 TEST_F(OpenGLRenderedSmartComponentTest, ViewportTellsItsListenersOfTheVisibleArea)
