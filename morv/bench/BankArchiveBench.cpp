@@ -83,9 +83,9 @@ std::string AskInstance(Brenvik::IPC::IPCClient& client, const std::string& line
     return reply;
 }
 
-size_t ListedPresets(Brenvik::IPC::IPCClient& client)
+size_t ListedPresets(Brenvik::IPC::IPCClient& client, const std::string& bank = kBenchBank)
 {
-    const std::string listed = AskInstance(client, std::string("list_presets user \"") + kBenchBank + "\"");
+    const std::string listed = AskInstance(client, "list_presets user \"" + bank + "\"");
     // One line a preset, the last without its line feed.
     if (listed.empty() || listed.rfind("Error", 0) == 0)
         return 0;
@@ -183,12 +183,21 @@ void BM_BankExportAndImport(benchmark::State& state)
         exported = Drive(host, probe, std::string("export \"") + kBenchBank + "\" \"" + archive + "\"");
         imported = Drive(host, probe, "import \"" + archive + "\"");
         // The import went to a new bank beside the one it came from.
-        deleted = Drive(host, probe, std::string("deletebank \"") + kBenchBank + "_1\"");
+        const std::string importedBank = std::string(kBenchBank) + "_1";
+        const size_t importedListed = ListedPresets(client, importedBank);
+        deleted = Drive(host, probe, "deletebank \"" + importedBank + "\"");
+        // Once answered, the deleted bank is listed no more and the other
+        // one whole.
+        const size_t leftListed = ListedPresets(client, importedBank);
+        const size_t keptListed = ListedPresets(client);
         if (exported.reply != "Export ok !" || !imported.reply.empty() ||
-            deleted.reply.rfind("Deleted bank", 0) != 0)
-            state.SkipWithError(
-                ("export: " + exported.reply + "; import: " + imported.reply + "; delete: " + deleted.reply)
-                    .c_str());
+            deleted.reply.rfind("Deleted bank", 0) != 0 || importedListed != count || leftListed != 0 ||
+            keptListed != count || std::filesystem::exists(home.presets + "/Morv V/User/" + importedBank))
+            state.SkipWithError(("export: " + exported.reply + "; import: " + imported.reply + " (" +
+                                 std::to_string(importedListed) + " listed); delete: " + deleted.reply +
+                                 " (" + std::to_string(leftListed) + " left, " + std::to_string(keptListed) +
+                                 " kept)")
+                                    .c_str());
         state.counters["archive_mb"] = static_cast<double>(std::filesystem::file_size(archive)) / 1048576.0;
     }
     state.counters["idle_mb"] = idleMegabytes;

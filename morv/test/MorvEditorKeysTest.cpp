@@ -124,10 +124,17 @@ bool Type(const std::string& text)
 
 // The keyboard focus on the host's window, as a window manager's activation
 // gives it (a click on the title bar, a switch between windows), then a
-// click at a point of the editor: the editor takes the focus back.
-bool ClickAfterActivation(const std::string& window, juce::Point<int> at)
+// click at a point of the editor: the editor takes the focus back. As with
+// a person's click, which comes long after, the editor has read its loss of
+// the focus before the click: else a click that a busy machine lets come
+// first would find the editor still counting itself focused.
+bool ClickAfterActivation(const Brenvik::vst3host::Vst3Host& host, const std::string& window,
+                          juce::Point<int> at)
 {
-    return Xdotool({"windowfocus", "--sync", window}) && Click(window, at);
+    if (!Xdotool({"windowfocus", "--sync", window}))
+        return false;
+    host.SettleRunLoop();
+    return Click(window, at);
 }
 
 // A click into a text field (at the middle of its height) after the
@@ -137,7 +144,7 @@ bool TypeInto(Brenvik::vst3host::Vst3Host& host, const std::string& window, juce
               const std::string& text)
 {
     const juce::Rectangle<int> topBorder(field.x - 100, field.y - 17, 200, 10);
-    return ClickAfterActivation(window, field) &&
+    return ClickAfterActivation(host, window, field) &&
            WaitForFrame(host, "edit-" + text,
                         [&](const juce::Image& frame) { return EditBorderIn(frame, topBorder); }) &&
            Keys({"ctrl+a"}) && Type(text);
@@ -218,7 +225,7 @@ TEST(MorvEditorKeysTest, TypedKeysReachEveryKindOfTextField)
 
     ASSERT_TRUE(Click(window, kBrowseButton));
     ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
-    ASSERT_TRUE(ClickAfterActivation(window, kSearchBox));
+    ASSERT_TRUE(ClickAfterActivation(host, window, kSearchBox));
     ASSERT_TRUE(WaitForFrame(host, "search-click", SearchEdits)) << "the search box shows no editing";
     ExpectTheSearchFindsZzTyped(host, window);
 
@@ -277,7 +284,7 @@ TEST(MorvEditorKeysTest, TheBrowsersShortcutsAnswerTheKeyboard)
     const std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
     // The header's empty stretch under the subtitle.
-    ASSERT_TRUE(ClickAfterActivation(window, {290, 44}));
+    ASSERT_TRUE(ClickAfterActivation(host, window, {290, 44}));
 
     ASSERT_TRUE(Keys({"ctrl+f"}));
     ASSERT_TRUE(WaitForFrame(host, "ctrl-f", SearchEdits))
@@ -326,7 +333,7 @@ TEST(MorvEditorKeysTest, KeysTheEditorDoesNotUseReachTheHostsWindow)
     const std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
     HostWindowKeys received(host.EditorWindow());
-    ASSERT_TRUE(ClickAfterActivation(window, {290, 44}));
+    ASSERT_TRUE(ClickAfterActivation(host, window, {290, 44}));
 
     struct Case
     {

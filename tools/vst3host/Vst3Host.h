@@ -208,6 +208,10 @@ public:
     int EditorClosedDescriptor() const;
     // The X11 window of the editor's window, for tools that send it input.
     unsigned long EditorWindow() const;
+    // Lets the host's run loop make what the plug-in posted to it, and the
+    // plug-in read what its descriptors held before the call (the X events
+    // its editor was sent by then).
+    void SettleRunLoop() const;
     // The host's about request (the controller's openAboutBox); false when
     // the plug-in's controller cannot take it or refuses it.
     bool RequestAboutBox();
@@ -217,8 +221,6 @@ private:
     // Message thread.
     std::vector<ParameterInfo> JuceParameters() const;
     void FlushParameters();
-    // Lets the host's run loop make what the plug-in posted to it.
-    void SettleRunLoop() const;
     // Message thread, while loading.
     void InstallIgnoringHandler();
     // Message thread, before the instance is made: the plug-in's factory

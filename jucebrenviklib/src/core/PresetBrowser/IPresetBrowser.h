@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 namespace juce
 {
@@ -46,6 +47,8 @@ public:
     // Another program holds the preset database: what changed waits for it
     // (ShowScanProgress ends the message).
     virtual void ShowDatabaseWaiting() {}
+    // A bank's deletion: presets done of total; an empty bank once it ended.
+    virtual void ShowBankDeletion(const std::string& /*bank*/, uint64_t /*done*/, uint64_t /*total*/) {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -14,6 +14,7 @@
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
@@ -135,8 +136,11 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
 
 PresetBrowserController::~PresetBrowserController()
 {
-    // The population (which uses the model and tells the timer), then the
-    // timer, then the model with its connections.
+    // A bank's deletion and the population (which use the model and tell
+    // their timers), then the timers, then the model with its connections.
+    mBankDeletionTimer.reset();
+    if (mBankDeletion != nullptr)
+        mBankDeletion->Stop();
     mPopulation.Stop();
     mListState.StopRefreshing();
     mModel.reset();

@@ -34,7 +34,8 @@
 namespace juce
 {
 class Component;
-}
+class Timer;
+} // namespace juce
 
 namespace Brenvik::WrapperLib
 {
@@ -44,6 +45,8 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 
+class BankArchiveTask;
+class BankDeleteTask;
 class BrowserToolbarPreset;
 
 // The preset browser's controller over the preset database: where the
@@ -112,8 +115,16 @@ public:
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
     // Deletes a bank: this product's presets in it, its description and
     // image files, its folders once empty and its row once no preset uses
-    // it. True when the bank existed; "Factory" is never deleted.
+    // it. True when the bank existed; "Factory" is never deleted, and none
+    // while another's deletion runs. The presets' rows and files go on a
+    // task's thread while the browser shows how far it is; the rest once
+    // it has ended (FollowBankDeletion).
     virtual bool DeleteBank(const std::string& bankName);
+    // Follows a bank's deletion: while its task runs, shows how far it is
+    // and answers the task; once the task has ended, what it left of the
+    // bank goes, the lists follow and the answer is null (also when none
+    // runs). Message thread (a timer calls it); nothing escapes it.
+    std::shared_ptr<BankArchiveTask> FollowBankDeletion();
 
     // The preset manager's loader, and the requests of the keyboards and
     // the editor's shortcuts. Made with the controller; a test's own host
@@ -537,6 +548,10 @@ private:
     std::vector<int32_t> mInstrumentKeys;
     // Gone before the model it fills.
     PresetPopulationFollower mPopulation;
+    // A bank's deletion under way and the timer that follows it; stopped
+    // before the model goes.
+    std::shared_ptr<BankDeleteTask> mBankDeletion;
+    std::shared_ptr<juce::Timer> mBankDeletionTimer;
     PresetListState mListState;
     bool mFiltering = false;
     PresetListing mListing;

@@ -3,11 +3,17 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <stdexcept>
+#include <utility>
+
+#include <juce_events/juce_events.h>
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
@@ -25,6 +31,35 @@ bool ContainsBank(const std::vector<std::string>& banks, const std::string& name
     return std::find(banks.begin(), banks.end(), name) != banks.end();
 }
 
+// Looks whether the bank's deletion has ended.
+class BankDeletionTimer : public juce::Timer
+{
+public:
+    explicit BankDeletionTimer(PresetBrowserController& owner) : mOwner(owner) {}
+    void timerCallback() override { mOwner.FollowBankDeletion(); }
+
+private:
+    PresetBrowserController& mOwner;
+};
+
+constexpr int kBankDeletionPollMs = 50;
+
+// The attached browser shows how far the deletion is, or nothing once none
+// runs.
+void ShowBankDeletion(PresetBrowserController& browser, const BankDeleteTask* deletion)
+{
+    auto* view = dynamic_cast<IPresetBrowser*>(browser.GetBrowserComponent());
+    if (view == nullptr)
+        return;
+    if (deletion == nullptr)
+        view->ShowBankDeletion({}, 0, 0);
+    else
+    {
+        const BankArchiveTask::Progress progress = deletion->GetProgress();
+        view->ShowBankDeletion(deletion->GetBank(), progress.done, progress.total);
+    }
+}
+
 } // namespace
 
 void RefreshAfterBankChange(PresetBrowserController& browser)
@@ -37,66 +72,58 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
 {
     if (bankName == FactoryFolderName || mModel == nullptr)
         return false;
+    if (mBankDeletion != nullptr)
+    {
+        BRENVIK_LOG("preset", kLogError, "Bank ", bankName, " not deleted: bank ", mBankDeletion->GetBank(),
+                    " is being deleted");
+        return false;
+    }
     if (!ContainsBank(GetBankNames(2), bankName))
         return false;
+    // Every path the deletion removes is built from the name: one that is
+    // no single folder name could reach elsewhere.
+    if (!IsSafePathComponent(bankName))
+    {
+        BRENVIK_LOG("preset", kLogError, "Failed to delete pack:`", bankName,
+                    "` with error:`the bank name is no folder name`");
+        RefreshAfterBankChange(*this);
+        return true;
+    }
+    BankDeleteTask::Setup setup;
+    setup.database = mModel.get();
+    setup.bank = bankName;
+    setup.query.instrumentKeys = mInstrumentKeys;
+    setup.instrumentKey = kProductInstrumentKey;
+    setup.presetsRoot = mFolders.GetPresetsRoot();
+    // A running population rewrites the tags from their files itself.
+    setup.readTags = !mPopulation.IsRunning();
+    mBankDeletion = std::make_shared<BankDeleteTask>(std::move(setup));
+    mBankDeletionTimer = std::make_shared<BankDeletionTimer>(*this);
+    mBankDeletionTimer->startTimer(kBankDeletionPollMs);
+    ShowBankDeletion(*this, mBankDeletion.get());
+    return true;
+}
+
+std::shared_ptr<BankArchiveTask> PresetBrowserController::FollowBankDeletion()
+{
+    if (mBankDeletion == nullptr)
+        return nullptr;
+    if (!mBankDeletion->HasEnded())
+    {
+        ShowBankDeletion(*this, mBankDeletion.get());
+        return mBankDeletion;
+    }
+    const std::shared_ptr<BankDeleteTask> task = std::exchange(mBankDeletion, nullptr);
+    // Called from its own callback: the timer goes once this returns.
+    const std::shared_ptr<juce::Timer> timer = std::exchange(mBankDeletionTimer, nullptr);
+    timer->stopTimer();
+    const std::string& bankName = task->GetBank();
     try
     {
-        // Every path below is built from the name: one that is no single
-        // folder name could reach elsewhere.
-        if (!IsSafePathComponent(bankName))
-            throw std::runtime_error("the bank name is no folder name");
-        PresetQueryState state;
-        state.instrumentKeys = mInstrumentKeys;
-        PresetQueries queries(*mModel, state);
-        // The presets, their files and keys by one query each, in the same
-        // order.
-        const std::vector<PresetDataId> presets =
-            queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
-                                              PresetQueries::kAllInstruments, {}, {},
-                                              /*multiInstrument=*/false);
-        std::vector<int64_t> allKeys;
-        const std::vector<std::string> files =
-            queries.GetPresetFilesByTypesAndPacks(PresetModeFilter::kBoth, bankName, PresetQueries::kBoth, {},
-                                                  PresetQueries::kAllInstruments, {}, {},
-                                                  /*multiInstrument=*/false, &allKeys);
-        std::vector<int64_t> keys;
-        std::vector<std::string> paths;
-        const std::string presetsRoot = mFolders.GetPresetsRoot();
-        for (size_t k = 0; k < presets.size() && k < files.size() && k < allKeys.size(); ++k)
-        {
-            // A path the database holds may come from anywhere: only files
-            // below the presets root are ours to remove.
-            if (presets[k].instrumentId != kProductInstrumentKey ||
-                !PresetFolders::IsInsideFolder(files[k], presetsRoot))
-                continue;
-            keys.push_back(allKeys[k]);
-            paths.push_back(files[k]);
-        }
-        // The tags read before the rows go, each tag's file written once; the
-        // rows of the whole bank in one transaction and a statement per table
-        // for hundreds at a time.
-        const bool populating = mPopulation.IsRunning();
-        const std::map<std::string, std::vector<std::string>> tagged =
-            populating ? std::map<std::string, std::vector<std::string>>{}
-                       : mModel->GetTaggedPresetFiles(keys);
-        {
-            std::optional<ScopedTransaction> transaction;
-            if (!populating)
-                transaction.emplace(*mModel->GetDatabase());
-            mModel->DeletePresets(keys);
-            if (transaction)
-                transaction->Commit();
-        }
-        for (const std::string& path : paths)
-        {
-            std::error_code error;
-            if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
-                std::filesystem::remove(path, error);
-        }
-        for (const auto& [tag, tagPaths] : tagged)
+        if (!task->GetError().empty())
+            throw std::runtime_error(task->GetError());
+        for (const auto& [tag, tagPaths] : task->GetTagged())
             mTagsController->RemovePresetsFromTag(tagPaths, tag);
-        std::vector<std::string> instrumentFolders{
-            GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true)};
         const fs::path root(mFolders.GetPresetsRoot());
         RemoveFileIfExists((root / (bankName + ".json")).string());
         const std::string image = mFolders.GetBankImagePath(bankName);
@@ -104,9 +131,9 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
             RemoveFileIfExists(image);
         // The folders go only once empty: what the user put there stays.
         RemoveFileIfExists((root.parent_path() / std::string(SharedFolderName) / bankName).string());
-        for (const std::string& instrument : instrumentFolders)
-            for (const std::string_view origin : PresetOrigins)
-                RemoveFileIfExists((root / instrument / std::string(origin) / bankName).string());
+        const std::string instrument = GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true);
+        for (const std::string_view origin : PresetOrigins)
+            RemoveFileIfExists((root / instrument / std::string(origin) / bankName).string());
         mModel->GetDatabase()->execute(
             "DELETE FROM Packs WHERE name = ? AND key_id NOT IN (SELECT pack FROM Preset_Id)", {bankName});
     }
@@ -115,8 +142,17 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
         BRENVIK_LOG("preset", kLogError, "Failed to delete pack:`", bankName, "` with error:`", error.what(),
                     "`");
     }
-    RefreshAfterBankChange(*this);
-    return true;
+    ShowBankDeletion(*this, nullptr);
+    try
+    {
+        RefreshAfterBankChange(*this);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "The lists were not refreshed after deleting bank ", bankName, ": ",
+                    error.what());
+    }
+    return nullptr;
 }
 
 bool PresetBrowserController::RenameBank(const std::string& oldName, const std::string& newName)

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <iterator>
 
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -30,6 +33,36 @@ struct BankRig : ControllerEditRig
         std::ofstream(path) << "x";
     }
     std::string Banks() const { return Query("SELECT name FROM Packs ORDER BY name"); }
+    // Deletes the bank and follows its task to the end, as the timer does.
+    bool Delete(const std::string& bank) const
+    {
+        if (!controller->DeleteBank(bank))
+            return false;
+        while (const auto task = controller->FollowBankDeletion())
+        {
+            if (!task->WaitFor(std::chrono::minutes(1)))
+            {
+                ADD_FAILURE() << "the deletion of " << bank << " did not end";
+                break;
+            }
+        }
+        return true;
+    }
+    size_t FilesIn(const std::string& bank) const
+    {
+        const fs::path bankFolder = root + "/Morv V/User/" + bank;
+        std::error_code error;
+        return fs::exists(bankFolder, error)
+                   ? static_cast<size_t>(std::distance(fs::directory_iterator(bankFolder), {}))
+                   : 0;
+    }
+    std::vector<std::string> Listed() const
+    {
+        std::vector<std::string> names;
+        for (const auto& row : controller->GetRows())
+            names.push_back(row.id.pack + "/" + row.id.name);
+        return names;
+    }
 };
 
 TEST(PresetBrowserControllerBanksTest, DeletingABankKeepsWhatItDidNotCreate)
@@ -49,7 +82,7 @@ TEST(PresetBrowserControllerBanksTest, DeletingABankKeepsWhatItDidNotCreate)
 
     EXPECT_FALSE(controller.DeleteBank("Factory"));
     EXPECT_FALSE(controller.DeleteBank("Nowhere"));
-    EXPECT_TRUE(controller.DeleteBank("O'Brien"));
+    EXPECT_TRUE(rig.Delete("O'Brien"));
     EXPECT_FALSE(fs::exists(bankFolder + "/One"));
     EXPECT_FALSE(fs::exists(bankFolder + "/Two"));
     EXPECT_FALSE(fs::exists(rig.root + "/O'Brien.json"));
@@ -63,7 +96,7 @@ TEST(PresetBrowserControllerBanksTest, DeletingABankKeepsWhatItDidNotCreate)
     // An emptied bank leaves no folder behind.
     rig.Write("Empty", "Only");
     rig.StartWithImages();
-    EXPECT_TRUE(rig.controller->DeleteBank("Empty"));
+    EXPECT_TRUE(rig.Delete("Empty"));
     EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Empty"));
 }
 
@@ -71,16 +104,61 @@ TEST(PresetBrowserControllerBanksTest, ABankOfAnotherInstrumentKeepsItsRow)
 {
     BankRig rig;
     rig.Write("Shared bank", "Ours");
-    PresetBrowserController& controller = rig.StartWithImages();
+    rig.StartWithImages();
     ASSERT_EQ(
         rig.Query("INSERT OR IGNORE INTO Instruments (key_id, name, version) VALUES (7, 'Other', '1');"
                   "INSERT INTO Preset_Id (name, instrument_key, pack, file_path, sound_designer, type_v2, "
                   "subtype_v2, time_last_save) SELECT 'Theirs', 7, pack, 'elsewhere', sound_designer, "
                   "type_v2, subtype_v2, 0 FROM Preset_Id;"),
         "");
-    EXPECT_TRUE(controller.DeleteBank("Shared bank"));
+    EXPECT_TRUE(rig.Delete("Shared bank"));
     EXPECT_EQ(rig.Query("SELECT name FROM Preset_Id"), "Theirs\n");
     EXPECT_EQ(rig.Banks(), "Shared bank\n");
+}
+
+// The host's call only starts the deletion: with the database held by
+// another program it returns while every file is still there, and once the
+// file is free the bank goes whole and nothing else does. Closed before
+// that, the plug-in leaves the bank as it was.
+TEST(PresetBrowserControllerBanksTest, ADeletionRunsOffTheCallersThreadAndEndsWithTheRightListing)
+{
+    BankRig rig;
+    constexpr size_t kPresets = 40;
+    for (size_t k = 0; k < kPresets; ++k)
+        rig.Write("Big", "Preset " + std::to_string(k));
+    rig.Write("Other", "Kept");
+    rig.StartWithImages();
+    for (const bool closeFirst : {true, false})
+    {
+        testing::SqliteShellSession other(rig.database);
+        other.Run("BEGIN EXCLUSIVE;");
+        ASSERT_TRUE(rig.controller->DeleteBank("Big")) << closeFirst;
+        EXPECT_EQ(rig.FilesIn("Big"), kPresets) << closeFirst;
+        const std::shared_ptr<BankArchiveTask> task = rig.controller->FollowBankDeletion();
+        ASSERT_NE(task, nullptr);
+        EXPECT_FALSE(rig.controller->DeleteBank("Other")) << "one deletion at a time";
+        EXPECT_EQ(rig.controller->FollowBankDeletion(), task) << "it has not ended";
+        if (closeFirst)
+        {
+            rig.controller.reset();
+            other.Run("ROLLBACK;");
+            rig.StartWithImages();
+            EXPECT_EQ(rig.FilesIn("Big"), kPresets);
+            EXPECT_EQ(rig.Listed().size(), kPresets + 1);
+            continue;
+        }
+        other.Run("ROLLBACK;");
+        ASSERT_TRUE(task->WaitFor(std::chrono::minutes(1)));
+        EXPECT_EQ(task->GetError(), "");
+        EXPECT_EQ(rig.controller->FollowBankDeletion(), nullptr);
+        EXPECT_EQ(rig.controller->FollowBankDeletion(), nullptr) << "once";
+    }
+    EXPECT_FALSE(fs::exists(rig.root + "/Morv V/User/Big"));
+    EXPECT_EQ(rig.Listed(), std::vector<std::string>{"Other/Kept"});
+    EXPECT_EQ(rig.Query("SELECT name FROM Preset_Id"), "Kept\n");
+    EXPECT_EQ(rig.Banks(), "Other\n");
+    rig.StartWithImages();
+    EXPECT_EQ(rig.Listed(), std::vector<std::string>{"Other/Kept"}) << "after a start";
 }
 
 TEST(PresetBrowserControllerBanksTest, RenamingIsRefusedWhereItWouldHarm)

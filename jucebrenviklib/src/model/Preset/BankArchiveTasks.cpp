@@ -1,9 +1,11 @@
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 
 #include <exception>
+#include <filesystem>
 #include <utility>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/ImportedPresets.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
@@ -13,6 +15,33 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace
+{
+
+// The calling task's own connection for the scope: it waits for a database
+// another program holds; the host's thread never does.
+class ThreadConnection
+{
+public:
+    ThreadConnection(Database* database, const std::atomic<bool>& giveUp) : mDatabase(database)
+    {
+        if (mDatabase != nullptr)
+            mDatabase->OpenThreadConnection(&giveUp);
+    }
+    ~ThreadConnection()
+    {
+        if (mDatabase != nullptr)
+            mDatabase->CloseThreadConnection();
+    }
+    ThreadConnection(const ThreadConnection&) = delete;
+    ThreadConnection& operator=(const ThreadConnection&) = delete;
+
+private:
+    Database* mDatabase;
+};
+
+} // namespace
 
 BankArchiveTask::~BankArchiveTask()
 {
@@ -117,19 +146,7 @@ std::string BankImportTask::Run()
 {
     PresetBrowserModel* model = mSetup.database;
     Database* database = model != nullptr ? model->GetDatabase() : nullptr;
-    // Its own connection waits for a database another program holds; the
-    // host's thread never does.
-    if (database != nullptr)
-        database->OpenThreadConnection(&mCancel);
-    struct Closing
-    {
-        Database* database;
-        ~Closing()
-        {
-            if (database != nullptr)
-                database->CloseThreadConnection();
-        }
-    } closing{database};
+    const ThreadConnection connection(database, mCancel);
 
     // The bank is chosen from every preset's identity before any is saved.
     std::vector<PresetDataId> ids;
@@ -193,6 +210,75 @@ std::string BankImportTask::Run()
         mRefused.push_back(id.name);
     if (mSetup.imports != nullptr && !mImported.empty())
         mSetup.imports->NameBankImage(bank);
+    return {};
+}
+
+BankDeleteTask::BankDeleteTask(Setup setup) : mSetup(std::move(setup))
+{
+    Start([this] { return Run(); });
+}
+
+BankDeleteTask::~BankDeleteTask()
+{
+    Stop();
+}
+
+std::string BankDeleteTask::Run()
+{
+    PresetBrowserModel* model = mSetup.database;
+    Database* database = model != nullptr ? model->GetDatabase() : nullptr;
+    if (database == nullptr)
+        return "no preset database";
+    const ThreadConnection connection(database, mCancel);
+    if (!database->WaitUntilWritable(mCancel))
+        return mCancel ? std::string() : "the preset database could not be written";
+
+    // The presets, their files and keys by one query each, in the same
+    // order.
+    PresetQueries queries(*model, mSetup.query);
+    const std::vector<PresetDataId> presets =
+        queries.GetPresetsByTypesAndPacks(PresetModeFilter::kBoth, mSetup.bank, PresetQueries::kBoth, {},
+                                          PresetQueries::kAllInstruments, {}, {},
+                                          /*multiInstrument=*/false);
+    std::vector<int64_t> allKeys;
+    const std::vector<std::string> files =
+        queries.GetPresetFilesByTypesAndPacks(PresetModeFilter::kBoth, mSetup.bank, PresetQueries::kBoth, {},
+                                              PresetQueries::kAllInstruments, {}, {},
+                                              /*multiInstrument=*/false, &allKeys);
+    std::vector<int64_t> keys;
+    std::vector<std::string> paths;
+    for (size_t k = 0; k < presets.size() && k < files.size() && k < allKeys.size(); ++k)
+    {
+        if (presets[k].instrumentId != mSetup.instrumentKey || !IsInsideFolder(mSetup.presetsRoot, files[k]))
+            continue;
+        keys.push_back(allKeys[k]);
+        paths.push_back(files[k]);
+    }
+    mTotal = paths.size();
+    if (mSetup.readTags)
+        mTagged = model->GetTaggedPresetFiles(keys);
+    {
+        // The rows of the whole bank at once, a statement per table for
+        // hundreds at a time.
+        ScopedTransaction transaction(*database, /*immediate=*/true);
+        if (!transaction.Began())
+            return "the preset database could not be written";
+        model->DeletePresets(keys);
+        if (!transaction.Commit())
+        {
+            mTagged.clear();
+            return "the preset database could not be written";
+        }
+    }
+    for (const std::string& path : paths)
+    {
+        if (mCancel)
+            break;
+        std::error_code error;
+        if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
+            std::filesystem::remove(path, error);
+        ++mDone;
+    }
     return {};
 }
 

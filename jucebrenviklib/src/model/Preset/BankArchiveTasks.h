@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -143,6 +145,43 @@ private:
     std::vector<Imported> mImported;
     std::vector<std::string> mRefused;
     std::string mSaveFailure;
+};
+
+// Deletes one instrument's presets of a bank on a thread of its own, so
+// that the host's thread never waits for thousands of files: their rows
+// first, in one transaction of the task's own connection (which waits for
+// a database another program holds), then their files one by one. Stopped
+// or killed midway, the files not yet removed stay on disk and the next
+// start lists them again; the rows never name a file that is gone.
+class BankDeleteTask : public BankArchiveTask
+{
+public:
+    struct Setup
+    {
+        PresetBrowserModel* database = nullptr;
+        std::string bank;
+        // How the bank's presets are asked for (the registered
+        // instruments); only instrumentKey's are deleted.
+        PresetQueryState query;
+        int32_t instrumentKey = 0;
+        // Only files below it are removed: a path the database holds may
+        // come from anywhere.
+        std::string presetsRoot;
+        // Whether the tags of the deleted presets are read for their files.
+        bool readTags = true;
+    };
+    explicit BankDeleteTask(Setup setup);
+    ~BankDeleteTask() override;
+
+    const std::string& GetBank() const { return mSetup.bank; }
+    // Once ended: the files of the deleted presets each tag held.
+    const std::map<std::string, std::vector<std::string>>& GetTagged() const { return mTagged; }
+
+private:
+    std::string Run();
+
+    Setup mSetup;
+    std::map<std::string, std::vector<std::string>> mTagged;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

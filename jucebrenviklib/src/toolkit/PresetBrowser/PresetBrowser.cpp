@@ -492,6 +492,17 @@ void PresetBrowser::ShowDatabaseWaiting()
     ShowStatus("Preset database busy: waiting");
 }
 
+void PresetBrowser::ShowBankDeletion(const std::string& bank, uint64_t done, uint64_t total)
+{
+    if (bank.empty())
+        ShowStatus({});
+    else if (total == 0)
+        ShowStatus("Deleting bank " + bank);
+    else
+        ShowStatus("Deleting bank " + bank + ": " + std::to_string(std::min(done, total)) + " of " +
+                   std::to_string(total));
+}
+
 void PresetBrowser::ShowStatus(const std::string& text)
 {
     SmartComponent* status = GetChild("Browser Scan Status", true);

@@ -71,6 +71,7 @@ public:
     // in the place of the label "Browser Count", hidden meanwhile.
     void ShowScanProgress(uint64_t found, uint64_t done, bool scanning) override;
     void ShowDatabaseWaiting() override;
+    void ShowBankDeletion(const std::string& bank, uint64_t done, uint64_t total) override;
 
     // Builder hooks
     void UpdateAfterChildrenLoading() override;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -12,6 +13,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
@@ -126,9 +128,9 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     EXPECT_EQ(Current(), "Delta");
 }
 
-// While the preset folders are scanned the browser tells how far the scan
-// is, where the count of the list (still growing) stands otherwise.
-TEST_F(PresetBrowserTest, TheScanStatusTakesTheCountsPlaceWhileTheScanRuns)
+// While the preset folders are scanned, or a bank is deleted, the browser
+// tells how far it is, where the count of the list stands otherwise.
+TEST_F(PresetBrowserTest, TheStatusTakesTheCountsPlaceWhileAScanOrABanksDeletionRuns)
 {
     ASSERT_EQ(Build(R"(<label title="Browser Count" x="600" y="0" w="200" h="24"/>)"
                     R"(<label title="Browser Scan Status" x="600" y="0" w="200" h="24" hide="1"/>)"),
@@ -145,6 +147,21 @@ TEST_F(PresetBrowserTest, TheScanStatusTakesTheCountsPlaceWhileTheScanRuns)
     browser.ShowScanProgress(0, 0, false);
     EXPECT_FALSE(status->isVisible());
     EXPECT_TRUE(count->isVisible());
+
+    // The deletion waits for the database another program holds.
+    Brenvik::testing::SqliteShellSession other(rig.root + "/db.db3");
+    other.Run("BEGIN EXCLUSIVE;");
+    ASSERT_TRUE(rig.browser->DeleteBank("Mine"));
+    EXPECT_EQ(status->GetText(), "Deleting bank Mine");
+    EXPECT_TRUE(status->isVisible());
+    browser.ShowBankDeletion("Mine", 3, 5000);
+    EXPECT_EQ(status->GetText(), "Deleting bank Mine: 3 of 5000");
+    other.Run("ROLLBACK;");
+    while (const std::shared_ptr<BankArchiveTask> task = rig.browser->FollowBankDeletion())
+        ASSERT_TRUE(task->WaitFor(std::chrono::minutes(1)));
+    EXPECT_FALSE(status->isVisible());
+    EXPECT_TRUE(count->isVisible());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
 }
 
 TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsTheCurrentPreset)

@@ -563,6 +563,20 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
     const std::string& bank = tokens[1];
     if (!IsPlainBankName(bank) || !browser.DeleteBank(bank))
         return "Error: could not delete bank " + bank;
+    // Its presets go on a task's thread; the reply waits for it, the
+    // message thread does not.
+    if (std::shared_ptr<JuceBrenvikLib::BankArchiveTask> task = browser.FollowBankDeletion())
+    {
+        DeferReply({task, [this, task, bank]
+                    {
+                        if (PresetManager* owner = controller->GetPresetManager())
+                            owner->GetPresetBrowserController().FollowBankDeletion();
+                        if (!task->GetError().empty())
+                            return "Error: could not delete bank " + bank + ": " + task->GetError();
+                        return "Deleted bank " + bank;
+                    }});
+        return {};
+    }
     return "Deleted bank " + bank;
 }
 
