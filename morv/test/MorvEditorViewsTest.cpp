@@ -1,6 +1,6 @@
 // The editor's views of the current sound, as a musician meets them in the
 // test host: whatever changed the sound (the preset bar, TYPES, a script,
-// the host's state, a program change), the open browser, the heart and the
+// the host's state, a program change, a keyboard's undo), the open browser, the heart and the
 // panels show the sound that plays, as an editor opened on it shows it.
 #include <algorithm>
 #include <atomic>
@@ -50,6 +50,14 @@ const juce::Point<int> kNewPlaylist{1150, 730};
 const juce::Rectangle<int> kPlaylistName{420, 392, 360, 150};
 const juce::Point<int> kPlaylistNameOk{713, 512};
 const juce::Point<int> kFirstPlaylist{1054, 751};
+// MIDI learn: the bottom bar's switch, the assignments it opens with their
+// Assign... and their list, and Assign...'s group of the keyboard's
+// buttons with its undo.
+const juce::Point<int> kMidiLearnSwitch{1139, 924};
+const juce::Point<int> kAssignFromList{1066, 681};
+const juce::Rectangle<int> kMidiAssignments{782, 731, 392, 160};
+const juce::Point<int> kControllerButtons{990, 672};
+const juce::Point<int> kUndoButton{812, 654};
 
 // The list's row in name order, while nothing filters or scrolls it.
 juce::Point<int> ListRow(int row)
@@ -287,6 +295,42 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
              r.host.SetParameter("VST_ProgramChange_0", 0.0f);
          },
          "Acid Line"},
+        // A keyboard's undo button, learned through Assign... with the
+        // mouse; its press and release undo the load. The controller reaches
+        // the plug-in as a VST 3 host hands it over: on the parameter the
+        // plug-in's MIDI mapping names for it.
+        {"the keyboard's undo", "Hypersaw",
+         [](ViewsRig& r)
+         {
+             // The assignments open over the panels, under the browser.
+             r.ToggleBrowser();
+             juce::Image before = r.frame;
+             ASSERT_TRUE(Click(r.window, kMidiLearnSwitch));
+             ASSERT_TRUE(
+                 WaitForChangeIn(r.host, before, {kAssignFromList.x - 30, kAssignFromList.y - 8, 60, 16}))
+                 << "MIDI learn opens no assignments";
+             const juce::Rectangle<int> menu =
+                 OpenMenu(r.host, {300, 0, 900, 934}, [&] { return Click(r.window, kAssignFromList); });
+             ASSERT_FALSE(menu.isEmpty()) << "Assign... opens no menu";
+             juce::Image unlit = r.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+             ASSERT_TRUE(Move(r.window, kControllerButtons));
+             ASSERT_TRUE(WaitForChangeIn(r.host, unlit, {kUndoButton.x - 20, kUndoButton.y - 3, 40, 6}))
+                 << "no submenu of the keyboard's buttons";
+             ASSERT_TRUE(ChooseMenuEntry(r.host, r.window, kUndoButton));
+             before = r.Settled();
+             r.host.SetParameter("MIDI CC helper 20 [1]", 1.0f);
+             r.host.SetParameter("MIDI CC helper 20 [1]", 0.0f);
+             ASSERT_TRUE(WaitForChangeIn(r.host, before, kMidiAssignments))
+                 << "the controller is not learned";
+             ASSERT_TRUE(Click(r.window, kMidiLearnSwitch));
+             r.ToggleBrowser();
+
+             EXPECT_EQ(r.Ask("load \"Init\""), "");
+             ASSERT_TRUE(r.WaitForPlaying("Init"));
+             r.host.SetParameter("MIDI CC helper 20 [1]", 1.0f);
+             r.host.SetParameter("MIDI CC helper 20 [1]", 0.0f);
+         },
+         "Hypersaw"},
     };
     for (const Road& road : roads)
     {

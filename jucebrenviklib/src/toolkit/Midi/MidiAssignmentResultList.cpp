@@ -32,6 +32,8 @@ namespace
 {
 
 const char* const kAssignButtonName = "Midi Assign From List";
+// The parameter menu's group of the controls no widget shows.
+const char* const kControlsMenuName = "Controller Buttons";
 
 // Menu answers arrive after the menu closed; the list may have changed.
 template <typename F> void GuardListCall(const char* where, F f)
@@ -83,9 +85,11 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
                                                    const MidiAssignmentListStyle& style,
                                                    IMidiAssignmentManager* manager,
                                                    DeclarativeUI::IParameterControllerGenerator* generator,
-                                                   std::function<std::vector<uint32_t>()> parameterIds)
+                                                   std::function<std::vector<uint32_t>()> parameterIds,
+                                                   std::function<std::vector<uint32_t>()> controlIds)
     : ResultList(name, infos, *this, std::string()), ISmartComponentListener(name + "_Listener"),
-      mStyle(style), mManager(manager), mGenerator(generator), mParameterIds(std::move(parameterIds))
+      mStyle(style), mManager(manager), mGenerator(generator), mParameterIds(std::move(parameterIds)),
+      mControlIds(std::move(controlIds))
 {
     mColumns = MakeMidiAssignmentColumns<SResultListColumn>(false);
     SetDeleteKeyEnabled(!mStyle.controllerEditMode);
@@ -109,7 +113,8 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
 
 DeclarativeUI::SmartComponent*
 MidiAssignmentResultList::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
-                                 std::function<std::vector<uint32_t>()> parameterIds)
+                                 std::function<std::vector<uint32_t>()> parameterIds,
+                                 std::function<std::vector<uint32_t>()> controlIds)
 {
     const SResultListInfos infos = ResultListStyle::InitFromXML(node, name, shared);
     const MidiAssignmentListStyle style = ReadListStyle(node, name, shared);
@@ -117,7 +122,7 @@ MidiAssignmentResultList::Create(const XmlNode* node, const std::string& name, D
     if (manager == nullptr)
         BRENVIK_LOG("gui", kLogWarning, name, ": no MIDI assignments to show");
     return new MidiAssignmentResultList(name, infos, style, manager, shared.mGenerator,
-                                        std::move(parameterIds));
+                                        std::move(parameterIds), std::move(controlIds));
 }
 
 // ---- Rows ----
@@ -630,7 +635,8 @@ juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::vector<int32_t
     if (!mParameterIds)
         return menu;
     // What a musician can turn: the parameters the editor's widgets show,
-    // by panel; the internal ones no widget shows stay out.
+    // by panel, and the keyboard's buttons; the internal ones no widget
+    // shows stay out.
     const juce::Component* root = this;
     while (dynamic_cast<const DeclarativeUI::SmartComponent*>(root->getParentComponent()) != nullptr)
         root = root->getParentComponent();
@@ -639,6 +645,20 @@ juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::vector<int32_t
     std::set<int32_t> seen;
     std::vector<AssignablePanel> panels;
     CollectAssignable(*root, root->getLocalBounds(), {}, offered, seen, panels);
+    // The keyboard's buttons (browse, save, undo) show on no panel.
+    AssignablePanel controls{kControlsMenuName, {}};
+    const std::vector<uint32_t> controlIds =
+        mControlIds && mGenerator != nullptr ? mControlIds() : std::vector<uint32_t>();
+    for (const uint32_t id : controlIds)
+    {
+        const auto controller = mGenerator->CreateParameterController(id, nullptr, nullptr);
+        if (controller != nullptr && controller->IsMidiAssignable() &&
+            seen.insert(static_cast<int32_t>(id)).second)
+            controls.parameters.emplace_back(static_cast<int32_t>(id),
+                                             controller->GetMidiPrefixName() + controller->GetName());
+    }
+    if (!controls.parameters.empty())
+        panels.push_back(std::move(controls));
     for (const AssignablePanel& panel : panels)
     {
         juce::PopupMenu sub;
@@ -656,7 +676,9 @@ void MidiAssignmentResultList::OpenParameterMenu(std::function<void(int32_t)> ch
 {
     std::vector<int32_t> ids;
     juce::PopupMenu menu = BuildParameterMenu(ids);
-    menu.showMenuAsync(juce::PopupMenu::Options(),
+    // At the mouse, inside the editor as its other menus are (zoomed with a
+    // smaller size), not in a window of its own.
+    menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this).withMousePosition(),
                        [ids, chosen](int item)
                        {
                            if (item > 0 && static_cast<size_t>(item) <= ids.size())

@@ -80,11 +80,14 @@ public:
     static constexpr int kDeferredUpdateTimer = 2;
     static constexpr int kDeferredUpdateMs = 50;
 
-    // parameterIds lists the parameters the parameter menu offers.
+    // parameterIds lists the parameters the parameter menu may offer where
+    // a widget shows them; controlIds those it offers though none does (the
+    // keyboard's buttons).
     MidiAssignmentResultList(const std::string& name, const SResultListInfos& infos,
                              const MidiAssignmentListStyle& style, IMidiAssignmentManager* manager,
                              DeclarativeUI::IParameterControllerGenerator* generator,
-                             std::function<std::vector<uint32_t>()> parameterIds);
+                             std::function<std::vector<uint32_t>()> parameterIds,
+                             std::function<std::vector<uint32_t>()> controlIds = {});
     ~MidiAssignmentResultList() override;
     MidiAssignmentResultList(const MidiAssignmentResultList&) = delete;
     MidiAssignmentResultList& operator=(const MidiAssignmentResultList&) = delete;
@@ -92,7 +95,8 @@ public:
     // The widget factory's creator for "midiassignmentresultlist".
     static DeclarativeUI::SmartComponent* Create(const XmlNode* node, const std::string& name,
                                                  DeclarativeUI::SShared& shared,
-                                                 std::function<std::vector<uint32_t>()> parameterIds);
+                                                 std::function<std::vector<uint32_t>()> parameterIds,
+                                                 std::function<std::vector<uint32_t>()> controlIds);
 
     const std::vector<MidiAssignmentRow>& GetRows() const { return mRows; }
     bool IsControllerEditMode() const { return mStyle.controllerEditMode; }
@@ -169,6 +173,7 @@ private:
     IMidiAssignmentManager* mManager;
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     std::function<std::vector<uint32_t>()> mParameterIds;
+    std::function<std::vector<uint32_t>()> mControlIds;
     std::vector<MidiAssignmentRow> mRows;
     DeclarativeUI::SmartComponent* mAssignButton = nullptr;
     PendingUpdate mPending;

@@ -76,10 +76,12 @@ protected:
         MidiAssignmentListStyle style;
         style.sliderMargin = 3;
         style.controllerEditMode = controllerEditMode;
+        // 5 stands for a keyboard's button, which no widget shows; 2 is
+        // also a widget's.
+        const auto offered = [] { return std::vector<uint32_t>{1, 2, 3, 4, 5}; };
+        const auto controls = [] { return std::vector<uint32_t>{5, 2}; };
         list = std::make_unique<MidiAssignmentResultList>("MidiList", infos, style, &manager, &generator,
-                                                          [] {
-                                                              return std::vector<uint32_t>{1, 2, 3, 4, 5};
-                                                          });
+                                                          offered, controls);
         list->setSize(400, 200);
         list->UpdateChildrenBounds();
         manager.NotifyMidiConfigChanged();
@@ -283,8 +285,9 @@ TEST_F(MidiAssignmentListTest, TheRowMenuActsOnTheWholeSelection)
 }
 
 // The parameter menu: one sub-menu per panel, in the editor's order, of
-// the parameters its widgets show; a parameter shown twice is offered once,
-// and those only a layer over the panels (or no widget) shows are not.
+// the parameters its widgets show, then the keyboard's buttons; a parameter
+// shown twice is offered once, and those only a layer over the panels (or
+// no widget) shows are not.
 TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
 {
     Make();
@@ -319,7 +322,7 @@ TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
 
     std::vector<int32_t> ids;
     const juce::PopupMenu menu = list->BuildParameterMenu(ids);
-    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3}));
+    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 5}));
     std::string shown;
     for (juce::PopupMenu::MenuItemIterator panel(menu); panel.next();)
     {
@@ -329,7 +332,8 @@ TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
             shown += " " + std::to_string(item.getItem().itemID) + "=" + item.getItem().text.toStdString();
         shown += "; ";
     }
-    EXPECT_EQ(shown, "Oscillators: 1=Display Param 1 2=Display Param 2; Filter: 3=Display Param 3; ");
+    EXPECT_EQ(shown, "Oscillators: 1=Display Param 1 2=Display Param 2; Filter: 3=Display Param 3; "
+                     "Controller Buttons: 4=Display Param 5; ");
     editor.removeChildComponent(list.get());
 }
 

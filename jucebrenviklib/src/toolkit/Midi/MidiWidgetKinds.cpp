@@ -14,18 +14,22 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-// The parameter menu offers the main slot's parameters.
+// The parameter menu offers the main slot's MIDI-assignable parameters,
+// the keyboard's controls among them.
 SmartComponent* CreateMidiAssignmentList(const XmlNode* element, const std::string& name, SShared& shared,
                                          UIBuilder& builder)
 {
     IPresetManager* presets = builder.GetPresetManager();
-    auto ids = [presets]() -> std::vector<uint32_t>
+    const auto list = [presets](bool controlsOnly) -> std::vector<uint32_t>
     {
         if (presets == nullptr)
             return {};
         try
         {
-            return presets->GetParameterIds(0, 0);
+            if (const auto* wrapper =
+                    dynamic_cast<const WrapperLib::PresetParamWrapper*>(presets->GetPresetParamWrapper()))
+                return wrapper->GetMidiAssignableParameterIds(0, controlsOnly);
+            return controlsOnly ? std::vector<uint32_t>() : presets->GetParameterIds(0, 0);
         }
         catch (const std::exception& e)
         {
@@ -33,7 +37,8 @@ SmartComponent* CreateMidiAssignmentList(const XmlNode* element, const std::stri
             return {};
         }
     };
-    return MidiAssignmentResultList::Create(element, name, shared, ids);
+    return MidiAssignmentResultList::Create(
+        element, name, shared, [list] { return list(false); }, [list] { return list(true); });
 }
 
 } // namespace

@@ -79,6 +79,10 @@ public:
     // Slot (0: the active slots in order) internal ids, then host ids, of
     // the parameters that pass the filter.
     std::vector<uint32_t> GetParameterIds(uint32_t slot, int32_t tableSet) const override;
+    // The slot's MIDI-assignable parameters, as the list the MIDI-assignable
+    // mode gives, without leaving that mode to the loads and saves after
+    // it; controlsOnly keeps the keyboard's controls among them.
+    std::vector<uint32_t> GetMidiAssignableParameterIds(uint32_t slot, bool controlsOnly) const;
     // The key of a parameter in a preset: its name, after the slot's prefix
     // for slots 1 and 2.
     static std::string GetParamKey(const ParamDescriptor& descriptor, uint32_t slot);
@@ -122,6 +126,8 @@ private:
     }
     // The slots a request names: one, or the active ones.
     std::vector<uint32_t> GetSlots(uint32_t slot) const;
+    std::vector<uint32_t> ListParameterIds(uint32_t slot,
+                                           const std::function<bool(const ParamDescriptor&)>& takes) const;
 
     BaseController* mController;
     uint64_t mParamFilter = 0;

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/VersionnedPresetConverter.h"
+#include "wrapperlib/src/model/Params/ContentLoader.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
@@ -119,6 +121,26 @@ std::vector<uint32_t> PresetParamWrapper::GetSlots(uint32_t slot) const
 
 std::vector<uint32_t> PresetParamWrapper::GetParameterIds(uint32_t slot, int32_t /*tableSet*/) const
 {
+    return ListParameterIds(slot, [this](const ParamDescriptor& descriptor) { return Passes(descriptor); });
+}
+
+std::vector<uint32_t> PresetParamWrapper::GetMidiAssignableParameterIds(uint32_t slot,
+                                                                        bool controlsOnly) const
+{
+    return ListParameterIds(
+        slot,
+        [controlsOnly](const ParamDescriptor& descriptor)
+        {
+            const bool assignable = (descriptor.mStorageFlags.to_ullong() & kMidiAssignableFilter) != 0 ||
+                                    descriptor.HasStorageFlag(kResetOnPresetLoad);
+            return assignable && (!controlsOnly || IsHardwareControlParam(descriptor.mName));
+        });
+}
+
+std::vector<uint32_t>
+PresetParamWrapper::ListParameterIds(uint32_t slot,
+                                     const std::function<bool(const ParamDescriptor&)>& takes) const
+{
     std::vector<uint32_t> ids;
     if (mController == nullptr)
         return ids;
@@ -136,12 +158,12 @@ std::vector<uint32_t> PresetParamWrapper::GetParameterIds(uint32_t slot, int32_t
         ids.reserve(ids.size() + internal.size() + vst.size());
         for (uint32_t index = 0; index < internal.size(); ++index)
         {
-            if (Passes(internal[index]))
+            if (takes(internal[index]))
                 ids.push_back(MakeParamId(k, kInternalParamFlag | index));
         }
         for (uint32_t index = 0; index < vst.size(); ++index)
         {
-            if (Passes(vst[index]))
+            if (takes(vst[index]))
                 ids.push_back(MakeParamId(k, index));
         }
     }

@@ -323,6 +323,10 @@ TEST_F(PresetParamWrapperLoadTest, ParameterIdsListEachSlotsInternalOnesFirstThr
     wrapper.SetMidiAssignableMode();
     const std::vector<uint32_t> assignable = wrapper.GetParameterIds(0, 0);
     EXPECT_EQ(std::count(assignable.begin(), assignable.end(), fixture::Values::kUnsaved), 1);
+    // The MIDI-learn menu's list is the same, and leaves a load's mode.
+    wrapper.SetPresetMode();
+    EXPECT_EQ(wrapper.GetMidiAssignableParameterIds(0, false), assignable);
+    EXPECT_EQ(wrapper.GetParameterIds(0, 0), preset);
 }
 
 // A preset file of an older build that lacks a parameter and holds data of

@@ -203,6 +203,10 @@ private:
     bool mMidiAssignableByDefault = true;
 };
 
+// Whether the named parameter is one of the reserved controls through
+// which a keyboard's buttons browse presets, save and undo.
+bool IsHardwareControlParam(const std::string& name);
+
 // Walks a parameter tree in document order and inserts a descriptor for
 // every param element through helper.
 void ReadAndInsertParamsTags(const XmlNode* element, ContentLoader::SPredefinedInfo& info,

@@ -1,4 +1,6 @@
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 
 #include "basictools/CException.h"
@@ -170,6 +172,12 @@ ParamDescriptor MakeMidiCCHelperParam(int32_t channel, uint32_t controller)
 }
 
 } // namespace
+
+bool IsHardwareControlParam(const std::string& name)
+{
+    return std::any_of(std::begin(kHardwareControls), std::end(kHardwareControls),
+                       [&](const HardwareControl& control) { return name == control.name; });
+}
 
 void ContentLoader::AddReservedVstParams(ParametersParsingHelper& helper)
 {
