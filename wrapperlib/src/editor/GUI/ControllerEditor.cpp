@@ -264,7 +264,8 @@ void ControllerEditor::ShowTreeInView(JucedBaseView& view)
         root->CreateSizeUpdaterTimer(&view);
 
     float size = 0.0f;
-    const std::optional<uint32_t> sizeId = mController.GetParameters().GetInternalParamId(kGuiInternalGuiSize, 0);
+    const std::optional<uint32_t> sizeId =
+        mController.GetParameters().GetInternalParamId(kGuiInternalGuiSize, 0);
     if (mController.GetParameters().GetSlot(0, false).mPreferences.GetGuiValue(kGuiSizePreference, size))
     {
         if (sizeId && mController.GetParameters().GetParameter(*sizeId) != nullptr)
