@@ -266,7 +266,9 @@ void ControllerEditor::ShowTreeInView(JucedBaseView& view)
     float size = 0.0f;
     const std::optional<uint32_t> sizeId =
         mController.GetParameters().GetInternalParamId(kGuiInternalGuiSize, 0);
-    if (mController.GetParameters().GetSlot(0, false).mPreferences.GetGuiValue(kGuiSizePreference, size))
+    if (mController.GetParameters()
+            .GetSlot(0, /*live=*/false)
+            .mPreferences.GetGuiValue(kGuiSizePreference, size))
     {
         if (sizeId && mController.GetParameters().GetParameter(*sizeId) != nullptr)
         {
