@@ -59,6 +59,7 @@
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/core/actions/ActionsContext.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
+#include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/editor/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -75,6 +76,14 @@ using fixture::ProductEditorRig;
 using fixture::ProductInstance;
 using fixture::ProductRig;
 using fixture::TestMorvController;
+
+// As a host opens the editor: the view, then asked its size, which builds
+// the tree.
+void OpenBuiltEditor(ProductEditorRig& rig)
+{
+    rig.OpenEditor();
+    WrapperLib::fixture::SizeEditorView(rig.controller->Editor().GetEditorView());
+}
 
 TEST(MorvControllerTest, EverySlotEditorIsBuiltByTheProductsBuilder)
 {
@@ -269,7 +278,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     EXPECT_FLOAT_EQ(controller->GetParameters().GetParamFloatValue(cell), 0.5f);
     EXPECT_FLOAT_EQ(engineValue(), 0.5f) << "no modulation";
 
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     JuceBrenvikLib::IUndoSystem& undo = controller->GetUndo().GetUndoSystem();
     // The user drags a while after the editor opened: nothing before joins
     // the drop's step.
@@ -346,7 +355,7 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "no display";
     ProductEditorRig rig;
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     JuceBrenvikLib::Oscilloscope* scope = nullptr;
     std::array<JuceBrenvikLib::IVuMeter*, 2> meters{};
     rig.WithEditor(
@@ -452,7 +461,7 @@ TEST(MorvControllerTest, TheOutputScopeTracesTheNotePlayed)
 TEST(MorvControllerTest, TheOutputMetersRiseWithTheNotePlayed)
 {
     ProductEditorRig rig;
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     std::array<JuceBrenvikLib::IVuMeter*, 2> meters{};
     rig.WithEditor(
         [&](auto& builder)
@@ -487,11 +496,11 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
 {
     ProductEditorRig rig;
     EXPECT_EQ(rig.History(), std::vector<std::string>{});
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     rig.Render();
     EXPECT_EQ(rig.History(), std::vector<std::string>{});
     rig.CloseEditor();
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     rig.Render();
     EXPECT_EQ(rig.History(), std::vector<std::string>{});
 
@@ -528,7 +537,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
 {
     ProductEditorRig rig;
     const uint32_t selected = rig.Id("SelectedFunc");
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
 
     // The pages each editor shows: which is visible at the frame's origin,
     // which tab is lit; and the whole editor, to look at.
@@ -618,7 +627,7 @@ TEST(MorvControllerTest, TheFunctionTabsFollowSelectedFuncBothWays)
     EXPECT_EQ(look("4"), (State{"page 4", "tab 4"}));
 
     rig.CloseEditor();
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     EXPECT_EQ(look("4_reopened"), (State{"page 4", "tab 4"}));
     EXPECT_FLOAT_EQ(rig.controller->GetParameters().GetParamFloatValue(selected), 1.0f);
 }
@@ -646,7 +655,7 @@ TEST(MorvControllerTest, CopyingAFunctionToAnotherIsOneUndoStep)
                 ASSERT_NE(before.back(), values[k]) << names[k];
             }
         });
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     rig.Render();
     const size_t stepsBefore = rig.History().size();
 
@@ -764,7 +773,7 @@ TEST(MorvControllerTest, DraggingAnEnvelopePointIsOneUndoStepOnItsStage)
     ProductEditorRig rig;
     for (const char* name : {"Env1_Attack", "Env1_Decay", "Env1_Sustain"})
         Set(rig, name, WrapperLib::ParamValue(0.5f));
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     rig.Render();
     WrapperLib::MessageThread::CallSync([&]
                                         { rig.controller->GetUndo().GetUndoSystem().EndTransaction(false); });
@@ -981,7 +990,7 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
     // at one pitch would make a chord's level hang on the voices it lands on.
     Set(rig, "Osc_Level1", WrapperLib::ParamValue(1.0f));
     Set(rig, "Osc_Level2", WrapperLib::ParamValue(0.0f));
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     rig.Render();
     WrapperLib::MessageThread::CallSync([&]
                                         { rig.controller->GetUndo().GetUndoSystem().EndTransaction(false); });
@@ -1136,7 +1145,7 @@ TEST(MorvControllerTest, ATypeFromTheHostOrAPresetKeepsItsOwnValues)
 {
     ProductEditorRig rig;
     ApplyFactoryLines(rig, {"_Base.txt", "Init.txt"});
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     rig.Render();
     WrapperLib::MessageThread::CallSync(
         [&] { rig.controller->setParamNormalized(rig.Id("FX2_ModuleType"), 1.0 / 9.0); });
@@ -1319,7 +1328,7 @@ TEST(MorvControllerTest, EachFunctionsAmountKnobTurnsTheAmountTheEnginePlays)
 {
     constexpr WrapperLib::ParamSource kEditorSource = WrapperLib::ParamSource::kMacroEdit;
     ProductEditorRig rig;
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     for (int n = 1; n <= 4; ++n)
     {
         const std::string function = "Func" + std::to_string(n);
@@ -1413,7 +1422,7 @@ TEST(MorvControllerTest, TheMacroPanelAssignsTheTouchedKnobToTheEditedMacro)
     using WrapperLib::MacroContentPanel;
     {
         ProductEditorRig rig;
-        rig.OpenEditor();
+        OpenBuiltEditor(rig);
         MacroContentPanel* panel = nullptr;
         juce::Component* overlay = nullptr;
         rig.WithEditor(
@@ -1661,7 +1670,7 @@ std::set<uint32_t> PanelParameters(const juce::Component& component,
 TEST(MorvControllerTest, TheHostListsEveryPanelControlAmongItsFirst512Parameters)
 {
     ProductEditorRig rig;
-    rig.OpenEditor();
+    OpenBuiltEditor(rig);
     const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
     std::set<uint32_t> panel;
     rig.WithEditor([&](JuceBrenvikLib::DeclarativeUI::UIBuilder& builder)

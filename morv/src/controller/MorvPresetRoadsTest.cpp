@@ -46,6 +46,7 @@
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
@@ -247,6 +248,8 @@ public:
     RoadsRig()
     {
         OpenEditor();
+        // Asked its size as a host does: the view builds the tree.
+        WrapperLib::fixture::SizeEditorView(controller->Editor().GetEditorView());
         controller->notifyFromStandaloneHost(2, nullptr, 0);
         EXPECT_GE(RowOf(*this, "Init", "Factory"), 0) << "the factory bank is listed";
     }

@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 #include <typeinfo>
+#include <utility>
 
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
@@ -161,39 +162,25 @@ JucedBaseView* ControllerEditor::CreateEditorView()
     const ViewBusyScope busy(mController);
     TraceScopeIn("init", BaseController::kSourceName, 5050, "createView");
 
-    JuceGuiInstances::InstallLookAndFeel();
-    const bool guiBuilt = (mViewComponent != nullptr && GetUIBuilder(0) != nullptr) || LoadGui(false);
-
+    // Hosts ask every instance for a view they never show (to learn that
+    // there is an editor): the tree is built once a host shows it or asks
+    // its size, not here.
+    const bool treeBuilt = mViewComponent != nullptr && GetUIBuilder(0) != nullptr;
     JucedBaseView* view = nullptr;
     try
     {
-        JucedViewComp* root = mViewComponent.get();
+        // The builders work with the wrapper's own preset manager only:
+        // without it no editor can be made.
+        if (!treeBuilt && mController.GetPresetManager() == nullptr)
+            throw std::bad_cast();
+        JucedViewComp* root = treeBuilt ? mViewComponent.get() : nullptr;
         const juce::Point<int> shown = root != nullptr ? root->GetShownSize() : juce::Point<int>();
         Steinberg::ViewRect rect(0, 0, shown.x, shown.y);
-        view = new JucedBaseView(&mController, &rect, GetUIBuilder(0), root, guiBuilt);
+        view = new JucedBaseView(&mController, &rect, root != nullptr ? GetUIBuilder(0) : nullptr, root,
+                                 treeBuilt);
         mPlugView = view;
-        // The root is placed in the view and reports a failed build there.
-        if (root != nullptr)
-            root->CreateSizeUpdaterTimer(view);
-
-        float size = 0.0f;
-        const std::optional<uint32_t> sizeId =
-            mController.GetParameters().GetInternalParamId(kGuiInternalGuiSize, 0);
-        if (mController.GetParameters().GetSlot(0, false).mPreferences.GetGuiValue(kGuiSizePreference, size))
-        {
-            if (sizeId && mController.GetParameters().GetParameter(*sizeId) != nullptr)
-            {
-                ParamValue value(size);
-                mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *sizeId, value);
-            }
-        }
-        else if (JucedUIBuilder* builder = GetUIBuilder(0))
-        {
-            builder->Resolutions().SelectResolutionForScreen();
-        }
-        mController.GetInstruments().RefreshSlotParameters(0, ParamSource::kController);
-        if (root != nullptr)
-            root->PropagateSize();
+        if (treeBuilt)
+            ShowTreeInView(*view);
         mController.GetTasks().RunMidiTasks();
     }
     catch (const std::exception& error)
@@ -228,6 +215,74 @@ JucedBaseView* ControllerEditor::CreateEditorView()
         sGuiFirstViewMade = true;
     }
     return view;
+}
+
+bool ControllerEditor::BuildTreeForView(JucedBaseView& view)
+{
+    if (mTreeReleased)
+        return false;
+    const ViewBusyScope busy(mController);
+    bool built = mViewComponent != nullptr && GetUIBuilder(0) != nullptr;
+    if (!built)
+    {
+        const JuceBrenvikLib::Performance::ScopedTimer timer("BaseController::LoadGui",
+                                                             mController.GetPerformanceManager(), 2);
+        JuceGuiInstances::InstallLookAndFeel();
+        // The view takes the new tree as a new view does, not as a rebuild of
+        // the current one.
+        JucedBaseView* const current = std::exchange(mPlugView, nullptr);
+        try
+        {
+            built = LoadGui(false);
+        }
+        catch (...)
+        {
+            mPlugView = current;
+            throw;
+        }
+        mPlugView = current;
+    }
+    JucedViewComp* root = mViewComponent.get();
+    JucedUIBuilder* builder = GetUIBuilder(0);
+    if (root == nullptr || builder == nullptr)
+        return false;
+    // The view the host shows is the current one.
+    mPlugView = &view;
+    view.SetUIBuilder(builder);
+    builder->SetRebuildRequest([shown = &view] { shown->RequestRebuild(); });
+    view.SetRootView(root);
+    view.SetGuiLoaded(built);
+    ShowTreeInView(view);
+    return true;
+}
+
+void ControllerEditor::ShowTreeInView(JucedBaseView& view)
+{
+    JucedViewComp* root = mViewComponent.get();
+    // The root is placed in the view and reports a failed build there.
+    if (root != nullptr)
+        root->CreateSizeUpdaterTimer(&view);
+
+    float size = 0.0f;
+    const std::optional<uint32_t> sizeId =
+        mController.GetParameters().GetInternalParamId(kGuiInternalGuiSize, 0);
+    if (mController.GetParameters()
+            .GetSlot(0, /*live=*/false)
+            .mPreferences.GetGuiValue(kGuiSizePreference, size))
+    {
+        if (sizeId && mController.GetParameters().GetParameter(*sizeId) != nullptr)
+        {
+            ParamValue value(size);
+            mController.GetParameters().SetParamValueFromSource(ParamSource::kController, *sizeId, value);
+        }
+    }
+    else if (JucedUIBuilder* builder = GetUIBuilder(0))
+    {
+        builder->Resolutions().SelectResolutionForScreen();
+    }
+    mController.GetInstruments().RefreshSlotParameters(0, ParamSource::kController);
+    if (root != nullptr)
+        root->PropagateSize();
 }
 
 bool ControllerEditor::LoadGui(bool checkResourceNameCase)
@@ -467,6 +522,7 @@ const std::string& ControllerEditor::GetUIBuilderErrorText(int32_t slot)
 
 void ControllerEditor::ReleaseEditorObjects()
 {
+    mTreeReleased = true;
     // A view the host still holds outlives the tree: it forgets it first.
     if (mPlugView != nullptr)
     {

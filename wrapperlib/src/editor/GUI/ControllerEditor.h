@@ -117,9 +117,14 @@ public:
     void ShowUnsupportedRateNotice() override;
     void HideUnsupportedRateNotice() override;
 
-    // Message thread: a new editor view over the current root, loading the
-    // GUI first when it is not loaded; runs the tasks that waited for it.
+    // Message thread: a new editor view over the current root; runs the
+    // tasks that waited for it. Without a loaded GUI the view is light: it
+    // asks BuildTreeForView once the host shows it or asks its size.
     JucedBaseView* CreateEditorView();
+    // Message thread: loads the GUI when it is not loaded and shows the tree
+    // in view, which becomes the current view. False once the editor objects
+    // are released, or without a tree.
+    bool BuildTreeForView(JucedBaseView& view);
     // Not owned: the host holds the view; OnViewDestroyed clears it.
     JucedBaseView* GetEditorView() const { return mPlugView; }
     // The editor's root component, replacing (and destroying) the previous.
@@ -149,9 +154,15 @@ protected:
     JucedBaseView* mPlugView = nullptr;
     // Builders are destroyed before the root they fill.
     ViewComponentPtr mViewComponent;
+    // Set once the tree is released for good: no view builds it again.
+    bool mTreeReleased = false;
     std::array<UIBuilderPtr, InternalParamIds::kSlotCount> mUIBuilders;
 
 private:
+    // Gives view the root and its size: the stored "GUI Size", or the
+    // builder's size for the display; the new editor's widgets get their
+    // first values.
+    void ShowTreeInView(JucedBaseView& view);
     // The end of a slot view update; rebuild opens the instrument's view.
     void FinishSlotInstrumentView(uint32_t slot, const std::string& name, bool rebuild);
     // The parts of the slot view's opening and closing.

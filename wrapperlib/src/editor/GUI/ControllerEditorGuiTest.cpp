@@ -59,7 +59,7 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
     product.controller->GetTasks().PushMidiTask([&](BaseController&) { ++tasksRun; });
     product.controller->GetTasks().PushMidiTask([&](BaseController&) { ++tasksRun; });
 
-    Steinberg::IPlugView* first = product.controller->createView("editor");
+    Steinberg::IPlugView* first = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(static_cast<Steinberg::IPlugView*>(product.controller->Editor().GetEditorView()), first);
     EXPECT_EQ(tasksRun, 2);
@@ -81,12 +81,60 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
     EXPECT_EQ(product.controller->Editor().GetEditorView(), nullptr);
     MessageThread::CallSync([&] { EXPECT_EQ(root->GetSizeCheckTrigger(), nullptr); });
 
-    Steinberg::IPlugView* second = product.controller->createView("editor");
+    Steinberg::IPlugView* second = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(second, nullptr);
     EXPECT_EQ(product.controller->Editor().GetViewComponent(), root);
     EXPECT_EQ(product.controller->Editor().GetUIBuilder(0), builder);
     EXPECT_EQ(tasksRun, 2);
     second->release();
+}
+
+// Hosts ask for a view only to learn that there is an editor: that view
+// builds nothing, and the first one a host sizes builds the editor.
+TEST(BaseControllerGuiTest, AViewTheHostOnlyProbesBuildsNoEditor)
+{
+    GuiProduct product(R"(<resolutions><resolution name="100%" w="240" h="120"/></resolutions>
+        <components><smartcomponent title="Play" x="0" y="0" w="100" h="50"/></components>)");
+    for (int probe = 0; probe < 2; ++probe)
+    {
+        Steinberg::IPlugView* view = product.controller->createView("editor");
+        ASSERT_NE(view, nullptr);
+        EXPECT_EQ(view->isPlatformTypeSupported("X11EmbedWindowID"), Steinberg::kResultTrue);
+        EXPECT_EQ(view->canResize(), Steinberg::kResultFalse);
+        Steinberg::ViewRect imposed(0, 0, 300, 200);
+        EXPECT_EQ(view->onSize(&imposed), Steinberg::kResultOk);
+        view->release();
+        EXPECT_EQ(product.controller->Editor().GetViewComponent(), nullptr);
+        EXPECT_EQ(product.controller->Editor().GetUIBuilder(0), nullptr);
+        EXPECT_EQ(product.controller->Editor().GetEditorView(), nullptr);
+    }
+
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    Steinberg::ViewRect constraint(10, 10, 20, 20);
+    EXPECT_EQ(view->checkSizeConstraint(&constraint), Steinberg::kResultOk);
+    EXPECT_EQ(std::vector<int32_t>({constraint.left, constraint.top, constraint.right, constraint.bottom}),
+              std::vector<int32_t>({10, 10, 250, 130}));
+    Steinberg::ViewRect size;
+    EXPECT_EQ(view->getSize(&size), Steinberg::kResultOk);
+    EXPECT_EQ(std::vector<int32_t>({size.left, size.top, size.right, size.bottom}),
+              std::vector<int32_t>({0, 0, 240, 120}));
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    EXPECT_EQ(builder->GetLastError(), "");
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
+    ASSERT_EQ(static_cast<Steinberg::IPlugView*>(editor), view);
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_NE(builder->FindComponent("Play"), nullptr);
+            EXPECT_EQ(editor->GetRootView(), product.controller->Editor().GetViewComponent());
+            EXPECT_EQ(editor->GetUIBuilder(), builder);
+            EXPECT_TRUE(editor->IsGuiLoaded());
+            EXPECT_EQ(editor->getWidth(), 240);
+            EXPECT_EQ(editor->getHeight(), 120);
+        });
+    view->release();
 }
 
 TEST(BaseControllerGuiTest, TheHostsAboutBoxRequestOpensTheEditorsAboutPanel)
@@ -97,7 +145,7 @@ TEST(BaseControllerGuiTest, TheHostsAboutBoxRequestOpensTheEditorsAboutPanel)
     EXPECT_EQ(product.controller->openAboutBox(false), Steinberg::kResultOk);
     EXPECT_EQ(product.controller->openAboutBox(true), Steinberg::kResultOk);
 
-    Steinberg::IPlugView* view = product.controller->createView("editor");
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(view, nullptr);
     JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
     ASSERT_NE(builder, nullptr);
@@ -120,7 +168,7 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
 {
     GuiProduct product;
     EXPECT_EQ(product.controller->GetEditorLink().RebuildGui(), 0u);
-    Steinberg::IPlugView* view = product.controller->createView("editor");
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(view, nullptr);
     const juce::Component::SafePointer<JucedViewComp> before(product.controller->Editor().GetViewComponent());
     JucedBaseView* editor = product.controller->Editor().GetEditorView();
@@ -144,7 +192,7 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
 TEST(BaseControllerGuiTest, ViewHeldPastTerminateForgetsTheTree)
 {
     GuiProduct product;
-    Steinberg::IPlugView* view = product.controller->createView("editor");
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(view, nullptr);
     JucedBaseView* editor = product.controller->Editor().GetEditorView();
     product.controller->terminate();
@@ -174,7 +222,7 @@ TEST(BaseControllerGuiTest, EachViewTellsTheDetectedHostApplication)
     for (const auto& [host, name] : cases)
     {
         product.controller->SetDetectedHost(host);
-        Steinberg::IPlugView* view = product.controller->createView("editor");
+        Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
         ASSERT_NE(view, nullptr);
         fixture::Flush();
         view->release();
@@ -192,7 +240,7 @@ TEST(BaseControllerGuiTest, RemoteCommandsReachTheEditorsNamedWidgets)
     IControllerEditor& editor = product.controller->Editor();
     using Tokens = std::vector<std::string>;
     EXPECT_EQ(editor.RunRemoteCommand({"click", "Play"}), "Error: UIBuilder not ready yet");
-    Steinberg::IPlugView* view = product.controller->createView("editor");
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(view, nullptr);
     JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
     ASSERT_NE(builder, nullptr);

@@ -159,7 +159,7 @@ TEST(BaseControllerKeyboardTest, KeysOfTheEditorPlayTheEngineAndReleasesEndTheir
     product.Render(8);
     ASSERT_EQ(product.PlayingVoices(), 0);
 
-    product.view = controller.createView("editor");
+    product.view = fixture::OpenEditorView(controller);
     ASSERT_NE(product.view, nullptr);
     JucedViewComp* root = controller.Editor().GetViewComponent();
     ASSERT_NE(root, nullptr);

@@ -55,6 +55,7 @@ struct SlotViewSignals
 TEST(BaseControllerSlotUpdateTest, SlotViewUpdateFollowsThePresetsInstrument)
 {
     fixture::EditorProduct product("");
+    fixture::SizeEditorView(product.view);
     fixture::EditorController& controller = *product.controller;
     PresetManager& presets = *controller.GetPresetManager();
     SlotViewSignals signals(*controller.Editor().GetViewComponent());

@@ -3,6 +3,7 @@
 #include <cstring>
 #include <exception>
 #include <stdexcept>
+#include <utility>
 
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
@@ -76,7 +77,7 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
                              bool guiBuilt)
     : Steinberg::Vst::EditorView(controller, rect),
       BaseView(builder, root, guiBuilt, JucedViewXmlCopyListPath()), mController(controller),
-      mComputerKeyboard(controller, *this)
+      mComputerKeyboard(controller, *this), mTreeDeferred(root == nullptr)
 {
     setSize(std::max(0, getRect().getWidth()), std::max(0, getRect().getHeight()));
     if (builder != nullptr)
@@ -154,6 +155,7 @@ tresult PLUGIN_API JucedBaseView::attached(void* parent, Steinberg::FIDString ty
                 return kResultFalse;
             }
             BRENVIK_LOG("gui", kLogNotice, "In : JucedBaseView::attached");
+            BuildDeferredTree();
             if (isOnDesktop())
                 removeFromDesktop();
             setOpaque(true);
@@ -217,6 +219,9 @@ tresult PLUGIN_API JucedBaseView::getSize(Steinberg::ViewRect* size)
     return RunJucedViewHostCall("getSize",
                                 [&]
                                 {
+                                    // A host that asks the size shows the
+                                    // view next.
+                                    BuildDeferredTree();
                                     const ViewComp* root = GetRootView();
                                     if (root == nullptr)
                                         return kResultFalse;
@@ -287,6 +292,7 @@ tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::ViewRect* rect)
     return RunJucedViewHostCall("checkSizeConstraint",
                                 [&]
                                 {
+                                    BuildDeferredTree();
                                     const ViewComp* root = GetRootView();
                                     if (root == nullptr)
                                         return kResultFalse;
@@ -297,6 +303,26 @@ tresult PLUGIN_API JucedBaseView::checkSizeConstraint(Steinberg::ViewRect* rect)
                                     rect->bottom = rect->top + shown.y;
                                     return kResultOk;
                                 });
+}
+
+void JucedBaseView::BuildDeferredTree()
+{
+    if (!std::exchange(mTreeDeferred, false) || GetRootView() != nullptr || mController == nullptr)
+        return;
+    try
+    {
+        if (ControllerEditor* editor = ControllerEditor::Of(*mController))
+            editor->BuildTreeForView(*this);
+    }
+    catch (const std::exception& error)
+    {
+        // The view shows the load-error panel.
+        BRENVIK_LOG("gui", kLogError, "JucedBaseView: building the editor failed: ", error.what());
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("gui", kLogError, "JucedBaseView: building the editor failed");
+    }
 }
 
 void JucedBaseView::UpdateChildrenBounds()

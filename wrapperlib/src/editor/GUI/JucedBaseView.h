@@ -131,6 +131,9 @@ public:
 
 private:
     JucedViewComp* GetJucedRoot() const;
+    // Message thread: a view made before the GUI was loaded has the
+    // controller build it, once, when the host first needs the tree.
+    void BuildDeferredTree();
     // Host thread: the frame's run loop for this view's calls and the
     // controller's; null lets go of it.
     void UseFrameRunLoop(Steinberg::IPlugFrame* frame);
@@ -162,6 +165,7 @@ private:
     // calls while no loop of the host's context does.
     const std::shared_ptr<HostThreadCalls> mHostCalls = HostThreadCalls::Create();
     ComputerKeyboard mComputerKeyboard;
+    bool mTreeDeferred;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -58,6 +58,7 @@ public:
 TEST(JucedBaseViewKeysTest, PianoKeysPlayTheEngineInTheStandaloneShell)
 {
     fixture::EditorProduct product(kStandaloneHostName);
+    fixture::SizeEditorView(product.view);
     product.Press("a");
     EXPECT_EQ(product.RenderNotes(), "90:48");
     // Held: a repeat of the key starts nothing.
@@ -84,6 +85,7 @@ TEST(JucedBaseViewKeysTest, PianoKeysPlayTheEngineInTheStandaloneShell)
 TEST(JucedBaseViewKeysTest, InAHostThePianoAndUndoKeysAreTheHosts)
 {
     fixture::EditorProduct product("");
+    fixture::SizeEditorView(product.view);
     product.controller->GetUndo().GetUndoSystem().AddLambdaChange([] { return true; }, [] { return true; },
                                                                   "change");
     ASSERT_TRUE(product.controller->GetUndo().GetUndoSystem().CanUndo());
@@ -97,6 +99,7 @@ TEST(JucedBaseViewKeysTest, InAHostThePianoAndUndoKeysAreTheHosts)
 TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
 {
     fixture::EditorProduct product(kStandaloneHostName);
+    fixture::SizeEditorView(product.view);
     UndoSystem& undo = product.controller->GetUndo().GetUndoSystem();
     const std::string longName(200, 'n');
     const std::string fitting(149, 'f');
@@ -148,6 +151,7 @@ TEST(JucedBaseViewKeysTest, UndoAndRedoShowTheTransactionNameCutToTheStatusBar)
 TEST(JucedBaseViewKeysTest, BrowserShortcutsEscapeAndZoom)
 {
     fixture::EditorProduct product("");
+    fixture::SizeEditorView(product.view);
     ::Brenvik::testing::LogCapture capture({"gui"});
     // Without a browser the shortcut is taken and its error logged.
     product.controller->GetPresetManager()->SetBrowserController(nullptr);
@@ -215,6 +219,7 @@ namespace
 TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
 {
     fixture::EditorProduct product("");
+    fixture::SizeEditorView(product.view);
     const std::string marker = Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/debugmode.txt";
     std::filesystem::create_directories(std::filesystem::path(marker).parent_path());
     std::ofstream(marker) << "on";
