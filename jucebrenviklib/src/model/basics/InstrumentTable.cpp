@@ -50,7 +50,7 @@ int32_t GetInstrumentIdFromName(std::string_view text)
         {
             std::unordered_map<std::string, int32_t> byName;
             for (int32_t id = 0; id < kInstrumentCount; ++id)
-                byName.emplace(GetInstrumentName(id, true), id); // the first id keeps a name
+                byName.emplace(GetInstrumentName(id, /*withVersion=*/true), id); // the first id keeps a name
             return byName;
         });
     const auto it = ids.Get().find(std::string(text));
