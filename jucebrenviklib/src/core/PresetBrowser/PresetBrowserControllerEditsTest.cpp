@@ -134,7 +134,8 @@ TEST(PresetBrowserControllerEditsTest, EveryBankIsOfferedWhicheverWayAFilterWasS
         controller.ClearFilters(/*refilter=*/true);
         EXPECT_EQ(RowsOf(controller), "Horn;Lone;");
         EXPECT_EQ(controller.FilterLists().Banks().GetItems(), banks);
-        EXPECT_EQ(controller.FilterLists().Banks().GetAvailable(), (std::set<std::string>{"Brass Bank", "User"}));
+        EXPECT_EQ(controller.FilterLists().Banks().GetAvailable(),
+                  (std::set<std::string>{"Brass Bank", "User"}));
     }
 }
 
