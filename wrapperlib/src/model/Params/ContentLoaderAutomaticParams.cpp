@@ -174,7 +174,7 @@ void AddHardwareAndHostParams(AutomaticParamBuilder& builder, const std::vector<
 {
     ParamDescriptor controller = builder.Fresh("MIDI Controller", kNotStored, kIgnoredOnLoad);
     builder.SetItems(controller,
-                     controllerNames.empty() ? std::vector<std::string>{"None"} : controllerNames);
+                     controllerNames.empty() ? std::vector<std::string>{std::string(kNoMidiControllerItem)} : controllerNames);
     controller.mVstFlags = kVstReadOnly;
     controller.mDescription = "Sets the MIDI Controller type for the MIDI mapping";
     builder.Insert(std::move(controller));
