@@ -2,6 +2,8 @@
 
 #include <unordered_map>
 
+#include "basictools/KeptStatic.h"
+
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -9,20 +11,24 @@ namespace Brenvik::JuceBrenvikLib
 
 const std::map<int32_t, std::string>& InstrumentCategoryNames()
 {
-    static const std::map<int32_t, std::string> names = {
-        {0, "No Category"},
-        {1, "Analog Synthesizers"},
-        {2, "Digital Synthesizers"},
-        {3, "Pianos"},
-        {4, "Organs"},
-        {5, "Vocals"},
-        {6, "Strings"},
-        {7, "Samplers"},
-        {8, "Other"},
-        {9, "Effects"},
-        {10, "Companion"},
-    };
-    return names;
+    static const KeptStatic<std::map<int32_t, std::string>> names(
+        []
+        {
+            return std::map<int32_t, std::string>{
+                {0, "No Category"},
+                {1, "Analog Synthesizers"},
+                {2, "Digital Synthesizers"},
+                {3, "Pianos"},
+                {4, "Organs"},
+                {5, "Vocals"},
+                {6, "Strings"},
+                {7, "Samplers"},
+                {8, "Other"},
+                {9, "Effects"},
+                {10, "Companion"},
+            };
+        });
+    return names.Get();
 }
 
 std::string GetInstrumentName(int32_t id, bool withVersion)
@@ -39,15 +45,16 @@ std::string GetInstrumentName(int32_t id, bool withVersion)
 int32_t GetInstrumentIdFromName(std::string_view text)
 {
     // Built once: the database asks for every row it reads.
-    static const std::unordered_map<std::string, int32_t> ids = []
-    {
-        std::unordered_map<std::string, int32_t> byName;
-        for (int32_t id = 0; id < kInstrumentCount; ++id)
-            byName.emplace(GetInstrumentName(id, true), id); // the first id keeps a name
-        return byName;
-    }();
-    const auto it = ids.find(std::string(text));
-    return it == ids.end() ? 0 : it->second;
+    static const KeptStatic<std::unordered_map<std::string, int32_t>> ids(
+        []
+        {
+            std::unordered_map<std::string, int32_t> byName;
+            for (int32_t id = 0; id < kInstrumentCount; ++id)
+                byName.emplace(GetInstrumentName(id, /*withVersion=*/true), id); // the first id keeps a name
+            return byName;
+        });
+    const auto it = ids.Get().find(std::string(text));
+    return it == ids.Get().end() ? 0 : it->second;
 }
 
 std::string GetInstrumentBaseName(int32_t id)

@@ -3,25 +3,28 @@
 #include <algorithm>
 #include <cmath>
 
+#include "basictools/KeptStatic.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
 const std::map<int32_t, VariationInfo>& InstrumentVariations()
 {
-    static const std::map<int32_t, VariationInfo> table = []
-    {
-        std::map<int32_t, VariationInfo> rows;
-        rows.emplace(0, VariationInfo{"", {"Undefined"}});
-        rows.emplace(26, VariationInfo{"Voice1_Ormund_Voice_EditMode", {"Ormund", "Ormund", "Ormund"}});
-        for (int32_t id : {20, 29, 30, 33, 40, 41, 42, 44, 45, 46, 54, 55, 56, 61, 63, 64})
-            rows.emplace(id, VariationInfo{"Variations", {"Stereo", "Mono"}});
-        for (int32_t id : {79, 90, 99})
-            rows.emplace(id, VariationInfo{"Variations", {"Stereo", "MonoToStereo", "Mono"}});
-        for (int32_t id : {95, 100, 104})
-            rows.emplace(id, VariationInfo{"Variations", {"Stereo", "MonoToStereo"}});
-        return rows;
-    }();
-    return table;
+    static const KeptStatic<std::map<int32_t, VariationInfo>> table(
+        []
+        {
+            std::map<int32_t, VariationInfo> rows;
+            rows.emplace(0, VariationInfo{"", {"Undefined"}});
+            rows.emplace(26, VariationInfo{"Voice1_Ormund_Voice_EditMode", {"Ormund", "Ormund", "Ormund"}});
+            for (int32_t id : {20, 29, 30, 33, 40, 41, 42, 44, 45, 46, 54, 55, 56, 61, 63, 64})
+                rows.emplace(id, VariationInfo{"Variations", {"Stereo", "Mono"}});
+            for (int32_t id : {79, 90, 99})
+                rows.emplace(id, VariationInfo{"Variations", {"Stereo", "MonoToStereo", "Mono"}});
+            for (int32_t id : {95, 100, 104})
+                rows.emplace(id, VariationInfo{"Variations", {"Stereo", "MonoToStereo"}});
+            return rows;
+        });
+    return table.Get();
 }
 
 const VariationInfo* FindInstrumentVariations(int32_t instrumentId)

@@ -5,6 +5,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
+#include "basictools/KeptStatic.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
@@ -91,20 +92,25 @@ juce::Colour LookAndFeelScaledAlpha(juce::Colour colour, float factor)
 
 const BaseLookAndFeel::CustomizableColours& BaseLookAndFeel::GetCustomizableColours()
 {
-    static const CustomizableColours colours = {
-        {"popupmenu-bg", {juce::PopupMenu::backgroundColourId}},
-        {"popupmenu-text", {juce::PopupMenu::textColourId}},
-        {"popupmenu-active-bg", {juce::PopupMenu::highlightedBackgroundColourId}},
-        {"popupmenu-active-text", {juce::PopupMenu::highlightedTextColourId}},
-        {"popupmenu-header-color", {juce::PopupMenu::headerTextColourId}},
-        {"popupmenu-separator-color", {kPopupMenuSeparatorColourId}},
-        {"scrollbar-bg", {juce::ScrollBar::backgroundColourId}},
-        {"scrollbar-thumb", {juce::ScrollBar::thumbColourId}},
-        {"combobox-bg", {juce::ComboBox::backgroundColourId}},
-        {"combobox-text",
-         {juce::ComboBox::textColourId, juce::ComboBox::buttonColourId, juce::ComboBox::arrowColourId}},
-    };
-    return colours;
+    static const KeptStatic<CustomizableColours> colours(
+        []
+        {
+            return CustomizableColours{
+                {"popupmenu-bg", {juce::PopupMenu::backgroundColourId}},
+                {"popupmenu-text", {juce::PopupMenu::textColourId}},
+                {"popupmenu-active-bg", {juce::PopupMenu::highlightedBackgroundColourId}},
+                {"popupmenu-active-text", {juce::PopupMenu::highlightedTextColourId}},
+                {"popupmenu-header-color", {juce::PopupMenu::headerTextColourId}},
+                {"popupmenu-separator-color", {kPopupMenuSeparatorColourId}},
+                {"scrollbar-bg", {juce::ScrollBar::backgroundColourId}},
+                {"scrollbar-thumb", {juce::ScrollBar::thumbColourId}},
+                {"combobox-bg", {juce::ComboBox::backgroundColourId}},
+                {"combobox-text",
+                 {juce::ComboBox::textColourId, juce::ComboBox::buttonColourId,
+                  juce::ComboBox::arrowColourId}},
+            };
+        });
+    return colours.Get();
 }
 
 BaseLookAndFeel::BaseLookAndFeel(const juce::String& name) : mName(name)
