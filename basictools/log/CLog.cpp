@@ -19,6 +19,9 @@ constexpr int32_t kLevelCount = 7;
 // Serialises the logger's writes to standard output: lines from several
 // threads must not interleave inside the stream buffer.
 std::mutex gStdoutMutex;
+// Where the logger's own lines go: its open log file, else standard output.
+// The process's standard output stays the host's own.
+std::ostream* gLogStream = &std::cout;
 
 uint64_t CurrentThreadId()
 {
@@ -44,9 +47,9 @@ CLog::~CLog()
 void CLog::PrintLine(const std::string& text, bool flush)
 {
     std::lock_guard<std::mutex> lock(gStdoutMutex);
-    std::cout << text << "\n";
+    *gLogStream << text << "\n";
     if (flush)
-        std::cout.flush();
+        gLogStream->flush();
 }
 
 void CLog::AlignStdoutLeft()
@@ -58,33 +61,19 @@ void CLog::AlignStdoutLeft()
 void CLog::CloseLogFile(std::ofstream& file)
 {
     std::lock_guard<std::mutex> lock(gStdoutMutex);
-    if (mSavedStdoutBuffer && std::cout.rdbuf() == file.rdbuf())
-    {
-        std::cout.flush();
-        std::cout.rdbuf(mSavedStdoutBuffer);
-        mSavedStdoutBuffer = nullptr;
-        std::cout.clear();
-    }
+    if (gLogStream == &file)
+        gLogStream = &std::cout;
     file.close();
 }
 
 void CLog::RedirectStdout(std::ofstream* file)
 {
+    // Only the logger's lines move into the file: a plug-in must not take
+    // the host's standard output.
     std::lock_guard<std::mutex> lock(gStdoutMutex);
-    if (file)
-    {
-        std::streambuf* previous = std::cout.rdbuf(file->rdbuf());
-        if (!mSavedStdoutBuffer)
-            mSavedStdoutBuffer = previous;
-        std::cout.clear();
-    }
-    else if (mSavedStdoutBuffer)
-    {
-        std::cout.flush();
-        std::cout.rdbuf(mSavedStdoutBuffer);
-        mSavedStdoutBuffer = nullptr;
-        std::cout.clear();
-    }
+    if (gLogStream != &std::cout)
+        gLogStream->flush();
+    gLogStream = file != nullptr ? static_cast<std::ostream*>(file) : &std::cout;
 }
 
 bool CLog::ShouldLog(std::string_view category, int32_t level) const
@@ -176,8 +165,8 @@ void CLog::EmitLine(int32_t level, const std::string& line, const Config& config
     std::lock_guard<std::mutex> lock(gStdoutMutex);
     if (config.outputFile && config.outputFile->is_open())
     {
-        std::cout << line;
-        std::cout.flush();
+        *config.outputFile << line;
+        config.outputFile->flush();
     }
     else if (config.logInRelease)
     {

@@ -138,7 +138,11 @@ TEST_F(CLogConfTest, RotatingFilesAndRedirectedOutput)
         const std::string content = ReadFile(file);
         EXPECT_EQ(content.rfind("#### Stdout redirected to file " + file.string() + "\n", 0), 0u) << content;
         EXPECT_NE(content.find("into " + std::string(name) + "\n"), std::string::npos);
+        // The host's own standard output is not taken into the log.
+        std::cout << "host line" << std::endl;
+        EXPECT_EQ(ReadFile(file).find("host line"), std::string::npos);
     }
+    EXPECT_NE(mCaptured.str().find("host line"), std::string::npos);
     EXPECT_EQ(ReadFile(mFolder / "x_N.log"), "0");
     EXPECT_NE(mCaptured.str().find("#### Redirect stdout to file " + (mFolder / "x_0.log").string()),
               std::string::npos);

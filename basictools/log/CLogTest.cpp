@@ -1,7 +1,12 @@
 #include "basictools/log/CLog.h"
 
+#include <unistd.h>
+
 #include <atomic>
+#include <cstdio>
+#include <fstream>
 #include <iostream>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -193,11 +198,17 @@ TEST_F(CLogTest, OpenFileGetsNoColours)
     auto config = std::make_unique<CLog::Config>();
     config->logInRelease = true;
     config->fileOutputActive = true;
-    config->outputFile = std::make_shared<std::ofstream>("/dev/null");
+    const std::string path = "/tmp/clogtest_" + std::to_string(::getpid()) + ".log";
+    config->outputFile = std::make_shared<std::ofstream>(path);
     Logger().InstallConfig(std::move(config));
     Logger().Log("c", kLogError, "m");
     ASSERT_EQ(mListener.lines.size(), 1u);
-    EXPECT_EQ(Captured(), mListener.lines[0]);
+    // The line goes into the file, plain; standard output stays the host's.
+    std::ifstream file(path);
+    const std::string written((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    std::remove(path.c_str());
+    EXPECT_EQ(written, mListener.lines[0]);
+    EXPECT_EQ(Captured(), "");
 }
 
 TEST_F(CLogTest, CheckExceptThrowsOnlyWhenCategoryPassesExcept)

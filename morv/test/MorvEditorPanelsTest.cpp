@@ -513,6 +513,8 @@ TEST(MorvEditorLogTest, ANormalEditorSessionLogsNoError)
         host.SaveUserPreset("My Sounds", "Kept");
         host.LoadUserPreset("My Sounds", "Kept");
         host.CloseEditor();
+        // A project reopened: the state the plug-in saved comes back.
+        host.LoadState(host.SaveState());
     }
     std::vector<std::string> errors;
     size_t lines = 0;
@@ -522,9 +524,9 @@ TEST(MorvEditorLogTest, ANormalEditorSessionLogsNoError)
         for (std::string line; std::getline(text, line);)
         {
             ++lines;
-            if (line.find("| error") != std::string::npos || line.find("| except") != std::string::npos ||
-                line.find("| assert") != std::string::npos || line.find("No changes.") != std::string::npos ||
-                line.find(".dll") != std::string::npos)
+            if (line.find("| warning") != std::string::npos || line.find("| error") != std::string::npos ||
+                line.find("| except") != std::string::npos || line.find("| assert") != std::string::npos ||
+                line.find("No changes.") != std::string::npos || line.find(".dll") != std::string::npos)
                 errors.push_back(line);
         }
     }
@@ -532,7 +534,7 @@ TEST(MorvEditorLogTest, ANormalEditorSessionLogsNoError)
     std::string listed;
     for (size_t k = 0; k < errors.size() && k < 20; ++k)
         listed += "\n" + errors[k];
-    EXPECT_TRUE(errors.empty()) << errors.size() << " error lines:" << listed;
+    EXPECT_TRUE(errors.empty()) << errors.size() << " warning or error lines:" << listed;
 }
 
 } // namespace

@@ -477,11 +477,15 @@ TEST_F(RemoteControllerTest, SetAndGetFollowEachParameterKind)
 
 TEST_F(RemoteControllerTest, LogsAndToolsAnswerWithoutAnEditor)
 {
-    EXPECT_EQ(Run("logs rmqtest verbose"), "[LOG] Category rmqtest updated to verbose\n");
-    const auto& levels = Logger().GetConfig().categories;
-    EXPECT_EQ(levels.find("rmqtest")->second, kLogError);
+    const char* const levels = " (debug, info, notice, warning, error, except or assert)\n";
     EXPECT_EQ(Run("logs rmqtest debug"), "[LOG] Category rmqtest updated to debug\n");
     EXPECT_EQ(Logger().GetConfig().categories.find("rmqtest")->second, kLogDebug);
+    // A level that does not exist is refused and changes nothing.
+    EXPECT_EQ(Run("logs rmqtest verbose"),
+              "Error: no log level 'verbose' in command 'logs'" + std::string(levels));
+    EXPECT_EQ(Run("logs Foo bar"), "Error: no log level 'bar' in command 'logs'" + std::string(levels));
+    EXPECT_EQ(Logger().GetConfig().categories.find("rmqtest")->second, kLogDebug);
+    EXPECT_EQ(Logger().GetConfig().categories.count("Foo"), 0u);
     EXPECT_EQ(Run("logs rmqtest"), "Error: incorrect number of arguments in command 'logs'\n");
     EXPECT_EQ(Run("perf"), "Error: incorrect number of arguements in command 'perf'");
     EXPECT_EQ(Run("show_macro"), "");

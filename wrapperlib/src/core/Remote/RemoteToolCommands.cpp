@@ -223,8 +223,14 @@ std::string RemoteController::Logs(const Tokens& tokens)
 {
     if (tokens.size() != 3)
         return "Error: incorrect number of arguments in command 'logs'\n";
-    const int32_t level = CLog::LevelFromName(tokens[2]);
-    Logger().SetCategoryLevel(tokens[1], level);
+    // A level that does not exist changes nothing: the caller must learn it.
+    bool known = false;
+    for (int32_t level = 0; *CLog::LevelName(level) != '\0' && !known; ++level)
+        known = tokens[2] == CLog::LevelName(level);
+    if (!known)
+        return "Error: no log level '" + tokens[2] +
+               "' in command 'logs' (debug, info, notice, warning, error, except or assert)\n";
+    Logger().SetCategoryLevel(tokens[1], CLog::LevelFromName(tokens[2]));
     return "[LOG] Category " + tokens[1] + " updated to " + tokens[2] + "\n";
 }
 

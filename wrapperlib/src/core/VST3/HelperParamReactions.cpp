@@ -20,6 +20,7 @@
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/core/VST3/StandaloneShellLink.h"
+#include "wrapperlib/src/model/Params/ContentLoader.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -113,7 +114,11 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
             static_cast<uint8_t>(mLinks.mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
-        OnMidiControllerChanged(mParameters.GetItemName(id, value.GetFloat()), origin);
+    {
+        // The placeholder item is no controller: states saved with it name none.
+        const std::string item = mParameters.GetItemName(id, value.GetFloat());
+        OnMidiControllerChanged(item == kNoMidiControllerItem ? std::string() : item, origin);
+    }
     else if (Is(reserved(indexes.enableAccessibility), id))
     {
         if (origin == ParamSource::kController)

@@ -20,6 +20,10 @@
 namespace Brenvik::WrapperLib
 {
 
+// The only item of "MIDI Controller" when the product knows no controller:
+// it names no controller.
+inline constexpr std::string_view kNoMidiControllerItem = "None";
+
 // Reads the processor contents XML of one instrument: its engine processors
 // (into ProcessorDescriptors, for the plug-in's own instrument only), its
 // constants, item lists, mapping tables and the parameters of its "vst" and
