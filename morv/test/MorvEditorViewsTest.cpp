@@ -440,7 +440,7 @@ void ExpectAllShowsEveryPreset(ViewsRig& rig, const std::string& after)
 // wherever the pointer is, TYPES opens a type's presets as the pointer
 // rests on it (and All's after a type, a subtype or a search filtered the
 // list, the search field then empty), and a modulated knob's tile waits
-// for a slow hand.
+// for a slow hand and stays while the hand rests anywhere on it.
 TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
 {
     if (!Xdotool({"--version"}))
@@ -563,6 +563,12 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     ASSERT_TRUE(Xdotool(slowly));
     EXPECT_FALSE(MenuArea(before, rig.host.WaitForEditorFrame(kEditorPaintLimit), kModTile).isEmpty())
         << "the tile went before the pointer reached it";
+    // Resting on the tile between its knobs, longer than a hand may take to
+    // travel to it, keeps it as well.
+    ASSERT_TRUE(Xdotool({"mousemove", "--window", rig.window, std::to_string(kCutoffKnob.x),
+                         std::to_string(kCutoffKnob.y + 105), "sleep", "2"}));
+    EXPECT_FALSE(MenuArea(before, rig.host.WaitForEditorFrame(kEditorPaintLimit), kModTile).isEmpty())
+        << "the tile went while the pointer rested on it";
 
     rig.host.CloseEditor();
 }

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <set>
 
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 
@@ -91,30 +92,51 @@ TEST(PresetBrowserControllerEditsTest, DeletingTheSelectionSelectsTheRowInItsPla
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
 }
 
-// Each filter list offers what the others' choices leave: once the choices
-// go, every bank is offered again.
-TEST(PresetBrowserControllerEditsTest, ClearedFiltersOfferEveryBankAgain)
+// A filter list offers every name, whichever way and whenever the other
+// lists' choices were made (before the browser first opened, as the preset
+// bar's TYPES menu does, or in the open browser); the choices only grey out
+// the names they leave no preset for.
+TEST(PresetBrowserControllerEditsTest, EveryBankIsOfferedWhicheverWayAFilterWasSet)
 {
-    ControllerEditRig rig;
-    rig.Write("User", "Lone");
-    PresetData horn;
-    horn.id.name = "Horn";
-    horn.id.pack = "Brass Bank";
-    horn.id.instrumentId = PresetBrowserController::kProductInstrumentKey;
-    horn.id.type = "Brass & Winds";
-    fs::create_directories(rig.root + "/Morv V/User/Brass Bank");
-    ASSERT_TRUE(PresetData::WritePresetFile(rig.root + "/Morv V/User/Brass Bank/Horn", horn));
-    PresetBrowserController& controller = rig.Start();
-    // As the plug-in does once its database is filled.
-    controller.CompleteInitialization();
-    ASSERT_EQ(controller.FilterLists().Banks().GetItems(), (std::vector<std::string>{"Brass Bank", "User"}));
+    for (const bool setBeforeOpening : {true, false})
+    {
+        SCOPED_TRACE(setBeforeOpening ? "set before opening" : "set in the open browser");
+        ControllerEditRig rig;
+        rig.Write("User", "Lone");
+        PresetData horn;
+        horn.id.name = "Horn";
+        horn.id.pack = "Brass Bank";
+        horn.id.instrumentId = PresetBrowserController::kProductInstrumentKey;
+        horn.id.type = "Brass & Winds";
+        fs::create_directories(rig.root + "/Morv V/User/Brass Bank");
+        ASSERT_TRUE(PresetData::WritePresetFile(rig.root + "/Morv V/User/Brass Bank/Horn", horn));
+        PresetBrowserController& controller = rig.Start();
+        const auto chooseKeys = [&controller]
+        {
+            controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
+            controller.UpdateSmartFilledControllers(/*refilter=*/false);
+            controller.FilterPresetList({.refilter = true, .revealCurrent = true});
+        };
+        const std::vector<std::string> banks{"Brass Bank", "User"};
+        if (setBeforeOpening)
+            chooseKeys();
+        // As the plug-in does once its database is filled.
+        controller.CompleteInitialization();
+        if (!setBeforeOpening)
+        {
+            ASSERT_EQ(controller.FilterLists().Banks().GetItems(), banks);
+            chooseKeys();
+        }
+        ASSERT_EQ(RowsOf(controller), "Lone;");
+        EXPECT_EQ(controller.FilterLists().Banks().GetItems(), banks);
+        EXPECT_EQ(controller.FilterLists().Banks().GetAvailable(), (std::set<std::string>{"User"}));
 
-    controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
-    controller.UpdateSmartFilledControllers(/*refilter=*/true);
-    ASSERT_EQ(controller.FilterLists().Banks().GetItems(), (std::vector<std::string>{"User"}));
-    controller.ClearFilters(/*refilter=*/true);
-    EXPECT_EQ(RowsOf(controller), "Horn;Lone;");
-    EXPECT_EQ(controller.FilterLists().Banks().GetItems(), (std::vector<std::string>{"Brass Bank", "User"}));
+        controller.ClearFilters(/*refilter=*/true);
+        EXPECT_EQ(RowsOf(controller), "Horn;Lone;");
+        EXPECT_EQ(controller.FilterLists().Banks().GetItems(), banks);
+        EXPECT_EQ(controller.FilterLists().Banks().GetAvailable(),
+                  (std::set<std::string>{"Brass Bank", "User"}));
+    }
 }
 
 TEST(PresetBrowserControllerEditsTest, CopiesGoIntoTheBankOnce)

@@ -99,12 +99,13 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
                                       : "UpdateSmartFilledControllers");
         PresetListQueryInput input =
             mListState.QueryInput(mTagsController->GetCurrentTag(), mInstrumentKeys, kProductInstrumentKey);
-        // The items are every name there is: a search only marks which
-        // match, so typing never drops a chosen filter.
+        // The items are every name there is, whatever the search or the
+        // other lists choose: those only mark which match, so the items are
+        // the same however and whenever a filter was set.
         input.searchText.clear();
+        const PresetListQuery query = BuildPresetListQuery(input, PresetFilterConditions{});
         for (const PresetFilterLists::Slot& slot : mFilterLists.Slots())
         {
-            const PresetListQuery query = BuildPresetListQuery(input, BuildFilterConditions(slot.list));
             slot.list->RefreshItems(
                 slot.list->BuildQuery(query.joins, query.where, slot.alias, "", query.prefix), slot.prune);
         }
@@ -208,8 +209,8 @@ void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
     // The search field shows what the list is searched by.
     if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
         browser->ClearSearchField();
-    // Each list offers what the other lists' choices leave: with a choice
-    // gone, the banks of every type come back.
+    // The lists read their items afresh; with the choices gone every name
+    // is available again.
     if (refilter)
     {
         UpdateSmartFilledControllers(/*refilter=*/false);

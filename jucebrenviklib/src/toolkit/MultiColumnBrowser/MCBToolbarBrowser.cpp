@@ -332,7 +332,7 @@ void MCBToolbarBrowser::FollowCategory(PresetBrowserController& controller, cons
     if (!isSubtype && category != kAllName)
         controller.FilterLists().Types().SetSelectedItems({category}, /*notify=*/false);
     controller.GetSearchFilters().UpdateFromControllers();
-    // The other lists offer what the type leaves.
+    // The other lists read their items afresh and grey what the type leaves.
     controller.UpdateSmartFilledControllers(/*refilter=*/false);
     controller.FilterPresetList({.refilter = true, .revealCurrent = true});
 }

@@ -81,6 +81,15 @@ void IModulationEditor::timerCallback(int timerId)
             {
                 if ((owner != nullptr && owner->IsMouseOverGroup()) || mGroupHovered || !isVisible())
                     return;
+                // Outside a drag the pointer passes through all but the
+                // knobs, so the hover group misses the rest of the editor:
+                // resting anywhere over it keeps it, and leaving it starts
+                // the travel afresh.
+                if (IsPointerOverEditor())
+                {
+                    ArmClose();
+                    return;
+                }
                 if (IsPointerOnTheWay() && juce::Time::getMillisecondCounter() - mCloseArmedAt < kTravelMs)
                     startTimer(kCloseTimer, kCloseDelayMs);
                 else
@@ -115,6 +124,12 @@ void IModulationEditor::ArmClose()
 {
     mCloseArmedAt = juce::Time::getMillisecondCounter();
     startTimer(kCloseTimer, kCloseDelayMs);
+}
+
+bool IModulationEditor::IsPointerOverEditor() const
+{
+    const juce::Component* parent = getParentComponent();
+    return parent != nullptr && getBounds().contains(parent->getMouseXYRelative());
 }
 
 bool IModulationEditor::IsPointerOnTheWay() const

@@ -106,6 +106,8 @@ protected:
     bool RegisterSignalImpl(const std::string& name) override;
     // Between the owner and the editor, in the smallest area holding both.
     bool IsPointerOnTheWay() const;
+    // Anywhere over the editor, its knobs or what shows through it.
+    bool IsPointerOverEditor() const;
     juce::WeakReference<OwnerComp> mOwner;
     uint32_t mCloseArmedAt = 0;
     juce::Rectangle<int> mOwnerBounds;
