@@ -79,7 +79,8 @@ void JuceGuiInstances::ReleaseJuceGuiInstance(const BaseController* controller)
             instances.removeFirstMatchingValue(controller);
             if (!instances.isEmpty())
             {
-                BRENVIK_LOG("gui", kLogNotice, "JUCE shutdowned asked, still ", instances.size(), " running.");
+                BRENVIK_LOG("gui", kLogNotice, "JUCE shutdowned asked, still ", instances.size(),
+                            " running.");
                 return;
             }
             BRENVIK_LOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", instances.size(), " instance");
