@@ -36,7 +36,8 @@ void JuceGuiInstances::RegisterJuceGuiInstance(const BaseController* controller)
             juce::Array<const BaseController*>& instances = LiveGuiInstances();
             if (!instances.isEmpty())
             {
-                BRENVIK_LOG("gui", kLogError, "JUCE already initialized, ", instances.size(), " running.");
+                // Several instances in one host are a normal session.
+                BRENVIK_LOG("gui", kLogNotice, "JUCE already initialized, ", instances.size(), " running.");
             }
             else
             {
@@ -78,7 +79,8 @@ void JuceGuiInstances::ReleaseJuceGuiInstance(const BaseController* controller)
             instances.removeFirstMatchingValue(controller);
             if (!instances.isEmpty())
             {
-                BRENVIK_LOG("gui", kLogError, "JUCE shutdowned asked, still ", instances.size(), " running.");
+                BRENVIK_LOG("gui", kLogNotice, "JUCE shutdowned asked, still ", instances.size(),
+                            " running.");
                 return;
             }
             BRENVIK_LOG("gui", kLogNotice, "JUCE SHUTDOWN GUI ", instances.size(), " instance");

@@ -44,8 +44,13 @@ protected:
     {
         std::vector<std::string> lines;
         for (const std::string& line : mCapture.Matching("JUCE"))
+        {
+            // Several instances in one host are a normal session.
+            EXPECT_EQ(line.find("| error"), std::string::npos) << line;
+            EXPECT_EQ(line.find("| warning"), std::string::npos) << line;
             lines.push_back(
                 line.substr(line.find("JUCE"), line.find_last_not_of("\r\n") + 1 - line.find("JUCE")));
+        }
         mCapture.Clear();
         return lines;
     }
