@@ -108,7 +108,7 @@ void PresetLoaderComponent::OnPresetLoaded()
         return;
     if (const PresetDataId* pending = mPendingChoice ? mPendingChoice() : nullptr)
     {
-        SetPresetId(*pending, false);
+        SetPresetId(*pending, /*notify=*/false);
         return;
     }
     SetPresetId(mPresetManager->GetCurrentPreset().id, false);

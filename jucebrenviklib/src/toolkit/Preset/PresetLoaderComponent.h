@@ -58,7 +58,10 @@ public:
 
     // While pending gives a preset, a load that lands shows that one: a
     // choice still on its way stays shown.
-    void SetPendingChoice(std::function<const PresetDataId*()> pending) { mPendingChoice = std::move(pending); }
+    void SetPendingChoice(std::function<const PresetDataId*()> pending)
+    {
+        mPendingChoice = std::move(pending);
+    }
 
     bool GetDisplayPresetName() const { return mDisplayPresetName; }
     bool IsBoundToCurrentPreset() const { return mBoundToCurrentPreset; }

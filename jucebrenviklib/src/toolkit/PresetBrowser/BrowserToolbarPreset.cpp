@@ -779,7 +779,8 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
     if (mPresetManager == nullptr)
         return;
     const PresetDataId* pending = PendingChoice();
-    SetToggle(mFavoriteButton, (pending != nullptr ? *pending : mPresetManager->GetCurrentPreset().id).isFavorite);
+    SetToggle(mFavoriteButton,
+              (pending != nullptr ? *pending : mPresetManager->GetCurrentPreset().id).isFavorite);
 }
 
 const PresetDataId* BrowserToolbarPreset::PendingChoice() const
