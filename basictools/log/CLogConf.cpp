@@ -12,6 +12,8 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <mutex>
+#include <set>
 #include <string_view>
 
 #include "basictools/files/Resources.h"
@@ -86,6 +88,18 @@ bool MayStartLogFile(const std::string& path, std::string& refusal)
         return true;
     refusal = "it holds something else than a log";
     return false;
+}
+
+// The log files this process has started. The logger goes with its last
+// user and a host may drop an instance before it makes the next: the next
+// start goes on at the end of such a file instead of wiping what the
+// instances before it wrote.
+bool StartedBefore(const std::string& path)
+{
+    static std::mutex mutex;
+    static std::set<std::string> started;
+    const std::lock_guard<std::mutex> lock(mutex);
+    return !started.insert(path).second;
 }
 
 } // namespace
@@ -185,8 +199,10 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
             PrintLine("#### Output file " + next->outputFilePath + " not used: " + refusal);
         else if (!next->outputFilePath.empty())
         {
-            auto file =
-                std::make_shared<std::ofstream>(next->outputFilePath, std::ios::out | std::ios::trunc);
+            const bool again = StartedBefore(next->outputFilePath);
+            auto file = std::make_shared<std::ofstream>(next->outputFilePath,
+                                                        again ? std::ios::out | std::ios::app
+                                                              : std::ios::out | std::ios::trunc);
             if (file->is_open())
                 next->outputFile = std::move(file);
         }

@@ -251,5 +251,26 @@ TEST_F(CLogConfTest, FirstUserReadsTheFileFromTheResourceFolders)
     EXPECT_FALSE(Logger().ShouldLog("state", kLogError));
 }
 
+// A host may make an instance, drop it and make the next: the logger goes
+// with the first and reads "log.conf" again for the next, whose lines go
+// after the first's in the same file.
+TEST_F(CLogConfTest, ALaterStartInTheSameProcessKeepsTheLinesBeforeIt)
+{
+    const fs::path file = mFolder / "kept.log";
+    WriteConf("OutputFile " + file.string() + "\nExtendedFilename 0\n");
+    CSingleton<Resources>::GetInstance()->AddNewResourcesPath(mFolder.string());
+    for (const char* line : {"the first instance", "the second instance"})
+    {
+        CLog::Acquire();
+        ASSERT_TRUE(Config().fileOutputActive);
+        Logger().Log("gui", kLogError, line);
+        EXPECT_TRUE(CLog::Release());
+    }
+    const std::string kept = ReadFile(file);
+    EXPECT_NE(kept.find("the first instance"), std::string::npos) << kept;
+    EXPECT_NE(kept.find("the second instance"), std::string::npos) << kept;
+    EXPECT_EQ(kept.rfind("#### Stdout redirected to file", 0), 0u) << kept;
+}
+
 } // namespace
 } // namespace Brenvik

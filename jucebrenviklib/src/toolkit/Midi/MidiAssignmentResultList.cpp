@@ -590,14 +590,18 @@ struct AssignablePanel
 // Walks the widgets under component: a panel is the outermost component
 // smaller than the editor (the full-size containers hold the panels);
 // layers over the panels (popups, tooltips, modulation editors) are not.
-void CollectAssignable(const juce::Component& component, juce::Rectangle<int> editor,
+void CollectAssignable(const juce::Component& component, const juce::Component& editor,
                        const std::string& panel, const std::set<uint32_t>& offered, std::set<int32_t>& seen,
                        std::vector<AssignablePanel>& panels)
 {
     if (dynamic_cast<const OpenGLRenderedSmartComponent*>(&component) != nullptr)
         return;
     std::string here = panel;
-    if (here.empty() && component.getWidth() * component.getHeight() < editor.getWidth() * editor.getHeight())
+    // Compared as shown: a smaller size zooms the layout inside the
+    // editor's window, not the window itself.
+    const juce::Rectangle<int> shown = editor.getLocalArea(&component, component.getLocalBounds());
+    if (here.empty() && static_cast<int64_t>(shown.getWidth()) * shown.getHeight() <
+                            static_cast<int64_t>(editor.getWidth()) * editor.getHeight())
         here = component.getName().toStdString();
     if (const auto* view = dynamic_cast<const IViewControlled*>(&component); view != nullptr && !here.empty())
     {
@@ -644,7 +648,7 @@ juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::vector<int32_t
     const std::set<uint32_t> offered(listed.begin(), listed.end());
     std::set<int32_t> seen;
     std::vector<AssignablePanel> panels;
-    CollectAssignable(*root, root->getLocalBounds(), {}, offered, seen, panels);
+    CollectAssignable(*root, *root, {}, offered, seen, panels);
     // The keyboard's buttons (browse, save, undo) show on no panel.
     AssignablePanel controls{kControlsMenuName, {}};
     const std::vector<uint32_t> controlIds =

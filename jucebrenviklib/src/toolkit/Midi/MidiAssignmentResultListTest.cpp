@@ -287,54 +287,61 @@ TEST_F(MidiAssignmentListTest, TheRowMenuActsOnTheWholeSelection)
 // The parameter menu: one sub-menu per panel, in the editor's order, of
 // the parameters its widgets show, then the keyboard's buttons; a parameter
 // shown twice is offered once, and those only a layer over the panels (or
-// no widget) shows are not.
+// no widget) shows are not. A smaller size zooms the layout inside the
+// editor's window and names the same panels.
 TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
 {
     Make();
-    DeclarativeUI::SmartComponent editor("Editor");
-    editor.setBounds(0, 0, 400, 300);
-    // Children belong to the widget they are registered with.
-    const auto add = [](DeclarativeUI::SmartComponent& parent, DeclarativeUI::SmartComponent* child,
-                        juce::Rectangle<int> bounds)
+    for (const float zoom : {1.0f, 0.7f})
     {
-        child->setBounds(bounds);
-        parent.addAndMakeVisible(child);
-        parent.RegisterChild(child);
-        return child;
-    };
-    const auto widget = [&](DeclarativeUI::SmartComponent& parent, uint32_t id) {
-        add(parent, new testing::TooltipWidget("w" + std::to_string(id), &generator, id), {0, 0, 20, 20});
-    };
-    DeclarativeUI::SmartComponent* body =
-        add(editor, new DeclarativeUI::SmartComponent("Body"), {0, 0, 400, 300});
-    DeclarativeUI::SmartComponent* oscillators =
-        add(*body, new DeclarativeUI::SmartComponent("Oscillators"), {0, 0, 200, 300});
-    DeclarativeUI::SmartComponent* filter =
-        add(*body, new DeclarativeUI::SmartComponent("Filter"), {200, 0, 200, 300});
-    DeclarativeUI::SmartComponent* layer =
-        add(editor, new OpenGLRenderedSmartComponent("Mod Editor"), {0, 0, 100, 100});
-    widget(*oscillators, 1);
-    widget(*oscillators, 2);
-    widget(*filter, 3);
-    widget(*filter, 1);
-    widget(*layer, 4);
-    editor.addAndMakeVisible(*list);
+        SCOPED_TRACE(zoom);
+        DeclarativeUI::SmartComponent editor("Editor");
+        editor.setBounds(0, 0, static_cast<int>(400 * zoom), static_cast<int>(300 * zoom));
+        // Children belong to the widget they are registered with.
+        const auto add = [](DeclarativeUI::SmartComponent& parent, DeclarativeUI::SmartComponent* child,
+                            juce::Rectangle<int> bounds)
+        {
+            child->setBounds(bounds);
+            parent.addAndMakeVisible(child);
+            parent.RegisterChild(child);
+            return child;
+        };
+        const auto widget = [&](DeclarativeUI::SmartComponent& parent, uint32_t id) {
+            add(parent, new testing::TooltipWidget("w" + std::to_string(id), &generator, id), {0, 0, 20, 20});
+        };
+        DeclarativeUI::SmartComponent* body =
+            add(editor, new DeclarativeUI::SmartComponent("Body"), {0, 0, 400, 300});
+        body->setTransform(juce::AffineTransform::scale(zoom));
+        DeclarativeUI::SmartComponent* oscillators =
+            add(*body, new DeclarativeUI::SmartComponent("Oscillators"), {0, 0, 200, 300});
+        DeclarativeUI::SmartComponent* filter =
+            add(*body, new DeclarativeUI::SmartComponent("Filter"), {200, 0, 200, 300});
+        DeclarativeUI::SmartComponent* layer =
+            add(editor, new OpenGLRenderedSmartComponent("Mod Editor"), {0, 0, 100, 100});
+        widget(*oscillators, 1);
+        widget(*oscillators, 2);
+        widget(*filter, 3);
+        widget(*filter, 1);
+        widget(*layer, 4);
+        editor.addAndMakeVisible(*list);
 
-    std::vector<int32_t> ids;
-    const juce::PopupMenu menu = list->BuildParameterMenu(ids);
-    EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 5}));
-    std::string shown;
-    for (juce::PopupMenu::MenuItemIterator panel(menu); panel.next();)
-    {
-        shown += panel.getItem().text.toStdString() + ":";
-        ASSERT_NE(panel.getItem().subMenu, nullptr);
-        for (juce::PopupMenu::MenuItemIterator item(*panel.getItem().subMenu); item.next();)
-            shown += " " + std::to_string(item.getItem().itemID) + "=" + item.getItem().text.toStdString();
-        shown += "; ";
+        std::vector<int32_t> ids;
+        const juce::PopupMenu menu = list->BuildParameterMenu(ids);
+        EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 5}));
+        std::string shown;
+        for (juce::PopupMenu::MenuItemIterator panel(menu); panel.next();)
+        {
+            shown += panel.getItem().text.toStdString() + ":";
+            ASSERT_NE(panel.getItem().subMenu, nullptr);
+            for (juce::PopupMenu::MenuItemIterator item(*panel.getItem().subMenu); item.next();)
+                shown +=
+                    " " + std::to_string(item.getItem().itemID) + "=" + item.getItem().text.toStdString();
+            shown += "; ";
+        }
+        EXPECT_EQ(shown, "Oscillators: 1=Display Param 1 2=Display Param 2; Filter: 3=Display Param 3; "
+                         "Controller Buttons: 4=Display Param 5; ");
+        editor.removeChildComponent(list.get());
     }
-    EXPECT_EQ(shown, "Oscillators: 1=Display Param 1 2=Display Param 2; Filter: 3=Display Param 3; "
-                     "Controller Buttons: 4=Display Param 5; ");
-    editor.removeChildComponent(list.get());
 }
 
 TEST_F(MidiAssignmentListTest, ChangingToAListedParameterTakesThatRowAway)

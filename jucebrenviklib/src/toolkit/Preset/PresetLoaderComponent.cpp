@@ -106,6 +106,11 @@ void PresetLoaderComponent::OnPresetLoaded()
 {
     if (!mBoundToCurrentPreset || mPresetManager == nullptr)
         return;
+    if (const PresetDataId* pending = mPendingChoice ? mPendingChoice() : nullptr)
+    {
+        SetPresetId(*pending, /*notify=*/false);
+        return;
+    }
     SetPresetId(mPresetManager->GetCurrentPreset().id, false);
     RefreshModifiedMarker();
 }

@@ -1,8 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 
 #include <boost/signals2/signal.hpp>
 
@@ -54,6 +56,13 @@ public:
     void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
 
+    // While pending gives a preset, a load that lands shows that one: a
+    // choice still on its way stays shown.
+    void SetPendingChoice(std::function<const PresetDataId*()> pending)
+    {
+        mPendingChoice = std::move(pending);
+    }
+
     bool GetDisplayPresetName() const { return mDisplayPresetName; }
     bool IsBoundToCurrentPreset() const { return mBoundToCurrentPreset; }
 
@@ -84,6 +93,7 @@ private:
     PresetSavePopup* mSavePopup = nullptr;
     bool mDisplayPresetName = true;
     bool mBoundToCurrentPreset = false;
+    std::function<const PresetDataId*()> mPendingChoice;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mOpenPopupSignal;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mNameHoveredSignal;
 };

@@ -307,6 +307,9 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
+    if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
+        loader->SetPendingChoice([self = juce::Component::SafePointer<BrowserToolbarPreset>(this)]
+                                 { return self != nullptr ? self->PendingChoice() : nullptr; });
     if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         mPresetManager->GetPresetBrowserController().Toolbar().Attach(this);
@@ -453,7 +456,7 @@ void BrowserToolbarPreset::OnPresetLoaded()
     mTargetFavourite.reset();
     // Once a load lands, whoever asked for it, the bar shows the loaded
     // preset and the heart acts on it; only a step still waiting for its
-    // delay keeps the preset it chose.
+    // delay keeps the preset it chose, shown and marked.
     if (!IsLoadPending())
         mNavigationTarget.clear();
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
@@ -495,6 +498,20 @@ void BrowserToolbarPreset::FollowCurrentRow(PresetBrowserController& controller,
             break;
         }
     model->browseIndex = -1;
+}
+
+void BrowserToolbarPreset::BrowseFrom(PresetBrowserController& controller, const std::string& path)
+{
+    PresetBrowserModel* model = controller.GetModel();
+    if (model == nullptr)
+        return;
+    const std::vector<PresetListEntry>& rows = model->rows;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (rows[i].filePath == path)
+        {
+            model->browseIndex = static_cast<int32_t>(i);
+            return;
+        }
 }
 
 void BrowserToolbarPreset::OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/,
@@ -573,6 +590,10 @@ void BrowserToolbarPreset::Step(int32_t direction)
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return;
+    // Until the bar's last choice lands, the next step goes on from it: a
+    // load landing in between moves the list's current row back.
+    if (!mNavigationTarget.empty())
+        BrowseFrom(*controller, mNavigationTarget);
     const PresetDataId id = controller->BrowsePreset(BrowseDelta{direction, 0.0f});
     if (id.name.empty())
         return;
@@ -584,6 +605,7 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
     if (path.empty())
         return;
     mNavigationTarget = path;
+    mNavigationTargetId = id;
     mTargetFavourite.reset();
     BRENVIK_LOG("preset", kLogInfo, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
     // The heart shows the mark of the preset the bar shows.
@@ -756,7 +778,14 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
 {
     if (mPresetManager == nullptr)
         return;
-    SetToggle(mFavoriteButton, mPresetManager->GetCurrentPreset().id.isFavorite);
+    const PresetDataId* pending = PendingChoice();
+    SetToggle(mFavoriteButton,
+              (pending != nullptr ? *pending : mPresetManager->GetCurrentPreset().id).isFavorite);
+}
+
+const PresetDataId* BrowserToolbarPreset::PendingChoice() const
+{
+    return IsLoadPending() && !mNavigationTarget.empty() ? &mNavigationTargetId : nullptr;
 }
 
 void BrowserToolbarPreset::ToggleFavorite()

@@ -84,7 +84,7 @@ public:
     // The delayed load, at once; what the timer runs.
     void LoadNavigationTarget();
     const std::string& GetNavigationTarget() const { return mNavigationTarget; }
-    bool IsLoadPending() { return isTimerRunning(0); }
+    bool IsLoadPending() const { return isTimerRunning(0); }
     // A step's preset is shown before it loads: a command on the preset
     // (favourite, save, the menus) loads it at once first, so that it acts
     // on the preset the bar shows.
@@ -225,6 +225,10 @@ private:
     PresetBrowserController* Controller() const;
     void Step(int32_t direction);
     static void FollowCurrentRow(PresetBrowserController& controller, const PresetDataId& id);
+    // The list's browsed row becomes path's, when the list holds it.
+    // The step's preset while it waits for its delay, else null.
+    const PresetDataId* PendingChoice() const;
+    static void BrowseFrom(PresetBrowserController& controller, const std::string& path);
     void ScanBackgrounds();
     void UpdateBackground(const PresetDataId& id);
     void NewPresetToLoad(const std::string& path, int32_t slot);
@@ -251,6 +255,7 @@ private:
     PresetSavePopup* mSavePopup = nullptr;
     uint32_t mSaveKind = 0;
     std::string mNavigationTarget;
+    PresetDataId mNavigationTargetId;
     // The mark given to the step's preset while its load was under way:
     // the loaded copy may have been read before it.
     std::optional<bool> mTargetFavourite;

@@ -262,6 +262,32 @@ TEST_F(BrowserToolbarPresetTest, QuickStepsShowAtOnceAndLoadOnlyTheLastTargetOnc
     rig.manager.RemoveListener(&counter);
 }
 
+// Steps 100 ms apart on a busy machine: a step's load lands while the next
+// step waits for its delay, and the step after goes on from the waiting one.
+TEST_F(BrowserToolbarPresetTest, AStepTakenWhileTheOneBeforeWaitsGoesOnFromIt)
+{
+    MakeCurrent("Alpha");
+    ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+    BrowserToolbarPreset* bar = Bar();
+    loading->deferAsynchronous = true;
+    Click("Toolbar_Preset_Next");
+    bar->LoadNavigationTarget();
+    Click("Toolbar_Preset_Next");
+    ASSERT_TRUE(bar->IsLoadPending());
+    loading->FinishDeferredLoads();
+    ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, RowAfter("Alpha", 1));
+    EXPECT_EQ(Shown(), RowAfter("Alpha", 2));
+    Click("Toolbar_Preset_Next");
+    EXPECT_EQ(Shown(), RowAfter("Alpha", 3));
+    bar->LoadNavigationTarget();
+    EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, RowAfter("Alpha", 3));
+    // Once the last choice has landed the steps go from the loaded preset.
+    MakeCurrent("Alpha");
+    Click("Toolbar_Preset_Previous");
+    EXPECT_EQ(Shown(), RowAfter("Alpha", -1));
+    bar->LoadNavigationTarget();
+}
+
 TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark)
 {
     ASSERT_EQ(Build(kAllChildren), "");
