@@ -401,6 +401,8 @@ const juce::Point<int> kPadChips{100, 597};
 const juce::Point<int> kEvolvingPad{133, 614};
 const juce::Rectangle<int> kSearchText{268, 107, 316, 19};
 const juce::Rectangle<int> kBrowserBanks{14, 120, 240, 200};
+// Brass Bank, the first of BANKS' rows once User has gone.
+const juce::Point<int> kUserBankRow{60, 133};
 const juce::Point<int> kInfoDelete{1116, 481};
 const juce::Rectangle<int> kDeleteQuestion{420, 392, 360, 150};
 const juce::Point<int> kDeleteOk{723, 501};
@@ -488,6 +490,17 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
         WritePng(banks, "/tmp/MorvEditorViews-banks.png");
         WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
     }
+    // A user bank's row has its menu (delete, rename, export the bank).
+    EXPECT_FALSE(OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
+                          [&]
+                          {
+                              return Xdotool({"mousemove", "--window", rig.window,
+                                              std::to_string(kUserBankRow.x), std::to_string(kUserBankRow.y),
+                                              "click", "3"});
+                          })
+                     .isEmpty())
+        << "Brass Bank has no menu";
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
 
     // Every subtype of a type shows, on as many lines as its names take:
     // the last of Pad's filters the list to its one preset.
