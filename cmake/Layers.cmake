@@ -170,6 +170,7 @@ function(morv_add_layer_libraries)
   # minutes run in parts.
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter
+    ISOLATED BaseControllerGuiTest\\.AViewTheHostOnlyProbesBuildsNoEditor
     DISPLAY_SUITES ProductViewTest SPLIT_SUITES ProductViewTest=5)
   # The product's editor in the editor's tests uses the fonts the build makes.
   foreach(program core_tests editor_tests)

@@ -13,8 +13,8 @@ import time
 
 ARDOUR_LIBS = '/usr/lib/ardour7'
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Cores 13 and 14 are kept for benchmarks.
-CORES = '0-12'
+# Cores 12 to 14 are kept for benchmarks.
+CORES = '0-11'
 
 
 class Hung(Exception):

@@ -2,6 +2,7 @@
 
 #include <cctype>
 #include <exception>
+#include <utility>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -93,8 +94,14 @@ ComputerKeyboard::ComputerKeyboard(BaseController* controller, juce::Component& 
       mEnabledByProduct(IsPlayableProduct(controller)),
       mIsKeyDown([](int32_t keyCode) { return juce::KeyPress::isKeyCurrentlyDown(keyCode); })
 {
-    juce::Desktop::getInstance().addFocusChangeListener(&mFocusHandler);
     UpdateTimer();
+}
+
+void ComputerKeyboard::FollowFocus()
+{
+    if (std::exchange(mFollowingFocus, true))
+        return;
+    juce::Desktop::getInstance().addFocusChangeListener(&mFocusHandler);
 }
 
 void ComputerKeyboard::SetEnabledByShell(bool enabled)
@@ -118,7 +125,8 @@ void ComputerKeyboard::UpdateTimer()
 ComputerKeyboard::~ComputerKeyboard()
 {
     stopTimer();
-    juce::Desktop::getInstance().removeFocusChangeListener(&mFocusHandler);
+    if (mFollowingFocus)
+        juce::Desktop::getInstance().removeFocusChangeListener(&mFocusHandler);
 }
 
 bool ComputerKeyboard::IsActive(juce::ModifierKeys keyModifiers) const

@@ -56,7 +56,8 @@ public:
     // Whether the key that started a note is still down.
     using KeyDownQuery = std::function<bool(int32_t keyCode)>;
 
-    // view is the editor view whose focus the piano follows.
+    // view is the editor view whose focus the piano follows once
+    // FollowFocus is called.
     ComputerKeyboard(BaseController* controller, juce::Component& view);
     ~ComputerKeyboard() override;
     ComputerKeyboard(const ComputerKeyboard&) = delete;
@@ -81,6 +82,10 @@ public:
     juce::Component& GetView() const { return mView; }
     void SetKeyDownQuery(KeyDownQuery query) { mIsKeyDown = std::move(query); }
     void SetEnabledByShell(bool enabled);
+    // Hears the application's focus changes from now on. The view calls it
+    // once it has its editor: hearing them makes the toolkit's desktop,
+    // which a view the host only probes must not (see the view's build).
+    void FollowFocus();
 
 private:
     // False at the end of the range: the key goes on to the editor's other
@@ -98,6 +103,7 @@ private:
     bool mEnabledByProduct;
     KeyDownQuery mIsKeyDown;
     GlobalMouseHandler mFocusHandler{*this};
+    bool mFollowingFocus = false;
 };
 
 } // namespace Brenvik::WrapperLib

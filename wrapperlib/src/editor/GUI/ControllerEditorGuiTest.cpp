@@ -1,3 +1,4 @@
+#include <atomic>
 #include <cmath>
 #include <optional>
 #include <string>
@@ -6,6 +7,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pthread.h>
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
@@ -22,6 +24,16 @@ namespace
 {
 
 using fixture::ControllerRig;
+
+std::atomic<int> gForks{0};
+
+// The forks this process made so far (posix_spawn makes none).
+int ForksSoFar()
+{
+    static const bool counting = pthread_atfork([] { ++gForks; }, nullptr, nullptr) == 0;
+    EXPECT_TRUE(counting);
+    return gForks.load();
+}
 
 struct GuiProduct
 {
@@ -90,11 +102,14 @@ TEST(BaseControllerGuiTest, FirstViewLoadsTheGuiAndLaterViewsReuseIt)
 }
 
 // Hosts ask for a view only to learn that there is an editor: that view
-// builds nothing, and the first one a host sizes builds the editor.
+// builds nothing, and the first one a host sizes builds the editor. Nor
+// does it fork the host: the toolkit's desktop, unmade in this fresh
+// process, asks the desktop settings from child processes when made.
 TEST(BaseControllerGuiTest, AViewTheHostOnlyProbesBuildsNoEditor)
 {
     GuiProduct product(R"(<resolutions><resolution name="100%" w="240" h="120"/></resolutions>
         <components><smartcomponent title="Play" x="0" y="0" w="100" h="50"/></components>)");
+    const int forks = ForksSoFar();
     for (int probe = 0; probe < 2; ++probe)
     {
         Steinberg::IPlugView* view = product.controller->createView("editor");
@@ -108,6 +123,8 @@ TEST(BaseControllerGuiTest, AViewTheHostOnlyProbesBuildsNoEditor)
         EXPECT_EQ(product.controller->Editor().GetUIBuilder(0), nullptr);
         EXPECT_EQ(product.controller->Editor().GetEditorView(), nullptr);
     }
+    fixture::Flush();
+    EXPECT_EQ(ForksSoFar(), forks);
 
     Steinberg::IPlugView* view = product.controller->createView("editor");
     ASSERT_NE(view, nullptr);

@@ -83,7 +83,10 @@ JucedBaseView::JucedBaseView(BaseController* controller, Steinberg::ViewRect* re
     if (builder != nullptr)
         builder->SetRebuildRequest([this] { RequestRebuild(); });
     if (root != nullptr)
+    {
         OnShownSizeChanged(root->GetShownSize());
+        mComputerKeyboard.FollowFocus();
+    }
     // A view made and never shown tells the controller so once its maker
     // is done.
     juce::MessageManager::callAsync(
@@ -309,6 +312,11 @@ void JucedBaseView::BuildDeferredTree()
 {
     if (!std::exchange(mTreeDeferred, false) || GetRootView() != nullptr || mController == nullptr)
         return;
+    // The toolkit's desktop comes with the editor, not with a view the host
+    // only probes: making it runs the toolkit's settings queries as child
+    // processes, forked from the host's whole process, which then pays a
+    // page fault for each page it writes again (all of them at its exit).
+    mComputerKeyboard.FollowFocus();
     try
     {
         if (ControllerEditor* editor = ControllerEditor::Of(*mController))
