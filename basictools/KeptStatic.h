@@ -24,6 +24,8 @@ public:
     KeptStatic& operator=(const KeptStatic&) = delete;
 
     const T& Get() const { return *mObject; }
+    // For an object its users also change, under a lock of its own.
+    T& Get() { return *mObject; }
 
 private:
     // Never cleared: a kept table stays reachable to the threads that read it.

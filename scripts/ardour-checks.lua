@@ -9,7 +9,7 @@
 --     own from a MIDI region through Morv V (the notes of
 --     scripts/ardour-notes.lua bounced), saved for ardour7-export; it prints
 --     where the session's range ends and how many input parameters Ardour
---     lists for the first track's instrument.
+--     lists for the first track's instrument, and their names.
 --   export: the session "new" saved, exported by Ardour once it has
 --     opened.
 --   load: the transport stands for 12 s, then Ardour's DSP load is read
@@ -164,7 +164,10 @@ elseif mode == "new" then
   local plug = instrument(tracks[1]):to_insert():plugin(0)
   local inputs = 0
   for j = 0, plug:parameter_count() - 1 do
-    if plug:parameter_is_input(j) then inputs = inputs + 1 end
+    if plug:parameter_is_input(j) then
+      inputs = inputs + 1
+      print(string.format("input-name\t%s", plug:parameter_label(j)))
+    end
   end
   -- The range ardour7-export renders, marked as a range: the caller makes
   -- it the session's range in the saved file.

@@ -8,6 +8,7 @@
 #include <exception>
 #include <vector>
 
+#include "basictools/KeptStatic.h"
 #include "basictools/log/CLog.h"
 
 namespace Brenvik::WrapperLib
@@ -26,11 +27,13 @@ struct HostThreadCallsRegistry
 std::atomic<bool> gServedByHostIdle{false};
 
 // Built when the library loads, so that it goes after everything built later.
-HostThreadCallsRegistry gHostThreadCallsRegistry;
+// A host that exits with instances alive may still make a view on its own
+// thread meanwhile: the registry then stays for the process's end.
+KeptStatic<HostThreadCallsRegistry> gHostThreadCallsRegistry([] { return HostThreadCallsRegistry{}; });
 
 HostThreadCallsRegistry& TheHostThreadCallsRegistry()
 {
-    return gHostThreadCallsRegistry;
+    return gHostThreadCallsRegistry.Get();
 }
 
 Steinberg::Linux::IRunLoop* QueryHostRunLoop(Steinberg::FUnknown* source)
