@@ -23,6 +23,15 @@ std::mutex gStdoutMutex;
 // The process's standard output stays the host's own.
 std::ostream* gLogStream = &std::cout;
 
+// The level named name, -1 for none.
+int32_t LevelIndex(std::string_view name)
+{
+    for (int32_t level = 0; level < kLevelCount; ++level)
+        if (name == kLevelNames[level])
+            return level;
+    return -1;
+}
+
 uint64_t CurrentThreadId()
 {
     return static_cast<uint64_t>(::gettid());
@@ -95,11 +104,15 @@ const char* CLog::LevelName(int32_t level)
     return kLevelNames[level];
 }
 
+bool CLog::IsLevelName(std::string_view name)
+{
+    return LevelIndex(name) >= 0;
+}
+
 int32_t CLog::LevelFromName(std::string_view name)
 {
-    for (int32_t level = 0; level < kLevelCount; ++level)
-        if (name == kLevelNames[level])
-            return level;
+    if (const int32_t level = LevelIndex(name); level >= 0)
+        return level;
     PrintLine("Log level " + std::string(name) + " not existing.", false);
     return kLogError;
 }

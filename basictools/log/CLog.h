@@ -93,6 +93,8 @@ public:
 
     void SetCategoryLevel(const std::string& category, int32_t level);
     static int32_t LevelFromName(std::string_view name);
+    // Whether name is one of the levels' names.
+    static bool IsLevelName(std::string_view name);
     static const char* LevelName(int32_t level);
 
     void SetOutput(Output* listener) { mListener.store(listener, std::memory_order_release); }

@@ -224,10 +224,7 @@ std::string RemoteController::Logs(const Tokens& tokens)
     if (tokens.size() != 3)
         return "Error: incorrect number of arguments in command 'logs'\n";
     // A level that does not exist changes nothing: the caller must learn it.
-    bool known = false;
-    for (int32_t level = 0; *CLog::LevelName(level) != '\0' && !known; ++level)
-        known = tokens[2] == CLog::LevelName(level);
-    if (!known)
+    if (!CLog::IsLevelName(tokens[2]))
         return "Error: no log level '" + tokens[2] +
                "' in command 'logs' (debug, info, notice, warning, error, except or assert)\n";
     Logger().SetCategoryLevel(tokens[1], CLog::LevelFromName(tokens[2]));
