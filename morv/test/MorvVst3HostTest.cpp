@@ -778,6 +778,43 @@ TEST(MorvVst3HostTest, NoteOnsetMatchesTheReportedLatency)
     EXPECT_GT(onTime, cases * 3 / 4) << "the onsets are late";
 }
 
+// A host deactivates its plug-ins when its audio device or buffer size
+// changes, and sends no note-off for a note it sent before: the instance
+// starts silent again, its voices and effect tails ended, and plays what
+// comes next. Every render of the test host deactivates and reactivates the
+// plug-in first.
+TEST(MorvVst3HostTest, ANoteHeldAcrossADeactivationIsSilentAfterwards)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    SetPatch(host);
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, float>>{{"FX_Enable", 1.0f},
+                                                    {"FX1_ModuleType", 1.0f / 9.0f},
+                                                    {"FX1_Dry_Wet", 0.5f},
+                                                    {"FX1_Dattorro_Decay", 0.54f},
+                                                    {"FX1_Dattorro_E_Size", 0.11f}})
+        host.SetParameter(TitleOf(name), value);
+    juce::MidiMessageSequence held;
+    held.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0.1);
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 2.0;
+    const juce::AudioBuffer<float> control = host.Render(held, settings);
+    EXPECT_GT(control.getRMSLevel(0, static_cast<int>(1.5 * kRate), static_cast<int>(0.5 * kRate)), 0.01f)
+        << "a note held without a deactivation stopped sounding";
+
+    settings.seconds = 1.0;
+    host.Render(held, settings);
+    const juce::AudioBuffer<float> after = host.Render({}, settings);
+    EXPECT_LT(after.getMagnitude(0, after.getNumSamples()), 1e-6f)
+        << "the note held across the deactivation sounds on";
+
+    const juce::AudioBuffer<float> next = host.Render(held, settings);
+    EXPECT_GT(next.getRMSLevel(0, static_cast<int>(0.5 * kRate), static_cast<int>(0.5 * kRate)), 0.01f)
+        << "a note after the deactivation is silent";
+}
+
 TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
 {
     Brenvik::Morv::testing::TestHome home;
