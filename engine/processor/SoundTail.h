@@ -1,6 +1,7 @@
 #pragma once
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdint>
 #include <numbers>
@@ -8,11 +9,21 @@
 #include <string>
 #include <string_view>
 
+#include "engine/fx/FXVariant.h"
+#include "engine/fx/reverb/DattorroCore.h"
 #include "engine/processor/DispersionConditions.h"
 #include "engine/processor/WriteThroughs.h"
 
 namespace Brenvik::Processor
 {
+
+template <size_t N> constexpr double SumOfLengths(const std::array<float, N>& lengths)
+{
+    double sum = 0.0;
+    for (const float length : lengths)
+        sum += length;
+    return sum;
+}
 
 // A sound's parameter values by the engine's names, as a host's copy of
 // them holds them.
@@ -60,11 +71,11 @@ private:
     // The voice's own end after its envelope: its killer's fade, the filter
     // ringing out, the engine's control block.
     static constexpr double kVoiceEndSeconds = 0.01;
-    // The reverb's figure-eight tank and its input diffusers, in samples at
-    // its reference rate, scaled by its size; two decay gains per loop.
-    static constexpr double kReverbReferenceRate = 29761.0;
-    static constexpr double kReverbLoopSamples = 908 + 4217 + 2656 + 3163 + 672 + 4453 + 1800 + 3720;
-    static constexpr double kReverbDiffuserSamples = 142 + 407 + 379 + 277;
+    // The reverb's lengths, in samples at its reference rate, scale with its
+    // size; two decay gains per loop of its tank.
+    static constexpr double kReverbReferenceRate = dsp::kDattorroReferenceRate;
+    static constexpr double kReverbLoopSamples = SumOfLengths(dsp::kDattorroTankLoopLengths);
+    static constexpr double kReverbDiffuserSamples = SumOfLengths(dsp::kDattorroDiffuserLengths);
     static constexpr double kReverbMaxSize = 1.9;
     static constexpr double kReverbMaxDecay = 0.925;
     // The delay's lines hold 4 s, the right one up to 20 % more.
@@ -74,20 +85,6 @@ private:
     static constexpr double kFilterMaxResonance = 15.0;
     static constexpr float kLossless = 0.999f;
     static constexpr uint32_t kEnvDispersionId = OwnParamId("EnvDispersionAmount");
-
-    enum EffectType : int32_t
-    {
-        kNone = 0,
-        kReverb,
-        kDelay,
-        kChorus,
-        kFlanger,
-        kPhaser,
-        kOverdrive,
-        kCompressor,
-        kBitCrusher,
-        kFilter,
-    };
 
     float Norm(std::string_view name) const { return mValues.Normalized(name); }
     bool On(std::string_view name) const { return Norm(name) >= 0.5f; }
@@ -171,13 +168,13 @@ private:
         const std::string typeName = prefix + "ModuleType";
         const int32_t type = mValues.Item(typeName, Norm(typeName));
         const int index = static_cast<int>(slot);
-        if (type == kNone || on("Bypass") ||
+        if (type == static_cast<int32_t>(FXVariant::kPassThrough) || on("Bypass") ||
             (Norm(prefix + "Dry_Wet") == 0.0f && Reach(kFirstFxMixDestination + index) == 0.0))
             return 0.0;
         const bool moved = Reach(kFirstFxEffectDestination + index) > 0.0;
         switch (type)
         {
-        case kReverb:
+        case FXVariant::kReverb:
         {
             if (on("Dattorro_Freeze"))
                 return std::nullopt;
@@ -190,7 +187,7 @@ private:
             return value("Dattorro_Predelay") + kReverbDiffuserSamples * scale +
                    kReverbLoopSamples * scale * (*loops + 1.0);
         }
-        case kDelay:
+        case FXVariant::kDelay:
         {
             // A synced time follows the host's tempo; a modulated one (its
             // vibrato too) may reach the lines' length.
@@ -208,10 +205,10 @@ private:
                 return std::nullopt;
             return seconds * *passes;
         }
-        case kChorus:
-        case kFlanger:
+        case FXVariant::kChorus:
+        case FXVariant::kFlanger:
         {
-            const bool flanger = type == kFlanger;
+            const bool flanger = type == static_cast<int32_t>(FXVariant::kFlanger);
             const std::string name = flanger ? "Flanger_Chorus_" : "Chorus_";
             double milliseconds = value(name + "Delay") + value(name + "Depth");
             if (flanger)
@@ -221,7 +218,7 @@ private:
                 return std::nullopt;
             return milliseconds * 0.001 * *passes;
         }
-        case kPhaser:
+        case FXVariant::kPhaser:
         {
             // An all-pass chain delays its lowest frequencies most.
             const std::string polesName = prefix + "Phaser_NPoles";
@@ -231,9 +228,9 @@ private:
                 return std::nullopt;
             return poles / (std::numbers::pi * kPhaserLowestFrequency) * *passes;
         }
-        case kCompressor:
+        case FXVariant::kCompressor:
             return on("Compressor_LookaheadEnable") ? value("Compressor_LookaheadTimeMs") * 0.001 : 0.0;
-        case kFilter:
+        case FXVariant::kFilter:
         {
             const std::string modeName = prefix + "MultiModeFilter_Mode";
             const int32_t mode = mValues.Item(modeName, Norm(modeName));
