@@ -14,6 +14,19 @@ namespace Brenvik
 // process's end instead of being destroyed under those threads.
 inline std::atomic<int> gSingletonUsers{0};
 
+// Hands over an object its holder kept for live users when the library's
+// statics went: when the library unloads with no user left (a host that
+// released the last of them during the process's exit, then closed the
+// library), it is destroyed there, in the order kept. Never fails: past the
+// list's room an object stays for the process's end.
+void KeepForUsers(void* object, void (*destroy)(void*)) noexcept;
+// Destroys what was kept, when no user is left (else nothing); the
+// library's unload calls it.
+void DestroyObjectsKeptForUsers() noexcept;
+// Threads of the library run on to the process's end: what was kept stays
+// for them, whatever the users.
+void KeepObjectsToTheProcessEnd() noexcept;
+
 // Process-wide (per library: symbols are hidden) instance created on first
 // use. The flag is read first so that the common path takes no lock.
 template <typename T> class CSingleton
@@ -55,7 +68,7 @@ private:
         ~Holder()
         {
             if (gSingletonUsers.load(std::memory_order_acquire) > 0)
-                static_cast<void>(this->release());
+                KeepForUsers(this->release(), [](void* kept) { delete static_cast<T*>(kept); });
         }
     };
 

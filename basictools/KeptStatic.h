@@ -8,9 +8,10 @@ namespace Brenvik
 {
 
 // A table made once and read by the plug-in's message thread while it builds
-// or paints an editor: as the singletons, it stays for the process's end
-// when the process exits under live users, and goes with the library when
-// it is unloaded without them. Hold it in a function-local static.
+// or paints an editor: as the singletons, it stays while the process exits
+// under live users (until the library unloads without them), and goes with
+// the library when it is unloaded without them. Hold it in a function-local
+// static.
 template <typename T> class KeptStatic
 {
 public:
@@ -19,6 +20,8 @@ public:
     {
         if (gSingletonUsers.load(std::memory_order_acquire) == 0)
             delete mObject;
+        else
+            KeepForUsers(mObject, [](void* kept) { delete static_cast<T*>(kept); });
     }
     KeptStatic(const KeptStatic&) = delete;
     KeptStatic& operator=(const KeptStatic&) = delete;

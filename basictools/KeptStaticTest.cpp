@@ -9,8 +9,8 @@ namespace Brenvik
 namespace
 {
 
-// A process that exits under live users keeps the table its threads read;
-// an unload without users frees it.
+// A process that exits under live users keeps the table its threads read
+// until the library unloads without them; an unload without users frees it.
 TEST(KeptStaticTest, StaysWhileUsersLiveAndGoesWithoutThem)
 {
     const auto token = std::make_shared<int>(7);
@@ -21,10 +21,13 @@ TEST(KeptStaticTest, StaysWhileUsersLiveAndGoesWithoutThem)
         kept = &table.Get();
         EXPECT_EQ(**kept, 7);
     }
-    --gSingletonUsers;
     EXPECT_EQ(token.use_count(), 2);
     EXPECT_EQ(**kept, 7);
-    delete kept;
+    // The library's unload frees it only once the last user went.
+    DestroyObjectsKeptForUsers();
+    EXPECT_EQ(token.use_count(), 2);
+    --gSingletonUsers;
+    DestroyObjectsKeptForUsers();
     EXPECT_EQ(token.use_count(), 1);
 
     {

@@ -42,6 +42,18 @@ std::string GetDyLibFullPath()
     return ReplaceAll(path, "/./", "/");
 }
 
+bool KeepThisModuleToTheProcessEnd()
+{
+    const std::string path = GetDyLibFullPath();
+    // Loaded already: only the flag that it never unloads is added.
+    if (path.empty() || dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) == nullptr)
+    {
+        std::fputs("the module cannot be kept loaded\n", stderr);
+        return false;
+    }
+    return true;
+}
+
 std::string GetHostFullPath()
 {
     constexpr size_t kBufferSize = 8192;

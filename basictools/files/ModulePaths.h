@@ -10,6 +10,11 @@ namespace Brenvik
 // into. Empty (after a message on standard error) when the loader cannot say.
 std::string GetDyLibFullPath();
 
+// The module that holds this code stays mapped until the process ends, even
+// when its host closes it: for threads of its own left running to that end.
+// False (after a message on standard error) when the loader refuses.
+bool KeepThisModuleToTheProcessEnd();
+
 // Path of the process's main executable (the host), or the empty text.
 std::string GetHostFullPath();
 

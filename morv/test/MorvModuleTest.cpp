@@ -1,11 +1,19 @@
 // The built bundle's module as a VST 3 host meets it, through its exported
 // entries only.
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include <pluginterfaces/base/ipluginbase.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -14,6 +22,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "TestHome.h"
+#include "basictools/testing/WaitFor.h"
 
 namespace
 {
@@ -110,5 +119,54 @@ TEST_F(MorvModuleTest, AudioModuleClassCreatesTheSingleComponentController)
     static_cast<Steinberg::FUnknown*>(processor)->release();
     EXPECT_EQ(component->release(), 0u);
 }
+
+// A host that keeps the module in a static object releases it while the
+// process exits, after the module's own statics went: the process must
+// still end, whether the factory alone or an active instance too was kept.
+class MorvStaticHostTest : public ::testing::TestWithParam<const char*>
+{
+};
+
+TEST_P(MorvStaticHostTest, AProcessHoldingTheModuleInAStaticExits)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::string output = home.Path() + "/host.txt";
+    std::vector<std::string> command = {MORV_STATIC_HOST, kModule, GetParam()};
+    std::vector<char*> argv;
+    for (std::string& word : command)
+        argv.push_back(word.data());
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    pid_t child = -1;
+    ASSERT_EQ(posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), environ), 0);
+    posix_spawn_file_actions_destroy(&actions);
+
+    int status = 0;
+    const bool ended = Brenvik::testing::WaitFor([&] { return waitpid(child, &status, WNOHANG) == child; },
+                                                 std::chrono::seconds(60));
+    if (!ended)
+    {
+        kill(child, SIGKILL);
+        waitpid(child, &status, 0);
+    }
+    std::string printed;
+    if (FILE* file = std::fopen(output.c_str(), "r"))
+    {
+        char buffer[4096];
+        for (size_t got; (got = std::fread(buffer, 1, sizeof(buffer), file)) > 0;)
+            printed.append(buffer, got);
+        std::fclose(file);
+    }
+    ASSERT_TRUE(ended) << "the host did not exit within 60 s of starting; it printed:\n" << printed;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status << ":\n" << printed;
+    EXPECT_NE(printed.find("main returns"), std::string::npos) << printed;
+    EXPECT_NE(printed.find("module released"), std::string::npos) << printed;
+}
+
+INSTANTIATE_TEST_SUITE_P(KeptObjects, MorvStaticHostTest, ::testing::Values("factory", "instance"));
 
 } // namespace

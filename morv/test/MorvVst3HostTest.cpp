@@ -778,6 +778,109 @@ TEST(MorvVst3HostTest, NoteOnsetMatchesTheReportedLatency)
     EXPECT_GT(onTime, cases * 3 / 4) << "the onsets are late";
 }
 
+// A host deactivates its plug-ins when its audio device or buffer size
+// changes, and sends no note-off for a note it sent before: the instance
+// starts silent again, its voices and effect tails ended, and plays what
+// comes next. Every render of the test host deactivates and reactivates the
+// plug-in first.
+TEST(MorvVst3HostTest, ANoteHeldAcrossADeactivationIsSilentAfterwards)
+{
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kBundle);
+    SetPatch(host);
+    for (const auto& [name, value] :
+         std::vector<std::pair<std::string, float>>{{"FX_Enable", 1.0f},
+                                                    {"FX1_ModuleType", 1.0f / 9.0f},
+                                                    {"FX1_Dry_Wet", 0.5f},
+                                                    {"FX1_Dattorro_Decay", 0.54f},
+                                                    {"FX1_Dattorro_E_Size", 0.11f}})
+        host.SetParameter(TitleOf(name), value);
+    juce::MidiMessageSequence held;
+    held.addEvent(juce::MidiMessage::noteOn(1, 69, static_cast<juce::uint8>(100)), 0.1);
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 2.0;
+    const juce::AudioBuffer<float> control = host.Render(held, settings);
+    EXPECT_GT(control.getRMSLevel(0, static_cast<int>(1.5 * kRate), static_cast<int>(0.5 * kRate)), 0.01f)
+        << "a note held without a deactivation stopped sounding";
+
+    settings.seconds = 1.0;
+    host.Render(held, settings);
+    const juce::AudioBuffer<float> after = host.Render({}, settings);
+    EXPECT_LT(after.getMagnitude(0, after.getNumSamples()), 1e-6f)
+        << "the note held across the deactivation sounds on";
+
+    const juce::AudioBuffer<float> next = host.Render(held, settings);
+    EXPECT_GT(next.getRMSLevel(0, static_cast<int>(0.5 * kRate), static_cast<int>(0.5 * kRate)), 0.01f)
+        << "a note after the deactivation is silent";
+}
+
+// A host that trims a bounce or stops processing by the tail the plug-in
+// reports keeps all a sound rings after its note-off (down by 90 dB from its
+// peak), and the tail follows the sound, without claiming much more.
+TEST(MorvVst3HostTest, TheReportedTailCoversWhatTheSoundRingsAfterItsNoteOff)
+{
+    struct Sound
+    {
+        const char* what;
+        std::vector<std::pair<std::string, float>> values;
+    };
+    const std::vector<std::pair<std::string, float>> reverb = {
+        {"FX_Enable", 1.0f}, {"FX1_ModuleType", 1.0f / 9.0f}, {"FX1_Dry_Wet", 0.5f}};
+    const auto with = [](std::vector<std::pair<std::string, float>> values,
+                         const std::vector<std::pair<std::string, float>>& more)
+    {
+        values.insert(values.end(), more.begin(), more.end());
+        return values;
+    };
+    const std::vector<Sound> sounds = {
+        {"the default sound", {}},
+        {"a longer release", {{"Env2_Release", 0.5f}}},
+        {"a longer release into a reverb", with(reverb, {{"Env2_Release", 0.5f}})},
+        {"a reverb that decays",
+         with(reverb, {{"FX1_Dattorro_Decay", 0.54f}, {"FX1_Dattorro_E_Size", 0.11f}})},
+        {"echoes",
+         {{"FX_Enable", 1.0f},
+          {"FX1_ModuleType", 2.0f / 9.0f},
+          {"FX1_Dry_Wet", 0.5f},
+          {"FX1_Delay_DelayTimeMs", 0.35f},
+          {"FX1_Delay_Feedback", 0.4f}}},
+    };
+    constexpr double kNoteOff = 0.6;
+    const double range = std::pow(10.0, -90.0 / 20.0);
+    std::vector<double> tails;
+    for (const Sound& sound : sounds)
+    {
+        Brenvik::Morv::testing::TestHome home;
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        for (const auto& [name, value] : sound.values)
+            host.SetParameter(TitleOf(name), value);
+        const double tail = host.TailSeconds();
+        ASSERT_TRUE(std::isfinite(tail)) << sound.what;
+        juce::MidiMessageSequence midi;
+        midi.addEvent(juce::MidiMessage::noteOn(1, 60, static_cast<juce::uint8>(100)), 0.1);
+        midi.addEvent(juce::MidiMessage::noteOff(1, 60), kNoteOff);
+        Brenvik::vst3host::RenderSettings settings;
+        settings.sampleRate = kRate;
+        settings.seconds = kNoteOff + tail + 1.0;
+        const juce::AudioBuffer<float> audio = host.Render(midi, settings);
+        const float peak = audio.getMagnitude(0, audio.getNumSamples());
+        ASSERT_GT(peak, 0.01f) << sound.what;
+        int last = static_cast<int>(kNoteOff * kRate);
+        for (int channel = 0; channel < audio.getNumChannels(); ++channel)
+            for (int k = last; k < audio.getNumSamples(); ++k)
+                if (std::fabs(audio.getSample(channel, k)) > peak * range)
+                    last = std::max(last, k);
+        const double ring = last / kRate - kNoteOff;
+        EXPECT_GE(tail, ring) << sound.what << " rings longer than its reported tail";
+        EXPECT_LE(tail, 3.0 * ring + 0.1)
+            << sound.what << ": the tail claims far more than it rings, " << ring << " s";
+        tails.push_back(tail);
+    }
+    EXPECT_GT(tails[1], tails[0] + 0.5) << "the tail does not follow the release";
+    EXPECT_GT(tails[3], tails[0] + 0.5) << "the tail does not follow the reverb";
+}
+
 TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
 {
     Brenvik::Morv::testing::TestHome home;

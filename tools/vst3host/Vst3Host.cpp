@@ -353,6 +353,13 @@ int Vst3Host::LatencySamples() const
     return latency;
 }
 
+double Vst3Host::TailSeconds() const
+{
+    double seconds = 0.0;
+    mMessageThread->Run("reading the tail", [&] { seconds = mInstance->getTailLengthSeconds(); });
+    return seconds;
+}
+
 void Vst3Host::SettleRunLoop() const
 {
     // What the plug-in posted to the host's run loop is made in the turns

@@ -180,6 +180,9 @@ public:
     // The latency the plug-in reported when the host last asked (at each
     // render's set-up and, with EditEcho::Forward, on its restarts).
     int LatencySamples() const;
+    // How long the plug-in says its sound goes on after its input ends, in
+    // seconds at the rate of the last render (infinity: without end), asked now.
+    double TailSeconds() const;
     // The plug-in's component handler calls; with EditEcho::Forward (JUCE's
     // own handler) only the calls that came off the host's UI thread.
     HostCallCounts HostCalls() const;

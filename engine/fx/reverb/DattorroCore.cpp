@@ -71,18 +71,19 @@ DattorroCore::DattorroCore(std::string moduleName)
     SetParameter(kDamping, 0.0005f);
     SetParameterValue(kSize, 1.0f);
 
-    A1.reference = 4217.0f;
-    A2.reference = 3163.0f;
-    B1.reference = 4453.0f;
-    B2.reference = 3720.0f;
-    I1.reference = 142.0f;
-    I2.reference = 407.0f;
-    I3.reference = 379.0f;
-    I4.reference = 277.0f;
-    AM.reference = 908.0f;
-    AP.reference = 2656.0f;
-    BM.reference = 672.0f;
-    BP.reference = 1800.0f;
+    const auto& tank = kDattorroTankLoopLengths;
+    AM.reference = tank[0];
+    A1.reference = tank[1];
+    AP.reference = tank[2];
+    A2.reference = tank[3];
+    BM.reference = tank[4];
+    B1.reference = tank[5];
+    BP.reference = tank[6];
+    B2.reference = tank[7];
+    I1.reference = kDattorroDiffuserLengths[0];
+    I2.reference = kDattorroDiffuserLengths[1];
+    I3.reference = kDattorroDiffuserLengths[2];
+    I4.reference = kDattorroDiffuserLengths[3];
 
     const Tap table[14] = {
         {266.0f, 1.0f, &A1.line, 0, 0.0f},   {2974.0f, 1.0f, &A1.line, 0, 0.0f},

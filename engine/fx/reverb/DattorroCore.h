@@ -15,6 +15,12 @@ namespace Brenvik::dsp
 
 // Lengths of the published network are stated at this rate.
 inline constexpr float kDattorroReferenceRate = 29761.0f;
+// Those lengths: the four input diffusers, then one loop of the tank (each
+// half's modulated all-pass, delay, all-pass and delay), which passes the
+// decay gain twice.
+inline constexpr std::array<float, 4> kDattorroDiffuserLengths = {142.0f, 407.0f, 379.0f, 277.0f};
+inline constexpr std::array<float, 8> kDattorroTankLoopLengths = {908.0f, 4217.0f, 2656.0f, 3163.0f,
+                                                                  672.0f, 4453.0f, 1800.0f, 3720.0f};
 
 // Plate reverb tank in the figure-eight topology of Dattorro (1997): a mono
 // input through a predelay and four diffusing all-passes into two

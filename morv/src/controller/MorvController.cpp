@@ -6,10 +6,12 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "engine/processor/DispersionConditions.h"
+#include "engine/processor/SoundTail.h"
 #include "engine/processor/WriteThroughs.h"
 #include "morv/src/controller/EffectStartingValues.h"
 #include "morv/src/controller/ModMatrixInitializer.h"
@@ -47,6 +49,61 @@ bool MorvController::IsDerivedByEngine(uint32_t id)
     const float step =
         GetParameters().GetParamFloatValue(condition) * static_cast<float>(Processor::kCustomCondition);
     return std::lround(step) < static_cast<long>(Processor::kCustomCondition);
+}
+
+namespace
+{
+
+// Slot 0's values of the controller, by the engine's names.
+class ControllerSoundValues final : public Processor::ISoundValues
+{
+public:
+    explicit ControllerSoundValues(MorvController& controller)
+        : mController(controller),
+          mInstrument(static_cast<uint32_t>(controller.GetParameters().GetSlotInstrumentId(0)))
+    {
+    }
+
+    float Normalized(std::string_view name) const override
+    {
+        const std::optional<uint32_t> id = Find(name);
+        return id ? mController.GetParameters().GetParamFloatValue(*id) : std::nanf("");
+    }
+    float Plain(std::string_view name, float normalized) const override
+    {
+        const std::optional<uint32_t> id = Find(name);
+        return id ? mController.GetParamDescriptorById(*id).mMapping.ToPlain(normalized) : std::nanf("");
+    }
+    int32_t Item(std::string_view name, float normalized) const override
+    {
+        const std::optional<uint32_t> id = Find(name);
+        if (!id)
+            return -1;
+        const WrapperLib::ItemList* items = mController.GetParamDescriptorById(*id).mItemList;
+        const auto count = items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
+        return WrapperLib::GetDiscreteIndexOf(count, normalized);
+    }
+
+private:
+    std::optional<uint32_t> Find(std::string_view name) const
+    {
+        const std::optional<uint32_t> index =
+            WrapperLib::ParameterDescriptors::FindParamIdByName(mInstrument, name);
+        return index ? std::optional<uint32_t>(WrapperLib::MakeParamId(0, *index)) : std::nullopt;
+    }
+
+    MorvController& mController;
+    uint32_t mInstrument;
+};
+
+} // namespace
+
+std::optional<double> MorvController::SoundTailSeconds()
+{
+    // Before initialize and while terminating there are no values to read.
+    if (!mInitialised || mTerminating.load())
+        return std::nullopt;
+    return Processor::SoundTail::Seconds(ControllerSoundValues(*this));
 }
 
 const std::unordered_map<uint32_t, std::vector<MorvController::WriteThroughTarget>>&

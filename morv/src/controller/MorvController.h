@@ -38,6 +38,9 @@ public:
     void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
                               float value) override;
 
+    // The sound's tail as the engine's own rule reads it from the values.
+    std::optional<double> SoundTailSeconds() override;
+
     // The product's sections, first what a musician automates.
     int64_t HostOrderRank(const WrapperLib::ParamDescriptor& descriptor) const override;
     bool OffersForHostAutomation(const WrapperLib::ParamDescriptor& descriptor) const override;

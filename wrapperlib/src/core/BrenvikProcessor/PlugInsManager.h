@@ -65,6 +65,11 @@ public:
     bool SetUpPluginSlot(SlotEngine& record);
     // Host thread, outside processing.
     void SetSampleRate(float rate, std::optional<uint32_t> blockSize);
+    // Host thread (deactivation), outside processing: every slot's engines
+    // start again from silence, their voices and effect tails ended; their
+    // values stay. A slot the message thread keeps longer than lockWait
+    // keeps its sound (logged).
+    void ResetEngines(std::chrono::milliseconds lockWait);
 
     // Engine cache.
     void InitEngineCache();
@@ -173,6 +178,8 @@ private:
     };
 
     static void Lock(std::atomic<uint32_t>& lock, std::atomic<uint8_t>& request);
+    static bool TryLockFor(std::atomic<uint32_t>& lock, std::atomic<uint8_t>& request,
+                           std::chrono::milliseconds timeout);
     static bool TryLockFromAudio(std::atomic<uint32_t>& lock, const std::atomic<uint8_t>& request);
 
     size_t CountActiveEngines(int32_t processorId) const;

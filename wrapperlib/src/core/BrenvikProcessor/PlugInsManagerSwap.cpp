@@ -3,6 +3,7 @@
 #include <utility>
 #include <vector>
 
+#include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 
 namespace Brenvik::WrapperLib
@@ -103,8 +104,12 @@ bool PlugInsManager::TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds
 {
     if (slot >= mActiveSlots.size())
         return false;
-    std::atomic<uint32_t>& lock = mActiveLocks[slot];
-    std::atomic<uint8_t>& request = mActiveRequests[slot];
+    return TryLockFor(mActiveLocks[slot], mActiveRequests[slot], timeout);
+}
+
+bool PlugInsManager::TryLockFor(std::atomic<uint32_t>& lock, std::atomic<uint8_t>& request,
+                                std::chrono::milliseconds timeout)
+{
     const auto deadline = std::chrono::steady_clock::now() + timeout;
     request = 1;
     uint32_t expected = 0;
@@ -120,6 +125,39 @@ bool PlugInsManager::TryLockActiveSlotFor(size_t slot, std::chrono::milliseconds
     }
     request = 0;
     return true;
+}
+
+void PlugInsManager::ResetEngines(std::chrono::milliseconds lockWait)
+{
+    const auto reset = [](SlotEngine& record)
+    {
+        if (record.handler == nullptr || record.sampleRate == 0.0f)
+            return;
+        // The engine's own set-up resets its whole tree: a rate given anew
+        // is the reset its interface offers.
+        float rate = record.sampleRate;
+        if (!record.handler->SetUpProcessing(rate))
+            BRENVIK_LOG("process", kLogError, "The engine ", record.handler->GetName(),
+                        " could not be reset: it keeps its sound");
+        record.handler->ClearBuffers();
+    };
+    for (size_t slot = 0; slot < mActiveSlots.size(); ++slot)
+    {
+        if (TryLockFor(mActiveLocks[slot], mActiveRequests[slot], lockWait))
+        {
+            reset(mActiveSlots[slot]);
+            UnlockActiveSlot(slot);
+        }
+        else
+        {
+            BRENVIK_LOG("process", kLogWarning, "Slot ", slot, " stayed busy: its engine keeps its sound");
+        }
+        if (TryLockFor(mTransitionLocks[slot], mTransitionRequests[slot], lockWait))
+        {
+            reset(mTransitionSlots[slot]);
+            UnlockTransitionSlot(slot);
+        }
+    }
 }
 
 } // namespace Brenvik::WrapperLib

@@ -21,6 +21,7 @@
 #include "X11Threading.h"
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
+#include "basictools/files/ModulePaths.h"
 #include "basictools/log/CLog.h"
 
 namespace juce
@@ -76,6 +77,8 @@ struct State
     // toolkit's objects stay for the process's own exit to take, as the
     // host's exiting thread is already destroying the library's others.
     std::atomic<bool> toolkitStays{false};
+    // What then stays of the toolkit, for the process's end.
+    juce::ScopedJuceInitialiser_GUI* stayingToolkit = nullptr;
 
     // Guards accepting against a post racing with the stop.
     std::mutex postMutex;
@@ -141,6 +144,11 @@ void State::LeaveToTheProcessEnd()
 {
     abandoned = true;
     toolkitStays = true;
+    // The toolkit's own threads run on too: a host that releases its
+    // instances later in its exit and closes the library must not unmap
+    // their code, nor free what they read.
+    KeepObjectsToTheProcessEnd();
+    KeepThisModuleToTheProcessEnd();
     std::unique_lock<std::mutex> lock(postMutex, std::try_to_lock);
     if (!lock.owns_lock())
         return;
@@ -212,7 +220,7 @@ void Loop(State& state, std::promise<void>& started, std::promise<void> done)
         const std::lock_guard<std::mutex> lock(state.postMutex);
     }
     if (state.toolkitStays)
-        static_cast<void>(juce.release());
+        state.stayingToolkit = juce.release();
     juce.reset();
     state.messageThreadId.store(std::thread::id());
     done.set_value();

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -285,6 +286,13 @@ public:
     // The samples slot 0's engine lags its input, as its handler reports
     // them; 0 without an engine.
     Steinberg::uint32 PLUGIN_API getLatencySamples() override;
+    // How long the current sound goes on after its last note-off, at the
+    // set-up rate; kInfiniteTail when it may go on without end or the
+    // product cannot say.
+    Steinberg::uint32 PLUGIN_API getTailSamples() override;
+    // That length in seconds, as the product knows its sound; none for an
+    // unbounded one. Any thread.
+    virtual std::optional<double> SoundTailSeconds() { return std::nullopt; }
     // Only stereo first busses are accepted.
     Steinberg::tresult PLUGIN_API setBusArrangements(Steinberg::Vst::SpeakerArrangement* inputs,
                                                      Steinberg::int32 inputCount,

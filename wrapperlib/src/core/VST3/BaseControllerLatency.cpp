@@ -1,3 +1,6 @@
+#include <cmath>
+#include <optional>
+
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 
@@ -10,6 +13,18 @@ Steinberg::uint32 PLUGIN_API BaseController::getLatencySamples()
         return 0;
     const PlugInHandler* handler = mPlugInsManager->ActiveSlot(0).handler.get();
     return handler != nullptr ? handler->GetLatency() : 0;
+}
+
+Steinberg::uint32 PLUGIN_API BaseController::getTailSamples()
+{
+    const std::optional<double> seconds = SoundTailSeconds();
+    const double rate = processSetup.sampleRate > 0.0 ? processSetup.sampleRate : 44100.0;
+    if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0)
+        return Steinberg::Vst::kInfiniteTail;
+    const double samples = std::ceil(*seconds * rate);
+    return samples < static_cast<double>(Steinberg::Vst::kInfiniteTail)
+               ? static_cast<Steinberg::uint32>(samples)
+               : Steinberg::Vst::kInfiniteTail;
 }
 
 void BaseController::RestartIfLatencyChanged(Steinberg::uint32 before)

@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <exception>
@@ -21,6 +22,8 @@ namespace
 {
 
 constexpr int32_t kMaxScratchBlock = 4095;
+// How long a deactivation waits for the message thread to let go of a slot.
+constexpr std::chrono::milliseconds kDeactivationLockWait{2000};
 
 // Calls work(buffers, channel samples) for every output channel the host gave.
 template <typename Work> void ForEachOutputChannel(Steinberg::Vst::ProcessData& data, Work&& work)
@@ -271,7 +274,17 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
     if (mPlugInsMixer != nullptr)
         mPlugInsMixer->SetThreadCount(state != 0);
     if (state == 0)
+    {
         mEngineSwitch.StopTransitions();
+        // A host sends no note-off for a note it sent before deactivating (it
+        // does so when its audio device or buffer size changes): every voice
+        // and effect tail ends here, so the next activation starts silent.
+        if (mPlugInsManager != nullptr)
+            mPlugInsManager->ResetEngines(kDeactivationLockWait);
+        if (mProcessDataManager != nullptr)
+            for (uint32_t slot = 0; slot < ProcessDataManager::kQueueSlotCount; ++slot)
+                mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{};
+    }
     // A reset engine starts from the silence it is in; its first blocks play.
     mEngineRest.Wake();
     if (state != 0 && IsAAXWrapper() && mPanicParamId != -1)

@@ -1,7 +1,14 @@
 #include "wrapperlib/src/editor/GUI/PluginEntry.h"
 
+#include <climits>
+
+#include <algorithm>
+#include <array>
+#include <type_traits>
+
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/PathUtils.h"
+#include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/PluginCompatibility.h"
 
@@ -14,13 +21,17 @@ namespace
 // the factory's creation.
 Steinberg::CPluginFactory* gPluginFactory = nullptr;
 
+// Plain data, with nothing to destroy: a host that keeps the module in a
+// static object calls the exit while the process exits, after the library's
+// statics went.
 struct BundleState
 {
     int entries = 0;
     void* handle = nullptr;
-    std::string bundlePath;
+    std::array<char, PATH_MAX> bundlePath{};
 };
 BundleState gBundle;
+static_assert(std::is_trivially_destructible_v<BundleState>);
 
 Steinberg::PClassInfo2 MakeClassInfo(const Steinberg::FUID& cid, const char* category)
 {
@@ -86,7 +97,11 @@ bool BundleEntry(void* moduleHandle)
         std::string folder = GetDyLibFullPath();
         for (int level = 0; level < 3 && !folder.empty(); ++level)
             folder = GetParentFolder(folder);
-        gBundle.bundlePath = folder;
+        gBundle.bundlePath = {};
+        if (folder.size() < gBundle.bundlePath.size())
+            std::copy(folder.begin(), folder.end(), gBundle.bundlePath.begin());
+        else
+            BRENVIK_LOG("init", kLogError, "The bundle's path is longer than a path may be: ", folder);
     }
     return true;
 }
@@ -98,7 +113,7 @@ bool BundleExit()
     if (--gBundle.entries == 0)
     {
         gBundle.handle = nullptr;
-        gBundle.bundlePath.clear();
+        gBundle.bundlePath = {};
     }
     return true;
 }
@@ -110,7 +125,7 @@ void* GetModuleHandle()
 
 std::string GetBundlePath()
 {
-    return gBundle.bundlePath;
+    return gBundle.bundlePath.data();
 }
 
 int GetBundleEntryCount()

@@ -2,14 +2,19 @@
 
 #include <new>
 
+#include "basictools/CSingleton.h"
 #include "wrapperlib/src/core/GUI/HostThreadCalls.h"
 #include "wrapperlib/src/editor/GUI/PluginEntry.h"
 
 namespace Steinberg
 {
 
+// A user of the library's tables while hosts hold it: a host that keeps the
+// module in a static object releases the factory while the process exits,
+// after the library's own statics went, and the release still reaches them.
 CPluginFactory::CPluginFactory(const PFactoryInfo& info) : mFactoryInfo(info)
 {
+    ++Brenvik::gSingletonUsers;
 }
 
 CPluginFactory::~CPluginFactory()
@@ -21,6 +26,7 @@ CPluginFactory::~CPluginFactory()
         Brenvik::WrapperLib::HostThreadCalls::SetFactoryHostContext(nullptr);
         mHostContext->release();
     }
+    --Brenvik::gSingletonUsers;
 }
 
 bool CPluginFactory::registerClass(const PClassInfo2* info, CreateFunction create, void* context)
