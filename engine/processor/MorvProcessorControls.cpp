@@ -346,7 +346,7 @@ void MorvProcessor::UpdatePerformanceControls()
                 // Shared again before the write, so that the switch below
                 // does not clear what this message brought.
                 MorvSynthProcessor::SetParameterValue(kAftertouchTypeId, 0.0f);
-                matrix.SetSourceGlobal(kPressureSource, true, true);
+                matrix.SetSourceGlobal(kPressureSource, /*global=*/true, /*clear=*/true);
             }
             float* pressure = matrix.GetSourceBuffer(kPressureSource).second;
             if (pressure != nullptr && pressure[0] != a * a * a)

@@ -511,7 +511,7 @@ void MorvProcessor::PolyPressure(uint8_t note, uint8_t pressure)
     ModulationMatrix& matrix = Modulations().Matrix();
     if ((matrix.globalSourceMask >> kPressureSource & 1u) != 0)
     {
-        matrix.SetSourceGlobal(kPressureSource, false, true);
+        matrix.SetSourceGlobal(kPressureSource, /*global=*/false, /*clear=*/true);
         MorvSynthProcessor::SetParameterValue(kAftertouchTypeId, 1.0f);
     }
     const float linear = static_cast<float>(pressure) * 0.007874016f;

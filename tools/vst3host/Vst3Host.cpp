@@ -751,7 +751,7 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
         });
     if (refused)
         BRENVIK_THROW("the plug-in refuses to process at " + juce::String(settings.sampleRate).toStdString() +
-                      " Hz (its set-up answered false; its log says why)");
+                      " Hz: its set-up answered false");
 
     const auto total = static_cast<int64_t>(std::llround(settings.seconds * settings.sampleRate));
     mRendering = true;
