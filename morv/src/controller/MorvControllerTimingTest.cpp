@@ -11,10 +11,10 @@
 #include <gtest/gtest.h>
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivstmidicontrollers.h>
-#include <pluginterfaces/vst/ivstparameterchanges.h>
 
 #include "morv/src/controller/fixtures/ProductInstance.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/HostEvents.h"
+#include "wrapperlib/src/core/BrenvikProcessor/fixtures/HostParamChanges.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 #include "wrapperlib/src/model/Params/ParamValue.h"
@@ -28,81 +28,8 @@ namespace
 {
 
 using fixture::ProductInstance;
+using WrapperLib::testing::FakeParamChanges;
 using WrapperLib::testing::HostEvents;
-
-// One parameter's points within a block.
-class PointQueue final : public Steinberg::Vst::IParamValueQueue
-{
-public:
-    PointQueue(Steinberg::Vst::ParamID id, std::vector<std::pair<Steinberg::int32, double>> points)
-        : mId(id), mPoints(std::move(points))
-    {
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-    {
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::Vst::ParamID PLUGIN_API getParameterId() override { return mId; }
-    Steinberg::int32 PLUGIN_API getPointCount() override
-    {
-        return static_cast<Steinberg::int32>(mPoints.size());
-    }
-    Steinberg::tresult PLUGIN_API getPoint(Steinberg::int32 index, Steinberg::int32& offset,
-                                           Steinberg::Vst::ParamValue& value) override
-    {
-        if (index < 0 || index >= getPointCount())
-            return Steinberg::kResultFalse;
-        offset = mPoints[static_cast<size_t>(index)].first;
-        value = mPoints[static_cast<size_t>(index)].second;
-        return Steinberg::kResultOk;
-    }
-    Steinberg::tresult PLUGIN_API addPoint(Steinberg::int32, Steinberg::Vst::ParamValue,
-                                           Steinberg::int32&) override
-    {
-        return Steinberg::kResultFalse;
-    }
-
-private:
-    Steinberg::Vst::ParamID mId;
-    std::vector<std::pair<Steinberg::int32, double>> mPoints;
-};
-
-class BlockChanges final : public Steinberg::Vst::IParameterChanges
-{
-public:
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-    {
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-    Steinberg::int32 PLUGIN_API getParameterCount() override
-    {
-        return static_cast<Steinberg::int32>(mQueues.size());
-    }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API getParameterData(Steinberg::int32 index) override
-    {
-        return index >= 0 && static_cast<size_t>(index) < mQueues.size()
-                   ? mQueues[static_cast<size_t>(index)].get()
-                   : nullptr;
-    }
-    Steinberg::Vst::IParamValueQueue* PLUGIN_API addParameterData(const Steinberg::Vst::ParamID&,
-                                                                  Steinberg::int32&) override
-    {
-        return nullptr;
-    }
-    void Add(Steinberg::Vst::ParamID id, std::vector<std::pair<Steinberg::int32, double>> points)
-    {
-        mQueues.push_back(std::make_unique<PointQueue>(id, std::move(points)));
-    }
-
-private:
-    std::vector<std::unique_ptr<PointQueue>> mQueues;
-};
 
 constexpr double kRate = 48000.0;
 constexpr int32_t kMaxBlock = 4096;
@@ -148,7 +75,7 @@ public:
         for (int64_t start = 0; start < total; start += block)
         {
             const auto length = static_cast<int32_t>(std::min<int64_t>(block, total - start));
-            BlockChanges changes;
+            FakeParamChanges changes;
             std::vector<Steinberg::Vst::ParamID> ids;
             for (const TimedPoint& point : points)
             {
