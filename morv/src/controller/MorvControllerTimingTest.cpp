@@ -14,7 +14,6 @@
 
 #include "morv/src/controller/fixtures/ProductInstance.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/HostEvents.h"
-#include "wrapperlib/src/core/BrenvikProcessor/fixtures/HostParamChanges.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 #include "wrapperlib/src/model/Params/ParamValue.h"
@@ -28,7 +27,6 @@ namespace
 {
 
 using fixture::ProductInstance;
-using WrapperLib::testing::FakeParamChanges;
 using WrapperLib::testing::HostEvents;
 
 constexpr double kRate = 48000.0;
@@ -46,7 +44,8 @@ struct TimedPoint
 
 // Renders the product in host blocks of one size, each carrying the points
 // and events that fall in it at their offsets, as a host that keeps the
-// times of controllers and automation does.
+// times of controllers and automation does (with the edits the plug-in
+// made since the block before, as every host).
 class TimedHost
 {
 public:
@@ -75,24 +74,13 @@ public:
         for (int64_t start = 0; start < total; start += block)
         {
             const auto length = static_cast<int32_t>(std::min<int64_t>(block, total - start));
-            FakeParamChanges changes;
-            std::vector<Steinberg::Vst::ParamID> ids;
             for (const TimedPoint& point : points)
             {
-                if (point.at >= start && point.at < start + length &&
-                    std::find(ids.begin(), ids.end(), point.id) == ids.end())
-                    ids.push_back(point.id);
+                if (point.at >= start && point.at < start + length)
+                    mProduct.host.SendPoint(point.id, static_cast<Steinberg::int32>(point.at - start),
+                                            point.value);
             }
-            for (const Steinberg::Vst::ParamID id : ids)
-            {
-                std::vector<std::pair<Steinberg::int32, double>> queue;
-                for (const TimedPoint& point : points)
-                {
-                    if (point.id == id && point.at >= start && point.at < start + length)
-                        queue.emplace_back(static_cast<Steinberg::int32>(point.at - start), point.value);
-                }
-                changes.Add(id, std::move(queue));
-            }
+            mProduct.host.NextBlock();
             HostEvents list;
             for (Steinberg::Vst::Event event : events)
             {
@@ -106,7 +94,7 @@ public:
             data.symbolicSampleSize = Steinberg::Vst::kSample32;
             data.numOutputs = 1;
             data.outputs = &output;
-            data.inputParameterChanges = &changes;
+            data.inputParameterChanges = &mProduct.host;
             data.inputEvents = &list;
             EXPECT_EQ(mProduct.controller->process(data), Steinberg::kResultOk);
             heard.insert(heard.end(), left.begin(), left.begin() + length);
