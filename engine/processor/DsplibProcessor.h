@@ -191,6 +191,9 @@ public:
             entry.sampleOffset = 0;
             std::memcpy(entry.message, event->data, sizeof(entry.message));
         }
+        // The pressed key's voice takes it at once, queued or not.
+        if ((event->data[0] & 0xF0) == 0xA0)
+            product.PolyPressure(event->data[1] & 0x7F, event->data[2] & 0x7F);
         return true;
     }
 

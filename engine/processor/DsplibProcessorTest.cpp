@@ -320,6 +320,106 @@ TEST(DsplibProcessorTest, MidiInputQueueHoldsOneBlock)
     EXPECT_EQ(processor->GetProduct().midiSeen, (std::vector<uint32_t>{256, 3}));
 }
 
+// Key pressure reaches the first voice playing its key at once, as
+// (p/127)^3, and stays through the blocks after; another voice on the same
+// key and the other keys keep theirs. The first message makes pressure per
+// voice, even for a key that no voice plays.
+TEST(DsplibProcessorTest, KeyPressureReachesTheFirstVoiceOfItsKey)
+{
+    constexpr uint32_t kPressure = 6;
+    const auto push = [](MorvDsplib& processor, uint8_t status, uint8_t key, uint8_t value)
+    {
+        MidiEvent event;
+        event.data[0] = status;
+        event.data[1] = key;
+        event.data[2] = value;
+        processor.PushMidiEvent(&event);
+    };
+    const auto render = [](MorvDsplib& processor)
+    {
+        BlockRecord block(48);
+        processor.Process(&block.data);
+        processor.BeginBlock();
+    };
+    const auto cube = [](uint8_t value)
+    {
+        const float linear = static_cast<float>(value) * 0.007874016f;
+        return linear * linear * linear;
+    };
+
+    auto unplayed = Make<MorvDsplib>();
+    unplayed->SetSampleRate(48000.0f);
+    render(*unplayed);
+    MorvProcessor& idle = unplayed->GetProduct();
+    ASSERT_NE(idle.Modulations().Matrix().globalSourceMask >> kPressure & 1u, 0u) << "channel pressure first";
+    push(*unplayed, 0xA0, 70, 100);
+    EXPECT_EQ(idle.Modulations().Matrix().globalSourceMask >> kPressure & 1u, 0u);
+    EXPECT_EQ(idle.Own(MorvProcessor::kAftertouchTypeId), 1.0f);
+
+    auto processor = Make<MorvDsplib>();
+    processor->SetSampleRate(48000.0f);
+    MorvProcessor& product = processor->GetProduct();
+    processor->SetParameter(MorvProcessor::kPolyphonyId, 3.0f / 9.0f);
+    // Key 60 twice (two voices), then 64.
+    push(*processor, 0x90, 60, 100);
+    push(*processor, 0x90, 60, 100);
+    push(*processor, 0x90, 64, 100);
+    render(*processor);
+    std::vector<uint32_t> on60;
+    uint32_t on64 = 16;
+    for (uint32_t v = 0; v < 16; ++v)
+    {
+        if (product.voices[v].state != Playing)
+            continue;
+        if (product.voices[v].note == 60)
+            on60.push_back(v);
+        else if (product.voices[v].note == 64)
+            on64 = v;
+    }
+    ASSERT_EQ(on60.size(), 2u);
+    ASSERT_LT(on64, 16u);
+    ModulationMatrix& matrix = product.Modulations().Matrix();
+    const auto pressure = [&matrix](uint32_t voice)
+    { return matrix.GetVoiceSourceBuffer(voice, kPressure).second[0]; };
+
+    const struct
+    {
+        uint8_t status;
+        uint8_t key;
+        uint8_t value;
+        float first60;
+        float second60;
+        float of64;
+    } steps[] = {
+        {0xA3, 60, 64, cube(64), 0.0f, 0.0f},  // any channel; about 0.128
+        {0xA0, 64, 127, cube(64), 0.0f, 1.0f}, // the other key keeps its own
+        {0xA0, 70, 90, cube(64), 0.0f, 1.0f},  // no voice plays 70
+        {0xA0, 60, 0, 0.0f, 0.0f, 1.0f},       // released pressure
+    };
+    for (const auto& step : steps)
+    {
+        SCOPED_TRACE(static_cast<int>(step.key));
+        push(*processor, step.status, step.key, step.value);
+        for (int block = 0; block < 2; ++block)
+        {
+            EXPECT_EQ(pressure(on60[0]), step.first60);
+            EXPECT_EQ(pressure(on60[1]), step.second60);
+            EXPECT_EQ(pressure(on64), step.of64);
+            EXPECT_EQ(product.Own(MorvProcessor::kAftertouchTypeId), 1.0f);
+            render(*processor);
+        }
+    }
+    EXPECT_NEAR(cube(64), 0.128f, 0.001f);
+
+    // Channel pressure afterwards is shared by every voice again, from its
+    // first message on.
+    processor->SetParameter(MorvProcessor::kAfterTouchId, 0.5f);
+    render(*processor);
+    EXPECT_NE(matrix.globalSourceMask >> kPressure & 1u, 0u);
+    EXPECT_EQ(product.Own(MorvProcessor::kAftertouchTypeId), 0.0f);
+    EXPECT_EQ(matrix.GetSourceBuffer(kPressure).second[0], 0.125f);
+}
+
 TEST(DsplibProcessorTest, ProcessClearsAndRendersOnlyWhenSetUp)
 {
     auto processor = Make<FakeProcessor>();

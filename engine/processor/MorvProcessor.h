@@ -167,6 +167,7 @@ public:
     void ParameterText(uint32_t id, char* text, size_t capacity) override;
     // Audio thread: the arpeggiator's question.
     int32_t CountSoundingVoices(int32_t note) override;
+    void PolyPressure(uint8_t note, uint8_t pressure) override;
 
     // Audio thread. Own parameters drop NaN and stay in their ranges.
     bool SetParameter(uint32_t id, float normalizedValue) override;

@@ -342,7 +342,12 @@ void MorvProcessor::UpdatePerformanceControls()
         else
         {
             if (Own(kAftertouchTypeId) != 0.0f)
+            {
+                // Shared again before the write, so that the switch below
+                // does not clear what this message brought.
                 MorvSynthProcessor::SetParameterValue(kAftertouchTypeId, 0.0f);
+                matrix.SetSourceGlobal(kPressureSource, /*global=*/true, /*clear=*/true);
+            }
             float* pressure = matrix.GetSourceBuffer(kPressureSource).second;
             if (pressure != nullptr && pressure[0] != a * a * a)
             {
@@ -359,8 +364,11 @@ void MorvProcessor::UpdatePerformanceControls()
     if (OwnChanged(kAftertouchTypeId))
     {
         const bool polyphonic = Own(kAftertouchTypeId) == 1.0f;
+        // Key pressure switches the source itself before it writes the
+        // pressed voice: what it wrote stays.
+        const bool switched = ((matrix.globalSourceMask >> kPressureSource & 1u) != 0) == polyphonic;
         matrix.SetSourceGlobal(kPressureSource, !polyphonic, true);
-        if (polyphonic)
+        if (polyphonic && switched)
         {
             for (uint32_t v : soundingVoices)
             {

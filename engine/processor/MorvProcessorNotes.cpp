@@ -503,4 +503,38 @@ int32_t MorvProcessor::CountSoundingVoices(int32_t note)
     return heldNotes.Contains(static_cast<uint8_t>(note)) ? 1 : 0;
 }
 
+// Audio thread. The first voice playing the key takes the pressure, with the
+// rest of its unison stack, which sounds the same key; a second voice on the
+// same key keeps its own. Pressure from a single key makes it per voice.
+void MorvProcessor::PolyPressure(uint8_t note, uint8_t pressure)
+{
+    ModulationMatrix& matrix = Modulations().Matrix();
+    if ((matrix.globalSourceMask >> kPressureSource & 1u) != 0)
+    {
+        matrix.SetSourceGlobal(kPressureSource, /*global=*/false, /*clear=*/true);
+        MorvSynthProcessor::SetParameterValue(kAftertouchTypeId, 1.0f);
+    }
+    const float linear = static_cast<float>(pressure) * 0.007874016f;
+    const float value = linear * linear * linear;
+    const uint32_t limit = VoiceLimit();
+    for (uint32_t v = 0; v < limit; ++v)
+    {
+        if (voices[v].state != Playing || voices[v].note != note)
+            continue;
+        const uint32_t stack = unisonOn ? std::max<uint32_t>(unisonCount, 1) : 1;
+        for (uint32_t k = v; k < v + stack && k < kVoiceCount; ++k)
+        {
+            if (voices[k].state != Playing || voices[k].note != note)
+                continue;
+            float* source = matrix.GetVoiceSourceBuffer(k, kPressureSource).second;
+            if (source != nullptr && source[0] != value)
+            {
+                source[0] = value;
+                MarkSourceChanged(matrix, kPressureSource);
+            }
+        }
+        return;
+    }
+}
+
 } // namespace Brenvik::Processor

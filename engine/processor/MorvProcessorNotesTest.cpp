@@ -556,6 +556,65 @@ TEST(MorvProcessorNotesTest, ANoteThroughTheEngineLibraryPlaysAtItsPitchAndRelea
     (void)warmUp;
 }
 
+// Key pressure from the host, through the engine library: full pressure on
+// one of two held keys moves what it modulates for that key only (its own
+// pitch an octave up, its own filter open), whatever modulates the other.
+TEST(MorvProcessorNotesTest, KeyPressureOnOneOfTwoHeldKeysMovesThatKeyOnly)
+{
+    constexpr uint32_t kPressureToPitch = 1190; // "Modulations_Dst50_Src7_Amount"
+    constexpr uint32_t kPressureToCutoff = 739; // "Modulations_Dst9_Src7_Amount"
+    constexpr uint32_t kFilterFreq = 36;
+    constexpr double kPressed = 63.0;
+    constexpr double kOther = 57.0;
+    const struct
+    {
+        const char* name;
+        std::vector<std::pair<uint32_t, float>> patch;
+        // The partial of each key that tells.
+        double partial;
+        double pressedAtLeast;
+        double pressedAtMost;
+    } cases[] = {
+        // The pressed key's fundamental is gone: it sounds an octave up.
+        {"pitch", {{kPressureToPitch, 1.0f}}, 1.0, 0.0, 0.05},
+        {"cutoff", {{kPressureToCutoff, 1.0f}, {kFilterFreq, 0.25f}}, 5.0, 2.0, 1e9},
+    };
+    // Through a window whose side lobes keep the other key's partials out.
+    constexpr size_t kFft = 8192;
+    const auto partialOf = [](const std::vector<float>& signal, double note, double partial)
+    {
+        const double frequency = partial * 440.0 * std::exp2((note - 69.0) / 12.0);
+        const std::vector<double> power = dsp::testing::PowerSpectrum(signal, kFft);
+        return std::sqrt(dsp::testing::BandPower(power, frequency * kFft / kRate, 3));
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        engine::testing::EngineDriver driver;
+        ASSERT_TRUE(driver.Loaded()) << driver.Error();
+        driver.SetSampleRate(kRate);
+        for (const auto& [id, value] : kReferencePatch)
+            driver.SendParameter(id, value);
+        for (const auto& [id, value] : c.patch)
+            driver.SendParameter(id, value);
+        driver.SendParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(3));
+        driver.Render(2);
+        driver.SendMidi(0x90, static_cast<uint8_t>(kOther), 100);
+        driver.SendMidi(0x90, static_cast<uint8_t>(kPressed), 100);
+        driver.Render(100);
+        const std::vector<float> before = driver.Render(500).left;
+        ASSERT_GT(partialOf(before, kPressed, c.partial), 1e-4);
+
+        driver.SendMidi(0xA0, static_cast<uint8_t>(kPressed), 127);
+        driver.Render(100);
+        const std::vector<float> after = driver.Render(500).left;
+        const double pressed = partialOf(after, kPressed, c.partial) / partialOf(before, kPressed, c.partial);
+        EXPECT_GE(pressed, c.pressedAtLeast);
+        EXPECT_LE(pressed, c.pressedAtMost);
+        EXPECT_NEAR(partialOf(after, kOther, c.partial) / partialOf(before, kOther, c.partial), 1.0, 0.05);
+    }
+}
+
 // A chord held while the voice count changes (a preset's load with another
 // voice mode) sounds on through each change, and the next chord sounds too;
 // a panic still lets the keys go.

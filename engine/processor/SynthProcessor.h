@@ -166,6 +166,9 @@ public:
     virtual bool UpdateControls(const dsp::ProcessContext& context) = 0;
     virtual void Panic() {}
     virtual void PresetLoadingChanged(bool /*loading*/) {}
+    // Audio thread. Polyphonic key pressure (0 to 127) as the host pushes
+    // it, before the block renders; ignored unless the product plays voices.
+    virtual void PolyPressure(uint8_t /*note*/, uint8_t /*pressure*/) {}
     // The host text of a parameter, written into text (capacity bytes,
     // terminated); empty unless the product says otherwise.
     virtual void ParameterText(uint32_t /*id*/, char* text, size_t capacity)

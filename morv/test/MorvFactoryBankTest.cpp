@@ -68,12 +68,13 @@ double FactoryPitch(const juce::AudioBuffer<float>& audio, double from, double t
 
 // Notes struck together and released a tenth of a second before the end,
 // from silence: the engine keeps its voices and effect tails when the host
-// prepares it again at the same rate, and resets at a new rate.
+// prepares it again at the same rate, and resets at a new rate (one it runs
+// at).
 juce::AudioBuffer<float> RenderNotes(Brenvik::vst3host::Vst3Host& host, const std::vector<int>& notes,
                                      double seconds, int velocity = 100, double tempo = 120.0)
 {
     Brenvik::vst3host::RenderSettings reset;
-    reset.sampleRate = kFactoryRate / 2.0;
+    reset.sampleRate = kFactoryRate * 2.0;
     reset.seconds = 0.01;
     host.Render(juce::MidiMessageSequence(), reset);
     juce::MidiMessageSequence midi;

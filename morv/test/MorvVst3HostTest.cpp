@@ -881,6 +881,39 @@ TEST(MorvVst3HostTest, TheReportedTailCoversWhatTheSoundRingsAfterItsNoteOff)
     EXPECT_GT(tails[3], tails[0] + 0.5) << "the tail does not follow the reverb";
 }
 
+// A rate the engine does not run at is refused at set-up with the reason in
+// the plug-in's log, and the host says so rather than writing silence.
+TEST(MorvVst3HostTest, ARateTheEngineDoesNotRunAtIsRefusedNotPlayedSilent)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const struct
+    {
+        const char* rate;
+        int code;
+    } cases[] = {{"32000", Brenvik::vst3host::kExitFailed},
+                 {"22050", Brenvik::vst3host::kExitFailed},
+                 {"44100", Brenvik::vst3host::kExitOk}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.rate);
+        const std::string wav = home.Path() + "/" + c.rate + ".wav";
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(Brenvik::vst3host::RunHost({"--plugin", kBundle, "--notes", "0:69:100:0.2", "--seconds",
+                                              "0.3", "--rate", c.rate, "--render", wav},
+                                             out, err),
+                  c.code)
+            << err.str();
+        EXPECT_EQ(std::filesystem::exists(wav), c.code == Brenvik::vst3host::kExitOk);
+        if (c.code != Brenvik::vst3host::kExitOk)
+        {
+            EXPECT_NE(err.str().find("the plug-in refuses to process at " + std::string(c.rate) + " Hz"),
+                      std::string::npos)
+                << err.str();
+        }
+    }
+}
+
 TEST(MorvVst3HostTest, StateSavedInOneInstanceRestoresInAnother)
 {
     Brenvik::Morv::testing::TestHome home;

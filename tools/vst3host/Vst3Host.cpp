@@ -21,6 +21,7 @@
 
 #include <pluginterfaces/base/funknown.h>
 #include <pluginterfaces/base/smartpointer.h>
+#include <pluginterfaces/vst/ivstaudioprocessor.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
 #include "basictools/CException.h"
@@ -733,17 +734,31 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
                       const BlockSink& sink)
 {
     CheckSettings(settings);
+    bool refused = false;
     // Deactivating first makes every render start from a reset plug-in.
-    mMessageThread->Run("preparing the plug-in",
-                        [&]
-                        {
-                            mInstance->releaseResources();
-                            mPlayHead.SetTimeline(settings.sampleRate, settings.tempo);
-                            mInstance->setNonRealtime(settings.offline);
-                            mInstance->prepareToPlay(settings.sampleRate, settings.blockSize);
-                            mChannels = std::max(mInstance->getTotalNumInputChannels(),
-                                                 mInstance->getTotalNumOutputChannels());
-                        });
+    mMessageThread->Run(
+        "preparing the plug-in",
+        [&]
+        {
+            mInstance->releaseResources();
+            // JUCE's hosting plays on past a refused set-up, into silence:
+            // the host asks first, as a host that reads the answer does.
+            Steinberg::FUnknownPtr<Steinberg::Vst::IAudioProcessor> processor(PluginComponent());
+            Steinberg::Vst::ProcessSetup setup{
+                settings.offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime,
+                Steinberg::Vst::kSample32, settings.blockSize, settings.sampleRate};
+            refused = processor && processor->setupProcessing(setup) != Steinberg::kResultOk;
+            if (refused)
+                return;
+            mPlayHead.SetTimeline(settings.sampleRate, settings.tempo);
+            mInstance->setNonRealtime(settings.offline);
+            mInstance->prepareToPlay(settings.sampleRate, settings.blockSize);
+            mChannels =
+                std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
+        });
+    if (refused)
+        BRENVIK_THROW("the plug-in refuses to process at " + juce::String(settings.sampleRate).toStdString() +
+                      " Hz: its set-up answered false");
 
     const auto total = static_cast<int64_t>(std::llround(settings.seconds * settings.sampleRate));
     mRendering = true;

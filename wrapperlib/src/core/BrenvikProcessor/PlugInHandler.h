@@ -187,17 +187,11 @@ private:
         uint32_t idOffset;
         Processor::IProcessor* processor;
     };
-    struct GetterContext
-    {
-        Processor::IProcessor* processor;
-        const Rebufferizer* rebufferizer;
-    };
 
     // Audio thread: one engine block through the processor's operations,
     // with the process operation numbered processOperation.
     template <int processOperation>
     static int32_t ProcessSubBlock(void* context, ProcessDataWithBuffers& block);
-    static float GetEngineValue(void* context, int32_t identifier);
     static Rebufferizer::BlockRenderer RendererForVersion(int32_t version);
 
     void WriteInfoBack();

@@ -185,9 +185,7 @@ bool PlugInHandler::Process(ProcessDataWithBuffers& data)
     }
 
     RendererContext rendererContext{static_cast<uint32_t>(idOffset), mProcessor.get()};
-    GetterContext getterContext{mProcessor.get(), &mRebufferizer};
-    const bool result =
-        mRebufferizer.Process(data, &GetEngineValue, &getterContext, renderer, &rendererContext);
+    const bool result = mRebufferizer.Process(data, renderer, &rendererContext);
 
     CollectOutputPackets(data, static_cast<uint32_t>(idOffset));
     if (!mInfo.mNoEventOutput)
@@ -292,17 +290,6 @@ int32_t PlugInHandler::ProcessSubBlock(void* context, ProcessDataWithBuffers& bl
                            total - copied, " packets lost.");
     }
     return result;
-}
-
-float PlugInHandler::GetEngineValue(void* context, int32_t identifier)
-{
-    const auto& getter = *static_cast<const GetterContext*>(context);
-    float value = 0.0f;
-    const auto engineIndex =
-        static_cast<uint32_t>(identifier) - static_cast<uint32_t>(getter.rebufferizer->GetIdOffset());
-    if (getter.processor->GetParameter(engineIndex, &value))
-        return value;
-    return 0.0f;
 }
 
 } // namespace Brenvik::WrapperLib

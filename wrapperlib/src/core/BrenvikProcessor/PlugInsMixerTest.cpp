@@ -128,8 +128,9 @@ TEST(PlugInsMixerTest, AFadeInFromSilenceWaitsForTheEnginesSoundOfTheNewValues)
     ts.fadeInFromSilence[0] = 1;
     ts.fastStep = 0.02f;
     ASSERT_TRUE(rig.mixer->Process(host.Block(kBlock), ts));
-    // The rest of the engine block under way, then the lag.
-    constexpr int32_t kWait = 16 + 48;
+    // The values join the engine block under way, heard a lag after its
+    // start: 16 samples on.
+    constexpr int32_t kWait = 16;
     for (const int32_t i : {0, 40, kWait - 1, kWait, kWait + 1, kBlock - 1})
     {
         const float factor = std::clamp(static_cast<float>(i - kWait) * 0.02f, 0.0f, 1.0f);

@@ -20,11 +20,6 @@ using Processor::PortEvents;
 namespace
 {
 
-constexpr float kUnknownValue = std::numeric_limits<float>::quiet_NaN();
-// Remembered positions only move back by whole host blocks; they are held
-// far from the int32 limit.
-constexpr int32_t kOldestPosition = -(1 << 30);
-
 uint32_t Declared(int32_t count)
 {
     return count < 0 ? std::numeric_limits<uint32_t>::max() : static_cast<uint32_t>(count);
@@ -39,15 +34,6 @@ float Interpolate(int32_t p, float pv, int32_t o, float ov, int32_t x)
     const float t = static_cast<float>(x - p) / static_cast<float>(o - p);
     const float value = pv + (ov - pv) * t;
     return std::clamp(value, std::min(pv, ov), std::max(pv, ov));
-}
-
-// The last point of the group at or before x, or null.
-const ParamChange* LastPointUpTo(const ParamChange* points, uint32_t count, int32_t x)
-{
-    const ParamChange* found = nullptr;
-    for (uint32_t i = 0; i < count && points[i].sampleOffset <= x; ++i)
-        found = &points[i];
-    return found;
 }
 
 void AppendEvent(MidiEvent* items, uint32_t& count, uint32_t capacity, const MidiEvent& event, int32_t offset)
@@ -96,7 +82,7 @@ void Rebufferizer::Bank::Clear()
     std::fill(samples.begin(), samples.end(), 0.0f);
 }
 
-Rebufferizer::Rebufferizer() : remembered(new RememberedValue[kRememberedCapacity])
+Rebufferizer::Rebufferizer()
 {
     ResetInfo(info);
 }
@@ -155,10 +141,6 @@ bool Rebufferizer::Init(const Processor::Info_V6& processorInfo, int32_t identif
         }
     }
     idOffset = identifierOffset;
-    // One slot per processor parameter: remembered values are found at once.
-    const uint32_t parameters = std::min(Declared(info.mParameterNumber), kMaxRememberedIdentifiers);
-    entryOf.assign(parameters, -1);
-    rememberedCount = 0;
     Reset();
     return true;
 }
@@ -258,8 +240,7 @@ void Rebufferizer::PrepareRecords(const ProcessDataWithBuffers& host, uint32_t s
     }
 }
 
-bool Rebufferizer::Process(ProcessDataWithBuffers& host, ValueGetter getter, void* getterContext,
-                           BlockRenderer renderer, void* rendererContext)
+bool Rebufferizer::Process(ProcessDataWithBuffers& host, BlockRenderer renderer, void* rendererContext)
 {
     if (!CheckChannels(host))
         return false;
@@ -269,8 +250,9 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, ValueGetter getter, voi
         return true;
     const uint32_t hostSamples = host.frameCount;
     const bool aligned = fixedMode && hostSamples == fixedHostBlockSize && hostSamples % blockSize == 0;
-    const bool shortBlock = hostSamples < blockSize;
-    newValuesDelay = (fill == 0 || shortBlock ? 0 : blockSize - fill) + (aligned ? 0 : blockSize);
+    // The values at its start join the engine block under way, which
+    // applies them from its own start: they are heard a lag after it.
+    newValuesDelay = aligned ? 0 : blockSize - fill;
 
     const int32_t version = info.mVersion;
     const uint32_t sideInputs =
@@ -291,9 +273,6 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, ValueGetter getter, voi
         rate = host.sampleRate > 0.0f ? tempo / (host.sampleRate * 60.0f) : 0.0f;
     }
 
-    ++hostBlockCount;
-    MarkAutomated(host);
-
     blocksThisCall = 0;
     uint32_t pos = 0;
     uint32_t remaining = hostSamples;
@@ -304,18 +283,15 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, ValueGetter getter, voi
             blockTempo = tempo;
             blockPosition = playing != 0 ? startPosition + static_cast<float>(pos) * rate : 0.0f;
             blockPlaying = playing;
-            FlushRemembered();
         }
         const uint32_t free = blockSize - fill;
         const bool partial = remaining < free;
         const uint32_t length = partial ? remaining : free;
-        const Chunk chunk{&host, pos, fill, free, shortBlock, getter, getterContext};
+        const Chunk chunk{&host, pos, length, fill};
 
         CopyInputs(host, pos, length, sideInputs);
-        // Values apply at the start of an engine block, so a block already
-        // begun keeps what it got, except in host blocks shorter than G.
-        if (fill == 0 || shortBlock)
-            SampleParameters(chunk);
+        // The host's values and events reach the engine block they fall in.
+        SampleParameters(chunk);
         RetimeMidi(host, pos, length);
 
         if (partial)
@@ -368,11 +344,6 @@ bool Rebufferizer::Process(ProcessDataWithBuffers& host, ValueGetter getter, voi
             remaining -= free;
         }
     }
-    // Within the block a parameter's curve is known from its points, so the
-    // value reached is only kept for the blocks after this one.
-    const Chunk end{&host, hostSamples, fill, blockSize - fill, shortBlock, getter, getterContext};
-    RememberReached(end, static_cast<int32_t>(hostSamples) - 1);
-    EndHostBlock(hostSamples);
     return true;
 }
 
@@ -554,205 +525,50 @@ template <typename Visit> void Rebufferizer::ForEachGroup(const ProcessDataWithB
     }
 }
 
-void Rebufferizer::MarkAutomated(const ProcessDataWithBuffers& host)
-{
-    ForEachGroup(host,
-                 [this](const Group& group)
-                 {
-                     if (RememberedValue* entry = Find(group.identifier))
-                         entry->automatedIn = hostBlockCount;
-                 });
-}
-
 void Rebufferizer::SampleParameters(const Chunk& chunk)
 {
     ForEachGroup(*chunk.host, [this, &chunk](const Group& group) { SampleGroup(chunk, group); });
 }
 
-void Rebufferizer::Send(RememberedValue* entry, int32_t identifier, float value)
+void Rebufferizer::Send(int32_t identifier, float value)
 {
     if (engineData.paramChangeCount < ProcessDataWithBuffers::kParamCapacity)
         engineData.paramChanges[engineData.paramChangeCount++] =
             ParamChange{identifier, static_cast<int32_t>(fill), value};
-    if (entry != nullptr)
-        entry->sentValue = value;
 }
 
 void Rebufferizer::SampleGroup(const Chunk& chunk, const Group& group)
 {
-    const int32_t x = static_cast<int32_t>(chunk.pos);
-    const ParamChange* points = group.points;
-    const ParamChange& first = points[0];
-    const ParamChange& last = points[group.count - 1];
-    RememberedValue* entry = Find(group.identifier);
-    if (entry == nullptr && group.identifier != -1)
-        entry = Insert(RememberedValue{group.identifier, x, kUnknownValue, kUnknownValue, hostBlockCount});
-
-    // Several values at the block's first sample all reach the engine, in order.
-    if (chunk.pos < chunk.free && group.count > 1 && first.sampleOffset == 0 && last.sampleOffset == 0)
+    const auto begin = static_cast<int32_t>(chunk.pos);
+    const auto end = static_cast<int32_t>(chunk.pos + chunk.length);
+    const auto last = static_cast<int32_t>(chunk.host->frameCount) - 1;
+    const auto at = [last](const ParamChange& point) { return std::clamp(point.sampleOffset, 0, last); };
+    const ParamChange* before = nullptr;
+    bool sent = false;
+    for (uint32_t i = 0; i < group.count; ++i)
     {
-        for (uint32_t i = 0; i < group.count; ++i)
-            Send(nullptr, group.identifier, points[i].value);
-        if (entry != nullptr)
-            entry->sentValue = last.value;
-        return;
-    }
-
-    const ParamChange* u = LastPointUpTo(points, group.count, x);
-    if (u != nullptr && u->sampleOffset == x)
-    {
-        Send(entry, group.identifier, u->value);
-        return;
-    }
-    if (u == nullptr)
-    {
-        const Previous previous = PreviousValue(chunk, group, true);
-        if (previous.position == x)
-            Send(entry, group.identifier, previous.value);
-        else
-            Send(entry, group.identifier,
-                 Interpolate(previous.position, previous.value, first.sampleOffset, first.value, x));
-        return;
-    }
-    if (u == &last)
-    {
-        // Already sent at an earlier engine block start when it lies that far back.
-        if (u->sampleOffset > x - static_cast<int32_t>(chunk.free))
-            Send(entry, group.identifier, u->value);
-        return;
-    }
-    const ParamChange& next = u[1];
-    Send(entry, group.identifier, Interpolate(u->sampleOffset, u->value, next.sampleOffset, next.value, x));
-}
-
-Rebufferizer::Previous Rebufferizer::PreviousValue(const Chunk& chunk, const Group& group,
-                                                   bool lookInEngineData)
-{
-    if (const RememberedValue* entry = Find(group.identifier); entry != nullptr && !std::isnan(entry->value))
-        return {entry->value, entry->position};
-    if (lookInEngineData && chunk.shortBlock)
-    {
-        // A change already gathered for this engine block, at its sample of
-        // the current host block.
-        for (uint32_t i = engineData.paramChangeCount; i-- > 0;)
+        const ParamChange& point = group.points[i];
+        if (at(point) < begin)
         {
-            const ParamChange& change = engineData.paramChanges[i];
-            if (change.id == group.identifier)
-                return {change.value, static_cast<int32_t>(chunk.pos) + change.sampleOffset -
-                                          static_cast<int32_t>(chunk.fill)};
-        }
-    }
-    const float value = chunk.getter != nullptr ? chunk.getter(chunk.getterContext, group.identifier) : 0.0f;
-    // The engine's own value: it already has it.
-    if (RememberedValue* entry = Find(group.identifier))
-    {
-        entry->value = value;
-        entry->position = 0;
-        entry->sentValue = value;
-    }
-    else if (group.identifier != -1)
-    {
-        Insert(RememberedValue{group.identifier, 0, value, value, hostBlockCount});
-    }
-    return {value, 0};
-}
-
-void Rebufferizer::RememberReached(const Chunk& chunk, int32_t lastSample)
-{
-    ForEachGroup(*chunk.host,
-                 [this, &chunk, lastSample](const Group& group)
-                 {
-                     if (group.identifier == -1)
-                         return;
-                     const ParamChange* points = group.points;
-                     const ParamChange& first = points[0];
-                     const ParamChange* u = LastPointUpTo(points, group.count, lastSample);
-                     float value;
-                     if (u != nullptr && (u == points + group.count - 1 || u->sampleOffset == lastSample))
-                     {
-                         value = u->value;
-                     }
-                     else if (u != nullptr)
-                     {
-                         value = Interpolate(u->sampleOffset, u->value, u[1].sampleOffset, u[1].value,
-                                             lastSample);
-                     }
-                     else
-                     {
-                         const Previous previous = PreviousValue(chunk, group, false);
-                         value = previous.position == lastSample
-                                     ? previous.value
-                                     : Interpolate(previous.position, previous.value, first.sampleOffset,
-                                                   first.value, lastSample);
-                     }
-                     RememberedValue* entry = Find(group.identifier);
-                     if (entry == nullptr)
-                         entry = Insert(RememberedValue{group.identifier, lastSample, value, kUnknownValue,
-                                                        hostBlockCount});
-                     if (entry != nullptr)
-                     {
-                         entry->value = value;
-                         entry->position = lastSample;
-                         entry->automatedIn = hostBlockCount;
-                     }
-                 });
-}
-
-void Rebufferizer::FlushRemembered()
-{
-    // A parameter whose automation stopped gets the value it reached at the
-    // next engine block start, once.
-    for (uint32_t i = 0; i < rememberedCount; ++i)
-    {
-        RememberedValue& entry = remembered[i];
-        if (entry.automatedIn != hostBlockCount && !std::isnan(entry.value) &&
-            !(entry.value == entry.sentValue))
-            Send(&entry, entry.identifier, entry.value);
-    }
-}
-
-void Rebufferizer::EndHostBlock(uint32_t hostSamples)
-{
-    // Entries of parameters the engine is up to date with, and that this
-    // block did not automate, are no longer needed; the others keep their
-    // order.
-    uint32_t kept = 0;
-    for (uint32_t i = 0; i < rememberedCount; ++i)
-    {
-        RememberedValue entry = remembered[i];
-        const auto index = static_cast<size_t>(static_cast<int64_t>(entry.identifier) - idOffset);
-        if (entry.automatedIn != hostBlockCount && entry.value == entry.sentValue)
-        {
-            entryOf[index] = -1;
+            before = &point;
             continue;
         }
-        const int64_t moved = static_cast<int64_t>(entry.position) - hostSamples;
-        entry.position = static_cast<int32_t>(std::max<int64_t>(moved, kOldestPosition));
-        entryOf[index] = static_cast<int32_t>(kept);
-        remembered[kept++] = entry;
+        if (at(point) >= end)
+        {
+            // Between two of the host's points the value follows the line
+            // they draw, taken where an engine block starts. Before the
+            // first point of a host block it holds: the host told nothing
+            // of a ramp towards it.
+            if (!sent && before != nullptr && chunk.fill == 0)
+                Send(group.identifier,
+                     Interpolate(at(*before), before->value, at(point), point.value, begin));
+            return;
+        }
+        // Every value the chunk holds reaches its engine block, in order: a
+        // switch the host pulses on and off at one sample acts.
+        Send(group.identifier, point.value);
+        sent = true;
     }
-    rememberedCount = kept;
-}
-
-Rebufferizer::RememberedValue* Rebufferizer::Find(int32_t identifier)
-{
-    const int64_t index = static_cast<int64_t>(identifier) - idOffset;
-    if (index < 0 || index >= static_cast<int64_t>(entryOf.size()))
-        return nullptr;
-    const int32_t entry = entryOf[static_cast<size_t>(index)];
-    return entry >= 0 ? &remembered[static_cast<size_t>(entry)] : nullptr;
-}
-
-Rebufferizer::RememberedValue* Rebufferizer::Insert(const RememberedValue& entry)
-{
-    // Only the processor's own parameters are remembered; others cannot
-    // reach it anyway.
-    const int64_t index = static_cast<int64_t>(entry.identifier) - idOffset;
-    if (rememberedCount >= kRememberedCapacity || index < 0 || index >= static_cast<int64_t>(entryOf.size()))
-        return nullptr;
-    entryOf[static_cast<size_t>(index)] = static_cast<int32_t>(rememberedCount);
-    remembered[rememberedCount] = entry;
-    return &remembered[rememberedCount++];
 }
 
 } // namespace Brenvik::WrapperLib

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
 #include <vector>
 
 #include "processorsdk/ProcessorInfo.h"
@@ -15,40 +14,22 @@ namespace Brenvik::WrapperLib
 // the engine runs once per completed block through the renderer, and its
 // output goes back to the host one engine block later (no lag when the host
 // promised a fixed block size that is a multiple of G). Musical position
-// stays continuous across engine blocks, MIDI events are moved into the
-// engine block they fall in, and host automation becomes one value per
-// parameter at each engine block start (per chunk for host blocks shorter
-// than G). Everything is allocated by the constructor and Init; Process runs
-// on the audio thread and allocates nothing.
+// stays continuous across engine blocks, and MIDI events and the values of
+// host automation are moved into the engine block they fall in, whatever
+// the host's block size (between two points of a host block the value
+// follows their line, taken at each engine block start). Everything is
+// allocated by the constructor and Init; Process runs on the audio thread
+// and allocates nothing.
 class Rebufferizer
 {
 public:
-    // The processor's current value of a plug-in side parameter identifier.
-    using ValueGetter = float (*)(void* context, int32_t identifier);
     // Renders one engine block from the record.
     using BlockRenderer = int32_t (*)(void* context, ProcessDataWithBuffers& engineData);
 
     static constexpr uint32_t kBufferSize = 4096;
-    static constexpr uint32_t kRememberedCapacity = 16384;
     // More channels than any engine declares; a larger count is refused
     // rather than sizing the banks from it.
     static constexpr uint32_t kMaxChannels = 256;
-    // The plug-in addresses at most this many parameters per slot.
-    static constexpr uint32_t kMaxRememberedIdentifiers = 1000000;
-
-    // The last automation value reached by a parameter, kept across chunks
-    // and host blocks. Positions are samples of the current host block (the
-    // last sample of the previous block is -1).
-    struct RememberedValue
-    {
-        int32_t identifier = -1;
-        int32_t position = 0;
-        float value = 0.0f;
-        // What the engine got last for the parameter; NaN when unknown.
-        float sentValue = 0.0f;
-        // The host block in which the parameter last had points.
-        uint32_t automatedIn = 0;
-    };
 
     Rebufferizer();
     virtual ~Rebufferizer() = default;
@@ -68,8 +49,7 @@ public:
 
     // Audio thread. False only when the host's channel counts do not match
     // the declaration; nothing is rendered then.
-    bool Process(ProcessDataWithBuffers& host, ValueGetter getter, void* getterContext,
-                 BlockRenderer renderer, void* rendererContext);
+    bool Process(ProcessDataWithBuffers& host, BlockRenderer renderer, void* rendererContext);
 
     const Processor::Info_V6& GetInfo() const { return info; }
     int32_t GetIdOffset() const { return idOffset; }
@@ -80,15 +60,12 @@ public:
     // while a promised fixed host block is a whole number of engine blocks.
     uint32_t GetLag() const;
     // Samples of the last host block before its output carried the sound of
-    // the values it brought at its start: they wait for the next engine
-    // block (one under way keeps what it had, unless the host block is
-    // shorter than an engine block), whose sound comes out a lag later.
+    // the values it brought at its start: they join the engine block under
+    // way, whose sound comes out a lag after that block's start.
     uint32_t GetNewValuesDelay() const { return newValuesDelay; }
     uint32_t GetFixedHostBlockSize() const { return fixedHostBlockSize; }
     const ProcessDataWithBuffers& GetEngineData() const { return engineData; }
     const ProcessDataWithBuffers& GetCarry() const { return carry; }
-    uint32_t GetRememberedCount() const { return rememberedCount; }
-    const RememberedValue* GetRemembered() const { return remembered.get(); }
 
 private:
     struct Bank
@@ -110,22 +87,14 @@ private:
         uint32_t count;
     };
 
-    // What a chunk needs to know while sampling automation.
+    // The part of a host block that falls into one engine block, from pos
+    // in the host block and from fill in the engine block.
     struct Chunk
     {
-        ProcessDataWithBuffers* host;
+        const ProcessDataWithBuffers* host;
         uint32_t pos;
+        uint32_t length;
         uint32_t fill;
-        uint32_t free;
-        bool shortBlock;
-        ValueGetter getter;
-        void* getterContext;
-    };
-
-    struct Previous
-    {
-        float value;
-        int32_t position;
     };
 
     bool CheckChannels(const ProcessDataWithBuffers& host);
@@ -138,17 +107,9 @@ private:
     void ClearEngineOutputEvents();
 
     template <typename Visit> static void ForEachGroup(const ProcessDataWithBuffers& host, Visit&& visit);
-    void MarkAutomated(const ProcessDataWithBuffers& host);
     void SampleParameters(const Chunk& chunk);
     void SampleGroup(const Chunk& chunk, const Group& group);
-    void RememberReached(const Chunk& chunk, int32_t lastSample);
-    void FlushRemembered();
-    void EndHostBlock(uint32_t hostSamples);
-    Previous PreviousValue(const Chunk& chunk, const Group& group, bool lookInEngineData);
-    void Send(RememberedValue* entry, int32_t identifier, float value);
-
-    RememberedValue* Find(int32_t identifier);
-    RememberedValue* Insert(const RememberedValue& entry);
+    void Send(int32_t identifier, float value);
 
     Processor::Info_V6 info;
     Bank inputBank;
@@ -157,11 +118,6 @@ private:
     Bank feedbackBank;
     ProcessDataWithBuffers engineData;
     ProcessDataWithBuffers carry;
-    std::unique_ptr<RememberedValue[]> remembered;
-    uint32_t rememberedCount = 0;
-    // The remembered entry of each processor parameter (identifier less
-    // idOffset), -1 for none.
-    std::vector<int32_t> entryOf;
     uint32_t fill = 0;
     int32_t idOffset = 0;
     float blockTempo = 0.0f;
@@ -171,7 +127,6 @@ private:
     bool fixedMode = false;
     uint32_t blocksThisCall = 0;
     uint32_t newValuesDelay = 0;
-    uint32_t hostBlockCount = 0;
     // The last channel mismatch printed, so that a slot that keeps
     // mismatching does not write a line every block.
     uint64_t reportedMismatch = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
+#include <tuple>
 #include <utility>
 #include <vector>
 
@@ -51,10 +52,7 @@ struct Engine
     uint64_t counter = 1;
     std::vector<ParamChange> emitParams;
     std::vector<std::pair<uint8_t, int32_t>> emitMidi;
-    float getterValue = 0.25f;
-    int getterCalls = 0;
-    // When set, the output is this parameter's value instead, from each
-    // change's offset on.
+    // When set, the output is this parameter's value instead.
     int32_t echoed = -1;
     float echoLevel = 0.25f;
 
@@ -97,25 +95,13 @@ struct Engine
         return 1;
     }
 
+    // As the plug-in's engine does: a block's values apply from its start.
     void Echo(ProcessDataWithBuffers& data)
     {
-        uint32_t next = 0;
-        for (uint32_t i = 0; i < data.frameCount; ++i)
-        {
-            for (; next < data.paramChangeCount &&
-                   data.paramChanges[next].sampleOffset <= static_cast<int32_t>(i);
-                 ++next)
-                if (data.paramChanges[next].id == echoed)
-                    echoLevel = data.paramChanges[next].value;
-            data.outputs[0][i] = echoLevel;
-        }
-    }
-
-    static float Get(void* context, int32_t)
-    {
-        auto& engine = *static_cast<Engine*>(context);
-        ++engine.getterCalls;
-        return engine.getterValue;
+        for (uint32_t k = 0; k < data.paramChangeCount; ++k)
+            if (data.paramChanges[k].id == echoed)
+                echoLevel = data.paramChanges[k].value;
+        std::fill_n(data.outputs[0], data.frameCount, echoLevel);
     }
 };
 
@@ -171,7 +157,7 @@ struct Host
     }
     bool Run(Rebufferizer& rebufferizer, Engine& engine)
     {
-        const bool result = rebufferizer.Process(data, &Engine::Get, &engine, &Engine::Render, &engine);
+        const bool result = rebufferizer.Process(data, &Engine::Render, &engine);
         heard.insert(heard.end(), out[0].begin(), out[0].begin() + data.frameCount);
         return result;
     }
@@ -252,13 +238,13 @@ TEST(RebufferizerTest, ItTellsWhenTheSoundOfABlocksNewValuesComesOut)
         uint32_t delay;
     };
     const Case cases[] = {
-        // 20 samples of an engine block are under way: its last 24, then one
-        // block of lag.
-        {"an engine block under way", 0, 64, 1, 24 + 44},
+        // 20 samples of an engine block are under way: the value joins it,
+        // heard a lag after its start.
+        {"an engine block under way", 0, 64, 1, 24},
         {"an engine block starting", 0, 88, 1, 44},
         {"whole engine blocks promised", 88, 88, 1, 0},
-        // A short block's values go into the engine block under way.
-        {"a short block", 0, 20, 1, 44},
+        // A short block's values go into the engine block under way too.
+        {"a short block", 0, 20, 1, 24},
         {"the first block", 0, 64, 0, 44},
     };
     for (const Case& c : cases)
@@ -419,33 +405,23 @@ TEST(RebufferizerTest, SeveralPointsAtTheFirstSampleAllReachTheEngineInOrder)
         EXPECT_EQ(change.sampleOffset, 0);
 }
 
-// The value the engine gets at each engine block start is the host curve's
-// value at that sample, also when the block starts before the first point
-// of a host block; a ramp that ends inside an engine block reaches its end
-// value at the next block start.
+// Between two points of one host block the engine block starts take the
+// line they draw; a point reaches the engine block it falls in, and before
+// the first point of a host block the value holds.
 TEST(RebufferizerTest, AutomationIsSampledAtEngineBlockStarts)
 {
     Rig rig(0, 1);
     Host host(0, 1);
-    // Host block 1: 0.0 at 0 rising to 0.63 at 63.
-    host.Begin(64);
-    host.AddParam(7, 0, 0.0f);
-    host.AddParam(7, 63, 0.63f);
-    ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
-    // Host block 2 (samples 64..127): 0.63 at 64 + 36 rising to 0.9 at 64 + 63.
-    host.Begin(64);
-    host.AddParam(7, 36, 0.63f);
-    host.AddParam(7, 63, 0.9f);
-    ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
-    // Host block 3 and 4: no points; the parameter rests at 0.9.
-    host.Begin(64);
-    ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
-    host.Begin(64);
+    // 0.0 at 100 rising to 0.9 at 1000, then falling to 0.5 at 2000.
+    host.Begin(4096);
+    host.AddParam(7, 100, 0.0f);
+    host.AddParam(7, 1000, 0.9f);
+    host.AddParam(7, 2000, 0.5f);
     ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
 
-    // Engine blocks start at 0, 44, 88, 132, 176, 220.
-    ASSERT_EQ(rig.engine.blocks.size(), 5u);
-    auto valueOf = [&](size_t block) -> std::vector<float>
+    // Engine block k starts at 44 k.
+    ASSERT_EQ(rig.engine.blocks.size(), 4096u / 44u);
+    auto valuesOf = [&](size_t block) -> std::vector<float>
     {
         std::vector<float> values;
         for (const ParamChange& change : rig.engine.blocks[block].params)
@@ -456,37 +432,66 @@ TEST(RebufferizerTest, AutomationIsSampledAtEngineBlockStarts)
         }
         return values;
     };
-    EXPECT_THAT(valueOf(0), ::testing::ElementsAre(::testing::FloatEq(0.0f)));
-    EXPECT_THAT(valueOf(1), ::testing::ElementsAre(::testing::FloatNear(0.44f, 1e-5f)));
-    // 88 lies between 63 (0.63) and 100 (0.63): flat.
-    EXPECT_THAT(valueOf(2), ::testing::ElementsAre(::testing::FloatNear(0.63f, 1e-5f)));
-    // The ramp ended at 127 (0.9) inside the block that started at 88.
-    EXPECT_THAT(valueOf(3), ::testing::ElementsAre(::testing::FloatNear(0.9f, 1e-5f)));
-    EXPECT_TRUE(valueOf(4).empty());
-    EXPECT_EQ(rig.engine.getterCalls, 0);
+    EXPECT_TRUE(valuesOf(0).empty());
+    EXPECT_THAT(valuesOf(2), ::testing::ElementsAre(0.0f));
+    // 132 lies a 900th of the ramp of 0.9 past its start: 32 / 900 of it.
+    EXPECT_THAT(valuesOf(3), ::testing::ElementsAre(::testing::FloatNear(0.9f * 32.0f / 900.0f, 1e-6f)));
+    EXPECT_THAT(valuesOf(21), ::testing::ElementsAre(::testing::FloatNear(0.9f * 824.0f / 900.0f, 1e-6f)));
+    EXPECT_THAT(valuesOf(1000 / 44), ::testing::ElementsAre(0.9f));
+    // Down to 0.5 at 2000: 1936 lies 936 samples into that line.
+    EXPECT_THAT(valuesOf(44), ::testing::ElementsAre(::testing::FloatNear(0.9f - 0.4f * 0.936f, 1e-6f)));
+    EXPECT_THAT(valuesOf(2000 / 44), ::testing::ElementsAre(0.5f));
+    for (size_t block = 2000 / 44 + 1; block < rig.engine.blocks.size(); ++block)
+        EXPECT_TRUE(valuesOf(block).empty()) << block;
 }
 
-TEST(RebufferizerTest, APointAfterTheBlockStartIsReachedFromTheEnginesValue)
+// A host (a MIDI controller turned into a parameter, a step of automation)
+// gives one point where the value changes: whatever the host's block size,
+// the engine gets it with the engine block it falls in, never earlier and
+// never as a ramp from the host block's start; a pulse (on, then off at the
+// same sample) reaches it whole.
+TEST(RebufferizerTest, AValueReachesTheEngineBlockItFallsInAtEveryHostBlockSize)
 {
-    Rig rig(0, 1);
-    Host host(0, 1);
-    rig.engine.getterValue = 0.2f;
-    host.Begin(44);
-    host.AddParam(9, 22, 0.6f);
-    ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
-    ASSERT_EQ(rig.engine.blocks.size(), 1u);
-    ASSERT_EQ(rig.engine.blocks[0].params.size(), 1u);
-    // The engine's own value lies at the start: nothing changes before the point.
-    EXPECT_FLOAT_EQ(rig.engine.blocks[0].params[0].value, 0.2f);
-    EXPECT_EQ(rig.engine.getterCalls, 1);
-    host.Begin(44);
-    ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
-    ASSERT_EQ(rig.engine.blocks[1].params.size(), 1u);
-    EXPECT_FLOAT_EQ(rig.engine.blocks[1].params[0].value, 0.6f);
-    host.Begin(44);
-    ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
-    EXPECT_TRUE(rig.engine.blocks[2].params.empty());
-    EXPECT_EQ(rig.rebufferizer.GetRememberedCount(), 0u);
+    struct Point
+    {
+        int32_t id;
+        uint32_t at;
+        float value;
+    };
+    const Point points[] = {
+        {7, 3000, 0.8f}, {8, 5000, 1.0f}, {8, 5000, 0.0f}, {9, 22, 0.6f}, {9, 6143, 0.2f}};
+    constexpr uint32_t kTotal = 8192;
+    // Per engine block, what it got: (block, id, value).
+    using Seen = std::tuple<size_t, int32_t, float>;
+    std::vector<Seen> expected;
+    for (const Point& point : points)
+        expected.emplace_back(point.at / 44, point.id, point.value);
+    std::stable_sort(expected.begin(), expected.end(),
+                     [](const Seen& a, const Seen& b) { return std::get<0>(a) < std::get<0>(b); });
+
+    for (const uint32_t hostBlock : {16u, 44u, 64u, 100u, 512u, 4096u})
+    {
+        SCOPED_TRACE(hostBlock);
+        Rig rig(0, 1);
+        Host host(0, 1);
+        for (uint32_t start = 0; start < kTotal; start += hostBlock)
+        {
+            host.Begin(hostBlock);
+            for (const Point& point : points)
+            {
+                if (point.at >= start && point.at < start + hostBlock)
+                    host.AddParam(point.id, static_cast<int32_t>(point.at - start), point.value);
+            }
+            ASSERT_TRUE(host.Run(rig.rebufferizer, rig.engine));
+        }
+        std::vector<Seen> seen;
+        for (size_t block = 0; block < rig.engine.blocks.size(); ++block)
+        {
+            for (const ParamChange& change : rig.engine.blocks[block].params)
+                seen.emplace_back(block, change.id, change.value);
+        }
+        EXPECT_EQ(seen, expected);
+    }
 }
 
 TEST(RebufferizerTest, EngineOutputEventsReachTheHostOneEngineBlockLate)

@@ -224,6 +224,16 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         const auto rate = static_cast<float>(setup.sampleRate);
         // A NaN rate is outside every range.
         mMessages.CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
+        if (!mMessages.IsSampleRateSupported())
+        {
+            // The engine renders nothing at this rate: the host learns it
+            // here rather than from silence. The set-up still goes on at the
+            // nearest rate, for a host that processes anyway.
+            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", "sample rate ", setup.sampleRate,
+                           " Hz refused: the engine runs from ", mMessages.GetMinSampleRate(), " to ",
+                           mMessages.GetMaxSampleRate(), " Hz");
+            result = Steinberg::kResultFalse;
+        }
         const float clamped =
             std::isnan(rate) ? mMessages.GetMinSampleRate()
                              : std::clamp(rate, mMessages.GetMinSampleRate(), mMessages.GetMaxSampleRate());

@@ -101,10 +101,10 @@ struct ProcessProduct
         controller->terminate();
         controller->release();
     }
-    void Start(double rate = 48000.0)
+    void Start(double rate = 48000.0, Steinberg::tresult expected = Steinberg::kResultOk)
     {
         Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, rate};
-        ASSERT_EQ(controller->setupProcessing(setup), Steinberg::kResultOk);
+        ASSERT_EQ(controller->setupProcessing(setup), expected);
         controller->setActive(true);
     }
     std::string BusName(Vst::MediaType type, Vst::BusDirection direction, int32_t index)
@@ -321,12 +321,31 @@ TEST(BaseControllerProcessTest, MissingEngineLoadsLogsAndStaysSilent)
     EXPECT_TRUE(block.IsSilent());
 }
 
-TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
+TEST(BaseControllerProcessTest, UnsupportedRateIsRefusedAtSetUpAndSilentWithOneNotice)
 {
     ProcessProduct product;
     ProcessController& controller = *product.controller;
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
-    product.Start(22050.0);
+    // Refused with a reason, at the rates the engine does not run at.
+    const struct
+    {
+        double rate;
+        Steinberg::tresult result;
+    } rates[] = {{32000.0, Steinberg::kResultFalse},
+                 {22050.0, Steinberg::kResultFalse},
+                 {384001.0, Steinberg::kResultFalse},
+                 {44100.0, Steinberg::kResultOk},
+                 {384000.0, Steinberg::kResultOk}};
+    for (const auto& c : rates)
+    {
+        Brenvik::testing::LogCapture log({"init"});
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, c.rate};
+        EXPECT_EQ(controller.setupProcessing(setup), c.result) << c.rate;
+        EXPECT_EQ(log.Matching(" Hz refused: the engine runs from 44100 to 384000 Hz").size(),
+                  c.result == Steinberg::kResultOk ? 0u : 1u)
+            << c.rate;
+    }
+    product.Start(22050.0, Steinberg::kResultFalse);
     EXPECT_FALSE(controller.GetMessages().IsSampleRateSupported());
     EXPECT_FLOAT_EQ(controller.GetEngineSwitch().GetTransitionState().fastStep, 1.0f / 220.5f);
     EXPECT_FLOAT_EQ(controller.GetPlugInsMixer()->GetSampleRate(), 44100.0f);
@@ -340,10 +359,10 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsSilentWithOneNotice)
 
     // A NaN rate is unsupported too; a good rate clears the state.
     Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, std::nan("")};
-    controller.setupProcessing(setup);
+    EXPECT_EQ(controller.setupProcessing(setup), Steinberg::kResultFalse);
     EXPECT_FALSE(controller.GetMessages().IsSampleRateSupported());
     setup.sampleRate = 96000.0;
-    controller.setupProcessing(setup);
+    EXPECT_EQ(controller.setupProcessing(setup), Steinberg::kResultOk);
     EXPECT_TRUE(controller.GetMessages().IsSampleRateSupported());
     EXPECT_FLOAT_EQ(controller.GetEngineSwitch().GetTransitionState().fastStep, 1.0f / 480.0f);
 }
