@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/FontFileNames.h"
+#include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 
@@ -583,11 +584,7 @@ bool PresetsResultList::HandleKey(const juce::KeyPress& key)
         return true;
     }
     // Command with a digit toggles that tag on the selection.
-    const int code = key.getKeyCode();
-    const int digit = code >= '1' && code <= '9' ? code - '0'
-                      : code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9
-                          ? code - juce::KeyPress::numberPad0
-                          : 0;
+    const int digit = KeyPressDigit(key);
     if (command && digit > 0 && !mSelection.empty())
     {
         ToggleTagByIndex(digit - 1, BuildPresetSelectionInfo(mSelection));
