@@ -208,6 +208,10 @@ public:
     JuceBrenvikLib::PresetBrowserModel* GetPresetDatabase() override;
     void UpdatePresetBrowserLists() override;
     void NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset) override;
+    // A preset was renamed or moved to another bank (from its identity then
+    // to the one it has now): the undo steps that load it load it under its
+    // new identity, and name it so.
+    void FollowPresetInUndo(const JuceBrenvikLib::PresetDataId& from, const JuceBrenvikLib::PresetDataId& to);
     // Installs a new browser controller, deleting the one it replaces.
     void SetBrowserController(std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller)
     {
