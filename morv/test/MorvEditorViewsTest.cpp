@@ -606,6 +606,11 @@ juce::Rectangle<int> ListRowArea(int row)
     return {270, 171 + 26 * row, 630, 16};
 }
 
+juce::Rectangle<int> HeartCell(int row)
+{
+    return {282, 170 + 26 * row, 24, 18};
+}
+
 // The information panel's NAME clicked, and text typed over its name and
 // entered, as a person renames the preset it describes.
 void RenameInInfoPanel(ViewsRig& rig, const std::string& text)
@@ -745,6 +750,119 @@ TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
         [&] { return std::filesystem::exists(user / "Moved Bank" / "Beta Again"); }, kEditorPaintLimit))
         << "the bank was not renamed";
     ExpectEveryViewShows(rig, "Beta Again", "Moved Bank", 3);
+    rig.host.CloseEditor();
+}
+
+// The tags under the information: All Sounds, Liked and the tags' rows.
+const juce::Point<int> kAllSounds{1054, 537};
+const juce::Point<int> kLikedTag{1054, 558};
+const juce::Rectangle<int> kTagRows{936, 530, 236, 100};
+// The browser's CLOSE, and an empty stretch of the list.
+const juce::Point<int> kBrowserClose{1141, 80};
+const juce::Point<int> kEmptyList{590, 600};
+
+// Every heart, tag and filter view follows the marks and filters, whichever
+// control set them: the list's hearts after the bar's heart with the
+// browser open; the tags after Liked and All Sounds; TYPES after a liked
+// filter and the bar's arrow through it, then the list's Alt+Ctrl+L (every
+// type with its subtypes, as in a fresh editor).
+TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+
+    // Two user presets liked with the bar's heart while the browser shows
+    // them, rows 8 and 9 in name order (after Glass Choir): their hearts
+    // show at once, as the list shows them when it opens again.
+    for (const char* name : {"Heart One", "Heart Two"})
+        ASSERT_EQ(rig.Ask(std::string("saveas \"WM Bank\" \"") + name + "\""), "saved");
+    for (const char* name : {"Heart One", "Heart Two"})
+    {
+        ASSERT_EQ(rig.Ask(std::string("load \"") + name + "\""), "");
+        ASSERT_TRUE(rig.WaitForPlaying(name));
+        rig.Settled();
+        ASSERT_TRUE(Click(rig.window, kHeart));
+    }
+    ASSERT_TRUE(rig.WaitForLiked("Heart One\nHeart Two\n")) << rig.Liked();
+    const juce::Image hearts = rig.Settled();
+    rig.ToggleBrowser();
+    rig.ToggleBrowser();
+    for (const int row : {8, 9})
+    {
+        const juce::Rectangle<int> unlike = UnlikeArea(hearts, rig.frame, HeartCell(row))
+                                                .getUnion(UnlikeArea(rig.frame, hearts, HeartCell(row)));
+        EXPECT_TRUE(unlike.isEmpty()) << "row " << row << "'s heart differs from the reopened list's";
+    }
+    EXPECT_GT(LitPixels(hearts, HeartCell(8)), 10) << "Heart One shows no heart";
+    if (HasFailure())
+        WritePng(hearts, "/tmp/MorvEditorViews-hearts.png");
+    for (const char* name : {"Heart One", "Heart Two"})
+    {
+        ASSERT_EQ(rig.Ask(std::string("load \"") + name + "\""), "");
+        ASSERT_TRUE(rig.WaitForPlaying(name));
+        rig.Settled();
+        ASSERT_TRUE(Click(rig.window, kHeart));
+    }
+    ASSERT_TRUE(rig.WaitForLiked("")) << rig.Liked();
+
+    // Liked, then All Sounds: every preset listed and no tag left lit.
+    ASSERT_EQ(rig.Ask("load \"Hypersaw\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Hypersaw"));
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kHeart));
+    ASSERT_TRUE(rig.WaitForLiked("Hypersaw\n")) << rig.Liked();
+    const juce::Image untagged = rig.Settled();
+    juce::Image frame = untagged;
+    ASSERT_TRUE(Click(rig.window, kLikedTag));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "Liked lists nothing else";
+    rig.Settled();
+    frame = rig.host.WaitForEditorFrame(kEditorPaintLimit);
+    ASSERT_TRUE(Click(rig.window, kAllSounds));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "All Sounds lists nothing else";
+    const juce::Image all = rig.Settled();
+    const juce::Rectangle<int> lit =
+        UnlikeArea(all, untagged, kTagRows).getUnion(UnlikeArea(untagged, all, kTagRows));
+    EXPECT_TRUE(lit.isEmpty()) << "a tag stays lit at " << lit.toString();
+    if (!lit.isEmpty())
+        WritePng(all, "/tmp/MorvEditorViews-all-sounds.png");
+
+    // Liked chosen, the browser closed; the bar's arrow from Glass Choir
+    // steps through the liked list to Hypersaw; the browser opened again
+    // shows TYPES of the liked presets; the list clicked and Alt+Ctrl+L.
+    frame = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kLikedTag));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "Liked lists nothing else";
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kBrowserClose));
+    ASSERT_EQ(rig.Ask("load \"Glass Choir\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Glass Choir"));
+    rig.frame = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kNextArrow));
+    ASSERT_TRUE(rig.WaitForPlaying("Hypersaw")) << rig.Playing();
+    rig.frame = rig.Settled();
+    rig.ToggleBrowser();
+    ASSERT_TRUE(Click(rig.window, kEmptyList));
+    frame = rig.Settled();
+    ASSERT_TRUE(Xdotool({"key", "ctrl+alt+l"}));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "Alt+Ctrl+L lists nothing else";
+    const juce::Image unfiltered = rig.Settled();
+    rig.frame = unfiltered;
+    rig.ToggleBrowser();
+    rig.host.CloseEditor();
+    rig.Open();
+    for (const auto& [area, what] : {std::pair{kBrowserTypes, "types"}, std::pair{kTagRows, "tags"}})
+    {
+        const juce::Rectangle<int> unlike =
+            UnlikeArea(unfiltered, rig.frame, area, 2).getUnion(UnlikeArea(rig.frame, unfiltered, area, 2));
+        EXPECT_TRUE(unlike.isEmpty()) << what << " differ from a fresh editor's at " << unlike.toString();
+        if (!unlike.isEmpty())
+        {
+            WritePng(unfiltered, std::string("/tmp/MorvEditorViews-") + what + ".png");
+            WritePng(rig.frame, std::string("/tmp/MorvEditorViews-") + what + "-fresh.png");
+        }
+    }
     rig.host.CloseEditor();
 }
 

@@ -61,18 +61,6 @@ std::vector<SResultListColumn> ColumnsFor(PresetsResultList::ColumnsToDisplay co
     return result;
 }
 
-// The type or subtype key cut out of a "Type > Subtype" text.
-std::string KeyText(const std::string& text, bool subtype)
-{
-    if (subtype)
-    {
-        const size_t at = text.find("> ");
-        return at == std::string::npos ? std::string() : text.substr(at + 2);
-    }
-    const size_t at = text.find(" >");
-    return at == std::string::npos ? text : text.substr(0, at);
-}
-
 } // namespace
 
 PresetsResultList::PresetsResultList(const std::string& name, DeclarativeUI::SmartComponent* /*parent*/,
@@ -199,18 +187,13 @@ void PresetsResultList::SetRowsLiked(const std::vector<int>& rows, bool value)
     NotifyLiked(changed);
 }
 
-void PresetsResultList::SetPresetLiked(const std::string& name, const std::string& typeKey,
-                                       const std::string& subtypeKey, bool value)
+void PresetsResultList::ShowRowLiked(int row, bool value)
 {
-    const bool bySubtype = !subtypeKey.empty();
-    const std::string& wanted = bySubtype ? subtypeKey : typeKey;
-    for (SBrowserRow& row : mRows)
-        if (row.mFirstText == name && KeyText(row.mSecondText, bySubtype) == wanted)
-        {
-            row.mFavourite = value;
-            repaint();
-            return;
-        }
+    SBrowserRow* found = GetMutableRow(row);
+    if (found == nullptr || found->mFavourite == value)
+        return;
+    found->mFavourite = value;
+    repaint();
 }
 
 // ---- Deleting ----
