@@ -757,8 +757,10 @@ TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
 const juce::Point<int> kAllSounds{1054, 537};
 const juce::Point<int> kLikedTag{1054, 558};
 const juce::Rectangle<int> kTagRows{936, 530, 236, 100};
-// The browser's CLOSE, and an empty stretch of the list.
+// The browser's CLOSE, an empty stretch of the list and the chips of
+// Lead's tile in the browser's types.
 const juce::Point<int> kBrowserClose{1141, 80};
+const juce::Rectangle<int> kLeadChips{30, 514, 205, 32};
 const juce::Point<int> kEmptyList{590, 600};
 
 // Every heart, tag and filter view follows the marks and filters, whichever
@@ -848,6 +850,7 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
     ASSERT_TRUE(Xdotool({"key", "ctrl+alt+l"}));
     ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "Alt+Ctrl+L lists nothing else";
     const juce::Image unfiltered = rig.Settled();
+    EXPECT_GT(LitPixels(unfiltered, kLeadChips), 40) << "Lead lists no subtypes";
     rig.frame = unfiltered;
     rig.ToggleBrowser();
     rig.host.CloseEditor();
