@@ -74,20 +74,17 @@ bool FollowMovedPresets(PresetBrowserController& browser,
     bool currentMoved = false;
     for (const auto& [id, path] : moved)
     {
-        PresetDataId renamed = id;
-        renamed.pack = bankName;
-        presets->FollowPresetInUndo(id, renamed);
         const PresetDataId& current = presets->GetCurrentPreset().id;
-        if (current.name != id.name || current.pack != id.pack || current.isFactory ||
-            current.instrumentId != id.instrumentId)
+        const bool isCurrent = current.name == id.name && current.pack == id.pack && !current.isFactory &&
+                               current.instrumentId == id.instrumentId;
+        PresetDataId renamed = isCurrent ? current : id;
+        renamed.pack = bankName;
+        presets->FollowPresetMove(id, renamed, path, isCurrent);
+        if (!isCurrent)
             continue;
         currentMoved = true;
-        PresetDataId now = current;
-        now.pack = bankName;
-        presets->SetCurrentPresetId(now, PresetBrowserController::kProductInstrumentKey);
-        presets->SetCurrentPresetPath(path);
         if (PresetBrowserModel* model = browser.GetModel())
-            model->SetCurrentPresetId(now, path, -1);
+            model->SetCurrentPresetId(renamed, path, -1);
     }
     return currentMoved;
 }

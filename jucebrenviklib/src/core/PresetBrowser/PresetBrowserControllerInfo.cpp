@@ -260,18 +260,9 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
     if (moved)
         RemoveFileIfExists(oldPath.string());
     if (isCurrent)
-    {
         mModel->SetCurrentPresetId(preset.id, destination.string(), -1);
-        if (mPresetManager != nullptr)
-        {
-            mPresetManager->SetCurrentPresetId(preset.id, kProductInstrumentKey);
-            // The sound's file is the renamed one: the list lights it, the
-            // arrows step from it and a save goes there.
-            mPresetManager->SetCurrentPresetPath(destination.string());
-        }
-    }
     if (mPresetManager != nullptr)
-        mPresetManager->FollowPresetInUndo(before, preset.id);
+        mPresetManager->FollowPresetMove(before, preset.id, destination.string(), isCurrent);
     uint64_t saveTime = preset.id.timeLastSave;
     try
     {

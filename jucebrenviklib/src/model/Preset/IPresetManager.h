@@ -115,8 +115,6 @@ public:
     bool IsCurrentPresetModified() const { return currentPresetModified; }
     void SetCurrentPresetModified(bool modified) { currentPresetModified = modified; }
     const std::string& GetCurrentPresetPath() const { return currentPresetPath; }
-    // The current preset's file moved: renamed, or its bank renamed.
-    void SetCurrentPresetPath(const std::string& path) { currentPresetPath = path; }
     int32_t GetLoadedChildIndex() const { return loadedChildIndex; }
     const std::string& GetResourcesFolder() const { return resourcesFolder; }
     bool GetSkipListRefreshOnSave() const { return skipListRefreshOnSave; }

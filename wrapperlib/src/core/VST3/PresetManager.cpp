@@ -823,9 +823,17 @@ std::string PresetManager::GetPresetName(const JuceBrenvikLib::PresetFileContent
     return index < content.mPreset.children.size() ? content.mPreset.children[index].name : std::string();
 }
 
-void PresetManager::FollowPresetInUndo(const JuceBrenvikLib::PresetDataId& from,
-                                       const JuceBrenvikLib::PresetDataId& to)
+void PresetManager::FollowPresetMove(const JuceBrenvikLib::PresetDataId& from,
+                                     const JuceBrenvikLib::PresetDataId& to, const std::string& path,
+                                     bool current)
 {
+    if (current)
+    {
+        SetCurrentPresetId(to, ControllerDescriptors::kProductInstrumentId);
+        // The list lights the file, the arrows step from it and a save goes
+        // there.
+        currentPresetPath = path;
+    }
     if (mController == nullptr)
         return;
     const auto same = [](const JuceBrenvikLib::PresetDataId& a, const JuceBrenvikLib::PresetDataId& b)

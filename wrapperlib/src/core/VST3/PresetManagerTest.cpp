@@ -94,9 +94,10 @@ TEST(PresetManagerTest, EditorActionsSeeTheControllersLoadingFlagAndUndoHistory)
         });
 }
 
-// A preset renamed and moved to another bank after it loaded: the undo step
-// of that load loads it under its new name and bank, and says so; a step's
-// side of another preset stays as it was.
+// The playing preset renamed and moved to another bank after it loaded: it
+// is current under its new name and file, and the undo step of that load
+// loads it under its new name and bank, and says so; a step's side of
+// another preset stays as it was.
 TEST(PresetManagerTest, TheUndoStepsOfARenamedPresetLoadItUnderItsNewIdentity)
 {
     fixture::ActionRig rig;
@@ -118,8 +119,11 @@ TEST(PresetManagerTest, TheUndoStepsOfARenamedPresetLoadItUnderItsNewIdentity)
             ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
             ASSERT_EQ(undo.GetTransactionName(1), "Preset Load : Beta Slow");
 
-            presets.FollowPresetInUndo(content("Beta Slow", "WM Bank", false)->mPreset.id,
-                                       content("Beta Renamed", "Moved Bank", false)->mPreset.id);
+            presets.FollowPresetMove(content("Beta Slow", "WM Bank", false)->mPreset.id,
+                                     content("Beta Renamed", "Moved Bank", false)->mPreset.id,
+                                     "/presets/Moved Bank/Beta Renamed", true);
+            EXPECT_EQ(presets.GetCurrentPreset().id.name, "Beta Renamed");
+            EXPECT_EQ(presets.GetCurrentPresetPath(), "/presets/Moved Bank/Beta Renamed");
             EXPECT_EQ(undo.GetTransactionName(1), "Preset Load : Beta Renamed");
             const auto& load =
                 dynamic_cast<const PresetUndoableChange&>(*undo.GetTransaction(0).mChanges.front());
