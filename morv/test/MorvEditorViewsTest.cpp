@@ -408,6 +408,18 @@ const juce::Point<int> kInfoDelete{1116, 481};
 const juce::Rectangle<int> kDeleteQuestion{420, 392, 360, 150};
 const juce::Point<int> kDeleteOk{723, 501};
 
+// The first bank's row right-clicked, as a person opens its menu; the area
+// the menu took, empty when none came.
+juce::Rectangle<int> OpenFirstBankMenu(ViewsRig& rig)
+{
+    return OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
+                    [&]
+                    {
+                        return Xdotool({"mousemove", "--window", rig.window, std::to_string(kUserBankRow.x),
+                                        std::to_string(kUserBankRow.y), "click", "3"});
+                    });
+}
+
 // The pixels of area that are text on the dark ground.
 int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
 {
@@ -492,15 +504,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
         WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
     }
     // A user bank's row has its menu (delete, rename, export the bank).
-    EXPECT_FALSE(OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
-                          [&]
-                          {
-                              return Xdotool({"mousemove", "--window", rig.window,
-                                              std::to_string(kUserBankRow.x), std::to_string(kUserBankRow.y),
-                                              "click", "3"});
-                          })
-                     .isEmpty())
-        << "Brass Bank has no menu";
+    EXPECT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "Brass Bank has no menu";
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
 
     // Every subtype of a type shows, on as many lines as its names take:
@@ -730,15 +734,7 @@ TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
     ExpectEveryViewShows(rig, "Beta Again", "WM Bank", 3);
 
     // The bank renamed through its row's menu in BANKS.
-    ASSERT_FALSE(OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
-                          [&]
-                          {
-                              return Xdotool({"mousemove", "--window", rig.window,
-                                              std::to_string(kUserBankRow.x), std::to_string(kUserBankRow.y),
-                                              "click", "3"});
-                          })
-                     .isEmpty())
-        << "WM Bank has no menu";
+    ASSERT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "WM Bank has no menu";
     juce::Image before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
     ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kRenameBankEntry));
     ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBankQuestion)) << "Rename asks no name";
