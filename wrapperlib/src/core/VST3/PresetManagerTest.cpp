@@ -121,7 +121,7 @@ TEST(PresetManagerTest, TheUndoStepsOfARenamedPresetLoadItUnderItsNewIdentity)
 
             presets.FollowPresetMove(content("Beta Slow", "WM Bank", false)->mPreset.id,
                                      content("Beta Renamed", "Moved Bank", false)->mPreset.id,
-                                     "/presets/Moved Bank/Beta Renamed", true);
+                                     "/presets/Moved Bank/Beta Renamed", /*current=*/true);
             EXPECT_EQ(presets.GetCurrentPreset().id.name, "Beta Renamed");
             EXPECT_EQ(presets.GetCurrentPresetPath(), "/presets/Moved Bank/Beta Renamed");
             EXPECT_EQ(undo.GetTransactionName(1), "Preset Load : Beta Renamed");
