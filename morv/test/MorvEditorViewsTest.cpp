@@ -776,13 +776,18 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
     // show at once, as the list shows them when it opens again.
     for (const char* name : {"Heart One", "Heart Two"})
         ASSERT_EQ(rig.Ask(std::string("saveas \"WM Bank\" \"") + name + "\""), "saved");
-    for (const char* name : {"Heart One", "Heart Two"})
+    // Each loaded by a script, then the bar's heart clicked.
+    const auto clickEachHeart = [&]
     {
-        ASSERT_EQ(rig.Ask(std::string("load \"") + name + "\""), "");
-        ASSERT_TRUE(rig.WaitForPlaying(name));
-        rig.Settled();
-        ASSERT_TRUE(Click(rig.window, kHeart));
-    }
+        for (const char* name : {"Heart One", "Heart Two"})
+        {
+            ASSERT_EQ(rig.Ask(std::string("load \"") + name + "\""), "");
+            ASSERT_TRUE(rig.WaitForPlaying(name));
+            rig.Settled();
+            ASSERT_TRUE(Click(rig.window, kHeart));
+        }
+    };
+    clickEachHeart();
     ASSERT_TRUE(rig.WaitForLiked("Heart One\nHeart Two\n")) << rig.Liked();
     const juce::Image hearts = rig.Settled();
     rig.ToggleBrowser();
@@ -796,13 +801,7 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
     EXPECT_GT(LitPixels(hearts, HeartCell(8)), 10) << "Heart One shows no heart";
     if (HasFailure())
         WritePng(hearts, "/tmp/MorvEditorViews-hearts.png");
-    for (const char* name : {"Heart One", "Heart Two"})
-    {
-        ASSERT_EQ(rig.Ask(std::string("load \"") + name + "\""), "");
-        ASSERT_TRUE(rig.WaitForPlaying(name));
-        rig.Settled();
-        ASSERT_TRUE(Click(rig.window, kHeart));
-    }
+    clickEachHeart();
     ASSERT_TRUE(rig.WaitForLiked("")) << rig.Liked();
 
     // Liked, then All Sounds: every preset listed and no tag left lit.
