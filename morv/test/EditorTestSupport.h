@@ -124,6 +124,10 @@ inline const juce::Point<int> kSaveButton{877, 26};
 inline const juce::Rectangle<int> kListHeader{270, 142, 310, 20};
 inline const juce::Point<int> kSearchBox{426, 116};
 inline const juce::Rectangle<int> kSearchBorder{540, 104, 44, 4};
+// The information panel's NAME, the save popup's body and its SAVE.
+inline const juce::Point<int> kInfoName{1053, 134};
+inline const juce::Rectangle<int> kSaveBody(400, 560, 180, 50);
+inline const juce::Point<int> kSaveConfirm{743, 595};
 
 // Where in area a and b differ by more than anti-aliasing does: something
 // light on the dark ground, or gone from it. With slack, a pixel of a that b
@@ -147,6 +151,20 @@ inline juce::Rectangle<int> UnlikeArea(const juce::Image& a, const juce::Image& 
                                        return false;
                            return true;
                        });
+}
+
+// Whether a text field's top border, in area, shows its edit in the accent
+// colour.
+inline bool EditBorderIn(const juce::Image& frame, juce::Rectangle<int> area)
+{
+    return !BoundsWhere(area,
+                        [&](int x, int y)
+                        {
+                            const juce::Colour pixel = frame.getPixelAt(x, y);
+                            return pixel.getRed() > 200 && pixel.getGreen() > 120 && pixel.getGreen() < 190 &&
+                                   pixel.getBlue() < 100;
+                        })
+                .isEmpty();
 }
 
 // The width of the cyan stretch on a track of the spread display.

@@ -54,20 +54,6 @@ bool RowShows(const juce::Image& frame, int row)
 // second is false).
 bool WaitForSecondRow(Brenvik::vst3host::Vst3Host& host, bool second);
 
-// Whether a text field's top border, in area, shows its edit in the accent
-// colour.
-bool EditBorderIn(const juce::Image& frame, juce::Rectangle<int> area)
-{
-    return !BoundsWhere(area,
-                        [&](int x, int y)
-                        {
-                            const juce::Colour pixel = frame.getPixelAt(x, y);
-                            return pixel.getRed() > 200 && pixel.getGreen() > 120 && pixel.getGreen() < 190 &&
-                                   pixel.getBlue() < 100;
-                        })
-                .isEmpty();
-}
-
 bool SearchEdits(const juce::Image& frame)
 {
     return EditBorderIn(frame, kSearchBorder);
@@ -188,9 +174,6 @@ void ExpectTheSearchFindsZzTyped(Brenvik::vst3host::Vst3Host& host, const std::s
     EXPECT_TRUE(WaitForNoise(host, 0.25f)) << "the search did not find the typed name";
 }
 
-// The save popup at 100 %: its body, its NAME and BANK fields and SAVE.
-const juce::Rectangle<int> kSaveBody(400, 560, 180, 50);
-
 // Waits for a frame in which the popups' colour covers area.
 bool WaitForPopup(Brenvik::vst3host::Vst3Host& host, const std::string& name, juce::Rectangle<int> area)
 {
@@ -199,11 +182,10 @@ bool WaitForPopup(Brenvik::vst3host::Vst3Host& host, const std::string& name, ju
                         { return ColourShare(frame, area, juce::Colour(kPopupBody)) >= 0.8; });
 }
 
+// The save popup's NAME and BANK fields.
 const juce::Point<int> kSaveName{645, 373};
 const juce::Point<int> kSaveBank{630, 475};
-const juce::Point<int> kSaveConfirm{743, 595};
-// The information panel's name, a tag's row and the rename popup's field.
-const juce::Point<int> kInfoName{1053, 134};
+// A tag's row and the rename popup's field.
 const juce::Point<int> kRedTag{1054, 579};
 const juce::Rectangle<int> kRenameBody{430, 440, 300, 10};
 const juce::Point<int> kRenameField{600, 466};
@@ -270,8 +252,9 @@ TEST(MorvEditorKeysTest, TypedKeysReachEveryKindOfTextField)
 // The browser's shortcuts from the keyboard, the editor clicked once as a
 // person does before typing: Ctrl+F opens the browser with its search
 // edited, Alt+Ctrl+L shows every preset again, Alt+Ctrl+S saves the user
-// preset the search loaded in place, Alt+Ctrl+2 lists the second type,
-// Alt+Ctrl+Shift+S opens Save As.
+// preset the search loaded in place, Alt+Ctrl+2 lists the second type and
+// Alt+Ctrl+8 (the main row's or the keypad's) the eighth, Alt+Ctrl+Shift+S
+// opens Save As.
 TEST(MorvEditorKeysTest, TheBrowsersShortcutsAnswerTheKeyboard)
 {
     if (!Xdotool({"--version"}))
@@ -303,14 +286,26 @@ TEST(MorvEditorKeysTest, TheBrowsersShortcutsAnswerTheKeyboard)
         << "Alt+Ctrl+S did not save the user preset";
 
     // The types in the list's order: Bass, then Keys, whose first preset is
-    // Bell Tines.
-    ASSERT_FALSE(StateHolds(host, "Bell Tines"));
-    frame = host.WaitForEditorFrame(kEditorPaintLimit);
-    ASSERT_TRUE(Keys({"ctrl+alt+2"}));
-    ASSERT_TRUE(WaitForChangeIn(host, frame, RowName(1))) << "Alt+Ctrl+2 leaves the list";
-    ASSERT_TRUE(Click(window, RowCentre(1)));
-    EXPECT_TRUE(WaitForKept(host, "second-type", [&] { return StateHolds(host, "Bell Tines"); }))
-        << "Alt+Ctrl+2 did not list the second type";
+    // Bell Tines; the eighth, Sequence, from the main row's 8 and the
+    // keypad's, starts with Random Steps.
+    const struct
+    {
+        const char* key;
+        const char* first;
+    } types[] = {{"ctrl+alt+2", "Bell Tines"},
+                 {"ctrl+alt+8", "Random Steps"},
+                 {"ctrl+alt+2", "Bell Tines"},
+                 {"ctrl+alt+KP_8", "Random Steps"}};
+    for (const auto& type : types)
+    {
+        ASSERT_FALSE(StateHolds(host, type.first)) << type.key;
+        frame = host.WaitForEditorFrame(kEditorPaintLimit);
+        ASSERT_TRUE(Keys({type.key}));
+        ASSERT_TRUE(WaitForChangeIn(host, frame, RowName(1))) << type.key << " leaves the list";
+        ASSERT_TRUE(Click(window, RowCentre(1)));
+        EXPECT_TRUE(WaitForKept(host, type.key, [&] { return StateHolds(host, type.first); }))
+            << type.key << " did not list its type";
+    }
 
     ASSERT_TRUE(Keys({"ctrl+alt+shift+s"}));
     EXPECT_TRUE(WaitForPopup(host, "save-as", kSaveBody)) << "Alt+Ctrl+Shift+S opens no Save As";

@@ -15,6 +15,7 @@
 
 #include "BundleCopy.h"
 #include "EditorTestSupport.h"
+#include "HostCommandLine.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
 #include "basictools/files/fixtures/TempFolder.h"
@@ -494,6 +495,43 @@ TEST(MorvEditorPanelsOpenGLRenderTest, ASearchSuggestionGoesAfterAPickInOpenGLPa
     if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
         GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
     ExpectASearchSuggestionGoesAfterAPick(Painting::kOpenGL);
+}
+
+// The test host's snapshot tool shows the editor as it follows the sound
+// loaded before it: Hypersaw's spread ranges on the three tracks of the
+// spread display, where Init shows single handles.
+void ExpectTheSnapshotShowsTheLoadedSpread(Painting painting)
+{
+    const PaintingChoice choice(painting);
+    TestHome home;
+    Brenvik::testing::TempFolder folder;
+    const std::string picture = folder / "hypersaw.png";
+    std::ostringstream out;
+    std::ostringstream err;
+    ASSERT_EQ(
+        Brenvik::vst3host::RunHost(
+            {"--plugin", kEditorBundle, "--preset", "Hypersaw", "--editor-snapshot", picture}, out, err),
+        Brenvik::vst3host::kExitOk)
+        << err.str();
+    const juce::Image snapshot = juce::ImageFileFormat::loadFrom(juce::File(picture));
+    ASSERT_TRUE(snapshot.isValid());
+    for (const int top : {738, 773, 808})
+        EXPECT_GT(StretchWidth(snapshot, {900, top, 270, 18}), 40)
+            << "the track at " << top << " shows no range";
+    if (::testing::Test::HasFailure())
+        WritePng(snapshot, "/tmp/MorvEditorPanels-snapshot-" + NameOf(painting) + ".png");
+}
+
+TEST(MorvEditorPanelsTest, TheSnapshotShowsTheLoadedSoundsSpreadInSoftwarePainting)
+{
+    ExpectTheSnapshotShowsTheLoadedSpread(Painting::kSoftware);
+}
+
+TEST(MorvEditorPanelsOpenGLRenderTest, TheSnapshotShowsTheLoadedSoundsSpreadInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectTheSnapshotShowsTheLoadedSpread(Painting::kOpenGL);
 }
 
 // The plug-in's log of a musician's session: the instrument loads, its

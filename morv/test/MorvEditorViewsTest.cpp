@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
@@ -411,6 +412,18 @@ const juce::Point<int> kInfoDelete{1116, 481};
 const juce::Rectangle<int> kDeleteQuestion{420, 392, 360, 150};
 const juce::Point<int> kDeleteOk{723, 501};
 
+// The first bank's row right-clicked, as a person opens its menu; the area
+// the menu took, empty when none came.
+juce::Rectangle<int> OpenFirstBankMenu(ViewsRig& rig)
+{
+    return OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
+                    [&]
+                    {
+                        return Xdotool({"mousemove", "--window", rig.window, std::to_string(kUserBankRow.x),
+                                        std::to_string(kUserBankRow.y), "click", "3"});
+                    });
+}
+
 // The pixels of area that are text on the dark ground.
 int LitPixels(const juce::Image& frame, juce::Rectangle<int> area)
 {
@@ -495,15 +508,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
         WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
     }
     // A user bank's row has its menu (delete, rename, export the bank).
-    EXPECT_FALSE(OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
-                          [&]
-                          {
-                              return Xdotool({"mousemove", "--window", rig.window,
-                                              std::to_string(kUserBankRow.x), std::to_string(kUserBankRow.y),
-                                              "click", "3"});
-                          })
-                     .isEmpty())
-        << "Brass Bank has no menu";
+    EXPECT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "Brass Bank has no menu";
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
 
     // Every subtype of a type shows, on as many lines as its names take:
@@ -587,6 +592,279 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     EXPECT_FALSE(MenuArea(before, rig.host.WaitForEditorFrame(kEditorPaintLimit), kModTile).isEmpty())
         << "the tile went while the pointer rested on it";
 
+    rig.host.CloseEditor();
+}
+
+// The editor at 100 %: the bar's name, the information panel's NAME's top
+// border (the accent shows it edited) and its text, the list's lit row's
+// colour, the overwrite question and its OK, the rename entry of the first bank's menu and
+// the question's field.
+const juce::Rectangle<int> kBarName{456, 14, 180, 24};
+const juce::Rectangle<int> kInfoNameBorder{953, 117, 200, 10};
+const juce::Rectangle<int> kInfoNameText{938, 126, 230, 16};
+constexpr juce::uint32 kLitRow = 0xFFF29B38u;
+const juce::Rectangle<int> kOverwriteQuestion{420, 420, 360, 100};
+const juce::Point<int> kOverwriteOk{723, 506};
+const juce::Point<int> kRenameBankEntry{140, 162};
+const juce::Rectangle<int> kBankQuestion{420, 392, 360, 150};
+const juce::Point<int> kBankQuestionField{600, 466};
+
+juce::Rectangle<int> ListRowArea(int row)
+{
+    return {270, 171 + 26 * row, 630, 16};
+}
+
+juce::Rectangle<int> HeartCell(int row)
+{
+    return {282, 170 + 26 * row, 24, 18};
+}
+
+// The information panel's NAME clicked, and text typed over its name and
+// entered, as a person renames the preset it describes.
+void RenameInInfoPanel(ViewsRig& rig, const std::string& text)
+{
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kInfoName));
+    juce::Image frame;
+    ASSERT_FALSE(WaitForArea(
+                     rig.host,
+                     [&](const juce::Image& look) {
+                         return EditBorderIn(look, kInfoNameBorder) ? kInfoNameBorder
+                                                                    : juce::Rectangle<int>();
+                     },
+                     frame)
+                     .isEmpty())
+        << "NAME shows no edit";
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", text}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+}
+
+// Every view of the sound, at once, against what a script and a fresh
+// editor read: the bar's name, the lit row (the row-th of the list), the
+// information panel and get_preset.
+void ExpectEveryViewShows(ViewsRig& rig, const std::string& name, const std::string& bank, int row)
+{
+    SCOPED_TRACE(name + " in " + bank);
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return rig.Ask("get_preset") == name + "\n" + bank; },
+                                          kEditorPaintLimit))
+        << rig.Ask("get_preset");
+    const juce::Image now = rig.Settled();
+    EXPECT_GT(ColourShare(now, ListRowArea(row), juce::Colour(kLitRow)), 0.5) << "the row is not lit";
+    EXPECT_GT(LitPixels(now, kInfoNameText), 20) << "the information panel is blank";
+    // The editor opens again with the browser closed, as before.
+    rig.frame = now;
+    rig.ToggleBrowser();
+    rig.host.CloseEditor();
+    rig.Open();
+    const std::string file = "/tmp/MorvEditorViews-" + name;
+    for (const auto& [area, what] : {std::pair{kBarName, "bar"}, std::pair{kBrowserInfo, "information"},
+                                     std::pair{kBrowserList, "list"}})
+    {
+        const juce::Rectangle<int> unlike =
+            UnlikeArea(now, rig.frame, area, 2).getUnion(UnlikeArea(rig.frame, now, area, 2));
+        EXPECT_TRUE(unlike.isEmpty()) << what << " differs from a fresh editor's at " << unlike.toString();
+        if (!unlike.isEmpty())
+        {
+            WritePng(now, file + "-" + what + ".png");
+            WritePng(rig.frame, file + "-" + what + "-fresh.png");
+        }
+    }
+}
+
+// A rename of the sound that plays, in the information panel, after a
+// script's load with the browser open, and of its bank in BANKS: the bar,
+// the lit row, the information panel and a script's get_preset follow at
+// once, and SAVE offers the new name.
+TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    const std::filesystem::path user = rig.home.Path() + "/share/Brenvik/preset/Morv V/User";
+    ASSERT_EQ(rig.Ask("saveas \"WM Bank\" \"Beta Slow\""), "saved");
+    ASSERT_EQ(rig.Ask("load \"Beta Slow\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Beta Slow"));
+
+    // In name order the fourth row: Accent Steps, Acid Line, Bell Tines.
+    RenameInInfoPanel(rig, "Beta Renamed");
+    const std::filesystem::path renamed = user / "WM Bank" / "Beta Renamed";
+    ASSERT_TRUE(
+        Brenvik::testing::WaitFor([&] { return std::filesystem::exists(renamed); }, kEditorPaintLimit))
+        << "the name took no rename";
+    ExpectEveryViewShows(rig, "Beta Renamed", "WM Bank", 3);
+
+    // SAVE offers the sound's name: saving over it asks first, then writes
+    // its file, and no file of the old name comes back.
+    const auto written = std::filesystem::last_write_time(renamed);
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kSaveButton));
+    juce::Image popup;
+    ASSERT_FALSE(WaitForArea(
+                     rig.host,
+                     [&](const juce::Image& look)
+                     {
+                         return ColourShare(look, kSaveBody, juce::Colour(kPopupBody)) >= 0.8
+                                    ? kSaveBody
+                                    : juce::Rectangle<int>();
+                     },
+                     popup)
+                     .isEmpty())
+        << "SAVE opens no popup";
+    ASSERT_TRUE(Click(rig.window, kSaveConfirm));
+    juce::Image question;
+    EXPECT_FALSE(WaitForArea(
+                     rig.host,
+                     [&](const juce::Image& look) { return MenuArea(popup, look, kOverwriteQuestion); },
+                     question)
+                     .isEmpty())
+        << "SAVE offered a name no preset has";
+    ASSERT_TRUE(Click(rig.window, kOverwriteOk));
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::filesystem::last_write_time(renamed) != written; }, kEditorPaintLimit))
+        << "the renamed preset was not saved";
+    EXPECT_FALSE(std::filesystem::exists(user / "WM Bank" / "Beta Slow"));
+
+    // A script's load with the browser open, then a second rename.
+    ASSERT_EQ(rig.Ask("load \"Init\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Init"));
+    ASSERT_EQ(rig.Ask("load \"Beta Renamed\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Beta Renamed"));
+    RenameInInfoPanel(rig, "Beta Again");
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::filesystem::exists(user / "WM Bank" / "Beta Again"); }, kEditorPaintLimit))
+        << "the second rename did not take";
+    ExpectEveryViewShows(rig, "Beta Again", "WM Bank", 3);
+
+    // The bank renamed through its row's menu in BANKS.
+    ASSERT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "WM Bank has no menu";
+    juce::Image before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kRenameBankEntry));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBankQuestion)) << "Rename asks no name";
+    ASSERT_TRUE(Click(rig.window, kBankQuestionField));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Moved Bank"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::filesystem::exists(user / "Moved Bank" / "Beta Again"); }, kEditorPaintLimit))
+        << "the bank was not renamed";
+    ExpectEveryViewShows(rig, "Beta Again", "Moved Bank", 3);
+    rig.host.CloseEditor();
+}
+
+// The tags under the information: All Sounds, Liked and the tags' rows.
+const juce::Point<int> kAllSounds{1054, 537};
+const juce::Point<int> kLikedTag{1054, 558};
+const juce::Rectangle<int> kTagRows{936, 530, 236, 100};
+// The browser's CLOSE, an empty stretch of the list and the chips of
+// Lead's tile in the browser's types.
+const juce::Point<int> kBrowserClose{1141, 80};
+const juce::Rectangle<int> kLeadChips{30, 514, 205, 32};
+const juce::Point<int> kEmptyList{590, 600};
+
+// Every heart, tag and filter view follows the marks and filters, whichever
+// control set them: the list's hearts after the bar's heart with the
+// browser open; the tags after Liked and All Sounds; TYPES after a liked
+// filter and the bar's arrow through it, then the list's Alt+Ctrl+L (every
+// type with its subtypes, as in a fresh editor).
+TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+
+    // Two user presets liked with the bar's heart while the browser shows
+    // them, rows 8 and 9 in name order (after Glass Choir): their hearts
+    // show at once, as the list shows them when it opens again.
+    for (const char* name : {"Heart One", "Heart Two"})
+        ASSERT_EQ(rig.Ask(std::string("saveas \"WM Bank\" \"") + name + "\""), "saved");
+    // Each loaded by a script, then the bar's heart clicked.
+    const auto clickEachHeart = [&]
+    {
+        for (const char* name : {"Heart One", "Heart Two"})
+        {
+            ASSERT_EQ(rig.Ask(std::string("load \"") + name + "\""), "");
+            ASSERT_TRUE(rig.WaitForPlaying(name));
+            rig.Settled();
+            ASSERT_TRUE(Click(rig.window, kHeart));
+        }
+    };
+    clickEachHeart();
+    ASSERT_TRUE(rig.WaitForLiked("Heart One\nHeart Two\n")) << rig.Liked();
+    const juce::Image hearts = rig.Settled();
+    rig.ToggleBrowser();
+    rig.ToggleBrowser();
+    for (const int row : {8, 9})
+    {
+        const juce::Rectangle<int> unlike = UnlikeArea(hearts, rig.frame, HeartCell(row))
+                                                .getUnion(UnlikeArea(rig.frame, hearts, HeartCell(row)));
+        EXPECT_TRUE(unlike.isEmpty()) << "row " << row << "'s heart differs from the reopened list's";
+    }
+    EXPECT_GT(LitPixels(hearts, HeartCell(8)), 10) << "Heart One shows no heart";
+    if (HasFailure())
+        WritePng(hearts, "/tmp/MorvEditorViews-hearts.png");
+    clickEachHeart();
+    ASSERT_TRUE(rig.WaitForLiked("")) << rig.Liked();
+
+    // Liked, then All Sounds: every preset listed and no tag left lit.
+    ASSERT_EQ(rig.Ask("load \"Hypersaw\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Hypersaw"));
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kHeart));
+    ASSERT_TRUE(rig.WaitForLiked("Hypersaw\n")) << rig.Liked();
+    const juce::Image untagged = rig.Settled();
+    juce::Image frame = untagged;
+    ASSERT_TRUE(Click(rig.window, kLikedTag));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "Liked lists nothing else";
+    rig.Settled();
+    frame = rig.host.WaitForEditorFrame(kEditorPaintLimit);
+    ASSERT_TRUE(Click(rig.window, kAllSounds));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "All Sounds lists nothing else";
+    const juce::Image all = rig.Settled();
+    const juce::Rectangle<int> lit =
+        UnlikeArea(all, untagged, kTagRows).getUnion(UnlikeArea(untagged, all, kTagRows));
+    EXPECT_TRUE(lit.isEmpty()) << "a tag stays lit at " << lit.toString();
+    if (!lit.isEmpty())
+        WritePng(all, "/tmp/MorvEditorViews-all-sounds.png");
+
+    // Liked chosen, the browser closed; the bar's arrow from Glass Choir
+    // steps through the liked list to Hypersaw; the browser opened again
+    // shows TYPES of the liked presets; the list clicked and Alt+Ctrl+L.
+    frame = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kLikedTag));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "Liked lists nothing else";
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kBrowserClose));
+    ASSERT_EQ(rig.Ask("load \"Glass Choir\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Glass Choir"));
+    rig.frame = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kNextArrow));
+    ASSERT_TRUE(rig.WaitForPlaying("Hypersaw")) << rig.Playing();
+    rig.frame = rig.Settled();
+    rig.ToggleBrowser();
+    ASSERT_TRUE(Click(rig.window, kEmptyList));
+    frame = rig.Settled();
+    ASSERT_TRUE(Xdotool({"key", "ctrl+alt+l"}));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserList)) << "Alt+Ctrl+L lists nothing else";
+    const juce::Image unfiltered = rig.Settled();
+    EXPECT_GT(LitPixels(unfiltered, kLeadChips), 40) << "Lead lists no subtypes";
+    rig.frame = unfiltered;
+    rig.ToggleBrowser();
+    rig.host.CloseEditor();
+    rig.Open();
+    for (const auto& [area, what] : {std::pair{kBrowserTypes, "types"}, std::pair{kTagRows, "tags"}})
+    {
+        const juce::Rectangle<int> unlike =
+            UnlikeArea(unfiltered, rig.frame, area, 2).getUnion(UnlikeArea(rig.frame, unfiltered, area, 2));
+        EXPECT_TRUE(unlike.isEmpty()) << what << " differ from a fresh editor's at " << unlike.toString();
+        if (!unlike.isEmpty())
+        {
+            WritePng(unfiltered, std::string("/tmp/MorvEditorViews-") + what + ".png");
+            WritePng(rig.frame, std::string("/tmp/MorvEditorViews-") + what + "-fresh.png");
+        }
+    }
     rig.host.CloseEditor();
 }
 

@@ -942,6 +942,13 @@ unsigned long Vst3Host::EditorWindow() const
 
 void Vst3Host::WriteEditorSnapshot(const std::string& path, std::chrono::milliseconds limit)
 {
+    // The engine plays first, as under a running audio engine: what it
+    // reports of the loaded sound (the spread display) is in the plug-in
+    // when the editor opens, so the picture shows the sound, not an engine
+    // that never ran.
+    RenderSettings lead;
+    lead.seconds = kSnapshotLeadSeconds;
+    Render(juce::MidiMessageSequence(), lead, [](const juce::AudioBuffer<float>&, int) {});
     OpenEditor();
     const juce::Image frame = WaitForEditorFrame(limit);
     CloseEditor();

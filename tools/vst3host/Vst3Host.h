@@ -202,8 +202,10 @@ public:
     // look that differs from the host's black fill or, with settled, the
     // first such look that the next one repeats. Throws after limit.
     juce::Image WaitForEditorFrame(std::chrono::milliseconds limit, bool settled = true);
-    // Opens the editor, waits for its settled frame, writes it as PNG and
-    // closes the editor.
+    // Plays kSnapshotLeadSeconds of silence (the engine reports what the
+    // editor shows of the sound), opens the editor, waits for its settled
+    // frame, writes it as PNG and closes the editor.
+    static constexpr double kSnapshotLeadSeconds = 0.25;
     void WriteEditorSnapshot(const std::string& path, std::chrono::milliseconds limit);
     // A descriptor that becomes readable once the user closed the editor's
     // window (-1 while no editor is open); the editor stays open until

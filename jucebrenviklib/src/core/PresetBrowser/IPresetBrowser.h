@@ -29,6 +29,9 @@ public:
     // Lights the row (none below 0), telling the browser's listeners when
     // notify.
     virtual void SetSelectedRow(int /*row*/, bool /*notify*/) {}
+    // The preset of the controller's row is liked, or no longer: its row
+    // shows it.
+    virtual void ShowRowLiked(int /*row*/, bool /*liked*/) {}
     // The search field shows no text, and the controller searches none.
     virtual void ClearSearchField() {}
     // A filter item's information, with where the item sits in its row;

@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
+#include "wrapperlib/src/core/VST3/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -58,6 +59,34 @@ void ShowBankDeletion(PresetBrowserController& browser, const BankDeleteTask* de
         const BankArchiveTask::Progress progress = deletion->GetProgress();
         view->ShowBankDeletion(deletion->GetBank(), progress.done, progress.total);
     }
+}
+
+// The presets of a renamed bank: the undo steps that load them, and the
+// current preset when it is one of them, follow the bank's new name. True
+// when the current preset moved.
+bool FollowMovedPresets(PresetBrowserController& browser,
+                        const std::vector<std::pair<PresetDataId, std::string>>& moved,
+                        const std::string& bankName)
+{
+    WrapperLib::PresetManager* presets = browser.GetPresetManager();
+    if (presets == nullptr)
+        return false;
+    bool currentMoved = false;
+    for (const auto& [id, path] : moved)
+    {
+        const PresetDataId& current = presets->GetCurrentPreset().id;
+        const bool isCurrent = current.name == id.name && current.pack == id.pack && !current.isFactory &&
+                               current.instrumentId == id.instrumentId;
+        PresetDataId renamed = isCurrent ? current : id;
+        renamed.pack = bankName;
+        presets->FollowPresetMove(id, renamed, path, isCurrent);
+        if (!isCurrent)
+            continue;
+        currentMoved = true;
+        if (PresetBrowserModel* model = browser.GetModel())
+            model->SetCurrentPresetId(renamed, path, -1);
+    }
+    return currentMoved;
 }
 
 } // namespace
@@ -192,6 +221,8 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
         }
     }
     std::vector<std::pair<std::string, std::string>> paths;
+    // The presets that move, as they were called and where they go.
+    std::vector<std::pair<PresetDataId, std::string>> moved;
     for (PresetDataId& id : presets)
     {
         id.isFactory = false;
@@ -204,6 +235,7 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
             paths.emplace_back(stored, (canonicalOld.parent_path() / newName /
                                         fs::weakly_canonical(stored).lexically_relative(canonicalOld))
                                            .string());
+            moved.emplace_back(id, paths.back().second);
         }
     }
 
@@ -227,7 +259,11 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
         mModel->UpdatePresetFilePath(from, to);
     mModel->GetDatabase()->execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0",
                                    {newName, oldName});
+    const bool currentMoved = FollowMovedPresets(*this, moved, newName);
     RefreshAfterBankChange(*this);
+    // The views of the sound show its bank's new name, as after a load.
+    if (currentMoved && mPresetManager != nullptr)
+        mPresetManager->NotifyPresetLoadedNow();
     return true;
 }
 

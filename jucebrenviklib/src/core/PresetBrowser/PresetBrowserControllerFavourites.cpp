@@ -2,6 +2,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 
@@ -49,14 +50,18 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
     if (updateDatabase)
         mModel->SetPresetsFavorite({key}, favourite);
     std::vector<PresetListEntry>& rows = mModel->rows;
-    if (index >= 0 && static_cast<size_t>(index) < rows.size())
-        rows[static_cast<size_t>(index)].id.isFavorite = favourite;
-    else
+    if (index < 0 || static_cast<size_t>(index) >= rows.size())
     {
         const auto entry = std::find_if(rows.begin(), rows.end(),
                                         [key](const PresetListEntry& row) { return row.key == key; });
-        if (entry != rows.end())
-            entry->id.isFavorite = favourite;
+        index = entry != rows.end() ? static_cast<int32_t>(entry - rows.begin()) : -1;
+    }
+    if (index >= 0)
+    {
+        rows[static_cast<size_t>(index)].id.isFavorite = favourite;
+        // Whichever control changed the mark, the list's heart shows it.
+        if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
+            browser->ShowRowLiked(index, favourite);
     }
     if (mModel->currentPresetPath == path)
         mModel->currentPresetId.isFavorite = favourite;

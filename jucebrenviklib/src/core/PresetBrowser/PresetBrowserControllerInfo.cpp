@@ -179,14 +179,20 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
         BRENVIK_LOG("Preset", kLogError, "Error Can't read preset File ", oldPath.string());
         return false;
     }
+    const PresetDataId before = preset.id;
     if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
         preset.id.isFactory = true;
     const bool hidden =
         QueryFirstText(mModel.get(), "SELECT hide_in_browser FROM Preset_Id WHERE key_id = ?", {key}) == "1";
     std::error_code error;
-    const bool isCurrent =
-        !hidden && !mModel->currentPresetPath.empty() && fs::exists(mModel->currentPresetPath, error) &&
-        fs::weakly_canonical(mModel->currentPresetPath, error) == fs::weakly_canonical(oldPath, error);
+    // The sound that plays, also while the list holds no row of it (a
+    // filter hides it).
+    const std::string& currentPath =
+        mPresetManager != nullptr && !mPresetManager->GetCurrentPresetPath().empty()
+            ? mPresetManager->GetCurrentPresetPath()
+            : mModel->currentPresetPath;
+    const bool isCurrent = !hidden && !currentPath.empty() && fs::exists(currentPath, error) &&
+                           fs::weakly_canonical(currentPath, error) == fs::weakly_canonical(oldPath, error);
     const bool multiple = mListState.GetSelectedRows().size() > 1;
 
     fs::path destination = fs::weakly_canonical(oldPath, error);
@@ -254,11 +260,9 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
     if (moved)
         RemoveFileIfExists(oldPath.string());
     if (isCurrent)
-    {
         mModel->SetCurrentPresetId(preset.id, destination.string(), -1);
-        if (mPresetManager != nullptr)
-            mPresetManager->SetCurrentPresetId(preset.id, kProductInstrumentKey);
-    }
+    if (mPresetManager != nullptr)
+        mPresetManager->FollowPresetMove(before, preset.id, destination.string(), isCurrent);
     uint64_t saveTime = preset.id.timeLastSave;
     try
     {

@@ -453,6 +453,12 @@ void PresetBrowser::UpdateResultListToCurrentPreset()
     OnSelectionChanged(row < 0 ? std::vector<int>() : std::vector<int>{row});
 }
 
+void PresetBrowser::ShowRowLiked(int row, bool liked)
+{
+    if (mResultList != nullptr)
+        mResultList->ShowRowLiked(row, liked);
+}
+
 void PresetBrowser::SetSelectedRow(int row, bool notify)
 {
     if (mResultList == nullptr)

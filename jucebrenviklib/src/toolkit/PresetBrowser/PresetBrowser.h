@@ -45,6 +45,7 @@ public:
     PresetBrowserResultListHeader* GetResultHeader() const { return mResultHeader; }
 
     void SetSelectedRow(int row, bool notify) override;
+    void ShowRowLiked(int row, bool liked) override;
     void RefreshResultList(bool selectCurrent) override;
     void UpdateResultListToCurrentPreset();
     void ClearSearchField() override;

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
@@ -538,7 +539,16 @@ bool PresetInfoViewer::SaveChanges()
         mController->UpdatePresetInfo(edited, key, characteristics);
     mController->UpdateSmartFilledControllers(false);
     mController->FilterPresetList({.refilter = true, .revealCurrent = !multiple});
+    // The views of the sound (the bar's name, the lit row, this panel)
+    // follow a rename or a move as they follow a load.
+    if (!multiple)
+        mPresetManager.NotifyPresetLoadedNow();
     UpdateInfo();
+    // The keys go back to the list, as after a choice made in it.
+    if (hasKeyboardFocus(true))
+        if (auto* browser = dynamic_cast<PresetBrowser*>(mController->GetBrowserComponent()))
+            if (browser->GetResultList() != nullptr)
+                browser->GetResultList()->ShowAndFocus();
     return true;
 }
 

@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/FontFileNames.h"
+#include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 
@@ -58,18 +59,6 @@ std::vector<SResultListColumn> ColumnsFor(PresetsResultList::ColumnsToDisplay co
         result[index].justification = layout[index].justification;
     }
     return result;
-}
-
-// The type or subtype key cut out of a "Type > Subtype" text.
-std::string KeyText(const std::string& text, bool subtype)
-{
-    if (subtype)
-    {
-        const size_t at = text.find("> ");
-        return at == std::string::npos ? std::string() : text.substr(at + 2);
-    }
-    const size_t at = text.find(" >");
-    return at == std::string::npos ? text : text.substr(0, at);
 }
 
 } // namespace
@@ -198,18 +187,13 @@ void PresetsResultList::SetRowsLiked(const std::vector<int>& rows, bool value)
     NotifyLiked(changed);
 }
 
-void PresetsResultList::SetPresetLiked(const std::string& name, const std::string& typeKey,
-                                       const std::string& subtypeKey, bool value)
+void PresetsResultList::ShowRowLiked(int row, bool value)
 {
-    const bool bySubtype = !subtypeKey.empty();
-    const std::string& wanted = bySubtype ? subtypeKey : typeKey;
-    for (SBrowserRow& row : mRows)
-        if (row.mFirstText == name && KeyText(row.mSecondText, bySubtype) == wanted)
-        {
-            row.mFavourite = value;
-            repaint();
-            return;
-        }
+    SBrowserRow* found = GetMutableRow(row);
+    if (found == nullptr || found->mFavourite == value)
+        return;
+    found->mFavourite = value;
+    repaint();
 }
 
 // ---- Deleting ----
@@ -583,11 +567,7 @@ bool PresetsResultList::HandleKey(const juce::KeyPress& key)
         return true;
     }
     // Command with a digit toggles that tag on the selection.
-    const int code = key.getKeyCode();
-    const int digit = code >= '1' && code <= '9' ? code - '0'
-                      : code >= juce::KeyPress::numberPad1 && code <= juce::KeyPress::numberPad9
-                          ? code - juce::KeyPress::numberPad0
-                          : 0;
+    const int digit = KeyPressDigit(key);
     if (command && digit > 0 && !mSelection.empty())
     {
         ToggleTagByIndex(digit - 1, BuildPresetSelectionInfo(mSelection));

@@ -101,9 +101,9 @@ public:
     virtual int GetCurrentPresetRow() const { return -1; }
     virtual PresetDataId GetPresetDataId(int row) const;
     virtual void SetRowsLiked(const std::vector<int>& rows, bool value);
-    // The controller's answer: the row of that name and type or subtype.
-    void SetPresetLiked(const std::string& name, const std::string& typeKey, const std::string& subtypeKey,
-                        bool value);
+    // The controller's answer: the row's mark drawn as the preset has it
+    // now, telling no listener (the mark is stored already).
+    void ShowRowLiked(int row, bool value);
     void UpdatePresetCountText();
     // The texts of the delete confirmation for count presets.
     static std::string DeleteTitle(size_t count);

@@ -438,6 +438,19 @@ void SmartFilledTypes::ConfigureItem(EditableButton* item, const std::string& na
         mGroups.erase(found);
         found = mGroups.end();
     }
+    // One panel a type: another button's, left from a listing that showed
+    // the type there, goes; else taking the type's list over would empty
+    // that panel, which a later listing may show again.
+    for (auto other = mGroups.begin(); other != mGroups.end();)
+    {
+        if (other->first == item || other->second.panel->getName() != panelName)
+        {
+            ++other;
+            continue;
+        }
+        ReleaseGroup(other->second);
+        other = mGroups.erase(other);
+    }
     if (found == mGroups.end())
     {
         // The chips keep their proportions (40 high for a 29-pixel text) at

@@ -320,12 +320,23 @@ TEST_F(SmartFilledViewTest, ATypeTileListsItsSubtypesUnderItsTitleAndTheKeysMove
     EXPECT_TRUE(view.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
     EXPECT_EQ(list->GetFocusedIndex(), 0u);
 
-    // A button that shows another type drops the former type's panel.
+    // A button that shows another type drops the former type's panel; a
+    // type has one panel, so the button that showed Keys before loses its.
     view.SetItems({"Keys"}, {.clear = true});
     EXPECT_EQ(subtypes.GetTypeGroupView("Bass"), nullptr);
     ASSERT_NE(view.GetSubtypeList(bass), nullptr);
     EXPECT_EQ(Labels(*view.GetSubtypeList(bass)), SmartNames{"Bells"});
-    EXPECT_FALSE(view.GetSubtypePanel(view.GetItemButtons()[1].get())->isVisible());
+    EXPECT_EQ(view.GetSubtypePanel(view.GetItemButtons()[1].get()), nullptr);
+    // Both types again (as after a filter that listed Keys alone): each
+    // panel holds its type's chips.
+    view.SetItems({"Bass", "Keys"}, {.clear = true});
+    for (size_t index = 0; index < view.GetCount(); ++index)
+    {
+        const EditableButton* item = view.GetItemButtons()[index].get();
+        const SmartFilledComponent* chips = view.GetSubtypeList(item);
+        ASSERT_NE(chips, nullptr);
+        EXPECT_TRUE(view.GetSubtypePanel(item)->isParentOf(chips)) << item->GetFullText();
+    }
 }
 
 // A browser view that records what the filter lists tell it.

@@ -268,6 +268,15 @@ bool TagsListComponent::IsItemSelected(int index) const
     return false;
 }
 
+void TagsListComponent::UpdateItemsSelection()
+{
+    UserPresetsViewBase::UpdateItemsSelection();
+    // Whichever control left the liked presets (All Sounds, a tag, the
+    // keyboard's shortcut), their button no longer stays lit.
+    if (auto* liked = dynamic_cast<Button*>(mLikedButton.getComponent()))
+        liked->SetToggleState(mTags.GetCurrentTag() == LikedTagName);
+}
+
 void TagsListComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                                 const juce::MouseEvent& e)
 {

@@ -61,6 +61,8 @@ public:
     void FocusResultList() override;
 
     bool IsItemSelected(int index) const override;
+    // The rows, and the liked presets' button, lit while their presets show.
+    void UpdateItemsSelection() override;
     void OnItemClicked(int index) override;
     void OnItemMenuRequested(DeclarativeUI::SmartComponent* item) override;
 

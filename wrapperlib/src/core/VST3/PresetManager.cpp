@@ -823,6 +823,50 @@ std::string PresetManager::GetPresetName(const JuceBrenvikLib::PresetFileContent
     return index < content.mPreset.children.size() ? content.mPreset.children[index].name : std::string();
 }
 
+void PresetManager::FollowPresetMove(const JuceBrenvikLib::PresetDataId& from,
+                                     const JuceBrenvikLib::PresetDataId& to, const std::string& path,
+                                     bool current)
+{
+    if (current)
+    {
+        SetCurrentPresetId(to, ControllerDescriptors::kProductInstrumentId);
+        // The list lights the file, the arrows step from it and a save goes
+        // there.
+        currentPresetPath = path;
+    }
+    if (mController == nullptr)
+        return;
+    const auto same = [](const JuceBrenvikLib::PresetDataId& a, const JuceBrenvikLib::PresetDataId& b)
+    {
+        return a.name == b.name && a.pack == b.pack && a.isFactory == b.isFactory &&
+               a.instrumentId == b.instrumentId;
+    };
+    // A side that loaded the preset loads its copy under the new identity.
+    const auto follow = [&](const PresetUndoableChange::Content& content) -> PresetUndoableChange::Content
+    {
+        if (!same(content->mPreset.id, from))
+            return content;
+        auto moved = std::make_shared<JuceBrenvikLib::PresetFileContent>(*content);
+        moved->mPreset.id.name = to.name;
+        moved->mPreset.id.pack = to.pack;
+        moved->mPreset.id.isFactory = to.isFactory;
+        return moved;
+    };
+    mController->GetUndo().GetUndoSystem().ForEachChange(
+        [&](UndoableChange& change)
+        {
+            auto* load = dynamic_cast<PresetUndoableChange*>(&change);
+            if (load == nullptr)
+                return false;
+            PresetUndoableChange::Content before = follow(load->GetBefore());
+            PresetUndoableChange::Content after = follow(load->GetAfter());
+            if (before == load->GetBefore() && after == load->GetAfter())
+                return false;
+            load->ReplaceContents(std::move(before), std::move(after));
+            return true;
+        });
+}
+
 void PresetManager::CancelPendingLoad()
 {
     // A restored state is newer than a waiting second step.

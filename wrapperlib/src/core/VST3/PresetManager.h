@@ -208,6 +208,13 @@ public:
     JuceBrenvikLib::PresetBrowserModel* GetPresetDatabase() override;
     void UpdatePresetBrowserLists() override;
     void NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset) override;
+    // A preset was renamed or moved to another bank (from its identity then
+    // to the one it has now, its file at path): the undo steps that load it
+    // load it under its new identity, and name it so; when it is the sound
+    // that plays (current), the current preset's identity and file follow.
+    // Tells no listener.
+    void FollowPresetMove(const JuceBrenvikLib::PresetDataId& from, const JuceBrenvikLib::PresetDataId& to,
+                          const std::string& path, bool current);
     // Installs a new browser controller, deleting the one it replaces.
     void SetBrowserController(std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller)
     {

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/UndoSystem.h"
 #include "wrapperlib/src/core/actions/fixtures/ActionRig.h"
 
 namespace Brenvik::WrapperLib
@@ -90,6 +91,45 @@ TEST(PresetManagerTest, EditorActionsSeeTheControllersLoadingFlagAndUndoHistory)
             rig.controller.GetHostState().ExchangePresetLoading(true);
             EXPECT_TRUE(manager->IsLoadingPreset());
             rig.controller.GetHostState().ExchangePresetLoading(false);
+        });
+}
+
+// The playing preset renamed and moved to another bank after it loaded: it
+// is current under its new name and file, and the undo step of that load
+// loads it under its new name and bank, and says so; a step's side of
+// another preset stays as it was.
+TEST(PresetManagerTest, TheUndoStepsOfARenamedPresetLoadItUnderItsNewIdentity)
+{
+    fixture::ActionRig rig;
+    rig.Run(
+        [&]
+        {
+            PresetManager presets(&rig.controller);
+            UndoSystem& undo = rig.controller.GetUndo().GetUndoSystem();
+            const auto content = [](const std::string& name, const std::string& bank, bool factory)
+            {
+                auto made = std::make_shared<JuceBrenvikLib::PresetFileContent>();
+                made->mPreset.id = JuceBrenvikLib::PresetDataId(name, bank, "Template", "User", 0);
+                made->mPreset.id.isFactory = factory;
+                return made;
+            };
+            undo.AddChange(std::make_unique<PresetUndoableChange>(presets, content("Init", "Factory", true),
+                                                                  content("Beta Slow", "WM Bank", false),
+                                                                  false, false, 0));
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
+            ASSERT_EQ(undo.GetTransactionName(1), "Preset Load : Beta Slow");
+
+            presets.FollowPresetMove(content("Beta Slow", "WM Bank", false)->mPreset.id,
+                                     content("Beta Renamed", "Moved Bank", false)->mPreset.id,
+                                     "/presets/Moved Bank/Beta Renamed", /*current=*/true);
+            EXPECT_EQ(presets.GetCurrentPreset().id.name, "Beta Renamed");
+            EXPECT_EQ(presets.GetCurrentPresetPath(), "/presets/Moved Bank/Beta Renamed");
+            EXPECT_EQ(undo.GetTransactionName(1), "Preset Load : Beta Renamed");
+            const auto& load =
+                dynamic_cast<const PresetUndoableChange&>(*undo.GetTransaction(0).mChanges.front());
+            EXPECT_EQ(load.GetAfter()->mPreset.id.pack, "Moved Bank");
+            EXPECT_EQ(load.GetBefore()->mPreset.id.name, "Init");
+            EXPECT_EQ(load.GetBefore()->mPreset.id.pack, "Factory");
         });
 }
 

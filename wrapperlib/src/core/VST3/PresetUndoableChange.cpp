@@ -13,6 +13,20 @@ PresetUndoableChange::PresetUndoableChange(IPresetUndoManager& manager, Content 
 {
     if (mBefore == nullptr || mAfter == nullptr)
         throw std::invalid_argument("A preset undo step needs the content before and after the load");
+    Describe();
+}
+
+void PresetUndoableChange::ReplaceContents(Content before, Content after)
+{
+    if (before == nullptr || after == nullptr)
+        throw std::invalid_argument("A preset undo step needs the content before and after the load");
+    mBefore = std::move(before);
+    mAfter = std::move(after);
+    Describe();
+}
+
+void PresetUndoableChange::Describe()
+{
     const std::string name = mManager->GetPresetName(*mAfter, mPart);
     mDescription =
         mPart > 0 ? "Preset Load (Part " + std::to_string(mPart) + ") : " + name : "Preset Load : " + name;

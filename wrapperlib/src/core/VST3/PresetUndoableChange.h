@@ -57,8 +57,15 @@ public:
     bool Undo() override;
 
     int32_t GetPart() const { return mPart; }
+    const Content& GetBefore() const { return mBefore; }
+    const Content& GetAfter() const { return mAfter; }
+    // The sides' new contents (a preset they load was renamed or moved);
+    // the description names the loaded preset as it is called now.
+    void ReplaceContents(Content before, Content after);
 
 private:
+    void Describe();
+
     void Load(const JuceBrenvikLib::PresetFileContent& content, bool markModified);
 
     IPresetUndoManager* mManager;

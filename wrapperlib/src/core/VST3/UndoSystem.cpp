@@ -286,6 +286,16 @@ void UndoSystem::DestroyTransactionsFrom(size_t first)
         mTransactions.pop_back();
 }
 
+void UndoSystem::ForEachChange(const std::function<bool(UndoableChange&)>& visit)
+{
+    bool changed = false;
+    for (const std::unique_ptr<UndoTransaction>& transaction : mTransactions)
+        for (const std::unique_ptr<UndoableChange>& change : transaction->mChanges)
+            changed = visit(*change) || changed;
+    if (changed)
+        NotifyListeners();
+}
+
 void UndoSystem::NotifyListeners()
 {
     // A listener may remove itself or another one while being told.

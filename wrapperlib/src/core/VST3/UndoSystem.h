@@ -96,6 +96,9 @@ public:
     // Drops the transactions whose changes all merged back to nothing, once
     // no parameter is under edit.
     void RemoveEmptyTransactions();
+    // Every recorded change, oldest first. When visit answers true for one
+    // (it changed what the history shows), the listeners are told once.
+    void ForEachChange(const std::function<bool(UndoableChange&)>& visit);
 
     // Listeners are not owned; adding one twice or removing an absent one has
     // no effect.

@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
@@ -222,6 +223,10 @@ bool ControllerEditor::BuildTreeForView(JucedBaseView& view)
     if (mTreeReleased)
         return false;
     const ViewBusyScope busy(mController);
+    // The view shows the sound as the engine last reported it (its spread,
+    // say) from its first paint, not from the reports' next turn.
+    if (ProcessDataManager* processData = mController.GetProcessDataManager())
+        processData->timerCallback();
     bool built = mViewComponent != nullptr && GetUIBuilder(0) != nullptr;
     if (!built)
     {

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/SoundStore.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
+#include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/X11EventPump.h"
@@ -45,19 +46,6 @@ JuceBrenvikLib::PresetBrowserController& KeyCommandBrowser(UIBuilder& builder)
 bool IsKeyLetter(int32_t keyCode, char letter)
 {
     return keyCode > 0 && keyCode < 0x80 && std::toupper(keyCode) == letter;
-}
-
-// The digit 1 to 9 of the main row or of the number pad; 0 for another key.
-int32_t KeyCommandDigit(int32_t keyCode)
-{
-    if (keyCode >= '1' && keyCode <= '9')
-        return keyCode - '0';
-    for (int32_t digit = 1; digit <= 9; ++digit)
-    {
-        if (keyCode == juce::KeyPress::numberPad0 + digit)
-            return digit;
-    }
-    return 0;
 }
 
 std::string UndoKeyMessage(const std::string& transactionName, const char* suffix)
@@ -115,7 +103,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
             KeyCommandBrowser(*builder).ShowAllPresets();
         return true;
     }
-    if (const int32_t digit = KeyCommandDigit(keyCode); digit != 0 && alt && command)
+    if (const int32_t digit = JuceBrenvikLib::KeyPressDigit(key); digit != 0 && alt && command)
     {
         if (builder != nullptr && mController != nullptr &&
             !JuceBrenvikLib::IsEffectInstrument(mController->GetParameters().GetSlotInstrumentId(0)))

@@ -247,7 +247,8 @@ TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
 }
 
 // The X symbols a key passed to the host is sent as: XK_s, XK_Return,
-// XK_Left, XK_F5, XK_KP_Add, a Unicode character's; a media key has none.
+// XK_Left, XK_F5, XK_KP_Add, XK_8, a Unicode character's; a media key has
+// none.
 TEST(HostKeySymbolTest, EveryKindOfKeyCodeHasItsXSymbol)
 {
     const struct
@@ -267,6 +268,8 @@ TEST(HostKeySymbolTest, EveryKindOfKeyCodeHasItsXSymbol)
         {juce::KeyPress(juce::KeyPress::leftKey), 0xFF51},
         {juce::KeyPress(juce::KeyPress::F5Key), 0xFFC2},
         {juce::KeyPress(juce::KeyPress::numberPadAdd), 0xFFAB},
+        // Ctrl+8 as X gives it: the delete character.
+        {juce::KeyPress(0x7F, juce::ModifierKeys::ctrlModifier, 0x7F), 0x38},
         {juce::KeyPress(0x20AC), 0x010020AC},
         {juce::KeyPress(juce::KeyPress::playKey), 0},
         {juce::KeyPress(), 0},

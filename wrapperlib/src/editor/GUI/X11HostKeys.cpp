@@ -33,6 +33,9 @@ unsigned long HostKeySymbol(const juce::KeyPress& key)
     }
     if (code <= 0)
         return 0;
+    // X gives Ctrl+8 as the delete character; the host gets the 8.
+    if (code == kDeleteCharacter && key.getModifiers().isCtrlDown())
+        return '8';
     // Return, Escape, Backspace and Tab come as their control characters.
     if (code < kFirstPrintable || code == kDeleteCharacter)
         return kFunctionKeys | static_cast<unsigned long>(code);
