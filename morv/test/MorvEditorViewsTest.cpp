@@ -130,24 +130,48 @@ public:
         return names;
     }
 
+    // A right click at a point and the menu it opens, below and right of
+    // it within size; false when none came.
+    bool OpenMenuAt(juce::Point<int> at, juce::Point<int> size)
+    {
+        return !OpenMenu(host, {at.x, at.y, size.x, size.y},
+                         [&]
+                         {
+                             return Xdotool({"mousemove", "--window", window, std::to_string(at.x),
+                                             std::to_string(at.y), "click", "3"});
+                         })
+                    .isEmpty();
+    }
+
     // A row's context menu: Add To Playlist, then the first playlist in its
     // submenu, as a person's pointer goes.
     void AddToFirstPlaylist(int row)
     {
         const juce::Point<int> at = ListRow(row);
-        ASSERT_FALSE(OpenMenu(host, {at.x, at.y, 300, 240},
-                              [&]
-                              {
-                                  return Xdotool({"mousemove", "--window", window, std::to_string(at.x),
-                                                  std::to_string(at.y), "click", "3"});
-                              })
-                         .isEmpty())
-            << "no menu on the row";
+        ASSERT_TRUE(OpenMenuAt(at, {300, 240})) << "no menu on the row";
         const juce::Point<int> entry = at + juce::Point<int>(53, 153);
         juce::Image unlit = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
         ASSERT_TRUE(Move(window, entry));
         ASSERT_TRUE(WaitForChangeIn(host, unlit, {entry.x - 20, entry.y - 3, 40, 6}));
         ASSERT_TRUE(ChooseMenuEntry(host, window, at + juce::Point<int>(173, 153)));
+    }
+
+    // A playlist made with NEW and its OK, the list's second and third
+    // presets added to it; from frame, the browser open.
+    void FillFirstPlaylist()
+    {
+        juce::Image before = frame;
+        ASSERT_TRUE(Click(window, kNewPlaylist));
+        ASSERT_TRUE(WaitForChangeIn(host, before, kPlaylistName)) << "NEW asks no name";
+        ASSERT_TRUE(Click(window, kPlaylistNameOk));
+        ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return FirstPlaylist() == "Playlist 1;Song 1;"; },
+                                              kEditorPaintLimit))
+            << FirstPlaylist();
+        AddToFirstPlaylist(1);
+        AddToFirstPlaylist(2);
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return FirstPlaylist() == "Playlist 1;Song 1;Acid Line;Bell Tines;"; }, kEditorPaintLimit))
+            << FirstPlaylist();
     }
 
     // The liked presets, as the database holds them.
@@ -279,20 +303,8 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
         {"a program change", "Hypersaw",
          [](ViewsRig& r)
          {
-             juce::Image before = r.frame;
-             ASSERT_TRUE(Click(r.window, kNewPlaylist));
-             ASSERT_TRUE(WaitForChangeIn(r.host, before, kPlaylistName)) << "NEW asks no name";
-             ASSERT_TRUE(Click(r.window, kPlaylistNameOk));
-             ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return r.FirstPlaylist() == "Playlist 1;Song 1;"; },
-                                                   kEditorPaintLimit))
-                 << r.FirstPlaylist();
-             r.AddToFirstPlaylist(1);
-             r.AddToFirstPlaylist(2);
-             ASSERT_TRUE(Brenvik::testing::WaitFor(
-                 [&] { return r.FirstPlaylist() == "Playlist 1;Song 1;Acid Line;Bell Tines;"; },
-                 kEditorPaintLimit))
-                 << r.FirstPlaylist();
-             before = r.Settled();
+             r.FillFirstPlaylist();
+             juce::Image before = r.Settled();
              ASSERT_TRUE(Click(r.window, kFirstPlaylist));
              ASSERT_TRUE(WaitForChangeIn(r.host, before, kBrowserList)) << "the playlist does not open";
              r.host.SetParameter("VST_ProgramChange_0", 0.0f);
@@ -494,15 +506,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
         WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
     }
     // A user bank's row has its menu (delete, rename, export the bank).
-    EXPECT_FALSE(OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
-                          [&]
-                          {
-                              return Xdotool({"mousemove", "--window", rig.window,
-                                              std::to_string(kUserBankRow.x), std::to_string(kUserBankRow.y),
-                                              "click", "3"});
-                          })
-                     .isEmpty())
-        << "Brass Bank has no menu";
+    EXPECT_TRUE(rig.OpenMenuAt(kUserBankRow, {240, 90})) << "Brass Bank has no menu";
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
 
     // Every subtype of a type shows, on as many lines as its names take:
@@ -725,15 +729,7 @@ TEST(MorvEditorLibraryTest, ABanksExportFromItsMenuWritesAnArchiveThatImportsBac
     ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBrowserBanks)) << "BANKS shows no new bank";
     // The home has no documents folder: the dialog opens on one that is there.
     const std::string archive = rig.home.Path() + "/Solo Bank.bank";
-    ASSERT_FALSE(OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
-                          [&]
-                          {
-                              return Xdotool({"mousemove", "--window", rig.window,
-                                              std::to_string(kUserBankRow.x), std::to_string(kUserBankRow.y),
-                                              "click", "3"});
-                          })
-                     .isEmpty())
-        << "Solo Bank has no menu";
+    ASSERT_TRUE(rig.OpenMenuAt(kUserBankRow, {240, 90})) << "Solo Bank has no menu";
     before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
     ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kUserBankRow + kExportBankEntry));
     ASSERT_TRUE(WaitForChangeIn(rig.host, before, kFileDialog)) << "no dialog in the editor";
@@ -772,18 +768,8 @@ TEST(MorvEditorLibraryTest, APlaylistsCopiesAreListedAsNoBank)
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
     ViewsRig rig;
     const juce::Image empty = rig.Settled();
-    juce::Image before = empty;
-    ASSERT_TRUE(Click(rig.window, kNewPlaylist));
-    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kPlaylistName)) << "NEW asks no name";
-    ASSERT_TRUE(Click(rig.window, kPlaylistNameOk));
-    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return rig.FirstPlaylist() == "Playlist 1;Song 1;"; },
-                                          kEditorPaintLimit))
-        << rig.FirstPlaylist();
-    rig.AddToFirstPlaylist(1);
-    rig.AddToFirstPlaylist(2);
-    ASSERT_TRUE(Brenvik::testing::WaitFor(
-        [&] { return rig.FirstPlaylist() == "Playlist 1;Song 1;Acid Line;Bell Tines;"; }, kEditorPaintLimit))
-        << rig.FirstPlaylist();
+    rig.frame = empty;
+    rig.FillFirstPlaylist();
 
     EXPECT_EQ(rig.Ask("list").find("\"User\""), std::string::npos) << "the script lists a bank User";
     EXPECT_EQ(Brenvik::testing::RunSqliteShell(rig.home.Path() + "/share/Brenvik/preset/db.db3",
@@ -826,14 +812,7 @@ TEST(MorvEditorLibraryTest, AnUntagUnderItsTagsFilterEmptiesTheListAtOnce)
     const auto toggleRed = [&](int row)
     {
         const juce::Point<int> at = ListRow(row);
-        ASSERT_FALSE(OpenMenu(rig.host, {at.x, at.y, 300, 240},
-                              [&]
-                              {
-                                  return Xdotool({"mousemove", "--window", rig.window, std::to_string(at.x),
-                                                  std::to_string(at.y), "click", "3"});
-                              })
-                         .isEmpty())
-            << "no menu on the row";
+        ASSERT_TRUE(rig.OpenMenuAt(at, {300, 240})) << "no menu on the row";
         ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, at + kRedTagEntry));
     };
     // Brass Section tagged, then the browser shows Red's presets: it alone.

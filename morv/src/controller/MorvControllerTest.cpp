@@ -1323,6 +1323,19 @@ TEST(MorvControllerTest, AMacroMovesItsTargetsAndTheEngineFollows)
     EXPECT_NEAR(product.EngineValue("Filter_Freq"), 0.3f, 1e-6f);
 }
 
+// A preset file's load asked of the preset manager, as a browser asks it.
+void RequestPresetLoad(ProductInstance& product, const std::string& path, bool asynchronous)
+{
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PresetToLoad request;
+            request.path = path;
+            request.asynchronous = asynchronous;
+            product.controller->GetPresetManager()->LoadRequest(request);
+        });
+}
+
 // A preset loaded after a sound whose macro drove two destinations plays
 // its own values: the mappings it clears leave nothing of the last sound on
 // them, whichever way the load comes.
@@ -1350,14 +1363,7 @@ TEST(MorvControllerTest, APresetLoadedAfterMacroDestinationsKeepsItsOwnValues)
         product.Render();
         ASSERT_LT(product.Value("Master_Volume"), 0.5f) << "the macro drives the volume";
 
-        WrapperLib::MessageThread::CallSync(
-            [&]
-            {
-                JuceBrenvikLib::PresetToLoad request;
-                request.path = path;
-                request.asynchronous = asynchronous;
-                product.controller->GetPresetManager()->LoadRequest(request);
-            });
+        RequestPresetLoad(product, path, asynchronous);
         ASSERT_TRUE(Brenvik::testing::WaitFor(
             [&]
             {
@@ -1665,14 +1671,7 @@ TEST(MorvControllerTest, AnAsynchronousPresetLoadPlaysAsTheSynchronousOne)
 
     auto load = [&](ProductInstance& product, bool asynchronous)
     {
-        WrapperLib::MessageThread::CallSync(
-            [&]
-            {
-                JuceBrenvikLib::PresetToLoad request;
-                request.path = path;
-                request.asynchronous = asynchronous;
-                product.controller->GetPresetManager()->LoadRequest(request);
-            });
+        RequestPresetLoad(product, path, asynchronous);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!product.controller->GetPresetManager()->GetPresetLoader()->IsIdle() &&
                std::chrono::steady_clock::now() < end)
