@@ -84,7 +84,7 @@ void PresetBrowserController::SetCurrentPresetFavorite(bool favourite)
     // identity finds no row of the browser's.
     std::string path = id == &current.id ? mPresetManager->GetCurrentPresetPath() : std::string();
     if (path.empty() || mModel->GetPresetKeyIdFromPath(path) <= 0)
-        path = mModel->GetPresetFilePath(*id, true);
+        path = mModel->GetPresetFilePath(*id, /*matchFactory=*/true);
     if (!path.empty())
         SetFavorite(mModel->GetPresetKeyIdFromPath(path), favourite, true, -1, true);
 }

@@ -348,7 +348,7 @@ bool JucedGuiParamController::OnAssignClick(bool first, bool second)
     {
         const bool learnable =
             listController != nullptr ? listController->IsMidiAssignable() : IsMidiAssignable();
-        return learnable && !IsModeParam(kMidiAssignReserved, true, mParamId);
+        return learnable && !IsModeParam(kMidiAssignReserved, /*reserved=*/true, mParamId);
     }
     return (mDescriptor->mVstFlags & kVstCanAutomate) != 0 && mDescriptor->mMappingCount < 2 && mapAssignMode;
 }
