@@ -772,6 +772,7 @@ TEST(MorvEditorLibraryTest, APlaylistsCopiesAreListedAsNoBank)
     rig.FillFirstPlaylist();
 
     EXPECT_EQ(rig.Ask("list").find("\"User\""), std::string::npos) << "the script lists a bank User";
+    EXPECT_EQ(rig.Ask("load \"Bell Tines\""), "") << "the script finds the copy too";
     EXPECT_EQ(Brenvik::testing::RunSqliteShell(rig.home.Path() + "/share/Brenvik/preset/db.db3",
                                                "SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 0 AND "
                                                "file_path LIKE '%/Playlists/%';"),
