@@ -10,9 +10,11 @@
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <map>
 #include <memory>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -128,24 +130,49 @@ public:
         return names;
     }
 
+    // A right click at a point and the area of the menu it opens, below and
+    // right of it within size; empty when none came.
+    juce::Rectangle<int> MenuAt(juce::Point<int> at, juce::Point<int> size)
+    {
+        return OpenMenu(host, {at.x, at.y, size.x, size.y},
+                        [&]
+                        {
+                            return Xdotool({"mousemove", "--window", window, std::to_string(at.x),
+                                            std::to_string(at.y), "click", "3"});
+                        });
+    }
+
+    bool OpenMenuAt(juce::Point<int> at, juce::Point<int> size) { return !MenuAt(at, size).isEmpty(); }
+
     // A row's context menu: Add To Playlist, then the first playlist in its
     // submenu, as a person's pointer goes.
     void AddToFirstPlaylist(int row)
     {
         const juce::Point<int> at = ListRow(row);
-        ASSERT_FALSE(OpenMenu(host, {at.x, at.y, 300, 240},
-                              [&]
-                              {
-                                  return Xdotool({"mousemove", "--window", window, std::to_string(at.x),
-                                                  std::to_string(at.y), "click", "3"});
-                              })
-                         .isEmpty())
-            << "no menu on the row";
+        ASSERT_TRUE(OpenMenuAt(at, {300, 240})) << "no menu on the row";
         const juce::Point<int> entry = at + juce::Point<int>(53, 153);
         juce::Image unlit = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
         ASSERT_TRUE(Move(window, entry));
         ASSERT_TRUE(WaitForChangeIn(host, unlit, {entry.x - 20, entry.y - 3, 40, 6}));
         ASSERT_TRUE(ChooseMenuEntry(host, window, at + juce::Point<int>(173, 153)));
+    }
+
+    // A playlist made with NEW and its OK, the list's second and third
+    // presets added to it; from frame, the browser open.
+    void FillFirstPlaylist()
+    {
+        juce::Image before = frame;
+        ASSERT_TRUE(Click(window, kNewPlaylist));
+        ASSERT_TRUE(WaitForChangeIn(host, before, kPlaylistName)) << "NEW asks no name";
+        ASSERT_TRUE(Click(window, kPlaylistNameOk));
+        ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return FirstPlaylist() == "Playlist 1;Song 1;"; },
+                                              kEditorPaintLimit))
+            << FirstPlaylist();
+        AddToFirstPlaylist(1);
+        AddToFirstPlaylist(2);
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return FirstPlaylist() == "Playlist 1;Song 1;Acid Line;Bell Tines;"; }, kEditorPaintLimit))
+            << FirstPlaylist();
     }
 
     // The liked presets, as the database holds them.
@@ -277,20 +304,8 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
         {"a program change", "Hypersaw",
          [](ViewsRig& r)
          {
-             juce::Image before = r.frame;
-             ASSERT_TRUE(Click(r.window, kNewPlaylist));
-             ASSERT_TRUE(WaitForChangeIn(r.host, before, kPlaylistName)) << "NEW asks no name";
-             ASSERT_TRUE(Click(r.window, kPlaylistNameOk));
-             ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return r.FirstPlaylist() == "Playlist 1;Song 1;"; },
-                                                   kEditorPaintLimit))
-                 << r.FirstPlaylist();
-             r.AddToFirstPlaylist(1);
-             r.AddToFirstPlaylist(2);
-             ASSERT_TRUE(Brenvik::testing::WaitFor(
-                 [&] { return r.FirstPlaylist() == "Playlist 1;Song 1;Acid Line;Bell Tines;"; },
-                 kEditorPaintLimit))
-                 << r.FirstPlaylist();
-             before = r.Settled();
+             r.FillFirstPlaylist();
+             juce::Image before = r.Settled();
              ASSERT_TRUE(Click(r.window, kFirstPlaylist));
              ASSERT_TRUE(WaitForChangeIn(r.host, before, kBrowserList)) << "the playlist does not open";
              r.host.SetParameter("VST_ProgramChange_0", 0.0f);
@@ -416,12 +431,7 @@ const juce::Point<int> kDeleteOk{723, 501};
 // the menu took, empty when none came.
 juce::Rectangle<int> OpenFirstBankMenu(ViewsRig& rig)
 {
-    return OpenMenu(rig.host, {kUserBankRow.x, kUserBankRow.y, 240, 90},
-                    [&]
-                    {
-                        return Xdotool({"mousemove", "--window", rig.window, std::to_string(kUserBankRow.x),
-                                        std::to_string(kUserBankRow.y), "click", "3"});
-                    });
+    return rig.MenuAt(kUserBankRow, {240, 90});
 }
 
 // The pixels of area that are text on the dark ground.
@@ -865,6 +875,259 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
             WritePng(rig.frame, std::string("/tmp/MorvEditorViews-") + what + "-fresh.png");
         }
     }
+    rig.host.CloseEditor();
+}
+
+// The library as a musician meets it in the editor: the sound loaded
+// after a macro drove two knobs, a bank exported from its menu, a
+// playlist's copies and a tag's list.
+
+// The editor at 100 %: MACROS, the panel's ADD DESTINATION and first macro
+// knob, its destination rows; the filter's resonance and the master volume.
+const juce::Point<int> kMacrosButton{971, 35};
+const juce::Point<int> kAddDestination{1099, 423};
+const juce::Point<int> kMacro1Knob{47, 423};
+const juce::Rectangle<int> kMacroRow{27, 462, 268, 80};
+constexpr int kMacroRowStep = 92;
+const juce::Point<int> kResonanceKnob{643, 148};
+const juce::Point<int> kVolumeKnob{1128, 128};
+// A bank row's menu: its export; the file dialog's place in the editor.
+const juce::Point<int> kExportBankEntry{79, 46};
+const juce::Rectangle<int> kFileDialog{300, 217, 600, 500};
+// A row's menu: the tag Red; the browser's tag Red; the list's count.
+const juce::Point<int> kRedTagEntry{31, 27};
+const juce::Point<int> kRedTagFilter{1054, 579};
+const juce::Rectangle<int> kListCount{820, 108, 100, 18};
+
+// A value as the plug-in holds it, normalised: "get" answers the plain value
+// and, in brackets, the normalised one.
+float Normalised(ViewsRig& rig, const std::string& name)
+{
+    const std::string answer = rig.Ask("get " + name);
+    const size_t open = answer.find('(');
+    return open == std::string::npos ? -1.0f : std::stof(answer.substr(open + 1));
+}
+
+// Macro 1 on the resonance and the volume, each added as a musician does,
+// and turned up; the panel closed again.
+void MapMacroOneOnTwoKnobs(ViewsRig& rig)
+{
+    juce::Image before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kMacrosButton));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, {kMacro1Knob.x - 20, kMacro1Knob.y - 20, 40, 40}))
+        << "MACROS opens no panel";
+    int row = 0;
+    for (const juce::Point<int> knob : {kResonanceKnob, kVolumeKnob})
+    {
+        before = rig.Settled();
+        ASSERT_TRUE(Click(rig.window, kAddDestination));
+        // The knobs the macro may take light up.
+        if (!WaitForChangeIn(rig.host, before, {knob.x - 15, knob.y - 15, 30, 30}))
+        {
+            WritePng(before, "/tmp/MorvEditorLibrary-no-destinations.png");
+            FAIL() << "ADD DESTINATION offers no knob";
+        }
+        before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+        ASSERT_TRUE(Click(rig.window, knob));
+        // The knob's row under the macros.
+        ASSERT_TRUE(WaitForChangeIn(rig.host, before, kMacroRow.translated(0, kMacroRowStep * row)))
+            << "the knob is no destination";
+        ++row;
+    }
+    const float volume = Normalised(rig, "Master_Volume");
+    ASSERT_TRUE(DragInWindow(rig.window, kMacro1Knob, kMacro1Knob + juce::Point<int>(0, -80)));
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return Normalised(rig, "Master_Volume") != volume; },
+                                          kEditorPaintLimit))
+        << "macro 1 does not drive the volume";
+    before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kMacrosButton));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kMacroRow)) << "the panel stays";
+}
+
+// A preset loaded after a sound whose macro drove two knobs plays as its
+// file says, whichever road loads it.
+TEST(MorvEditorLibraryTest, APresetLoadedAfterMacroDestinationsPlaysItsOwnValuesByEveryRoad)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    struct Road
+    {
+        const char* name;
+        const char* to;
+        std::function<void(ViewsRig&)> take;
+    };
+    const Road roads[] = {
+        {"a script's load", "Bell Tines", [](ViewsRig& r) { EXPECT_EQ(r.Ask("load \"Bell Tines\""), ""); }},
+        {"a click in the browser", "Acid Line",
+         [](ViewsRig& r)
+         {
+             r.ToggleBrowser();
+             ASSERT_TRUE(Click(r.window, ListRow(1)));
+         }},
+        // Init's next in the list.
+        {"the bar's arrow", "Laser Drop", [](ViewsRig& r) { ASSERT_TRUE(Click(r.window, kNextArrow)); }},
+    };
+    // What each preset plays loaded on a sound without macros.
+    const char* const kChecked[] = {"Master_Volume", "Filter_Res"};
+    std::map<std::string, std::vector<float>> own;
+    for (const Road& road : roads)
+    {
+        ASSERT_EQ(rig.Ask(std::string("load \"") + road.to + "\""), "");
+        ASSERT_TRUE(rig.WaitForPlaying(road.to));
+        for (const char* name : kChecked)
+            own[road.to].push_back(Normalised(rig, name));
+    }
+    rig.ToggleBrowser();
+    for (const Road& road : roads)
+    {
+        SCOPED_TRACE(road.name);
+        ASSERT_EQ(rig.Ask("load \"Init\""), "");
+        ASSERT_TRUE(rig.WaitForPlaying("Init"));
+        MapMacroOneOnTwoKnobs(rig);
+        road.take(rig);
+        ASSERT_TRUE(rig.WaitForPlaying(road.to)) << rig.Playing();
+        for (size_t k = 0; k < std::size(kChecked); ++k)
+            EXPECT_NEAR(Normalised(rig, kChecked[k]), own[road.to][k], 1e-4f) << kChecked[k];
+        if (std::string(road.name) == "a click in the browser")
+            rig.ToggleBrowser();
+    }
+    rig.host.CloseEditor();
+}
+
+// A user bank exported from its row's menu: the dialog opens in the editor,
+// a typed path and one Return write the archive, which imports back whole.
+TEST(MorvEditorLibraryTest, ABanksExportFromItsMenuWritesAnArchiveThatImportsBackWhole)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    juce::Image before = rig.Settled();
+    for (const auto& [from, name] :
+         {std::pair{"Bell Tines", "Solo One"}, std::pair{"Pluck Bass", "Solo Two"}})
+    {
+        ASSERT_EQ(rig.Ask(std::string("load \"") + from + "\""), "");
+        ASSERT_TRUE(rig.WaitForPlaying(from));
+        ASSERT_EQ(rig.Ask(std::string("saveas \"Solo Bank\" \"") + name + "\""), "saved");
+    }
+    const std::string volume = rig.Ask("get Master_Volume");
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBrowserBanks)) << "BANKS shows no new bank";
+    // The home has no documents folder: the dialog opens on one that is there.
+    const std::string archive = rig.home.Path() + "/Solo Bank.bank";
+    ASSERT_TRUE(rig.OpenMenuAt(kUserBankRow, {240, 90})) << "Solo Bank has no menu";
+    before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kUserBankRow + kExportBankEntry));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kFileDialog)) << "no dialog in the editor";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", archive}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            std::error_code error;
+            return std::filesystem::file_size(archive, error) > 0 && !error;
+        },
+        kEditorPaintLimit))
+        << "one Return writes no archive";
+
+    EXPECT_EQ(rig.Ask("import \"" + archive + "\""), "");
+    const std::string database = rig.home.Path() + "/share/Brenvik/preset/db.db3";
+    EXPECT_EQ(Brenvik::testing::RunSqliteShell(
+                  database,
+                  "SELECT group_concat(name) FROM (SELECT pi.name FROM Preset_Id pi JOIN Packs p ON "
+                  "p.key_id = pi.pack WHERE p.factory = 0 AND p.name != 'Solo Bank' ORDER BY "
+                  "pi.name);"),
+              "Solo One,Solo Two\n");
+    const std::string bank = Brenvik::testing::RunSqliteShell(
+        database, "SELECT p.name FROM Packs p WHERE p.factory = 0 AND p.name != 'Solo Bank';");
+    EXPECT_EQ(rig.Ask("load \"Solo Two\" \"" + bank.substr(0, bank.find('\n')) + "\""), "");
+    EXPECT_TRUE(rig.WaitForPlaying("Solo Two"));
+    EXPECT_EQ(rig.Ask("get Master_Volume"), volume) << "the copy plays as its original";
+    rig.host.CloseEditor();
+}
+
+// A playlist filled from the browser's rows: its copies are its own, no
+// bank of the browser lists them, in this editor and in a fresh one.
+TEST(MorvEditorLibraryTest, APlaylistsCopiesAreListedAsNoBank)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    const juce::Image empty = rig.Settled();
+    rig.frame = empty;
+    rig.FillFirstPlaylist();
+
+    EXPECT_EQ(rig.Ask("list").find("\"User\""), std::string::npos) << "the script lists a bank User";
+    EXPECT_EQ(rig.Ask("load \"Bell Tines\""), "") << "the script finds the copy too";
+    EXPECT_EQ(Brenvik::testing::RunSqliteShell(rig.home.Path() + "/share/Brenvik/preset/db.db3",
+                                               "SELECT COUNT(*) FROM Preset_Id WHERE hide_in_browser = 0 AND "
+                                               "file_path LIKE '%/Playlists/%';"),
+              "0\n");
+    const auto expectAsBefore = [&](const juce::Image& now, const char* when)
+    {
+        // A count's digit lies within a pixel or two of another's: no slack.
+        for (const auto& [area, what, slack] :
+             {std::tuple{kBrowserBanks, "BANKS", 2}, std::tuple{kListCount, "the count", 0}})
+        {
+            const juce::Rectangle<int> unlike =
+                UnlikeArea(empty, now, area, slack).getUnion(UnlikeArea(now, empty, area, slack));
+            EXPECT_TRUE(unlike.isEmpty()) << what << " " << when << " differs at " << unlike.toString();
+            if (!unlike.isEmpty())
+                WritePng(now, std::string("/tmp/MorvEditorLibrary-playlist-") + when + ".png");
+        }
+    };
+    expectAsBefore(rig.Settled(), "filled");
+    // Closed with the panels shown, the editor opens on them again.
+    rig.ToggleBrowser();
+    rig.host.CloseEditor();
+    rig.Open();
+    expectAsBefore(rig.frame, "reopened");
+    rig.host.CloseEditor();
+}
+
+// A preset untagged while the browser shows its tag's presets leaves the
+// list at once.
+TEST(MorvEditorLibraryTest, AnUntagUnderItsTagsFilterEmptiesTheListAtOnce)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    const std::string database = rig.home.Path() + "/share/Brenvik/preset/db.db3";
+    const auto tagged = [&]
+    { return Brenvik::testing::RunSqliteShell(database, "SELECT COUNT(*) FROM Preset_Tags_V2;"); };
+    // The row's menu toggles the tag Red; its entry once the menu is there.
+    const auto toggleRed = [&](int row)
+    {
+        const juce::Point<int> at = ListRow(row);
+        ASSERT_TRUE(rig.OpenMenuAt(at, {300, 240})) << "no menu on the row";
+        ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, at + kRedTagEntry));
+    };
+    // Brass Section tagged, then the browser shows Red's presets: it alone.
+    toggleRed(3);
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return tagged() == "1\n"; }, kEditorPaintLimit)) << tagged();
+    juce::Image before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kRedTagFilter));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBrowserList)) << "Red shows nothing";
+    const juce::Rectangle<int> firstRow{270, 166, 600, 26};
+    const juce::Rectangle<int> secondRow = firstRow.translated(0, 26);
+    before = rig.Settled();
+    ASSERT_GT(LitPixels(before, firstRow), 40) << "Red's preset is not listed";
+    EXPECT_EQ(LitPixels(before, secondRow), 0);
+
+    toggleRed(0);
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return tagged() == "0\n"; }, kEditorPaintLimit)) << tagged();
+    // The list follows at once: no second choice of the filter.
+    juce::Image now = before;
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            now = rig.Settled();
+            return LitPixels(now, firstRow) == 0;
+        },
+        kEditorPaintLimit))
+        << "the untagged preset stays listed";
+    EXPECT_FALSE(UnlikeArea(before, now, kListCount).isEmpty()) << "the count stays";
+    if (LitPixels(now, firstRow) != 0)
+        WritePng(now, "/tmp/MorvEditorLibrary-untagged.png");
     rig.host.CloseEditor();
 }
 

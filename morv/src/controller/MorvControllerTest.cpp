@@ -1323,6 +1323,80 @@ TEST(MorvControllerTest, AMacroMovesItsTargetsAndTheEngineFollows)
     EXPECT_NEAR(product.EngineValue("Filter_Freq"), 0.3f, 1e-6f);
 }
 
+// A preset file's load asked of the preset manager, as a browser asks it.
+void RequestPresetLoad(ProductInstance& product, const std::string& path, bool asynchronous)
+{
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PresetToLoad request;
+            request.path = path;
+            request.asynchronous = asynchronous;
+            product.controller->GetPresetManager()->LoadRequest(request);
+        });
+}
+
+// A preset loaded after a sound whose macro drove two destinations plays
+// its own values: the mappings it clears leave nothing of the last sound on
+// them, whichever way the load comes.
+TEST(MorvControllerTest, APresetLoadedAfterMacroDestinationsKeepsItsOwnValues)
+{
+    const std::string path = ProductRig().Resources() + "/Presets/Morv V/Factory/Factory/Bell Tines";
+    JuceBrenvikLib::PresetData bell;
+    ASSERT_TRUE(JuceBrenvikLib::PresetData::ReadPresetFile(path, bell, 0));
+    ASSERT_GT(bell.paramValues.at("Master_Volume"), 0.5f);
+    for (const bool asynchronous : {false, true})
+    {
+        SCOPED_TRACE(asynchronous ? "loaded on the loader's thread" : "loaded at once");
+        ProductInstance product;
+        ASSERT_TRUE(product.initialised);
+        product.Start();
+        product.Render();
+        WrapperLib::ParamMappingMgr& mapping = product.controller->GetParamMappingMgr();
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                mapping.SetMappedParameterModel(product.Id("Macro1"), product.Id("Filter_Res"), 0);
+                mapping.SetMappedParameterModel(product.Id("Macro1"), product.Id("Master_Volume"), 1);
+            });
+        Turn(product, "Macro1", 0.3f);
+        product.Render();
+        ASSERT_LT(product.Value("Master_Volume"), 0.5f) << "the macro drives the volume";
+
+        RequestPresetLoad(product, path, asynchronous);
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&]
+            {
+                bool loaded = false;
+                WrapperLib::MessageThread::CallSync(
+                    [&]
+                    {
+                        loaded = product.controller->GetPresetManager()->GetPresetLoader()->IsIdle() &&
+                                 product.controller->GetPresetManager()->GetCurrentPreset().id.name ==
+                                     "Bell Tines";
+                    });
+                return loaded;
+            }));
+        WrapperLib::MessageThread::CallSync([] {});
+        // What the file stores, else the default it leaves the value at.
+        const auto stored = [&](const std::string& name)
+        {
+            const auto found = bell.paramValues.find(name);
+            return found != bell.paramValues.end()
+                       ? found->second
+                       : product.controller->GetParamDescriptorById(product.Id(name))
+                             .mDefaultValue.GetFloat();
+        };
+        product.Render();
+        for (const char* name : {"Master_Volume", "Filter_Res", "Macro1"})
+            EXPECT_NEAR(product.Value(name), stored(name), 1e-6f) << name;
+        for (const char* name : {"Master_Volume", "Filter_Res"})
+            EXPECT_NEAR(product.EngineValue(name), stored(name), 1e-6f) << name << " in the engine";
+        EXPECT_EQ(Holder(product, "Macro1_Mapped0"), -1);
+        EXPECT_EQ(Holder(product, "Macro1_Mapped1"), -1);
+    }
+}
+
 // Each function's Amount knob turns the amount the engine plays.
 TEST(MorvControllerTest, EachFunctionsAmountKnobTurnsTheAmountTheEnginePlays)
 {
@@ -1597,14 +1671,7 @@ TEST(MorvControllerTest, AnAsynchronousPresetLoadPlaysAsTheSynchronousOne)
 
     auto load = [&](ProductInstance& product, bool asynchronous)
     {
-        WrapperLib::MessageThread::CallSync(
-            [&]
-            {
-                JuceBrenvikLib::PresetToLoad request;
-                request.path = path;
-                request.asynchronous = asynchronous;
-                product.controller->GetPresetManager()->LoadRequest(request);
-            });
+        RequestPresetLoad(product, path, asynchronous);
         const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(30);
         while (!product.controller->GetPresetManager()->GetPresetLoader()->IsIdle() &&
                std::chrono::steady_clock::now() < end)

@@ -384,7 +384,7 @@ void PlaylistFile::AddPresetToSongAt(const std::string& presetPath, JsonData::So
     PresetData preset;
     if (!ConvertPresetToPlaylistPreset(preset, presetPath, destination))
         return;
-    mBrowser.AddOrUpdatePreset(preset.id, destination);
+    mBrowser.AddPlaylistPresetCopy(preset.id, destination);
     const size_t count = song.presets.size();
     const size_t position = index < 0 ? count : std::min(static_cast<size_t>(index), count);
     JsonData::SongPreset entry{fileName, uuid, GetRelativePath(destination), static_cast<int32_t>(position)};
@@ -494,7 +494,7 @@ std::unique_ptr<PlaylistFile> PlaylistFile::Duplicate(const std::string& newName
             PresetData converted;
             if (!ConvertPresetToPlaylistPreset(converted, GetFullPath(preset), destination))
                 continue;
-            mBrowser.AddOrUpdatePreset(converted.id, destination);
+            mBrowser.AddPlaylistPresetCopy(converted.id, destination);
             target.presets.push_back({preset.name, uuid, copy->GetRelativePath(destination), preset.idx});
         }
     }

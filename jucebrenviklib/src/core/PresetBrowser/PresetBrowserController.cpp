@@ -223,6 +223,12 @@ void PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const st
         AddSavedPresetRow(*mModel, id, path);
 }
 
+void PresetBrowserController::AddPlaylistPresetCopy(const PresetDataId& id, const std::string& path)
+{
+    if (mModel != nullptr)
+        AddSavedPresetRow(*mModel, id, path, /*hidden=*/true);
+}
+
 std::string PresetBrowserController::FindPresetFilePath(const PresetDataId& id)
 {
     return mModel != nullptr ? mModel->GetPresetFilePath(id, true) : std::string();

@@ -169,6 +169,8 @@ public:
     // The preset's rows from its id and file, at once: the next scan would
     // find the file too, but the list shows the save now.
     virtual void AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
+    // A playlist's copy of a preset: its playlist lists it, no bank does.
+    void AddPlaylistPresetCopy(const PresetDataId& id, const std::string& path);
     // The filter lists' items under the other lists' selections, then with
     // refilter the result list.
     virtual void UpdateSmartFilledControllers(bool refilter);

@@ -85,7 +85,11 @@ void PresetBrowserController::SetCurrentPresetFavorite(bool favourite)
     if ((instrument == 1 || instrument == 50 || instrument == 60) && current.id.mode == 0 &&
         !current.children.empty())
         id = &current.children.front();
-    const std::string path = mModel->GetPresetFilePath(*id, true);
+    // The file that plays: a playlist's copy is listed by no bank, so its
+    // identity finds no row of the browser's.
+    std::string path = id == &current.id ? mPresetManager->GetCurrentPresetPath() : std::string();
+    if (path.empty() || mModel->GetPresetKeyIdFromPath(path) <= 0)
+        path = mModel->GetPresetFilePath(*id, /*matchFactory=*/true);
     if (!path.empty())
         SetFavorite(mModel->GetPresetKeyIdFromPath(path), favourite, true, -1, true);
 }

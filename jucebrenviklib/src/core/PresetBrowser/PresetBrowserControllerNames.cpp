@@ -98,9 +98,10 @@ PresetBrowserController::FindPresetFiles(const std::string& name, const std::str
 {
     mPopulation.CatchUp(false);
     std::vector<PresetLocation> found;
+    // A playlist's copy is no preset of a bank: its name finds the original.
     NameQuery query{
         "SELECT pi.file_path, pi.instrument_key FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = "
-        "pi.pack WHERE pi.name = ?",
+        "pi.pack WHERE pi.name = ? AND pi.hide_in_browser = 0",
         {name}};
     AddNameCondition(query, "p.name", bank);
     if (mModel == nullptr || mModel->GetDatabase() == nullptr ||

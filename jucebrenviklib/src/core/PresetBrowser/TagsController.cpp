@@ -110,8 +110,9 @@ std::string TagsController::GetCurrentTagDisplayName() const
 
 void TagsController::RefreshTagView()
 {
+    // The rows under every filter, and the list and its count shown afresh.
     if (mOwner.ViewState().GetViewMode() == kTagViewMode)
-        mOwner.FilterPresetList();
+        mOwner.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 void TagsController::AddPresetsToTag(const std::vector<std::string>& presetPaths, const std::string& tag)

@@ -175,7 +175,7 @@ bool PlaylistController::PasteCopiedElements(int32_t position, const std::string
         preset.filePath = destination.string();
         PresetDataId id;
         if (PresetData::ReadPresetId(preset.filePath, id, 0))
-            mPresetBrowserController->AddOrUpdatePreset(id, preset.filePath);
+            mPresetBrowserController->AddPlaylistPresetCopy(id, preset.filePath);
     }
     const size_t insertAt =
         position == -2 ? elements.size() : static_cast<size_t>(std::max(position, int32_t{0})) + 1;

@@ -392,7 +392,7 @@ bool PlaylistController::ProcessPresetsFromImport(const std::string& playlistNam
                 const std::string path = file->GetFullPath(preset);
                 PresetDataId id;
                 if (PresetData::ReadPresetId(path, id, 0))
-                    mPresetBrowserController->AddOrUpdatePreset(id, path);
+                    mPresetBrowserController->AddPlaylistPresetCopy(id, path);
             }
         }
         // An imported playlist joins the end of the list, whatever place

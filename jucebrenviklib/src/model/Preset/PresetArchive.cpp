@@ -286,6 +286,8 @@ ExportResult PresetData::Export(const std::string& archivePath, const ExportSour
     // What the archive's members tell the caller: the first preset's bank
     // names the image; a refused preset names the failure.
     bool any = false;
+    // False when the file could not even be begun (its folder missing).
+    bool begun = false;
     std::string firstPack;
     std::optional<ExportResult> refused;
     const auto cancelled = [&progress] { return progress.cancel != nullptr && progress.cancel->load(); };
@@ -293,6 +295,7 @@ ExportResult PresetData::Export(const std::string& archivePath, const ExportSour
     // written in the memory of one preset.
     const auto writeArchive = [&](const FileContentSink& sink)
     {
+        begun = true;
         ZipWriter archive(sink);
         while (PresetData* preset = next())
         {
@@ -384,7 +387,7 @@ ExportResult PresetData::Export(const std::string& archivePath, const ExportSour
         return *refused;
     if (cancelled())
         return {false, kExportCancelled};
-    if (!any)
+    if (begun && !any)
     {
         BRENVIK_LOG("preset", kLogError, "Cannot export an empty preset list", archivePath);
         return {false, "Cannot export an empty preset list"};

@@ -243,6 +243,11 @@ TEST(PresetArchiveExport, FailuresAreReportedAndKeepTheEarlierArchive)
     EXPECT_FALSE(result.success);
     EXPECT_EQ(result.message, "Cannot export preset archive " + folder / "kept.zip");
     EXPECT_EQ(ReadWhole(earlier), "earlier");
+
+    // A folder that is not there is told as such, not as a bank without
+    // presets.
+    EXPECT_EQ(PresetData::Export(folder / "gone/a.zip", presets, {}, folder.Path()).message,
+              "Cannot export preset archive " + folder / "gone/a.zip");
 }
 
 } // namespace

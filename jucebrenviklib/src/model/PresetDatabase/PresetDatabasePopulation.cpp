@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -61,6 +62,43 @@ bool IsBelowARoot(const std::string& path, const std::vector<std::string>& roots
                                fs::path(root).lexically_normal());
                            return !relative.empty() && *relative.begin() != "..";
                        });
+}
+
+// "<root>/<instrument>/Playlists/...": a playlist's copy of a preset.
+bool IsPlaylistCopy(const std::string& path, const std::vector<std::string>& roots)
+{
+    return std::any_of(roots.begin(), roots.end(),
+                       [&path](const std::string& root)
+                       {
+                           const fs::path relative = fs::path(path).lexically_normal().lexically_relative(
+                               fs::path(root).lexically_normal());
+                           auto part = relative.begin();
+                           if (part == relative.end() || *part == ".." || ++part == relative.end())
+                               return false;
+                           return *part == PlaylistsFolderName;
+                       });
+}
+
+// Playlist copies are listed by their playlists only; a library whose
+// copies were written visible lists them as a bank until they are hidden.
+bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string>& roots)
+{
+    PathAndKey visible;
+    model.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id WHERE hide_in_browser = 0",
+                                 PathAndKeyRowCallback, &visible);
+    std::vector<SqlValues> keys;
+    for (const auto& [path, key] : visible.rows)
+    {
+        if (IsPlaylistCopy(path, roots))
+            keys.push_back({key});
+    }
+    if (keys.empty())
+        return false;
+    BRENVIK_LOG(kPopulationLogCategory, kLogNotice, "Hiding ", keys.size(),
+                " playlist copies listed as presets of a bank");
+    ScopedTransaction transaction(*model.GetDatabase());
+    model.GetDatabase()->executeEach("UPDATE Preset_Id SET hide_in_browser = 1 WHERE key_id = ?", keys);
+    return !transaction.Began() || transaction.Commit();
 }
 
 // A factory preset's place inside any presets root: from its instrument's
@@ -586,6 +624,8 @@ void DatabasePopulation::Populate()
     RemoveVanishedPresets();
     ScanRoot(known, mSettings.presetsRoot);
     MergeMovedFactoryPresets();
+    if (HidePlaylistCopies(mModel, Roots()))
+        mChanged = true;
     if (mChanged)
         UpdateInstrumentVariations(mModel);
     MarkRenamedInstruments();

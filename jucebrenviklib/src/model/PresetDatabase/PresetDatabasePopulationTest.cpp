@@ -360,6 +360,43 @@ TEST(PresetDatabasePopulationTest,
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Tags_V2"), "1\n");
 }
 
+// Copies in a playlist's folder are listed by their playlist only: rows an
+// earlier version wrote visible are hidden at start, bank presets stay.
+TEST(PresetDatabasePopulationTest, PlaylistCopiesListedAsABankAreHiddenAtStart)
+{
+    PopulationRig rig;
+    const std::string product = kProductFolder;
+    const struct
+    {
+        const char* file;
+        const char* name;
+        const char* hidden;
+    } cases[] = {
+        {"/Playlists/Gig/Song 1/0c1d/Alpha.preset", "copy", "1"},
+        {"/Playlists/Gig/Song 2/9e8f/Beta.preset", "second copy", "1"},
+        {"/User/Playlists/Gamma.preset", "bank named Playlists", "0"},
+        {"/User/Mine/Delta.preset", "user preset", "0"},
+    };
+    for (const auto& c : cases)
+        rig.Write(product + c.file, std::filesystem::path(c.file).stem().string());
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    // As an earlier version left them: every row visible, each file
+    // unchanged since its row was written.
+    rig.Query("UPDATE Preset_Id SET hide_in_browser = 0;");
+
+    DatabasePopulation mended(*rig.model, rig.Settings());
+    mended.Run();
+    EXPECT_TRUE(mended.TakeChanged());
+    for (const auto& c : cases)
+        EXPECT_EQ(rig.Query("SELECT hide_in_browser FROM Preset_Id WHERE name = '" +
+                            std::filesystem::path(c.file).stem().string() + "';"),
+                  std::string(c.hidden) + "\n")
+            << c.name;
+    DatabasePopulation again(*rig.model, rig.Settings());
+    again.Run();
+    EXPECT_FALSE(again.TakeChanged()) << "a mended library is left as it is";
+}
+
 TEST(PresetDatabasePopulationTest, CleaningDeletesWhatNoPresetUsesAndKeepsFactoryBanks)
 {
     PopulationRig rig;

@@ -348,11 +348,12 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
     }
 }
 
-void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path)
+void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
+                       bool hidden)
 {
     try
     {
-        const int64_t key = model.AddOrUpdatePreset(id, path, LastWriteSeconds(path));
+        const int64_t key = model.AddOrUpdatePreset(id, path, LastWriteSeconds(path), {hidden ? 1 : 0, {}});
         // Its characteristics are lookups too: the filters find it by them.
         if (key != 0)
         {

@@ -871,11 +871,11 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
         chooseSaveFile(title, start, done);
         return;
     }
-    mChooser = std::make_unique<juce::FileChooser>(title, juce::File(start), "*", true);
-    mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
-                              juce::FileBrowserComponent::warnAboutOverwriting,
-                          [done](const juce::FileChooser& chooser)
-                          { done(chooser.getResult().getFullPathName().toStdString()); });
+    mChooser = std::make_unique<EditorFileChooser>(
+        this, title, juce::File(start), "*",
+        juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
+            juce::FileBrowserComponent::warnAboutOverwriting,
+        [done](const juce::File& chosen) { done(chosen.getFullPathName().toStdString()); });
 }
 
 void BrowserToolbarPreset::onExportPreset()
@@ -898,9 +898,11 @@ void BrowserToolbarPreset::onExportPack(const std::string& bankName)
             .getChildFile(juce::File::createLegalFileName(ExportPackFileName(bankName, std::time(nullptr))))
             .getFullPathName()
             .toStdString();
-    const bool factory = mPresetManager != nullptr && mPresetManager->GetCurrentPreset().id.isFactory;
+    // The bank's own kind: the sound that plays may come from another bank.
+    PresetBrowserController* controller = Controller();
+    const bool user = controller != nullptr && controller->HasBank(bankName);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ChooseAndExport(std::string("Export Bank ") + (factory ? "Factory" : "User") + "/" + bankName, start,
+    ChooseAndExport(std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
                     [self, bankName](const std::string& path)
                     { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); });
 }
@@ -930,8 +932,10 @@ std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, cons
         return kExportFailed;
     if (mArchive != nullptr)
         return "A bank is being exported or imported: wait for it to end.";
+    // A user bank; any bank in sound-design mode.
+    const int32_t banks = mPresetManager->IsSoundDesignMode() ? 2 : 1;
     std::vector<std::string> files = controller->GetPresetFilesByTypesAndPacks(
-        PresetModeFilter::kBoth, bankName, 2, {}, kProductId, {}, {}, /*multiInstrument=*/true);
+        PresetModeFilter::kBoth, bankName, banks, {}, kProductId, {}, {}, /*multiInstrument=*/true);
     auto work = std::make_unique<ArchiveWork>();
     work->task = mPresetManager->StartBankExport(path, std::move(files));
     work->path = path;
@@ -1052,10 +1056,10 @@ void BrowserToolbarPreset::onImport()
         chooseOpenFile("Import", done);
         return;
     }
-    mChooser = std::make_unique<juce::FileChooser>("Import", mExportFolder, "*", true);
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [done](const juce::FileChooser& chooser)
-                          { done(chooser.getResult().getFullPathName().toStdString()); });
+    mChooser = std::make_unique<EditorFileChooser>(
+        this, "Import", mExportFolder, "*",
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [done](const juce::File& chosen) { done(chosen.getFullPathName().toStdString()); });
 }
 
 void BrowserToolbarPreset::ImportAndTell(const std::string& path)

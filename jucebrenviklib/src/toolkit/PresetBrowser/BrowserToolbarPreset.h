@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/EditorFileChooser.h"
 #include "jucebrenviklib/src/toolkit/dialogs/PopupsHelper.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
@@ -277,7 +278,7 @@ private:
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;
     std::map<std::string, std::unique_ptr<boost::signals2::signal<void(const std::string&)>>> mTextSignals;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<EditorFileChooser> mChooser;
     struct ArchiveWork;
     std::unique_ptr<ArchiveWork> mArchive;
     void StartArchiveWork(std::unique_ptr<ArchiveWork> work, const std::string& title,

@@ -622,10 +622,14 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_NE(offered.find("Morv V_Preset_Gamma_"), std::string::npos) << offered;
     EXPECT_GT(std::filesystem::file_size(out + "/gamma"), 0u);
     EXPECT_EQ(bar->GetExportFolder().getFullPathName().toStdString(), out);
-    // The bank's presets go into one file; a folder that is not there fails.
+    // A user bank's presets go into one file; a folder that is not there
+    // fails. A factory bank is exported in sound-design mode only.
     EXPECT_EQ(bar->ExportPackTo("Bright", out + "/bright"), "");
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
-    EXPECT_GT(std::filesystem::file_size(out + "/bright"), 0u);
+    EXPECT_FALSE(std::filesystem::exists(out + "/bright"));
+    EXPECT_EQ(bar->ExportPackTo("Mine", out + "/mine"), "");
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_GT(std::filesystem::file_size(out + "/mine"), 0u);
     EXPECT_NE(bar->ExportPresetTo(rig.folder / "none/x"), "");
 
     // The bank comes back as user presets beside the ones it came from.
@@ -634,21 +638,28 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++imported; });
     const size_t before = rig.browser->GetRows().size();
     bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
-    { done(out + "/bright"); };
+    { done(out + "/mine"); };
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_EQ(imported, 1);
     // The browser shows the bank they went into.
     ASSERT_EQ(rig.browser->FilterLists().Banks().GetSelection().size(), 1u);
     const std::string copy = *rig.browser->FilterLists().Banks().GetSelection().begin();
-    EXPECT_NE(copy, "Bright");
-    EXPECT_EQ(rig.browser->GetRows().size(), 2u);
+    EXPECT_NE(copy, "Mine");
+    EXPECT_EQ(rig.browser->GetRows().size(), 1u);
     rig.browser->ClearFilters(true);
-    EXPECT_EQ(rig.browser->GetRows().size(), before + 2);
+    EXPECT_EQ(rig.browser->GetRows().size(), before + 1);
     // The title tells whose bank it is.
     std::string title;
     bar->chooseSaveFile = [&](const std::string& asked, const std::string&, BrowserToolbarPreset::FileChoice)
     { title = asked; };
+    bar->onExportPack("Mine");
+    EXPECT_EQ(title, "Export Bank User/Mine");
+    // The bank's own kind, whatever preset plays.
+    MakeCurrent("Gamma");
+    bar->onExportPack("Bright");
+    EXPECT_EQ(title, "Export Bank Factory/Bright");
+    MakeCurrent("Alpha");
     bar->onExportPack("Mine");
     EXPECT_EQ(title, "Export Bank User/Mine");
     // One preset of this instrument imported is played at once.

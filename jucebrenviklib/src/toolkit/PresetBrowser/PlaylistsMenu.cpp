@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/IPresetDragSource.h"
 #include "jucebrenviklib/src/toolkit/UserPresets/PlaylistComponent.h"
+#include "jucebrenviklib/src/toolkit/dialogs/EditorFileChooser.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
 
@@ -397,21 +398,19 @@ void PlaylistsMenu::ExportPlaylist(const std::string& name)
         popup->Show();
     }
     const ExportChoice choice = MakeExportChoice(name);
-    mChooser = std::make_unique<juce::FileChooser>(choice.title, choice.proposed, choice.pattern, true, false,
-                                                   nullptr);
     const juce::Component::SafePointer<PlaylistsMenu> self(this);
-    mChooser->launchAsync(choice.flags,
-                          [self, name](const juce::FileChooser& chooser)
-                          {
-                              DeclarativeUI::GuardCallback(
-                                  "PlaylistsMenu export",
-                                  [&]
-                                  {
-                                      if (self != nullptr)
-                                          self->FinishExport(
-                                              name, chooser.getResult().getFullPathName().toStdString());
-                                  });
-                          });
+    mChooser = std::make_unique<EditorFileChooser>(
+        this, choice.title, choice.proposed, choice.pattern, choice.flags,
+        [self, name](const juce::File& chosen)
+        {
+            DeclarativeUI::GuardCallback("PlaylistsMenu export",
+                                         [&]
+                                         {
+                                             if (self != nullptr)
+                                                 self->FinishExport(name,
+                                                                    chosen.getFullPathName().toStdString());
+                                         });
+        });
 }
 
 void PlaylistsMenu::FinishExport(const std::string& name, const std::string& destination)

@@ -12,6 +12,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class EditorFileChooser;
 class IPresetDragSource;
 class IPresetManager;
 
@@ -128,7 +129,7 @@ private:
     IPresetDragSource* mPresetDragSource = nullptr;
     std::unique_ptr<boost::signals2::signal<void()>> mOpenPlaylistsView;
     std::unique_ptr<boost::signals2::signal<void()>> mOpenAllSoundsView;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    std::unique_ptr<EditorFileChooser> mChooser;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartFilledComponentStyle.h"
+#include "jucebrenviklib/src/toolkit/dialogs/EditorFileChooser.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
@@ -288,12 +289,10 @@ void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankNa
                 chooseImageFile(chosen);
             else
             {
-                mImageChooser =
-                    std::make_unique<juce::FileChooser>("Import png Image", juce::File(), "*.png", true);
-                mImageChooser->launchAsync(juce::FileBrowserComponent::openMode |
-                                               juce::FileBrowserComponent::canSelectFiles,
-                                           [chosen](const juce::FileChooser& chooser)
-                                           { chosen(chooser.getResult().getFullPathName().toStdString()); });
+                mImageChooser = std::make_unique<EditorFileChooser>(
+                    dynamic_cast<juce::Component*>(this), "Import png Image", juce::File(), "*.png",
+                    juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+                    [chosen](const juce::File& file) { chosen(file.getFullPathName().toStdString()); });
             }
             break;
         }

@@ -14,12 +14,12 @@ namespace juce
 {
 class MouseEvent;
 class PopupMenu;
-class FileChooser;
 } // namespace juce
 
 namespace Brenvik::JuceBrenvikLib
 {
 
+class EditorFileChooser;
 class IMessagePopup;
 class IPresetBrowser;
 class PresetBrowserController;
@@ -112,7 +112,7 @@ protected:
     std::string mPendingBankName;
     IMessagePopup* mMessagePopup = nullptr;
     TextInputPopup* mTextInputPopup = nullptr;
-    std::unique_ptr<juce::FileChooser> mImageChooser;
+    std::unique_ptr<EditorFileChooser> mImageChooser;
 
 private:
     // Cleared when the tile goes, so a late click of the popup does nothing.

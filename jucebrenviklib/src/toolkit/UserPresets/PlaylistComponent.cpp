@@ -289,8 +289,10 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
         return;
     }
     const int count = static_cast<int>(targets.size());
-    const std::string word = mSelectionKind == kPresets ? (count >= 2 ? "Presets" : "Preset")
-                                                        : mModel->GetDefaultSongName(count > 1);
+    // The question names what goes: a song right-clicked beside selected
+    // presets is a song.
+    const std::string word = !IsSongRow(*targets.begin()) ? (count >= 2 ? "Presets" : "Preset")
+                                                          : mModel->GetDefaultSongName(count > 1);
     // What is asked about is what goes: rows that a rebuild meanwhile gave
     // to other elements are left alone.
     std::vector<std::pair<int32_t, std::string>> keys;

@@ -350,6 +350,13 @@ TEST(PlaylistComponentTest, DeleteAsksAboutTheTargetsAndRemovesWhatItAsked)
          5,
          "Are you sure you want to delete 1 Preset ?\n",
          "[Intro] 1.Alpha 2.Gamma 3.Alpha[Ballad]"},
+        // And a song right-clicked beside selected presets is asked about
+        // as the song it is.
+        {"right-clicked song",
+         {1, 2},
+         4,
+         "Are you sure you want to delete 1 Song ?\n",
+         "[Intro] 1.Alpha 2.Gamma 3.Alpha"},
         {"one song",
          {4},
          -1,

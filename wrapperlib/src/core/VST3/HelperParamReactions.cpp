@@ -87,7 +87,10 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
 
     if (Is(reserved(indexes.midiAssign), id))
         mLinks.mMidiLearn.SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
-    else if (mLinks.mMidiLearn.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id))
+    // While learning, changes act on nothing but the controller choice and
+    // the editor's size, which stays the musician's to choose.
+    else if (mLinks.mMidiLearn.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id) &&
+             !Is(internal(indexes.guiSize), id))
         return;
 
     if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);

@@ -275,7 +275,7 @@ TEST_F(ControllerReactionsTest, LatencyRestartsOnlyOnTheRisingEdge)
     EXPECT_TRUE(mController->GetParameters().IsMultiCoreOn());
 }
 
-TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
+TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceAndTheEditorsSizeThrough)
 {
     Change(ids.midiAssign, 1.0f, kEditor);
     ASSERT_TRUE(mController->GetMidiLearn().IsMidiLearnModeOn());
@@ -283,6 +283,10 @@ TEST_F(ControllerReactionsTest, MidiLearnLetsOnlyTheControllerChoiceThrough)
     Change(ids.midiChannel, 0.5f, kEditor);
     EXPECT_TRUE(mSink.messages.empty());
     EXPECT_TRUE(mHandler.Restarts().empty());
+    // The SIZE menu resizes the editor; automation still does not.
+    Change(ids.guiSize, 0.5f, kEditor);
+    Change(ids.guiSize, 0.9f, kHost);
+    EXPECT_EQ(mSizes, std::vector<std::string>{"125%"});
 
     // The controller choice still names the controller, at the parameter's size.
     Change(ids.midiController, 0.5f, kHost);

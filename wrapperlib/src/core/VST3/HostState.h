@@ -53,6 +53,10 @@ public:
     // Set while a preset is applied; the exchange returns what it was.
     bool IsPresetLoading() const { return mPresetLoading; }
     bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
+    // Set while a preset writes the values it stores, before the mappings
+    // are rebuilt from them.
+    bool IsWritingPresetValues() const { return mWritingPresetValues; }
+    bool ExchangeWritingPresetValues(bool writing) { return std::exchange(mWritingPresetValues, writing); }
     // Set while initialize runs.
     bool IsInitialising() const { return mInitialising; }
     void SetInitialising(bool on) { mInitialising = on; }
@@ -84,6 +88,7 @@ private:
     bool mDefaultPresetApplied = true;
     int32_t mDumpCounter = 0;
     bool mPresetLoading = false;
+    bool mWritingPresetValues = false;
     bool mInitialising = false;
     std::atomic<uint8_t> mStateRestoring{0};
     int32_t mStateApplyDepth = 0;

@@ -292,6 +292,14 @@ void ParamValueSetter::ForwardToMappingManager(ParamSource source, uint32_t id, 
     if (!descriptor.HasAnyMappingRole() || !FeedsMapping(source))
         return;
     IValueMapping& mapping = mLinks.mapping;
+    // A preset stores its targets' values beside its macros': the mappings
+    // of the sound before must not move them while the values go in.
+    if (mLinks.phase.hostState.IsWritingPresetValues())
+    {
+        if (descriptor.HasMappingRole(MappingRole::kMacroName))
+            mapping.OnMacroNameChanged(id);
+        return;
+    }
     if (descriptor.HasMappingRole(MappingRole::kMappable))
     {
         if (descriptor.mMappingCount == 1)

@@ -294,6 +294,20 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
                     " was not loaded: its slot changed instrument during the load");
         return 0;
     }
+    // Every value as the preset stores it: the mappings of the sound before
+    // move none of them, and are rebuilt from them once all are in.
+    struct WritingScope
+    {
+        HostState& state;
+        bool outer;
+        bool ended = false;
+        void End()
+        {
+            if (!std::exchange(ended, true))
+                state.ExchangeWritingPresetValues(outer);
+        }
+        ~WritingScope() { End(); }
+    } writing{mController->GetHostState(), mController->GetHostState().ExchangeWritingPresetValues(true)};
     for (size_t index = 0; index < ids.size(); ++index)
     {
         const uint32_t id = ids[index];
@@ -329,6 +343,7 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
         if (value)
             mController->GetParameters().SetParamValueFromSource(ParamSource::kController, id, *value);
     }
+    writing.End();
     MakeLoadedPresetCurrent(preset, options);
     return 1;
 }

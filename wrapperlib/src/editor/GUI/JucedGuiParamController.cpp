@@ -342,8 +342,14 @@ bool JucedGuiParamController::OnAssignClick(bool first, bool second)
     const uint32_t target = listController != nullptr ? listController->GetInterfaceParamId() : mParamId;
     mManager->OnParamClicked(target, first, second, mWidget);
 
+    // While learning, a click selects a control a controller can learn; one
+    // it cannot (the editor's size, say) stays the musician's to use.
     if (mManager->IsMidiLearnModeOn())
-        return !IsModeParam(kMidiAssignReserved, true, mParamId);
+    {
+        const bool learnable =
+            listController != nullptr ? listController->IsMidiAssignable() : IsMidiAssignable();
+        return learnable && !IsModeParam(kMidiAssignReserved, /*reserved=*/true, mParamId);
+    }
     return (mDescriptor->mVstFlags & kVstCanAutomate) != 0 && mDescriptor->mMappingCount < 2 && mapAssignMode;
 }
 

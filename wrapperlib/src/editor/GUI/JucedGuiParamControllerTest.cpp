@@ -378,13 +378,18 @@ TEST_F(ControllerFixture, MidiLearnStateFollowsTheModeParameters)
     EXPECT_TRUE(assignable.IsLearnModeOn());
 }
 
-TEST_F(ControllerFixture, AssignClickInLearnModeIsTakenUnlessOnTheLearnSwitchItself)
+TEST_F(ControllerFixture, AssignClickInLearnModeIsTakenByALearnableControlButTheLearnSwitch)
 {
+    mDescriptor.mStorageFlags = kMidiAssignable;
     auto controller = Make(nullptr);
     EXPECT_FALSE(controller->OnAssignClick(false, false));
     mManager.learnMode = true;
     EXPECT_TRUE(controller->OnAssignClick(false, false));
     EXPECT_EQ(mManager.calls.back(), "clicked 1000012");
+    // A control no controller learns (the editor's size) keeps its click.
+    mDescriptor.mStorageFlags = kSavedInPreset;
+    EXPECT_FALSE(controller->OnAssignClick(false, false));
+    mDescriptor.mStorageFlags = kMidiAssignable;
 
     auto learnSwitch = std::make_unique<JucedGuiParamController>(&mManager, kMidiAssignId, nullptr, nullptr,
                                                                  &mDescriptor, nullptr);

@@ -1,0 +1,49 @@
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+// A file dialog inside the editor: laid over the editor that holds the
+// component it is opened from, so that it never hangs off the editor's
+// window, and a path typed into its file field answers it with one Return,
+// as a typed name does. Modal, without a modal loop; the answer (empty when
+// cancelled) goes to the callback on the message thread. Destroying the
+// chooser closes an open dialog without an answer.
+class EditorFileChooser
+{
+public:
+    using Answer = std::function<void(const juce::File& chosen)>;
+
+    // flags are juce::FileBrowserComponent's. Without a component to open
+    // from, the dialog is a window of its own.
+    EditorFileChooser(juce::Component* openedFrom, const std::string& title, const juce::File& start,
+                      const juce::String& patterns, int flags, Answer answer);
+    ~EditorFileChooser();
+    EditorFileChooser(const EditorFileChooser&) = delete;
+    EditorFileChooser& operator=(const EditorFileChooser&) = delete;
+
+    // The dialog's parts, for the tests that answer it as a person does.
+    juce::FileBrowserComponent& GetBrowser() { return mBrowser; }
+    juce::FileChooserDialogBox& GetDialog() { return *mDialog; }
+
+    // The folder a dialog opens on: folder, else its nearest folder that is
+    // there, else the home folder.
+    static juce::File ExistingFolder(const juce::File& folder);
+
+private:
+    void Finish(int result);
+
+    juce::WildcardFileFilter mFilter;
+    juce::FileBrowserComponent mBrowser;
+    std::unique_ptr<juce::FileChooserDialogBox> mDialog;
+    Answer mAnswer;
+    std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
+};
+
+} // namespace Brenvik::JuceBrenvikLib

@@ -1,0 +1,136 @@
+#include "jucebrenviklib/src/toolkit/dialogs/EditorFileChooser.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+
+#include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+using Brenvik::testing::PumpMessagesUntil;
+using Brenvik::testing::TempFolder;
+
+constexpr int kSave = juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles;
+constexpr int kOpen = juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles;
+
+// An editor of the given size with a button inside, where dialogs open from.
+struct EditorRig
+{
+    explicit EditorRig(int width, int height)
+    {
+        editor.setSize(width, height);
+        button.setBounds(10, 10, 40, 20);
+        editor.addAndMakeVisible(button);
+    }
+    juce::Component editor;
+    juce::Component button;
+};
+
+juce::TextEditor& FileNameBox(EditorFileChooser& chooser)
+{
+    for (juce::Component* child : chooser.GetBrowser().getChildren())
+    {
+        if (auto* box = dynamic_cast<juce::TextEditor*>(child))
+            return *box;
+    }
+    throw std::runtime_error("no file name box");
+}
+
+// A path typed into the file field, then Return, as a person's keys do.
+void TypeAndReturn(EditorFileChooser& chooser, const std::string& typed)
+{
+    juce::TextEditor& box = FileNameBox(chooser);
+    box.setText(juce::String::fromUTF8(typed.c_str()), /*sendTextChangeMessage=*/true);
+    box.keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+}
+
+TEST(EditorFileChooserTest, TheDialogLiesInsideTheEditorItOpensFrom)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    // At 100 % and 70 %, and an editor smaller than the dialog's own size.
+    for (const auto& [width, height] : {std::pair{1200, 934}, std::pair{840, 654}, std::pair{500, 400}})
+    {
+        SCOPED_TRACE(std::to_string(width) + "x" + std::to_string(height));
+        EditorRig rig(width, height);
+        EditorFileChooser chooser(&rig.button, "Export Bank User/Pads", juce::File(folder.Path()), "*", kSave,
+                                  [](const juce::File&) {});
+        EXPECT_EQ(chooser.GetDialog().getParentComponent(), &rig.editor);
+        EXPECT_TRUE(rig.editor.getLocalBounds().contains(chooser.GetDialog().getBounds()))
+            << chooser.GetDialog().getBounds().toString();
+        EXPECT_TRUE(chooser.GetDialog().isCurrentlyModal());
+        EXPECT_EQ(chooser.GetDialog().getName(), "Export Bank User/Pads");
+    }
+}
+
+TEST(EditorFileChooserTest, ATypedPathIsAnsweredWithOneReturn)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    const std::string existing = folder.Write("in/kept.preset", "preset");
+    struct Case
+    {
+        const char* name;
+        int flags;
+        std::string typed;
+        std::string answered;
+    };
+    const Case cases[] = {
+        {"a new file's path", kSave, folder / "in/bank.zip", folder / "in/bank.zip"},
+        {"a name alone", kSave, "named.zip", folder / "named.zip"},
+        {"a file to open", kOpen, existing, existing},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        EditorRig rig(1200, 934);
+        std::optional<juce::File> answer;
+        EditorFileChooser chooser(&rig.button, "Export", juce::File(folder.Path()), "*", c.flags,
+                                  [&](const juce::File& chosen) { answer = chosen; });
+        TypeAndReturn(chooser, c.typed);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); })) << "one Return answers nothing";
+        EXPECT_EQ(answer->getFullPathName().toStdString(), c.answered);
+        EXPECT_FALSE(chooser.GetDialog().isVisible());
+    }
+
+    // A folder's path takes the dialog there; the dialog stays to be answered.
+    EditorRig rig(1200, 934);
+    std::optional<juce::File> answer;
+    EditorFileChooser chooser(&rig.button, "Export", juce::File(folder.Path()), "*", kSave,
+                              [&](const juce::File& chosen) { answer = chosen; });
+    TypeAndReturn(chooser, folder / "in");
+    // Whatever the Return posted has run.
+    for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
+    EXPECT_FALSE(answer.has_value());
+    EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder / "in");
+}
+
+TEST(EditorFileChooserTest, AFolderThatIsNotThereOpensOnTheNearestThatIs)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    EXPECT_EQ(EditorFileChooser::ExistingFolder(juce::File(folder / "Documents/deeper")).getFullPathName(),
+              juce::String(folder.Path()));
+    EXPECT_EQ(EditorFileChooser::ExistingFolder(juce::File()),
+              juce::File::getSpecialLocation(juce::File::userHomeDirectory));
+
+    // A proposed file in such a folder keeps its name in the one that is.
+    EditorRig rig(1200, 934);
+    EditorFileChooser chooser(&rig.button, "Export", juce::File(folder / "Documents/Bank_Pads"), "*", kSave,
+                              [](const juce::File&) {});
+    EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder.Path());
+    EXPECT_EQ(FileNameBox(chooser).getText(), "Bank_Pads");
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
