@@ -163,12 +163,12 @@ bool SlotParameters::AddParameters(SlotData& slotData, InternalParamIds& tables,
             tables.ClearSlot(slotId);
     }
     slot.mInstrumentId = instrumentId;
-    if (slotData.mVstParameters == &mLinks.mVstParameters)
-        mLinks.mHostOrder.BuildForInstrument(
+    if (slotData.mVstParameters == &mLinks.sets.GetHostParameters(false))
+        mLinks.hostOrder.BuildForInstrument(
             instrumentId,
-            [this](const ParamDescriptor& descriptor) { return mLinks.mRules.HostOrderRank(descriptor); },
+            [this](const ParamDescriptor& descriptor) { return mLinks.rules.HostOrderRank(descriptor); },
             [this](const ParamDescriptor& descriptor)
-            { return mLinks.mRules.OffersForHostAutomation(descriptor); });
+            { return mLinks.rules.OffersForHostAutomation(descriptor); });
     return true;
 }
 
