@@ -198,11 +198,8 @@ struct BaseController::Faces
         bool IsPresetLoading() const override { return mController.mHostState.IsPresetLoading(); }
         bool IsApplyingLiveLoad() const override
         {
-            const PresetManager* manager = mController.mPresetManager.get();
-            if (manager == nullptr || !PresetManager::IsLivePresetThread())
-                return false;
-            const PresetManager::LoadJob* job = manager->GetCurrentJob();
-            return job != nullptr && job->mMode == PresetManager::kLiveLoad;
+            PresetManager* manager = mController.mPresetManager.get();
+            return manager != nullptr && manager->GetLoadJobs().IsApplyingLiveLoad();
         }
         const std::string& GetHostName() const override { return mController.mHostName; }
         int32_t GetProductInstrumentId() const override { return mController.mProductInstrumentId; }

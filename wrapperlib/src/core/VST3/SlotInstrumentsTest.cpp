@@ -256,7 +256,7 @@ TEST_F(BaseControllerSlotReloadTest, ALiveLoadRebuildsTheLiveSlotOnly)
             PresetManager::LoadJob job;
             fixture::EnterLiveLoad(controller, job);
             controller.GetInstruments().ReloadParams(1, kInstrument);
-            controller.mPresetManager->SetCurrentJob(nullptr);
+            controller.mPresetManager->GetLoadJobs().SetCurrent(nullptr);
         });
     loader.join();
     EXPECT_EQ(controller.mLiveSlots[1].mInstrumentId, kInstrument);
@@ -277,11 +277,11 @@ TEST_F(BaseControllerSlotReloadTest, AReloadOffTheLoadersThreadDuringALiveLoadRe
         controller.mPresetManager = std::make_unique<PresetManager>(&controller);
     PresetManager::LoadJob job;
     job.mMode = PresetManager::kLiveLoad;
-    controller.mPresetManager->SetCurrentJob(&job);
+    controller.mPresetManager->GetLoadJobs().SetCurrent(&job);
     // A thread of its own: it carries no loader mark.
     std::thread other([&] { controller.GetInstruments().ReloadParams(1, kInstrument); });
     other.join();
-    controller.mPresetManager->SetCurrentJob(nullptr);
+    controller.mPresetManager->GetLoadJobs().SetCurrent(nullptr);
     EXPECT_EQ(controller.mSlots[1].mInstrumentId, kInstrument);
     EXPECT_FALSE(controller.mSlots[1].mInternalParameters.empty());
     EXPECT_EQ(controller.mLiveSlots[1].mInstrumentId, 0);

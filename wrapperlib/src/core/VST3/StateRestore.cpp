@@ -169,8 +169,9 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
             if (mLinks.subsystems.GetPresetManager() == nullptr)
                 throw std::runtime_error(kNoBrowserMessage);
             PresetManager& presets = *mLinks.subsystems.GetPresetManager();
-            presets.SetCategorySelection(PresetManager::kStateCategory);
-            PresetData state = presets.GetCurrentPresetData();
+            PresetCapture& capture = presets.GetCapture();
+            capture.SetCategorySelection(PresetCapture::kStateCategory);
+            PresetData state = capture.Collect(presets.GetCurrentPreset(), capture.GetCategorySelection());
             const PresetData& current = presets.GetCurrentPreset();
             state.id = current.id;
             if (state.id.name.empty() || state.id.pack.empty())
