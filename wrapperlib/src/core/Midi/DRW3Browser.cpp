@@ -210,7 +210,7 @@ public:
         {
             // Four fields, wrapping either way.
             const int32_t field = ((manager.GetParts().GetPartEditPage() + steps) % 4 + 4) % 4;
-            manager.GetParts().DisplayPartsEditing(field, false);
+            manager.GetParts().DisplayPartsEditing(field, /*editing=*/false);
         }
         return true;
     }

@@ -111,8 +111,9 @@ void HardwareParts::OnPartSelectionChanged()
                 mDisplay.SetHardwareDisplay(
                     OutputHWManager::BuildFieldsPayload(
                         kMessageScreen,
-                        {{1, "Controlling P" + std::to_string(selection)}, {2, "Long press to edit"}}, false),
-                    true);
+                        {{1, "Controlling P" + std::to_string(selection)}, {2, "Long press to edit"}},
+                        /*endMark=*/false),
+                    /*remember=*/true);
                 return;
             }
         }
@@ -218,7 +219,7 @@ void HardwareParts::DisplayPartsEditing(int32_t selectedField, bool editing)
                                                             {4, Byte(*stop2)},
                                                             {5, Byte(selectedField)},
                                                             {6, Byte(editing ? 1 : 0)}},
-                                                           false),
+                                                           /*endMark=*/false),
                        title);
     }
     UpdatePartLEDState();
@@ -238,8 +239,8 @@ void HardwareParts::DisplayPartOctave(int32_t part)
             octave =
                 Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 8.0f) - 4;
     }
-    SendPartScreen(OutputHWManager::BuildFieldsPayload(kPartSettingScreen,
-                                                       {{1, "Octave"}, {2, std::to_string(octave)}}, false),
+    SendPartScreen(OutputHWManager::BuildFieldsPayload(
+                       kPartSettingScreen, {{1, "Octave"}, {2, std::to_string(octave)}}, /*endMark=*/false),
                    "Editing part " + std::to_string(part));
 }
 
@@ -266,17 +267,18 @@ void HardwareParts::DisplayPartMidiChannelText(int32_t part, const std::string& 
 {
     if (!mDisplay.IsDorvelZiderivid3())
         return;
-    SendPartScreen(
-        OutputHWManager::BuildFieldsPayload(kPartSettingScreen, {{1, "Midi Ch."}, {2, text}}, false),
-        "Editing part " + std::to_string(part));
+    SendPartScreen(OutputHWManager::BuildFieldsPayload(kPartSettingScreen, {{1, "Midi Ch."}, {2, text}},
+                                                       /*endMark=*/false),
+                   "Editing part " + std::to_string(part));
 }
 
 void HardwareParts::DisplayRemovePartPrompt()
 {
     if (!mDisplay.IsDorvelZiderivid3())
         return;
-    SendPartScreen(OutputHWManager::BuildFieldsPayload(26, {{1, "Remove Part 2 ?"}, {3, Byte(10)}}, false),
-                   "");
+    SendPartScreen(
+        OutputHWManager::BuildFieldsPayload(26, {{1, "Remove Part 2 ?"}, {3, Byte(10)}}, /*endMark=*/false),
+        "");
 }
 
 void HardwareParts::DisplaySplitPoint(int32_t note, bool on)
@@ -287,11 +289,11 @@ void HardwareParts::DisplaySplitPoint(int32_t note, bool on)
     const std::string text = on ? MidiNoteName(note) : "Off";
     if (mDisplay.IsDorvelZiderivid3())
         mDisplay.SetHardwareDisplay(
-            OutputHWManager::BuildFieldsPayload(kMessageScreen,
-                                                {{1, "Split Point : " + text}, {2, ""}, {3, Byte(0)}}, false),
+            OutputHWManager::BuildFieldsPayload(
+                kMessageScreen, {{1, "Split Point : " + text}, {2, ""}, {3, Byte(0)}}, /*endMark=*/false),
             true);
     else
-        mDisplay.SetHardwareDisplay("Split Point:\n" + text, true);
+        mDisplay.SetHardwareDisplay("Split Point:\n" + text, /*remember=*/true);
 }
 
 void HardwareParts::DisplaySplitPointSetting()
@@ -301,17 +303,18 @@ void HardwareParts::DisplaySplitPointSetting()
     mDisplay.SetHardwareDisplay(
         OutputHWManager::BuildFieldsPayload(
             18, {{1, "Split point setting"}, {2, "Press a key to set split\nOr release button to edit"}},
-            false),
-        true);
+            /*endMark=*/false),
+        /*remember=*/true);
 }
 
 void HardwareParts::DisplayMessage(const std::string& line1, const std::string& line2, uint8_t code)
 {
     if (!mDisplay.IsDorvelZiderivid3())
         return;
-    mDisplay.SetHardwareDisplay(
-        OutputHWManager::BuildFieldsPayload(kMessageScreen, {{1, line1}, {2, line2}, {3, Byte(code)}}, false),
-        true);
+    mDisplay.SetHardwareDisplay(OutputHWManager::BuildFieldsPayload(kMessageScreen,
+                                                                    {{1, line1}, {2, line2}, {3, Byte(code)}},
+                                                                    /*endMark=*/false),
+                                /*remember=*/true);
 }
 
 void HardwareParts::SetHardwareScreenButtonLEDState(int32_t button, int32_t state)
@@ -460,7 +463,7 @@ void HardwareParts::OnSoftConnect()
 void HardwareParts::ResetSabrel3Display()
 {
     if (mDisplay.IsSabrel3())
-        mDisplay.SetHardwareDisplay("_Q", true);
+        mDisplay.SetHardwareDisplay("_Q", /*remember=*/true);
 }
 
 namespace
@@ -507,8 +510,9 @@ void HardwareParts::ShowPartTransposeOrOctave(int32_t part, const std::string& v
         UpdatePartShortcutLeds();
         return;
     }
-    mDisplay.SetHardwareDisplay(
-        "Part " + std::to_string(part) + (transpose ? " Transp" : " Oct") + ":\n" + valueText, true);
+    mDisplay.SetHardwareDisplay("Part " + std::to_string(part) + (transpose ? " Transp" : " Oct") + ":\n" +
+                                    valueText,
+                                /*remember=*/true);
 }
 
 void HardwareParts::UpdatePartShortcutLeds()

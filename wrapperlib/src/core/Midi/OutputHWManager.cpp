@@ -1088,8 +1088,8 @@ void OutputHWManager::ShowLikeState(bool liked, const JuceBrenvikLib::PresetData
 
 void OutputHWManager::UpdateUndoRedoLeds()
 {
-    mParts.UpdateUndoRedoLed(true, false);
-    mParts.UpdateUndoRedoLed(false, false);
+    mParts.UpdateUndoRedoLed(/*undo=*/true, /*pressed=*/false);
+    mParts.UpdateUndoRedoLed(/*undo=*/false, /*pressed=*/false);
 }
 
 // ---- The third model's filter screen ----

@@ -332,8 +332,8 @@ public:
     // A press and its release.
     void Press(int32_t button)
     {
-        Hw().GetParts().HandleScreenButton(button, true);
-        Hw().GetParts().HandleScreenButton(button, false);
+        Hw().GetParts().HandleScreenButton(button, /*pressed=*/true);
+        Hw().GetParts().HandleScreenButton(button, /*pressed=*/false);
     }
 
     std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
@@ -604,7 +604,7 @@ TEST(OutputHWManagerBrowsing, TheZiderividButtonsWalkTheBrowsingStates)
             EXPECT_TRUE(fixture.Hw().IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
 
             // Parts: editing both, one part, removal, and back.
-            fixture.Hw().GetParts().DisplayPartsEditing(0, false);
+            fixture.Hw().GetParts().DisplayPartsEditing(0, /*editing=*/false);
             EXPECT_EQ(fixture.State(), DRW3Browser::kEditingParts);
             EXPECT_EQ(buttons[1].label, "P1");
             EXPECT_EQ(buttons[3].icon, 10);
@@ -642,7 +642,7 @@ TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
         [&]
         {
             OutputHWManager& hw = fixture.Hw();
-            hw.GetParts().DisplayPartsEditing(0, false);
+            hw.GetParts().DisplayPartsEditing(0, /*editing=*/false);
             for (const auto& [steps, field] :
                  std::vector<std::pair<int, int>>{{-1, 3}, {1, 0}, {6, 2}, {-7, 3}})
             {
@@ -679,7 +679,7 @@ TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
             fixture.Press(1);
             EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
             EXPECT_EQ(hw.GetDisplayedPreset().id.name, "b");
-            hw.GetParts().DisplayPartsEditing(0, false);
+            hw.GetParts().DisplayPartsEditing(0, /*editing=*/false);
             fixture.Press(0);
             EXPECT_EQ(hw.GetDisplayedPreset().id.name, "c");
         });

@@ -765,7 +765,7 @@ TEST(OutputHWManagerParts, OctaveAndTransposeButtonsStepTheShortcutPartOnTheCont
             // No part shortcut held: nothing moves.
             move("Oct Plus", 1.0f, ParamSource::kMidiLearned);
             EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 1.5f / 3.0f);
-            hw.GetParts().SetPartShortcut(1, true);
+            hw.GetParts().SetPartShortcut(1, /*pressed=*/true);
             // The plug-in's own write and a release are no presses.
             move("Oct Plus", 1.0f, ParamSource::kController);
             move("Oct Plus", 0.0f, ParamSource::kMidiLearned);
@@ -875,10 +875,10 @@ TEST(OutputHWManagerParts, PartSettingsSplitPointAndMessagesByModel)
             EXPECT_EQ(fixture.Sent(),
                       fixture.Screen(std::string("\x1A\x01Remove Part 2 ?\0\x03\x0A\0", 21), ""));
 
-            hw.GetParts().DisplaySplitPoint(60, true);
+            hw.GetParts().DisplaySplitPoint(60, /*on=*/true);
             EXPECT_EQ(fixture.Sent(),
                       HwBytes{DisplayMessage(std::string("\x17\x01Split Point : C3\0\x02\0\x03\0\0", 24))});
-            hw.GetParts().DisplaySplitPoint(60, false);
+            hw.GetParts().DisplaySplitPoint(60, /*on=*/false);
             EXPECT_EQ(fixture.Sent(),
                       HwBytes{DisplayMessage(std::string("\x17\x01Split Point : Off\0\x02\0\x03\0\0", 25))});
             hw.GetParts().DisplaySplitPointSetting();
@@ -892,12 +892,12 @@ TEST(OutputHWManagerParts, PartSettingsSplitPointAndMessagesByModel)
 
             // Other models: the raw split text, and no part screens.
             fixture.Select("Plain");
-            hw.GetParts().DisplaySplitPoint(200, true);
+            hw.GetParts().DisplaySplitPoint(200, /*on=*/true);
             EXPECT_EQ(hw.GetRememberedDisplay(), "Split Point:\n");
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Split Point:\n")});
-            hw.GetParts().DisplaySplitPoint(59, true);
+            hw.GetParts().DisplaySplitPoint(59, /*on=*/true);
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Split Point:\nB2")});
-            hw.GetParts().DisplayPartsEditing(0, false);
+            hw.GetParts().DisplayPartsEditing(0, /*editing=*/false);
             hw.GetParts().DisplayMessage("a", "b", 0);
             hw.GetParts().ResetSabrel3Display();
             EXPECT_TRUE(fixture.Sent().empty());
@@ -969,13 +969,13 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             fixture.Select("Dorvel Ziderivid mk3");
             // Button 1 of the browsing state (it loads nothing without
             // presets) lights while held.
-            hw.GetParts().HandleScreenButton(1, true);
+            hw.GetParts().HandleScreenButton(1, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.5f);
-            hw.GetParts().HandleScreenButton(1, false);
+            hw.GetParts().HandleScreenButton(1, /*pressed=*/false);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.25f);
             fixture.Set("HardwareDisplayLEDControl2", 0.75f);
             // Button 6 has no LED.
-            hw.GetParts().HandleScreenButton(5, true);
+            hw.GetParts().HandleScreenButton(5, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.75f);
             {
                 Brenvik::testing::LogCapture log({"midi"}, kLogError);
@@ -992,11 +992,11 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             undo.AddLambdaChange([] { return true; }, [] { return true; }, "Edit");
             undo.EndTransaction(false);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.5f);
-            hw.GetParts().UpdateUndoRedoLed(true, true);
+            hw.GetParts().UpdateUndoRedoLed(/*undo=*/true, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 1.0f);
             // Unchanged state: nothing written.
             fixture.Set("HardwareUndoLEDControl", 0.25f);
-            hw.GetParts().UpdateUndoRedoLed(true, true);
+            hw.GetParts().UpdateUndoRedoLed(/*undo=*/true, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.25f);
             undo.Undo();
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.0f);
@@ -1081,7 +1081,7 @@ TEST(OutputHWManagerParts, PartShortcutsLightTheOctaveAndTransposeLeds)
                                     "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor"})
                 fixture.Set(led, 0.0f);
             ASSERT_TRUE(hw.IsDorvel3());
-            hw.GetParts().SetPartShortcut(1, true);
+            hw.GetParts().SetPartShortcut(1, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 1.0f);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 1.0f / 4.0f);
@@ -1089,13 +1089,13 @@ TEST(OutputHWManagerParts, PartShortcutsLightTheOctaveAndTransposeLeds)
             EXPECT_FLOAT_EQ(fixture.Get("HWOctaveMinusLEDColor"), 1.0f / 4.0f);
             // Release: the LEDs stay as they were.
             fixture.Set("Slot2_Transpose", 0.0f);
-            hw.GetParts().SetPartShortcut(3, false);
+            hw.GetParts().SetPartShortcut(3, /*pressed=*/false);
             EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 0.0f);
             EXPECT_EQ(hw.GetParts().GetShortcutPart(), 1);
             EXPECT_FALSE(hw.GetParts().IsPartShortcutHeld());
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
             // Part 1's transpose list has no "0": both LEDs dark.
-            hw.GetParts().SetPartShortcut(0, true);
+            hw.GetParts().SetPartShortcut(0, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 0.0f);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 0.0f);
 
@@ -1105,9 +1105,9 @@ TEST(OutputHWManagerParts, PartShortcutsLightTheOctaveAndTransposeLeds)
             EXPECT_FLOAT_EQ(fixture.Get("SplitPointMode"), 0.0f);
 
             fixture.Sent();
-            hw.GetParts().ShowPartTransposeOrOctave(2, "+3", true, 3);
+            hw.GetParts().ShowPartTransposeOrOctave(2, "+3", /*transpose=*/true, 3);
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 2 Transp:\n+3")});
-            hw.GetParts().ShowPartTransposeOrOctave(1, "-1", false, -1);
+            hw.GetParts().ShowPartTransposeOrOctave(1, "-1", /*transpose=*/false, -1);
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 1 Oct:\n-1")});
             EXPECT_THROW(hw.RefreshBrowserDisplay(true), std::runtime_error);
         });

@@ -671,7 +671,7 @@ void HardwareControls::OnHardwarePartButton(bool pressed)
         if (twoParts && hardware != nullptr)
         {
             hardware->GetParts().SelectSlotFromHardware(0);
-            hardware->GetParts().DisplayPartsEditing(0, false);
+            hardware->GetParts().DisplayPartsEditing(0, /*editing=*/false);
         }
         return;
     }

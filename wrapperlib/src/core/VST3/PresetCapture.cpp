@@ -30,7 +30,7 @@ void AddValue(BaseController& controller, const BaseParameter& parameter, int32_
     if (!value.IsFloat() && !descriptor.HasStorageFlag(kSavedInPreset))
         return;
     // Nothing here tracks macro edits: such values are always kept.
-    PresetParamWrapper::StoreValue(preset, descriptor.mName, descriptor, value, true);
+    PresetParamWrapper::StoreValue(preset, descriptor.mName, descriptor, value, /*userChangedMacro=*/true);
 }
 
 } // namespace

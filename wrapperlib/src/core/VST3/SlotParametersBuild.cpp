@@ -6,6 +6,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/core/VST3/HostParameterOrder.h"
+#include "wrapperlib/src/core/VST3/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/IProductParamRules.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"

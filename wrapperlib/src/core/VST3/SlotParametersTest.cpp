@@ -181,7 +181,7 @@ TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
         other.AddInternal("Spare");
         other.AddInternal("MPE_Enabled");
     }
-    rig.Load(0, 62, true);
+    rig.Load(0, 62, /*live=*/true);
     AccessorsListener listener;
     std::optional<uint32_t> liveId;
     uint32_t liveInterface = 0;

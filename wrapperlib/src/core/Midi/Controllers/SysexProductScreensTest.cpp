@@ -196,8 +196,8 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
         rig.Run(
             [&]
             {
-                rig.Hw().GetParts().HandleScreenButton(test.button, true);
-                rig.Hw().GetParts().HandleScreenButton(test.button, false);
+                rig.Hw().GetParts().HandleScreenButton(test.button, /*pressed=*/true);
+                rig.Hw().GetParts().HandleScreenButton(test.button, /*pressed=*/false);
             });
         std::vector<std::string> messages = rig.Messages();
         rig.Run(
@@ -257,8 +257,8 @@ public:
         rig.Run(
             [&]
             {
-                rig.Hw().GetParts().HandleScreenButton(button, true);
-                rig.Hw().GetParts().HandleScreenButton(button, false);
+                rig.Hw().GetParts().HandleScreenButton(button, /*pressed=*/true);
+                rig.Hw().GetParts().HandleScreenButton(button, /*pressed=*/false);
             });
     }
     void Turn(int32_t steps)
