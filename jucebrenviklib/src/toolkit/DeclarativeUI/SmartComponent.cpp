@@ -34,6 +34,53 @@ std::optional<int> ToPixel(double value)
     return static_cast<int>(rounded);
 }
 
+// The resize mode is the position mode: each query is one mode, and setting
+// a query false leaves the mode unless it is "is-resizing".
+auto PositionModeQuery(PositionMode mode)
+{
+    return WrapGetter([mode](const SmartComponent& c) { return c.GetPositionMode() == mode; },
+                      classic_function_tag());
+}
+
+auto PositionModeSetter(PositionMode mode, std::optional<PositionMode> whenFalse)
+{
+    return WrapSetter(
+        [mode, whenFalse](SmartComponent& c, bool value)
+        {
+            if (value)
+                c.SetPositionMode(mode);
+            else if (whenFalse)
+                c.SetPositionMode(*whenFalse);
+        },
+        classic_function_tag());
+}
+
+// The component's two mouse-click switches, its own clicks and its
+// children's, each set without touching the other.
+auto MouseClickQuery(bool children)
+{
+    return WrapGetter(
+        [children](const juce::Component& c)
+        {
+            bool self = false, ofChildren = false;
+            c.getInterceptsMouseClicks(self, ofChildren);
+            return children ? ofChildren : self;
+        },
+        classic_function_tag());
+}
+
+auto MouseClickSetter(bool children)
+{
+    return WrapSetter(
+        [children](juce::Component& c, bool value)
+        {
+            bool self = false, ofChildren = false;
+            c.getInterceptsMouseClicks(self, ofChildren);
+            c.setInterceptsMouseClicks(children ? self : value, children ? value : ofChildren);
+        },
+        classic_function_tag());
+}
+
 // The colour that stands for "no colour set".
 constexpr juce::uint32 kSmartComponentUnsetArgb = 0x00ffffffu;
 
@@ -749,51 +796,6 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
     {
         constexpr member_function_pointer_tag method;
         constexpr classic_function_tag own;
-        // The resize mode is the position mode: each query is one mode, and
-        // setting a query false leaves the mode unless it is "is-resizing".
-        const auto modeQuery = [](PositionMode mode)
-        {
-            return WrapGetter([mode](const SmartComponent& c) { return c.GetPositionMode() == mode; },
-                              classic_function_tag());
-        };
-        const auto modeSetter = [](PositionMode mode, std::optional<PositionMode> whenFalse)
-        {
-            return WrapSetter(
-                [mode, whenFalse](SmartComponent& c, bool value)
-                {
-                    if (value)
-                        c.SetPositionMode(mode);
-                    else if (whenFalse)
-                        c.SetPositionMode(*whenFalse);
-                },
-                classic_function_tag());
-        };
-
-        // The component's two mouse-click switches, its own clicks and its
-        // children's, each set without touching the other.
-        const auto clickQuery = [](bool children)
-        {
-            return WrapGetter(
-                [children](const juce::Component& c)
-                {
-                    bool self = false, ofChildren = false;
-                    c.getInterceptsMouseClicks(self, ofChildren);
-                    return children ? ofChildren : self;
-                },
-                classic_function_tag());
-        };
-        const auto clickSetter = [](bool children)
-        {
-            return WrapSetter(
-                [children](juce::Component& c, bool value)
-                {
-                    bool self = false, ofChildren = false;
-                    c.getInterceptsMouseClicks(self, ofChildren);
-                    c.setInterceptsMouseClicks(children ? self : value, children ? value : ofChildren);
-                },
-                classic_function_tag());
-        };
-
         // A state colour: read as transparent black when none is set, and
         // cleared by the unset colour; the hover colour also decides whether
         // the widget repaints as the mouse comes and goes.
@@ -858,18 +860,18 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
                           WrapSetter(&SmartComponent::SetUrl, method), "")
             .DefAccessors("should-save-bounds", WrapGetter(&SmartComponent::GetShouldSaveBounds, method),
                           WrapSetter(&SmartComponent::SetShouldSaveBounds, method), true)
-            .DefAccessors("intercept-mouse", clickQuery(false), clickSetter(false), true)
-            .DefAccessors("allow-click-on-children", clickQuery(true), clickSetter(true), false)
+            .DefAccessors("intercept-mouse", MouseClickQuery(false), MouseClickSetter(false), true)
+            .DefAccessors("allow-click-on-children", MouseClickQuery(true), MouseClickSetter(true), false)
             // Only the component's own flag: a hidden ancestor does not count.
             .DefAccessors(SmartComponentNames::kHide,
                           WrapGetter([](const juce::Component& c) { return !c.isVisible(); }, own),
                           WrapSetter(&SmartComponent::CloseOrOpen, method), false)
-            .DefAccessors("is-resizing", modeQuery(kPositionRelative),
-                          modeSetter(kPositionRelative, kPositionFixed), true)
-            .DefAccessors("using-scale", modeQuery(kPositionScaled),
-                          modeSetter(kPositionScaled, std::nullopt), false)
-            .DefAccessors("using-desktop-scale", modeQuery(kPositionDesktopScaled),
-                          modeSetter(kPositionDesktopScaled, std::nullopt), false)
+            .DefAccessors("is-resizing", PositionModeQuery(kPositionRelative),
+                          PositionModeSetter(kPositionRelative, kPositionFixed), true)
+            .DefAccessors("using-scale", PositionModeQuery(kPositionScaled),
+                          PositionModeSetter(kPositionScaled, std::nullopt), false)
+            .DefAccessors("using-desktop-scale", PositionModeQuery(kPositionDesktopScaled),
+                          PositionModeSetter(kPositionDesktopScaled, std::nullopt), false)
             .DefAccessors("is-opaque", WrapGetter(&juce::Component::isOpaque, method),
                           WrapSetter(&juce::Component::setOpaque, method), false)
             .DefAccessors("bring-to-front-on-click",

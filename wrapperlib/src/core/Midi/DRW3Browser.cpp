@@ -171,13 +171,13 @@ public:
     void OnEnter(State*) override
     {
         if (PartToLoad(browser.manager) == 0)
-            SelectPartFromHardware(browser.manager, browser.manager.GetPartSelection());
+            SelectPartFromHardware(browser.manager, browser.manager.GetParts().GetPartSelection());
         browser.manager.RedisplayPreset();
     }
     void OnLeave(State* next) override
     {
         if (next == nullptr || next->GetId() != DRW3Browser::kBrowsingFilters)
-            browser.manager.SelectLiveSlot();
+            browser.manager.GetParts().SelectLiveSlot();
     }
 
 protected:
@@ -190,27 +190,27 @@ public:
     using State::State;
     int32_t GetId() const override { return DRW3Browser::kEditingParts; }
     bool IsEditingParts() const override { return true; }
-    void OnEnter(State*) override { browser.manager.RedisplayPartsEditing(); }
+    void OnEnter(State*) override { browser.manager.GetParts().RedisplayPartsEditing(); }
     bool OnEncoderClick(bool pressed) override
     {
         if (pressed)
-            browser.manager.DisplayPartsEditing(browser.manager.GetPartEditPage(),
-                                                !browser.manager.IsPartsEditing());
+            browser.manager.GetParts().DisplayPartsEditing(browser.manager.GetParts().GetPartEditPage(),
+                                                           !browser.manager.GetParts().IsPartsEditing());
         return true;
     }
     bool OnEncoderTurn(int32_t steps, float) override
     {
         OutputHWManager& manager = browser.manager;
-        if (manager.IsPartsEditing())
+        if (manager.GetParts().IsPartsEditing())
         {
             manager.GetController().GetHardwareControls().SetHardwarePageParam(steps);
-            manager.RedisplayPartsEditing();
+            manager.GetParts().RedisplayPartsEditing();
         }
         else
         {
             // Four fields, wrapping either way.
-            const int32_t field = ((manager.GetPartEditPage() + steps) % 4 + 4) % 4;
-            manager.DisplayPartsEditing(field, false);
+            const int32_t field = ((manager.GetParts().GetPartEditPage() + steps) % 4 + 4) % 4;
+            manager.GetParts().DisplayPartsEditing(field, /*editing=*/false);
         }
         return true;
     }
@@ -252,7 +252,7 @@ public:
         {
             browser.manager.GetController().GetHardwareControls().SetHardwareTransposeOrOctave(mPart, steps,
                                                                                                false);
-            browser.manager.DisplayPartOctave(mPart);
+            browser.manager.GetParts().DisplayPartOctave(mPart);
         }
         return true;
     }
@@ -289,9 +289,9 @@ private:
     void ShowMode()
     {
         if (mMode == 0)
-            browser.manager.DisplayPartOctave(mPart);
+            browser.manager.GetParts().DisplayPartOctave(mPart);
         else
-            browser.manager.DisplayPartMidiChannel(mPart);
+            browser.manager.GetParts().DisplayPartMidiChannel(mPart);
     }
 
     int32_t mPart;
@@ -303,7 +303,7 @@ class RemovePart2State : public DRW3Browser::State
 public:
     using State::State;
     int32_t GetId() const override { return DRW3Browser::kRemovePart2; }
-    void OnEnter(State*) override { browser.manager.DisplayRemovePartPrompt(); }
+    void OnEnter(State*) override { browser.manager.GetParts().DisplayRemovePartPrompt(); }
     bool OnEncoderClick(bool) override { return true; }
     bool OnEncoderTurn(int32_t, float) override { return true; }
     void Refresh() override
@@ -360,7 +360,7 @@ bool DRW3Browser::State::OnScreenButton(int32_t button, bool pressed)
 
 DRW3Browser::DRW3Browser(OutputHWManager& hardware) : manager(hardware)
 {
-    for (ScreenButton& button : manager.GetScreenButtons())
+    for (ScreenButton& button : manager.GetParts().GetScreenButtons())
         button.ledState = 1;
     SwitchTo(kBrowsingPresets);
 }
@@ -455,12 +455,12 @@ void DRW3Browser::SetButton(int32_t button, const std::string& label, uint8_t ic
 {
     if (button < 0 || button > 3)
         return;
-    ScreenButton& record = manager.GetScreenButtons()[static_cast<size_t>(button)];
+    ScreenButton& record = manager.GetParts().GetScreenButtons()[static_cast<size_t>(button)];
     record.label = label;
     record.icon = icon;
     record.style = style;
     if (mStarted && (!changesOnly || record.ledState != ledState))
-        manager.SetHardwareScreenButtonLEDState(button, ledState);
+        manager.GetParts().SetHardwareScreenButtonLEDState(button, ledState);
     record.ledState = ledState;
 }
 
@@ -476,7 +476,7 @@ void DRW3Browser::RefreshBrowsingButtons(bool changesOnly)
         presetManager != nullptr ? presetManager->GetCurrentPreset() : JuceBrenvikLib::PresetData();
     const JuceBrenvikLib::PresetDataId& id = current.id;
     const bool bothParts = id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
-    const int32_t tab = manager.GetPartSelection();
+    const int32_t tab = manager.GetParts().GetPartSelection();
     // No part is added through the controller here (the part to load is
     // always none), so button 1 never offers one.
     if (id.mode == 1 && (id.instrumentId == 60 || id.instrumentId == 1) && bothParts && tab >= 1)

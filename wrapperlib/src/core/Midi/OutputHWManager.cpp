@@ -242,6 +242,11 @@ void OutputHWManager::SendScreen(const std::string& screen, const std::string& t
     StartTimer(kScreenTimer, mFastPeriodMs);
 }
 
+void OutputHWManager::ResendScreen(const std::string& buttons)
+{
+    SendScreen(mScreenPayload, mTitlePayload, buttons);
+}
+
 void OutputHWManager::SendStoredScreen()
 {
     for (const std::string* payload : {&mScreenPayload, &mTitlePayload, &mButtonsPayload})
@@ -685,7 +690,7 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, Pr
                       {3, std::string(1, static_cast<char>(GetCategoryIcons(id.type).second))}};
         if (mDrw3Browser->GetStateId() == DRW3Browser::kControllingPart)
         {
-            fields[2] = "Controlling Part " + std::to_string(mPartLedState - 1);
+            fields[2] = "Controlling Part " + std::to_string(mParts.GetPartLedState() - 1);
             fields[3] = std::string(1, '\x09');
         }
         else if (inPlaylist)
@@ -695,7 +700,7 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, Pr
         }
         mDrw3Browser->GetCurrentState().Update();
         SendScreen(BuildFieldsPayload(header, fields, false), BuildTitlePayload(0, ""),
-                   BuildScreenButtonsPayload(mScreenButtons));
+                   BuildScreenButtonsPayload(mParts.GetScreenButtons()));
         return;
     }
 
@@ -737,9 +742,10 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, Pr
 
 void OutputHWManager::RefreshScreenLeds()
 {
-    UpdatePartLEDState();
+    mParts.UpdatePartLEDState();
     for (int32_t button = 0; button < 4; ++button)
-        SetHardwareScreenButtonLEDState(button, mScreenButtons[static_cast<size_t>(button)].ledState);
+        mParts.SetHardwareScreenButtonLEDState(
+            button, mParts.GetScreenButtons()[static_cast<size_t>(button)].ledState);
 }
 
 JuceBrenvikLib::PresetBrowserController& OutputHWManager::RequireBrowser() const
@@ -940,6 +946,15 @@ void OutputHWManager::StepBrowsedPreset(int32_t step, bool confirm)
     ShowBrowsedPreset(confirm);
 }
 
+void OutputHWManager::RefreshBrowserDisplay(bool force)
+{
+    RequireBrowser();
+    // The controller browser of the screen tree redraws with the tree.
+    (void)force;
+    // No part is added through the controller: browsing is entered.
+    DisplayCurrentPreset(true);
+}
+
 void OutputHWManager::RedisplayPreset()
 {
     if (PresetManager* presets = mController->GetPresetManager())
@@ -1073,8 +1088,8 @@ void OutputHWManager::ShowLikeState(bool liked, const JuceBrenvikLib::PresetData
 
 void OutputHWManager::UpdateUndoRedoLeds()
 {
-    UpdateUndoRedoLed(true, false);
-    UpdateUndoRedoLed(false, false);
+    mParts.UpdateUndoRedoLed(/*undo=*/true, /*pressed=*/false);
+    mParts.UpdateUndoRedoLed(/*undo=*/false, /*pressed=*/false);
 }
 
 // ---- The third model's filter screen ----

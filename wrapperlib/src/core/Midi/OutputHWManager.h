@@ -12,6 +12,8 @@
 
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "wrapperlib/src/core/Midi/HardwareParts.h"
+#include "wrapperlib/src/core/Midi/IHardwareDisplay.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -49,16 +51,6 @@ public:
     virtual void Display(bool recursive) = 0;
 };
 
-// One of the four screen buttons of the ziderivid model.
-struct ScreenButton
-{
-    std::string label;
-    uint8_t icon = 0;
-    uint8_t style = 0;
-    // 0-3, as the button's LED shows it.
-    uint8_t ledState = 0;
-};
-
 // One item of the browser's filter lists as the controller shows it.
 struct BrowserItemText
 {
@@ -72,7 +64,7 @@ struct BrowserItemText
 // display payloads are written into "Hardware Display" and the MIDI output
 // manager sends them through the controller's device map. Message thread
 // only.
-class OutputHWManager : public JuceBrenvikLib::IUndoSystem::Listener
+class OutputHWManager : public JuceBrenvikLib::IUndoSystem::Listener, public IHardwareDisplay
 {
 public:
     using Fields = std::map<int32_t, std::string>;
@@ -112,18 +104,20 @@ public:
     // ---- The display channel ----
     // Writes payload, cut to the parameter's size, into "Hardware Display"
     // as a user-interface change; nothing when the parameter is missing.
-    void SetHardwareDisplay(const std::string& payload, bool remember);
+    void SetHardwareDisplay(const std::string& payload, bool remember) override;
     // The ziderivid model's three payloads, at most once per fast period;
     // the latest ones go when the period ends.
-    void SendScreen(const std::string& screen, const std::string& title, const std::string& buttons);
+    void SendScreen(const std::string& screen, const std::string& title, const std::string& buttons) override;
+    void ResendScreen(const std::string& buttons) override;
 
     // ---- Controller families, by the driven controller's name ----
-    virtual bool IsDorvel3() const;
-    virtual bool IsDorvelZiderivid3() const;
-    virtual bool IsSabrel3() const;
+    bool IsDorvel3() const override;
+    bool IsDorvelZiderivid3() const override;
+    bool IsSabrel3() const override;
     virtual bool CanSelectFilteringMode() const;
     // The third model's tree (not owned); null without one.
     void SetScreenTree(IHardwareScreenTree* tree) { mScreenTree = tree; }
+    bool HasScreenTree() const override { return mScreenTree != nullptr; }
 
     // ---- Parameter display ----
     // A controller moved paramId: its name and value text show for the
@@ -141,7 +135,7 @@ public:
         bool loaded = false;
     };
     virtual void DisplayPreset(const JuceBrenvikLib::PresetData& preset, PresetDisplay display);
-    virtual void DisplayCurrentPreset(bool enterBrowsingState);
+    void DisplayCurrentPreset(bool enterBrowsingState) override;
     // Shows "Liked "/"Unliked " and the name for the display period; false
     // when the controller shows no like animation.
     virtual bool DisplayLiked(bool liked, const JuceBrenvikLib::PresetDataId& preset);
@@ -192,11 +186,7 @@ public:
     void ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset);
     // The hardware shows a preset that is not the loaded one.
     bool IsHighlightedPresetShown() const { return mBrowsedPresetNotLoaded; }
-    // The part-edit page: the field DisplayPartsEditing selected.
-    int32_t GetPartEditPage() const { return mSelectedPartField; }
-    bool IsPartsEditing() const { return mPartsEditing; }
-    // The shown preset again, with the preset manager's modified flag.
-    void RedisplayPreset();
+    void RedisplayPreset() override;
 
     // ---- The browse encoder ----
     // Offered to the screen tree's browser, then to the ziderivid model's
@@ -206,7 +196,7 @@ public:
     void HandleHardwareBrowseClick(bool pressed);
     void ValidatePreset(bool pressed);
     // The ziderivid model's browsing states.
-    DRW3Browser& GetDrw3Browser() { return *mDrw3Browser; }
+    DRW3Browser& GetDrw3Browser() override { return *mDrw3Browser; }
     // Small and large icon codes of a preset type; 0 for an unknown type.
     static std::pair<uint16_t, uint16_t> GetCategoryIcons(const std::string& type);
 
@@ -215,69 +205,19 @@ public:
     JuceBrenvikLib::IPresetManager::IListener& GetPresetListener();
     void OnPresetLoaded();
     void OnPresetModified() { mPresetModified = true; }
-    bool IsPresetModified() const { return mPresetModified; }
+    bool IsPresetModified() const override { return mPresetModified; }
 
     // ---- Undo ----
     virtual void UpdateUndoRedoLeds();
     void OnUndoSystemChanged() override { UpdateUndoRedoLeds(); }
 
-    // ---- Parts, split point, LEDs and soft connect ----
-    // The ziderivid model's screens the part operations switch to.
-    enum class PartScreen
-    {
-        kNone,
-        kControllingPart,
-        kAddingOrReplacingPart,
-        kEditingParts,
-    };
-    // 0 live, 1 part 1, 2 part 2, from "MapControllerTab".
-    int32_t GetPartSelection() const;
-    void OnPartSelectionChanged();
-    // Part 0 shows the current preset; 1 or 2 prepares adding or replacing.
-    void SelectPartToLoad(int32_t part);
-    void SelectLiveSlot();
-    void SelectSlotFromHardware(int32_t slot);
-    // Only parts 1 and 2; others are logged.
-    void RemoveSlotOnCurrentPreset(int32_t part);
-    // selectedField: 0 part 1 start, 1 part 1 stop, 2 part 2 start, 3 part 2 stop.
-    void DisplayPartsEditing(int32_t selectedField, bool editing);
-    void RedisplayPartsEditing() { DisplayPartsEditing(mSelectedPartField, mPartsEditing); }
-    void DisplayPartOctave(int32_t part);
-    void DisplayPartMidiChannel(int32_t part);
-    void DisplayPartMidiChannelText(int32_t part, const std::string& text);
-    void DisplayRemovePartPrompt();
-    // Notes above 127 show no name.
-    void DisplaySplitPoint(int32_t note, bool on);
-    void DisplaySplitPointSetting();
-    void DisplayMessage(const std::string& line1, const std::string& line2, uint8_t code);
-    // Buttons 0-3, states 0-3.
-    void SetHardwareScreenButtonLEDState(int32_t button, int32_t state);
-    void HandleScreenButton(int32_t button, bool pressed);
-    void UpdatePartLEDState();
-    void UpdatePresetModifiedLed(bool pressed);
-    void UpdateUndoRedoLed(bool undo, bool pressed);
-    void SendSoftConnect(bool active);
-    void OnSoftConnect();
-    void ResetSabrel3Display();
-    std::array<ScreenButton, 4>& GetScreenButtons() { return mScreenButtons; }
-    PartScreen GetPartScreen() const { return mPartScreen; }
-    int32_t GetPartLedState() const { return mPartLedState; }
-    const std::string& GetAddReplaceText() const { return mAddReplaceText; }
-
-    // ---- Part shortcuts of the third model ----
-    void SetSplitShortcut(bool pressed);
-    // part 0 or 1 chooses the part; other values keep the last one.
-    void SetPartShortcut(int32_t part, bool pressed);
-    void ShowPartTransposeOrOctave(int32_t part, const std::string& valueText, bool transpose, int32_t value);
-    // While the part shortcut is held, the octave and transpose LEDs show
-    // which way the part is shifted from "0".
-    void UpdatePartShortcutLeds();
-    void SetPartShortcutLed(std::string_view source, std::string_view led);
+    // ---- Parts, split point, LEDs, soft connect and part shortcuts ----
+    HardwareParts& GetParts() { return mParts; }
+    using PartScreen = HardwareParts::PartScreen;
+    JuceBrenvikLib::PresetBrowserController& RequireBrowser() const override;
     // Throws std::runtime_error without a browser controller.
     void RefreshBrowserDisplay(bool force);
-    int32_t GetShortcutPart() const { return mShortcutPart; }
     int32_t GetTooltipTextParamId() const { return mTooltipTextParamId; }
-    bool IsPartShortcutHeld() const { return mPartShortcutHeld; }
 
     // ---- The third model's filter screen: what it brings back ----
     // The category SetFilterCategory opened last (0-3); kNoFilterCategory
@@ -309,7 +249,7 @@ public:
     // Set by the browser's constructor (which makes it the tree's browser
     // too); cleared when its tree goes.
     void SetControllerBrowser(MidiControllerBrowser* browser);
-    MidiControllerBrowser* GetControllerBrowser() const { return mControllerBrowser; }
+    MidiControllerBrowser* GetControllerBrowser() const override { return mControllerBrowser; }
     SysexScreenTree& GetSysexScreenTree();
     // Where the screen kinds of the controller models are registered.
     SysexScreenKinds& GetSysexScreenKinds();
@@ -342,13 +282,6 @@ private:
     void SendStoredScreen();
     // The part light and the four screen-button lights from their states.
     void RefreshScreenLeds();
-    void WriteUndoRedoLed(bool redo, int32_t state);
-    // The slot 0 internal parameter of that name, if the instrument has it.
-    std::optional<uint32_t> FindInternal(std::string_view name) const;
-    // Key-range note of parameter name (value x 128, clamped), if present.
-    std::optional<int32_t> ReadNote(std::string_view name) const;
-    // The ziderivid screen with the title and the current button row.
-    void SendPartScreen(const std::string& screen, const std::string& title);
     std::string DisplayedPresetName() const;
     // The controller browser's screens drive the display (the screen tree or
     // a browser of its own).
@@ -359,10 +292,10 @@ private:
     // In a playlist: the song and its preset as the display shows them, the
     // browsed element's while it is not loaded. None without a playlist.
     std::pair<std::string, std::string> PlaylistLines(bool useIndexedPreset) const;
-    JuceBrenvikLib::PresetBrowserController& RequireBrowser() const;
     const std::string& CurrentControllerName() const;
 
     BaseController* mController;
+    HardwareParts mParts{*mController, *this};
     std::unique_ptr<Timers> mTimers;
     std::unique_ptr<PresetListener> mPresetListener;
     IHardwareScreenTree* mScreenTree = nullptr;
@@ -391,15 +324,6 @@ private:
     bool mPresetModified = false;
     bool mFilterBrowsing = false;
     std::optional<ParamDisplayEvent> mPendingParamEvent;
-    std::array<int32_t, 2> mUndoRedoLedState{0, 0};
-    std::array<ScreenButton, 4> mScreenButtons{};
-    PartScreen mPartScreen = PartScreen::kNone;
-    int32_t mSelectedPartField = 0;
-    bool mPartsEditing = false;
-    int32_t mPartLedState = 0;
-    std::string mAddReplaceText;
-    int32_t mShortcutPart = 0;
-    bool mPartShortcutHeld = false;
     uint8_t mMaxNameChars = 14;
     uint8_t mFastPeriodMs = 33;
     uint8_t mHoldPeriodMs = 200;

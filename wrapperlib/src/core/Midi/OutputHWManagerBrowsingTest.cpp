@@ -332,8 +332,8 @@ public:
     // A press and its release.
     void Press(int32_t button)
     {
-        Hw().HandleScreenButton(button, true);
-        Hw().HandleScreenButton(button, false);
+        Hw().GetParts().HandleScreenButton(button, /*pressed=*/true);
+        Hw().GetParts().HandleScreenButton(button, /*pressed=*/false);
     }
 
     std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
@@ -554,7 +554,7 @@ TEST(OutputHWManagerBrowsing, NoOutputManagerIsMadeOnceTerminateBegan)
             // The hardware manager's reactions read no controller then.
             EXPECT_FALSE(fixture.Hw().IsDorvel3());
             EXPECT_FALSE(fixture.Hw().DisplayLiked(true, {}));
-            fixture.Hw().SendSoftConnect(false);
+            fixture.Hw().GetParts().SendSoftConnect(false);
             EXPECT_EQ(fixture.controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
             fixture.controller.mTerminating.store(true);
             EXPECT_THROW(fixture.controller.GetHardwareControls().GetOutputMidiManager(), std::runtime_error);
@@ -590,7 +590,7 @@ TEST(OutputHWManagerBrowsing, TheZiderividButtonsWalkTheBrowsingStates)
             EXPECT_FALSE(fixture.Hw().IsFilterBrowsing());
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Filter", "Validate Filter"}));
             // Not liked, not a playlist: "Types", the like icon, previous, next.
-            const std::array<ScreenButton, 4>& buttons = fixture.Hw().GetScreenButtons();
+            const std::array<ScreenButton, 4>& buttons = fixture.Hw().GetParts().GetScreenButtons();
             EXPECT_EQ(buttons[0].label, "Types");
             EXPECT_EQ(buttons[1].icon, 29);
             EXPECT_EQ(buttons[2].icon, 58);
@@ -604,7 +604,7 @@ TEST(OutputHWManagerBrowsing, TheZiderividButtonsWalkTheBrowsingStates)
             EXPECT_TRUE(fixture.Hw().IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
 
             // Parts: editing both, one part, removal, and back.
-            fixture.Hw().DisplayPartsEditing(0, false);
+            fixture.Hw().GetParts().DisplayPartsEditing(0, /*editing=*/false);
             EXPECT_EQ(fixture.State(), DRW3Browser::kEditingParts);
             EXPECT_EQ(buttons[1].label, "P1");
             EXPECT_EQ(buttons[3].icon, 10);
@@ -642,20 +642,20 @@ TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
         [&]
         {
             OutputHWManager& hw = fixture.Hw();
-            hw.DisplayPartsEditing(0, false);
+            hw.GetParts().DisplayPartsEditing(0, /*editing=*/false);
             for (const auto& [steps, field] :
                  std::vector<std::pair<int, int>>{{-1, 3}, {1, 0}, {6, 2}, {-7, 3}})
             {
                 hw.HandleHardwareBrowse(steps, 0.0f);
-                EXPECT_EQ(hw.GetPartEditPage(), field) << steps;
+                EXPECT_EQ(hw.GetParts().GetPartEditPage(), field) << steps;
             }
             // A push starts editing the field; a turn then moves its note.
             hw.HandleHardwareBrowseClick(true);
             hw.HandleHardwareBrowseClick(false);
-            EXPECT_TRUE(hw.IsPartsEditing());
+            EXPECT_TRUE(hw.GetParts().IsPartsEditing());
             hw.HandleHardwareBrowse(1, 0.0f);
             EXPECT_FLOAT_EQ(fixture.Internal("Slot2_HighNote"), 1.0f);
-            EXPECT_EQ(hw.GetPartEditPage(), 3);
+            EXPECT_EQ(hw.GetParts().GetPartEditPage(), 3);
 
             // The same state again: no hook, no refresh, no LED.
             fixture.controller.SetParamValueFromSource(
@@ -679,7 +679,7 @@ TEST(OutputHWManagerBrowsing, PartFieldsWrapAndSameStateSwitchesDoNothing)
             fixture.Press(1);
             EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
             EXPECT_EQ(hw.GetDisplayedPreset().id.name, "b");
-            hw.DisplayPartsEditing(0, false);
+            hw.GetParts().DisplayPartsEditing(0, /*editing=*/false);
             fixture.Press(0);
             EXPECT_EQ(hw.GetDisplayedPreset().id.name, "c");
         });

@@ -740,8 +740,9 @@ public:
     // The buttons are those of the browsing state the manager is in.
     HwBytes Screen(const std::string& screen, const std::string& title)
     {
-        return {DisplayMessage(screen), DisplayMessage(OutputHWManager::BuildTitlePayload(0, title)),
-                DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(Hw().GetScreenButtons()))};
+        return {
+            DisplayMessage(screen), DisplayMessage(OutputHWManager::BuildTitlePayload(0, title)),
+            DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(Hw().GetParts().GetScreenButtons()))};
     }
 };
 
@@ -764,7 +765,7 @@ TEST(OutputHWManagerParts, OctaveAndTransposeButtonsStepTheShortcutPartOnTheCont
             // No part shortcut held: nothing moves.
             move("Oct Plus", 1.0f, ParamSource::kMidiLearned);
             EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 1.5f / 3.0f);
-            hw.SetPartShortcut(1, true);
+            hw.GetParts().SetPartShortcut(1, /*pressed=*/true);
             // The plug-in's own write and a release are no presses.
             move("Oct Plus", 1.0f, ParamSource::kController);
             move("Oct Plus", 0.0f, ParamSource::kMidiLearned);
@@ -819,14 +820,14 @@ TEST(OutputHWManagerParts, TheKeyRangesShowTheSplitPointByteForByte)
                 screen += std::string{'\x05', static_cast<char>(c.field),           '\0',
                                       '\x06', static_cast<char>(c.editing ? 1 : 0), '\0'};
                 hw.timerCallback(OutputHWManager::kScreenTimer);
-                hw.DisplayPartsEditing(c.field, c.editing);
+                hw.GetParts().DisplayPartsEditing(c.field, c.editing);
                 EXPECT_EQ(fixture.Sent(), fixture.Screen(screen, c.title));
             }
-            EXPECT_EQ(hw.GetPartScreen(), OutputHWManager::PartScreen::kEditingParts);
+            EXPECT_EQ(hw.GetParts().GetPartScreen(), HardwareParts::PartScreen::kEditingParts);
             // The redisplay keeps the field and the editing flag.
             fixture.Set("Slot1_HighNote", 50.0f / 128.0f);
             hw.timerCallback(OutputHWManager::kScreenTimer);
-            hw.RedisplayPartsEditing();
+            hw.GetParts().RedisplayPartsEditing();
             const HwBytes sent = fixture.Sent();
             ASSERT_EQ(sent.size(), 3u);
             EXPECT_EQ(sent[1], DisplayMessage(OutputHWManager::BuildTitlePayload(0, "")));
@@ -843,65 +844,65 @@ TEST(OutputHWManagerParts, PartSettingsSplitPointAndMessagesByModel)
             fixture.Select("Dorvel Ziderivid mk3");
             fixture.Set("Slot1_TransposeOctave", 0.75f);
             hw.timerCallback(OutputHWManager::kScreenTimer);
-            hw.DisplayPartOctave(1);
+            hw.GetParts().DisplayPartOctave(1);
             EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Octave\0\x02"
                                                                  "2\0",
                                                                  12),
                                                      "Editing part 1"));
             // A part that does not exist shows 0.
             hw.timerCallback(OutputHWManager::kScreenTimer);
-            hw.DisplayPartOctave(3);
+            hw.GetParts().DisplayPartOctave(3);
             EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Octave\0\x02"
                                                                  "0\0",
                                                                  12),
                                                      "Editing part 3"));
             fixture.Set("Slot1_MidiChannel", 3.5f / 16.0f);
             hw.timerCallback(OutputHWManager::kScreenTimer);
-            hw.DisplayPartMidiChannel(1);
+            hw.GetParts().DisplayPartMidiChannel(1);
             EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Midi Ch.\0\x02"
                                                                  "Ch 3\0",
                                                                  17),
                                                      "Editing part 1"));
             // Part 2 has no channel parameter here.
             hw.timerCallback(OutputHWManager::kScreenTimer);
-            hw.DisplayPartMidiChannel(2);
+            hw.GetParts().DisplayPartMidiChannel(2);
             EXPECT_EQ(fixture.Sent(), fixture.Screen(std::string("\x1E\x01Midi Ch.\0\x02"
                                                                  "0\0",
                                                                  14),
                                                      "Editing part 2"));
             hw.timerCallback(OutputHWManager::kScreenTimer);
-            hw.DisplayRemovePartPrompt();
+            hw.GetParts().DisplayRemovePartPrompt();
             EXPECT_EQ(fixture.Sent(),
                       fixture.Screen(std::string("\x1A\x01Remove Part 2 ?\0\x03\x0A\0", 21), ""));
 
-            hw.DisplaySplitPoint(60, true);
+            hw.GetParts().DisplaySplitPoint(60, /*on=*/true);
             EXPECT_EQ(fixture.Sent(),
                       HwBytes{DisplayMessage(std::string("\x17\x01Split Point : C3\0\x02\0\x03\0\0", 24))});
-            hw.DisplaySplitPoint(60, false);
+            hw.GetParts().DisplaySplitPoint(60, /*on=*/false);
             EXPECT_EQ(fixture.Sent(),
                       HwBytes{DisplayMessage(std::string("\x17\x01Split Point : Off\0\x02\0\x03\0\0", 25))});
-            hw.DisplaySplitPointSetting();
+            hw.GetParts().DisplaySplitPointSetting();
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(std::string(
                                           "\x12\x01Split point setting\0\x02Press a key to set split\n"
                                           "Or release button to edit\0",
                                           74))});
-            hw.DisplayMessage("Single part", "Long press to edit", 0);
+            hw.GetParts().DisplayMessage("Single part", "Long press to edit", 0);
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage(std::string(
                                           "\x17\x01Single part\0\x02Long press to edit\0\x03\0\0", 37))});
 
             // Other models: the raw split text, and no part screens.
             fixture.Select("Plain");
-            hw.DisplaySplitPoint(200, true);
+            hw.GetParts().DisplaySplitPoint(200, /*on=*/true);
             EXPECT_EQ(hw.GetRememberedDisplay(), "Split Point:\n");
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Split Point:\n")});
-            hw.DisplaySplitPoint(59, true);
+            hw.GetParts().DisplaySplitPoint(59, /*on=*/true);
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Split Point:\nB2")});
-            hw.DisplayPartsEditing(0, false);
-            hw.DisplayMessage("a", "b", 0);
-            hw.ResetSabrel3Display();
+            hw.GetParts().DisplayPartsEditing(0, /*editing=*/false);
+            hw.GetParts().DisplayMessage("a", "b", 0);
+            hw.GetParts().ResetSabrel3Display();
             EXPECT_TRUE(fixture.Sent().empty());
             fixture.Select("Sabrel 3");
-            hw.ResetSabrel3Display();
+            hw.GetParts().ResetSabrel3Display();
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("_Q")});
         });
 }
@@ -928,8 +929,8 @@ TEST(OutputHWManagerParts, PartSelectionLightsThePartButton)
                 fixture.controller.mPresetManager->GetCurrentPreset().id.instrumentPart2 = c.twoParts ? 4 : 0;
                 fixture.Set("MapControllerTab", c.selection);
                 hw.timerCallback(OutputHWManager::kScreenTimer);
-                hw.OnPartSelectionChanged();
-                EXPECT_EQ(hw.GetPartLedState(), c.state);
+                hw.GetParts().OnPartSelectionChanged();
+                EXPECT_EQ(hw.GetParts().GetPartLedState(), c.state);
                 EXPECT_FLOAT_EQ(fixture.Get("HardwarePartLEDControl"), static_cast<float>(c.state) / 7.0f);
             }
             // Selecting part 1 of a two-part preset tells which part plays.
@@ -937,20 +938,20 @@ TEST(OutputHWManagerParts, PartSelectionLightsThePartButton)
             fixture.Set("MapControllerTab", 0.5f);
             fixture.Sent();
             hw.timerCallback(OutputHWManager::kScreenTimer);
-            hw.OnPartSelectionChanged();
-            EXPECT_EQ(hw.GetPartScreen(), OutputHWManager::PartScreen::kControllingPart);
+            hw.GetParts().OnPartSelectionChanged();
+            EXPECT_EQ(hw.GetParts().GetPartScreen(), HardwareParts::PartScreen::kControllingPart);
             const HwBytes sent = fixture.Sent();
             ASSERT_FALSE(sent.empty());
             EXPECT_EQ(sent.back(), DisplayMessage(std::string("\x17\x01"
                                                               "Controlling P1\0\x02Long press to edit\0",
                                                               37)));
 
-            hw.SelectPartToLoad(1);
-            EXPECT_EQ(hw.GetAddReplaceText(), "Adding Part 0");
-            EXPECT_EQ(hw.GetPartScreen(), OutputHWManager::PartScreen::kAddingOrReplacingPart);
+            hw.GetParts().SelectPartToLoad(1);
+            EXPECT_EQ(hw.GetParts().GetAddReplaceText(), "Adding Part 0");
+            EXPECT_EQ(hw.GetParts().GetPartScreen(), HardwareParts::PartScreen::kAddingOrReplacingPart);
 
             Brenvik::testing::LogCapture log({"controllers"}, kLogError);
-            hw.RemoveSlotOnCurrentPreset(3);
+            hw.GetParts().RemoveSlotOnCurrentPreset(3);
             EXPECT_TRUE(
                 PartsLogLine(log, "OutputHWManager - Trying to remove a slot that does not exists : 3"));
             fixture.controller.GetHardwareControls().ReleaseOutputHWManager();
@@ -968,17 +969,17 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             fixture.Select("Dorvel Ziderivid mk3");
             // Button 1 of the browsing state (it loads nothing without
             // presets) lights while held.
-            hw.HandleScreenButton(1, true);
+            hw.GetParts().HandleScreenButton(1, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.5f);
-            hw.HandleScreenButton(1, false);
+            hw.GetParts().HandleScreenButton(1, /*pressed=*/false);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.25f);
             fixture.Set("HardwareDisplayLEDControl2", 0.75f);
             // Button 6 has no LED.
-            hw.HandleScreenButton(5, true);
+            hw.GetParts().HandleScreenButton(5, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl2"), 0.75f);
             {
                 Brenvik::testing::LogCapture log({"midi"}, kLogError);
-                hw.SetHardwareScreenButtonLEDState(2, 1);
+                hw.GetParts().SetHardwareScreenButtonLEDState(2, 1);
                 EXPECT_FLOAT_EQ(fixture.Get("HardwareDisplayLEDControl3"), 0.0f);
                 EXPECT_TRUE(PartsLogLine(log,
                                          "OutputHWManager hardware screen button LED States don't match with "
@@ -991,11 +992,11 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             undo.AddLambdaChange([] { return true; }, [] { return true; }, "Edit");
             undo.EndTransaction(false);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.5f);
-            hw.UpdateUndoRedoLed(true, true);
+            hw.GetParts().UpdateUndoRedoLed(/*undo=*/true, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 1.0f);
             // Unchanged state: nothing written.
             fixture.Set("HardwareUndoLEDControl", 0.25f);
-            hw.UpdateUndoRedoLed(true, true);
+            hw.GetParts().UpdateUndoRedoLed(/*undo=*/true, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.25f);
             undo.Undo();
             EXPECT_FLOAT_EQ(fixture.Get("HardwareUndoLEDControl"), 0.0f);
@@ -1006,7 +1007,7 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             OutputHWManager& third = fixture.Hw();
             fixture.controller.mPresetManager->SetCurrentPresetModified(true);
             third.OnPresetModified();
-            third.UpdatePresetModifiedLed(true);
+            third.GetParts().UpdatePresetModifiedLed(true);
             EXPECT_FLOAT_EQ(fixture.Get("HardwareSaveLEDControl"), 0.0f);
             fixture.Select("Dorvel mk3");
             struct Case
@@ -1018,7 +1019,7 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             for (const Case& c : {Case{true, true, 1.0f}, Case{true, false, 0.5f}, Case{false, true, 0.0f}})
             {
                 fixture.controller.mPresetManager->SetCurrentPresetModified(c.modified);
-                third.UpdatePresetModifiedLed(c.pressed);
+                third.GetParts().UpdatePresetModifiedLed(c.pressed);
                 EXPECT_FLOAT_EQ(fixture.Get("HardwareSaveLEDControl"), c.value);
             }
             fixture.controller.GetHardwareControls().ReleaseOutputHWManager();
@@ -1036,7 +1037,7 @@ TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)
             OutputMidiManager& output = *fixture.controller.GetHardwareControls().FindOutputMidiManager();
             ASSERT_TRUE(output.OpenOutputPort(0, "Keys"));
             fixture.ports->canSpeak = false;
-            hw.OnSoftConnect();
+            hw.GetParts().OnSoftConnect();
             EXPECT_FLOAT_EQ(fixture.Get("HardwareSendSoftConnect"), 1.0f);
             struct Case
             {
@@ -1048,18 +1049,18 @@ TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)
                 SCOPED_TRACE(c.host);
                 fixture.controller.mHostName = c.host;
                 const size_t before = fixture.ports->Calls().size();
-                hw.SendSoftConnect(false);
+                hw.GetParts().SendSoftConnect(false);
                 EXPECT_FLOAT_EQ(fixture.Get("HardwareSendSoftConnect"), 0.0f);
                 const std::vector<std::string> calls = fixture.ports->Calls();
                 EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
                                      "soft disconnect 0"),
                           c.disconnects ? 1 : 0);
-                hw.SendSoftConnect(true);
+                hw.GetParts().SendSoftConnect(true);
             }
             // A port that may speak is asked for nothing.
             fixture.ports->canSpeak = true;
             const size_t before = fixture.ports->Calls().size();
-            hw.SendSoftConnect(false);
+            hw.GetParts().SendSoftConnect(false);
             EXPECT_EQ(fixture.ports->Calls().size(), before);
         });
 }
@@ -1080,7 +1081,7 @@ TEST(OutputHWManagerParts, PartShortcutsLightTheOctaveAndTransposeLeds)
                                     "HWTransposeMinusLEDColor", "HWTransposePlusLEDColor"})
                 fixture.Set(led, 0.0f);
             ASSERT_TRUE(hw.IsDorvel3());
-            hw.SetPartShortcut(1, true);
+            hw.GetParts().SetPartShortcut(1, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 1.0f);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 1.0f / 4.0f);
@@ -1088,25 +1089,25 @@ TEST(OutputHWManagerParts, PartShortcutsLightTheOctaveAndTransposeLeds)
             EXPECT_FLOAT_EQ(fixture.Get("HWOctaveMinusLEDColor"), 1.0f / 4.0f);
             // Release: the LEDs stay as they were.
             fixture.Set("Slot2_Transpose", 0.0f);
-            hw.SetPartShortcut(3, false);
+            hw.GetParts().SetPartShortcut(3, /*pressed=*/false);
             EXPECT_FLOAT_EQ(fixture.Get("ControlPartShortcuts"), 0.0f);
-            EXPECT_EQ(hw.GetShortcutPart(), 1);
-            EXPECT_FALSE(hw.IsPartShortcutHeld());
+            EXPECT_EQ(hw.GetParts().GetShortcutPart(), 1);
+            EXPECT_FALSE(hw.GetParts().IsPartShortcutHeld());
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 3.0f / 4.0f);
             // Part 1's transpose list has no "0": both LEDs dark.
-            hw.SetPartShortcut(0, true);
+            hw.GetParts().SetPartShortcut(0, /*pressed=*/true);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposePlusLEDColor"), 0.0f);
             EXPECT_FLOAT_EQ(fixture.Get("HWTransposeMinusLEDColor"), 0.0f);
 
-            hw.SetSplitShortcut(true);
+            hw.GetParts().SetSplitShortcut(true);
             EXPECT_FLOAT_EQ(fixture.Get("SplitPointMode"), 1.0f);
-            hw.SetSplitShortcut(false);
+            hw.GetParts().SetSplitShortcut(false);
             EXPECT_FLOAT_EQ(fixture.Get("SplitPointMode"), 0.0f);
 
             fixture.Sent();
-            hw.ShowPartTransposeOrOctave(2, "+3", true, 3);
+            hw.GetParts().ShowPartTransposeOrOctave(2, "+3", /*transpose=*/true, 3);
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 2 Transp:\n+3")});
-            hw.ShowPartTransposeOrOctave(1, "-1", false, -1);
+            hw.GetParts().ShowPartTransposeOrOctave(1, "-1", /*transpose=*/false, -1);
             EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Part 1 Oct:\n-1")});
             EXPECT_THROW(hw.RefreshBrowserDisplay(true), std::runtime_error);
         });

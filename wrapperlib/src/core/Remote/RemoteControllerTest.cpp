@@ -76,7 +76,7 @@ void EnsureRangeInstrument()
 }
 
 // The controller with its engine host open to the tests.
-class RemoteTestController : public fixture::ValueController
+class RemoteTestController : public fixture::TestController
 {
 public:
     using BaseController::mPerformanceManager;

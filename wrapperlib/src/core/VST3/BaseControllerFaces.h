@@ -1,21 +1,35 @@
 #pragma once
 
+#include <exception>
+#include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
 #include <vector>
 
+#include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/Macros/IValueMapping.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
+#include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
+#include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
+#include "wrapperlib/src/core/VST3/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/model/VST3/IParamEditing.h"
+#include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
+#include "wrapperlib/src/model/VST3/IValueRoute.h"
 
 namespace Brenvik::WrapperLib
 {
 
-// The controller's collaborators as the value pipeline and the edit
-// gestures see them, through the narrow interfaces they take: built before
-// any collaborator, they only forward, and hold nothing of their own.
+// The controller as its collaborators see it, through the narrow interfaces
+// they take: the value pipeline and the edit gestures, the parameter model,
+// the slots' instruments and the state restore. Built before any
+// collaborator, they only forward, and hold nothing of their own.
 struct BaseController::Faces
 {
     class Store final : public IParameterStore
@@ -152,10 +166,271 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
-    explicit Faces(BaseController& controller) : store(controller), mapping(controller) {}
+    // The normal and live parameter sets.
+    class Sets final : public IParameterSets
+    {
+    public:
+        explicit Sets(BaseController& controller) : mController(controller) {}
+
+        Slots& GetSlots(bool live) override { return live ? mController.mLiveSlots : mController.mSlots; }
+        Steinberg::Vst::ParameterContainer& GetHostParameters(bool live) override
+        {
+            return live ? mController.mLiveParameters : mController.parameters;
+        }
+        InternalParamIds& GetIds(bool live) override
+        {
+            return live ? mController.mLiveInternalIds : mController.mInternalIds;
+        }
+        ParamListenerRegistry& GetListenerRegistry() override { return *mController.mListenerRegistry; }
+        const ControllerDescriptors& GetDescriptors() const override { return mController.mDescriptors; }
+
+    private:
+        BaseController& mController;
+    };
+
+    class Status final : public IControllerStatus
+    {
+    public:
+        explicit Status(BaseController& controller) : mController(controller) {}
+
+        bool IsInitialised() const override { return mController.mInitialised; }
+        bool IsInitialising() const override { return mController.mHostState.IsInitialising(); }
+        bool IsPresetLoading() const override { return mController.mHostState.IsPresetLoading(); }
+        bool IsApplyingLiveLoad() const override
+        {
+            PresetManager* manager = mController.mPresetManager.get();
+            return manager != nullptr && manager->GetLoadJobs().IsApplyingLiveLoad();
+        }
+        const std::string& GetHostName() const override { return mController.mHostName; }
+        int32_t GetProductInstrumentId() const override { return mController.mProductInstrumentId; }
+        const ResourcePaths& GetResources() const override { return mController.mResources; }
+        const MpeSettings& GetMpeSettings() const override { return mController.mMpeSettings; }
+        bool IsMultiCoreOn() const override
+        {
+            return mController.mMultiCore.load(std::memory_order_acquire) != 0;
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The gestures, the MIDI learn, the preset manager's part and state and
+    // the editor's open slots.
+    class Editing final : public IParamEditing
+    {
+    public:
+        explicit Editing(BaseController& controller) : mController(controller) {}
+
+        int32_t GetEditedParamId() const override { return mController.mGestures.GetEditedParamId(); }
+        bool IsUnderGesture(uint32_t id) const override { return mController.mGestures.IsUnderGesture(id); }
+        void RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& value,
+                                           bool force) override
+        {
+            mController.mGestures.RecordParameterUndoableChange(source, id, value, force);
+        }
+        void SelectLearnTarget(uint32_t targetId, bool unassign, bool setMode) override
+        {
+            mController.mMidiLearn.SetLastSelectedParameterId(targetId, unassign, setMode);
+        }
+        bool IsMidiLearnModeOn() const override { return mController.mMidiLearn.IsMidiLearnModeOn(); }
+        void SetMidiAssignMode(bool on) override { mController.mMidiLearn.SetMidiAssignMode(on); }
+        int32_t GetSelectedMidiLearnParamId() const override
+        {
+            return mController.mMidiLearn.GetSelectedMidiLearnParamId();
+        }
+        void ClearMidiLearnSelection() override { mController.mMidiLearn.ClearMidiLearnSelection(); }
+        int32_t GetSelectedPart() const override
+        {
+            return mController.mPresetManager != nullptr ? mController.mPresetManager->GetSelectedPart() : 0;
+        }
+        int32_t GetPresetManagerState() const override
+        {
+            return mController.mPresetManager != nullptr ? mController.mPresetManager->GetState() : 0;
+        }
+        bool IsSlotEditorShown(uint32_t slot) const override
+        {
+            return mController.mEditorLink->IsSlotGuiVisible(slot);
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The message hop, then the last step.
+    class Route final : public IValueRoute
+    {
+    public:
+        explicit Route(BaseController& controller) : mController(controller) {}
+
+        std::optional<bool> PostToMessageThread(int32_t kind, ParamSource source, uint32_t id,
+                                                ParamValue& value) override
+        {
+            if (!ControllerMessages::MustPost())
+                return std::nullopt;
+            if (mController.mMessages.GetListener() == nullptr)
+                return false;
+            mController.mMessages.GetListener()->postMessage(new PostMessageToMessageQueue(
+                kind, ToCode(source), static_cast<int32_t>(id), std::move(value)));
+            return true;
+        }
+        bool ApplyParamValue(ParamSource source, uint32_t id, ParamValue& value, BaseParameter* parameter,
+                             uint32_t slot) override
+        {
+            return mController.mValueSetter.ApplyParamValue(source, id, value, parameter, slot);
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    class Subsystems final : public IControllerSubsystems
+    {
+    public:
+        explicit Subsystems(BaseController& controller) : mController(controller) {}
+
+        PresetManager* GetPresetManager() const override { return mController.mPresetManager.get(); }
+        PlugInsManager* GetPlugInsManager() const override { return mController.mPlugInsManager.get(); }
+        ProcessDataManager* GetProcessDataManager() const override
+        {
+            return mController.mProcessDataManager.get();
+        }
+        JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const override
+        {
+            return mController.mPerformanceManager;
+        }
+        void WithActiveSlotLocked(uint32_t slot, const std::function<void()>& work) override
+        {
+            mController.mEngineSwitch.WithActiveSlotLocked(slot, work);
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The mapping manager, the behaviours, the editor and the helper
+    // reactions when a slot's instrument changes.
+    class InstrumentChanges final : public IInstrumentChanges
+    {
+    public:
+        explicit InstrumentChanges(BaseController& controller) : mController(controller) {}
+
+        void ForgetSlotMappings(uint32_t slot, bool emptied) override
+        {
+            ParamMappingMgr& manager = mController.mParamMappingMgr;
+            manager.ClearSlotMappings(slot, emptied);
+            manager.GetSlotState(slot) = ParamMappingMgr::SlotMappingState{};
+            manager.mMappingChanged.store(true, std::memory_order_release);
+        }
+        // A live load prepares the mappings apart, in the second half of the
+        // states, so that the sounding slot keeps its own meanwhile. Once the
+        // mapping configuration is read, the part's macros and mapping
+        // families are rebuilt for its new instrument.
+        void RestartSlotMappings(uint32_t slot, bool live, int32_t instrumentId) override
+        {
+            ParamMappingMgr& manager = mController.mParamMappingMgr;
+            ParamMappingMgr::SlotMappingState& mappings =
+                manager.GetSlotState(slot + (live ? ParamMappingMgr::kSlotCount : 0));
+            mappings = ParamMappingMgr::SlotMappingState{};
+            mappings.slot = static_cast<int32_t>(slot);
+            mappings.instrumentId = instrumentId;
+            manager.mMappingChanged.store(true, std::memory_order_release);
+            if (!live && manager.GetPresetManager() != nullptr)
+                InitializePartMappings(manager, slot, instrumentId);
+        }
+        void CreateSlotBehaviours(const SlotData& slotData, const std::string& baseName) override
+        {
+            mController.mBehaviours.CreateAndAddAllParamActions(slotData, baseName);
+        }
+        void CloseSlotView(uint32_t slot) override
+        {
+            mController.mEditorLink->CloseSlotInstrumentView(slot, /*notify=*/false);
+        }
+        void CacheInternalSetting(uint32_t id) override
+        {
+            mController.mReactions.CacheInternalSettingFromParam(id);
+        }
+
+    private:
+        // The mapping state of slot 1 or 2 for the instrument it now holds;
+        // the working slot stays as it was. What was built goes live, so
+        // that its listening ends with the slot.
+        static void InitializePartMappings(ParamMappingMgr& mappings, uint32_t slot, int32_t instrumentId)
+        {
+            const uint32_t working = mappings.GetWorkingSlot();
+            try
+            {
+                if (!mappings.InitializeSlot(slot, instrumentId))
+                    BRENVIK_LOG("parameters", kLogError, "Inconsistent macros of slot ", slot,
+                                " for instrument ", instrumentId);
+            }
+            catch (const std::exception& error)
+            {
+                BRENVIK_LOG("parameters", kLogError, "Mappings of slot ", slot, " for instrument ",
+                            instrumentId, " not built: ", error.what());
+            }
+            mappings.SwapStagingState(slot);
+            mappings.SetWorkingSlot(working);
+        }
+
+        BaseController& mController;
+    };
+
+    // The state restore's holds and start-up records.
+    class RestoreOwner final : public IStateRestoreOwner
+    {
+    public:
+        explicit RestoreOwner(BaseController& controller) : mController(controller) {}
+
+        std::shared_ptr<void> HoldStateApply() override
+        {
+            return std::make_shared<StateApplyScope>(mController);
+        }
+        std::shared_ptr<void> HoldHostRestarts() override
+        {
+            return std::make_shared<HostThreadRestartScope>(mController);
+        }
+        void AnnounceValuesChanged() override
+        {
+            mController.mHostCalls.RestartHost(Steinberg::Vst::kParamValuesChanged);
+        }
+        bool CanGetState() const override { return mController.mMessages.CanGetState(); }
+        void MarkStarted() override
+        {
+            mController.mInitialised = true;
+            mController.mTerminating.exchange(false, std::memory_order_acq_rel);
+        }
+        void SetPanicParamId(int32_t id) override { mController.mPanicParamId = id; }
+        void SetHostApplication(HostApplicationKind application) override
+        {
+            mController.mHostApplication = application;
+            mController.mHostKind = HostFamilyOf(application);
+        }
+        IParamListener& GetHelperReactions() override { return mController.mReactions; }
+        const std::string& GetAccessibilityStatePath() const override
+        {
+            return mController.mAccessibility.GetAccessibilityStatePath();
+        }
+        void WriteAccessibilityFlag(bool on) override { mController.mAccessibility.WriteFlagFile(on); }
+
+    private:
+        BaseController& mController;
+    };
+
+    explicit Faces(BaseController& controller)
+        : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
+          route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller)
+    {
+    }
 
     Store store;
     Mapping mapping;
+    Sets sets;
+    Status status;
+    Editing editing;
+    Route route;
+    Subsystems subsystems;
+    InstrumentChanges instrumentChanges;
+    RestoreOwner restoreOwner;
 };
 
 } // namespace Brenvik::WrapperLib

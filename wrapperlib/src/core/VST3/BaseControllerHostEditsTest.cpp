@@ -18,7 +18,7 @@ namespace
 namespace Values = fixture::Values;
 using fixture::EditRecorder;
 using fixture::Heard;
-using fixture::ValueController;
+using fixture::TestController;
 
 using BrowseTarget = MidiPresetBrowsing::BrowseTarget;
 
@@ -37,7 +37,7 @@ private:
     std::vector<std::pair<BrowseTarget, int32_t>>& mBrowsed;
 };
 
-class BrowsingController : public ValueController
+class BrowsingController : public TestController
 {
 public:
     BrowsingController() { GetHostEdits().SetMidiBrowsing(std::make_unique<RecordingBrowsing>(browsed)); }

@@ -14,7 +14,7 @@ namespace
 
 namespace Values = fixture::Values;
 using fixture::EditRecorder;
-using fixture::ValueController;
+using fixture::TestController;
 
 class MidiAssignTest : public ::testing::Test
 {
@@ -42,8 +42,8 @@ protected:
     template <typename Work> void OnMessageThread(Work&& work) { MessageThread::CallSync(work); }
 
     EditRecorder host;
-    Steinberg::IPtr<ValueController> owned{new ValueController, false};
-    ValueController& controller = *owned;
+    Steinberg::IPtr<TestController> owned{new TestController, false};
+    TestController& controller = *owned;
 };
 
 TEST_F(MidiAssignTest, TheHostLearnsProxiesAndMpeParameters)
@@ -151,7 +151,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
     // controller back, and so does a state holding it.
     for (const bool fromState : {false, true})
     {
-        Steinberg::IPtr<ValueController> restarted{new ValueController, false};
+        Steinberg::IPtr<TestController> restarted{new TestController, false};
         restarted->Load(0, Values::kInstrument);
         restarted->mInitialised = true;
         OnMessageThread(

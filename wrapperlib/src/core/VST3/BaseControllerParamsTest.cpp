@@ -103,12 +103,12 @@ TEST_F(ControllerParamsTest, LiveLoadsOnTheLoaderThreadUseTheLiveSet)
     {
         Seen seen;
         job.mMode = mode;
-        controller.mPresetManager->SetCurrentJob(&job);
+        controller.mPresetManager->GetLoadJobs().SetCurrent(&job);
         std::thread(
             [&]
             {
                 if (mark)
-                    PresetManager::MarkLivePresetThread();
+                    PresetLoadJobs::MarkLivePresetThread();
                 seen.parameter = controller.GetParameters().GetParameter(Standard::kCutoff);
                 seen.mode = controller.GetParameters().GetLivePresetMode();
                 seen.liveTables = controller.GetParameters().GetSlotData(0).mLive;

@@ -16,7 +16,7 @@ namespace
 
 namespace Values = fixture::Values;
 using fixture::Heard;
-using fixture::ValueController;
+using fixture::TestController;
 
 // The gestures' rig with a preset manager, whose modified mark the sources
 // set or leave.

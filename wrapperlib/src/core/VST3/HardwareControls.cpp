@@ -383,9 +383,9 @@ void StepTransposeOrOctave(BaseController& controller, Control control)
     const bool transpose = control == Control::kTransposePlus || control == Control::kTransposeMinus;
     const int32_t steps = control == Control::kOctavePlus || control == Control::kTransposePlus ? 1 : -1;
     OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager();
-    if (hardware != nullptr && hardware->IsDorvel3() && hardware->IsPartShortcutHeld())
-        controller.GetHardwareControls().SetHardwareTransposeOrOctave(hardware->GetShortcutPart() + 1, steps,
-                                                                      transpose);
+    if (hardware != nullptr && hardware->IsDorvel3() && hardware->GetParts().IsPartShortcutHeld())
+        controller.GetHardwareControls().SetHardwareTransposeOrOctave(
+            hardware->GetParts().GetShortcutPart() + 1, steps, transpose);
 }
 
 constexpr float kEncoderCentre = 0.503937f;
@@ -588,11 +588,11 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
             mController.GetPresetManager()->GetBrowserController()->CompleteInitialization();
         }
         if (hardware != nullptr)
-            hardware->HandleScreenButton(index, v > 0.5f);
+            hardware->GetParts().HandleScreenButton(index, v > 0.5f);
         return;
     case Control::kSave:
         if (hardware != nullptr)
-            hardware->UpdatePresetModifiedLed(v > 0.5f);
+            hardware->GetParts().UpdatePresetModifiedLed(v > 0.5f);
         if (fromHardware && v > 0.5f && mController.GetPresetManager() != nullptr &&
             mController.GetPresetManager()->GetBrowserController() != nullptr)
             mController.GetPresetManager()->GetBrowserController()->SelectResultIfValid(0);
@@ -602,7 +602,7 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
     {
         const bool undo = static_cast<Control>(which) == Control::kUndo;
         if (hardware != nullptr)
-            hardware->UpdateUndoRedoLed(undo, v > 0.5f);
+            hardware->GetParts().UpdateUndoRedoLed(undo, v > 0.5f);
         // The release undoes or redoes.
         if (!fromHardware || v > 0.5f)
             return;
@@ -627,7 +627,7 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
         {
             if (FindOutputMidiManager() != nullptr)
                 mPortLock.RefreshBrowserModeAfterSoftConnect(*FindOutputMidiManager());
-            hardware->OnSoftConnect();
+            hardware->GetParts().OnSoftConnect();
         }
         return;
     case Control::kControllerLock:
@@ -670,8 +670,8 @@ void HardwareControls::OnHardwarePartButton(bool pressed)
         mSlotSelectionSent = false;
         if (twoParts && hardware != nullptr)
         {
-            hardware->SelectSlotFromHardware(0);
-            hardware->DisplayPartsEditing(0, false);
+            hardware->GetParts().SelectSlotFromHardware(0);
+            hardware->GetParts().DisplayPartsEditing(0, /*editing=*/false);
         }
         return;
     }
@@ -679,7 +679,7 @@ void HardwareControls::OnHardwarePartButton(bool pressed)
     {
         const bool anyPart =
             current != nullptr && (current->instrumentPart1 != 0 || current->instrumentPart2 != 0);
-        hardware->DisplayMessage(anyPart ? "Single part" : "No Part", "Long press to edit", 0);
+        hardware->GetParts().DisplayMessage(anyPart ? "Single part" : "No Part", "Long press to edit", 0);
         return;
     }
     SelectSlotFromHardwareInput();
@@ -693,7 +693,7 @@ void HardwareControls::OnHardwarePartButtonHeld()
     const bool twoParts = mController.GetPresetManager() != nullptr &&
                           IsTwoPartPreset(mController.GetPresetManager()->GetCurrentPreset().id);
     if (twoParts && mOutputHWManager != nullptr && mOutputHWManager->IsDorvelZiderivid3())
-        mOutputHWManager->DisplaySplitPointSetting();
+        mOutputHWManager->GetParts().DisplaySplitPointSetting();
 }
 
 void HardwareControls::SelectSlotFromHardwareInput()

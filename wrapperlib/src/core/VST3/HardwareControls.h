@@ -8,6 +8,7 @@
 #include <string>
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "wrapperlib/src/core/VST3/IHardwareOutput.h"
 #include "wrapperlib/src/core/VST3/KeyboardPortLock.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 #include "wrapperlib/src/model/Params/ParamValue.h"
@@ -31,22 +32,22 @@ struct HardwareEncoderStep
 // they show and light (the hardware output manager). Message thread. Those
 // that reach the preset browser do nothing without a preset manager and
 // throw std::runtime_error without its browser controller.
-class HardwareControls
+class HardwareControls final : public IHardwareOutput
 {
 public:
     using EncoderStep = HardwareEncoderStep;
 
     // terminating: set once the plug-in closes.
     HardwareControls(BaseController& controller, const std::atomic<bool>& terminating);
-    ~HardwareControls();
+    ~HardwareControls() override;
     HardwareControls(const HardwareControls&) = delete;
     HardwareControls& operator=(const HardwareControls&) = delete;
 
     // The MIDI output to the keyboard controllers, created on first use;
     // once terminate began none is created any more (std::runtime_error).
-    OutputMidiManager& GetOutputMidiManager();
+    OutputMidiManager& GetOutputMidiManager() override;
     // Never creates one: null when there is none.
-    OutputMidiManager* FindOutputMidiManager() const { return mOutputMidiManager.get(); }
+    OutputMidiManager* FindOutputMidiManager() const override { return mOutputMidiManager.get(); }
     // How RPN values of the connected controller read (MidiRPN::Format);
     // unsigned without a MIDI output manager. Also read on the audio thread.
     int32_t GetRpnFormat() const;
@@ -56,7 +57,7 @@ public:
     // initialisation.
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
     // Replaces the hardware output manager; its undo listener moves along.
-    void CreateOutputHWManager();
+    void CreateOutputHWManager() override;
     void ReleaseOutputHWManager();
 
     // Part 1, else part 2; the new value shows on the hardware.
@@ -141,7 +142,7 @@ public:
     void SetConnectedControllerName(const std::string& name) { mMidiControllerName = name; }
     // The controller the MIDI output drives now: remembered as the user's
     // "MidiController" choice and named in the preset browser.
-    void SetMidiControllerName(const std::string& name);
+    void SetMidiControllerName(const std::string& name) override;
     // The keyboard's port and its lock to this instance.
     KeyboardPortLock& GetPortLock() { return mPortLock; }
 

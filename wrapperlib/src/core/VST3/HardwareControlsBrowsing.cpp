@@ -187,7 +187,7 @@ void HardwareControls::SetHardwareTransposeOrOctave(int32_t part, int32_t steps,
     const int32_t index = ItemIndex(mController.GetParameters().GetParamFloatValue(*id), texts.size());
     const std::string valueText = texts.empty() ? std::string() : texts[static_cast<size_t>(index)];
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->ShowPartTransposeOrOctave(part, valueText, transpose, steps);
+        mOutputHWManager->GetParts().ShowPartTransposeOrOctave(part, valueText, transpose, steps);
     AnnounceHardwareBrowsing(std::string(transpose ? "Transpose" : "Octave") + " Part " +
                              std::to_string(part) + " " + valueText);
 }
@@ -221,7 +221,7 @@ void HardwareControls::SetHardwarePartParam(int32_t part, int32_t steps)
         return;
     const std::string text = StepListParam(mController, *id, steps);
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->DisplayPartMidiChannelText(part, text);
+        mOutputHWManager->GetParts().DisplayPartMidiChannelText(part, text);
 }
 
 void HardwareControls::SetHardwarePageParam(int32_t steps)
@@ -230,13 +230,13 @@ void HardwareControls::SetHardwarePageParam(int32_t steps)
         return;
     static constexpr std::array<int32_t, 4> kPageParams{kPart1LowNote, kPart1HighNote, kPart2LowNote,
                                                         kPart2HighNote};
-    const int32_t page = mOutputHWManager->GetPartEditPage();
+    const int32_t page = mOutputHWManager->GetParts().GetPartEditPage();
     const int32_t number = page >= 0 && page < 4 ? kPageParams[static_cast<size_t>(page)] : kOtherPageParam;
     const std::optional<uint32_t> id = mController.GetParameters().GetInternalParamId(number, 0);
     if (!id)
         return;
     StepListParam(mController, *id, steps);
-    mOutputHWManager->RedisplayPartsEditing();
+    mOutputHWManager->GetParts().RedisplayPartsEditing();
 }
 
 void HardwareControls::OpenLibraryPageIfHidden()
@@ -349,7 +349,7 @@ void HardwareControls::LoadHardwareBrowsedPreset(bool pressed)
         // browsing; the third model decides that on its own screens.
         if (mOutputHWManager != nullptr && !mOutputHWManager->IsDorvel3() && (part == 1 || part == 2) &&
             IsPresetOfPart(id, part))
-            mOutputHWManager->SelectLiveSlot();
+            mOutputHWManager->GetParts().SelectLiveSlot();
         else
             browser.LoadBrowsedPreset();
         AnnounceHardwareBrowsing("Load " + id.name);

@@ -89,7 +89,7 @@ void KeyboardPortLock::LockMidiController()
     RefreshBrowserModeFromPort(*output);
     if (OutputHWManager* hardware = mHardware.GetOutputHWManager())
     {
-        hardware->SendSoftConnect(true);
+        hardware->GetParts().SendSoftConnect(true);
         hardware->RefreshBrowserDisplay(true);
     }
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
+#include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -30,7 +31,7 @@ struct MpeSettings
 // configurations (the MIDI-learn manager and its files), the learn selection
 // the reserved parameters of slot 0 hold, RPN and NRPN assignments and the
 // listeners of assignment changes. Message thread unless said otherwise.
-class MidiLearn
+class MidiLearn final : public IMidiLearnConfig
 {
 public:
     // What learning asks of the plug-in beyond its parameters: the host
@@ -43,11 +44,11 @@ public:
     };
 
     MidiLearn(IGuiParamManager& params, ParamMappingMgr& mapping, Links links);
-    ~MidiLearn();
+    ~MidiLearn() override;
     MidiLearn(const MidiLearn&) = delete;
     MidiLearn& operator=(const MidiLearn&) = delete;
 
-    JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() { return *mMidiConfigManager; }
+    JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() override { return *mMidiConfigManager; }
 
     // Answers a completed RPN or NRPN with the parameter and value it sets;
     // rpnFormat is how the connected controller's values read (MidiRPN::Format).
@@ -70,7 +71,7 @@ public:
     void SetMidiLearnModeFlag(bool on) { mMidiLearnMode.store(on ? 1 : 0, std::memory_order_release); }
     // The item of the reserved parameter "MIDI Channel".
     int32_t GetMidiChannelIndex() const { return mMidiChannelIndex; }
-    void SetMidiChannelIndex(int32_t index) { mMidiChannelIndex = index; }
+    void SetMidiChannelIndex(int32_t index) override { mMidiChannelIndex = index; }
     uint32_t GetMidiAssignParamId();
     // Throws std::out_of_range when the instrument lacks it.
     uint32_t GetAssignmentChangedParamId();
@@ -114,7 +115,7 @@ public:
     // the configuration of the controller; instrument is slot 0's and
     // fallbackPath the product's own MIDI preferences (may be empty).
     void LoadMidiLearnFiles(const std::string& controllerName, int32_t instrument,
-                            const std::string& fallbackPath);
+                            const std::string& fallbackPath) override;
     // The user's pick of a controller: its configuration becomes current.
     void SelectConfigForController(const std::string& name);
     // Writes learned changes of the current configuration to the user's
@@ -122,7 +123,7 @@ public:
     void StoreMidiLearnChanges();
     // Makes the state's MIDI-learn configuration current; bad text is
     // logged and leaves the current one.
-    void RestoreStateMidiConfig(const std::string& text);
+    void RestoreStateMidiConfig(const std::string& text) override;
 
 private:
     IGuiParamManager& mParams;

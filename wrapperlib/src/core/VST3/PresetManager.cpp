@@ -41,28 +41,6 @@ std::string LoadStepTimerName(const JuceBrenvikLib::PresetData& preset, const st
     return "Load '" + preset.id.name + "' " + step;
 }
 
-bool IsSelected(const ParamDescriptor& descriptor, int32_t selection)
-{
-    return ((selection & PresetManager::kStateCategory) != 0 && descriptor.HasStorageFlag(kSavedInState)) ||
-           ((selection & PresetManager::kPresetCategory) != 0 && descriptor.HasStorageFlag(kSavedInPreset));
-}
-
-void AddValue(BaseController& controller, const BaseParameter& parameter, int32_t selection,
-              JuceBrenvikLib::PresetData& preset)
-{
-    const ParamDescriptor& descriptor = controller.GetParamDescriptorById(parameter.GetId());
-    if (descriptor.mName.empty() || !IsSelected(descriptor, selection))
-        return;
-    const ParamValue& value = parameter.GetValue();
-    // A sound's data values (mapping holders, macro names) travel as their
-    // bytes; the plug-in's own (the keyboard controller's name, saved in the
-    // state only) is taken again by the state's restore.
-    if (!value.IsFloat() && !descriptor.HasStorageFlag(kSavedInPreset))
-        return;
-    // Nothing here tracks macro edits: such values are always kept.
-    PresetParamWrapper::StoreValue(preset, descriptor.mName, descriptor, value, true);
-}
-
 // Whether a preset's value of the parameter is applied on load: values the
 // engine derives itself (older records hold some) would replace what it
 // derived, and be taken for an edit. The plug-in keeps the engine's.
@@ -110,28 +88,6 @@ std::vector<uint32_t> ConvertAndListIds(BaseController& controller, PresetParamW
 }
 
 } // namespace
-
-JuceBrenvikLib::PresetData PresetManager::CollectPresetData(int32_t selection) const
-{
-    JuceBrenvikLib::PresetData preset = currentPreset;
-    preset.paramValues.clear();
-    if (mController == nullptr)
-        return preset;
-    const SlotData slotData = mController->GetParameters().GetSlotData(0);
-    if (slotData.mSlot == nullptr)
-        return preset;
-    for (const InternalParam& parameter : slotData.mSlot->mInternalParameters)
-        AddValue(*mController, parameter, selection, preset);
-    if (slotData.mVstParameters != nullptr)
-    {
-        for (int32_t k = 0; k < slotData.mVstParameters->getParameterCount(); ++k)
-        {
-            if (auto* vst = dynamic_cast<VstParam*>(slotData.mVstParameters->getParameterByIndex(k)))
-                AddValue(*mController, *vst, selection, preset);
-        }
-    }
-    return preset;
-}
 
 void PresetManager::RemoveSlot(uint32_t slot)
 {
@@ -366,9 +322,9 @@ void PresetManager::MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& pr
     // undone one by its identity): the browser's row and the next step
     // through the list follow it.
     if (slot == 0)
-        currentPresetPath = !options.mText.empty() || mBrowserController == nullptr
+        currentPresetPath = !options.mText.empty() || mBrowser.Get() == nullptr
                                 ? options.mText
-                                : mBrowserController->FindPresetFilePath(preset.id);
+                                : mBrowser.Get()->FindPresetFilePath(preset.id);
     currentPresetModified = false;
     if (mController != nullptr)
     {
@@ -377,8 +333,8 @@ void PresetManager::MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& pr
         UpdateMappingsAfterLoad(slot);
     }
     NotifyPresetLoadedNow();
-    if (mBrowserController != nullptr && slot == 0)
-        mBrowserController->NotifyPresetLoaded(false);
+    if (mBrowser.Get() != nullptr && slot == 0)
+        mBrowser.Get()->NotifyPresetLoaded(false);
 }
 
 bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
@@ -461,8 +417,8 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
                 [alive, code]
                 {
                     const std::shared_ptr<PresetManager*> manager = alive.lock();
-                    if (manager != nullptr && (*manager)->mBrowserController != nullptr)
-                        (*manager)->mBrowserController->Toolbar().NotifyLoadFinished(code);
+                    if (manager != nullptr && (*manager)->mBrowser.Get() != nullptr)
+                        (*manager)->mBrowser.Get()->Toolbar().NotifyLoadFinished(code);
                 });
         };
         mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
@@ -541,7 +497,7 @@ std::optional<std::vector<uint32_t>> PresetManager::StagePresetValues(JuceBrenvi
 bool PresetManager::RunFirstStep(const JuceBrenvikLib::PresetToLoad& request,
                                  JuceBrenvikLib::PresetData& preset)
 {
-    MarkLivePresetThread();
+    PresetLoadJobs::MarkLivePresetThread();
     // Only one second step waits at a time: its values are in the live set.
     while (mStep2Pending.load(std::memory_order_acquire))
     {
@@ -555,11 +511,11 @@ bool PresetManager::RunFirstStep(const JuceBrenvikLib::PresetToLoad& request,
         // Engines were retired when the request came, on the message thread.
         PrepareEnginesForLoad(request.slot, false);
         const LoadJob job{kLiveLoad};
-        SetCurrentJob(&job);
+        mLoadJobs.SetCurrent(&job);
         struct JobScope
         {
             PresetManager& manager;
-            ~JobScope() { manager.SetCurrentJob(nullptr); }
+            ~JobScope() { manager.mLoadJobs.SetCurrent(nullptr); }
         } jobScope{*this};
         if (!JuceBrenvikLib::IsPresetVersionSupported(
                 *this, preset, static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId)))
@@ -621,7 +577,7 @@ bool PresetManager::RunSecondStep(LoadStep2Request& step)
             (mLoader != nullptr && mLoader->IsSuperseded(step.mRequest.slot)))
             return true;
         if (step.mRequest.slot == 0)
-            RecordPresetOpened(step.mRequest.path);
+            mBrowser.RecordPresetOpened(step.mRequest.path);
         // The live set is read under the lock; the values are then applied
         // without it, so that a listener may ask for the next load.
         step.mStagedValues.clear();
@@ -894,9 +850,9 @@ void PresetManager::CancelPendingLoad()
 
 JuceBrenvikLib::PresetBrowserController& PresetManager::GetPresetBrowserController()
 {
-    if (mBrowserController == nullptr)
+    if (mBrowser.Get() == nullptr)
         return IPresetManager::GetPresetBrowserController();
-    return *mBrowserController;
+    return *mBrowser.Get();
 }
 
 JuceBrenvikLib::DeclarativeUI::UIBuilder* PresetManager::GetUIBuilder()
@@ -916,9 +872,9 @@ std::string PresetManager::GetUserPresetsFolder() const
 {
     if (!mUserPresetsFolder.empty())
         return mUserPresetsFolder;
-    if (mBrowserController == nullptr)
+    if (mBrowser.Get() == nullptr)
         return GetPresetsRootFolder();
-    return GetParentFolder(mBrowserController->Folders().GetDatabasePath());
+    return GetParentFolder(mBrowser.Get()->Folders().GetDatabasePath());
 }
 
 std::string PresetManager::GetDefaultUserPresetsFolder()
@@ -931,18 +887,6 @@ std::string PresetManager::GetDefaultUserPresetsFolder()
     if (base.empty())
         return {};
     return RemoveTrailingSeparators(base) + "/Brenvik/preset";
-}
-
-std::string PresetManager::FindPresetFilePath(const JuceBrenvikLib::PresetDataId& id)
-{
-    return mBrowserController != nullptr ? mBrowserController->FindPresetFilePath(id) : std::string();
-}
-
-void PresetManager::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id,
-                                               const std::string& path)
-{
-    if (mBrowserController != nullptr)
-        mBrowserController->AddOrUpdatePreset(id, path);
 }
 
 bool PresetManager::IsKeyboardDisplayZiderivid3()
@@ -994,30 +938,6 @@ void PresetManager::UpdateStoreSampleFolders()
 {
     if (mController != nullptr)
         mController->GetSampleFiles().UpdateStoreSampleFolders();
-}
-
-JuceBrenvikLib::PresetBrowserModel* PresetManager::GetPresetDatabase()
-{
-    return mBrowserController != nullptr ? mBrowserController->GetModel() : nullptr;
-}
-
-void PresetManager::UpdatePresetBrowserLists()
-{
-    if (mBrowserController != nullptr)
-        mBrowserController->UpdateSmartFilledControllers(true);
-}
-
-void PresetManager::RefreshPresetBrowser(bool viewFlag)
-{
-    // A save touched one row: the lists follow once the saves pause.
-    if (mBrowserController != nullptr)
-        mBrowserController->ListState().RequestRefresh(viewFlag);
-}
-
-void PresetManager::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset)
-{
-    if (mBrowserController != nullptr)
-        mBrowserController->Host().NotifyPresetSaved(preset);
 }
 
 JuceBrenvikLib::PresetData PresetManager::GetCurrentPresetData(uint32_t child)

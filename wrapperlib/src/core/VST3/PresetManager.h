@@ -20,6 +20,9 @@
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/Preset/SoundDesignMode.h"
 #include "wrapperlib/src/core/VST3/AsyncPresetLoader.h"
+#include "wrapperlib/src/core/VST3/PresetBrowserLink.h"
+#include "wrapperlib/src/core/VST3/PresetCapture.h"
+#include "wrapperlib/src/core/VST3/PresetLoadJobs.h"
 #include "wrapperlib/src/core/VST3/PresetUndoableChange.h"
 #include "wrapperlib/src/core/VST3/UsageStatistics.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
@@ -136,22 +139,14 @@ private:
 
 // The host wrapper's preset manager, as far as the controller's parameter
 // lookups need it: whether the preset loader is applying a live-preset load,
-// and the part the user works on. It is its own browser hooks: it asks its
-// browser controller.
-class PresetManager : public IPresetUndoManager,
-                      public JuceBrenvikLib::IPresetManager,
-                      public JuceBrenvikLib::IPresetBrowserHooks
+// and the part the user works on. The library's browser hooks are answered
+// through its browser controller.
+class PresetManager : public IPresetUndoManager, public JuceBrenvikLib::IPresetManager
 {
 public:
-    // Load modes of a request.
-    static constexpr int32_t kNormalLoad = 0;
-    static constexpr int32_t kLiveLoad = 1;
-
-    // A load request as the loader works on it.
-    struct LoadJob
-    {
-        int32_t mMode = kNormalLoad;
-    };
+    static constexpr int32_t kNormalLoad = PresetLoadJob::kNormalLoad;
+    static constexpr int32_t kLiveLoad = PresetLoadJob::kLiveLoad;
+    using LoadJob = PresetLoadJob;
 
     // The sound-design markers are read once, here. The manager's loads go
     // through a parameter wrapper over the controller.
@@ -159,21 +154,14 @@ public:
         : mController(controller), mSoundDesignFlags(JuceBrenvikLib::GetSoundDesignMode())
     {
         SetPresetParamWrapper(std::make_unique<PresetParamWrapper>(controller));
-        SetBrowserHooks(*this);
+        SetBrowserHooks(mBrowser);
     }
     ~PresetManager() override;
     PresetManager(const PresetManager&) = delete;
     PresetManager& operator=(const PresetManager&) = delete;
 
-    // The loader's worker marks itself once it starts running jobs; during a
-    // live load its lookups then go to the live-preset parameters, which only
-    // it changes meanwhile. No other thread carries the mark.
-    static void MarkLivePresetThread() { sLivePresetThread = true; }
-    static bool IsLivePresetThread() { return sLivePresetThread; }
-
-    // The job the loader is applying, or null.
-    const LoadJob* GetCurrentJob() const { return mCurrentJob.load(std::memory_order_acquire); }
-    void SetCurrentJob(const LoadJob* job) { mCurrentJob.store(job, std::memory_order_release); }
+    // The job the loader is applying, and the thread applying it.
+    PresetLoadJobs& GetLoadJobs() { return mLoadJobs; }
 
     // 0 for none, 1 or 2 for the first or second part of a multi preset.
     int32_t GetSelectedPart() const { return mSelectedPart; }
@@ -186,7 +174,7 @@ public:
     void SetState(int32_t state) { mState = state; }
 
     // Null until the controller creates it.
-    JuceBrenvikLib::PresetBrowserController* GetBrowserController() const { return mBrowserController.get(); }
+    JuceBrenvikLib::PresetBrowserController* GetBrowserController() const { return mBrowser.Get(); }
     JuceBrenvikLib::PresetBrowserController& GetPresetBrowserController() override;
     // The controller's editor builds both; none without a controller or an
     // editor.
@@ -200,14 +188,6 @@ public:
     // without either.
     static std::string GetDefaultUserPresetsFolder();
 
-    // The browser's side of a save.
-    bool HasPresetBrowser() const override { return mBrowserController != nullptr; }
-    std::string FindPresetFilePath(const JuceBrenvikLib::PresetDataId& id) override;
-    void AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id, const std::string& path) override;
-    void RefreshPresetBrowser(bool viewFlag) override;
-    JuceBrenvikLib::PresetBrowserModel* GetPresetDatabase() override;
-    void UpdatePresetBrowserLists() override;
-    void NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset) override;
     // A preset was renamed or moved to another bank (from its identity then
     // to the one it has now, its file at path): the undo steps that load it
     // load it under its new identity, and name it so; when it is the sound
@@ -215,10 +195,11 @@ public:
     // Tells no listener.
     void FollowPresetMove(const JuceBrenvikLib::PresetDataId& from, const JuceBrenvikLib::PresetDataId& to,
                           const std::string& path, bool current);
-    // Installs a new browser controller, deleting the one it replaces.
+    // Installs a new browser controller, deleting the one it replaces; the
+    // library's browser hooks answer through it.
     void SetBrowserController(std::unique_ptr<JuceBrenvikLib::PresetBrowserController> controller)
     {
-        mBrowserController = std::move(controller);
+        mBrowser.Set(std::move(controller));
     }
 
     std::string GetPresetsRootFolder() const override { return mPresetsRootFolder; }
@@ -296,8 +277,8 @@ public:
     // The browser's lists follow the database while nothing narrows them.
     void OnDatabaseChanged() override
     {
-        if (mBrowserController != nullptr)
-            mBrowserController->RefreshFiltersIfUnfiltered();
+        if (mBrowser.Get() != nullptr)
+            mBrowser.Get()->RefreshFiltersIfUnfiltered();
     }
     bool IsSoundDesignMode() override { return mSoundDesignFlags.soundDesignMode; }
     bool IsKeyboardDisplayZiderivid3() override;
@@ -345,23 +326,20 @@ public:
         bool mAsynchronous = false;
     };
 
-    // Which parameters GetCurrentPresetData includes; bit 0: those saved in
-    // the host's state.
-    static constexpr int32_t kStateCategory = 1;
-    // Bit 1: those saved in presets.
-    static constexpr int32_t kPresetCategory = 2;
-    void SetCategorySelection(int32_t mask) { mCategorySelection = mask; }
-    int32_t GetCategorySelection() const { return mCategorySelection; }
+    static constexpr int32_t kStateCategory = PresetCapture::kStateCategory;
+    static constexpr int32_t kPresetCategory = PresetCapture::kPresetCategory;
+    // What presets and states capture of the values; a capture of the
+    // current preset.
+    PresetCapture& GetCapture() { return mCapture; }
+    JuceBrenvikLib::PresetData CollectPresetData(int32_t selection) const
+    {
+        return mCapture.Collect(currentPreset, selection);
+    }
 
-    // A copy of the current preset holding the current float values of slot
-    // 0's parameters of the selected categories, by name.
-    using JuceBrenvikLib::IPresetManager::GetCurrentPresetData;
-    JuceBrenvikLib::PresetData GetCurrentPresetData() const { return CollectPresetData(mCategorySelection); }
     // What a preset saves of the child: slot 0's preset parameters for the
     // preset itself.
     JuceBrenvikLib::PresetData GetCurrentPresetData(uint32_t child) override;
     bool SaveCurrentPresetAsOpening() override;
-    JuceBrenvikLib::PresetData CollectPresetData(int32_t selection) const;
     // Puts the preset's values into slot 0's parameters (names the
     // instrument does not know are skipped) and makes its id and texts the
     // current preset's. 1 when applied, 0 when nothing was.
@@ -429,14 +407,13 @@ public:
     // The loader's application: a user's load, one undo step.
     bool LoadPresetData(JuceBrenvikLib::PresetData& preset,
                         const JuceBrenvikLib::PresetToLoad& request) override;
-    void RecordPresetOpened(const std::string& path) override;
 
     // IPresetUndoManager. The undo files go to a folder of this manager's
     // own beside the product's temporary files.
     std::string WriteUndoPresetFile(const JuceBrenvikLib::PresetFileContent& content) override;
     void SetUndoLoad(bool loading) override { mUndoLoad = loading; }
     bool IsUndoLoad() const { return mUndoLoad; }
-    bool HasPresetBrowserController() override { return mBrowserController != nullptr; }
+    bool HasPresetBrowserController() override { return mBrowser.Get() != nullptr; }
     // Throws for a file that cannot be read.
     void LoadPresetFromPath(const std::string& path) override;
     void ClearPresetUndoFolder() override;
@@ -544,21 +521,19 @@ public:
     void FinishPresetUndoStep() override { PushPresetUndoableChange(); }
 
 private:
-    static inline thread_local bool sLivePresetThread = false;
-
     BaseController* mController;
     JuceBrenvikLib::SoundDesignModeFlags mSoundDesignFlags;
-    std::atomic<const LoadJob*> mCurrentJob{nullptr};
+    PresetLoadJobs mLoadJobs;
     int32_t mSelectedPart = 0;
     int32_t mState = 0;
-    std::unique_ptr<JuceBrenvikLib::PresetBrowserController> mBrowserController;
+    PresetBrowserLink mBrowser;
     mutable std::mutex mSlotTextsMutex;
     std::map<std::pair<int32_t, std::string>, std::string> mSlotTexts;
     std::map<std::pair<int32_t, std::string>, float> mSlotValues;
     std::string mPresetsRootFolder;
     std::string mUserPresetsFolder;
     int32_t mLastChangedSlot = -1;
-    int32_t mCategorySelection = 0;
+    PresetCapture mCapture{mController};
     UsageStatistics mStatistics;
     bool mUndoLoad = false;
     bool mStorePreview = false;

@@ -10,14 +10,14 @@ bool PresetManager::LoadChosenPreset(const JuceBrenvikLib::PresetDataId& id, int
 {
     // A menu's choice is a file of the browser's: it loads by the same road,
     // with the same checks.
-    const std::string path = FindPresetFilePath(id);
+    const std::string path = mBrowser.FindPresetFilePath(id);
     if (path.empty())
     {
         BRENVIK_LOG("preset", kLogError, "Invalid preset : could not find the file of ", id.name);
         return false;
     }
-    return mBrowserController->LoadPresetFromPath(PresetLoadOrigin::kImmediate, child, path,
-                                                  PresetLoadFlags::kEditor);
+    return mBrowser.Get()->LoadPresetFromPath(PresetLoadOrigin::kImmediate, child, path,
+                                              PresetLoadFlags::kEditor);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -31,10 +31,4 @@ bool PresetManager::LoadPresetData(JuceBrenvikLib::PresetData& preset,
     return ApplyLoadedPreset(request, preset);
 }
 
-void PresetManager::RecordPresetOpened(const std::string& path)
-{
-    if (mBrowserController != nullptr)
-        mBrowserController->SetTimeLastOpen(path);
-}
-
 } // namespace Brenvik::WrapperLib

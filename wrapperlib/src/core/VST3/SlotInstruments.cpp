@@ -15,18 +15,14 @@
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
-#include "wrapperlib/src/core/VST3/EditorLink.h"
-#include "wrapperlib/src/core/VST3/HardwareControls.h"
-#include "wrapperlib/src/core/VST3/HelperParamReactions.h"
-#include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
+#include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
+#include "wrapperlib/src/core/VST3/IHardwareOutput.h"
+#include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/IParameterStore.h"
-#include "wrapperlib/src/core/VST3/MidiLearn.h"
-#include "wrapperlib/src/core/VST3/ParamBehaviours.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/ResourcePaths.h"
-#include "wrapperlib/src/core/VST3/SlotEngineSwitch.h"
 #include "wrapperlib/src/core/VST3/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/core/actions/PolyLimiter.h"
@@ -34,6 +30,7 @@
 #include "wrapperlib/src/model/Params/ContentLoader.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -119,27 +116,6 @@ bool IsPlayerView(const PresetManager& manager)
            manager.mViewFlags[1];
 }
 
-// The mapping state of slot 1 or 2 for the instrument it now holds; the
-// working slot stays as it was.
-void InitializePartMappings(ParamMappingMgr& mappings, uint32_t slot, int32_t instrumentId)
-{
-    const uint32_t working = mappings.GetWorkingSlot();
-    try
-    {
-        if (!mappings.InitializeSlot(slot, instrumentId))
-            BRENVIK_LOG("parameters", kLogError, "Inconsistent macros of slot ", slot, " for instrument ",
-                        instrumentId);
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("parameters", kLogError, "Mappings of slot ", slot, " for instrument ", instrumentId,
-                    " not built: ", error.what());
-    }
-    // What was built goes live, so that its listening ends with the slot.
-    mappings.SwapStagingState(slot);
-    mappings.SetWorkingSlot(working);
-}
-
 // The processor that runs the main slot; the fallback when none says so.
 const ProcessorDescriptor& MainProcessor()
 {
@@ -166,22 +142,6 @@ void SetPreferencesFolder(Preferences& preferences, const std::string& instrumen
         preferences.SetFolder(GetParentFolder(paramFile));
 }
 
-// The slot's mappings start over for its instrument; a live load prepares
-// them apart, in the second half of the states, so that the sounding slot
-// keeps its own meanwhile. Once the mapping configuration is read, the
-// part's macros and mapping families are rebuilt for its new instrument.
-void RestartSlotMappings(ParamMappingMgr& manager, uint32_t slot, bool live, int32_t instrumentId)
-{
-    ParamMappingMgr::SlotMappingState& mappings =
-        manager.GetSlotState(slot + (live ? ParamMappingMgr::kSlotCount : 0));
-    mappings = ParamMappingMgr::SlotMappingState{};
-    mappings.slot = static_cast<int32_t>(slot);
-    mappings.instrumentId = instrumentId;
-    manager.mMappingChanged.store(true, std::memory_order_release);
-    if (!live && manager.GetPresetManager() != nullptr)
-        InitializePartMappings(manager, slot, instrumentId);
-}
-
 } // namespace
 
 SlotInstruments::SlotInstruments(Links links) : mLinks(std::move(links))
@@ -189,6 +149,21 @@ SlotInstruments::SlotInstruments(Links links) : mLinks(std::move(links))
 }
 
 SlotInstruments::~SlotInstruments() = default;
+
+PlugInsManager* SlotInstruments::Engines() const
+{
+    return mLinks.subsystems.GetPlugInsManager();
+}
+
+ProcessDataManager* SlotInstruments::ProcessData() const
+{
+    return mLinks.subsystems.GetProcessDataManager();
+}
+
+PresetManager* SlotInstruments::Presets() const
+{
+    return mLinks.subsystems.GetPresetManager();
+}
 
 std::unique_ptr<ContentLoader> SlotInstruments::CreateContentLoader(int32_t instrumentId,
                                                                     std::vector<std::string> controllerNames)
@@ -214,7 +189,7 @@ SlotInstruments::ParamFileResult SlotInstruments::LoadParamFile(int32_t instrume
     }
     const ScopedParamFileFolder folder(std::filesystem::path(result.mPath).parent_path().string());
     const std::unique_ptr<ContentLoader> loader = CreateContentLoader(instrumentId, {});
-    if (loader->Load(result.mPath, mLinks.mHostName) == MultiThreadLoader::kFailed)
+    if (loader->Load(result.mPath, mLinks.status.GetHostName()) == MultiThreadLoader::kFailed)
     {
         BRENVIK_LOG("param", kLogError, "The parameter file '", result.mPath,
                     "' has not been parsed correctly");
@@ -229,14 +204,15 @@ SlotInstruments::ParamFileResult SlotInstruments::LoadParamFile(int32_t instrume
 
 ParameterDescriptors& SlotInstruments::GetOwnParamDescriptors()
 {
-    return InstrumentParamDescArray::GetInstance()->At(static_cast<uint32_t>(mLinks.mProductInstrumentId));
+    return InstrumentParamDescArray::GetInstance()->At(
+        static_cast<uint32_t>(mLinks.status.GetProductInstrumentId()));
 }
 
 void SlotInstruments::ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
                                      const std::function<SlotEngine*()>& installEngine)
 {
     ControllerSlot& record = *slotData.mSlot;
-    mLinks.mParameters.AddParameters(slotData, tables, record.mInstrumentId);
+    mLinks.parameters.AddParameters(slotData, tables, record.mInstrumentId);
     if (live)
     {
         record.mPreferences.Load();
@@ -248,16 +224,12 @@ void SlotInstruments::ReloadMainSlot(SlotData& slotData, InternalParamIds& table
     {
         if (holder != nullptr)
         {
-            mLinks.mPlugInsManager->SyncSlotParameters(*holder, *registry, 0);
+            Engines()->SyncSlotParameters(*holder, *registry, 0);
         }
         else
         {
-            mLinks.mEngineSwitch.WithActiveSlotLocked(0,
-                                                      [&] {
-                                                          mLinks.mPlugInsManager->SyncSlotParameters(
-                                                              mLinks.mPlugInsManager->ActiveSlot(0),
-                                                              *registry, 0);
-                                                      });
+            mLinks.subsystems.WithActiveSlotLocked(
+                0, [&] { Engines()->SyncSlotParameters(Engines()->ActiveSlot(0), *registry, 0); });
         }
     }
 }
@@ -270,19 +242,19 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     // load ends; anything else rebuilds the slot in place. Only the loader's
     // thread works on the live set: the message thread reloads its own slot
     // while the loader applies the next preset.
-    const bool live = mLinks.mParameters.UsesLiveParameterSet();
-    ControllerSlot& record = mLinks.mParameters.GetSlot(slot, live);
-    InternalParamIds& tables = mLinks.mParameters.GetInternalIds(live);
+    const bool live = mLinks.parameters.UsesLiveParameterSet();
+    ControllerSlot& record = mLinks.parameters.GetSlot(slot, live);
+    InternalParamIds& tables = mLinks.parameters.GetInternalIds(live);
     SlotData slotData;
     slotData.mSlot = &record;
-    slotData.mVstParameters = &mLinks.mParameters.GetVstParameters(live);
-    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
+    slotData.mVstParameters = &mLinks.parameters.GetVstParameters(live);
+    slotData.mListenerRegistry = &mLinks.parameters.GetListenerRegistry();
     slotData.mSlotId = static_cast<int32_t>(slot);
     slotData.mLive = live;
-    const int32_t currentId = mLinks.mSlots[slot].mInstrumentId;
+    const int32_t currentId = mLinks.parameters.GetSlots(false)[slot].mInstrumentId;
 
     // Several processor slots: each slot's engine follows its instrument.
-    const bool multi = mLinks.mPlugInsManager != nullptr && mLinks.mPlugInsManager->GetSlotCount() > 1;
+    const bool multi = Engines() != nullptr && Engines()->GetSlotCount() > 1;
     record.mReloadRequested = multi || currentId != newId;
 
     // Installs the engine of the slot: in the slot itself, under its lock,
@@ -291,18 +263,16 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     {
         if (live)
         {
-            SlotEngine& holder = mLinks.mPlugInsManager->ExchangeSlot(slot);
-            mLinks.mPlugInsManager->PutProcessorInstanceInSlot(holder, processorId, instrumentId);
+            SlotEngine& holder = Engines()->ExchangeSlot(slot);
+            Engines()->PutProcessorInstanceInSlot(holder, processorId, instrumentId);
             record.mEngineExchangePending = true;
             return &holder;
         }
-        mLinks.mEngineSwitch.WithActiveSlotLocked(slot,
-                                                  [&]
-                                                  {
-                                                      mLinks.mPlugInsManager->PutProcessorInstanceInSlot(
-                                                          mLinks.mPlugInsManager->ActiveSlot(slot),
-                                                          processorId, instrumentId);
-                                                  });
+        mLinks.subsystems.WithActiveSlotLocked(
+            slot,
+            [&] {
+                Engines()->PutProcessorInstanceInSlot(Engines()->ActiveSlot(slot), processorId, instrumentId);
+            });
         return nullptr;
     };
 
@@ -319,11 +289,9 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     const int32_t processorId =
         newId == 0 ? -1 : ProcessorDescriptors::GetInstance()->FindLibPath(name).processorId;
     bool unload = false;
-    if (mLinks.mPlugInsManager != nullptr && record.mReloadRequested &&
-        slot < mLinks.mPlugInsManager->GetSlotCount())
+    if (Engines() != nullptr && record.mReloadRequested && slot < Engines()->GetSlotCount())
     {
-        const SlotEngine& entry =
-            live ? mLinks.mPlugInsManager->ExchangeSlot(slot) : mLinks.mPlugInsManager->ActiveSlot(slot);
+        const SlotEngine& entry = live ? Engines()->ExchangeSlot(slot) : Engines()->ActiveSlot(slot);
         unload = entry.IsEmpty() || entry.processorId != processorId;
     }
     if (name.empty())
@@ -338,37 +306,29 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     if (anything)
     {
         const std::string timerName = "Reload params " + name;
-        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mLinks.mPerformanceManager,
-                                                             kLogNotice);
+        const JuceBrenvikLib::Performance::ScopedTimer timer(
+            timerName.c_str(), mLinks.subsystems.GetPerformanceManager(), kLogNotice);
         // The macros of the slot's old instrument go with it.
         if (!live)
-        {
-            // The manager stops listening to the old parameters first; an
-            // emptied slot also takes slot 0's macro links with it.
-            mLinks.mMapping.ClearSlotMappings(slot, newId == 0);
-            mLinks.mMapping.GetSlotState(slot) = ParamMappingMgr::SlotMappingState{};
-            mLinks.mMapping.mMappingChanged.store(true, std::memory_order_release);
-        }
+            mLinks.changes.ForgetSlotMappings(slot, newId == 0);
         const ParamFileResult file = name.empty() ? ParamFileResult{} : LoadParamFile(newId);
         effectiveId = file.mOk ? newId : 0;
-        if (!live && mLinks.mSlots[slot].mInstrumentId != effectiveId)
+        if (!live && mLinks.parameters.GetSlots(false)[slot].mInstrumentId != effectiveId)
         {
-            const bool playerView = mLinks.mPresetManager != nullptr && IsPlayerView(*mLinks.mPresetManager);
+            const bool playerView = Presets() != nullptr && IsPlayerView(*Presets());
             RebuildSlotView(slot);
-            if (mLinks.mPresetManager != nullptr)
-                mLinks.mPresetManager->mShowInstrumentView = effectiveId != 0 && !playerView;
+            if (Presets() != nullptr)
+                Presets()->mShowInstrumentView = effectiveId != 0 && !playerView;
         }
-        mLinks.mParameters.AddParameters(slotData, tables, effectiveId);
+        mLinks.parameters.AddParameters(slotData, tables, effectiveId);
         record.mInstrumentId = effectiveId;
         if (!name.empty() && effectiveId != 0)
             SetPreferencesFolder(record.mPreferences, name, file.mPath);
-        if (mLinks.mProcessDataManager != nullptr && mLinks.mPlugInsManager != nullptr &&
-            slot < mLinks.mPlugInsManager->GetSlotCount())
+        if (ProcessData() != nullptr && Engines() != nullptr && slot < Engines()->GetSlotCount())
         {
             // The audio thread tracks the notes while it renders the slot.
-            mLinks.mEngineSwitch.WithActiveSlotLocked(
-                slot,
-                [&] { mLinks.mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{}; });
+            mLinks.subsystems.WithActiveSlotLocked(
+                slot, [&] { ProcessData()->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{}; });
         }
     }
     else
@@ -377,20 +337,20 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     }
 
     if (newId != currentId)
-        RestartSlotMappings(mLinks.mMapping, slot, live, record.mInstrumentId);
+        mLinks.changes.RestartSlotMappings(slot, live, record.mInstrumentId);
     if (work && effectiveId != 0)
-        mLinks.mBehaviours.CreateAndAddAllParamActions(slotData, name);
+        mLinks.changes.CreateSlotBehaviours(slotData, name);
 
     if (unload)
     {
         const std::string timerName = "Preload engine " + name;
-        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), mLinks.mPerformanceManager,
-                                                             kLogNotice);
+        const JuceBrenvikLib::Performance::ScopedTimer timer(
+            timerName.c_str(), mLinks.subsystems.GetPerformanceManager(), kLogNotice);
         installEngine(effectiveId == 0 ? -1 : processorId, effectiveId);
     }
     if (anything && effectiveId != 0)
     {
-        mLinks.mParameters.GetSlotData(slot).mSlot->mPreferences.Load();
+        mLinks.parameters.GetSlotData(slot).mSlot->mPreferences.Load();
         LoadPreferenceParams(slot);
     }
 }
@@ -404,13 +364,13 @@ void SlotInstruments::RebuildSlotView(uint32_t slot)
     MessageThread::RunForHostCall(
         [this, slot]
         {
-            ControllerSlot& active = mLinks.mSlots[slot];
+            ControllerSlot& active = mLinks.parameters.GetSlots(false)[slot];
             if (active.mInstrumentId != 0)
                 active.mPreferences.Save();
-            if (mLinks.mPresetManager != nullptr)
-                mLinks.mPresetManager->RemoveSlot(slot);
-            mLinks.mEditor->CloseSlotInstrumentView(slot, /*notify=*/false);
-            ControllerSlot& live = mLinks.mLiveSlots[slot];
+            if (Presets() != nullptr)
+                Presets()->RemoveSlot(slot);
+            mLinks.changes.CloseSlotView(slot);
+            ControllerSlot& live = mLinks.parameters.GetSlots(true)[slot];
             for (size_t list : {ControllerSlot::kPresetLockList, ControllerSlot::kLinkedList})
             {
                 while (!active.mOwnedObjects[list].empty())
@@ -424,54 +384,55 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
 {
     // Every slot's voice cap follows the instruments; multi while slots 1
     // and 2 both hold one.
-    const bool multi = mLinks.mSlots[1].mInstrumentId != 0 && mLinks.mSlots[2].mInstrumentId != 0;
-    for (ControllerSlot& record : mLinks.mSlots)
+    const bool multi = mLinks.parameters.GetSlots(false)[1].mInstrumentId != 0 &&
+                       mLinks.parameters.GetSlots(false)[2].mInstrumentId != 0;
+    for (ControllerSlot& record : mLinks.parameters.GetSlots(false))
     {
         if (record.mPolyLimiter != nullptr)
             record.mPolyLimiter->ApplyConfiguration(static_cast<uint32_t>(record.mInstrumentId), multi);
     }
-    if (mLinks.mPlugInsManager == nullptr)
+    if (Engines() == nullptr)
         return true;
 
     auto bind = [this, &callback](uint32_t slot)
     {
-        if (slot >= mLinks.mPlugInsManager->GetSlotCount())
+        if (slot >= Engines()->GetSlotCount())
             return true;
-        ParameterDescriptors& registry =
-            ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(mLinks.mSlots[slot].mInstrumentId));
+        ParameterDescriptors& registry = ParameterDescriptors::GetDescriptors(
+            static_cast<uint32_t>(mLinks.parameters.GetSlots(false)[slot].mInstrumentId));
         // A preset being loaded brings its own values: only then the preset
         // lists are sent, else the state lists.
-        const ParameterDescriptors::SendListSet lists = mLinks.mHostState.IsPresetLoading()
+        const ParameterDescriptors::SendListSet lists = mLinks.status.IsPresetLoading()
                                                             ? ParameterDescriptors::SendListSet::kPreset
                                                             : ParameterDescriptors::SendListSet::kState;
-        const bool bound = mLinks.mPlugInsManager->BindParameters(mLinks.mPlugInsManager->ActiveSlot(slot),
-                                                                  registry, slot, lists, callback);
+        const bool bound =
+            Engines()->BindParameters(Engines()->ActiveSlot(slot), registry, slot, lists, callback);
         // What the editor shows of the engine (spread, voices) starts from
         // the engine's own state, not from the descriptors' defaults.
-        for (const ReadBackItem& item : mLinks.mPlugInsManager->ReadEngineOutputs(slot))
+        for (const ReadBackItem& item : Engines()->ReadEngineOutputs(slot))
         {
             const float value = ScaleIProcessorValueToParam(
-                mLinks.mParameters.GetParamDescriptorById(item.paramId), item.valueCount, item.value);
-            if (mLinks.mParameters.GetParamFloatValue(item.paramId) != value)
-                mLinks.mEntry.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
+                mLinks.parameters.GetParamDescriptorById(item.paramId), item.valueCount, item.value);
+            if (mLinks.parameters.GetParamFloatValue(item.paramId) != value)
+                mLinks.entry.SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
         }
         return bound;
     };
     auto notify = [this](uint32_t slot)
     {
-        if (mLinks.mProcessDataManager != nullptr)
+        if (ProcessData() != nullptr)
         {
-            mLinks.mProcessDataManager->OnSlotEngineChanged(slot);
+            ProcessData()->OnSlotEngineChanged(slot);
             // One ring per feedback stream of the engine now bound, at the
             // processing rate.
-            const PlugInHandler* handler =
-                mLinks.mPlugInsManager != nullptr && slot < mLinks.mPlugInsManager->GetSlotCount()
-                    ? mLinks.mPlugInsManager->ActiveSlot(slot).handler.get()
-                    : nullptr;
-            const int32_t streams = handler != nullptr && mLinks.mSlots[slot].mInstrumentId != 0
-                                        ? handler->GetInfo().mAuxOutputNumber
-                                        : 0;
-            mLinks.mProcessDataManager->FitFeedbackRings(slot, static_cast<size_t>(std::max(streams, 0)));
+            const PlugInHandler* handler = Engines() != nullptr && slot < Engines()->GetSlotCount()
+                                               ? Engines()->ActiveSlot(slot).handler.get()
+                                               : nullptr;
+            const int32_t streams =
+                handler != nullptr && mLinks.parameters.GetSlots(false)[slot].mInstrumentId != 0
+                    ? handler->GetInfo().mAuxOutputNumber
+                    : 0;
+            ProcessData()->FitFeedbackRings(slot, static_cast<size_t>(std::max(streams, 0)));
         }
     };
 
@@ -479,7 +440,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
     if (s != 0)
     {
         bool result = true;
-        if (s < InternalParamIds::kSlotCount && mLinks.mSlots[s].mInstrumentId != 0)
+        if (s < InternalParamIds::kSlotCount && mLinks.parameters.GetSlots(false)[s].mInstrumentId != 0)
             result = bind(s);
         notify(s);
         return result;
@@ -487,7 +448,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
     bool result = true;
     for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
     {
-        if (mLinks.mSlots[k].mInstrumentId != 0)
+        if (mLinks.parameters.GetSlots(false)[k].mInstrumentId != 0)
             result = bind(k) && result;
         notify(k);
     }
@@ -496,15 +457,14 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
 
 void SlotInstruments::LoadPreferenceParams(uint32_t slot)
 {
-    SlotData slotData = mLinks.mParameters.GetSlotData(slot);
+    SlotData slotData = mLinks.parameters.GetSlotData(slot);
     if (slotData.mSlot == nullptr || (slot != 0 && slotData.mSlot->mInstrumentId == 0))
         return;
     ControllerSlot& record = *slotData.mSlot;
     const auto instrument = static_cast<uint32_t>(record.mInstrumentId);
     PlugInHandler* engine = nullptr;
-    if (slot == 0 && !mLinks.mInitialised && mLinks.mPlugInsManager != nullptr &&
-        mLinks.mPlugInsManager->GetSlotCount() > 0)
-        engine = mLinks.mPlugInsManager->ActiveSlot(0).handler.get();
+    if (slot == 0 && !mLinks.status.IsInitialised() && Engines() != nullptr && Engines()->GetSlotCount() > 0)
+        engine = Engines()->ActiveSlot(0).handler.get();
 
     // The descriptor of a preference entry, when it is stored in the
     // preference file.
@@ -514,7 +474,7 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
         if (!index)
             return nullptr;
         id = slot * kParamIdsPerSlot + *index;
-        const ParamDescriptor& descriptor = mLinks.mParameters.GetParamDescriptor(id, record.mInstrumentId);
+        const ParamDescriptor& descriptor = mLinks.parameters.GetParamDescriptor(id, record.mInstrumentId);
         if ((descriptor.mStorageFlags.to_ullong() & kSavedInPreferences) == 0)
             return nullptr;
         return &descriptor;
@@ -535,7 +495,7 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
             continue;
         if (descriptor->mDefaultValue.IsFloat() && sizeAccepts(*descriptor, sizeof(float)))
         {
-            if (BaseParameter* parameter = mLinks.mParameters.FindParamEntry(id, slotData))
+            if (BaseParameter* parameter = mLinks.parameters.FindParamEntry(id, slotData))
             {
                 ParamValue newValue(value);
                 parameter->MarkChangedSinceNotified();
@@ -544,16 +504,16 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
         }
         if (engine != nullptr && descriptor->mEngineParamIndex >= 0)
             engine->SetParameter(*descriptor, value);
-        mLinks.mReactions.CacheInternalSettingFromParam(id);
+        mLinks.changes.CacheInternalSetting(id);
 
         const std::optional<uint32_t> midiChannel =
-            mLinks.mParameters.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+            mLinks.parameters.GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
         if (midiChannel && *midiChannel == id)
         {
             const auto count = static_cast<int32_t>(
                 descriptor->mItemList != nullptr ? descriptor->mItemList->mNames.size() : 0);
             const auto index = static_cast<int32_t>(std::trunc(static_cast<float>(count) * value));
-            mLinks.mMidiLearn.SetMidiChannelIndex((index < 1 || count == 0) ? 0 : std::min(count - 1, index));
+            mLinks.learn.SetMidiChannelIndex((index < 1 || count == 0) ? 0 : std::min(count - 1, index));
         }
     }
 
@@ -567,7 +527,7 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
             continue;
         ParamValue newValue;
         newValue.SetData(bytes.data(), bytes.size());
-        if (BaseParameter* parameter = mLinks.mParameters.FindParamEntry(id, slotData))
+        if (BaseParameter* parameter = mLinks.parameters.FindParamEntry(id, slotData))
         {
             parameter->MarkChangedSinceNotified();
             parameter->SetParamValue(newValue, ParamSource::kInstrumentChange, 0);
@@ -582,20 +542,20 @@ void SlotInstruments::LoadPreferenceParams(uint32_t slot)
 
 void SlotInstruments::SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId)
 {
-    const std::optional<uint32_t> first = mLinks.mParameters.GetInternalParamId(kSlotActiveIndex, 0);
+    const std::optional<uint32_t> first = mLinks.parameters.GetInternalParamId(kSlotActiveIndex, 0);
     if (!first)
         return;
     BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param SlotActive to ", instrumentId,
                 " on slot ", slotNumber);
     ParamValue value(instrumentId != 0 ? 1.0f : 0.0f);
-    mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1, value);
+    mLinks.parameters.SetParamValueFromSource(ParamSource::kController, *first + slotNumber - 1, value);
 }
 
 bool SlotInstruments::SavePreferenceParams(uint32_t slot, std::optional<uint32_t> id)
 {
     if (slot >= InternalParamIds::kSlotCount)
         return false;
-    ControllerSlot& record = mLinks.mSlots[slot];
+    ControllerSlot& record = mLinks.parameters.GetSlots(false)[slot];
     if (slot != 0 && record.mInstrumentId == 0)
         return true;
 
@@ -603,21 +563,21 @@ bool SlotInstruments::SavePreferenceParams(uint32_t slot, std::optional<uint32_t
     {
         if (descriptor.mDefaultValue.IsFloat())
         {
-            const float value = mLinks.mParameters.GetParamFloatValue(paramId);
+            const float value = mLinks.parameters.GetParamFloatValue(paramId);
             if (!optimize || value != descriptor.mDefaultValue.GetFloat())
                 record.mPreferences.SetFloat(descriptor.mName, value);
             return;
         }
         const BaseParameter* parameter =
-            mLinks.mParameters.FindParamEntry(paramId, mLinks.mParameters.GetSlotData(slot));
-        if (parameter != nullptr && !mLinks.mParameters.UsesLiveParameterSet())
+            mLinks.parameters.FindParamEntry(paramId, mLinks.parameters.GetSlotData(slot));
+        if (parameter != nullptr && !mLinks.parameters.UsesLiveParameterSet())
             record.mPreferences.SetData(descriptor.mName, parameter->GetValue().GetData(),
                                         parameter->GetValue().GetDataSize());
     };
 
     if (id)
     {
-        store(*id, mLinks.mParameters.GetParamDescriptor(*id, record.mInstrumentId), false);
+        store(*id, mLinks.parameters.GetParamDescriptor(*id, record.mInstrumentId), false);
     }
     else if (const ParameterDescriptors* tables =
                  ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(record.mInstrumentId)))
@@ -648,7 +608,7 @@ void SlotInstruments::EmptySlotDataParameters(int32_t instrumentId, uint32_t slo
         const std::vector<uint8_t> zeros(internals[index].mDefaultValue.GetDataSize(), 0);
         ParamValue empty;
         empty.SetData(zeros.data(), zeros.size());
-        mLinks.mParameters.SetParamValueFromSource(
+        mLinks.parameters.SetParamValueFromSource(
             ParamSource::kEngine, kInternalParamFlag | (slot * kParamIdsPerSlot + index), empty);
     }
 }
@@ -659,13 +619,14 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
     {
         for (uint32_t k = 0; k < InternalParamIds::kSlotCount; ++k)
         {
-            if (!mLinks.mSlots[k].mResetPending || mLinks.mSlots[k].mInstrumentId == 0)
+            if (!mLinks.parameters.GetSlots(false)[k].mResetPending ||
+                mLinks.parameters.GetSlots(false)[k].mInstrumentId == 0)
                 continue;
             RefreshSlotParameters(k, source, completion);
         }
     }
     else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount) &&
-             mLinks.mSlots[slot].mResetPending)
+             mLinks.parameters.GetSlots(false)[slot].mResetPending)
     {
         RefreshSlotParameters(static_cast<uint32_t>(slot), source, completion);
     }
@@ -678,14 +639,14 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
         BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", slot, " - only ", 0,
                     " slots availables");
     }
-    else if (mLinks.mInitialised && !mLinks.mHostState.IsPresetLoading())
+    else if (mLinks.status.IsInitialised() && !mLinks.status.IsPresetLoading())
     {
         mDefaultAssignmentsReset = true;
     }
-    if (mLinks.mPresetManager == nullptr || mLinks.mPresetManager->GetBrowserController() == nullptr)
+    if (Presets() == nullptr || Presets()->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    mLinks.mPresetManager->GetBrowserController()->SelectSlot(slot);
-    mLinks.mPresetManager->NotifySlotPresetChanged(slot);
+    Presets()->GetBrowserController()->SelectSlot(slot);
+    Presets()->NotifySlotPresetChanged(slot);
 }
 
 void SlotInstruments::RequestSlotReset(int32_t slot, ParamSource source,
@@ -693,12 +654,12 @@ void SlotInstruments::RequestSlotReset(int32_t slot, ParamSource source,
 {
     if (slot == 0)
     {
-        for (ControllerSlot& record : mLinks.mSlots)
+        for (ControllerSlot& record : mLinks.parameters.GetSlots(false))
             record.mResetPending = true;
     }
     else if (slot > 0 && slot < static_cast<int32_t>(InternalParamIds::kSlotCount))
     {
-        mLinks.mSlots[static_cast<uint32_t>(slot)].mResetPending = true;
+        mLinks.parameters.GetSlots(false)[static_cast<uint32_t>(slot)].mResetPending = true;
     }
     ResetSlots(slot, source, completion);
 }
@@ -709,23 +670,23 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
     if (slot >= InternalParamIds::kSlotCount)
         return;
     const std::optional<uint32_t> presetLoading =
-        mLinks.mParameters.GetInternalParamId(InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
+        mLinks.parameters.GetInternalParamId(InternalParamIds::kPresetLoading, static_cast<int32_t>(slot));
     // Slots 1 and 2 take their values as one block, as a preset load would.
-    const bool markLoading = slot != 0 && !mLinks.mHostState.IsPresetLoading() && presetLoading;
+    const bool markLoading = slot != 0 && !mLinks.status.IsPresetLoading() && presetLoading;
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 1");
-        mLinks.mEntry.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
+        mLinks.entry.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(1.0f));
     }
 
-    ControllerSlot& record = mLinks.mSlots[slot];
+    ControllerSlot& record = mLinks.parameters.GetSlots(false)[slot];
     record.mResetPending = false;
     if (record.mInstrumentId != 0)
     {
         const auto notify = [&](BaseParameter& parameter, uint32_t id, bool optimizeTest)
         {
             const ParamDescriptor& descriptor =
-                mLinks.mParameters.GetParamDescriptor(id, record.mInstrumentId);
+                mLinks.parameters.GetParamDescriptor(id, record.mInstrumentId);
             if (descriptor.HasStorageFlag(kIgnoredOnLoad))
                 return;
             if (optimizeTest && descriptor.HasStorageFlag(kOptimizedLoad) &&
@@ -733,8 +694,8 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
                 return;
             if (source == ParamSource::kInstrumentChange &&
                 !(descriptor.HasStorageFlag(kSavedInPreset) ||
-                  (descriptor.HasStorageFlag(kSavedInState) && mLinks.mInitialised &&
-                   mLinks.mHostState.IsPresetLoading())))
+                  (descriptor.HasStorageFlag(kSavedInState) && mLinks.status.IsInitialised() &&
+                   mLinks.status.IsPresetLoading())))
                 return;
             parameter.NotifyListeners(parameter.GetValue(), source);
         };
@@ -747,9 +708,10 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
             completion();
         if (slot == 0)
         {
-            for (int32_t k = 0; k < mLinks.mVstParameters.getParameterCount(); ++k)
+            for (int32_t k = 0; k < mLinks.parameters.GetVstParameters(false).getParameterCount(); ++k)
             {
-                if (auto* vst = dynamic_cast<VstParam*>(mLinks.mVstParameters.getParameterByIndex(k)))
+                if (auto* vst = dynamic_cast<VstParam*>(
+                        mLinks.parameters.GetVstParameters(false).getParameterByIndex(k)))
                     notify(*vst, static_cast<uint32_t>(k), true);
             }
         }
@@ -763,50 +725,50 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
     if (markLoading)
     {
         BRENVIK_LOG("gui", kLogNotice, "[Controller] set param PresetLoading to 0");
-        mLinks.mEntry.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
+        mLinks.entry.SetParamValueFromSource(ParamSource::kMapping, *presetLoading, ParamValue(0.0f));
     }
 }
 
 void SlotInstruments::LoadDeviceMap()
 {
     mControllerNames.clear();
-    if (mLinks.mResources.mMidiPrefsPath.empty())
+    if (mLinks.status.GetResources().mMidiPrefsPath.empty())
         return;
     // A bad device map costs the controller integration, never the plug-in.
-    OutputMidiManager& output = mLinks.mHardware.GetOutputMidiManager();
+    OutputMidiManager& output = mLinks.hardware.GetOutputMidiManager();
     try
     {
         mControllerNames =
-            output.ParseControllerNames(mLinks.mResources.mMidiPrefsPath, /*requireDefault=*/true);
+            output.ParseControllerNames(mLinks.status.GetResources().mMidiPrefsPath, /*requireDefault=*/true);
         output.SetParamItemCounter(
             [this](uint32_t id)
             {
-                const ItemList* items = mLinks.mParameters.GetParamDescriptorById(id).mItemList;
+                const ItemList* items = mLinks.parameters.GetParamDescriptorById(id).mItemList;
                 return items != nullptr ? static_cast<int32_t>(items->mNames.size()) : 0;
             });
         output.SetPreferredController(
             [this]
             {
                 std::string name;
-                mLinks.mSlots[0].mPreferences.GetGuiString("MidiController", name);
+                mLinks.parameters.GetSlots(false)[0].mPreferences.GetGuiString("MidiController", name);
                 return name;
             });
         output.SetParamValueReader(
             [this](uint32_t id) -> std::optional<ParamValue>
             {
-                const BaseParameter* parameter = mLinks.mParameters.GetParameter(id);
+                const BaseParameter* parameter = mLinks.parameters.GetParameter(id);
                 return parameter != nullptr ? std::optional<ParamValue>(parameter->GetValue()) : std::nullopt;
             });
         output.SetControllerNameHandler([this](const std::string& name)
-                                        { mLinks.mHardware.SetMidiControllerName(name); });
-        const std::function<uint32_t(std::string)> nameToId = mLinks.mParameters.GetFunParamNameToId(0);
-        output.LoadMIDIControllersFromFile(mLinks.mResources.mMidiPrefsPath,
+                                        { mLinks.hardware.SetMidiControllerName(name); });
+        const std::function<uint32_t(std::string)> nameToId = mLinks.parameters.GetFunParamNameToId(0);
+        output.LoadMIDIControllersFromFile(mLinks.status.GetResources().mMidiPrefsPath,
                                            [&nameToId](const std::string& name) -> int64_t
                                            {
                                                const uint32_t id = nameToId(name);
                                                return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
                                            });
-        output.RegisterParamListeners(mLinks.mParameters.GetListenerRegistry());
+        output.RegisterParamListeners(mLinks.parameters.GetListenerRegistry());
     }
     catch (const std::exception& error)
     {
@@ -816,9 +778,9 @@ void SlotInstruments::LoadDeviceMap()
 
 int32_t SlotInstruments::LoadOwnParamFile()
 {
-    mContentLoader = std::make_unique<ContentLoader>(static_cast<uint32_t>(mLinks.mSlots[0].mInstrumentId),
-                                                     true, mControllerNames);
-    return mContentLoader->Load(mLinks.mResources.mParamXML, mLinks.mHostName);
+    mContentLoader = std::make_unique<ContentLoader>(
+        static_cast<uint32_t>(mLinks.parameters.GetSlots(false)[0].mInstrumentId), true, mControllerNames);
+    return mContentLoader->Load(mLinks.status.GetResources().mParamXML, mLinks.status.GetHostName());
 }
 
 } // namespace Brenvik::WrapperLib

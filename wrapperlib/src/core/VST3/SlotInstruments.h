@@ -12,32 +12,22 @@
 #include "wrapperlib/src/core/VST3/InternalParamIds.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
-namespace Brenvik::JuceBrenvikLib::Performance
-{
-class IPerformanceManager;
-}
-
 namespace Brenvik::WrapperLib
 {
 
 class ContentLoader;
-class EditorLink;
-class HardwareControls;
-class HelperParamReactions;
-class HostState;
+class IControllerStatus;
+class IControllerSubsystems;
+class IHardwareOutput;
+class IInstrumentChanges;
+class IMidiLearnConfig;
 class IValueEntry;
-class MidiLearn;
-class ParamBehaviours;
-class ParamListenerRegistry;
-class ParamMappingMgr;
 class ParamValue;
 class ParameterDescriptors;
 class PlugInsManager;
 class PresetManager;
 class ProcessDataManager;
-class SlotEngineSwitch;
 class SlotParameters;
-class ResourcePaths;
 struct SlotData;
 struct SlotEngine;
 
@@ -47,35 +37,20 @@ struct SlotEngine;
 class SlotInstruments
 {
 public:
-    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
-    // The controller's state an instrument change reads and remakes, and
-    // the collaborators it tells.
+    // What an instrument change asks of the controller: the slots'
+    // parameters and records, where the controller stands, the subsystems
+    // it reaches, what the rest of the controller does on a change, the
+    // MIDI learn and the keyboards' output, and the entry of the values it
+    // sets.
     struct Links
     {
-        Slots& mSlots;
-        Slots& mLiveSlots;
-        Steinberg::Vst::ParameterContainer& mVstParameters;
-        const std::unique_ptr<ParamListenerRegistry>& mListenerRegistry;
-        const bool& mInitialised;
-        const std::string& mHostName;
-        const int32_t& mProductInstrumentId;
-        const ResourcePaths& mResources;
-        const std::unique_ptr<PlugInsManager>& mPlugInsManager;
-        const std::unique_ptr<ProcessDataManager>& mProcessDataManager;
-        const std::unique_ptr<PresetManager>& mPresetManager;
-        JuceBrenvikLib::Performance::IPerformanceManager* const& mPerformanceManager;
-        SlotParameters& mParameters;
-        SlotEngineSwitch& mEngineSwitch;
-        ParamMappingMgr& mMapping;
-        ParamBehaviours& mBehaviours;
-        HelperParamReactions& mReactions;
-        MidiLearn& mMidiLearn;
-        const HostState& mHostState;
-        HardwareControls& mHardware;
-        // The controller's entry of the values an instrument change sets.
-        IValueEntry& mEntry;
-        // The editor's view of a slot's instrument closes with it.
-        const std::unique_ptr<EditorLink>& mEditor;
+        SlotParameters& parameters;
+        IControllerStatus& status;
+        IControllerSubsystems& subsystems;
+        IInstrumentChanges& changes;
+        IMidiLearnConfig& learn;
+        IHardwareOutput& hardware;
+        IValueEntry& entry;
     };
     explicit SlotInstruments(Links links);
     ~SlotInstruments();
@@ -143,6 +118,11 @@ private:
     // engine, installed by installEngine, hears them.
     void ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
                         const std::function<SlotEngine*()>& installEngine);
+
+    // The subsystems as they stand; null before they exist.
+    PlugInsManager* Engines() const;
+    ProcessDataManager* ProcessData() const;
+    PresetManager* Presets() const;
 
     Links mLinks;
     // Set when an instrument change after initialisation resets the default

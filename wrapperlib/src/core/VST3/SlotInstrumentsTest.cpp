@@ -18,6 +18,7 @@
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/core/VST3/fixtures/RolesRig.h"
 #include "wrapperlib/src/model/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
@@ -255,7 +256,7 @@ TEST_F(BaseControllerSlotReloadTest, ALiveLoadRebuildsTheLiveSlotOnly)
             PresetManager::LoadJob job;
             fixture::EnterLiveLoad(controller, job);
             controller.GetInstruments().ReloadParams(1, kInstrument);
-            controller.mPresetManager->SetCurrentJob(nullptr);
+            controller.mPresetManager->GetLoadJobs().SetCurrent(nullptr);
         });
     loader.join();
     EXPECT_EQ(controller.mLiveSlots[1].mInstrumentId, kInstrument);
@@ -276,11 +277,11 @@ TEST_F(BaseControllerSlotReloadTest, AReloadOffTheLoadersThreadDuringALiveLoadRe
         controller.mPresetManager = std::make_unique<PresetManager>(&controller);
     PresetManager::LoadJob job;
     job.mMode = PresetManager::kLiveLoad;
-    controller.mPresetManager->SetCurrentJob(&job);
+    controller.mPresetManager->GetLoadJobs().SetCurrent(&job);
     // A thread of its own: it carries no loader mark.
     std::thread other([&] { controller.GetInstruments().ReloadParams(1, kInstrument); });
     other.join();
-    controller.mPresetManager->SetCurrentJob(nullptr);
+    controller.mPresetManager->GetLoadJobs().SetCurrent(nullptr);
     EXPECT_EQ(controller.mSlots[1].mInstrumentId, kInstrument);
     EXPECT_FALSE(controller.mSlots[1].mInternalParameters.empty());
     EXPECT_EQ(controller.mLiveSlots[1].mInstrumentId, 0);
@@ -333,30 +334,21 @@ private:
     std::string mName;
 };
 
-// The slots' instruments with links of their own over a borrowed parameter
-// model: a reset of slot 1 tells its parameters' listeners again inside
-// "PresetLoading" 1 ... 0, sent through the value link, so that its engine
-// takes them as one block; slot 0's reset (which resets every slot that
-// holds an instrument) is not framed so.
+// The slots' instruments on the roles' fakes: a reset of slot 1 tells its
+// parameters' listeners again inside "PresetLoading" 1 ... 0, sent through
+// the value link, so that its engine takes them as one block; slot 0's reset
+// (which resets every slot that holds an instrument) is not framed so.
 TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingFrame)
 {
     fixture::EnsureStandardInstrument();
-    const Steinberg::IPtr<fixture::TestController> borrowed{new fixture::TestController, false};
-    fixture::TestController& controller = *borrowed;
-    controller.Load(0, fixture::Standard::kInstrument);
-    controller.Load(1, fixture::Standard::kInstrument);
-    SlotParameters& model = controller.GetParameters();
+    fixture::RolesRig rig;
+    ASSERT_TRUE(rig.Load(0, fixture::Standard::kInstrument));
+    ASSERT_TRUE(rig.Load(1, fixture::Standard::kInstrument));
+    rig.status.initialised = true;
+    SlotParameters& model = rig.parameters;
     const std::optional<uint32_t> loading = model.GetInternalParamId(InternalParamIds::kPresetLoading, 1);
     ASSERT_TRUE(loading.has_value());
 
-    const bool initialised = true;
-    const std::string hostName;
-    const int32_t productInstrument = 0;
-    const std::unique_ptr<PlugInsManager> noEngines;
-    const std::unique_ptr<ProcessDataManager> noProcessData;
-    const std::unique_ptr<PresetManager> noPresets;
-    JuceBrenvikLib::Performance::IPerformanceManager* const noPerformance = nullptr;
-    const auto registry = std::make_unique<ParamListenerRegistry>();
     std::vector<std::string> events;
     // The "PresetLoading" frame around the instrument's values.
     struct Entry : IValueEntry
@@ -374,29 +366,8 @@ TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingF
         std::vector<std::string>& events;
         std::optional<uint32_t> loading;
     } entry(events, loading);
-    const std::unique_ptr<EditorLink> noEditor;
-    SlotInstruments instruments({controller.mSlots,
-                                 controller.mLiveSlots,
-                                 model.GetVstParameters(false),
-                                 registry,
-                                 initialised,
-                                 hostName,
-                                 productInstrument,
-                                 controller.GetResourcePaths(),
-                                 noEngines,
-                                 noProcessData,
-                                 noPresets,
-                                 noPerformance,
-                                 model,
-                                 controller.GetEngineSwitch(),
-                                 controller.GetParamMappingMgr(),
-                                 controller.GetBehaviours(),
-                                 controller.GetReactions(),
-                                 controller.GetMidiLearn(),
-                                 controller.GetHostState(),
-                                 controller.GetHardwareControls(),
-                                 entry,
-                                 noEditor});
+    SlotInstruments instruments(
+        {model, rig.status, rig.subsystems, rig.changes, rig.learn, rig.hardware, entry});
 
     const uint32_t cutoff0 = fixture::Standard::kCutoff;
     const uint32_t cutoff1 = MakeParamId(1, fixture::Standard::kCutoff);
@@ -408,13 +379,13 @@ TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingF
 
     instruments.RequestSlotReset(1, ParamSource::kController, completion);
     EXPECT_EQ(events, (std::vector<std::string>{"loading 1", "completion", "cutoff 1", "loading 0"}));
-    EXPECT_FALSE(controller.mSlots[1].mResetPending);
+    EXPECT_FALSE(rig.sets.slots[1].mResetPending);
 
     events.clear();
     instruments.RequestSlotReset(0, ParamSource::kController, completion);
     EXPECT_EQ(events, (std::vector<std::string>{"completion", "cutoff 0", "loading 1", "completion",
                                                 "cutoff 1", "loading 0"}));
-    EXPECT_FALSE(controller.mSlots[0].mResetPending);
+    EXPECT_FALSE(rig.sets.slots[0].mResetPending);
     UnregisterListener(cutoff0, &slot0);
     UnregisterListener(cutoff1, &slot1);
 }

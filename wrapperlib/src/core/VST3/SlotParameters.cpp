@@ -4,18 +4,18 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
-#include "wrapperlib/src/core/VST3/EditGestures.h"
-#include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
 #include "wrapperlib/src/core/VST3/IHostCalls.h"
+#include "wrapperlib/src/core/VST3/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/IProductParamRules.h"
-#include "wrapperlib/src/core/VST3/MidiLearn.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/model/Params/GuiParamController.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/model/VST3/IParamEditing.h"
+#include "wrapperlib/src/model/VST3/IValueRoute.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -194,7 +194,7 @@ const ParamInterface& SlotParameters::GetConstReservedVstParamInterface(int32_t 
 ParamSource SlotParameters::RegisterController(uint32_t id, GuiParamController* controller)
 {
     if (id != kInvalidParamId && controller != nullptr)
-        mLinks.mListenerRegistry->AddListener(id, controller, ParamListenerRegistry::Bank::kPrimary);
+        mLinks.sets.GetListenerRegistry().AddListener(id, controller, ParamListenerRegistry::Bank::kPrimary);
     // Every call consumes a code, so that codes stay unique.
     return SourceOfCode(mRegistrationCounter++);
 }
@@ -222,7 +222,8 @@ void SlotParameters::ChangeRegisteredController(GuiParamController* controller, 
             LogUnknownControllerParam("inOldParamId", oldId, __FILE__, __LINE__, __PRETTY_FUNCTION__);
     }
     if (newId != kInvalidParamId && controller != nullptr)
-        mLinks.mListenerRegistry->AddListener(newId, controller, ParamListenerRegistry::Bank::kPrimary);
+        mLinks.sets.GetListenerRegistry().AddListener(newId, controller,
+                                                      ParamListenerRegistry::Bank::kPrimary);
 }
 
 BaseParameter* SlotParameters::FindParamEntry(uint32_t id, const SlotData& slotData)
@@ -273,19 +274,19 @@ BaseParameter* SlotParameters::FindParamEntry(uint32_t id, const SlotData& slotD
 const ParamDescriptor& SlotParameters::GetParamDescriptorById(uint32_t id)
 {
     if (((id & ~kInternalParamFlag) & ~kLowBitsMask) >= kFirstFallbackId)
-        return mLinks.mDescriptors.mDefaultDescriptor;
+        return mLinks.sets.GetDescriptors().mDefaultDescriptor;
     return GetParamDescriptor(id, std::nullopt);
 }
 
 const ParamDescriptor& SlotParameters::GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId)
 {
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mLinks.mDescriptors.mSlotNb)
+    if (slot >= mLinks.sets.GetDescriptors().mSlotNb)
     {
         BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", slot);
-        return mLinks.mDescriptors.mDefaultDescriptor;
+        return mLinks.sets.GetDescriptors().mDefaultDescriptor;
     }
-    const int32_t instrument = instrumentId.value_or(mLinks.mSlots[slot].mInstrumentId);
+    const int32_t instrument = instrumentId.value_or(mLinks.sets.GetSlots(false)[slot].mInstrumentId);
     const uint32_t inSlotIndex = GetInSlotIndex(id);
     const auto edited = mDescriptorOverrides.find(OverrideKey(instrument, inSlotIndex));
     if (edited != mDescriptorOverrides.end())
@@ -293,19 +294,19 @@ const ParamDescriptor& SlotParameters::GetParamDescriptor(uint32_t id, std::opti
     const ParameterDescriptors* tables =
         ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument));
     if (tables == nullptr)
-        return mLinks.mDescriptors.mDefaultDescriptor;
+        return mLinks.sets.GetDescriptors().mDefaultDescriptor;
     return tables->GetDescriptor(inSlotIndex);
 }
 
 ParamDescriptor* SlotParameters::GetEditableDescriptor(uint32_t id)
 {
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mLinks.mDescriptors.mSlotNb)
+    if (slot >= mLinks.sets.GetDescriptors().mSlotNb)
     {
         BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", slot);
         return nullptr;
     }
-    const int32_t instrument = mLinks.mSlots[slot].mInstrumentId;
+    const int32_t instrument = mLinks.sets.GetSlots(false)[slot].mInstrumentId;
     const uint32_t inSlotIndex = GetInSlotIndex(id);
     std::unique_ptr<ParamDescriptor>& edited = mDescriptorOverrides[OverrideKey(instrument, inSlotIndex)];
     if (edited == nullptr)
@@ -346,12 +347,12 @@ void SlotParameters::SetParamTitle(uint32_t id, const std::string& name)
     if (parameter == nullptr || parameter->GetName() == name)
         return;
     parameter->SetName(name.empty() ? GetParamDescriptor(id, std::nullopt).mDisplayName : name);
-    if (!IsInternalParamId(id) && mLinks.mInitialised && !mLinks.mHostState.IsInitialising() &&
-        !mLinks.mHostState.IsPresetLoading())
+    if (!IsInternalParamId(id) && mLinks.status.IsInitialised() && !mLinks.status.IsInitialising() &&
+        !mLinks.status.IsPresetLoading())
     {
         // Only a host that gave a handler hears it.
-        if (mLinks.mHost.HasHostHandler())
-            mLinks.mHost.RestartHost(Steinberg::Vst::kParamTitlesChanged);
+        if (mLinks.host.HasHostHandler())
+            mLinks.host.RestartHost(Steinberg::Vst::kParamTitlesChanged);
     }
 }
 
@@ -394,22 +395,22 @@ const ParamDescriptor* SlotParameters::FindDescriptorByName(const std::string& n
 
 bool SlotParameters::IsBusy()
 {
-    for (const ControllerSlot& slot : mLinks.mSlots)
+    for (const ControllerSlot& slot : mLinks.sets.GetSlots(false))
     {
         if (slot.mBuildingUI)
             return true;
     }
-    return mLinks.mHostState.IsInitialising() || mLinks.mHostState.IsPresetLoading();
+    return mLinks.status.IsInitialising() || mLinks.status.IsPresetLoading();
 }
 
 int32_t SlotParameters::GetSelectedPart()
 {
-    return mLinks.mPresetManager != nullptr ? mLinks.mPresetManager->GetSelectedPart() : 0;
+    return mLinks.editing.GetSelectedPart();
 }
 
 int32_t SlotParameters::GetPresetManagerState()
 {
-    return mLinks.mPresetManager != nullptr ? mLinks.mPresetManager->GetState() : 0;
+    return mLinks.editing.GetPresetManagerState();
 }
 
 bool SlotParameters::IsInNoteRange(uint32_t first, uint32_t id, const std::string& prefix)
@@ -443,33 +444,33 @@ std::string SlotParameters::GetItemName(uint32_t id, float value)
 
 InternalParamIds& SlotParameters::ChosenInternalIds()
 {
-    return GetLivePresetMode() == 1 ? mLinks.mLiveInternalIds : mLinks.mInternalIds;
+    return mLinks.sets.GetIds(GetLivePresetMode() == 1);
 }
 
 void SlotParameters::BeginEdit(ParamSource source, uint32_t id)
 {
-    mLinks.mRules.BeginEdit(source, id);
+    mLinks.rules.BeginEdit(source, id);
 }
 
 void SlotParameters::EndEdit(ParamSource source, uint32_t id)
 {
-    mLinks.mRules.EndEdit(source, id);
+    mLinks.rules.EndEdit(source, id);
 }
 
 int32_t SlotParameters::GetEditedParamId() const
 {
-    return mLinks.mGestures.GetEditedParamId();
+    return mLinks.editing.GetEditedParamId();
 }
 
 bool SlotParameters::IsUnderGesture(uint32_t id) const
 {
-    return mLinks.mGestures.IsUnderGesture(id);
+    return mLinks.editing.IsUnderGesture(id);
 }
 
 void SlotParameters::RecordParameterUndoableChange(ParamSource source, uint32_t id, const ParamValue& value,
                                                    bool force)
 {
-    mLinks.mGestures.RecordParameterUndoableChange(source, id, value, force);
+    mLinks.editing.RecordParameterUndoableChange(source, id, value, force);
 }
 
 bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
@@ -480,27 +481,27 @@ bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, co
 
 void SlotParameters::OnParamClicked(uint32_t targetId, bool unassign, bool setMode, void* /*widget*/)
 {
-    mLinks.mMidiLearn.SetLastSelectedParameterId(targetId, unassign, setMode);
+    mLinks.editing.SelectLearnTarget(targetId, unassign, setMode);
 }
 
 bool SlotParameters::IsMidiLearnModeOn() const
 {
-    return mLinks.mMidiLearn.IsMidiLearnModeOn();
+    return mLinks.editing.IsMidiLearnModeOn();
 }
 
 void SlotParameters::SetMidiAssignMode(bool on)
 {
-    mLinks.mMidiLearn.SetMidiAssignMode(on);
+    mLinks.editing.SetMidiAssignMode(on);
 }
 
 int32_t SlotParameters::GetSelectedMidiLearnParamId()
 {
-    return mLinks.mMidiLearn.GetSelectedMidiLearnParamId();
+    return mLinks.editing.GetSelectedMidiLearnParamId();
 }
 
 void SlotParameters::ClearMidiLearnSelection()
 {
-    mLinks.mMidiLearn.ClearMidiLearnSelection();
+    mLinks.editing.ClearMidiLearnSelection();
 }
 
 void UnregisterListener(uint32_t id, IParamListener* listener)

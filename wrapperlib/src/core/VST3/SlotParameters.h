@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -23,19 +22,15 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseParameter;
-class ControllerMessages;
-class EditGestures;
-class EditorLink;
 class HostParameterOrder;
-class HostState;
+class IControllerStatus;
 class IHostCalls;
 class IParamAction;
+class IParamEditing;
+class IParameterSets;
 class IProductParamRules;
-class MidiLearn;
+class IValueRoute;
 class ParamListenerRegistry;
-class ParamValueSetter;
-class PresetManager;
-struct ControllerDescriptors;
 struct MpeSettings;
 
 // The parameter model of the controller's processor slots as the editor's
@@ -50,34 +45,20 @@ class SlotParameters final : public IGuiParamManager, public IPlugInsOwner
 {
 public:
     using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
-    // The records, tables and host containers of the normal and live sets,
-    // which the controller owns, and what the model asks of the rest of it.
+    // What the model asks of the controller: the parameter sets it works
+    // on, where the controller stands, the editor's side of the interface,
+    // the way of a value change, and the host and the product's rules.
     struct Links
     {
-        Slots& mSlots;
-        Slots& mLiveSlots;
-        Steinberg::Vst::ParameterContainer& mVstParameters;
-        Steinberg::Vst::ParameterContainer& mLiveParameters;
-        InternalParamIds& mInternalIds;
-        InternalParamIds& mLiveInternalIds;
-        const ControllerDescriptors& mDescriptors;
-        const std::unique_ptr<ParamListenerRegistry>& mListenerRegistry;
-        const std::unique_ptr<PresetManager>& mPresetManager;
-        const MpeSettings& mMpeSettings;
-        const std::atomic<uint8_t>& mMultiCore;
-        const bool& mInitialised;
-        const HostState& mHostState;
-        ParamValueSetter& mValueSetter;
-        EditGestures& mGestures;
-        MidiLearn& mMidiLearn;
-        ControllerMessages& mMessages;
-        HostParameterOrder& mHostOrder;
+        IParameterSets& sets;
+        IControllerStatus& status;
+        IParamEditing& editing;
+        IValueRoute& route;
         // Asked to restart when a title changes.
-        IHostCalls& mHost;
+        IHostCalls& host;
         // The gestures as a product extends them, and its host order.
-        IProductParamRules& mRules;
-        // Which slots' editors are open.
-        const std::unique_ptr<EditorLink>& mEditor;
+        IProductParamRules& rules;
+        HostParameterOrder& hostOrder;
     };
     explicit SlotParameters(Links links) : mLinks(std::move(links)) {}
     SlotParameters(const SlotParameters&) = delete;
@@ -93,6 +74,7 @@ public:
     // The tables, records and host container of the normal or live set.
     InternalParamIds& GetInternalIds(bool live);
     ControllerSlot& GetSlot(uint32_t slot, bool live);
+    Slots& GetSlots(bool live);
     Steinberg::Vst::ParameterContainer& GetVstParameters(bool live);
     ParamListenerRegistry& GetListenerRegistry();
     // Null for id -1 or a parameter that does not exist.
@@ -243,9 +225,6 @@ public:
     int32_t GetParamTransferTargetId() override { return -1; }
 
 private:
-    // Off the message thread while its loop runs, a change goes there as a
-    // message of kind (value moved from): whether it could. None on it.
-    std::optional<bool> PostToMessageThread(int32_t kind, ParamSource source, uint32_t id, ParamValue& value);
     // The actions of one of the slot's lists (for slot 0 those of every
     // slot), slot by slot and in order.
     void VisitSlotActions(uint32_t slot, size_t list, const std::function<void(IParamAction&)>& visit);

@@ -6,6 +6,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "wrapperlib/src/core/VST3/HostParameterOrder.h"
+#include "wrapperlib/src/core/VST3/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/IProductParamRules.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -163,12 +164,12 @@ bool SlotParameters::AddParameters(SlotData& slotData, InternalParamIds& tables,
             tables.ClearSlot(slotId);
     }
     slot.mInstrumentId = instrumentId;
-    if (slotData.mVstParameters == &mLinks.mVstParameters)
-        mLinks.mHostOrder.BuildForInstrument(
+    if (slotData.mVstParameters == &mLinks.sets.GetHostParameters(false))
+        mLinks.hostOrder.BuildForInstrument(
             instrumentId,
-            [this](const ParamDescriptor& descriptor) { return mLinks.mRules.HostOrderRank(descriptor); },
+            [this](const ParamDescriptor& descriptor) { return mLinks.rules.HostOrderRank(descriptor); },
             [this](const ParamDescriptor& descriptor)
-            { return mLinks.mRules.OffersForHostAutomation(descriptor); });
+            { return mLinks.rules.OffersForHostAutomation(descriptor); });
     return true;
 }
 

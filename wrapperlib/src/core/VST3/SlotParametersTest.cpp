@@ -5,9 +5,8 @@
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
-#include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/HostParameterOrder.h"
-#include "wrapperlib/src/core/VST3/fixtures/FakeHostCalls.h"
+#include "wrapperlib/src/core/VST3/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/fixtures/RolesRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/model/Params/GuiParamController.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
@@ -17,7 +16,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-using fixture::TestController;
 namespace Standard = fixture::Standard;
 
 class AccessorsListener : public IParamListener
@@ -45,53 +43,52 @@ public:
     int32_t changes = 0;
 };
 
+// The parameter model on the controller's roles' fakes, the standard
+// instrument in slot 0.
 class SlotParametersTest : public ::testing::Test
 {
 protected:
     void SetUp() override
     {
         fixture::EnsureStandardInstrument();
-        mController->Load(0, Standard::kInstrument);
+        rig.Load(0, Standard::kInstrument);
     }
 
     void Change(uint32_t id, float value)
     {
         ParamValue newValue(value);
-        mController->GetParameters().GetParameter(id)->SetParamValue(newValue, ParamSource::kController,
-                                                                     BaseParameter::kNotifyAlways);
+        parameters.GetParameter(id)->SetParamValue(newValue, ParamSource::kController,
+                                                   BaseParameter::kNotifyAlways);
     }
 
-    Steinberg::IPtr<TestController> mController{new TestController, false};
+    fixture::RolesRig rig;
+    SlotParameters& parameters = rig.parameters;
 };
 
 TEST_F(SlotParametersTest, IdLookupsStayInsideTheTables)
 {
-    TestController& controller = *mController;
-    EXPECT_EQ(controller.GetParameters().GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
-              Standard::kMpeEnabled);
-    EXPECT_EQ(controller.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0),
-              Standard::kMidiAssign);
-    EXPECT_EQ(controller.GetParameters().GetReservedVstParamId(3, 0), Standard::kProgramChange);
+    EXPECT_EQ(parameters.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
+    EXPECT_EQ(parameters.GetReservedInternalParamId(InternalParamIds::kMidiAssign, 0), Standard::kMidiAssign);
+    EXPECT_EQ(parameters.GetReservedVstParamId(3, 0), Standard::kProgramChange);
     const std::pair<int32_t, int32_t> outside[] = {{69, 0}, {0, 3}, {-1, 0}, {0, -1}};
     for (const auto& [index, slot] : outside)
-        EXPECT_FALSE(controller.GetParameters().GetInternalParamId(index, slot)) << index << "," << slot;
-    EXPECT_FALSE(controller.GetParameters().GetReservedVstParamId(34, 0));
-    EXPECT_FALSE(controller.GetParameters().GetReservedInternalParamId(25, 0));
-    EXPECT_TRUE(controller.GetParameters().HasReservedInternalParam(InternalParamIds::kMidiChannel, 0));
-    EXPECT_FALSE(controller.GetParameters().HasReservedInternalParam(InternalParamIds::kCpu, 0));
+        EXPECT_FALSE(parameters.GetInternalParamId(index, slot)) << index << "," << slot;
+    EXPECT_FALSE(parameters.GetReservedVstParamId(34, 0));
+    EXPECT_FALSE(parameters.GetReservedInternalParamId(25, 0));
+    EXPECT_TRUE(parameters.HasReservedInternalParam(InternalParamIds::kMidiChannel, 0));
+    EXPECT_FALSE(parameters.HasReservedInternalParam(InternalParamIds::kCpu, 0));
 }
 
 TEST_F(SlotParametersTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
 {
-    TestController& controller = *mController;
     for (int32_t index = 0; index < 69; ++index)
-        EXPECT_FALSE(controller.GetParameters().GetInternalParamId(index, 1));
-    EXPECT_EQ(controller.GetParameters().GetInternalParamInterface(0, 1), nullptr);
-    EXPECT_EQ(controller.GetParameters().GetConstInternalParamInterface(0, 1), nullptr);
+        EXPECT_FALSE(parameters.GetInternalParamId(index, 1));
+    EXPECT_EQ(parameters.GetInternalParamInterface(0, 1), nullptr);
+    EXPECT_EQ(parameters.GetConstInternalParamInterface(0, 1), nullptr);
     AccessorsListener listener;
-    EXPECT_FALSE(controller.GetParameters().AddInternalListener(0, 1, &listener));
-    EXPECT_FALSE(controller.GetParameters().AddReservedInternalListener(5, 1, &listener));
-    EXPECT_FALSE(controller.GetParameters().RemoveInternalListener(0, 1, &listener));
+    EXPECT_FALSE(parameters.AddInternalListener(0, 1, &listener));
+    EXPECT_FALSE(parameters.AddReservedInternalListener(5, 1, &listener));
+    EXPECT_FALSE(parameters.RemoveInternalListener(0, 1, &listener));
 
     const auto messageOf = [](const auto& call)
     {
@@ -105,43 +102,36 @@ TEST_F(SlotParametersTest, ASlotWithoutInstrumentAnswersNullOrThrowsByName)
         }
         return std::string("no exception");
     };
-    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetReservedInternalParamInterface(5, 1); }),
+    EXPECT_EQ(messageOf([&] { parameters.GetReservedInternalParamInterface(5, 1); }),
               "ParamInterface for reserved internal MIDI Channel not found");
-    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetConstReservedInternalParamInterface(6, 0); }),
+    EXPECT_EQ(messageOf([&] { parameters.GetConstReservedInternalParamInterface(6, 0); }),
               "ParamInterface for reserved internal CPU not found");
-    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetReservedVstParamInterface(3, 2); }),
+    EXPECT_EQ(messageOf([&] { parameters.GetReservedVstParamInterface(3, 2); }),
               "ParamInterface for reserved vst VST_ProgramChange_0 not found");
-    EXPECT_EQ(messageOf([&] { controller.GetParameters().GetConstReservedVstParamInterface(5, 0); }),
+    EXPECT_EQ(messageOf([&] { parameters.GetConstReservedVstParamInterface(5, 0); }),
               "ParamInterface for reserved vst Browse Preset not found");
 }
 
 TEST_F(SlotParametersTest, InterfacesByIndex)
 {
-    TestController& controller = *mController;
-    ParamInterface* mpe =
-        controller.GetParameters().GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0);
+    ParamInterface* mpe = parameters.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0);
     ASSERT_NE(mpe, nullptr);
     EXPECT_EQ(mpe->GetId(), Standard::kMpeEnabled);
-    EXPECT_EQ(controller.GetParameters().GetConstInternalParamInterface(InternalParamIds::kMpeEnabled, 0),
-              mpe);
-    EXPECT_EQ(controller.GetParameters()
-                  .GetReservedInternalParamInterface(InternalParamIds::kMidiChannel, 0)
-                  .GetName(),
+    EXPECT_EQ(parameters.GetConstInternalParamInterface(InternalParamIds::kMpeEnabled, 0), mpe);
+    EXPECT_EQ(parameters.GetReservedInternalParamInterface(InternalParamIds::kMidiChannel, 0).GetName(),
               "MIDI Channel");
-    EXPECT_EQ(controller.GetParameters().GetConstReservedVstParamInterface(3, 0).GetId(),
-              Standard::kProgramChange);
-    EXPECT_EQ(&controller.GetParameters().GetReservedVstParamInterface(3, 0),
-              &controller.GetParameters().GetConstReservedVstParamInterface(3, 0));
+    EXPECT_EQ(parameters.GetConstReservedVstParamInterface(3, 0).GetId(), Standard::kProgramChange);
+    EXPECT_EQ(&parameters.GetReservedVstParamInterface(3, 0),
+              &parameters.GetConstReservedVstParamInterface(3, 0));
 }
 
 TEST_F(SlotParametersTest, UnknownIdsThrowAfterAReport)
 {
-    TestController& controller = *mController;
     Brenvik::testing::LogCapture capture({"internal"});
     const uint32_t unknown = kInternalParamFlag | 400u;
     try
     {
-        controller.GetParameters().GetConstParamInterface(unknown);
+        parameters.GetConstParamInterface(unknown);
         FAIL() << "no exception";
     }
     catch (const std::out_of_range& error)
@@ -154,36 +144,30 @@ TEST_F(SlotParametersTest, UnknownIdsThrowAfterAReport)
                              "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = 1"),
               std::string::npos);
 
-    EXPECT_THROW(controller.GetParameters().GetParamInterface(kInvalidParamId), std::out_of_range);
-    EXPECT_THROW(controller.GetParameters().RegisterParamListener(kInvalidParamId, nullptr),
-                 std::out_of_range);
-    EXPECT_THROW(controller.GetParameters().RegisterParamListener(300, nullptr), std::out_of_range);
+    EXPECT_THROW(parameters.GetParamInterface(kInvalidParamId), std::out_of_range);
+    EXPECT_THROW(parameters.RegisterParamListener(kInvalidParamId, nullptr), std::out_of_range);
+    EXPECT_THROW(parameters.RegisterParamListener(300, nullptr), std::out_of_range);
 }
 
 TEST_F(SlotParametersTest, ListenersRegisterOncePerId)
 {
-    TestController& controller = *mController;
     AccessorsListener listener;
-    ParamInterface& first = controller.GetParameters().RegisterParamListener(Standard::kResonance, &listener);
-    ParamInterface& second =
-        controller.GetParameters().RegisterParamListener(Standard::kResonance, &listener);
+    ParamInterface& first = parameters.RegisterParamListener(Standard::kResonance, &listener);
+    ParamInterface& second = parameters.RegisterParamListener(Standard::kResonance, &listener);
     EXPECT_EQ(&first, &second);
     Change(Standard::kResonance, 0.3f);
     EXPECT_EQ(listener.calls, 1);
 
     // Without a listener the interface is still given.
-    EXPECT_EQ(&controller.GetParameters().RegisterParamListener(Standard::kResonance, nullptr), &first);
+    EXPECT_EQ(&parameters.RegisterParamListener(Standard::kResonance, nullptr), &first);
 
-    EXPECT_TRUE(
-        controller.GetParameters().AddReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
-    EXPECT_TRUE(controller.GetParameters().AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
+    EXPECT_TRUE(parameters.AddReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
+    EXPECT_TRUE(parameters.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
     Change(Standard::kMidiChannel, 0.5f);
     Change(Standard::kMpeEnabled, 1.0f);
     EXPECT_EQ(listener.calls, 3);
-    EXPECT_TRUE(controller.GetParameters().RemoveReservedInternalListener(InternalParamIds::kMidiChannel, 0,
-                                                                          &listener));
-    EXPECT_TRUE(
-        controller.GetParameters().RemoveInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
+    EXPECT_TRUE(parameters.RemoveReservedInternalListener(InternalParamIds::kMidiChannel, 0, &listener));
+    EXPECT_TRUE(parameters.RemoveInternalListener(InternalParamIds::kMpeEnabled, 0, &listener));
     Change(Standard::kMidiChannel, 0.25f);
     Change(Standard::kMpeEnabled, 0.0f);
     EXPECT_EQ(listener.calls, 3);
@@ -191,27 +175,23 @@ TEST_F(SlotParametersTest, ListenersRegisterOncePerId)
 
 TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
 {
-    TestController& controller = *mController;
     fixture::InstrumentBuilder other(62);
     if (other.IsEmpty())
     {
         other.AddInternal("Spare");
         other.AddInternal("MPE_Enabled");
     }
-    controller.Load(0, 62, true);
+    rig.Load(0, 62, /*live=*/true);
     AccessorsListener listener;
-    PresetManager::LoadJob job;
     std::optional<uint32_t> liveId;
     uint32_t liveInterface = 0;
     std::thread(
         [&]
         {
-            fixture::EnterLiveLoad(controller, job);
-            liveId = controller.GetParameters().GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
-            liveInterface = controller.GetParameters()
-                                .GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)
-                                ->GetId();
-            controller.GetParameters().AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
+            rig.status.liveLoadThread = std::this_thread::get_id();
+            liveId = parameters.GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
+            liveInterface = parameters.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)->GetId();
+            parameters.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
         })
         .join();
 
@@ -219,22 +199,20 @@ TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
     EXPECT_EQ(liveInterface, kInternalParamFlag | 1u);
     // The live registration waits in the live bank; the normal parameter's
     // listeners are untouched.
-    EXPECT_TRUE(controller.GetParameters().GetListenerRegistry().HasListener(
-        kInternalParamFlag | 1u, &listener, ParamListenerRegistry::Bank::kSecondary));
-    EXPECT_EQ(controller.GetParameters().GetInternalParamId(InternalParamIds::kMpeEnabled, 0),
-              Standard::kMpeEnabled);
+    EXPECT_TRUE(parameters.GetListenerRegistry().HasListener(kInternalParamFlag | 1u, &listener,
+                                                             ParamListenerRegistry::Bank::kSecondary));
+    EXPECT_EQ(parameters.GetInternalParamId(InternalParamIds::kMpeEnabled, 0), Standard::kMpeEnabled);
 }
 
 TEST_F(SlotParametersTest, RegistrationCodesAndRebinding)
 {
-    TestController& controller = *mController;
-    BoundControl first(&controller.GetParameters(), Standard::kCutoff);
+    BoundControl first(&parameters, Standard::kCutoff);
     EXPECT_EQ(first.GetOriginTag(), ParamSource::kFirstRegistered);
-    EXPECT_EQ(controller.GetParameters().RegisterController(kInvalidParamId, &first), SourceOfCode(14));
-    BoundControl second(&controller.GetParameters(), Standard::kResonance);
+    EXPECT_EQ(parameters.RegisterController(kInvalidParamId, &first), SourceOfCode(14));
+    BoundControl second(&parameters, Standard::kResonance);
     EXPECT_EQ(second.GetOriginTag(), SourceOfCode(15));
     // Registering again adds nothing.
-    EXPECT_EQ(controller.GetParameters().RegisterController(Standard::kCutoff, &first), SourceOfCode(16));
+    EXPECT_EQ(parameters.RegisterController(Standard::kCutoff, &first), SourceOfCode(16));
     Change(Standard::kCutoff, 0.4f);
     EXPECT_EQ(first.changes, 1);
 
@@ -248,10 +226,9 @@ TEST_F(SlotParametersTest, RegistrationCodesAndRebinding)
 
 TEST_F(SlotParametersTest, UnregisteringAnUnknownIdIsReported)
 {
-    TestController& controller = *mController;
-    BoundControl control(&controller.GetParameters(), Standard::kCutoff);
+    BoundControl control(&parameters, Standard::kCutoff);
     Brenvik::testing::LogCapture capture({"internal"});
-    controller.GetParameters().UnregisterController(300, &control);
+    parameters.UnregisterController(300, &control);
     const std::vector<std::string> unregister = capture.Matching("SlotParameters::UnregisterController");
     ASSERT_EQ(unregister.size(), 1u);
     EXPECT_NE(unregister[0].find(
@@ -268,89 +245,33 @@ TEST_F(SlotParametersTest, UnregisteringAnUnknownIdIsReported)
     EXPECT_EQ(control.changes, 1);
 }
 
-// The parameter model on slots, tables and host containers of its own, the
-// rest borrowed from a controller that holds no instrument: the normal
-// set's slot 0 builds the host's order through the product's ranks, the
-// live set does not; a title change asks the host to read the titles again
-// only once initialised, and never for an internal parameter.
+// The parameter model on the roles' fakes: the normal set's slot 0 builds
+// the host's order through the product's ranks, the live set does not; a
+// title change asks the host to read the titles again only once
+// initialised, and never for an internal parameter.
 TEST(SlotParametersAloneTest, BuildsOnItsOwnStateAndAsksTheHostForTitlesOnceInitialised)
 {
     fixture::EnsureStandardInstrument();
-    const Steinberg::IPtr<TestController> borrowed{new TestController, false};
-    SlotParameters::Slots slots;
-    SlotParameters::Slots liveSlots;
-    Steinberg::Vst::ParameterContainer vst;
-    Steinberg::Vst::ParameterContainer live;
-    InternalParamIds tables{InternalParamIds::kNormalMode};
-    InternalParamIds liveTables{InternalParamIds::kLiveMode};
-    const ControllerDescriptors descriptors;
-    const auto registry = std::make_unique<ParamListenerRegistry>();
-    const std::unique_ptr<PresetManager> noPresets;
-    const MpeSettings mpe;
-    const std::atomic<uint8_t> multiCore{0};
-    bool initialised = false;
-    HostParameterOrder order;
-    // The host hears the restarts; the product ranks each descriptor in turn.
-    fixture::FakeHostCalls host;
-    struct : IProductParamRules
-    {
-        void BeginEdit(ParamSource, uint32_t) override {}
-        void EndEdit(ParamSource, uint32_t) override {}
-        int64_t HostOrderRank(const ParamDescriptor&) const override { return ranked++; }
-        bool OffersForHostAutomation(const ParamDescriptor&) const override { return true; }
-        void CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float) override
-        {
-        }
-        mutable int32_t ranked = 0;
-    } rules;
-    const std::unique_ptr<EditorLink> noEditor;
-    std::vector<int32_t>& restarts = host.restarts;
-    int32_t& ranked = rules.ranked;
-    SlotParameters parameters({slots,
-                               liveSlots,
-                               vst,
-                               live,
-                               tables,
-                               liveTables,
-                               descriptors,
-                               registry,
-                               noPresets,
-                               mpe,
-                               multiCore,
-                               initialised,
-                               borrowed->GetHostState(),
-                               borrowed->GetValueSetter(),
-                               borrowed->GetGestures(),
-                               borrowed->GetMidiLearn(),
-                               borrowed->GetMessages(),
-                               order,
-                               host,
-                               rules,
-                               noEditor});
+    fixture::RolesRig rig;
+    SlotParameters& parameters = rig.parameters;
+    std::vector<int32_t>& restarts = rig.host.restarts;
+    int32_t& ranked = rig.rules.ranked;
 
-    const auto slotData = [&](bool isLive)
-    {
-        SlotData data;
-        data.mSlot = isLive ? &liveSlots[0] : &slots[0];
-        data.mVstParameters = isLive ? &live : &vst;
-        data.mListenerRegistry = registry.get();
-        data.mLive = isLive;
-        return data;
-    };
-    SlotData normal = slotData(false);
-    ASSERT_TRUE(parameters.AddParameters(normal, tables, Standard::kInstrument));
+    ASSERT_TRUE(rig.Load(0, Standard::kInstrument));
     const int32_t rankedByNormal = ranked;
     EXPECT_GT(rankedByNormal, 0);
-    SlotData liveData = slotData(true);
-    ASSERT_TRUE(parameters.AddParameters(liveData, liveTables, Standard::kInstrument));
+    ASSERT_TRUE(rig.Load(0, Standard::kInstrument, /*live=*/true));
     EXPECT_EQ(ranked, rankedByNormal);
-    EXPECT_EQ(slots[0].mInstrumentId, Standard::kInstrument);
+    EXPECT_EQ(rig.sets.slots[0].mInstrumentId, Standard::kInstrument);
     ASSERT_NE(parameters.GetParameter(Standard::kCutoff), nullptr);
-    EXPECT_EQ(borrowed->GetParameters().GetParameter(Standard::kCutoff), nullptr);
+    // The model's own sets hold it; another model's none.
+    EXPECT_GT(rig.sets.host.getParameterCount(), 0);
+    fixture::RolesRig other;
+    EXPECT_EQ(other.parameters.GetParameter(Standard::kCutoff), nullptr);
 
     parameters.SetParamTitle(Standard::kCutoff, "Tone");
     EXPECT_TRUE(restarts.empty());
-    initialised = true;
+    rig.status.initialised = true;
     parameters.SetParamTitle(Standard::kCutoff, "Brightness");
     parameters.SetParamTitle(Standard::kMidiChannel, "Channel");
     EXPECT_EQ(restarts, std::vector<int32_t>{Steinberg::Vst::kParamTitlesChanged});

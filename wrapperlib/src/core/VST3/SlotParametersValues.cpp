@@ -2,14 +2,11 @@
 #include <cmath>
 
 #include "basictools/log/CLog.h"
-#include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
-#include "wrapperlib/src/core/VST3/EditorLink.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
+#include "wrapperlib/src/core/VST3/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/IParametersModifier.h"
-#include "wrapperlib/src/core/VST3/MidiLearn.h"
-#include "wrapperlib/src/core/VST3/ParamValueSetter.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/core/actions/ParamLinked.h"
 #include "wrapperlib/src/core/actions/PolyLimiter.h"
@@ -17,6 +14,8 @@
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/model/VST3/IParamEditing.h"
+#include "wrapperlib/src/model/VST3/IValueRoute.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -38,47 +37,48 @@ SlotData SlotParameters::GetSlotData(uint32_t slot)
 {
     const bool live = UsesLiveParameterSet();
     SlotData slotData;
-    slotData.mVstParameters = live ? &mLinks.mLiveParameters : &mLinks.mVstParameters;
-    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
+    slotData.mVstParameters = &mLinks.sets.GetHostParameters(live);
+    slotData.mListenerRegistry = &mLinks.sets.GetListenerRegistry();
     slotData.mSlotId = static_cast<int32_t>(slot);
     slotData.mLive = live;
     if (slot < InternalParamIds::kSlotCount)
-        slotData.mSlot = live ? &mLinks.mLiveSlots[slot] : &mLinks.mSlots[slot];
+        slotData.mSlot = &mLinks.sets.GetSlots(live)[slot];
     return slotData;
 }
 
 bool SlotParameters::UsesLiveParameterSet() const
 {
-    const PresetManager* manager = mLinks.mPresetManager.get();
-    if (manager == nullptr || !PresetManager::IsLivePresetThread())
-        return false;
-    const PresetManager::LoadJob* job = manager->GetCurrentJob();
-    return job != nullptr && job->mMode == PresetManager::kLiveLoad;
+    return mLinks.status.IsApplyingLiveLoad();
 }
 
 int32_t SlotParameters::GetLivePresetMode()
 {
-    return UsesLiveParameterSet() ? PresetManager::kLiveLoad : PresetManager::kNormalLoad;
+    return UsesLiveParameterSet() ? 1 : 0;
 }
 
 InternalParamIds& SlotParameters::GetInternalIds(bool live)
 {
-    return live ? mLinks.mLiveInternalIds : mLinks.mInternalIds;
+    return mLinks.sets.GetIds(live);
 }
 
 ControllerSlot& SlotParameters::GetSlot(uint32_t slot, bool live)
 {
-    return live ? mLinks.mLiveSlots.at(slot) : mLinks.mSlots.at(slot);
+    return mLinks.sets.GetSlots(live).at(slot);
+}
+
+SlotParameters::Slots& SlotParameters::GetSlots(bool live)
+{
+    return mLinks.sets.GetSlots(live);
 }
 
 Steinberg::Vst::ParameterContainer& SlotParameters::GetVstParameters(bool live)
 {
-    return live ? mLinks.mLiveParameters : mLinks.mVstParameters;
+    return mLinks.sets.GetHostParameters(live);
 }
 
 ParamListenerRegistry& SlotParameters::GetListenerRegistry()
 {
-    return *mLinks.mListenerRegistry;
+    return mLinks.sets.GetListenerRegistry();
 }
 
 int32_t SlotParameters::GetSlotInstrumentId(uint32_t slot) const
@@ -86,7 +86,7 @@ int32_t SlotParameters::GetSlotInstrumentId(uint32_t slot) const
     if (slot >= InternalParamIds::kSlotCount)
         return 0;
     // The preset loader's thread reads the live-preset records.
-    return (UsesLiveParameterSet() ? mLinks.mLiveSlots : mLinks.mSlots)[slot].mInstrumentId;
+    return mLinks.sets.GetSlots(UsesLiveParameterSet())[slot].mInstrumentId;
 }
 
 std::function<uint32_t(std::string)> SlotParameters::GetFunParamNameToId(uint32_t slot)
@@ -142,12 +142,12 @@ bool SlotParameters::RestorePresetLockedValues(uint32_t slot)
 
 const MpeSettings& SlotParameters::GetMpeSettings() const
 {
-    return mLinks.mMpeSettings;
+    return mLinks.status.GetMpeSettings();
 }
 
 bool SlotParameters::IsMultiCoreOn() const
 {
-    return mLinks.mMultiCore.load(std::memory_order_acquire) != 0;
+    return mLinks.status.IsMultiCoreOn();
 }
 
 std::optional<bool> SlotParameters::ReadMultiCoreSwitch()
@@ -162,27 +162,15 @@ std::optional<bool> SlotParameters::ReadMultiCoreSwitch()
     return GetParamFloatValue(*id) > 0.5f;
 }
 
-std::optional<bool> SlotParameters::PostToMessageThread(int32_t kind, ParamSource source, uint32_t id,
-                                                        ParamValue& value)
-{
-    if (!ControllerMessages::MustPost())
-        return std::nullopt;
-    if (mLinks.mMessages.GetListener() == nullptr)
-        return false;
-    mLinks.mMessages.GetListener()->postMessage(
-        new PostMessageToMessageQueue(kind, ToCode(source), static_cast<int32_t>(id), std::move(value)));
-    return true;
-}
-
 bool SlotParameters::SetParamValue(ParamSource source, uint32_t id, ParamValue& value)
 {
     if (const std::optional<bool> posted =
-            PostToMessageThread(ControllerMessages::kSetParamValue, source, id, value))
+            mLinks.route.PostToMessageThread(ControllerMessages::kSetParamValue, source, id, value))
         return *posted;
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mLinks.mDescriptors.mSlotNb)
+    if (slot >= mLinks.sets.GetDescriptors().mSlotNb)
     {
-        LogOutOfRangeSlot(slot, mLinks.mDescriptors.mSlotNb);
+        LogOutOfRangeSlot(slot, mLinks.sets.GetDescriptors().mSlotNb);
         return false;
     }
     BaseParameter* parameter = FindParamEntry(id, GetSlotData(slot));
@@ -190,32 +178,32 @@ bool SlotParameters::SetParamValue(ParamSource source, uint32_t id, ParamValue& 
         return false;
     if (parameter->GetValue() == value)
         return true;
-    return mLinks.mValueSetter.ApplyParamValue(source, id, value, parameter, slot);
+    return mLinks.route.ApplyParamValue(source, id, value, parameter, slot);
 }
 
 bool SlotParameters::SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value)
 {
     if (const std::optional<bool> posted =
-            PostToMessageThread(ControllerMessages::kSetParamFromSource, source, id, value))
+            mLinks.route.PostToMessageThread(ControllerMessages::kSetParamFromSource, source, id, value))
         return *posted;
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= mLinks.mDescriptors.mSlotNb)
+    if (slot >= mLinks.sets.GetDescriptors().mSlotNb)
     {
-        LogOutOfRangeSlot(slot, mLinks.mDescriptors.mSlotNb);
+        LogOutOfRangeSlot(slot, mLinks.sets.GetDescriptors().mSlotNb);
         return false;
     }
     // Values always go to the normal parameter set.
     SlotData slotData;
-    slotData.mSlot = &mLinks.mSlots[slot];
-    slotData.mVstParameters = &mLinks.mVstParameters;
-    slotData.mListenerRegistry = mLinks.mListenerRegistry.get();
+    slotData.mSlot = &mLinks.sets.GetSlots(false)[slot];
+    slotData.mVstParameters = &mLinks.sets.GetHostParameters(false);
+    slotData.mListenerRegistry = &mLinks.sets.GetListenerRegistry();
     slotData.mSlotId = static_cast<int32_t>(slot);
-    return mLinks.mValueSetter.ApplyParamValue(source, id, value, FindParamEntry(id, slotData), slot);
+    return mLinks.route.ApplyParamValue(source, id, value, FindParamEntry(id, slotData), slot);
 }
 
 bool SlotParameters::WantsOnRequestReadBack(uint32_t slot)
 {
-    return slot < 3 && mLinks.mEditor->IsSlotGuiVisible(slot);
+    return slot < 3 && mLinks.editing.IsSlotEditorShown(slot);
 }
 
 BaseParameter* SlotParameters::GetParameter(uint32_t id)
@@ -247,9 +235,9 @@ std::optional<float> SlotParameters::FindParamFloatValue(uint32_t id)
 std::optional<float> SlotParameters::FindLimitedValue(uint32_t id) const
 {
     const uint32_t slot = GetSlotOfParamId(id);
-    if (slot >= InternalParamIds::kSlotCount || mLinks.mSlots[slot].mPolyLimiter == nullptr)
+    if (slot >= InternalParamIds::kSlotCount || mLinks.sets.GetSlots(false)[slot].mPolyLimiter == nullptr)
         return std::nullopt;
-    return mLinks.mSlots[slot].mPolyLimiter->GetLimitedValue(id);
+    return mLinks.sets.GetSlots(false)[slot].mPolyLimiter->GetLimitedValue(id);
 }
 
 bool SlotParameters::FindParamData(uint32_t id, const void*& data, uint64_t& size)

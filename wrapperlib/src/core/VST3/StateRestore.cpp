@@ -1,5 +1,4 @@
 #include "wrapperlib/src/core/VST3/StateRestore.h"
-#include "wrapperlib/src/core/VST3/IHostCalls.h"
 
 #include <algorithm>
 #include <cctype>
@@ -14,13 +13,15 @@
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
-#include "wrapperlib/src/core/VST3/ControllerMessages.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
-#include "wrapperlib/src/core/VST3/MidiLearn.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
+#include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
+#include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -156,7 +157,7 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
     TraceScopeIn("state", kControllerSourceName, __LINE__, "getState");
     if (stream == nullptr)
         return Steinberg::kInvalidArgument;
-    if (!mLinks.mMessages.CanGetState())
+    if (!mLinks.owner.CanGetState())
     {
         BRENVIK_LOG("state", kLogNotice, "getState refused during the store preview");
         return Steinberg::kResultFalse;
@@ -165,11 +166,12 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
         __LINE__,
         [&]
         {
-            if (mLinks.mPresetManager == nullptr)
+            if (mLinks.subsystems.GetPresetManager() == nullptr)
                 throw std::runtime_error(kNoBrowserMessage);
-            PresetManager& presets = *mLinks.mPresetManager;
-            presets.SetCategorySelection(PresetManager::kStateCategory);
-            PresetData state = presets.GetCurrentPresetData();
+            PresetManager& presets = *mLinks.subsystems.GetPresetManager();
+            PresetCapture& capture = presets.GetCapture();
+            capture.SetCategorySelection(PresetCapture::kStateCategory);
+            PresetData state = capture.Collect(presets.GetCurrentPreset(), capture.GetCategorySelection());
             const PresetData& current = presets.GetCurrentPreset();
             state.id = current.id;
             if (state.id.name.empty() || state.id.pack.empty())
@@ -211,7 +213,7 @@ Steinberg::tresult StateRestore::GetState(IBStream* stream)
 
             bool midiConfigModified = false;
             const std::string midiConfig = GetStateMidiConfig(midiConfigModified);
-            if (mLinks.mHostName != kStandaloneHostName || midiConfigModified)
+            if (mLinks.status.GetHostName() != kStandaloneHostName || midiConfigModified)
                 state.paramTexts[kMidiConfigKey] = midiConfig;
             else
                 state.paramTexts.erase(kMidiConfigKey);
@@ -231,14 +233,14 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
         BRENVIK_LOG("state", kLogNotice, "Empty state");
         return Steinberg::kResultOk;
     }
-    const std::shared_ptr<void> deferredRestart = mLinks.mHoldHostRestarts();
+    const std::shared_ptr<void> deferredRestart = mLinks.owner.HoldHostRestarts();
     return RunHostCallGuarded(__LINE__,
                               [&]
                               {
-                                  const int32_t dump = mLinks.mHostState.NextDumpNumber();
+                                  const int32_t dump = mLinks.hostState.NextDumpNumber();
                                   HostState::DumpStreamToDebugFile(stream, dump);
 
-                                  JuceBrenvikLib::PresetData& restored = mLinks.mHostState.GetRestoredState();
+                                  JuceBrenvikLib::PresetData& restored = mLinks.hostState.GetRestoredState();
                                   const int32_t code = HostState::readState(stream, restored);
                                   LogStatePreset("setState", restored.id.pack, restored.id.name);
                                   if (code != 0)
@@ -246,11 +248,11 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
                                       BRENVIK_LOG("state", kLogWarning, "setState error", code);
                                       return code == 2 ? Steinberg::kResultOk : Steinberg::kResultFalse;
                                   }
-                                  mLinks.mHostState.SetStateRestored(true);
+                                  mLinks.hostState.SetStateRestored(true);
                                   HostState::DumpPresetDataToDebugFile(
                                       restored, "debug_setStateController" + std::to_string(dump) + ".bin");
 
-                                  PresetData& component = mLinks.mHostState.GetComponentState();
+                                  PresetData& component = mLinks.hostState.GetComponentState();
                                   if (component.id.readFromHostState)
                                   {
                                       for (const auto& [name, value] : component.paramValues)
@@ -266,19 +268,19 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
 
 Steinberg::tresult StateRestore::SetComponentState(IBStream* stream)
 {
-    if (mLinks.mHostName != kAuWrapperHostName ||
+    if (mLinks.status.GetHostName() != kAuWrapperHostName ||
         DetectHostApplication() != HostApplicationKind::kFruityLoops)
         return Steinberg::kResultOk;
     int32_t code = 1;
     MessageThread::RunForHostCall(
-        [&] { code = HostState::readState(stream, mLinks.mHostState.GetComponentState()); });
+        [&] { code = HostState::readState(stream, mLinks.hostState.GetComponentState()); });
     return code;
 }
 
 std::string StateRestore::GetStateMidiConfig(bool& modified)
 {
-    modified = mLinks.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
-    return mLinks.mMidiLearn.GetMidiConfigManager().GetCurrentMIDIConfigXml();
+    modified = mLinks.learn.GetMidiConfigManager().GetCurrentMidiConfig(false).IsModified();
+    return mLinks.learn.GetMidiConfigManager().GetCurrentMIDIConfigXml();
 }
 
 void StateRestore::AnnounceStartUpSoundOnce() noexcept
@@ -294,7 +296,7 @@ void StateRestore::AnnounceRestoredValues() noexcept
     // Called from destructors: nothing the host throws may leave.
     try
     {
-        mLinks.mHost.RestartHost(Steinberg::Vst::kParamValuesChanged);
+        mLinks.owner.AnnounceValuesChanged();
     }
     catch (...)
     {
@@ -304,17 +306,17 @@ void StateRestore::AnnounceRestoredValues() noexcept
 
 void StateRestore::ApplyRestoredState()
 {
-    const std::shared_ptr<void> applying = mLinks.mHoldStateApply();
-    PresetData& restored = mLinks.mHostState.GetRestoredState();
+    const std::shared_ptr<void> applying = mLinks.owner.HoldStateApply();
+    PresetData& restored = mLinks.hostState.GetRestoredState();
     setStateFromPresetData(restored, true);
 
-    if (mLinks.mHostName != kStandaloneHostName)
+    if (mLinks.status.GetHostName() != kStandaloneHostName)
     {
         std::string name;
         if (const std::optional<uint32_t> id =
-                mLinks.mParameters.GetReservedInternalParamId(kReservedMidiControllerName, 0))
+                mLinks.parameters.GetReservedInternalParamId(kReservedMidiControllerName, 0))
         {
-            if (const BaseParameter* parameter = mLinks.mParameters.GetParameter(*id);
+            if (const BaseParameter* parameter = mLinks.parameters.GetParameter(*id);
                 parameter != nullptr && !parameter->GetValue().IsFloat())
             {
                 const ParamValue& value = parameter->GetValue();
@@ -329,17 +331,17 @@ void StateRestore::ApplyRestoredState()
 
     const auto midiConfig = restored.paramTexts.find(kMidiConfigKey);
     if (midiConfig != restored.paramTexts.end())
-        mLinks.mMidiLearn.RestoreStateMidiConfig(midiConfig->second);
+        mLinks.learn.RestoreStateMidiConfig(midiConfig->second);
 }
 
 int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModified)
 {
     BRENVIK_SCOPE_TRACE("state", kLogInfo);
-    if (mLinks.mPresetManager == nullptr)
+    if (mLinks.subsystems.GetPresetManager() == nullptr)
         return 0;
-    PresetManager& presets = *mLinks.mPresetManager;
-    const std::shared_ptr<void> applying = mLinks.mHoldStateApply();
-    const PresetLoadingScope loading(mLinks.mHostState);
+    PresetManager& presets = *mLinks.subsystems.GetPresetManager();
+    const std::shared_ptr<void> applying = mLinks.owner.HoldStateApply();
+    const PresetLoadingScope loading(mLinks.hostState);
     JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
     if (browser == nullptr)
         throw std::runtime_error(kNoBrowserMessage);
@@ -359,7 +361,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
     {
         JuceBrenvikLib::IPlaylistController* playlists = browser->GetPlaylistController();
         if (playlists != nullptr &&
-            playlists->PlaylistExists(playlist, mLinks.mParameters.GetSlotInstrumentId(0)))
+            playlists->PlaylistExists(playlist, mLinks.parameters.GetSlotInstrumentId(0)))
         {
             playlists->SetCurrentPlaylist(playlist);
             if (!playlists->SelectSongById(song))
@@ -379,7 +381,7 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
                  [&presets](const std::string& name, float value)
                  { presets.SetSlotPreferenceValue(name, false, 0, value); });
     bool markModified = false;
-    if (applyModified && mLinks.mInitialised)
+    if (applyModified && mLinks.status.IsInitialised())
     {
         const auto modified = preset.paramTexts.find(kModifiedKey);
         if (modified != preset.paramTexts.end() && modified->second == "1")
@@ -400,12 +402,12 @@ int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModif
 void StateRestore::SetListParamFromText(const std::string& text)
 {
     const std::optional<uint32_t> id =
-        mLinks.mParameters.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
-    BaseParameter* parameter = id ? mLinks.mParameters.GetParameter(*id) : nullptr;
+        mLinks.parameters.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
+    BaseParameter* parameter = id ? mLinks.parameters.GetParameter(*id) : nullptr;
     if (parameter != nullptr)
     {
         ParamValue first(0.0f);
-        mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *id, first);
+        mLinks.parameters.SetParamValueFromSource(ParamSource::kController, *id, first);
     }
 
     const std::string wanted = ToUpperAscii(RemoveSizeNumbers(text));
@@ -418,13 +420,14 @@ void StateRestore::SetListParamFromText(const std::string& text)
                 continue;
             ParamValue item(items.size() == 1 ? 0.0f
                                               : static_cast<float>(k) / static_cast<float>(items.size() - 1));
-            mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *id, item);
+            mLinks.parameters.SetParamValueFromSource(ParamSource::kController, *id, item);
             break;
         }
     }
-    if (mLinks.mPresetManager != nullptr)
+    if (mLinks.subsystems.GetPresetManager() != nullptr)
     {
-        JuceBrenvikLib::PresetBrowserController* browser = mLinks.mPresetManager->GetBrowserController();
+        JuceBrenvikLib::PresetBrowserController* browser =
+            mLinks.subsystems.GetPresetManager()->GetBrowserController();
         if (browser == nullptr)
             throw std::runtime_error(kNoBrowserMessage);
         browser->ViewState().SetCurrentControllerName(text);

@@ -1,35 +1,22 @@
 #pragma once
 
-#include <array>
-#include <atomic>
 #include <cstdint>
-#include <functional>
-#include <memory>
 #include <string>
 #include <utility>
 
 #include <pluginterfaces/base/ibstream.h>
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
-#include "wrapperlib/src/core/VST3/ControllerSlot.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/model/Params/HostApplication.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class ControllerAccessibility;
-class ControllerMessages;
-class HardwareControls;
-class HelperParamReactions;
 class HostState;
-class IHostCalls;
-class MidiLearn;
-class ParamListenerRegistry;
-class PlugInsManager;
-class PresetManager;
-class ProcessDataManager;
-class ResourcePaths;
+class IControllerStatus;
+class IControllerSubsystems;
+class IHardwareOutput;
+class IMidiLearnConfig;
+class IStateRestoreOwner;
 class SlotInstruments;
 class SlotParameters;
 
@@ -42,39 +29,20 @@ class SlotParameters;
 class StateRestore
 {
 public:
-    using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
-    // The controller's state a restore reads and the start-up sets, and
-    // the collaborators it hands the state to.
+    // What the state and the start-up ask of the controller: the slots'
+    // parameters and instruments, the states held, where the controller
+    // stands, the subsystems it reaches, its owner's holds and records, the
+    // MIDI learn and the keyboards' output.
     struct Links
     {
-        const Slots& mSlots;
-        const std::unique_ptr<ParamListenerRegistry>& mListenerRegistry;
-        const InternalParamIds& mInternalIds;
-        // Set at the end of the start-up.
-        bool& mInitialised;
-        std::atomic<bool>& mTerminating;
-        int32_t& mPanicParamId;
-        HostApplicationKind& mHostApplication;
-        HostFamily& mHostKind;
-        const std::string& mHostName;
-        const ResourcePaths& mResources;
-        const std::unique_ptr<PresetManager>& mPresetManager;
-        const std::unique_ptr<PlugInsManager>& mPlugInsManager;
-        const std::unique_ptr<ProcessDataManager>& mProcessDataManager;
-        SlotParameters& mParameters;
-        HostState& mHostState;
-        const ControllerMessages& mMessages;
-        MidiLearn& mMidiLearn;
-        SlotInstruments& mInstruments;
-        HelperParamReactions& mReactions;
-        HardwareControls& mHardware;
-        ControllerAccessibility& mAccessibility;
-        // Told to read the values again after a state.
-        IHostCalls& mHost;
-        // Held while a whole state is applied, and around a host call whose
-        // values-changed restarts become one.
-        std::function<std::shared_ptr<void>()> mHoldStateApply;
-        std::function<std::shared_ptr<void>()> mHoldHostRestarts;
+        SlotParameters& parameters;
+        SlotInstruments& instruments;
+        HostState& hostState;
+        IControllerStatus& status;
+        IControllerSubsystems& subsystems;
+        IStateRestoreOwner& owner;
+        IMidiLearnConfig& learn;
+        IHardwareOutput& hardware;
     };
     explicit StateRestore(Links links) : mLinks(std::move(links)) {}
     StateRestore(const StateRestore&) = delete;

@@ -15,11 +15,11 @@
 #include "wrapperlib/src/core/Remote/SendInstallStatistics.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
-#include "wrapperlib/src/core/VST3/HardwareControls.h"
-#include "wrapperlib/src/core/VST3/HelperParamReactions.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
+#include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
+#include "wrapperlib/src/core/VST3/IHardwareOutput.h"
 #include "wrapperlib/src/core/VST3/MidiControllerChoice.h"
-#include "wrapperlib/src/core/VST3/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/ParamModifierDefaultPreset.h"
 #include "wrapperlib/src/core/VST3/PresetManager.h"
 #include "wrapperlib/src/core/VST3/ResourcePaths.h"
@@ -30,6 +30,8 @@
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
+#include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -168,34 +170,34 @@ std::string ChooseMidiControllerName(const std::vector<std::string>& connected, 
 
 void StateRestore::StartUpAfterInitProcessing()
 {
-    const int32_t instrument = mLinks.mSlots[0].mInstrumentId;
+    const int32_t instrument = mLinks.parameters.GetSlots(false)[0].mInstrumentId;
 
     // Default preset, or the engines of the slots as they are.
-    if (!mLinks.mHostState.GetDefaultPreset().id.name.empty() &&
-        !mLinks.mHostState.GetDefaultPreset().id.pack.empty())
+    if (!mLinks.hostState.GetDefaultPreset().id.name.empty() &&
+        !mLinks.hostState.GetDefaultPreset().id.pack.empty())
     {
-        mLinks.mHostState.SetDefaultPresetApplied(
-            setStateFromPresetData(mLinks.mHostState.GetDefaultPreset(), /*applyModified=*/true) != 0);
+        mLinks.hostState.SetDefaultPresetApplied(
+            setStateFromPresetData(mLinks.hostState.GetDefaultPreset(), /*applyModified=*/true) != 0);
         // The host reads values once initialisation ends; one attaching its
         // handler later is told them then.
-        mStartUpSoundUnannounced = mLinks.mHostState.IsDefaultPresetApplied();
+        mStartUpSoundUnannounced = mLinks.hostState.IsDefaultPresetApplied();
     }
     {
         // Binding sends the engine the values the controller holds now, the
         // default preset's included: before initialisation ends no value
         // reaches it otherwise.
-        mLinks.mHostState.SetInitialising(true);
-        const EngineLock lock(mLinks.mPlugInsManager.get());
-        mLinks.mInstruments.SelectSlotEngine(mLinks.mParameters.GetSlotData(0));
-        mLinks.mHostState.SetInitialising(false);
+        mLinks.hostState.SetInitialising(true);
+        const EngineLock lock(mLinks.subsystems.GetPlugInsManager());
+        mLinks.instruments.SelectSlotEngine(mLinks.parameters.GetSlotData(0));
+        mLinks.hostState.SetInitialising(false);
     }
     {
-        const EngineLock lock(mLinks.mPlugInsManager.get());
-        mLinks.mInstruments.LoadPreferenceParams(0);
+        const EngineLock lock(mLinks.subsystems.GetPlugInsManager());
+        mLinks.instruments.LoadPreferenceParams(0);
     }
 
     // The controller hears its own helper parameters of slot 0.
-    const SlotData slot0 = mLinks.mParameters.GetSlotData(0);
+    const SlotData slot0 = mLinks.parameters.GetSlotData(0);
     auto listen = [&](int32_t base, uint32_t count)
     {
         if (base == InternalParamIds::kAbsent)
@@ -203,13 +205,13 @@ void StateRestore::StartUpAfterInitProcessing()
         for (uint32_t k = 0; k < count; ++k)
         {
             const uint32_t id = static_cast<uint32_t>(base) + k;
-            if (count > 1 && mLinks.mParameters.FindParamEntry(id, slot0) == nullptr)
+            if (count > 1 && mLinks.parameters.FindParamEntry(id, slot0) == nullptr)
                 continue;
             // Refused when this controller already listens to the id.
-            mLinks.mListenerRegistry->AddListener(id, &mLinks.mReactions);
+            mLinks.parameters.GetListenerRegistry().AddListener(id, &mLinks.owner.GetHelperReactions());
         }
     };
-    const InternalParamIds::SlotTables& tables = mLinks.mInternalIds.GetSlotTables(0);
+    const InternalParamIds::SlotTables& tables = mLinks.parameters.GetInternalIds(false).GetSlotTables(0);
     for (uint32_t k = 0; k < InternalParamIds::kInternalCount; ++k)
         listen(tables.mInternal[k], InternalGroupSize(k));
     for (uint32_t k = 0; k < InternalParamIds::kReservedVstCount; ++k)
@@ -219,59 +221,62 @@ void StateRestore::StartUpAfterInitProcessing()
 
     if (const std::optional<uint32_t> panic =
             ParameterDescriptors::FindParamIdByName(static_cast<uint32_t>(instrument), "Panic"))
-        mLinks.mPanicParamId = static_cast<int32_t>(MakeParamId(0, *panic));
+        mLinks.owner.SetPanicParamId(static_cast<int32_t>(MakeParamId(0, *panic)));
 
-    mLinks.mHostApplication = DetectHostApplication();
-    mLinks.mHostKind = HostFamilyOf(mLinks.mHostApplication);
-    const uint32_t hostCode = ToCode(mLinks.mHostApplication);
+    const HostApplicationKind application = DetectHostApplication();
+    mLinks.owner.SetHostApplication(application);
+    const uint32_t hostCode = ToCode(application);
 
     // The MIDI preference file names the controllers the product knows; no
     // MIDI output port is opened here, so no device counts as connected.
     const std::string controllerName =
-        mLinks.mResources.mMidiPrefsPath.empty()
+        mLinks.status.GetResources().mMidiPrefsPath.empty()
             ? std::string()
-            : SelectStartUpMidiController(mLinks.mParameters, mLinks.mSlots[0].mPreferences);
+            : SelectStartUpMidiController(mLinks.parameters,
+                                          mLinks.parameters.GetSlots(false)[0].mPreferences);
 
     LoadMidiLearnFiles(controllerName);
     if (auto* manager =
-            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mLinks.mMidiLearn.GetMidiConfigManager());
-        manager != nullptr && mLinks.mHardware.FindOutputMidiManager() != nullptr)
+            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(&mLinks.learn.GetMidiConfigManager());
+        manager != nullptr && mLinks.hardware.FindOutputMidiManager() != nullptr)
     {
         // Learned RPNs go back to their controller; the controls follow the
         // loaded configuration.
-        mLinks.mHardware.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
-        mLinks.mHardware.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
+        mLinks.hardware.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
+        mLinks.hardware.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
     }
 
-    if (mLinks.mPresetManager != nullptr)
-        mLinks.mPresetManager->SetHardwareFilterDisplayItem(0);
-    mLinks.mHardware.CreateOutputHWManager();
+    if (mLinks.subsystems.GetPresetManager() != nullptr)
+        mLinks.subsystems.GetPresetManager()->SetHardwareFilterDisplayItem(0);
+    mLinks.hardware.CreateOutputHWManager();
 
-    mLinks.mInitialised = true;
-    mLinks.mTerminating.exchange(false, std::memory_order_acq_rel);
+    mLinks.owner.MarkStarted();
 
-    if (mLinks.mPresetManager != nullptr)
+    if (mLinks.subsystems.GetPresetManager() != nullptr)
     {
         // Told as a change of the whole preset, which stays unmodified.
-        mLinks.mPresetManager->DeliverMessage(PresetManager::kPresetModifiedMessage,
-                                              mLinks.mPresetManager->GetCurrentPreset().id, 0, -1);
+        mLinks.subsystems.GetPresetManager()->DeliverMessage(
+            PresetManager::kPresetModifiedMessage,
+            mLinks.subsystems.GetPresetManager()->GetCurrentPreset().id, 0, -1);
     }
 
-    for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mLinks.mPresetManager != nullptr; ++n)
-        mLinks.mInstruments.SetSlotActiveParam(n, mLinks.mSlots[n - 1].mInstrumentId);
+    for (uint32_t n = 1; n <= InternalParamIds::kSlotCount && mLinks.subsystems.GetPresetManager() != nullptr;
+         ++n)
+        mLinks.instruments.SetSlotActiveParam(n, mLinks.parameters.GetSlots(false)[n - 1].mInstrumentId);
 
-    if (mLinks.mPresetManager != nullptr)
-        RecordSession(*mLinks.mPresetManager, hostCode, mLinks.mHostName, controllerName);
+    if (mLinks.subsystems.GetPresetManager() != nullptr)
+        RecordSession(*mLinks.subsystems.GetPresetManager(), hostCode, mLinks.status.GetHostName(),
+                      controllerName);
 
     // This host would record the MIDI the plug-in sends as part of the track.
-    if (hostCode == kDigitalPerformerCode && mLinks.mProcessDataManager != nullptr)
-        mLinks.mProcessDataManager->SetMidiOutEnabled(false);
+    if (hostCode == kDigitalPerformerCode && mLinks.subsystems.GetProcessDataManager() != nullptr)
+        mLinks.subsystems.GetProcessDataManager()->SetMidiOutEnabled(false);
 
     if (const std::optional<uint32_t> accessibility =
-            mLinks.mParameters.GetReservedInternalParamId(kReservedEnableAccessibility, 0);
-        accessibility && mLinks.mParameters.GetParameter(*accessibility) != nullptr)
+            mLinks.parameters.GetReservedInternalParamId(kReservedEnableAccessibility, 0);
+        accessibility && mLinks.parameters.GetParameter(*accessibility) != nullptr)
     {
-        std::ifstream file(mLinks.mAccessibility.GetAccessibilityStatePath());
+        std::ifstream file(mLinks.owner.GetAccessibilityStatePath());
         if (file.is_open())
         {
             std::string line;
@@ -279,43 +284,43 @@ void StateRestore::StartUpAfterInitProcessing()
             const bool on = line == "1";
             ControllerAccessibility::SetAccessibilityEnabled(on);
             ParamValue value(on ? 1.0f : 0.0f);
-            mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *accessibility, value);
+            mLinks.parameters.SetParamValueFromSource(ParamSource::kController, *accessibility, value);
         }
         else
         {
-            const ParamValue& value = mLinks.mParameters.GetParameter(*accessibility)->GetValue();
-            mLinks.mAccessibility.WriteFlagFile(value.IsFloat() && value.GetFloat() > 0.5f);
+            const ParamValue& value = mLinks.parameters.GetParameter(*accessibility)->GetValue();
+            mLinks.owner.WriteAccessibilityFlag(value.IsFloat() && value.GetFloat() > 0.5f);
         }
     }
 
-    SendInstallStatistics(mLinks.mPresetManager.get());
+    SendInstallStatistics(mLinks.subsystems.GetPresetManager());
 }
 
 bool StateRestore::InitDefaultPreset(const std::string& bank)
 {
     DefaultPresetSources sources;
-    PresetManager* presets = mLinks.mPresetManager.get();
+    PresetManager* presets = mLinks.subsystems.GetPresetManager();
     sources.presetsRoot =
         presets != nullptr ? presets->GetPresetsRootFolder() : GetFactoryPresetsRootFolder();
     sources.defaultPresetFile = HostState::GetDefaultPresetFilePath();
     // The factory bank ships read-only with the bundle.
     sources.bundledPresetsRoot = ResourcePaths::GetBundledPresetsFolder();
-    return WrapperLib::InitDefaultPreset(bank, sources, mLinks.mHostState.GetDefaultPreset());
+    return WrapperLib::InitDefaultPreset(bank, sources, mLinks.hostState.GetDefaultPreset());
 }
 
 void StateRestore::LoadMidiLearnFiles(const std::string& controllerName)
 {
-    MidiLearn& midiLearn = mLinks.mMidiLearn;
-    midiLearn.LoadMidiLearnFiles(controllerName, mLinks.mSlots[0].mInstrumentId,
-                                 mLinks.mResources.mMidiPrefsPath);
+    IMidiLearnConfig& midiLearn = mLinks.learn;
+    midiLearn.LoadMidiLearnFiles(controllerName, mLinks.parameters.GetSlots(false)[0].mInstrumentId,
+                                 mLinks.status.GetResources().mMidiPrefsPath);
     JuceBrenvikLib::MidiConfigManager& manager = midiLearn.GetMidiConfigManager();
     // The pick-up mode the setting shows holds from the start, not only once
     // the setting changes.
     if (const std::optional<uint32_t> mode =
-            mLinks.mParameters.GetReservedInternalParamId(kTakeOverModeIndex, 0))
+            mLinks.parameters.GetReservedInternalParamId(kTakeOverModeIndex, 0))
     {
         const int32_t index =
-            mLinks.mParameters.GetItemIndex(*mode, mLinks.mParameters.GetParamFloatValue(*mode));
+            mLinks.parameters.GetItemIndex(*mode, mLinks.parameters.GetParamFloatValue(*mode));
         if (index <= JuceBrenvikLib::kTakeoverScale)
             manager.SetGlobalTakeover(index);
     }

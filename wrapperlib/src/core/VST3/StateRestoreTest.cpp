@@ -1,82 +1,35 @@
 #include <gtest/gtest.h>
 
-#include <atomic>
-#include <memory>
 #include <string>
 
 #include <public.sdk/source/common/memorystream.h>
 
-#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
-#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
-#include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/StateRestore.h"
-#include "wrapperlib/src/core/VST3/fixtures/FakeHostCalls.h"
-#include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
-#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
+#include "wrapperlib/src/core/VST3/fixtures/RolesRig.h"
 
 namespace Brenvik::WrapperLib
 {
 namespace
 {
 
-// The state restore with a host state and holds of its own, the rest
-// borrowed from a controller without preset manager: every host setState
-// with a stream is one host-restart hold; only a stream that reads becomes
-// the restored state, applied inside one state-apply hold; one that fails
-// answers false and one with nothing to read answers ok, both leaving the
-// host state as it was.
+// The state restore on the roles' fakes, without preset manager: every
+// host setState with a stream is one host-restart hold; only a stream that
+// reads becomes the restored state, applied inside one state-apply hold;
+// one that fails answers false and one with nothing to read answers ok,
+// both leaving the host state as it was.
 TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
 {
-    fixture::EnsureStandardInstrument();
-    const Steinberg::IPtr<fixture::TestController> borrowed{new fixture::TestController, false};
-    fixture::TestController& controller = *borrowed;
-    bool initialised = true;
-    std::atomic<bool> terminating{false};
-    int32_t panicId = -1;
-    HostApplicationKind application = HostApplicationKind::kUnknownHost;
-    HostFamily family = HostFamily::kOther;
-    const std::string hostName = "test host";
-    const std::unique_ptr<PresetManager> noPresets;
-    const std::unique_ptr<PlugInsManager> noEngines;
-    const std::unique_ptr<ProcessDataManager> noProcessData;
-    const auto registry = std::make_unique<ParamListenerRegistry>();
-    HostState hostState;
-    int32_t restartHolds = 0;
-    int32_t applyHolds = 0;
-    fixture::FakeHostCalls host;
-    StateRestore restore({controller.mSlots,
-                          registry,
-                          controller.mInternalIds,
-                          initialised,
-                          terminating,
-                          panicId,
-                          application,
-                          family,
-                          hostName,
-                          controller.GetResourcePaths(),
-                          noPresets,
-                          noEngines,
-                          noProcessData,
-                          controller.GetParameters(),
-                          hostState,
-                          controller.GetMessages(),
-                          controller.GetMidiLearn(),
-                          controller.GetInstruments(),
-                          controller.GetReactions(),
-                          controller.GetHardwareControls(),
-                          controller.GetAccessibility(),
-                          host,
-                          [&applyHolds]
-                          {
-                              ++applyHolds;
-                              return std::shared_ptr<void>();
-                          },
-                          [&restartHolds]
-                          {
-                              ++restartHolds;
-                              return std::shared_ptr<void>();
-                          }});
+    fixture::RolesRig rig;
+    rig.status.initialised = true;
+    HostState& hostState = rig.hostState;
+    int32_t& restartHolds = rig.owner.restartHolds;
+    int32_t& applyHolds = rig.owner.applyHolds;
+    SlotInstruments instruments(
+        {rig.parameters, rig.status, rig.subsystems, rig.changes, rig.learn, rig.hardware, rig.entry});
+    StateRestore restore({rig.parameters, instruments, hostState, rig.status, rig.subsystems, rig.owner,
+                          rig.learn, rig.hardware});
 
     JuceBrenvikLib::PresetData saved;
     saved.id.name = "Night Bass";

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <optional>
@@ -167,6 +168,25 @@ void PressThroughPeer(juce::Component& root, const juce::Component* target, juce
                                juce::MouseInputSource::defaultOrientation, time++);
 }
 
+// The root on the desktop, as the user sees it, and left clicks on its
+// widgets through its peer at times that keep increasing.
+class ShownRoot
+{
+public:
+    explicit ShownRoot(juce::Component& root) : mRoot(root)
+    {
+        mRoot.addToDesktop(0);
+        mRoot.setVisible(true);
+    }
+    juce::ComponentPeer* Peer() const { return mRoot.getPeer(); }
+    void Press(const juce::Component* target) { PressThroughPeer(mRoot, target, time); }
+
+    juce::int64 time = 1;
+
+private:
+    juce::Component& mRoot;
+};
+
 // A left click on a row of the browser's list, in its name column, far
 // enough from the last click to count as a click of its own.
 void ClickListRow(juce::Component& root, const JuceBrenvikLib::PresetBrowserResultList& list, int row,
@@ -272,6 +292,50 @@ protected:
         view->builder = Build(view->root, &view->rig.manager);
         return view;
     }
+    // Runs body on the message thread over the editor built alone; a build
+    // that failed fails the test.
+    void OverEditor(const std::function<void(SmartComponent& root, BindingRecorder& builder)>& body)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                SmartComponent root("View Component");
+                const std::unique_ptr<BindingRecorder> builder = Build(root);
+                ASSERT_EQ(builder->GetLastError(), "");
+                body(root, *builder);
+            });
+    }
+    // Runs body on the message thread over the editor built on a preset menu
+    // rig, which prepare sets up first; a build that failed fails the test,
+    // and the editor leaves the desktop when body ends.
+    using RigBody = std::function<void(PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)>;
+    void OverRig(const std::function<void(PresetMenuRig&)>& prepare, const RigBody& body)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                InstallX11ErrorHandler();
+                const std::unique_ptr<RigView> view = BuildOverRig(prepare);
+                ASSERT_EQ(view->builder->GetLastError(), "");
+                body(view->rig, view->root, *view->builder);
+                view->root.removeFromDesktop();
+            });
+    }
+    void OverRig(const RigBody& body) { OverRig(nullptr, body); }
+
+    // The value of the product's parameter of that name in slot 0; a failure
+    // and NaN when there is none.
+    float ProductValue(const std::string& name)
+    {
+        const std::optional<uint32_t> index =
+            ParameterDescriptors::FindParamIdByName(kProductViewInstrument, name);
+        if (!index)
+        {
+            ADD_FAILURE() << "no parameter " << name;
+            return std::numeric_limits<float>::quiet_NaN();
+        }
+        return mController->GetParameters().GetParamInterface(MakeParamId(0, *index)).GetValue().GetFloat();
+    }
 
     // The product's parameter of that name; null when none.
     static const ParamDescriptor* FindDescriptor(const std::string& name)
@@ -287,23 +351,20 @@ protected:
 
 TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
 {
-    MessageThread::CallSync(
-        [&]
+    OverEditor(
+        [&](SmartComponent& root, BindingRecorder& builder)
         {
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root);
-            ASSERT_EQ(builder->GetLastError(), "");
-            const SmartComponent* editor = builder->FindComponent("Editor");
+            const SmartComponent* editor = builder.FindComponent("Editor");
             ASSERT_NE(editor, nullptr);
             EXPECT_EQ(editor->getBounds(), root.getLocalBounds());
-            const auto& numbers = builder->GetShared().mNumericConstants;
+            const auto& numbers = builder.GetShared().mNumericConstants;
             EXPECT_EQ(numbers.at("EDITOR_W"), root.getWidth()) << "the size the files are written for";
             EXPECT_EQ(numbers.at("EDITOR_H"), root.getHeight());
 
             std::vector<juce::Rectangle<int>> areas;
             for (const char* name : kProductPanels)
             {
-                const SmartComponent* panel = builder->FindComponent(name);
+                const SmartComponent* panel = builder.FindComponent(name);
                 ASSERT_NE(panel, nullptr) << name;
                 EXPECT_EQ(panel->getParentComponent(), editor) << name;
                 EXPECT_TRUE(panel->isVisible()) << name;
@@ -314,7 +375,7 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
                 areas.push_back(area);
             }
             // Panels of one row line up.
-            const auto bounds = [&](const char* name) { return builder->FindComponent(name)->getBounds(); };
+            const auto bounds = [&](const char* name) { return builder.FindComponent(name)->getBounds(); };
             for (const char* name : {"Filter", "Envelopes", "Master"})
             {
                 EXPECT_EQ(bounds(name).getY(), bounds("Oscillators").getY()) << name;
@@ -330,9 +391,9 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             EXPECT_EQ(bounds("Master").getRight(), bounds("Effects").getRight());
             EXPECT_EQ(bounds("Master").getRight(), bounds("Spread").getRight());
             // The size parameter's default item is the size the files are written for.
-            EXPECT_EQ(builder->Resolutions().GetCurrentResolution(), "100%");
+            EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "100%");
             // The scale corner sits in the editor's bottom-right corner.
-            const SmartComponent* corner = builder->FindComponent("Scale Corner");
+            const SmartComponent* corner = builder.FindComponent("Scale Corner");
             ASSERT_NE(corner, nullptr);
             EXPECT_EQ(corner->getBounds().getBottomRight(), root.getLocalBounds().getBottomRight());
 
@@ -358,7 +419,7 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             };
             for (const Probe& probe : probes)
             {
-                const juce::Point<int> at = builder->FindComponent(probe.component)->getPosition() +
+                const juce::Point<int> at = builder.FindComponent(probe.component)->getPosition() +
                                             juce::Point<int>(probe.x, probe.y);
                 EXPECT_EQ(snapshot.getPixelAt(at.x, at.y).getARGB(), probe.argb)
                     << probe.component << " at " << probe.x << "," << probe.y;
@@ -369,7 +430,7 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
             {
                 if (std::string(name) == "Header")
                     continue;
-                const juce::Rectangle<int> panel = builder->FindComponent(name)->getBounds();
+                const juce::Rectangle<int> panel = builder.FindComponent(name)->getBounds();
                 int drawn = 0;
                 for (int y = 8; y < 24; ++y)
                     for (int x = panel.getWidth() - 30; x < panel.getWidth() - 14; ++x)
@@ -382,21 +443,18 @@ TEST_F(ProductViewTest, BuildsEveryPanelSideBySideWithoutOverlap)
 
 TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
 {
-    MessageThread::CallSync(
-        [&]
+    OverEditor(
+        [&](SmartComponent&, BindingRecorder& builder)
         {
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root);
-            ASSERT_EQ(builder->GetLastError(), "");
             // Two oscillators, two envelopes, three effect slots and the rest.
-            EXPECT_GE(builder->bindings.size(), 70u);
+            EXPECT_GE(builder.bindings.size(), 70u);
 
             std::set<std::string> titles;
-            for (const BindingRecorder::Binding& binding : builder->bindings)
+            for (const BindingRecorder::Binding& binding : builder.bindings)
             {
                 SCOPED_TRACE(binding.tag + " " + binding.title + " -> " + binding.parameter);
                 EXPECT_TRUE(titles.insert(binding.title).second) << "title used twice";
-                EXPECT_NE(builder->FindComponent(binding.title), nullptr);
+                EXPECT_NE(builder.FindComponent(binding.title), nullptr);
                 const ParamDescriptor* descriptor = FindDescriptor(binding.parameter);
                 ASSERT_NE(descriptor, nullptr);
                 const size_t items =
@@ -405,12 +463,11 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 {
                     EXPECT_EQ(items, 0u) << "a list on a knob";
                     // A real knob or bar, bound to the parameter it names.
-                    auto* knob =
-                        dynamic_cast<JuceBrenvikLib::ISlider*>(builder->FindComponent(binding.title));
+                    auto* knob = dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent(binding.title));
                     ASSERT_NE(knob, nullptr);
                     bool internal = false;
                     EXPECT_EQ(static_cast<uint32_t>(knob->GetMainParamId()),
-                              builder->ResolveParameterId(binding.title, binding.parameter, internal));
+                              builder.ResolveParameterId(binding.title, binding.parameter, internal));
                     // A fresh editor shows every knob at its parameter's default.
                     EXPECT_FLOAT_EQ(knob->GetDisplayedNormalisedValue(),
                                     descriptor->mDefaultValue.GetFloat());
@@ -420,7 +477,7 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                     ASSERT_GE(items, 2u) << "a menu without items";
                     // A real menu, showing its parameter's default item.
                     auto* combobox =
-                        dynamic_cast<JuceBrenvikLib::Combobox*>(builder->FindComponent(binding.title));
+                        dynamic_cast<JuceBrenvikLib::Combobox*>(builder.FindComponent(binding.title));
                     ASSERT_NE(combobox, nullptr);
                     const int32_t item =
                         GetDiscreteIndexOf(static_cast<int32_t>(items), descriptor->mDefaultValue.GetFloat());
@@ -430,19 +487,19 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 {
                     EXPECT_TRUE(items == 0 || items == 2) << "a toggle over " << items << " items";
                     // A real switch, showing its parameter's default.
-                    auto* button = dynamic_cast<JuceBrenvikLib::ButtonControlled*>(
-                        builder->FindComponent(binding.title));
+                    auto* button =
+                        dynamic_cast<JuceBrenvikLib::ButtonControlled*>(builder.FindComponent(binding.title));
                     ASSERT_NE(button, nullptr);
                     bool internal = false;
                     EXPECT_EQ(button->GetParameterController(-1).GetInterfaceParamId(),
-                              builder->ResolveParameterId(binding.title, binding.parameter, internal));
+                              builder.ResolveParameterId(binding.title, binding.parameter, internal));
                     EXPECT_EQ(button->GetToggleState(), descriptor->mDefaultValue.GetFloat() > 0.0f);
                 }
                 else if (binding.tag == "soft-keyboard")
                 {
                     // Every note parameter, the first one the lowest note.
                     auto* keyboard =
-                        dynamic_cast<JuceBrenvikLib::SoftKeyboard*>(builder->FindComponent(binding.title));
+                        dynamic_cast<JuceBrenvikLib::SoftKeyboard*>(builder.FindComponent(binding.title));
                     ASSERT_NE(keyboard, nullptr);
                     EXPECT_EQ(binding.parameter, "KeyboardNote1");
                     EXPECT_EQ(keyboard->GetEntries().size(), 128u);
@@ -452,12 +509,12 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
                 {
                     // A real meter over the engine's level output.
                     auto* meter =
-                        dynamic_cast<JuceBrenvikLib::SoftVuMeter*>(builder->FindComponent(binding.title));
+                        dynamic_cast<JuceBrenvikLib::SoftVuMeter*>(builder.FindComponent(binding.title));
                     ASSERT_NE(meter, nullptr);
                     EXPECT_EQ(items, 0u);
                     bool internal = false;
                     EXPECT_EQ(meter->GetParameterController(-1).GetInterfaceParamId(),
-                              builder->ResolveParameterId(binding.title, binding.parameter, internal));
+                              builder.ResolveParameterId(binding.title, binding.parameter, internal));
                 }
                 else if (binding.tag == "param-label")
                 {
@@ -477,12 +534,12 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
             // The filter's response follows the filter's cutoff, from its
             // default at the top of its range (in Hz), and its slope.
             auto* response = dynamic_cast<JuceBrenvikLib::MultiModeBiquadScreen*>(
-                builder->FindComponent("Filter Response"));
+                builder.FindComponent("Filter Response"));
             ASSERT_NE(response, nullptr);
             EXPECT_NEAR(response->GetCutoffValue(), 1373.8f, 1.0f);
             EXPECT_EQ(response->GetFilterSlope(), 0);
             // Amounts that go both ways catch on their centre.
-            auto* centred = dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder->FindComponent("Osc Env Amount"));
+            auto* centred = dynamic_cast<JuceBrenvikLib::SoftKnob*>(builder.FindComponent("Osc Env Amount"));
             ASSERT_NE(centred, nullptr);
             EXPECT_EQ(centred->GetFeatureSetName(), "magnetic");
             EXPECT_TRUE(centred->IsBipolar());
@@ -494,12 +551,9 @@ TEST_F(ProductViewTest, WidgetsBindParametersOfTheirKind)
 // that effect has one, bound to that slot's parameters.
 TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
 {
-    MessageThread::CallSync(
-        [&]
+    OverEditor(
+        [&](SmartComponent&, BindingRecorder& builder)
         {
-            SmartComponent root("View Component");
-            const std::unique_ptr<BindingRecorder> builder = Build(root);
-            ASSERT_EQ(builder->GetLastError(), "");
             const auto pump = []
             {
                 for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
@@ -512,7 +566,7 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             const auto choose = [&](int slot, int item)
             {
                 auto* type = dynamic_cast<JuceBrenvikLib::Combobox*>(
-                    builder->FindComponent("FX" + std::to_string(slot) + " Type"));
+                    builder.FindComponent("FX" + std::to_string(slot) + " Type"));
                 ASSERT_NE(type, nullptr);
                 type->GetParameterController(-1).SetValue(true, static_cast<float>(item) / 9.0f);
                 pump();
@@ -523,7 +577,7 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
                 for (const char* page : pages)
                 {
                     const SmartComponent* component =
-                        builder->FindComponent("FX" + std::to_string(slot) + " " + page + " Page");
+                        builder.FindComponent("FX" + std::to_string(slot) + " " + page + " Page");
                     EXPECT_NE(component, nullptr) << page;
                     if (component != nullptr && component->isVisible())
                         visible += (visible.empty() ? "" : ",") + std::string(page);
@@ -534,8 +588,8 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             for (int slot = 1; slot <= 3; ++slot)
                 EXPECT_EQ(shown(slot), "None") << "a fresh slot holds no effect";
             // The first slot's tab is the one shown.
-            EXPECT_TRUE(builder->FindComponent("FX1 Slot")->isVisible());
-            EXPECT_FALSE(builder->FindComponent("FX2 Slot")->isVisible());
+            EXPECT_TRUE(builder.FindComponent("FX1 Slot")->isVisible());
+            EXPECT_FALSE(builder.FindComponent("FX2 Slot")->isVisible());
             for (int item : {1, 5, 6, 8, 2, 9, 3, 4, 7, 0})
             {
                 choose(2, item);
@@ -547,15 +601,15 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             choose(1, 1);
             choose(2, 5);
             choose(3, 6);
-            auto* room = dynamic_cast<JuceBrenvikLib::ReverbScreen*>(builder->FindComponent("FX1 Room"));
+            auto* room = dynamic_cast<JuceBrenvikLib::ReverbScreen*>(builder.FindComponent("FX1 Room"));
             auto* phaser = dynamic_cast<JuceBrenvikLib::PhaserFilterScreen*>(
-                builder->FindComponent("FX2 Phaser Response"));
+                builder.FindComponent("FX2 Phaser Response"));
             auto* drive =
-                dynamic_cast<JuceBrenvikLib::DistortionScreen*>(builder->FindComponent("FX3 Drive Curve"));
+                dynamic_cast<JuceBrenvikLib::DistortionScreen*>(builder.FindComponent("FX3 Drive Curve"));
             auto* crusher =
-                dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(builder->FindComponent("FX1 Crusher Rate"));
+                dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(builder.FindComponent("FX1 Crusher Rate"));
             auto* flanger =
-                dynamic_cast<JuceBrenvikLib::CombFilterScreen*>(builder->FindComponent("FX2 Flanger Teeth"));
+                dynamic_cast<JuceBrenvikLib::CombFilterScreen*>(builder.FindComponent("FX2 Flanger Teeth"));
             ASSERT_NE(room, nullptr);
             ASSERT_NE(phaser, nullptr);
             ASSERT_NE(drive, nullptr);
@@ -563,7 +617,7 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             ASSERT_NE(flanger, nullptr);
             bool internal = false;
             const auto id = [&](const std::string& name)
-            { return builder->ResolveParameterId(name, name, internal); };
+            { return builder.ResolveParameterId(name, name, internal); };
             EXPECT_EQ(room->GetParameterControllerAt(0).GetInterfaceParamId(), id("FX1_Dattorro_E_Size"));
             EXPECT_EQ(room->GetParameterControllerAt(1).GetInterfaceParamId(), id("FX1_Dattorro_Decay"));
             EXPECT_EQ(drive->GetParameterControllerAt(0).GetInterfaceParamId(), id("FX3_TS808_Drive"));
@@ -594,17 +648,17 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             // The filter shows its curve, or the teeth of its two combs.
             choose(3, 9);
             const auto well = [&](const std::string& name)
-            { return builder->FindComponent("FX3 " + name + " Well")->isVisible(); };
+            { return builder.FindComponent("FX3 " + name + " Well")->isVisible(); };
             const std::pair<int, const char*> filters[] = {
                 {0, "Filter"}, {1, "Filter"}, {2, "Filter"}, {3, "Comb"}, {4, "Comb Forward"}};
             for (const auto& [teeth, feedForward] :
                  {std::pair<const char*, bool>{"FX3 Comb Teeth", false}, {"FX3 Comb Forward Teeth", true}})
             {
-                auto* comb = dynamic_cast<JuceBrenvikLib::CombFilterScreen*>(builder->FindComponent(teeth));
+                auto* comb = dynamic_cast<JuceBrenvikLib::CombFilterScreen*>(builder.FindComponent(teeth));
                 ASSERT_NE(comb, nullptr) << teeth;
                 EXPECT_EQ(comb->IsFeedForward(), feedForward) << teeth;
             }
-            auto* mode = builder->FindComponent("FX3 Filter Type");
+            auto* mode = builder.FindComponent("FX3 Filter Type");
             ASSERT_NE(mode, nullptr);
             for (const auto& [item, shownWell] : filters)
             {
@@ -831,145 +885,129 @@ TEST_F(ProductViewTest, ResolutionsAreTheItemsOfTheSizeParameter)
 // through the browser's list.
 TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
 {
-    MessageThread::CallSync(
-        [&]
-        {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig(
-                [&](PresetMenuRig& rig) { rig.manager.GetCurrentPreset().id = rig.Find("Alpha"); });
-            PresetMenuRig& rig = rigView->rig;
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
-            auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
-                builder.FindComponent("Toolbar_Preset_Preset"));
-            ASSERT_NE(loader, nullptr);
-            EXPECT_TRUE(loader->IsBoundToCurrentPreset());
-            EXPECT_EQ(loader->GetText(), "Alpha");
-
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::ComponentPeer* peer = root.getPeer();
-            ASSERT_NE(peer, nullptr);
-            juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
-            const auto click = [&](const char* name)
+    OverRig([&](PresetMenuRig& rig) { rig.manager.GetCurrentPreset().id = rig.Find("Alpha"); },
+            [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
             {
-                SCOPED_TRACE(name);
-                press(builder.FindComponent(name));
-            };
+                auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
+                    builder.FindComponent("Toolbar_Preset_Preset"));
+                ASSERT_NE(loader, nullptr);
+                EXPECT_TRUE(loader->IsBoundToCurrentPreset());
+                EXPECT_EQ(loader->GetText(), "Alpha");
 
-            // The click returns with the menu open: packs, then user banks.
-            click("Toolbar_Preset_Preset");
-            const std::vector<std::string> rows =
-                JuceBrenvikLib::PresetMenuTesting::MenuRows(loader->mPopupMenu.GetMenu());
-            ASSERT_EQ(rows.size(), 6u);
-            EXPECT_EQ(rows[0].substr(0, 11), "All Packs>{");
-            EXPECT_EQ(rows[2].substr(0, 8), "Bright> ");
-            EXPECT_EQ(rows[5].substr(0, 6), "Mine>{");
-            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
-            EXPECT_EQ(loader->GetText(), "Alpha");
+                ShownRoot onDesktop(root);
+                juce::ComponentPeer* peer = onDesktop.Peer();
+                ASSERT_NE(peer, nullptr);
+                const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
+                const auto click = [&](const char* name)
+                {
+                    SCOPED_TRACE(name);
+                    press(builder.FindComponent(name));
+                };
 
-            // Beta of Bright, as the menu answers: loaded onto the parameters.
-            loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(14));
-            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
-            EXPECT_EQ(loader->GetText(), "Beta");
-            const std::optional<uint32_t> resonance =
-                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
-            ASSERT_TRUE(resonance);
-            EXPECT_FLOAT_EQ(mController->GetParameters()
-                                .GetParamInterface(MakeParamId(0, *resonance))
-                                .GetValue()
-                                .GetFloat(),
-                            0.75f);
+                // The click returns with the menu open: packs, then user banks.
+                click("Toolbar_Preset_Preset");
+                const std::vector<std::string> rows =
+                    JuceBrenvikLib::PresetMenuTesting::MenuRows(loader->mPopupMenu.GetMenu());
+                ASSERT_EQ(rows.size(), 6u);
+                EXPECT_EQ(rows[0].substr(0, 11), "All Packs>{");
+                EXPECT_EQ(rows[2].substr(0, 8), "Bright> ");
+                EXPECT_EQ(rows[5].substr(0, 6), "Mine>{");
+                EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+                EXPECT_EQ(loader->GetText(), "Alpha");
 
-            // An edit marks it; the next preset of the bank drops the mark.
-            rig.manager.NotifyPresetModified(0);
-            EXPECT_EQ(loader->GetText(), "Beta*");
-            const juce::Image header =
-                root.createComponentSnapshot(builder.FindComponent("Header")->getBounds(), true, 1.0f);
-            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
-            // The arrows step through the browser's list: the name moves at
-            // once, the load follows the toolbar's delay.
-            auto* toolbar = FindToolbar(builder);
-            ASSERT_NE(toolbar, nullptr);
-            const std::vector<JuceBrenvikLib::PresetListEntry>& listed = rig.browser->GetRows();
-            ASSERT_EQ(listed.size(), 4u);
-            size_t beta = 0;
-            while (beta < listed.size() && listed[beta].id.name != "Beta")
-                ++beta;
-            ASSERT_LT(beta, listed.size());
-            const std::string after = listed[(beta + 1) % listed.size()].id.name;
-            click("Toolbar_Preset_Next");
-            EXPECT_EQ(loader->GetText(), after);
-            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
-            EXPECT_TRUE(toolbar->IsLoadPending());
-            toolbar->LoadNavigationTarget();
-            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, after);
-            EXPECT_EQ(loader->GetText(), after);
-            click("Toolbar_Preset_Previous");
-            EXPECT_EQ(loader->GetText(), "Beta");
-            toolbar->LoadNavigationTarget();
-            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+                // Beta of Bright, as the menu answers: loaded onto the parameters.
+                loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(14));
+                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+                EXPECT_EQ(loader->GetText(), "Beta");
+                EXPECT_FLOAT_EQ(ProductValue("Filter_Res"), 0.75f);
 
-            // The save entry opens the save popup on the current preset.
-            click("Save Preset");
-            auto* popup =
-                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
-            ASSERT_NE(popup, nullptr);
-            EXPECT_TRUE(popup->isVisible());
-            ASSERT_NE(popup->GetNameBox(), nullptr);
-            EXPECT_EQ(popup->GetNameBox()->GetText(), "Beta");
-            const juce::Image saving = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
-                JuceBrenvikLib::testing::HalfSize(saving), "save-popup"));
-            popup->Close();
-            EXPECT_FALSE(popup->isVisible());
+                // An edit marks it; the next preset of the bank drops the mark.
+                rig.manager.NotifyPresetModified(0);
+                EXPECT_EQ(loader->GetText(), "Beta*");
+                const juce::Image header =
+                    root.createComponentSnapshot(builder.FindComponent("Header")->getBounds(), true, 1.0f);
+                EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
+                // The arrows step through the browser's list: the name moves at
+                // once, the load follows the toolbar's delay.
+                auto* toolbar = FindToolbar(builder);
+                ASSERT_NE(toolbar, nullptr);
+                const std::vector<JuceBrenvikLib::PresetListEntry>& listed = rig.browser->GetRows();
+                ASSERT_EQ(listed.size(), 4u);
+                size_t beta = 0;
+                while (beta < listed.size() && listed[beta].id.name != "Beta")
+                    ++beta;
+                ASSERT_LT(beta, listed.size());
+                const std::string after = listed[(beta + 1) % listed.size()].id.name;
+                click("Toolbar_Preset_Next");
+                EXPECT_EQ(loader->GetText(), after);
+                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+                EXPECT_TRUE(toolbar->IsLoadPending());
+                toolbar->LoadNavigationTarget();
+                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, after);
+                EXPECT_EQ(loader->GetText(), after);
+                click("Toolbar_Preset_Previous");
+                EXPECT_EQ(loader->GetText(), "Beta");
+                toolbar->LoadNavigationTarget();
+                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
 
-            // The heart marks the preset; the menu button opens its menu.
-            click("Toolbar_Preset_Favorite");
-            EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
-            click("Toolbar_Settings_Button");
-            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
-            // The bar's save request reaches its own save: a user preset is
-            // written over.
-            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
-            ASSERT_TRUE(rig.manager.LoadChosenPreset(rig.Find("Gamma"), 0));
-            int saved = 0;
-            JuceBrenvikLib::SignalInfo info;
-            ASSERT_TRUE(toolbar->GetSignal("SaveDone", info));
-            boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saved; });
-            ASSERT_TRUE(toolbar->GetSignal("Save", info));
-            (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
-            EXPECT_EQ(saved, 1);
-            // The settings menu's entries, as a choice runs them.
-            const auto choose = [&](const juce::String& text) { return ChooseSettingsEntry(*toolbar, text); };
-            ASSERT_TRUE(choose("Save Preset As..."));
-            EXPECT_TRUE(popup->isVisible());
-            EXPECT_EQ(popup->GetNameBox()->GetText(), "Gamma");
-            popup->Close();
-            // "Delete Preset" asks first; its Ok deletes the user preset.
-            const std::string gamma = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
-            ASSERT_TRUE(std::filesystem::exists(gamma));
-            ASSERT_TRUE(choose("Delete Preset"));
-            // The editor's popup over everything, not the browser's own.
-            JuceBrenvikLib::MessagePopup* question = toolbar->GetMessagePopup();
-            ASSERT_NE(question, nullptr);
-            EXPECT_TRUE(question->isShowing());
-            EXPECT_EQ(question->GetTitleLabelText(), "Delete Preset");
-            EXPECT_TRUE(std::filesystem::exists(gamma));
-            press(question->GetButtonComponent(0));
-            EXPECT_FALSE(question->isShowing());
-            EXPECT_FALSE(std::filesystem::exists(gamma));
-            // "About" of the menu opens the editor's about box.
-            SmartComponent* about = builder.FindComponent("AboutPanel");
-            ASSERT_NE(about, nullptr);
-            EXPECT_FALSE(about->isVisible());
-            ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
-            (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
-            EXPECT_TRUE(about->isVisible());
-            root.removeFromDesktop();
-        });
+                // The save entry opens the save popup on the current preset.
+                click("Save Preset");
+                auto* popup =
+                    dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+                ASSERT_NE(popup, nullptr);
+                EXPECT_TRUE(popup->isVisible());
+                ASSERT_NE(popup->GetNameBox(), nullptr);
+                EXPECT_EQ(popup->GetNameBox()->GetText(), "Beta");
+                const juce::Image saving = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+                EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                    JuceBrenvikLib::testing::HalfSize(saving), "save-popup"));
+                popup->Close();
+                EXPECT_FALSE(popup->isVisible());
+
+                // The heart marks the preset; the menu button opens its menu.
+                click("Toolbar_Preset_Favorite");
+                EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+                click("Toolbar_Settings_Button");
+                EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+                // The bar's save request reaches its own save: a user preset is
+                // written over.
+                rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+                ASSERT_TRUE(rig.manager.LoadChosenPreset(rig.Find("Gamma"), 0));
+                int saved = 0;
+                JuceBrenvikLib::SignalInfo info;
+                ASSERT_TRUE(toolbar->GetSignal("SaveDone", info));
+                boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saved; });
+                ASSERT_TRUE(toolbar->GetSignal("Save", info));
+                (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
+                EXPECT_EQ(saved, 1);
+                // The settings menu's entries, as a choice runs them.
+                const auto choose = [&](const juce::String& text)
+                { return ChooseSettingsEntry(*toolbar, text); };
+                ASSERT_TRUE(choose("Save Preset As..."));
+                EXPECT_TRUE(popup->isVisible());
+                EXPECT_EQ(popup->GetNameBox()->GetText(), "Gamma");
+                popup->Close();
+                // "Delete Preset" asks first; its Ok deletes the user preset.
+                const std::string gamma = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+                ASSERT_TRUE(std::filesystem::exists(gamma));
+                ASSERT_TRUE(choose("Delete Preset"));
+                // The editor's popup over everything, not the browser's own.
+                JuceBrenvikLib::MessagePopup* question = toolbar->GetMessagePopup();
+                ASSERT_NE(question, nullptr);
+                EXPECT_TRUE(question->isShowing());
+                EXPECT_EQ(question->GetTitleLabelText(), "Delete Preset");
+                EXPECT_TRUE(std::filesystem::exists(gamma));
+                press(question->GetButtonComponent(0));
+                EXPECT_FALSE(question->isShowing());
+                EXPECT_FALSE(std::filesystem::exists(gamma));
+                // "About" of the menu opens the editor's about box.
+                SmartComponent* about = builder.FindComponent("AboutPanel");
+                ASSERT_NE(about, nullptr);
+                EXPECT_FALSE(about->isVisible());
+                ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
+                (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
+                EXPECT_TRUE(about->isVisible());
+            });
 }
 
 // The header's "Types" button opens the presets by sound type under the
@@ -977,15 +1015,9 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
 // onto the parameters and closes the list.
 TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            PresetMenuRig& rig = rigView->rig;
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             auto* types =
                 dynamic_cast<JuceBrenvikLib::MCBToolbarBrowser*>(builder.FindComponent("Preset Types"));
             SmartComponent* button = builder.FindComponent("Preset Types Button");
@@ -993,10 +1025,8 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
             ASSERT_NE(button, nullptr);
             EXPECT_FALSE(types->isVisible());
 
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            ShownRoot onDesktop(root);
+            const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
             const auto labels = [&](uint64_t column)
             {
                 std::vector<std::string> shown;
@@ -1024,14 +1054,7 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
             EXPECT_TRUE(toolbar->IsLoadPending());
             toolbar->LoadNavigationTarget();
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
-            const std::optional<uint32_t> resonance =
-                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
-            ASSERT_TRUE(resonance);
-            EXPECT_FLOAT_EQ(mController->GetParameters()
-                                .GetParamInterface(MakeParamId(0, *resonance))
-                                .GetValue()
-                                .GetFloat(),
-                            0.75f);
+            EXPECT_FLOAT_EQ(ProductValue("Filter_Res"), 0.75f);
             EXPECT_FALSE(types->isVisible()) << "the choice closes the list";
             EXPECT_FALSE(dynamic_cast<JuceBrenvikLib::ButtonBase&>(*button).GetToggleState());
 
@@ -1048,7 +1071,6 @@ TEST_F(ProductViewTest, TheTypesButtonListsPresetsByTypeAndLoadsTheClickedOne)
             press(builder.FindComponent("Toolbar_Preset_Next"));
             toolbar->LoadNavigationTarget();
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
-            root.removeFromDesktop();
         });
 }
 
@@ -1080,12 +1102,10 @@ TEST_F(ProductViewTest, TheMidiToolbarSavesAnEditedConfigurationUnderATypedName)
             ASSERT_NE(toolbar, nullptr);
             SmartComponent* shown = builder->FindComponent("Toolbar_MidiConfig_ConfigName");
             EXPECT_EQ(shown->GetText(), "Mine");
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::ComponentPeer* peer = root.getPeer();
+            ShownRoot onDesktop(root);
+            juce::ComponentPeer* peer = onDesktop.Peer();
             ASSERT_NE(peer, nullptr);
-            juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
             const auto writePng = [&](const char* name)
             {
                 JuceBrenvikLib::testing::WriteSnapshotPng(
@@ -1157,11 +1177,10 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
             ASSERT_NE(panel, nullptr);
             ASSERT_NE(list, nullptr);
             EXPECT_FALSE(panel->isVisible());
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::ComponentPeer* peer = root.getPeer();
+            ShownRoot onDesktop(root);
+            juce::ComponentPeer* peer = onDesktop.Peer();
             ASSERT_NE(peer, nullptr);
-            juce::int64 time = 1;
+            juce::int64& time = onDesktop.time;
 
             const uint32_t learn = mController->GetMidiLearn().GetMidiAssignParamId();
             PressThroughPeer(root, builder->FindComponent("Midi_Learn_Switch"), time);
@@ -1218,50 +1237,40 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
 
 TEST_F(ProductViewTest, AMissingFactoryBankIsReportedWhenTheEditorOpens)
 {
-    MessageThread::CallSync(
-        [&]
-        {
-            InstallX11ErrorHandler();
-            for (const bool intact : {true, false})
-            {
-                const std::unique_ptr<RigView> rigView = BuildOverRig(
-                    [&](PresetMenuRig& rig) { rig.browser->Folders().SetPresetFoldersIntact(intact); });
-                BindingRecorder& builder = *rigView->builder;
-                ASSERT_EQ(builder.GetLastError(), "");
-                auto* toolbar = FindToolbar(builder);
-                ASSERT_NE(toolbar, nullptr);
-                JuceBrenvikLib::MessagePopup* popup = toolbar->GetMessagePopup();
-                ASSERT_NE(popup, nullptr);
-                EXPECT_EQ(popup->isVisible(), !intact);
-                if (!intact)
+    for (const bool intact : {true, false})
+    {
+        SCOPED_TRACE(intact ? "intact" : "corrupted");
+        OverRig([&](PresetMenuRig& rig) { rig.browser->Folders().SetPresetFoldersIntact(intact); },
+                [&](PresetMenuRig&, SmartComponent&, BindingRecorder& builder)
                 {
-                    EXPECT_EQ(popup->GetType(), JuceBrenvikLib::IMessagePopup::kTypeError);
-                    ASSERT_NE(popup->GetMessageComponent(), nullptr);
-                    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
-                              JuceBrenvikLib::BrowserToolbarPreset::kCorruptedFilesMessage);
-                }
-            }
-        });
+                    auto* toolbar = FindToolbar(builder);
+                    ASSERT_NE(toolbar, nullptr);
+                    JuceBrenvikLib::MessagePopup* popup = toolbar->GetMessagePopup();
+                    ASSERT_NE(popup, nullptr);
+                    EXPECT_EQ(popup->isVisible(), !intact);
+                    if (!intact)
+                    {
+                        EXPECT_EQ(popup->GetType(), JuceBrenvikLib::IMessagePopup::kTypeError);
+                        ASSERT_NE(popup->GetMessageComponent(), nullptr);
+                        EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+                                  JuceBrenvikLib::BrowserToolbarPreset::kCorruptedFilesMessage);
+                    }
+                });
+    }
 }
 
 // A file dragged from the file manager onto the panels: an exported preset
 // lands in the user presets, a sample is refused in the message popup.
 TEST_F(ProductViewTest, APresetFileDroppedOnTheEditorIsImportedAndOtherFilesRefused)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig& rig)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig(
-                [&](PresetMenuRig& rig)
-                {
-                    rig.manager.GetCurrentPreset().id = rig.Find("Gamma");
-                    rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
-                });
-            PresetMenuRig& rig = rigView->rig;
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
+            rig.manager.GetCurrentPreset().id = rig.Find("Gamma");
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+        },
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
+        {
             // The popup tells only while the editor is on screen.
             root.addToDesktop(0);
             root.setVisible(true);
@@ -1311,7 +1320,6 @@ TEST_F(ProductViewTest, APresetFileDroppedOnTheEditorIsImportedAndOtherFilesRefu
             EXPECT_EQ(userFiles(), before + 1);
             EXPECT_TRUE(popup->isVisible());
             EXPECT_EQ(popup->GetMessageComponent()->GetText(), "kick.wav is not a preset file.");
-            root.removeFromDesktop();
         });
 }
 
@@ -1319,15 +1327,9 @@ TEST_F(ProductViewTest, APresetFileDroppedOnTheEditorIsImportedAndOtherFilesRefu
 // a type, and a click on a preset plays it; its heart marks it liked.
 TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClickedPreset)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            PresetMenuRig& rig = rigView->rig;
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             SmartComponent* panel = builder.FindComponent("Preset Browser Panel");
             auto* browser =
                 dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
@@ -1336,11 +1338,10 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
             EXPECT_FALSE(panel->isVisible());
 
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::ComponentPeer* peer = root.getPeer();
+            ShownRoot onDesktop(root);
+            juce::ComponentPeer* peer = onDesktop.Peer();
             ASSERT_NE(peer, nullptr);
-            juce::int64 time = 1;
+            juce::int64& time = onDesktop.time;
             const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
             {
                 const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
@@ -1411,14 +1412,7 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_EQ(shown(), std::vector<std::string>{"Beta"});
             clickAt(list, rowPoint(0, list.GetColumns()[0].textX + 30));
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
-            const std::optional<uint32_t> resonance =
-                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Filter_Res");
-            ASSERT_TRUE(resonance);
-            EXPECT_FLOAT_EQ(mController->GetParameters()
-                                .GetParamInterface(MakeParamId(0, *resonance))
-                                .GetValue()
-                                .GetFloat(),
-                            0.75f);
+            EXPECT_FLOAT_EQ(ProductValue("Filter_Res"), 0.75f);
             EXPECT_EQ(list.GetSelection(), std::vector<int>{0});
 
             // The heart likes it, in the database too.
@@ -1540,22 +1534,14 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(name->GetText(), "Delta");
             click(*builder.FindComponent("Browser Close"));
-
-            root.removeFromDesktop();
         });
 }
 
 TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            PresetMenuRig& rig = rigView->rig;
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             auto* browser =
                 dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
             auto* tags = dynamic_cast<JuceBrenvikLib::TagsListComponent*>(builder.FindComponent("Tags List"));
@@ -1771,14 +1757,9 @@ TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
 // Close leaves it with the editor as it was at rest.
 TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRealWidgets)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig&, SmartComponent& root, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             const auto found = builder.GetShared().mActions.find("Tutorial");
             ASSERT_NE(found, builder.GetShared().mActions.end());
             auto* tutorials = dynamic_cast<JuceBrenvikLib::TutorialAction*>(found->second.get());
@@ -1794,10 +1775,8 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
             EXPECT_FALSE(tutorials->mMain->isVisible());
             EXPECT_FALSE(tutorials->mFocus->isVisible());
 
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            ShownRoot onDesktop(root);
+            const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
             const auto shoot = [&](const std::string& name)
             {
                 const juce::Image shot = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
@@ -1907,7 +1886,6 @@ TEST_F(ProductViewTest, TheTutorialListStartsAShippedTutorialThatStepsOverTheRea
                 EXPECT_TRUE(tutorials->ChangeStep(1));
             }
             EXPECT_EQ(tutorials->mCurrentTutoIndex, -1);
-            root.removeFromDesktop();
         });
 }
 
@@ -2005,13 +1983,9 @@ TEST_F(ProductViewTest, TheStoreOpensFromTheSettingsMenuOnlyWhenItIsOn)
 // an Option-click then selects any widget of the product's editor.
 TEST_F(ProductViewTest, TheSettingsMenuOpensTheDebugWindowWhenTheDevelopersMarkerIsThere)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig&, SmartComponent&, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "Open Debug Window ", "debugmode.txt"));
@@ -2045,13 +2019,9 @@ TEST_F(ProductViewTest, TheSettingsMenuWritesTheNksLayoutWhenItsMarkerIsThere)
     Brenvik::testing::TempFolder desktop;
     const Brenvik::testing::ScopedEnvironment desktopDir("XDG_DESKTOP_DIR", desktop.Path().c_str());
     const std::filesystem::path layout = std::filesystem::path(desktop.Path()) / "Morv V_NKS2.txt";
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig&, SmartComponent&, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(ChooseMarkedSettingsEntry(*toolbar, "NKS2 Viewer ", "nks2mode.txt"));
@@ -2069,14 +2039,9 @@ TEST_F(ProductViewTest, TheSettingsMenuWritesTheNksLayoutWhenItsMarkerIsThere)
 // settings menu; it edits the shipped tutorials over the product's widgets.
 TEST_F(ProductViewTest, TheSettingsMenuOpensTheTutorialEditorWhenTheWritersMarkerIsThere)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig&, SmartComponent& root, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             auto* toolbar = FindToolbar(builder);
             ASSERT_NE(toolbar, nullptr);
             ASSERT_TRUE(
@@ -2136,32 +2101,26 @@ juce::Component* ShownMenu(juce::Component& root)
 // subtype picked in its list.
 TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
 {
-    MessageThread::CallSync(
-        [&]
+    // The plug-in's look, as the first editor installs it: its menus open
+    // inside the editor.
+    struct DefaultLook
+    {
+        DefaultLook()
         {
-            InstallX11ErrorHandler();
-            // The plug-in's look, as the first editor installs it: its menus
-            // open inside the editor.
-            struct DefaultLook
-            {
-                DefaultLook()
-                {
-                    juce::LookAndFeel::setDefaultLookAndFeel(
-                        CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance());
-                }
-                ~DefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
-            } look;
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            PresetMenuRig& rig = rigView->rig;
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::ComponentPeer* peer = root.getPeer();
+            juce::LookAndFeel::setDefaultLookAndFeel(CSingleton<JuceBrenvikLib::ALookAndFeel>::GetInstance());
+        }
+        ~DefaultLook() { juce::LookAndFeel::setDefaultLookAndFeel(nullptr); }
+    };
+    std::optional<DefaultLook> look;
+    MessageThread::CallSync([&] { look.emplace(); });
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
+        {
+            ShownRoot onDesktop(root);
+            juce::ComponentPeer* peer = onDesktop.Peer();
             ASSERT_NE(peer, nullptr);
-            juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            juce::int64& time = onDesktop.time;
+            const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
             const auto key = [&](int code) { peer->handleKeyPress(juce::KeyPress(code)); };
             const auto dismiss = [&]
             {
@@ -2286,8 +2245,8 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
             EXPECT_EQ(gamma.subtype, "Sub Bass");
             EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Sub Bass"), "");
             EXPECT_EQ(rig.browser->GetModel()->GetTypeV2KeyId("Bright Pad"), "");
-            root.removeFromDesktop();
         });
+    MessageThread::CallSync([&] { look.reset(); });
 }
 
 // A sound saved under another name is the preset the browser lights and
@@ -2296,20 +2255,13 @@ TEST_F(ProductViewTest, TheSelectorsListsOpenOnTheirArrowAndOnDown)
 // preset that took its row.
 TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentPreset)
 {
-    MessageThread::CallSync(
-        [&]
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
         {
-            InstallX11ErrorHandler();
-            const std::unique_ptr<RigView> rigView = BuildOverRig();
-            PresetMenuRig& rig = rigView->rig;
-            SmartComponent& root = rigView->root;
-            BindingRecorder& builder = *rigView->builder;
-            ASSERT_EQ(builder.GetLastError(), "");
             rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
-            root.addToDesktop(0);
-            root.setVisible(true);
-            juce::int64 time = 1;
-            const auto press = [&](const juce::Component* target) { PressThroughPeer(root, target, time); };
+            ShownRoot onDesktop(root);
+            juce::int64& time = onDesktop.time;
+            const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
             const auto click = [&](const char* name)
             {
                 SCOPED_TRACE(name);
@@ -2395,7 +2347,6 @@ TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentP
             press(question->GetButtonComponent(0));
             expectShown("Delta", false);
             EXPECT_EQ(rowOf("Gamma"), -1);
-            root.removeFromDesktop();
         });
 }
 

@@ -4,48 +4,34 @@
 
 #include <cmath>
 #include <limits>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
+
+#include "jucebrenviklib/src/model/basics/EasingTypeNames.h"
 
 namespace Brenvik::Easing
 {
 namespace
 {
 
+// The names are the view files' table: each one its curve, one per curve
+// and none twice; a few pin the table's order to the curves'.
 TEST(EasingTest, NamesAreExactAndUnknownOnesAreLinear)
 {
-    const char* names[] = {"Linear",
-                           "InQuad",
-                           "OutQuad",
-                           "InOutQuad",
-                           "InCubic",
-                           "OutCubic",
-                           "InOutCubic",
-                           "InQuart",
-                           "OutQuart",
-                           "InOutQuart",
-                           "InQuint",
-                           "OutQuint",
-                           "InOutQuint",
-                           "SineEaseIn",
-                           "SineEaseOut",
-                           "SineEaseInOut",
-                           "CircularEaseIn",
-                           "CircularEaseOut",
-                           "CircularEaseInOut",
-                           "ExponentialEaseIn",
-                           "ExponentialEaseOut",
-                           "ExponentialEaseInOut",
-                           "ElasticEaseIn",
-                           "ElasticEaseOut",
-                           "ElasticEaseInOut",
-                           "BackEaseIn",
-                           "BackEaseOut",
-                           "BackEaseInOut",
-                           "BounceEaseIn",
-                           "BounceEaseOut",
-                           "BounceEaseInOut"};
-    for (int value = 0; value < 31; ++value)
-        EXPECT_EQ(GetEasingTypeFromName(names[value]), value) << names[value];
+    const auto& names = JuceBrenvikLib::EasingTypeNames;
+    ASSERT_EQ(names.size(), static_cast<size_t>(BounceEaseInOut) + 1);
+    for (size_t value = 0; value < names.size(); ++value)
+        EXPECT_EQ(GetEasingTypeFromName(std::string(names[value])), static_cast<int>(value)) << names[value];
+    const std::set<std::string_view> distinct(names.begin(), names.end());
+    EXPECT_EQ(distinct.size(), names.size());
+    const std::pair<const char*, EasingType> pinned[] = {{"Linear", Linear},
+                                                         {"InOutQuint", InOutQuint},
+                                                         {"SineEaseIn", SineEaseIn},
+                                                         {"BounceEaseInOut", BounceEaseInOut}};
+    for (const auto& [name, type] : pinned)
+        EXPECT_EQ(GetEasingTypeFromName(name), type) << name;
     for (const char* other : {"linear", " Linear", "", "BounceEaseInOut ", "Bounce"})
         EXPECT_EQ(GetEasingTypeFromName(other), Linear) << other;
 }

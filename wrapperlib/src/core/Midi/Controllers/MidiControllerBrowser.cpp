@@ -118,7 +118,7 @@ void MidiControllerBrowser::SetHotswappedSlot(int32_t part)
 
 void MidiControllerBrowser::RemoveInstrumentFromSlot(int32_t part)
 {
-    manager.RemoveSlotOnCurrentPreset(part);
+    manager.GetParts().RemoveSlotOnCurrentPreset(part);
 }
 
 JuceBrenvikLib::PresetBrowserController& MidiControllerBrowser::RequireBrowserController() const

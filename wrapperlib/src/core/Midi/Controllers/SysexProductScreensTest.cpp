@@ -118,7 +118,7 @@ TEST(SysexProductScreens, ASoftConnectRedrawsTheShippedScreens)
             rig.Component("Browse Presets").timerCallback(SysexComponent::kRefreshTimer);
         });
     rig.Messages();
-    rig.Run([&] { rig.Hw().OnSoftConnect(); });
+    rig.Run([&] { rig.Hw().GetParts().OnSoftConnect(); });
     const std::vector<std::string> messages = rig.Messages();
     // The eight display buttons cleared, then the preset screen: no preset
     // loaded, no type, no icons.
@@ -196,8 +196,8 @@ TEST(SysexProductScreens, ADisplayButtonOpensItsScreenAndTheBackKeyReturns)
         rig.Run(
             [&]
             {
-                rig.Hw().HandleScreenButton(test.button, true);
-                rig.Hw().HandleScreenButton(test.button, false);
+                rig.Hw().GetParts().HandleScreenButton(test.button, /*pressed=*/true);
+                rig.Hw().GetParts().HandleScreenButton(test.button, /*pressed=*/false);
             });
         std::vector<std::string> messages = rig.Messages();
         rig.Run(
@@ -257,8 +257,8 @@ public:
         rig.Run(
             [&]
             {
-                rig.Hw().HandleScreenButton(button, true);
-                rig.Hw().HandleScreenButton(button, false);
+                rig.Hw().GetParts().HandleScreenButton(button, /*pressed=*/true);
+                rig.Hw().GetParts().HandleScreenButton(button, /*pressed=*/false);
             });
     }
     void Turn(int32_t steps)

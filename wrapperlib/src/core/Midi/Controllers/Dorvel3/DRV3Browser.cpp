@@ -88,10 +88,10 @@ DRV3Browser::DRV3Browser(const std::string& browserName, OutputHWManager& hardwa
             mFilterCategory = category;
         });
     RegisterSlot<void(int)>("SplitShortcutPressed", e_void_int,
-                            [this](int pressed) { manager.SetSplitShortcut(pressed > 0); });
+                            [this](int pressed) { manager.GetParts().SetSplitShortcut(pressed > 0); });
     RegisterSlot<void(int, int)>("PartShortcutPressed", e_void_int_int,
                                  [this](int part, int pressed)
-                                 { manager.SetPartShortcut(part, pressed > 0); });
+                                 { manager.GetParts().SetPartShortcut(part, pressed > 0); });
     RegisterSlot<void()>("EnterEditPresetState", e_void_void, [this] { EnterEditPresetState(); });
     RegisterSlot<void()>("EnterKeyboardSettingsState", e_void_void, [this] { EnterKeyboardSettingsState(); });
 }
@@ -110,7 +110,7 @@ bool DRV3Browser::HandleEvent(const ControllerEvent& event)
                 return true;
             // The release confirms; the prompt closes even when the part
             // could not be removed.
-            Guarded("Removing part 2 failed", [this] { manager.RemoveSlotOnCurrentPreset(2); });
+            Guarded("Removing part 2 failed", [this] { manager.GetParts().RemoveSlotOnCurrentPreset(2); });
             SetState(BrowsingPresets, false);
             return true;
         }
@@ -234,8 +234,8 @@ void DRV3Browser::ClearDisplay(bool force)
 
 void DRV3Browser::ClearHotswap()
 {
-    manager.SelectSlotFromHardware(0);
-    manager.UpdatePartLEDState();
+    manager.GetParts().SelectSlotFromHardware(0);
+    manager.GetParts().UpdatePartLEDState();
 }
 
 void DRV3Browser::OnLeaveState(int64_t oldState, int64_t newState, bool flag)

@@ -1,5 +1,7 @@
-// The two parts of a preset, the split between them, the controller's LEDs
-// and the soft-connect handshake.
+// The two parts of a preset, the split between them, the controller's LEDs,
+// the soft-connect handshake and the third model's part shortcuts.
+#include "wrapperlib/src/core/Midi/HardwareParts.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -9,6 +11,7 @@
 #include "wrapperlib/src/core/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/core/Midi/Controllers/MidiControllerBrowser.h"
 #include "wrapperlib/src/core/Midi/DRW3Browser.h"
+#include "wrapperlib/src/core/Midi/IHardwareDisplay.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
@@ -52,7 +55,7 @@ int32_t Scaled(float value, float scale)
 
 } // namespace
 
-std::optional<uint32_t> OutputHWManager::FindInternal(std::string_view name) const
+std::optional<uint32_t> HardwareParts::FindInternal(std::string_view name) const
 {
     const auto& names = InternalParamIds::GetInternalNames();
     const auto found = std::find(names.begin(), names.end(), name);
@@ -61,7 +64,7 @@ std::optional<uint32_t> OutputHWManager::FindInternal(std::string_view name) con
     return mController->GetParameters().GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
 }
 
-std::optional<int32_t> OutputHWManager::ReadNote(std::string_view name) const
+std::optional<int32_t> HardwareParts::ReadNote(std::string_view name) const
 {
     const std::optional<uint32_t> id = FindInternal(name);
     if (!id)
@@ -70,7 +73,7 @@ std::optional<int32_t> OutputHWManager::ReadNote(std::string_view name) const
         Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 128.0f), 0, 127);
 }
 
-int32_t OutputHWManager::GetPartSelection() const
+int32_t HardwareParts::GetPartSelection() const
 {
     PresetManager* presets = mController->GetPresetManager();
     if (presets == nullptr)
@@ -78,17 +81,18 @@ int32_t OutputHWManager::GetPartSelection() const
     return std::clamp(Scaled(presets->GetControlParameterC(), 3.0f), 0, 2);
 }
 
-void OutputHWManager::SendPartScreen(const std::string& screen, const std::string& title)
+void HardwareParts::SendPartScreen(const std::string& screen, const std::string& title)
 {
-    mDrw3Browser->GetCurrentState().Update();
-    SendScreen(screen, BuildTitlePayload(0, title), BuildScreenButtonsPayload(mScreenButtons));
+    mDisplay.GetDrw3Browser().GetCurrentState().Update();
+    mDisplay.SendScreen(screen, OutputHWManager::BuildTitlePayload(0, title),
+                        OutputHWManager::BuildScreenButtonsPayload(mScreenButtons));
 }
 
-void OutputHWManager::OnPartSelectionChanged()
+void HardwareParts::OnPartSelectionChanged()
 {
     PresetManager* presets = mController->GetPresetManager();
     const int32_t selection = GetPartSelection();
-    if (IsDorvelZiderivid3())
+    if (mDisplay.IsDorvelZiderivid3())
     {
         UpdatePartLEDState();
         const float value = presets != nullptr ? presets->GetControlParameterC() : 0.0f;
@@ -96,37 +100,35 @@ void OutputHWManager::OnPartSelectionChanged()
         {
             // The browser adds no part through the controller: its target
             // part is none, and it must exist.
-            RequireBrowser();
+            mDisplay.RequireBrowser();
             const JuceBrenvikLib::PresetData& current = presets->GetCurrentPreset();
             if (HasFirstPart(current.id) && current.id.instrumentPart2 != 0)
             {
                 mPartScreen = PartScreen::kControllingPart;
-                if (mScreenTree == nullptr)
-                    mDrw3Browser->SwitchTo(DRW3Browser::kControllingPart);
-                mPresetModified = presets->IsCurrentPresetModified();
-                DisplayPreset(mDisplayedPreset, {});
-                SetHardwareDisplay(BuildFieldsPayload(kMessageScreen,
-                                                      {{1, "Controlling P" + std::to_string(selection)},
-                                                       {2, "Long press to edit"}},
-                                                      false),
-                                   true);
+                if (!mDisplay.HasScreenTree())
+                    mDisplay.GetDrw3Browser().SwitchTo(DRW3Browser::kControllingPart);
+                mDisplay.RedisplayPreset();
+                mDisplay.SetHardwareDisplay(
+                    OutputHWManager::BuildFieldsPayload(
+                        kMessageScreen,
+                        {{1, "Controlling P" + std::to_string(selection)}, {2, "Long press to edit"}},
+                        /*endMark=*/false),
+                    /*remember=*/true);
                 return;
             }
         }
     }
-    if (presets != nullptr)
-        mPresetModified = presets->IsCurrentPresetModified();
-    DisplayPreset(mDisplayedPreset, {});
+    mDisplay.RedisplayPreset();
 }
 
-void OutputHWManager::SelectPartToLoad(int32_t part)
+void HardwareParts::SelectPartToLoad(int32_t part)
 {
     if (part == 0)
     {
-        DisplayCurrentPreset(true);
+        mDisplay.DisplayCurrentPreset(true);
         return;
     }
-    RequireBrowser();
+    mDisplay.RequireBrowser();
     // The browser's target part: none, as it adds no part through the controller.
     const int32_t target = 0;
     bool replacing = false;
@@ -137,21 +139,21 @@ void OutputHWManager::SelectPartToLoad(int32_t part)
                     parts[static_cast<size_t>(target - 1)].instrumentId != 0;
     }
     mAddReplaceText = (replacing ? "Replacing Part " : "Adding Part ") + std::to_string(target);
-    if (mScreenTree == nullptr && IsDorvelZiderivid3())
+    if (!mDisplay.HasScreenTree() && mDisplay.IsDorvelZiderivid3())
     {
         mPartScreen = PartScreen::kAddingOrReplacingPart;
-        mDrw3Browser->SwitchTo(DRW3Browser::kAddingOrReplacingPart);
+        mDisplay.GetDrw3Browser().SwitchTo(DRW3Browser::kAddingOrReplacingPart);
     }
 }
 
-void OutputHWManager::SelectLiveSlot()
+void HardwareParts::SelectLiveSlot()
 {
     ParamMappingMgr& mapping = mController->GetParamMappingMgr();
     mapping.SelectSlotFromHardware(mapping.GetCurrentSlot(), 0);
     UpdatePartLEDState();
 }
 
-void OutputHWManager::SelectSlotFromHardware(int32_t slot)
+void HardwareParts::SelectSlotFromHardware(int32_t slot)
 {
     if (!mController->mInitialised || slot < 0)
         return;
@@ -159,7 +161,7 @@ void OutputHWManager::SelectSlotFromHardware(int32_t slot)
     mapping.SelectSlotFromHardware(mapping.GetCurrentSlot(), static_cast<uint32_t>(slot));
 }
 
-void OutputHWManager::RemoveSlotOnCurrentPreset(int32_t part)
+void HardwareParts::RemoveSlotOnCurrentPreset(int32_t part)
 {
     if (part != 1 && part != 2)
     {
@@ -168,20 +170,20 @@ void OutputHWManager::RemoveSlotOnCurrentPreset(int32_t part)
         return;
     }
     // An empty path loads nothing into the part, which removes it.
-    RequireBrowser().LoadPresetFromPath(kRemovePartOrigin, part, "", PresetLoadFlags::kNone);
+    mDisplay.RequireBrowser().LoadPresetFromPath(kRemovePartOrigin, part, "", PresetLoadFlags::kNone);
 }
 
-void OutputHWManager::DisplayPartsEditing(int32_t selectedField, bool editing)
+void HardwareParts::DisplayPartsEditing(int32_t selectedField, bool editing)
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
     mPartScreen = PartScreen::kEditingParts;
-    if (mScreenTree == nullptr && mDrw3Browser->GetStateId() != DRW3Browser::kEditingParts)
+    if (!mDisplay.HasScreenTree() && mDisplay.GetDrw3Browser().GetStateId() != DRW3Browser::kEditingParts)
     {
         // Entering the parts state shows the page.
         mSelectedPartField = selectedField;
         mPartsEditing = editing;
-        mDrw3Browser->SwitchTo(DRW3Browser::kEditingParts);
+        mDisplay.GetDrw3Browser().SwitchTo(DRW3Browser::kEditingParts);
         return;
     }
     const std::optional<int32_t> start1 = ReadNote("Slot1_LowNote");
@@ -190,7 +192,7 @@ void OutputHWManager::DisplayPartsEditing(int32_t selectedField, bool editing)
     const std::optional<int32_t> stop2 = ReadNote("Slot2_HighNote");
     if (!start1 || !stop1 || !start2 || !stop2)
     {
-        SendScreen("", "", BuildScreenButtonsPayload(mScreenButtons));
+        mDisplay.SendScreen("", "", OutputHWManager::BuildScreenButtonsPayload(mScreenButtons));
     }
     else
     {
@@ -210,14 +212,14 @@ void OutputHWManager::DisplayPartsEditing(int32_t selectedField, bool editing)
             title = "Split Point: " + MidiNoteName(*start1);
         else
             title = "Multi Part";
-        SendPartScreen(BuildFieldsPayload(kPartsScreen,
-                                          {{1, Byte(*start1)},
-                                           {2, Byte(*stop1)},
-                                           {3, Byte(*start2)},
-                                           {4, Byte(*stop2)},
-                                           {5, Byte(selectedField)},
-                                           {6, Byte(editing ? 1 : 0)}},
-                                          false),
+        SendPartScreen(OutputHWManager::BuildFieldsPayload(kPartsScreen,
+                                                           {{1, Byte(*start1)},
+                                                            {2, Byte(*stop1)},
+                                                            {3, Byte(*start2)},
+                                                            {4, Byte(*stop2)},
+                                                            {5, Byte(selectedField)},
+                                                            {6, Byte(editing ? 1 : 0)}},
+                                                           /*endMark=*/false),
                        title);
     }
     UpdatePartLEDState();
@@ -225,9 +227,9 @@ void OutputHWManager::DisplayPartsEditing(int32_t selectedField, bool editing)
     mPartsEditing = editing;
 }
 
-void OutputHWManager::DisplayPartOctave(int32_t part)
+void HardwareParts::DisplayPartOctave(int32_t part)
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
     int32_t octave = 0;
     if (part == 1 || part == 2)
@@ -237,14 +239,14 @@ void OutputHWManager::DisplayPartOctave(int32_t part)
             octave =
                 Scaled(mController->GetParameters().GetParamInterface(*id).GetValue().GetFloat(), 8.0f) - 4;
     }
-    SendPartScreen(
-        BuildFieldsPayload(kPartSettingScreen, {{1, "Octave"}, {2, std::to_string(octave)}}, false),
-        "Editing part " + std::to_string(part));
+    SendPartScreen(OutputHWManager::BuildFieldsPayload(
+                       kPartSettingScreen, {{1, "Octave"}, {2, std::to_string(octave)}}, /*endMark=*/false),
+                   "Editing part " + std::to_string(part));
 }
 
-void OutputHWManager::DisplayPartMidiChannel(int32_t part)
+void HardwareParts::DisplayPartMidiChannel(int32_t part)
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
     int32_t index = 0;
     const std::optional<uint32_t> id =
@@ -261,55 +263,61 @@ void OutputHWManager::DisplayPartMidiChannel(int32_t part)
     DisplayPartMidiChannelText(part, text.empty() ? std::to_string(index) : text);
 }
 
-void OutputHWManager::DisplayPartMidiChannelText(int32_t part, const std::string& text)
+void HardwareParts::DisplayPartMidiChannelText(int32_t part, const std::string& text)
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
-    SendPartScreen(BuildFieldsPayload(kPartSettingScreen, {{1, "Midi Ch."}, {2, text}}, false),
+    SendPartScreen(OutputHWManager::BuildFieldsPayload(kPartSettingScreen, {{1, "Midi Ch."}, {2, text}},
+                                                       /*endMark=*/false),
                    "Editing part " + std::to_string(part));
 }
 
-void OutputHWManager::DisplayRemovePartPrompt()
+void HardwareParts::DisplayRemovePartPrompt()
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
-    SendPartScreen(BuildFieldsPayload(26, {{1, "Remove Part 2 ?"}, {3, Byte(10)}}, false), "");
+    SendPartScreen(
+        OutputHWManager::BuildFieldsPayload(26, {{1, "Remove Part 2 ?"}, {3, Byte(10)}}, /*endMark=*/false),
+        "");
 }
 
-void OutputHWManager::DisplaySplitPoint(int32_t note, bool on)
+void HardwareParts::DisplaySplitPoint(int32_t note, bool on)
 {
     // The screen tree shows the split point on its own screens.
-    if (mScreenTree != nullptr)
+    if (mDisplay.HasScreenTree())
         return;
     const std::string text = on ? MidiNoteName(note) : "Off";
-    if (IsDorvelZiderivid3())
-        SetHardwareDisplay(
-            BuildFieldsPayload(kMessageScreen, {{1, "Split Point : " + text}, {2, ""}, {3, Byte(0)}}, false),
+    if (mDisplay.IsDorvelZiderivid3())
+        mDisplay.SetHardwareDisplay(
+            OutputHWManager::BuildFieldsPayload(
+                kMessageScreen, {{1, "Split Point : " + text}, {2, ""}, {3, Byte(0)}}, /*endMark=*/false),
             true);
     else
-        SetHardwareDisplay("Split Point:\n" + text, true);
+        mDisplay.SetHardwareDisplay("Split Point:\n" + text, /*remember=*/true);
 }
 
-void OutputHWManager::DisplaySplitPointSetting()
+void HardwareParts::DisplaySplitPointSetting()
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
-    SetHardwareDisplay(BuildFieldsPayload(18,
-                                          {{1, "Split point setting"},
-                                           {2, "Press a key to set split\nOr release button to edit"}},
-                                          false),
-                       true);
+    mDisplay.SetHardwareDisplay(
+        OutputHWManager::BuildFieldsPayload(
+            18, {{1, "Split point setting"}, {2, "Press a key to set split\nOr release button to edit"}},
+            /*endMark=*/false),
+        /*remember=*/true);
 }
 
-void OutputHWManager::DisplayMessage(const std::string& line1, const std::string& line2, uint8_t code)
+void HardwareParts::DisplayMessage(const std::string& line1, const std::string& line2, uint8_t code)
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
-    SetHardwareDisplay(BuildFieldsPayload(kMessageScreen, {{1, line1}, {2, line2}, {3, Byte(code)}}, false),
-                       true);
+    mDisplay.SetHardwareDisplay(OutputHWManager::BuildFieldsPayload(kMessageScreen,
+                                                                    {{1, line1}, {2, line2}, {3, Byte(code)}},
+                                                                    /*endMark=*/false),
+                                /*remember=*/true);
 }
 
-void OutputHWManager::SetHardwareScreenButtonLEDState(int32_t button, int32_t state)
+void HardwareParts::SetHardwareScreenButtonLEDState(int32_t button, int32_t state)
 {
     if (button < 0 || button > 3)
         return;
@@ -329,25 +337,25 @@ void OutputHWManager::SetHardwareScreenButtonLEDState(int32_t button, int32_t st
                                          ParamValue(static_cast<float>(std::clamp(state, 0, 3)) * 0.25f));
 }
 
-void OutputHWManager::HandleScreenButton(int32_t button, bool pressed)
+void HardwareParts::HandleScreenButton(int32_t button, bool pressed)
 {
-    if (mControllerBrowser != nullptr)
+    if (mDisplay.GetControllerBrowser() != nullptr)
     {
         ControllerEvent event;
         event.kind = ControllerEvent::kButton;
         event.number = button;
         event.pressed = pressed;
-        if (SysexComponent::DispatchEvent(*mControllerBrowser, event))
+        if (SysexComponent::DispatchEvent(*mDisplay.GetControllerBrowser(), event))
             return;
     }
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
-    if (mScreenTree == nullptr)
+    if (!mDisplay.HasScreenTree())
     {
-        mDrw3Browser->GetCurrentState().OnScreenButton(button, pressed);
+        mDisplay.GetDrw3Browser().GetCurrentState().OnScreenButton(button, pressed);
         // The buttons line follows what the press did.
-        mDrw3Browser->GetCurrentState().Update();
-        SendScreen(mScreenPayload, mTitlePayload, BuildScreenButtonsPayload(mScreenButtons));
+        mDisplay.GetDrw3Browser().GetCurrentState().Update();
+        mDisplay.ResendScreen(OutputHWManager::BuildScreenButtonsPayload(mScreenButtons));
     }
     if (button < 0 || button > 3)
         return;
@@ -355,9 +363,9 @@ void OutputHWManager::HandleScreenButton(int32_t button, bool pressed)
     SetHardwareScreenButtonLEDState(button, pressed && led != 0 ? 2 : led);
 }
 
-void OutputHWManager::UpdatePartLEDState()
+void HardwareParts::UpdatePartLEDState()
 {
-    if (!IsDorvelZiderivid3())
+    if (!mDisplay.IsDorvelZiderivid3())
         return;
     const std::optional<uint32_t> id = FindInternal("HardwarePartLEDControl");
     if (!id)
@@ -373,7 +381,7 @@ void OutputHWManager::UpdatePartLEDState()
     int32_t state = 0;
     PresetManager* presets = mController->GetPresetManager();
     // A part operation: 4 + the part being added, which is none here.
-    if (mScreenTree == nullptr && mDrw3Browser->GetCurrentState().IsEditingParts())
+    if (!mDisplay.HasScreenTree() && mDisplay.GetDrw3Browser().GetCurrentState().IsEditingParts())
     {
         state = 4;
     }
@@ -389,9 +397,9 @@ void OutputHWManager::UpdatePartLEDState()
                                          ParamValue(static_cast<float>(state) / kPartLedStates));
 }
 
-void OutputHWManager::UpdatePresetModifiedLed(bool pressed)
+void HardwareParts::UpdatePresetModifiedLed(bool pressed)
 {
-    if (!IsDorvel3())
+    if (!mDisplay.IsDorvel3())
         return;
     const std::optional<uint32_t> id = FindInternal("HardwareSaveLEDControl");
     if (!id)
@@ -400,18 +408,18 @@ void OutputHWManager::UpdatePresetModifiedLed(bool pressed)
     PresetManager* presets = mController->GetPresetManager();
     if (presets != nullptr && presets->CanSaveOverPreset(presets->GetCurrentPreset().id) &&
         presets->IsCurrentPresetModified())
-        value = pressed ? 1.0f : (mPresetModified ? 0.5f : 0.0f);
+        value = pressed ? 1.0f : (mDisplay.IsPresetModified() ? 0.5f : 0.0f);
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
 }
 
-void OutputHWManager::UpdateUndoRedoLed(bool undo, bool pressed)
+void HardwareParts::UpdateUndoRedoLed(bool undo, bool pressed)
 {
     const UndoSystem& history = mController->GetUndo().GetUndoSystem();
     const bool possible = undo ? history.CanUndo() : history.CanRedo();
     WriteUndoRedoLed(!undo, possible ? (pressed ? 2 : 1) : 0);
 }
 
-void OutputHWManager::WriteUndoRedoLed(bool redo, int32_t state)
+void HardwareParts::WriteUndoRedoLed(bool redo, int32_t state)
 {
     const std::optional<uint32_t> id =
         FindInternal(redo ? "HardwareRedoLEDControl" : "HardwareUndoLEDControl");
@@ -425,7 +433,7 @@ void OutputHWManager::WriteUndoRedoLed(bool redo, int32_t state)
     mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(value));
 }
 
-void OutputHWManager::SendSoftConnect(bool active)
+void HardwareParts::SendSoftConnect(bool active)
 {
     BRENVIK_LOG("controllers", kLogDebug, "active=", active ? 1 : 0);
     const auto& names = InternalParamIds::GetReservedInternalNames();
@@ -440,22 +448,124 @@ void OutputHWManager::SendSoftConnect(bool active)
         output->SendSoftDisconnectIfSilent();
 }
 
-void OutputHWManager::OnSoftConnect()
+void HardwareParts::OnSoftConnect()
 {
     BRENVIK_LOG("controllers", kLogDebug, "Received soft connect event");
     SendSoftConnect(true);
-    if (mControllerBrowser != nullptr)
+    if (mDisplay.GetControllerBrowser() != nullptr)
     {
         ControllerEvent event;
         event.kind = ControllerEvent::kSoftConnect;
-        SysexComponent::DispatchEvent(*mControllerBrowser, event);
+        SysexComponent::DispatchEvent(*mDisplay.GetControllerBrowser(), event);
     }
 }
 
-void OutputHWManager::ResetSabrel3Display()
+void HardwareParts::ResetSabrel3Display()
 {
-    if (IsSabrel3())
-        SetHardwareDisplay("_Q", true);
+    if (mDisplay.IsSabrel3())
+        mDisplay.SetHardwareDisplay("_Q", /*remember=*/true);
+}
+
+namespace
+{
+
+// A float parameter's value; data is logged and counts as absent.
+std::optional<float> FloatOf(const ParamValue& value)
+{
+    if (value.IsFloat())
+        return value.GetFloat();
+    BRENVIK_LOG("internal", kLogError, "GetFloat called on a ParamValue containing data.");
+    return std::nullopt;
+}
+
+} // namespace
+
+void HardwareParts::SetSplitShortcut(bool pressed)
+{
+    if (const std::optional<uint32_t> id = FindInternal("SplitPointMode"))
+        mController->SetParamValueFromSource(ParamSource::kController, *id,
+                                             ParamValue(pressed ? 1.0f : 0.0f));
+}
+
+void HardwareParts::SetPartShortcut(int32_t part, bool pressed)
+{
+    if (!mDisplay.IsDorvel3())
+        return;
+    if (const std::optional<uint32_t> id = FindInternal("ControlPartShortcuts"))
+        mController->SetParamValueFromSource(ParamSource::kController, *id,
+                                             ParamValue(pressed ? 1.0f : 0.0f));
+    mPartShortcutHeld = pressed;
+    if (part == 0 || part == 1)
+        mShortcutPart = part;
+    UpdatePartShortcutLeds();
+}
+
+void HardwareParts::ShowPartTransposeOrOctave(int32_t part, const std::string& valueText, bool transpose,
+                                              int32_t value)
+{
+    if (mDisplay.HasScreenTree())
+    {
+        // The tree shows the change on its own screens.
+        (void)value;
+        UpdatePartShortcutLeds();
+        return;
+    }
+    mDisplay.SetHardwareDisplay("Part " + std::to_string(part) + (transpose ? " Transp" : " Oct") + ":\n" +
+                                    valueText,
+                                /*remember=*/true);
+}
+
+void HardwareParts::UpdatePartShortcutLeds()
+{
+    if (!mDisplay.IsDorvel3())
+        return;
+    const std::optional<uint32_t> id = FindInternal("ControlPartShortcuts");
+    if (!id)
+        return;
+    const std::optional<float> held = FloatOf(mController->GetParameters().GetParamInterface(*id).GetValue());
+    if (!held || *held <= 0.5f)
+        return;
+    const bool second = mShortcutPart != 0;
+    const char* octave = second ? "Slot2_TransposeOctave" : "Slot1_TransposeOctave";
+    const char* transpose = second ? "Slot2_Transpose" : "Slot1_Transpose";
+    SetPartShortcutLed(octave, "HWOctaveMinusLEDColor");
+    SetPartShortcutLed(octave, "HWOctavePlusLEDColor");
+    SetPartShortcutLed(transpose, "HWTransposeMinusLEDColor");
+    SetPartShortcutLed(transpose, "HWTransposePlusLEDColor");
+}
+
+void HardwareParts::SetPartShortcutLed(std::string_view source, std::string_view led)
+{
+    const std::optional<uint32_t> ledId = FindInternal(led);
+    if (!ledId)
+        return;
+    const bool up = led == "HWOctavePlusLEDColor" || led == "HWTransposePlusLEDColor";
+    bool lit = false;
+    if (const std::optional<uint32_t> sourceId = FindInternal(source))
+    {
+        const ItemList* items = mController->GetParamDescriptorById(*sourceId).mItemList;
+        const std::vector<std::string> noItems;
+        const std::vector<std::string>& names = items != nullptr ? items->mNames : noItems;
+        const auto count = static_cast<int32_t>(names.size());
+        const float value =
+            FloatOf(mController->GetParameters().GetParamInterface(*sourceId).GetValue()).value_or(0.0f);
+        int32_t current = 0;
+        if (count > 0 && std::isfinite(value))
+            current =
+                std::clamp(static_cast<int32_t>(std::clamp(value * static_cast<float>(count), -1.0f, 1e6f)),
+                           0, count - 1);
+        const auto zero = std::find(names.begin(), names.end(), "0");
+        if (zero != names.end())
+        {
+            const auto zeroIndex = static_cast<int32_t>(zero - names.begin());
+            lit = up ? current > zeroIndex : current < zeroIndex;
+        }
+    }
+    const uint32_t ledItems = mController->GetParameters().GetParamInterface(*ledId).GetItemCount();
+    const float ledValue =
+        ledItems > 0 ? static_cast<float>((lit ? 2 : 0) + mShortcutPart) / static_cast<float>(ledItems)
+                     : 0.0f;
+    mController->SetParamValueFromSource(ParamSource::kController, *ledId, ParamValue(ledValue));
 }
 
 } // namespace Brenvik::WrapperLib
