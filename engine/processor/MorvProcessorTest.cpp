@@ -66,7 +66,9 @@ TEST(MorvProcessorTest, EveryEngineIdHasItsGoldenName)
             << id << ": run the morv_generate_contents target after an engine change";
         EXPECT_EQ(reported, id);
         if (id >= kFirstOwnParamId && id < kFirstOwnParamId + kOwnParamCount)
+        {
             EXPECT_EQ(OwnParamId(description.name), id) << description.name;
+        }
     }
 
     const std::pair<uint32_t, const char*> anchors[] = {

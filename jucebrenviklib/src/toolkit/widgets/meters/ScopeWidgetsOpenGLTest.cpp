@@ -265,8 +265,10 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheSpectrumDrawsItsGridAndCurveInTheOpenGLP
                            frame.getPixelAt(static_cast<int>(thinX) + 1, thinRow).getGreen()),
                   150);
         if (test.flip)
+        {
             EXPECT_GT(frame.getPixelAt(peakX, peakRow / 2).getRed(), 150)
                 << "the fill above the hanging curve";
+        }
     }
 }
 
