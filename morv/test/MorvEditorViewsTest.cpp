@@ -355,8 +355,12 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
         rig.ToggleBrowser();
         const juce::Image panels = rig.frame;
         for (const juce::Rectangle<int>& track : kSpreadTracks)
+        {
             if (std::string(road.to) == "Init")
+            {
                 EXPECT_LE(StretchWidth(panels, track), 12) << "the spread of another preset stays";
+            }
+        }
 
         rig.host.CloseEditor();
         rig.Open();
