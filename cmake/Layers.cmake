@@ -63,6 +63,22 @@ function(morv_sort_by_layer prefix)
   endforeach()
 endfunction()
 
+# morv_collect_layer_sources(<prefix> <folder> [EXCLUDE <regexes...>])
+# Sets <prefix>_SOURCES and <prefix>_TESTS to every source below <folder> of
+# the calling folder, however deep: the library sources and the *Test.cpp
+# files. A file whose path matches an EXCLUDE regex builds elsewhere. Each
+# lands in the library of the layer folder it lies in (morv_sort_by_layer).
+macro(morv_collect_layer_sources prefix folder)
+  cmake_parse_arguments(_collect "" "" "EXCLUDE" ${ARGN})
+  file(GLOB_RECURSE ${prefix}_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  foreach(_collect_regex IN LISTS _collect_EXCLUDE)
+    list(FILTER ${prefix}_SOURCES EXCLUDE REGEX "${_collect_regex}")
+  endforeach()
+  set(${prefix}_TESTS ${${prefix}_SOURCES})
+  list(FILTER ${prefix}_TESTS INCLUDE REGEX "Test\\.cpp$")
+  list(FILTER ${prefix}_SOURCES EXCLUDE REGEX "(Test|Bench)\\.cpp$")
+endmacro()
+
 # morv_check_layer_links()
 # A layer library links only libraries outside the layers or layers below
 # it: an upward link fails the configuration.

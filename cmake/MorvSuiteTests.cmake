@@ -59,6 +59,9 @@ foreach(line IN LISTS lines)
   endif()
 endforeach()
 
+# Each entry carries its program's name as its label: ctest -L core_tests
+# runs one program's entries.
+get_filename_component(program "${EXECUTABLE}" NAME)
 get_filename_component(machine_data "${CTEST_FILE}" DIRECTORY)
 set(machine_data "${machine_data}/machine-data")
 set(script "")
@@ -70,7 +73,8 @@ macro(add_entry name filter)
   string(MD5 folder "${name}")
   string(SUBSTRING "${folder}" 0 16 folder)
   string(APPEND script "add_test([==[${name}]==] ${own_display}[==[${EXECUTABLE}]==] [==[--gtest_filter=${filter}]==])\n"
-         "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[XDG_DATA_DIRS=${machine_data}/${folder}]==])\n")
+         "set_tests_properties([==[${name}]==] PROPERTIES ENVIRONMENT [==[XDG_DATA_DIRS=${machine_data}/${folder}]==]"
+         " LABELS [==[${program}]==])\n")
 endmacro()
 set(group_labels "")
 set(group_filters "")

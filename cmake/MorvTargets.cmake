@@ -89,7 +89,11 @@ function(morv_add_tests name)
   # The sanitizers' records of each checked operation hold pointers: a
   # position-independent program relocates millions of them at every start,
   # a large share of a short suite's process. The libraries stay PIC.
-  target_link_options(${name} PRIVATE -no-pie)
+  # ThreadSanitizer maps its shadow memory around a position-independent
+  # program.
+  if(NOT MORV_TSAN)
+    target_link_options(${name} PRIVATE -no-pie)
+  endif()
   if(MORV_PCH)
     if(ARG_JUCE_GUI)
       target_precompile_headers(${name} REUSE_FROM morv_test_juce_pch)

@@ -2,7 +2,13 @@
 folder (Ardour's plug-in cache and configuration and the plug-in's user
 folders stay there), the built bundle scanned by Ardour's VST 3 scanner, the
 notes script in Ardour's script folder, and runs of Ardour's headless tools
-with a time limit, pinned to the cores builds and tests use."""
+with a time limit, pinned to the cores the environment gives.
+
+  MORV_CORES    the cores Ardour and its tools run on (a taskset list,
+                "4-7"); unset, the cores this script may run on
+                (taskset -c 4-7 scripts/ardour-checks ... pins both)
+  MORV_DISPLAY  the display number the GUI checks' X servers take, one
+                at a time (":57"); unset, each server picks a free one"""
 import os
 import resource
 import shutil
@@ -13,8 +19,7 @@ import time
 
 ARDOUR_LIBS = '/usr/lib/ardour7'
 HERE = os.path.dirname(os.path.abspath(__file__))
-# Cores 12 to 14 are kept for benchmarks.
-CORES = '0-11'
+CORES = os.environ.get('MORV_CORES') or ','.join(str(core) for core in sorted(os.sched_getaffinity(0)))
 
 
 class Hung(Exception):
@@ -38,9 +43,10 @@ def bundle_of(path):
 
 def fixture_of(path, name):
     """A fixture bundle of the build folder path (built with the tests),
-    None when path is a bundle or the fixture was not built."""
+    None when path is a bundle or the fixture's module was not built."""
     bundle = os.path.join(os.path.abspath(path), 'fixtures', name)
-    return bundle if os.path.isdir(bundle) else None
+    module = os.path.join(bundle, 'Contents', os.uname().machine + '-linux', name[:-len('.vst3')] + '.so')
+    return bundle if os.path.isfile(module) else None
 
 
 class Home:
@@ -140,7 +146,11 @@ class Gui:
         with open(os.path.join(config, 'config'), 'w') as f:
             f.write(ENGINE_CONFIG)
         read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write_end), '-screen', '0', '1600x1000x24',
+        # The server writes its display number once it listens: the one
+        # asked for, else the first free one.
+        asked = os.environ.get('MORV_DISPLAY', '').strip()
+        self.xvfb = subprocess.Popen(['Xvfb'] + ([':' + asked.lstrip(':')] if asked else []) +
+                                     ['-displayfd', str(write_end), '-screen', '0', '1600x1000x24',
                                       '-nolisten', 'tcp', '+extension', 'GLX'], pass_fds=[write_end])
         os.close(write_end)
         number = b''
@@ -150,6 +160,9 @@ class Gui:
                 break
             number += byte
         os.close(read_end)
+        if not number.strip():
+            self.xvfb.wait()
+            sys.exit('Xvfb did not start' + (' on display :%s (is it taken?)' % asked.lstrip(':') if asked else ''))
         self.display = ':' + number.decode().strip()
         self.env = dict(home.env, DISPLAY=self.display)
         self.wm = subprocess.Popen(['openbox'], env=self.env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)

@@ -5,6 +5,16 @@
 #include <cstdlib>
 #include <new>
 
+// ThreadSanitizer's runtime defines the global operator new itself: there the
+// allocations are counted through its malloc hook instead.
+#if defined(__SANITIZE_THREAD__)
+#define MORV_COUNT_THROUGH_HOOK 1
+#elif defined(__has_feature)
+#if __has_feature(thread_sanitizer)
+#define MORV_COUNT_THROUGH_HOOK 1
+#endif
+#endif
+
 namespace
 {
 
@@ -12,6 +22,32 @@ namespace
 // runs there, while the logger's and other tests' threads allocate freely.
 thread_local bool tCounting = false;
 std::atomic<long> gAllocations{0};
+
+#if defined(MORV_COUNT_THROUGH_HOOK)
+extern "C" int __sanitizer_install_malloc_and_free_hooks(void (*mallocHook)(const volatile void*,
+                                                                            std::size_t),
+                                                         void (*freeHook)(const volatile void*));
+
+void CountHookedAllocation(const volatile void*, std::size_t)
+{
+    if (tCounting)
+        gAllocations.fetch_add(1, std::memory_order_relaxed);
+}
+
+void IgnoreHookedFree(const volatile void*)
+{
+}
+
+// Once per process: the runtime has few hook slots.
+void InstallCountingHook()
+{
+    [[maybe_unused]] static const int installed =
+        __sanitizer_install_malloc_and_free_hooks(&CountHookedAllocation, &IgnoreHookedFree);
+}
+#else
+void InstallCountingHook()
+{
+}
 
 void* CountedAllocate(std::size_t size, std::size_t alignment)
 {
@@ -25,6 +61,7 @@ void* CountedAllocate(std::size_t size, std::size_t alignment)
         throw std::bad_alloc();
     return memory;
 }
+#endif
 
 } // namespace
 
@@ -33,6 +70,7 @@ namespace Brenvik::testing
 
 void StartCountingAllocations()
 {
+    InstallCountingHook();
     gAllocations = 0;
     tCounting = true;
 }
@@ -45,6 +83,7 @@ long StopCountingAllocations()
 
 void SwitchAllocationCounting(bool counting)
 {
+    InstallCountingHook();
     tCounting = counting;
 }
 
@@ -60,6 +99,7 @@ void ResetAllocationCount()
 
 } // namespace Brenvik::testing
 
+#if !defined(MORV_COUNT_THROUGH_HOOK)
 [[gnu::noinline]] void* operator new(std::size_t size)
 {
     return CountedAllocate(size, alignof(std::max_align_t));
@@ -119,3 +159,4 @@ void ResetAllocationCount()
 {
     std::free(memory);
 }
+#endif

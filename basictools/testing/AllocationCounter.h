@@ -2,8 +2,9 @@
 
 // Counts heap allocations while a test renders. Linking the library that
 // holds this (allocation_counter) replaces the global operator new of the
-// test binary and of the libraries it loads; it counts only the allocations of
-// the thread that switched it on, while on.
+// test binary and of the libraries it loads (under ThreadSanitizer, whose
+// runtime holds operator new, it counts through the runtime's malloc hook);
+// it counts only the allocations of the thread that switched it on, while on.
 
 namespace Brenvik::testing
 {

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <iterator>
 
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 
@@ -117,7 +118,7 @@ TEST(PresetBrowserControllerBanksTest, ABankOfAnotherInstrumentKeepsItsRow)
 }
 
 // The host's call only starts the deletion: with the database held by
-// another program it returns while every file is still there, and once the
+// another program it returns at once, while every file is still there, and once the
 // file is free the bank goes whole and nothing else does. Closed before
 // that, the plug-in leaves the bank as it was.
 TEST(PresetBrowserControllerBanksTest, ADeletionRunsOffTheCallersThreadAndEndsWithTheRightListing)
@@ -132,7 +133,12 @@ TEST(PresetBrowserControllerBanksTest, ADeletionRunsOffTheCallersThreadAndEndsWi
     {
         testing::SqliteShellSession other(rig.database);
         other.Run("BEGIN EXCLUSIVE;");
+        const auto called = std::chrono::steady_clock::now();
         ASSERT_TRUE(rig.controller->DeleteBank("Big")) << closeFirst;
+        // Far above what starting a task takes: a call that waits for the
+        // database, or for anything else, does not return within it.
+        EXPECT_LT(std::chrono::steady_clock::now() - called, testing::kEventWait)
+            << "the call waited instead of starting the deletion";
         EXPECT_EQ(rig.FilesIn("Big"), kPresets) << closeFirst;
         const std::shared_ptr<BankArchiveTask> task = rig.controller->FollowBankDeletion();
         ASSERT_NE(task, nullptr);

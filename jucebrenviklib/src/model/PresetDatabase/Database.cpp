@@ -415,10 +415,15 @@ bool Database::TrackRowChanges()
 
 void Database::HookDefaultConnection()
 {
-    const std::lock_guard<std::mutex> lock(mRowChangesMutex);
-    if (!mTrackingRows || mDefaultConnection == nullptr)
-        return;
+    {
+        const std::lock_guard<std::mutex> lock(mRowChangesMutex);
+        if (!mTrackingRows || mDefaultConnection == nullptr)
+            return;
+    }
+    // Not under our lock: SQLite takes the connection's own here, and holds
+    // it while a statement runs, during which OnRowChange takes ours.
     mApi->updateHook(mDefaultConnection, &Database::OnRowChange, this);
+    const std::lock_guard<std::mutex> lock(mRowChangesMutex);
     // What the connection before wrote is not known row by row.
     mRowChanges = {};
     mTrackedRowCount = 0;

@@ -42,8 +42,9 @@ bool NKSHostNotifier::HostHasVendorCallbacks(WrapperLib::Vst2::Effect* effect,
 {
     if (callback == nullptr)
         return false;
+    // A host's canDo answers 1 for yes, -1 for no and 0 when it does not know.
     return callback(effect, WrapperLib::Vst2::audioMasterCanDo, 0, 0,
-                    const_cast<char*>(kVendorCallbacksCapability), 0.0f) != 0;
+                    const_cast<char*>(kVendorCallbacksCapability), 0.0f) > 0;
 }
 
 bool NKSHostNotifier::SendVendorMessage(uint16_t operation, const void* data, uint32_t size)

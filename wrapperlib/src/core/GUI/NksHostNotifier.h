@@ -68,6 +68,10 @@ public:
     bool ConsumeViewChange();
     bool IsViewChangePending() const { return mViewChangePending; }
 
+    // An NKS host is there: the VST 3 context's sink, or a VST 2 host that
+    // answers the capability query.
+    bool IsHostAttached() const { return mSink != nullptr || HostHasVendorCallbacks(mEffect, mHostCallback); }
+
     // Whether the VST 2 host answers the NKS capability query.
     static bool HostHasVendorCallbacks(WrapperLib::Vst2::Effect* effect,
                                        WrapperLib::Vst2::HostCallback callback);

@@ -16,7 +16,8 @@ namespace
 // capability and the sends as told.
 struct FakeHost
 {
-    static inline bool sAnswersCapability = true;
+    // The host's answer to the NKS capability query: 1 yes, -1 no, 0 unknown.
+    static inline Vst2::VstIntPtr sCapabilityAnswer = 1;
     static inline Vst2::VstIntPtr sSendAnswer = 1;
     static inline std::vector<std::pair<int32_t, std::vector<uint8_t>>> sSent;
 
@@ -24,8 +25,9 @@ struct FakeHost
                                     Vst2::VstIntPtr value, void* ptr, float)
     {
         if (opcode == Vst2::audioMasterCanDo)
-            return sAnswersCapability &&
-                   std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0;
+            return std::strcmp(static_cast<const char*>(ptr), "NIMKPIVendorSpecificCallbacks") == 0
+                       ? sCapabilityAnswer
+                       : 0;
         if (opcode == Vst2::audioMasterVendorSpecific)
         {
             const auto* bytes = static_cast<const uint8_t*>(ptr);
@@ -58,7 +60,7 @@ class NksHostNotifierTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        FakeHost::sAnswersCapability = true;
+        FakeHost::sCapabilityAnswer = 1;
         FakeHost::sSendAnswer = 1;
         FakeHost::sSent.clear();
         mEffect.flags = Vst2::kFlagsHasEditor;
@@ -91,9 +93,15 @@ TEST_F(NksHostNotifierTest, SendsThroughTheHostOnlyWhenItSpeaksNksAndAnswersOne)
     EXPECT_FALSE(mNotifier.SendOp20(1, 2));
 
     FakeHost::sSent.clear();
-    FakeHost::sAnswersCapability = false;
-    EXPECT_FALSE(mNotifier.SendOp20(1, 2));
-    FakeHost::sAnswersCapability = true;
+    // A host that does not know, or says no, takes nothing.
+    for (const Vst2::VstIntPtr answer : {0, -1})
+    {
+        FakeHost::sCapabilityAnswer = answer;
+        EXPECT_FALSE(mNotifier.SendOp20(1, 2)) << answer;
+        EXPECT_FALSE(mNotifier.IsHostAttached()) << answer;
+    }
+    FakeHost::sCapabilityAnswer = 1;
+    EXPECT_TRUE(mNotifier.IsHostAttached());
     mEffect.flags = 0;
     EXPECT_FALSE(mNotifier.SendOp20(1, 2));
     EXPECT_TRUE(FakeHost::sSent.empty());

@@ -180,6 +180,8 @@ public:
                   {
                       controller.process(block.data);
                       mSounding = !block.IsSilent();
+                      // Read here, on the thread that writes it.
+                      mFadeKind = controller.GetEngineSwitch().GetTransitionState().fadeKind[0];
                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
                   }
               })
@@ -195,10 +197,13 @@ public:
             mThread.join();
     }
     bool Sounding() const { return mSounding; }
+    // Slot 0's fade after the last block.
+    int32_t FadeKind() const { return mFadeKind; }
 
 private:
     std::atomic<bool> mStop{false};
     std::atomic<bool> mSounding{false};
+    std::atomic<int32_t> mFadeKind{EngineTransitionState::kFadeNone};
     std::thread mThread;
 };
 
@@ -971,8 +976,7 @@ TEST(BaseControllerProcessTest, AChangeRightAfterAnotherLetsTheEarlierSoundBackW
                 [&]
                 {
                     return engineValue() == 0.75f && audio.Sounding() &&
-                           controller.GetEngineSwitch().GetTransitionState().fadeKind[0] ==
-                               EngineTransitionState::kFadeNone;
+                           audio.FadeKind() == EngineTransitionState::kFadeNone;
                 }))
                 << "the earlier sound is back at full level while the newer change is open";
             controller.GetEngineHost().PushParamDataToProcessor(volume, ParamValue(0.25f));

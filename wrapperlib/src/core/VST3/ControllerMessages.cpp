@@ -237,11 +237,8 @@ void ControllerMessages::CheckSampleRate(double rate)
 {
     if (rate < mMinSampleRate || rate > mMaxSampleRate)
     {
-        if (mSampleRateNoticeArmed)
-        {
-            mSampleRateNoticeArmed = false;
+        if (mSampleRateNoticeArmed.exchange(false))
             PostControllerMessage(kSampleRateNotice, ToCode(ParamSource::kEngine), 0.0f);
-        }
         return;
     }
     mSampleRateNoticeArmed = true;

@@ -129,7 +129,9 @@ public:
 private:
     Links mLinks;
     std::unique_ptr<BaseControllerMessageListener> mListener;
-    bool mSampleRateNoticeArmed = true;
+    // Set by the host's set-up, read by the posted notice on the message
+    // thread.
+    std::atomic<bool> mSampleRateNoticeArmed{true};
     float mMinSampleRate = 44100.0f;
     float mMaxSampleRate = 384000.0f;
     std::atomic<uint8_t> mStorePreviewMode{0};

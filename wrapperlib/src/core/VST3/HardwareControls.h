@@ -131,6 +131,10 @@ public:
     // The NKS keyboard light guide: the key colours a change of the keyboard
     // layout's helpers gives; kInvalidParamId refreshes them all.
     void OnInternalParamChanged(uint32_t id);
+    // A full refresh of the light guide once, 500 ms from now, on the message
+    // thread: an editor made while an NKS host is attached starts it, and
+    // replaces the one an earlier editor started.
+    void StartNKSColorUpdaterTimer();
 
     // Hardware encoders: detents to steps.
     int32_t ScaleEncoderDelta(int32_t delta);
@@ -161,6 +165,8 @@ private:
     bool mActiveFilterCategory = false;
     std::string mMidiControllerName;
     float mEncoderAccumulator = 0.0f;
+    // Counts the refreshes started: only the latest one runs.
+    uint32_t mNKSColorUpdates = 0;
     std::function<void(const std::string&)> mAnnouncer;
     std::function<void(const std::string&)> mEditorMessageSink;
     KeyboardPortLock mPortLock{mController, *this};

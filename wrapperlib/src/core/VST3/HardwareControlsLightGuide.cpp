@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/ControllerTasks.h"
 #include "wrapperlib/src/core/VST3/HardwareControls.h"
 
 namespace Brenvik::WrapperLib
@@ -14,6 +15,7 @@ namespace
 {
 
 constexpr int32_t kNoteCount = 128;
+constexpr int kNKSColorUpdateDelayMs = 500;
 // Key colour codes of the NKS light guide.
 constexpr uint8_t kZoneLow = 1;
 constexpr uint8_t kZoneHigh = 6;
@@ -41,6 +43,19 @@ struct LightGuideIndexes
 };
 
 } // namespace
+
+void HardwareControls::StartNKSColorUpdaterTimer()
+{
+    const uint32_t started = ++mNKSColorUpdates;
+    mController.GetTasks().ScheduleControllerTask(kNKSColorUpdateDelayMs, "NKSColorUpdaterTimer",
+                                                  [started](BaseController& controller)
+                                                  {
+                                                      HardwareControls& hardware =
+                                                          controller.GetHardwareControls();
+                                                      if (hardware.mNKSColorUpdates == started)
+                                                          hardware.OnInternalParamChanged(kInvalidParamId);
+                                                  });
+}
 
 void HardwareControls::OnInternalParamChanged(uint32_t id)
 {

@@ -1,25 +1,31 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <atomic>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include <pluginterfaces/vst/ivsteditcontroller.h>
 
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/ControllerTasks.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
 #include "wrapperlib/src/core/VST3/fixtures/EditRecorder.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
+#include "wrapperlib/src/core/VST3/fixtures/VendorMessageRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
 namespace
 {
 
+using fixture::NksMessage;
 using fixture::TestController;
 
 constexpr int32_t kReactionsInstrument = 7121;
@@ -83,52 +89,6 @@ const Ids& EnsureInstrument()
     }();
     return ids;
 }
-
-// The host side of the NKS messages: operation and two bytes each.
-struct NksMessage
-{
-    int32_t operation;
-    int32_t a;
-    int32_t b;
-    friend bool operator==(const NksMessage& x, const NksMessage& y)
-    {
-        return x.operation == y.operation && x.a == y.a && x.b == y.b;
-    }
-};
-
-class RecordingSink : public IVendorMessageSink
-{
-public:
-    intptr_t PLUGIN_API OnVendorMessage(int32_t index, intptr_t size, void* data, float) override
-    {
-        EXPECT_EQ(size, 2);
-        const auto* bytes = static_cast<const uint8_t*>(data);
-        messages.push_back({index & 0xFFFF, bytes[0], bytes[1]});
-        return 1;
-    }
-    Steinberg::tresult PLUGIN_API queryInterface(const Steinberg::TUID, void** object) override
-    {
-        *object = nullptr;
-        return Steinberg::kNoInterface;
-    }
-    Steinberg::uint32 PLUGIN_API addRef() override { return 1; }
-    Steinberg::uint32 PLUGIN_API release() override { return 1; }
-
-    // The colour each key shows at the end: later sends replace earlier ones.
-    std::array<int32_t, 128> Colours() const
-    {
-        std::array<int32_t, 128> colours{};
-        colours.fill(-1);
-        for (const NksMessage& message : messages)
-        {
-            if (message.operation == 20)
-                colours.at(static_cast<size_t>(message.a)) = message.b;
-        }
-        return colours;
-    }
-
-    std::vector<NksMessage> messages;
-};
 
 // An editor that records the sizes it is asked to take; nothing else.
 class SizeRecordingEditor final : public IControllerEditor
@@ -212,7 +172,7 @@ protected:
     std::vector<std::string> mSizes;
     Steinberg::IPtr<TestController> mController{new TestController, false};
     fixture::EditRecorder mHandler;
-    RecordingSink mSink;
+    fixture::VendorMessageRecorder mSink;
 };
 
 TEST_F(ControllerReactionsTest, ReactionsOfTheSpecialParameters)
@@ -417,6 +377,31 @@ TEST_F(ControllerReactionsTest, LightGuideSendsNothingOutsideItsRules)
     Store(ids.splitMode, 1.0f);
     Change(ids.splitPoint, 0.25f, kEditor);
     EXPECT_EQ(mSink.Colours(), ColoursOf(1, {{32, 127, 6}}));
+}
+
+// The full refresh an editor starts comes once, 500 ms later, and a later
+// start replaces a pending one: only the latest runs.
+TEST_F(ControllerReactionsTest, ALaterLightGuideRefreshReplacesAPendingOne)
+{
+    Store(ids.firstPlayable, 21.5f / 128.0f); // a refresh colours keys 0 to 20
+    auto settled = std::make_shared<std::atomic<bool>>(false);
+    MessageThread::CallSync(
+        [&]
+        {
+            mSink.messages.clear();
+            mController->GetHardwareControls().StartNKSColorUpdaterTimer();
+            mController->GetHardwareControls().StartNKSColorUpdaterTimer();
+            // Due after both, and after a second turn of a timer that repeats.
+            mController->GetTasks().ScheduleControllerTask(1200, "settle",
+                                                           [settled](BaseController&) { *settled = true; });
+        });
+    ASSERT_TRUE(::Brenvik::testing::WaitFor([&] { return settled->load(); })) << "a delayed task never ran";
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(mSink.messages.size(), 21u);
+            EXPECT_EQ(mSink.Colours(), ColoursOf(-1, {{0, 20, 17}}));
+        });
 }
 
 } // namespace

@@ -34,7 +34,7 @@ namespace Brenvik::WrapperLib
 // The controller's editor: the host's view, the tree built from the view
 // XML, the instrument views of the secondary slots and the editor's message
 // popup. The editor side implements it and installs it in the controller
-// (BaseController::InstallEditor); a controller without one has no editor,
+// (EditorLink::InstallEditor); a controller without one has no editor,
 // while its parameters, state and rendering work as ever. Message thread.
 class IControllerEditor
 {

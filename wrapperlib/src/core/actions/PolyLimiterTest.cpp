@@ -16,7 +16,7 @@ namespace
 constexpr int32_t kPolyInstrument = 8;
 constexpr uint32_t kTrelm = 8;
 constexpr uint32_t kHalvec = 60;
-constexpr uint32_t kUnlisted = 13;
+constexpr uint32_t kUnlistedInstrument = 13;
 
 void EnsurePolyInstrument()
 {
@@ -201,7 +201,7 @@ TEST(PolyLimiterTest, DisplayFollowsOutputAndSwitch)
 
             // An instrument the element does not list: no cap.
             rig.Set("PolyLimiter", 0.5f);
-            limiter->ApplyConfiguration(kUnlisted, false);
+            limiter->ApplyConfiguration(kUnlistedInstrument, /*multi=*/false);
             EXPECT_EQ(rig.Value("PolyLimiter"), 0.0f);
             rig.Uninstall();
         });

@@ -183,6 +183,9 @@ JucedBaseView* ControllerEditor::CreateEditorView()
         if (treeBuilt)
             ShowTreeInView(*view);
         mController.GetTasks().RunMidiTasks();
+        // The host's keyboard shows the whole layout once the editor is up.
+        if (mController.GetNKSHostNotifier().IsHostAttached())
+            mController.GetHardwareControls().StartNKSColorUpdaterTimer();
     }
     catch (const std::exception& error)
     {

@@ -1,5 +1,8 @@
+#include <array>
 #include <atomic>
+#include <chrono>
 #include <cmath>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -10,8 +13,12 @@
 #include <pthread.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/VST3/ControllerTasks.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
+#include "wrapperlib/src/core/VST3/fixtures/VendorMessageRecorder.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
@@ -248,6 +255,67 @@ TEST(BaseControllerGuiTest, EachViewTellsTheDetectedHostApplication)
         ASSERT_TRUE(item >= 0 && item < static_cast<long>(kHostApplicationCount)) << name << ": " << value;
         EXPECT_EQ(HostApplicationNames[static_cast<size_t>(item)], name);
     }
+}
+
+// An editor made while an NKS host is attached colours the host's whole
+// keyboard once, 500 ms later; one made without an NKS host does not. The
+// contents have no "FirstPlayableNote" and no "Split Point": a full refresh
+// shows every key neutral (16).
+TEST(BaseControllerGuiTest, AnEditorRefreshesTheNksLightGuideWhenAnNksHostIsAttached)
+{
+    GuiProduct product;
+    fixture::VendorMessageRecorder host;
+    auto received = [&]
+    {
+        size_t count = 0;
+        MessageThread::CallSync([&] { count = host.messages.size(); });
+        return count;
+    };
+    // A task due later than any refresh started before it: once it ran, a
+    // refresh that was to come has come.
+    auto settle = [&](int delayMs)
+    {
+        auto ran = std::make_shared<std::atomic<bool>>(false);
+        MessageThread::CallSync(
+            [&]
+            {
+                product.controller->GetTasks().ScheduleControllerTask(
+                    delayMs, "settle", [ran](BaseController&) { *ran = true; });
+            });
+        ASSERT_TRUE(::Brenvik::testing::WaitFor([&] { return ran->load(); })) << "a delayed task never ran";
+    };
+
+    MessageThread::CallSync([&] { product.controller->GetNKSHostNotifier().SetSink(&host); });
+    const auto opened = std::chrono::steady_clock::now();
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(::Brenvik::testing::WaitFor([&] { return received() >= 128; }))
+        << "the light guide was not refreshed: " << received() << " messages";
+    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(500));
+    settle(1200); // a timer that repeats would send again meanwhile
+    MessageThread::CallSync(
+        [&]
+        {
+            std::array<int32_t, 128> neutral{};
+            neutral.fill(16);
+            EXPECT_EQ(host.messages.size(), 128u);
+            EXPECT_EQ(host.Colours(), neutral);
+        });
+    view->release();
+
+    MessageThread::CallSync(
+        [&]
+        {
+            product.controller->GetNKSHostNotifier().SetSink(nullptr);
+            host.messages.clear();
+        });
+    view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    MessageThread::CallSync([&] { product.controller->GetNKSHostNotifier().SetSink(&host); });
+    settle(600);
+    EXPECT_EQ(received(), 0u) << "an editor without an NKS host refreshed the light guide";
+    MessageThread::CallSync([&] { product.controller->GetNKSHostNotifier().SetSink(nullptr); });
+    view->release();
 }
 
 TEST(BaseControllerGuiTest, RemoteCommandsReachTheEditorsNamedWidgets)
