@@ -19,7 +19,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -7,7 +7,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

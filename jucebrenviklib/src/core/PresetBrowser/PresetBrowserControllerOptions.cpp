@@ -7,7 +7,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // Bank lists, characteristics by type, the hardware browsing tree with the
 // favourites and tags, the quick type filter and the previous and next

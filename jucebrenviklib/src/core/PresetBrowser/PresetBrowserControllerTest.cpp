@@ -16,7 +16,7 @@
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

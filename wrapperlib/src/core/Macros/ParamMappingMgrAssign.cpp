@@ -6,7 +6,7 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"

@@ -7,7 +7,7 @@
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/ISamplesManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"

@@ -8,7 +8,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -18,7 +18,7 @@
 #include "wrapperlib/src/core/Midi/DRW3Browser.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -18,9 +18,9 @@
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 

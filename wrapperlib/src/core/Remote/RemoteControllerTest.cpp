@@ -21,7 +21,7 @@
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ValueRig.h"
 #include "wrapperlib/src/core/actions/EngineCache.h"
 #include "wrapperlib/src/model/Params/Preferences.h"

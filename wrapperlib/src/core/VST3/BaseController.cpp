@@ -18,7 +18,7 @@
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/PerformanceStatisticsSink.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 

@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBoxControlled.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"

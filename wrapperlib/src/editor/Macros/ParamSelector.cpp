@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 #include "wrapperlib/src/editor/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"

@@ -16,7 +16,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/LocalPresetComboboxBrowser.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib

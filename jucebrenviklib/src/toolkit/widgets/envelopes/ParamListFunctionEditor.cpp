@@ -9,7 +9,7 @@
 #include "jucebrenviklib/src/model/basics/WidgetRoleLists.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib

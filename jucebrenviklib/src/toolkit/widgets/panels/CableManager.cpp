@@ -23,7 +23,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/CablePins.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib

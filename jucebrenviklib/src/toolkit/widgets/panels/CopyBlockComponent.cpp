@@ -15,7 +15,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
