@@ -219,8 +219,9 @@ TEST(PresetBrowserControllerInfoTest, BrowsingRepeatsItsPrefixOnlyWhenItChanged)
     };
     for (const Step& step : steps)
     {
-        controller.BrowsingTree().SetHardwareBrowserState(step.state);
-        EXPECT_EQ(controller.GetBrowsingDescription(step.item, step.category), step.said) << step.item;
+        controller.Hardware().Tree().SetHardwareBrowserState(step.state);
+        EXPECT_EQ(controller.Hardware().GetBrowsingDescription(step.item, step.category), step.said)
+            << step.item;
     }
 }
 

@@ -148,7 +148,7 @@ void PresetBrowserController::LoadBrowsedPreset()
 
 void PresetBrowserController::BrowseAndLoad(const BrowseDelta& step)
 {
-    mBrowseAccumulator = 0.0f;
+    mHardware.StepRemainder() = 0.0f;
     BrowsePreset(step);
     LoadBrowsedPreset();
 }

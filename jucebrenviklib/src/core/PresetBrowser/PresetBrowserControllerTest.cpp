@@ -561,7 +561,7 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
             names.push_back(row.id.name);
         return std::make_tuple(names, browser.ListState().GetSearchText(), browser.mSelectedBanks,
                                browser.mSelectedTypes, browser.ListState().GetSelectedRows(),
-                               browser.Toolbar().Get(), browser.BrowsingTree().IsHardwareBrowsing());
+                               browser.Toolbar().Get(), browser.Hardware().Tree().IsHardwareBrowsing());
     };
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);

@@ -142,7 +142,7 @@ void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
     }
     browser.FilterPresetList({.refilter = true, .revealCurrent = true});
     if (category == 1)
-        browser.filterTitle = "Genres";
+        browser.Hardware().filterTitle = "Genres";
     manager.SetFilterCategory(category);
 }
 

@@ -153,7 +153,7 @@ void ShowBrowseStepOnDisplay(BaseController& controller, JuceBrenvikLib::PresetB
     if (state.firstText.empty())
         return;
     controller.GetHardwareControls().AnnounceHardwareBrowsing(
-        presets.GetBrowsingDescription(state.firstText, state.secondText));
+        presets.Hardware().GetBrowsingDescription(state.firstText, state.secondText));
     if (OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager())
         hardware->ShowFilterInfo({state.firstText, state.secondText, state.thirdText, state.current});
 }
@@ -198,7 +198,7 @@ void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowse
                         bool previous, uint32_t id, float v)
 {
     if (presets != nullptr)
-        (previous ? presets->previousHeld : presets->nextHeld) = v > 0.0f;
+        (previous ? presets->Hardware().previousHeld : presets->Hardware().nextHeld) = v > 0.0f;
     if (v == 0.0f)
         return;
     AddHardwareUsage(controller, previous ? "Previous" : "Next");
@@ -209,7 +209,7 @@ void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowse
         // with Shift; the button itself goes back up at once.
         const bool filteringMode =
             (controller.GetHardwareControls().GetControllerCapabilities()[0] & kCapabilityFilteringMode) != 0;
-        if (filteringMode && presets != nullptr && presets->shiftHeld)
+        if (filteringMode && presets != nullptr && presets->Hardware().shiftHeld)
             if (BaseParameter* parameter = controller.GetParameters().GetParameter(id))
             {
                 ParamValue released(0.0f);
@@ -223,15 +223,15 @@ void StepHardwarePreset(BaseController& controller, JuceBrenvikLib::PresetBrowse
         presets->SelectPrevious(stayInList);
     else
         presets->SelectNext(stayInList);
-    ShowBrowseStepOnDisplay(controller, *presets, presets->GetBrowsingInfo());
+    ShowBrowseStepOnDisplay(controller, *presets, presets->Hardware().GetBrowsingInfo());
 }
 
 // What hardware browsing shows now (empty outside it); releases Shift.
 JuceBrenvikLib::PresetBrowserController::BrowsingInfo
 TakeCurrentBrowseState(JuceBrenvikLib::PresetBrowserController& presets)
 {
-    presets.shiftHeld = false;
-    return presets.GetBrowsingInfo();
+    presets.Hardware().shiftHeld = false;
+    return presets.Hardware().GetBrowsingInfo();
 }
 
 // Odd values are a snapshot button's press; even ones its release.
@@ -322,7 +322,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
         JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
         BRENVIK_LOG("midi", kLogNotice, "[MidiController] SHIFT ", v);
         if (presets != nullptr)
-            presets->shiftHeld = v != 0.0f;
+            presets->Hardware().shiftHeld = v != 0.0f;
         return true;
     }
     case Control::kTab:
@@ -337,7 +337,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
             AddHardwareUsage(controller, "Pressed", kLabels[index]);
         }
         if (presets != nullptr)
-            presets->tabPressed[static_cast<size_t>(index)] = v > 0.0f;
+            presets->Hardware().tabPressed[static_cast<size_t>(index)] = v > 0.0f;
         return true;
     }
     case Control::kClearFilters:
@@ -358,7 +358,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
             return true;
         JuceBrenvikLib::PresetBrowserController* presets = CompletedBrowser(controller);
         if (v >= 0.5f && presets != nullptr)
-            presets->BrowseBack(false);
+            presets->Hardware().BrowseBack(false);
         return true;
     }
     case Control::kSendValues:
@@ -503,7 +503,7 @@ bool HardwareControls::HandleHardwareControl(uint32_t id, const ParamValue& valu
                             : nullptr;
                     if (mController.GetPresetManager() != nullptr && presets == nullptr)
                         throw std::runtime_error(BaseController::kNoBrowser);
-                    return presets != nullptr && presets->shiftHeld;
+                    return presets != nullptr && presets->Hardware().shiftHeld;
                 }());
             found = Controls().find(swapped);
         }
@@ -797,11 +797,11 @@ void HardwareControls::PassControllerCapabilitiesToBrowser()
     // The browsing switches in the order of their bits, the seventh last.
     static constexpr std::array<uint32_t, 7> kOptionBits{1, 3, 4, 5, 6, 8, 9};
     for (size_t i = 0; i < kOptionBits.size(); ++i)
-        browser->browsingOptions[i] = bit(kOptionBits[i]);
-    browser->filterPanelOptions = {bit(7), bit(8)};
+        browser->Hardware().browsingOptions[i] = bit(kOptionBits[i]);
+    browser->Hardware().filterPanelOptions = {bit(7), bit(8)};
     // A controller that selects its filtering mode starts it from Shift.
     if (bit(1))
-        mController.GetPresetManager()->SetControlParameterA(browser->shiftHeld ? 0.0f : 1.0f);
+        mController.GetPresetManager()->SetControlParameterA(browser->Hardware().shiftHeld ? 0.0f : 1.0f);
 }
 
 void HardwareControls::ShowParameterOnHardware(uint32_t id, int32_t controller, int32_t takeover,

@@ -255,7 +255,7 @@ void HardwareControls::BrowseHardwareFilter(EncoderStep amount, bool clamp)
     if (browser == nullptr)
         return;
     mController.GetPresetManager()->AddUsageEvent("HW", "Browse Filter", 1);
-    const PresetBrowserController::BrowsingInfo info = browser->BrowseStep(ToDelta(amount), clamp);
+    const PresetBrowserController::BrowsingInfo info = browser->Hardware().BrowseStep(ToDelta(amount), clamp);
     OpenLibraryPageIfHidden();
     ShowFilterInfo(mOutputHWManager.get(), info);
 }
@@ -268,8 +268,8 @@ void HardwareControls::ValidateHardwareFilter(bool pressed)
     if (TimeLongPress(mController.GetMessages(), pressed))
         return;
     mController.GetPresetManager()->AddUsageEvent("HW", "Validate Filter", 1);
-    const PresetBrowserController::BrowsingInfo info = browser->BrowseEnter(true);
-    AnnounceHardwareBrowsing(browser->GetBrowsingDescription(info.firstText, info.secondText));
+    const PresetBrowserController::BrowsingInfo info = browser->Hardware().BrowseEnter(true);
+    AnnounceHardwareBrowsing(browser->Hardware().GetBrowsingDescription(info.firstText, info.secondText));
     ShowFilterInfo(mOutputHWManager.get(), info);
 }
 
@@ -298,7 +298,7 @@ void HardwareControls::BrowseHardwarePresets(EncoderStep amount)
     else if (id.instrumentId != 0 && !id.name.empty())
     {
         show();
-        std::string& last = browser.BrowsingTree().LastBrowsingPrefix();
+        std::string& last = browser.Hardware().Tree().LastBrowsingPrefix();
         std::string text = id.name;
         if (last != kBrowsingPresetsPrefix)
         {
@@ -332,7 +332,7 @@ void HardwareControls::LoadHardwareBrowsedPreset(bool pressed)
         return;
     PresetBrowserController& browser = RequireBrowser(*mController.GetPresetManager());
     browser.CompleteInitialization();
-    browser.validateHeld = pressed;
+    browser.Hardware().validateHeld = pressed;
     if (TimeLongPress(mController.GetMessages(), pressed))
         return;
     if (mHardwarePresetLoaded)
@@ -370,7 +370,7 @@ void HardwareControls::ToggleLikeOfHighlightedPreset(bool fromTimer)
     // While a part is browsed only the preset list likes.
     if (browser.Host().GetMultiPartMode() != 0)
     {
-        const PresetBrowserController::BrowsingNode* node = browser.BrowsingTree().Current();
+        const PresetBrowserController::BrowsingNode* node = browser.Hardware().Tree().Current();
         if (node == nullptr || node->kind != PresetBrowserController::kItemsNode)
             return;
     }

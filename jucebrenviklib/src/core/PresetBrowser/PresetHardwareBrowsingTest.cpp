@@ -54,14 +54,14 @@ protected:
             "file_path, time_last_save, mode) VALUES (1, 'a', 51, 1, 1, 1, 1, '/a', '0', 0), "
             "(2, 'b', 51, 1, 2, 1, 2, '/b', '0', 0), (3, 'c', 51, 1, 1, 2, 3, '/c', '0', 0);");
         controller->UpdateSmartFilledControllers(true);
-        controller->BuildBrowsingTree();
+        controller->Hardware().BuildTree();
     }
     // Title and item on the display.
     static std::string Shown(const PresetBrowserController::BrowsingInfo& info)
     {
         return info.secondText + "/" + info.firstText + (info.current ? "*" : "");
     }
-    std::string Shown() const { return Shown(controller->GetBrowsingInfo()); }
+    std::string Shown() const { return Shown(controller->Hardware().GetBrowsingInfo()); }
 
     juce::ScopedJuceInitialiser_GUI juce;
     testing::TempFolder folder;
@@ -72,8 +72,8 @@ protected:
 TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
 {
     EXPECT_EQ(Shown(), "/");
-    controller->StartBrowsing();
-    EXPECT_TRUE(controller->BrowsingTree().IsHardwareBrowsing());
+    controller->Hardware().StartBrowsing();
+    EXPECT_TRUE(controller->Hardware().Tree().IsHardwareBrowsing());
     ASSERT_EQ(controller->sent.size(), 1u);
     EXPECT_EQ(Shown(controller->sent[0]), "Types/Bass");
 
@@ -88,28 +88,28 @@ TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
                           {{0, -0.3f}, "Types/Bass"}, {{0, 0.1f}, "Types/Bass"}, {{0, 0.1f}, "Types/Keys"},
                           {{-1, 0.0f}, "Types/Bass"}};
     for (const Step& step : steps)
-        EXPECT_EQ(Shown(controller->BrowseStep(step.delta, true)), step.shown);
+        EXPECT_EQ(Shown(controller->Hardware().BrowseStep(step.delta, true)), step.shown);
 
     // Entering a type filters by it and titles its subtypes by it.
-    EXPECT_EQ(Shown(controller->BrowseEnter(true)), "Bass/Deep");
+    EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Bass/Deep");
     EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
     EXPECT_EQ(controller->GetRows().size(), 2u);
-    EXPECT_EQ(Shown(controller->BrowseStep({1, 0.0f}, true)), "Bass/Rubber");
+    EXPECT_EQ(Shown(controller->Hardware().BrowseStep({1, 0.0f}, true)), "Bass/Rubber");
 
     // Entering a subtype narrows the list to it; the leaf shows no item.
-    EXPECT_EQ(Shown(controller->BrowseEnter(true)), "Rubber/");
+    EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Rubber/");
     EXPECT_EQ(controller->FilterLists().Subtypes().GetSelection(), (std::set<std::string>{"Rubber"}));
     ASSERT_EQ(controller->GetRows().size(), 1u);
     EXPECT_EQ(controller->GetRows()[0].filePath, "/b");
 
     // Without leaf browsing a step on the leaf goes back to the types,
     // with the filters cleared.
-    EXPECT_EQ(Shown(controller->BrowseStep({1, 0.0f}, true)), "Types/Bass");
+    EXPECT_EQ(Shown(controller->Hardware().BrowseStep({1, 0.0f}, true)), "Types/Bass");
     EXPECT_TRUE(controller->FilterLists().Subtypes().GetSelection().empty());
 
-    const PresetDataId browsed = controller->StopBrowsing(true);
-    EXPECT_FALSE(controller->BrowsingTree().IsHardwareBrowsing());
-    EXPECT_EQ(controller->BrowsingTree().Current(), nullptr);
+    const PresetDataId browsed = controller->Hardware().StopBrowsing();
+    EXPECT_FALSE(controller->Hardware().Tree().IsHardwareBrowsing());
+    EXPECT_EQ(controller->Hardware().Tree().Current(), nullptr);
     EXPECT_EQ(Shown(), "/");
     ASSERT_EQ(controller->sentPresets.size(), 1u);
     EXPECT_EQ(controller->sentPresets[0].name, browsed.name);
@@ -117,13 +117,13 @@ TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
 
 TEST_F(BrowsingWalkTest, ALeafBrowsesThePresetsWhenTheHardwareAsks)
 {
-    controller->browsingOptions[0] = true;
-    controller->StartBrowsing();
-    controller->BrowseEnter(true);
-    EXPECT_EQ(Shown(controller->BrowseEnter(true)), "Deep/a");
+    controller->Hardware().browsingOptions[0] = true;
+    controller->Hardware().StartBrowsing();
+    controller->Hardware().BrowseEnter(true);
+    EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Deep/a");
     ASSERT_EQ(controller->GetRows().size(), 1u);
     // Entering the leaf loads the browsed preset, which then shows as current.
-    controller->BrowseEnter(true);
+    controller->Hardware().BrowseEnter(true);
     EXPECT_EQ(controller->loads, (Names{"/a"}));
     EXPECT_EQ(Shown(), "Deep/a*");
 }
@@ -142,30 +142,30 @@ TEST_F(BrowsingWalkTest, SteppingBackBeforeTheFirstSubtype)
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.option);
-        controller->browsingOptions = {};
+        controller->Hardware().browsingOptions = {};
         if (c.option >= 0)
-            controller->browsingOptions[static_cast<size_t>(c.option)] = true;
-        controller->StartBrowsing();
-        ASSERT_EQ(Shown(controller->BrowseEnter(true)), "Bass/Deep");
-        EXPECT_EQ(Shown(controller->BrowseStep({-1, 0.0f}, true)), c.afterStep);
-        EXPECT_EQ(Shown(controller->BrowseEnter(true)), c.afterEnter);
-        controller->StopBrowsing(false);
+            controller->Hardware().browsingOptions[static_cast<size_t>(c.option)] = true;
+        controller->Hardware().StartBrowsing();
+        ASSERT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Bass/Deep");
+        EXPECT_EQ(Shown(controller->Hardware().BrowseStep({-1, 0.0f}, true)), c.afterStep);
+        EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), c.afterEnter);
+        controller->Hardware().StopBrowsing();
     }
 }
 
 TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
 {
-    controller->BrowseSoundBanks();
-    EXPECT_FALSE(controller->BrowsingTree().IsHardwareBrowsing());
+    controller->Hardware().BrowseSoundBanks();
+    EXPECT_FALSE(controller->Hardware().Tree().IsHardwareBrowsing());
     ASSERT_FALSE(controller->sent.empty());
     EXPECT_EQ(Shown(controller->sent.back()),
               "Sound Banks/" + controller->FilterLists().Banks().GetItemAt(0));
-    EXPECT_EQ(controller->BrowsingTree().Current()->kind, PresetBrowserController::kSoundBanksNode);
+    EXPECT_EQ(controller->Hardware().Tree().Current()->kind, PresetBrowserController::kSoundBanksNode);
 
     // A kind the tree lacks leaves the walk where going back put it.
     controller->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
     const size_t sent = controller->sent.size();
-    controller->SetCurrentFilterCategory(PresetBrowserController::kInstrumentsNode, true);
+    controller->Hardware().SetCurrentFilterCategory(PresetBrowserController::kInstrumentsNode, true);
     EXPECT_EQ(controller->sent.size(), sent);
     EXPECT_EQ(Shown(), "Types/Bass");
     EXPECT_EQ(controller->GetRows().size(), 3u);
@@ -182,28 +182,28 @@ TEST_F(BrowsingWalkTest, BackToTheRootEntersTheFirstListUnlessTheHardwareKeepsIt
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.keeps);
-        controller->hardwareKeepsRootDisplay = c.keeps;
-        controller->BrowseSoundBanks();
-        controller->BrowseBack(false);
+        controller->Hardware().hardwareKeepsRootDisplay = c.keeps;
+        controller->Hardware().BrowseSoundBanks();
+        controller->Hardware().BrowseBack(false);
         EXPECT_EQ(Shown(), c.shown);
         // At the root already, back stays there (or in the first list).
-        controller->BrowseBack(false);
+        controller->Hardware().BrowseBack(false);
         EXPECT_EQ(Shown(), c.shown);
-        EXPECT_EQ(controller->BrowsingTree().Current() == &controller->BrowsingTree().Root(), c.keeps);
+        EXPECT_EQ(controller->Hardware().Tree().Current() == &controller->Hardware().Tree().Root(), c.keeps);
     }
 
     // Leaving filter browsing releases Shift and leaves no list current.
-    controller->shiftHeld = true;
-    controller->LeaveFilterBrowsing();
-    EXPECT_FALSE(controller->shiftHeld);
-    EXPECT_EQ(controller->BrowsingTree().Current(), nullptr);
+    controller->Hardware().shiftHeld = true;
+    controller->Hardware().LeaveFilterBrowsing();
+    EXPECT_FALSE(controller->Hardware().shiftHeld);
+    EXPECT_EQ(controller->Hardware().Tree().Current(), nullptr);
 }
 
 TEST_F(BrowsingWalkTest, NextAndPreviousStepTheLevelAboveWhileBrowsing)
 {
-    controller->StartBrowsing();
-    controller->BrowseEnter(true);
-    ASSERT_EQ(Shown(controller->BrowseEnter(true)), "Deep/");
+    controller->Hardware().StartBrowsing();
+    controller->Hardware().BrowseEnter(true);
+    ASSERT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Deep/");
     controller->loads.clear();
     struct Case
     {
@@ -233,9 +233,9 @@ TEST_F(BrowsingWalkTest, TheHighlightedItemBecomesTheOnlySelection)
 {
     controller->FilterLists().Types().SetSelectedItems({"Bass", "Keys"}, /*notify=*/true);
     controller->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, /*notify=*/false);
-    controller->SetCurrentFilterCategory(PresetBrowserController::kTypesNode, false);
-    controller->BrowseStep({1, 0.0f}, true);
-    controller->ApplyHighlightedItem();
+    controller->Hardware().SetCurrentFilterCategory(PresetBrowserController::kTypesNode, false);
+    controller->Hardware().BrowseStep({1, 0.0f}, true);
+    controller->Hardware().ApplyHighlightedItem();
     EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
     EXPECT_EQ(controller->GetRows().size(), 1u);
 }
