@@ -205,19 +205,6 @@ std::vector<ParamMappingMgr::MappedTarget> ParamMappingMgr::CollectMappedTargets
     return targets;
 }
 
-void ParamMappingMgr::SetAssignTargetParam(int32_t paramId)
-{
-    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalCurrentMapAssignTarget, 0))
-        mParams.SetParamValueFromSource(ParamSource::kController, *id,
-                                        ParamValue(paramId == -1 ? -1.0f : static_cast<float>(paramId)));
-}
-
-void ParamMappingMgr::SetSplitPointModeParam(bool on)
-{
-    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalSplitPointMode, 0))
-        mParams.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
-}
-
 const ParamInterface& ParamMappingMgr::GetParam(uint32_t id) const
 {
     return mParams.GetConstParamInterface(id);
@@ -340,13 +327,6 @@ bool ParamMappingMgr::HasMappingFromSource(uint32_t sourceId) const
 {
     int32_t target = -1;
     return GetMappedParamIdAt(sourceId, target, 0);
-}
-
-void ParamMappingMgr::SetAssignModeParam(bool on)
-{
-    mAssignModeOn = on;
-    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalMapAssignModeOn, 0))
-        mParams.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
 void ParamMappingMgr::FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping)

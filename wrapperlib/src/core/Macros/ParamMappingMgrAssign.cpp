@@ -70,13 +70,13 @@ void ParamMappingMgr::NotifyMappingChanged()
 
 void ParamMappingMgr::AssignParamToAssignTarget(uint32_t paramId)
 {
-    const int32_t source = mAssignTargetParamId;
+    const int32_t source = mAssign.GetAssignTargetParamId();
     if (source == -1 || paramId == kInvalidParamId)
         return;
     const std::vector<uint32_t> forwarding = GetParamsMappedTo(static_cast<uint32_t>(source));
     const std::optional<float> value = FloatOfKnownParam(static_cast<int32_t>(paramId));
     SetMappedParameterModel(static_cast<uint32_t>(source), paramId, 0);
-    SetAssignTargetParam(static_cast<int32_t>(paramId));
+    mAssign.SetAssignTargetParam(static_cast<int32_t>(paramId));
     // The one parameter that forwards to the source now moves the new
     // destination from where it stands.
     if (forwarding.size() != 1)
@@ -204,7 +204,7 @@ ParamMappingMgr::GetSelectableParams(const std::string& sourceName, bool withPre
 bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const std::string& destName,
                                            int32_t position, int32_t depth)
 {
-    SetAssignModeParam(false);
+    mAssign.SetAssignModeParam(false);
     uint32_t sourceId = 0;
     const SourceInfo* source = FindSourceNamed(sourceName, sourceId);
     if (source == nullptr)

@@ -69,13 +69,13 @@ TEST_F(ParamMappingMgrAssignTest, TheEditedMacroTakesItsFirstFreeHolder)
         EXPECT_FLOAT_EQ(Value(S::kAssignTarget), assigned ? static_cast<float>(cutoff) : -1.0f) << c.label;
     }
     // The assignment went to macro 1, which the next ones go to.
-    EXPECT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro1));
+    EXPECT_EQ(manager->AssignMode().GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro1));
 
     // The edited macro is macro 2 now.
     Set(M::kMacroEdited, 1.0f);
     AssignToEditedMacro(M::kLevel);
     EXPECT_EQ(Holder(M::Holder(2)), level);
-    EXPECT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro2));
+    EXPECT_EQ(manager->AssignMode().GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro2));
 }
 
 TEST_F(ParamMappingMgrAssignTest, APartsMacroTakesNoMainParameter)
@@ -119,7 +119,7 @@ TEST_F(ParamMappingMgrAssignTest, TheAssignTargetTakesItsFirstDestination)
                     { ASSERT_EQ(manager->SelectAssignTarget(static_cast<int32_t>(S::kPad), false), -1); });
     AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped");
     OnMessageThread([&] { manager->SelectAssignTarget(static_cast<int32_t>(S::kPad), false); });
-    ASSERT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(S::kPad));
+    ASSERT_EQ(manager->AssignMode().GetAssignTargetParamId(), static_cast<int32_t>(S::kPad));
 
     OnMessageThread([&] { manager->AssignParamToAssignTarget(M::kCutoff); });
     EXPECT_EQ(Holder(S::kPadHolder), static_cast<int32_t>(M::kCutoff));
@@ -154,14 +154,15 @@ TEST_F(ParamMappingMgrAssignTest, TheControllersSelectionChoosesTheAssignment)
     AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped", &own);
     const auto select = [&](uint32_t id)
     { OnMessageThread([&] { controller.GetMidiLearn().SetLastSelectedParameterId(id, false, false); }); };
-    const auto assignMode = [&](bool on) { OnMessageThread([&] { own.SetAssignModeParam(on); }); };
+    const auto assignMode = [&](bool on)
+    { OnMessageThread([&] { own.AssignMode().SetAssignModeParam(on); }); };
     const auto target = [&](int32_t id) { OnMessageThread([&] { own.SelectAssignTarget(id, false); }); };
 
     // No target: the edited macro (macro 1) takes the parameter.
     assignMode(true);
     select(M::kCutoff);
     EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
-    EXPECT_TRUE(own.IsAssignModeOn());
+    EXPECT_TRUE(own.AssignMode().IsAssignModeOn());
     // The macro is the target now, and takes the next one too.
     select(M::kLevel);
     EXPECT_EQ(Holder(M::Holder(1)), static_cast<int32_t>(M::kLevel));
@@ -170,7 +171,7 @@ TEST_F(ParamMappingMgrAssignTest, TheControllersSelectionChoosesTheAssignment)
     target(static_cast<int32_t>(S::kPad));
     select(M::kDrive);
     EXPECT_EQ(Holder(S::kPadHolder), static_cast<int32_t>(M::kDrive));
-    EXPECT_FALSE(own.IsAssignModeOn());
+    EXPECT_FALSE(own.AssignMode().IsAssignModeOn());
 
     // One that drives a macro leaves it to the edited macro (macro 2 now).
     SetHolder(S::kPadHolder, static_cast<int32_t>(M::kMacro2));
@@ -295,10 +296,10 @@ TEST_F(ParamMappingMgrAssignTest, ASelectorMapsItsSource)
         OnMessageThread([&] { found = manager->SelectParamForSource(source, destination, 0, depth); });
         return found;
     };
-    OnMessageThread([&] { manager->SetAssignModeParam(true); });
+    OnMessageThread([&] { manager->AssignMode().SetAssignModeParam(true); });
     EXPECT_TRUE(selectFor("Knob", "Cutoff", 0));
     EXPECT_EQ(Holder(S::kKnobHolder), static_cast<int32_t>(M::kCutoff));
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FLOAT_EQ(Value(S::kHardwareMappingChanged), 1.0f);
     EXPECT_TRUE(presets->IsCurrentPresetModified());
 

@@ -133,7 +133,8 @@ void ParamMappingMgr::BuildMappedParamName(uint32_t paramId, std::string& name, 
         BRENVIK_LOG_AT("parameters", kLogError, "no mapping data for instrument ", instrument);
         instrument = 0;
     }
-    const ParamMappingInstrumentData& data = mInstrumentDefaultParams[static_cast<size_t>(instrument)];
+    const ParamMappingInstrumentData& data =
+        mConfig.GetInstrumentDefaultParams()[static_cast<size_t>(instrument)];
     const auto resolve = [&](const std::string& text) -> std::optional<uint32_t>
     {
         const std::optional<uint32_t> index =

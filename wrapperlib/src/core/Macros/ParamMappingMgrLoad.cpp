@@ -221,9 +221,9 @@ void ParamMappingMgr::LoadCurrentSlot(ParamSource source, bool reloadMappings, b
     for (auto& [name, entry] : state.families)
     {
         const auto definition =
-            std::find_if(mMappedParamDefs.begin(), mMappedParamDefs.end(),
+            std::find_if(mConfig.GetMappedParamDefs().begin(), mConfig.GetMappedParamDefs().end(),
                          [&name = name](const MappedParamDef& candidate) { return candidate.name == name; });
-        if (definition == mMappedParamDefs.end())
+        if (definition == mConfig.GetMappedParamDefs().end())
         {
             BRENVIK_LOG_AT("parameters", kLogNotice, "Can't find mapping family ", name);
             continue;
@@ -603,7 +603,7 @@ void ParamMappingMgr::RefreshSelectorIndicators()
         const ParamDescriptor& second =
             mParams.GetParamDescriptorById(static_cast<uint32_t>(target.secondTargetId));
         const std::vector<std::string>& bipolar =
-            mInstrumentDefaultParams[static_cast<size_t>(state.instrumentId)].bipolarParams;
+            mConfig.GetInstrumentDefaultParams()[static_cast<size_t>(state.instrumentId)].bipolarParams;
         const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), second.mName) != bipolar.end();
         const bool twoSteps = second.mIsDiscrete && MappingDetail::ItemCount(second) == 2;
         for (IParamSelectorView* selector : selectors->second)

@@ -104,7 +104,7 @@ protected:
         OnMessageThread(
             [&]
             {
-                mapping.mMidiControllerNames = {"ModelA"};
+                mapping.Config().midiControllerNames = {"ModelA"};
                 ASSERT_TRUE(mapping.InitMapping(presets, Load::kInstrument));
                 ASSERT_TRUE(mapping.InitializeSlot(0, Load::kInstrument));
                 mapping.SwapStagingState(0);

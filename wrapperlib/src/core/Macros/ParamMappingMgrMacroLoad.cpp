@@ -107,7 +107,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
     const uint32_t ws = mWorkingSlot;
     SlotMappingState& state = mSlotStates[ws];
     const auto holder = static_cast<uint32_t>(entry.holderParamIds.at(i));
-    const std::vector<MacroDef>& macros = mInstrumentMacroDefs.at(static_cast<size_t>(macroInstrument));
+    const std::vector<MacroDef>& macros =
+        mConfig.GetInstrumentMacroDefs().at(static_cast<size_t>(macroInstrument));
 
     const int32_t k = definition.index;
     std::string macroName;

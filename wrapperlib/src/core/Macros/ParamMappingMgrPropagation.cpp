@@ -436,7 +436,8 @@ void ParamMappingMgr::ApplyInstrumentLinks(ParamSource source, uint32_t id)
         std::vector<uint32_t>& sources;
         ~Applied() { sources.pop_back(); }
     } applied{mLinkSources};
-    for (const MappingLink& link : mInstrumentDefaultParams[static_cast<size_t>(instrument)].links)
+    for (const MappingLink& link :
+         mConfig.GetInstrumentDefaultParams()[static_cast<size_t>(instrument)].links)
     {
         if (resolve(link.name) != id)
             continue;

@@ -233,7 +233,7 @@ protected:
 
 TEST_F(ParamMappingMgrLinksTest, LinkedParametersFollowTheirSource)
 {
-    ASSERT_EQ(manager->GetInstrumentDefaultParams()[S::kInstrument].links.size(), 7u);
+    ASSERT_EQ(manager->Config().GetInstrumentDefaultParams()[S::kInstrument].links.size(), 7u);
     struct Case
     {
         const char* label;

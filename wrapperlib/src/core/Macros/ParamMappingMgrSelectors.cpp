@@ -223,21 +223,4 @@ bool ParamMappingMgr::MacroHasDestination(const MappingEntry& entry) const
         });
 }
 
-void ParamMappingMgr::WriteAssignedParamChanged(int32_t paramId, int32_t flag)
-{
-    const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalMacroAssignedParamIdChanged, 0);
-    if (!id)
-        return;
-    const int32_t data[2] = {paramId, flag};
-    ParamValue value;
-    value.SetData(data, sizeof(data));
-    mParams.SetParamValueFromSource(ParamSource::kController, *id, value);
-}
-
-void ParamMappingMgr::ResetAssignParams()
-{
-    SetAssignTargetParam(-1);
-    WriteAssignedParamChanged(-1, 0);
-}
-
 } // namespace Brenvik::WrapperLib

@@ -127,7 +127,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
         const ParamInterface* macroEdited = mParams.GetConstInternalParamInterface(kInternalMacroEdited, 0);
         const uint64_t expected = macroEdited != nullptr ? macroEdited->GetItemCount() : 0;
         result = ValidateMacroParams(staging, slot, effective, expected);
-        InitMappableParameters(staging, slot, effective, mMappedParamDefs);
+        InitMappableParameters(staging, slot, effective, mConfig.GetMappedParamDefs());
     }
 
     // Family name to kind and slot offset, for this call. Without any
@@ -140,7 +140,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
             return std::pair<int32_t, int32_t>{kBuiltInFamilyKind, 0};
         if (const auto cached = resolved.find(family); cached != resolved.end())
             return cached->second;
-        for (const MappedParamDef& definition : mMappedParamDefs)
+        for (const MappedParamDef& definition : mConfig.GetMappedParamDefs())
         {
             if (definition.name != family)
                 continue;
@@ -148,7 +148,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
                 definition.destSlot == -1 ? static_cast<int32_t>(slot) : definition.destSlot;
             return resolved[family] = {definition.kind, offset};
         }
-        if (mMappedParamDefs.empty())
+        if (mConfig.GetMappedParamDefs().empty())
             return std::nullopt;
         BRENVIK_THROW("Can't find mapping family " + family);
     };
@@ -333,7 +333,7 @@ void ParamMappingMgr::AssignParamToEditedMacro(uint32_t paramId)
             mParams.GetConstParamInterface(static_cast<uint32_t>(edited.holderParamIds[k])).GetValue());
         if (held == static_cast<int32_t>(paramId))
         {
-            SetAssignTargetParam(static_cast<int32_t>(paramId));
+            mAssign.SetAssignTargetParam(static_cast<int32_t>(paramId));
             if (mMacroContentPanel != nullptr)
                 mMacroContentPanel->RefreshDestinations();
             return;
@@ -345,9 +345,9 @@ void ParamMappingMgr::AssignParamToEditedMacro(uint32_t paramId)
     if (free == edited.holderParamIds.size())
         return;
     const int32_t macro = edited.sourceIds[0];
-    mAssignTargetParamId = macro;
+    mAssign.SetAssignTargetParamId(macro);
     SetMappedParameterModel(static_cast<uint32_t>(macro), paramId, static_cast<int32_t>(free));
-    SetAssignTargetParam(static_cast<int32_t>(paramId));
+    mAssign.SetAssignTargetParam(static_cast<int32_t>(paramId));
     if (mMacroContentPanel != nullptr)
     {
         mMacroContentPanel->QuitAssignMode();
@@ -432,10 +432,10 @@ bool ParamMappingMgr::InitializeMainSlot(int32_t instrumentId)
         BRENVIK_LOG("parameters", kLogError, "The mapping file does not fit the instrument's parameters (",
                     error.what(), "): the macros have no destinations");
     }
-    ClearConfig();
+    mConfig.Clear();
     SlotMappingState& staging = mSlotStates[kSlotCount];
     staging.holderParams.clear();
-    InitMappableParameters(staging, 0, instrumentId, mMappedParamDefs);
+    InitMappableParameters(staging, 0, instrumentId, mConfig.GetMappedParamDefs());
     InitializeSlot(0, instrumentId);
     return false;
 }

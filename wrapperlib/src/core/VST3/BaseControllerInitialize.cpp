@@ -218,7 +218,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     // A broken mapping file costs the macros their destinations, never the
     // plug-in.
-    mParamMappingMgr.mMidiControllerNames = mInstruments.GetControllerNames();
+    mParamMappingMgr.Config().midiControllerNames = mInstruments.GetControllerNames();
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
         BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
     mParamMappingMgr.InitializeMainSlot(mSlots[0].mInstrumentId);

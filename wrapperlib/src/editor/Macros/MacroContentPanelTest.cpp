@@ -319,13 +319,13 @@ TEST_F(MacroContentPanelTest, AssignModeGoesThroughTheAddButtonAndEndsWithThePan
             });
     };
     click();
-    EXPECT_TRUE(manager->IsAssignModeOn());
+    EXPECT_TRUE(manager->AssignMode().IsAssignModeOn());
     EXPECT_EQ(Value(Widget::kAssignMode), 1.0f);
     EXPECT_TRUE(add->GetToggleState());
     EXPECT_EQ(edits, std::vector<int>{0});
     EXPECT_EQ(presets->GetSelectedPart(), 0);
     click();
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FALSE(add->GetToggleState());
 
     // Hidden while assigning: the mode ends and no target is published.
@@ -344,7 +344,7 @@ TEST_F(MacroContentPanelTest, AssignModeGoesThroughTheAddButtonAndEndsWithThePan
             [&]
             {
                 add->SetToggleState(on);
-                manager->SetAssignModeParam(true);
+                manager->AssignMode().SetAssignModeParam(true);
                 controller.SetParamValueFromSource(ParamSource::kController, Widget::kAssignedChanged,
                                                    ParamValue(std::string("\x05\0\0\0\x01\0\0\0", 8)));
             });

@@ -303,7 +303,7 @@ void MidiLearn::SetLastSelectedParameterId(uint32_t id, bool unassign, bool setM
         return;
     }
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);
-    if (mMapping.IsAssignModeOn())
+    if (mMapping.AssignMode().IsAssignModeOn())
     {
         const std::optional<uint32_t> assignMode = mParams.GetInternalParamId(kMapAssignModeOnIndex, 0);
         if (assignMode && *assignMode == id)
@@ -313,14 +313,14 @@ void MidiLearn::SetLastSelectedParameterId(uint32_t id, bool unassign, bool setM
         {
             // A single-mapping source that drives no macro takes the
             // parameter as its destination; otherwise the edited macro does.
-            const int32_t target = mMapping.GetAssignTargetParamId();
+            const int32_t target = mMapping.AssignMode().GetAssignTargetParamId();
             const auto source = static_cast<uint32_t>(target);
             if (target != -1 && mMapping.IsSource(source) &&
                 mParams.GetParamDescriptorById(source).mMappingCount <= 1 &&
                 !mMapping.MappedTargetIsMacro(source))
             {
                 mMapping.AssignParamToAssignTarget(id);
-                mMapping.SetAssignModeParam(false);
+                mMapping.AssignMode().SetAssignModeParam(false);
             }
             else
             {

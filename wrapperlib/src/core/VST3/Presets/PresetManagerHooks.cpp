@@ -36,8 +36,8 @@ void PresetManager::SetCurrentChild(int32_t child)
         mController->GetInstruments().RebuildSlotView(part);
     ParamMappingMgr& mappings = mController->GetParamMappingMgr();
     mappings.SetCurrentSlot(part);
-    if (part == 0 && mappings.IsAssignModeOn())
-        mappings.SetAssignModeParam(false);
+    if (part == 0 && mappings.AssignMode().IsAssignModeOn())
+        mappings.AssignMode().SetAssignModeParam(false);
 }
 
 std::string PresetManager::GetParameterDisplayName(const std::string& displayName)

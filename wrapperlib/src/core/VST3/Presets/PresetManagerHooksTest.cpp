@@ -115,10 +115,10 @@ TEST(PresetManagerHooksTest, DescriptorsAreFoundByTheirDisplayNamesAndPartsHaveN
             EXPECT_FALSE(presets.LoadSlotParameterFile(1));
 
             ParamMappingMgr& mappings = product.controller->GetParamMappingMgr();
-            mappings.SetAssignModeParam(true);
+            mappings.AssignMode().SetAssignModeParam(true);
             presets.SetCurrentChild(0);
             EXPECT_EQ(presets.currentChild, 0);
-            EXPECT_FALSE(mappings.IsAssignModeOn());
+            EXPECT_FALSE(mappings.AssignMode().IsAssignModeOn());
         });
     PresetManager alone(nullptr);
     EXPECT_EQ(alone.GetParameterDisplayName("Osc 1 Amp Level"), "");
