@@ -586,7 +586,6 @@ private:
     // The float of a parameter, none for an id the controller does not know.
     std::optional<float> FloatOfKnownParam(int32_t id) const;
 
-    static void FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping);
     // Writes a float with the mapping's own source code; -1 is skipped.
     void WriteMappingParam(int32_t id, float value);
     bool IsListenedInCurrentSlot(uint32_t id) const;
@@ -596,18 +595,7 @@ private:
     // Whether a holder of the current slot's macros passes the test.
     template <typename Test> bool AnyMacroHolder(Test&& test);
 
-    // The macro of a source table that owns a holder name, or -1.
-    static int32_t FindSourceOfHolder(const std::unordered_map<uint32_t, SourceInfo>& sources,
-                                      const std::string& holderName, uint32_t slot);
-    // The source of a slot state with that name, or -1.
-    static int32_t FindSourceByName(const SlotMappingState& state, const std::string& name, uint32_t slot);
-    static void AttachEnvelopeParam(MappingEntry& entry, uint32_t id, const ParamDescriptor& descriptor);
-
-    // A holder's destination as stored: a signed 32-bit id, -1 for none.
-    static int32_t ReadHolderValue(const ParamValue& value);
     void StopListening(int32_t id);
-    // Removes the first base value of id.
-    void EraseBaseValue(int32_t id);
     bool GetMappedTarget(uint32_t sourceId, const SourceInfo& info, int32_t& out, uint64_t n) const;
     // The destination held by a family's holder, -1 for none.
     int32_t ReadDestination(const SourceInfo& info, int32_t familySlot, int32_t holderId) const;

@@ -6,6 +6,7 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -107,7 +108,7 @@ bool ParamMappingMgr::RepairMacroMappings(uint32_t slot, int32_t macroIndex)
     const int32_t macro = entry.sourceIds.empty() ? -1 : entry.sourceIds[0];
     for (size_t i = 0; macro != -1 && i < entry.holderParamIds.size(); ++i)
     {
-        int32_t destination = ReadHolderValue(
+        int32_t destination = MappingDetail::ReadHolderValue(
             mParams.GetConstParamInterface(static_cast<uint32_t>(entry.holderParamIds[i])).GetValue());
         if (destination == -1)
             continue;

@@ -87,7 +87,7 @@ bool ParamMappingMgr::GetMappingAt(uint32_t sourceId, uint64_t n, int32_t& holde
             continue;
         holderId = entry.holderParamIds.at(p);
         if (p < entry.amountParamIds.size())
-            FillTargetMapping(entry, p, mapping);
+            MappingDetail::FillTargetMapping(entry, p, mapping);
         else
         {
             mapping.sourceId = entry.sourceIds[p];
@@ -301,7 +301,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
         return;
     const PublishScope publish(*this);
     mSlotStateChanged = true;
-    int32_t old = ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
+    int32_t old = MappingDetail::ReadHolderValue(
+        mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
     if (old != -1 && offset != kAnySlot)
         old += offset * static_cast<int32_t>(kParamIdsPerSlot);
 
@@ -361,7 +362,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
                         if (j < entry->sourceIds.size() &&
                             entry->sourceIds[j] == static_cast<int32_t>(sourceId) && j == position)
                             continue;
-                        int32_t held = ReadHolderValue(
+                        int32_t held = MappingDetail::ReadHolderValue(
                             mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[j]))
                                 .GetValue());
                         if (held != -1 && mSlotStates[s].slot != kAnySlot)

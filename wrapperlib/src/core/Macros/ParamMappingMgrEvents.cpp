@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -222,7 +223,7 @@ void ParamMappingMgr::OnHolderChanged(uint32_t id)
         const auto family = families.find(ref.familyName);
         if (family == families.end() || ref.index >= family->second.destinationIds.size())
             continue;
-        int32_t destination = ReadHolderValue(mParams.GetConstParamInterface(id).GetValue());
+        int32_t destination = MappingDetail::ReadHolderValue(mParams.GetConstParamInterface(id).GetValue());
         if (destination != -1 && ref.slotOffset != kAnySlot)
             destination += ref.slotOffset * static_cast<int32_t>(kParamIdsPerSlot);
         int32_t& stored = family->second.destinationIds[ref.index];

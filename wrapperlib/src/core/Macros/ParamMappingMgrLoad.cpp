@@ -325,7 +325,7 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
         mParams.SetParamValueFromSource(ParamSource::kController, holder, MappingDetail::HolderValue(-1));
     };
 
-    int32_t dest = ReadHolderValue(mParams.GetConstParamInterface(holder).GetValue());
+    int32_t dest = MappingDetail::ReadHolderValue(mParams.GetConstParamInterface(holder).GetValue());
     if (dest != -1 && destSlot != kAnySlot)
         dest = static_cast<int32_t>(static_cast<uint32_t>(dest) +
                                     static_cast<uint32_t>(destSlot) * kParamIdsPerSlot);
@@ -470,7 +470,7 @@ void ParamMappingMgr::CaptureMacroBaseValues()
                 continue;
             for (size_t j = 0; j < entry->holderParamIds.size(); ++j)
             {
-                int32_t d = ReadHolderValue(
+                int32_t d = MappingDetail::ReadHolderValue(
                     mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[j]))
                         .GetValue());
                 if (d == -1)
@@ -527,7 +527,8 @@ void ParamMappingMgr::ApplyPendingMapping(ParamSource source, const PendingMappi
     MappingPositionRef ref;
     const bool found = GetMappingAt(sourceId, static_cast<uint64_t>(p.runIndex), holder, mapping, ref);
     if (found && mapping.amountParamId != -1 &&
-        ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) == -1)
+        MappingDetail::ReadHolderValue(
+            mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) == -1)
         ResetMappingParams(mapping);
     if (p.destinationId != -1 && handled.insert(static_cast<uint32_t>(p.destinationId)).second)
     {

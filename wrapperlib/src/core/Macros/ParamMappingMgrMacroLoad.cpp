@@ -145,7 +145,7 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
                 {
                     if (n == static_cast<uint64_t>(k) && j == i)
                         continue;
-                    int32_t held = ReadHolderValue(
+                    int32_t held = MappingDetail::ReadHolderValue(
                         mParams.GetConstParamInterface(static_cast<uint32_t>(other->holderParamIds[j]))
                             .GetValue());
                     if (held == -1)

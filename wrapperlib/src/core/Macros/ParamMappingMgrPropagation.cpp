@@ -352,9 +352,10 @@ void ParamMappingMgr::OnMappingParamChanged(ParamSource source, uint32_t id, con
     int32_t owner = -1;
     for (uint32_t s = 0; s < kSlotCount && owner == -1; ++s)
     {
-        owner = FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, slot);
+        owner = MappingDetail::FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, slot);
         if (owner == -1)
-            owner = FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, mWorkingSlot);
+            owner =
+                MappingDetail::FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, mWorkingSlot);
     }
     int32_t mapped = -1;
     if (owner == -1 || descriptor.mMappingIndex < 0 ||

@@ -3,6 +3,7 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -175,7 +176,7 @@ void ParamMappingMgr::UpdateMacroAssignedState(IParamSelectorView& selector, con
     const uint32_t index = *first & ~kInternalParamFlag;
     bool assigned = false;
     for (uint64_t k = 0; k < macro.mMappingCount && index + k < tableSize && !assigned; ++k)
-        assigned = ReadHolderValue(
+        assigned = MappingDetail::ReadHolderValue(
                        mParams.GetConstParamInterface(*first + static_cast<uint32_t>(k)).GetValue()) != -1;
     selector.SendAssociatedMacroDefined(assigned ? 1 : 0);
 }
@@ -217,8 +218,9 @@ bool ParamMappingMgr::MacroHasDestination(const MappingEntry& entry) const
 {
     return std::any_of(
         entry.holderParamIds.begin(), entry.holderParamIds.end(),
-        [this](int32_t holder) {
-            return ReadHolderValue(
+        [this](int32_t holder)
+        {
+            return MappingDetail::ReadHolderValue(
                        mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) != -1;
         });
 }

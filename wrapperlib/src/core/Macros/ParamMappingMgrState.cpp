@@ -121,7 +121,7 @@ template <typename Test> bool ParamMappingMgr::AnyMacroHolder(Test&& test)
             continue;
         for (const int32_t holder : entry->holderParamIds)
         {
-            if (test(ReadHolderValue(
+            if (test(MappingDetail::ReadHolderValue(
                     mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue())))
                 return true;
         }
