@@ -60,11 +60,7 @@ BaseController::BaseController()
           {mFaces->sets, mFaces->status, mFaces->editing, mFaces->route, mHostCalls, *this, mHostOrder}),
       mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager, mEngineSwitch,
                                 mHostState, mFaces->store, mMidiLearn}),
-      mValueSetter({mHostCalls,
-                    mFaces->store,
-                    mEngineHost,
-                    mFaces->mapping,
-                    {mInitialised, mTerminating, mSlotUpdate, mHostState}}),
+      mValueSetter({mHostCalls, mFaces->store, mEngineHost, mFaces->mapping, mFaces->status}),
       mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
                           { return mParameters.GetParamDescriptorById(id); },
                           [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },

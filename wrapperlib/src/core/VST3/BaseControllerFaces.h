@@ -196,6 +196,14 @@ struct BaseController::Faces
         bool IsInitialised() const override { return mController.mInitialised; }
         bool IsInitialising() const override { return mController.mHostState.IsInitialising(); }
         bool IsPresetLoading() const override { return mController.mHostState.IsPresetLoading(); }
+        bool IsTerminating() const override
+        {
+            return mController.mTerminating.load(std::memory_order_acquire);
+        }
+        bool IsUpdatingSlot() const override { return mController.mSlotUpdate; }
+        bool IsApplyingState() const override { return mController.mHostState.IsApplyingState(); }
+        bool IsApplyingPreset() const override { return mController.mHostState.IsApplyingPreset(); }
+        bool IsWritingPresetValues() const override { return mController.mHostState.IsWritingPresetValues(); }
         bool IsApplyingLiveLoad() const override
         {
             PresetManager* manager = mController.mPresetManager.get();

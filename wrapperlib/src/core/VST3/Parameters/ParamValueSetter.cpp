@@ -7,11 +7,11 @@
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/Host/IHostCalls.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
 #include "wrapperlib/src/core/VST3/Parameters/IEnginePush.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/Parameters/ParamSourceRules.h"
-#include "wrapperlib/src/core/VST3/State/HostState.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -207,10 +207,10 @@ void ParamValueSetter::MarkPresetModifiedByChange(ParamSource source, uint32_t i
 {
     if (!MayMarkPresetModified(source, descriptor.mUpdatePresetChangeFromEngine))
         return;
-    const HostState& state = mLinks.phase.hostState;
+    const IControllerStatus& state = mLinks.status;
     const bool saved = descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences);
     if (!descriptor.HasStorageFlag(kDoesNotSetModified) && saved && !state.IsPresetLoading() &&
-        !mLinks.store.IsBuildingSlotEditor() && !state.IsInitialising() && !mLinks.phase.slotUpdate &&
+        !mLinks.store.IsBuildingSlotEditor() && !state.IsInitialising() && !state.IsUpdatingSlot() &&
         (source == ParamSource::kHost || value != parameter.GetValue()))
         mLinks.store.MarkPresetModified(id);
 }
@@ -294,7 +294,7 @@ void ParamValueSetter::ForwardToMappingManager(ParamSource source, uint32_t id, 
     IValueMapping& mapping = mLinks.mapping;
     // A preset stores its targets' values beside its macros': the mappings
     // of the sound before must not move them while the values go in.
-    if (mLinks.phase.hostState.IsWritingPresetValues())
+    if (mLinks.status.IsWritingPresetValues())
     {
         if (descriptor.HasMappingRole(MappingRole::kMacroName))
             mapping.OnMacroNameChanged(id);
@@ -349,7 +349,7 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
 {
     const bool propagate = descriptor.HasStorageFlag(kAudioSamplePath) ||
                            (IsHostEditCandidate(source, id, descriptor) && IsLive());
-    if ((propagate || source == ParamSource::kEngine) && mLinks.phase.initialised &&
+    if ((propagate || source == ParamSource::kEngine) && mLinks.status.IsInitialised() &&
         descriptor.HasStorageFlag(kSavedInPreferences))
         mLinks.store.SavePreferenceParam(slot, id);
     if (!propagate)
@@ -363,7 +363,7 @@ void ParamValueSetter::PropagateParamValue(ParamSource source, uint32_t id, uint
 void ParamValueSetter::SendToHost(ParamSource source, uint32_t id, const ParamDescriptor& descriptor,
                                   const ParamValue& stored)
 {
-    const HostState& state = mLinks.phase.hostState;
+    const IControllerStatus& state = mLinks.status;
     if (mLinks.host.GetHostKind() == HostFamily::kProTools && mRecord.mParamIdAutomation != -1 &&
         mRecord.mParamIdAutomation != static_cast<int32_t>(id))
     {
@@ -437,7 +437,7 @@ void ParamValueSetter::SendToSlotEngine(ParamSource source, uint32_t id, uint32_
 
 bool ParamValueSetter::IsLive() const
 {
-    return mLinks.phase.initialised && !mLinks.phase.terminating.load(std::memory_order_acquire);
+    return mLinks.status.IsInitialised() && !mLinks.status.IsTerminating();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -12,7 +12,7 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseParameter;
-class HostState;
+class IControllerStatus;
 class IEnginePush;
 class IHostCalls;
 class IParameterStore;
@@ -29,21 +29,14 @@ class ParamValueSetter
 public:
     // Where the controller stands: changes made while it starts, ends, loads
     // a preset or applies a state go their own ways.
-    struct Phase
-    {
-        const bool& initialised;
-        const std::atomic<bool>& terminating;
-        // Set around the mapping manager's update of its current slot.
-        const bool& slotUpdate;
-        const HostState& hostState;
-    };
     struct Links
     {
         IHostCalls& host;
         IParameterStore& store;
         IEnginePush& engine;
         IValueMapping& mapping;
-        Phase phase;
+        // Where the controller stands: initialised, terminating, applying.
+        const IControllerStatus& status;
     };
     explicit ParamValueSetter(Links links) : mLinks(std::move(links)) {}
     ParamValueSetter(const ParamValueSetter&) = delete;

@@ -14,8 +14,8 @@
 #include "wrapperlib/src/core/VST3/Parameters/IEnginePush.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
-#include "wrapperlib/src/core/VST3/State/HostState.h"
 #include "wrapperlib/src/core/VST3/fixtures/FakeHostCalls.h"
+#include "wrapperlib/src/core/VST3/fixtures/RolesRig.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -149,7 +149,11 @@ public:
 // replaced by fakes of the interfaces it takes.
 struct PipelineRig
 {
-    PipelineRig() { host.unlisted.insert(kUnlisted); }
+    PipelineRig()
+    {
+        host.unlisted.insert(kUnlisted);
+        status.initialised = true;
+    }
 
     bool Apply(ParamSource source, uint32_t id, float value)
     {
@@ -162,12 +166,8 @@ struct PipelineRig
     FakeStore store;
     FakeEngine engine;
     FakeMapping mapping;
-    bool initialised = true;
-    std::atomic<bool> terminating{false};
-    bool slotUpdate = false;
-    HostState hostState;
-    ParamValueSetter setter{
-        {host, store, engine, mapping, {initialised, terminating, slotUpdate, hostState}}};
+    fixture::FakeStatus status;
+    ParamValueSetter setter{{host, store, engine, mapping, status}};
 };
 
 // A complete edit is one host gesture around its performEdit, all through
@@ -188,7 +188,7 @@ TEST(ParamValueSetterTest, CompleteEditsReachTheHostThroughItsCallsUnlessAPreset
     ++rig.setter.GetEditRecord().mPresetsApplied;
     EXPECT_EQ(rig.host.Made(), "be");
 
-    rig.initialised = false;
+    rig.status.initialised = false;
     EXPECT_TRUE(rig.Apply(ParamSource::kCompleteEdit, cutoff, 0.75f));
     EXPECT_EQ(rig.host.Made(), "be");
     EXPECT_FLOAT_EQ(rig.Value(cutoff), 0.75f);
@@ -230,7 +230,7 @@ TEST(ParamValueSetterTest, AStoredValueGoesToTheHostOrTheEngineByItsSourceAndSta
         PipelineRig rig;
         rig.host.reachable = test.reachable;
         if (test.applyingState)
-            rig.hostState.EnterStateApply();
+            rig.status.applyingState = true;
         ASSERT_TRUE(rig.Apply(test.source, test.id, 0.5f)) << test.name;
         EXPECT_FLOAT_EQ(rig.Value(test.id), 0.5f) << test.name;
         EXPECT_EQ(rig.host.Made(), test.host) << test.name;
