@@ -20,6 +20,7 @@
 #include "wrapperlib/src/core/VST3/PerformanceStatisticsSink.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
+#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib
@@ -214,10 +215,6 @@ std::unique_ptr<IParamAction> BaseController::CreateProductAction(const SlotData
                                                                   std::function<uint32_t(std::string)>)
 {
     return nullptr;
-}
-
-void BaseController::CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)
-{
 }
 
 const ParamDescriptor& BaseController::GetParamDescriptorById(uint32_t id)

@@ -60,7 +60,6 @@
 #include "wrapperlib/src/core/VST3/State/StateRestore.h"
 #include "wrapperlib/src/core/VST3/Undo/ControllerUndo.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
-#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
 namespace Brenvik::JuceBrenvikLib::Performance
@@ -71,6 +70,7 @@ class IPerformanceManager;
 namespace Brenvik::WrapperLib
 {
 
+class ParamListenerRegistry;
 class PlugInsManager;
 class PresetManager;
 class ProcessDataManager;
@@ -221,14 +221,10 @@ public:
     // Samples that travel with presets; the store's pack lends its own.
     ControllerSampleFiles& GetSampleFiles() { return mSampleFiles; }
 
-    // IProductParamRules: the widgets' gestures, no linked changes, every
-    // parameter offered (at most HostParameterOrder::kMaxAutomatable are).
+    // IProductParamRules: the widgets' gestures; the rest is the rules'
+    // neutral answers unless the product gives its own.
     void BeginEdit(ParamSource source, uint32_t id) override { mGestures.BeginEdit(source, id); }
     void EndEdit(ParamSource source, uint32_t id) override { mGestures.EndEdit(source, id); }
-    void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
-                              float value) override;
-    int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const override { return 0; }
-    bool OffersForHostAutomation(const ParamDescriptor& /*descriptor*/) const override { return true; }
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
