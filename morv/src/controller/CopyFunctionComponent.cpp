@@ -32,7 +32,7 @@ bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& m
 } // namespace
 
 CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index, IPresetUndoHooks* undoHooks)
-    : Button(name, true), mFunctionIndex(index), mUndoHooks(undoHooks)
+    : Button(name, /*toggleable=*/true), mFunctionIndex(index), mUndoHooks(undoHooks)
 {
 }
 

@@ -57,7 +57,7 @@ void PresetHardwareBrowsing::ApplyHighlightedItem()
     if (list.HasAllItem() && name == "All")
         return;
     mBrowser.ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
-    list.SetSelectedItems({name}, true);
+    list.SetSelectedItems({name}, /*notify=*/true);
 }
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::GetBrowsingInfo() const
@@ -107,7 +107,7 @@ void PresetHardwareBrowsing::MoveInNode(int32_t step, int32_t mode, bool clamp)
         }
         mTree.SetCurrent(&mTree.Root());
         mTree.Root().highlighted = static_cast<int32_t>(types - children.begin());
-        EnterNode(mode, true);
+        EnterNode(mode, /*notify=*/true);
         return;
     }
     if (node->children.empty())
@@ -185,11 +185,11 @@ void PresetHardwareBrowsing::EnterNode(int32_t action, bool notify)
         else if (child->kind == kTagNode && mBrowser.GetModel() != nullptr)
         {
             mBrowser.GetTagsController().SetCurrentTag(
-                mBrowser.GetModel()->GetTagNameFromDisplayName(child->name), false);
-            mBrowser.SetPresetListMode(2, true);
+                mBrowser.GetModel()->GetTagNameFromDisplayName(child->name), /*focus=*/false);
+            mBrowser.SetPresetListMode(2, /*clearFilters=*/true);
         }
         else if (child->kind == kLikedSoundsNode)
-            mBrowser.SetPresetListMode(1, true);
+            mBrowser.SetPresetListMode(1, /*clearFilters=*/true);
     }
     else if (browsingOptions[0])
         mBrowser.LoadBrowsedPreset();
@@ -213,7 +213,7 @@ void PresetHardwareBrowsing::EnterNode(int32_t action, bool notify)
         {
             if (child->resetHighlight)
                 child->highlighted = child->controllerBacked && child->list != nullptr
-                                         ? child->list->GetNextVisibleIndex(-1, 1, true)
+                                         ? child->list->GetNextVisibleIndex(-1, 1, /*unitStep=*/true)
                                          : 0;
             RefreshDisplay();
             if (action == 3)
@@ -258,7 +258,7 @@ void PresetHardwareBrowsing::BrowseBack(bool resetListMode)
         if (node->parent != nullptr && node->parent->list != nullptr)
         {
             mTree.SetCurrent(node->parent);
-            EnterNode(3, true);
+            EnterNode(3, /*notify=*/true);
         }
         else
             mHooks.OnBrowsingNodeEntered(3);
@@ -272,7 +272,7 @@ void PresetHardwareBrowsing::BrowseBack(bool resetListMode)
     RefreshDisplay();
     node->highlighted = 0;
     if (!hardwareKeepsRootDisplay)
-        EnterNode(3, true);
+        EnterNode(3, /*notify=*/true);
 }
 
 void PresetHardwareBrowsing::LeaveFilterBrowsing()

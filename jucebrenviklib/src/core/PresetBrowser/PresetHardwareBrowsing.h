@@ -116,7 +116,7 @@ public:
     // The current node's highlighted item becomes its list's only selection.
     void ApplyHighlightedItem();
     void ResetBrowsing();
-    void BrowseSoundBanks() { SetCurrentFilterCategory(kSoundBanksNode, false); }
+    void BrowseSoundBanks() { SetCurrentFilterCategory(kSoundBanksNode, /*resetFilters=*/false); }
     // The hardware's quick types: 1 to 8 one type, 9 "Multi"; the pressed
     // one again clears the filter. Loads the first preset of the list.
     bool SelectQuickTypeFilter(int32_t current, int32_t pressed);

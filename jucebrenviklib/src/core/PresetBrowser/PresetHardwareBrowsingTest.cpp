@@ -165,7 +165,8 @@ TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
     // A kind the tree lacks leaves the walk where going back put it.
     controller->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
     const size_t sent = controller->sent.size();
-    controller->Hardware().SetCurrentFilterCategory(PresetBrowserController::kInstrumentsNode, true);
+    controller->Hardware().SetCurrentFilterCategory(PresetBrowserController::kInstrumentsNode,
+                                                    /*resetFilters=*/true);
     EXPECT_EQ(controller->sent.size(), sent);
     EXPECT_EQ(Shown(), "Types/Bass");
     EXPECT_EQ(controller->GetRows().size(), 3u);
@@ -233,8 +234,9 @@ TEST_F(BrowsingWalkTest, TheHighlightedItemBecomesTheOnlySelection)
 {
     controller->FilterLists().Types().SetSelectedItems({"Bass", "Keys"}, /*notify=*/true);
     controller->FilterLists().SoundBanks().SetSelectedItems({"Mine"}, /*notify=*/false);
-    controller->Hardware().SetCurrentFilterCategory(PresetBrowserController::kTypesNode, false);
-    controller->Hardware().BrowseStep({1, 0.0f}, true);
+    controller->Hardware().SetCurrentFilterCategory(PresetBrowserController::kTypesNode,
+                                                    /*resetFilters=*/false);
+    controller->Hardware().BrowseStep({1, 0.0f}, /*clamp=*/true);
     controller->Hardware().ApplyHighlightedItem();
     EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
     EXPECT_EQ(controller->GetRows().size(), 1u);

@@ -84,7 +84,8 @@ bool MappingConfig::Load(int32_t instrumentId, size_t macroCount)
             {
                 // The folder name is followed by "/resources/" and the file
                 // name's own slash.
-                const std::string path = resources + "/" + JuceBrenvikLib::GetInstrumentName(i, true) +
+                const std::string path = resources + "/" +
+                                         JuceBrenvikLib::GetInstrumentName(i, /*withVersion=*/true) +
                                          "/resources/" + kMappingFileName;
                 if (!CanReadMappingFile(path))
                     continue;

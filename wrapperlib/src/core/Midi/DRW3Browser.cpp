@@ -140,7 +140,7 @@ protected:
         {
             PresetBrowserController& presets = RequireBrowser(browser.manager);
             const PresetBrowserController::BrowsingInfo info =
-                presets.Hardware().BrowseStep({button == 2 ? -1 : 1, 0.0f}, true);
+                presets.Hardware().BrowseStep({button == 2 ? -1 : 1, 0.0f}, /*clamp=*/true);
             browser.manager.DisplayBrowserItem(
                 {info.firstText, info.secondText, info.thirdText, info.current});
             break;

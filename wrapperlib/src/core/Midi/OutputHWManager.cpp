@@ -894,7 +894,8 @@ void OutputHWManager::SetFilterCategory(int32_t category)
     }
     const bool screens = HasControllerScreens();
     browser.Hardware().hardwareKeepsRootDisplay = screens;
-    browser.Hardware().SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)], false);
+    browser.Hardware().SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)],
+                                                /*resetFilters=*/false);
     // The open filter screen lists the category it is told of.
     if (screens && mFilterBrowsing)
         ShowCurrentFilterList(browser);
