@@ -252,6 +252,10 @@ public:
     // name too long, a folder that cannot be made or written); empty when
     // nothing stands in the way.
     std::string WhySaveFails(const PresetDataId& id);
+    // Why the last save of SavePresetFileAndUpdatePresetList wrote no file
+    // ("the file ... could not be written: No space left on device");
+    // empty after one that did, or when it did not say.
+    const std::string& GetLastSaveFailure() const { return mLastSaveFailure; }
     // This product's instrument folder under a presets root.
     virtual std::string GetProductInstrumentFolder();
     virtual void RunPresetFolderAction() {}
@@ -371,6 +375,7 @@ private:
     std::unique_ptr<PresetLoader> mPresetLoader;
     IPresetBrowserHooks mNoBrowser;
     IPresetBrowserHooks* mBrowserHooks = &mNoBrowser;
+    std::string mLastSaveFailure;
 };
 
 // Whether the installed instruments can play a preset: none of its
@@ -392,8 +397,9 @@ void PrepareSavedCopy(PresetData& copy, uint32_t slot, bool soundDesignMode,
 // be made or written), in the user's words; empty when it can.
 std::string SaveFolderError(const std::string& presetsFolder, const PresetDataId& id, bool soundDesignMode);
 // The prepared preset's file in its bank's folder of the presets folder;
-// the path written, or none (logged).
-std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder);
+// the path written, or none (logged; its reason in why when given).
+std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder,
+                                               std::string* why = nullptr);
 
 // What the save popup shows when it refuses the user's entries.
 struct ReservedNameCheck

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "basictools/files/RegularFileStream.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
@@ -271,7 +272,7 @@ void StateRestore::StartUpAfterInitProcessing()
             mLinks.mParameters.GetReservedInternalParamId(kReservedEnableAccessibility, 0);
         accessibility && mLinks.mParameters.GetParameter(*accessibility) != nullptr)
     {
-        std::ifstream file(mLinks.mAccessibility.GetAccessibilityStatePath());
+        RegularFileStream file(mLinks.mAccessibility.GetAccessibilityStatePath());
         if (file.is_open())
         {
             std::string line;
