@@ -1,5 +1,6 @@
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "basictools/stlutils/Utf8Text.h"
+#include "ipc/SocketFrame.h"
 
 #include <sys/stat.h>
 
@@ -679,6 +680,61 @@ TEST_F(RemotePresetTest, ListedLinesSplitBackIntoTheirWords)
             << line;
     }
     EXPECT_EQ(read, presets);
+}
+
+// A library whose list is larger than one reply (here names of the longest
+// a preset may have, in a bank of the longest name) is refused whole with
+// how to ask for it, and listed whole in parts of whole lines, each of which
+// a client receives as one reply.
+TEST_F(RemotePresetTest, AListTooLargeForOneReplyIsListedInParts)
+{
+    const std::string bank(200, 'b');
+    const std::string first = Write(bank, std::string(200, 'n'));
+    const std::string bytes = ::Brenvik::testing::ReadWhole(first);
+    constexpr int kPresets = 2700;
+    for (int k = 1; k < kPresets; ++k)
+    {
+        const std::string number = std::to_string(k);
+        std::ofstream(root + "/Morv V/User/" + bank + "/" + number + std::string(200 - number.size(), 'n'),
+                      std::ios::binary)
+            << bytes;
+    }
+    StartBrowser();
+    const std::string whole = Run("list");
+    const std::string refusal = "Error: the list of " + std::to_string(kPresets) + " presets takes ";
+    ASSERT_EQ(whole.rfind(refusal, 0), 0u) << whole.substr(0, 200);
+    const size_t parts = std::stoul(whole.substr(whole.find(" or in ") + 7));
+    // What a reply's text may hold: the message bound less its header.
+    const size_t room = IPC::SocketFrame::kMaxBodySize - ("source:" + serverName + "\nmessage:").size();
+    EXPECT_EQ(whole.substr(whole.find(" bytes, more than the ")),
+              " bytes, more than the " + std::to_string(room) +
+                  " one reply may hold: list it by bank (list_presets all BANK) or in " +
+                  std::to_string(parts) + " parts (the same command followed by part 1 to part " +
+                  std::to_string(parts) + ")");
+    ASSERT_GE(parts, 2u);
+    std::string joined;
+    for (size_t part = 1; part <= parts; ++part)
+    {
+        const std::string text = Run("list part " + std::to_string(part));
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_LE(text.size(), room);
+        joined += text;
+    }
+    EXPECT_EQ(std::count(joined.begin(), joined.end(), '\n'), kPresets);
+    EXPECT_EQ(joined.size(), std::stoul(whole.substr(refusal.size())));
+    EXPECT_TRUE(Run("list_presets user " + bank + " part 2") == Run("list part 2"));
+    EXPECT_EQ(Run("list part " + std::to_string(parts + 1)), "Error: no part " + std::to_string(parts + 1) +
+                                                                 ": the list has " + std::to_string(parts) +
+                                                                 " parts");
+    for (const char* bad : {"list part 0", "list part x", "list part -1"})
+        EXPECT_EQ(Run(bad), "Error: a part is a number from 1, as in 'list part 2'") << bad;
+    // A client takes the largest part as one reply (its last line feed is
+    // the client's to drop).
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    const std::string asked = Ask(client, "list part 1");
+    const std::string run = Run("list part 1");
+    EXPECT_TRUE(asked == run || asked + "\n" == run) << asked.size() << " of " << run.size() << " bytes";
 }
 
 // A zip of count empty members, its end record's count wrapped as a writer
