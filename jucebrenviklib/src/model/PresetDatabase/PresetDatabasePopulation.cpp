@@ -522,20 +522,18 @@ void DatabasePopulation::MergeMovedPresets()
     // content moved between roots, a user's library moved or restored under
     // another home: the same preset has a row for each place. The row of the
     // current roots stays.
+    const std::vector<std::pair<std::string, int64_t>> elsewhere = RowsOutsideRoots();
+    if (elsewhere.empty())
+        return;
     const std::vector<std::string> roots = Roots();
     PathAndKey rows;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &rows);
     std::map<std::string, std::pair<int64_t, std::string>> current;
-    std::vector<std::pair<std::string, int64_t>> elsewhere;
     for (auto& [path, key] : rows.rows)
     {
         if (IsBelowARoot(path, roots))
             current.emplace(fs::path(path).lexically_normal().string(), std::make_pair(key, path));
-        else
-            elsewhere.emplace_back(path, key);
     }
-    if (elsewhere.empty())
-        return;
     // Not stopped by a stop request: it is short, and a host that probes
     // an instance at start-up stops that instance's population just after
     // the scan, which would leave the rows twice until a later one.
@@ -559,31 +557,49 @@ void DatabasePopulation::MergeMovedPresets()
     transaction.Commit();
 }
 
+std::vector<std::pair<std::string, int64_t>> DatabasePopulation::RowsOutsideRoots() const
+{
+    // The database compares the paths' bytes with each root's range (every
+    // path below root sorts from "root/" up to, not including, "root0"):
+    // a library of any size costs one pass of the database. A path spelled
+    // with "." or ".." steps, or "//", is judged below.
+    std::string condition;
+    SqlValues values;
+    for (const std::string& root : Roots())
+    {
+        const std::string folder = fs::path(root).lexically_normal().string();
+        condition += std::string(condition.empty() ? "" : " AND ") + "NOT (file_path >= ? AND file_path < ?)";
+        values.emplace_back(folder + "/");
+        values.emplace_back(folder + "0");
+    }
+    PathAndKey rows;
+    mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id WHERE (" + condition +
+                                      ") OR instr(file_path, '/.') > 0 OR instr(file_path, '//') > 0",
+                                  values, PathAndKeyRowCallback, &rows);
+    // A path below a root in another spelling ("a/./b") stays.
+    const std::vector<std::string> roots = Roots();
+    std::erase_if(rows.rows, [&roots](const auto& row) { return IsBelowARoot(row.first, roots); });
+    return std::move(rows.rows);
+}
+
 void DatabasePopulation::RemovePresetsOutsideRoots()
 {
     // The listing is what lies under the roots now: a row elsewhere is one
     // of a library that moved (merged above when its preset is here) or of
     // a folder that was only linked in.
-    const std::vector<std::string> roots = Roots();
-    PathAndKey rows;
-    mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &rows);
+    const std::vector<std::pair<std::string, int64_t>> rows = RowsOutsideRoots();
+    if (rows.empty())
+        return;
     ScopedTransaction transaction(*mModel.GetDatabase());
-    bool removed = false;
-    for (const auto& [path, key] : rows.rows)
+    for (const auto& [path, key] : rows)
     {
-        if (IsBelowARoot(path, roots))
-            continue;
         BRENVIK_LOG(kPopulationLogCategory, kLogInfo,
                     "Preset outside the presets folders, no longer listed: ", path);
         mModel.DeletePreset(key, false);
-        removed = true;
     }
     transaction.Commit();
-    if (removed)
-    {
-        mChanged = true;
-        CleanDatabase(mModel, true);
-    }
+    mChanged = true;
+    CleanDatabase(mModel, true);
 }
 
 void DatabasePopulation::Populate()

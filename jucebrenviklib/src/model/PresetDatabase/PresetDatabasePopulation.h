@@ -154,6 +154,8 @@ private:
     // Every other row outside the roots goes: the listing is what lies under
     // them.
     void RemovePresetsOutsideRoots();
+    // The rows whose files lie outside the roots, with their keys.
+    std::vector<std::pair<std::string, int64_t>> RowsOutsideRoots() const;
     void ScanFolders(KnownPresetFiles& known, const std::string& root);
     // The product's folder of root, then its other instrument folders.
     void ScanRoot(KnownPresetFiles& known, const std::string& root);
