@@ -74,9 +74,6 @@ public:
     // process: two processes never share one.
     static std::string SessionDatabasePath(const std::string& databasePath);
     const std::string& GetDatabasePath() const { return mDatabasePath; }
-    // Why the file is not the one in use this session ("it is read-only for
-    // this user", ...); empty when it is.
-    const std::string& GetSessionReason() const { return mSessionReason; }
 
     // Schema.
     void CreateTables();
@@ -237,6 +234,7 @@ private:
     std::atomic<bool> mSchemaHeld{false};
     // The last schema check could not even read the file.
     bool mReadHeld = false;
+    // Why the file is not the one in use this session; empty when it is.
     std::string mSessionReason;
 };
 
