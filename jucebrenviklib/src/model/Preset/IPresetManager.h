@@ -252,10 +252,6 @@ public:
     // name too long, a folder that cannot be made or written); empty when
     // nothing stands in the way.
     std::string WhySaveFails(const PresetDataId& id);
-    // Why the last save of SavePresetFileAndUpdatePresetList wrote no file
-    // ("the file ... could not be written: No space left on device");
-    // empty after one that did, or when it did not say.
-    const std::string& GetLastSaveFailure() const { return mLastSaveFailure; }
     // This product's instrument folder under a presets root.
     virtual std::string GetProductInstrumentFolder();
     virtual void RunPresetFolderAction() {}
@@ -357,6 +353,10 @@ protected:
     int32_t notifiedSubChild = -1;
     bool exchangeFlag = false;
     std::string resourcesFolder;
+    // Why the last save of SavePresetFileAndUpdatePresetList wrote no file
+    // ("the file ... could not be written: No space left on device");
+    // empty after one that did, or when it did not say.
+    std::string mLastSaveFailure;
 
 private:
     // The id being edited and the list of its children: a player's current
@@ -375,7 +375,6 @@ private:
     std::unique_ptr<PresetLoader> mPresetLoader;
     IPresetBrowserHooks mNoBrowser;
     IPresetBrowserHooks* mBrowserHooks = &mNoBrowser;
-    std::string mLastSaveFailure;
 };
 
 // Whether the installed instruments can play a preset: none of its
