@@ -188,7 +188,7 @@ TEST(PresetBrowserControllerTest, ADatabaseThatCannotBeReadOrWrittenStillListsEv
         const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
         {
             auto first = rig.Make();
-            first->Initialize(true, false, false);
+            first->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
         }
         ControllerRig::WritePreset(rig.root + "/Morv V/User/Bank 0/Written Since.preset");
         std::unique_ptr<testing::SqliteShellSession> other;
@@ -204,7 +204,7 @@ TEST(PresetBrowserControllerTest, ADatabaseThatCannotBeReadOrWrittenStillListsEv
         const std::string before = testing::ReadWhole(rig.path);
         LogCapture log({"database"});
         auto controller = rig.Make();
-        controller->Initialize(true, false, false);
+        controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
         EXPECT_EQ(ListedNames(*controller), (std::set<std::string>{"p0", "p1", "p2", "Written Since"}));
         EXPECT_EQ(log.Matching("The preset database " + rig.path + " is not used (" +
                                (readOnly ? "it is read-only for this user"
@@ -234,7 +234,7 @@ TEST(PresetBrowserControllerTest, ADatabaseThatCannotBeReadOrWrittenStillListsEv
         std::filesystem::permissions(rig.path, std::filesystem::perms::owner_read |
                                                    std::filesystem::perms::owner_write);
         auto later = rig.Make();
-        later->Initialize(true, false, false);
+        later->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
         EXPECT_EQ(
             rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Saved Meanwhile', 'Written Since')"),
             "2\n");

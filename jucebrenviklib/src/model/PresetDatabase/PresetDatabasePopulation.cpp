@@ -595,11 +595,11 @@ void DatabasePopulation::RemovePresetsOutsideRoots()
     {
         BRENVIK_LOG(kPopulationLogCategory, kLogInfo,
                     "Preset outside the presets folders, no longer listed: ", path);
-        mModel.DeletePreset(key, false);
+        mModel.DeletePreset(key, /*useTransaction=*/false);
     }
     transaction.Commit();
     mChanged = true;
-    CleanDatabase(mModel, true);
+    CleanDatabase(mModel, /*ownTransaction=*/true);
 }
 
 void DatabasePopulation::Populate()

@@ -371,7 +371,7 @@ void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const 
         // A save through a linked bank folder lands in the folder the link
         // leads to: its row names that folder's bank, as a scan of it does.
         PresetDataId listed = id;
-        if (const fs::path file = GetCanonicalPath(path, true);
+        if (const fs::path file = GetCanonicalPath(path, /*resolve=*/true);
             id.playlistPreset == 0 && file != fs::path(path))
             listed.pack = file.parent_path().filename().string();
         const int64_t key = model.AddOrUpdatePreset(listed, path, LastWriteSeconds(path));

@@ -731,7 +731,8 @@ TEST_F(RemotePresetTest, AListTooLargeForOneReplyIsListedInParts)
         EXPECT_EQ(Run(bad), "Error: a part is a number from 1, as in 'list part 2'") << bad;
     // A client takes the largest part as one reply (its last line feed is
     // the client's to drop).
-    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, /*privileged=*/false,
+                          /*connectNow=*/true);
     const std::string asked = Ask(client, "list part 1");
     const std::string run = Run("list part 1");
     EXPECT_TRUE(asked == run || asked + "\n" == run) << asked.size() << " of " << run.size() << " bytes";

@@ -597,7 +597,8 @@ std::string RemoteController::Save(const Tokens&)
         return "Error: the current sound has no preset to save in place; use 'saveas bank name'";
     if (const std::string why = manager.WhySaveFails(current); !why.empty())
         return "Error: the preset cannot be saved: " + why;
-    return manager.SavePreset(manager.GetCurrentPreset(), 0, false) ? std::string() : SaveFailure(manager);
+    return manager.SavePreset(manager.GetCurrentPreset(), 0, /*viewFlag=*/false) ? std::string()
+                                                                                 : SaveFailure(manager);
 }
 
 std::string RemoteController::SaveAs(const Tokens& tokens)
@@ -625,7 +626,7 @@ std::string RemoteController::SaveAs(const Tokens& tokens)
         return "Error: " + check.title + ": " + check.message;
     if (const std::string why = manager.WhySaveFails(copy.id); !why.empty())
         return "Error: the preset cannot be saved: " + why;
-    return manager.SavePreset(copy, 0, false) ? "saved" : SaveFailure(manager);
+    return manager.SavePreset(copy, 0, /*viewFlag=*/false) ? "saved" : SaveFailure(manager);
 }
 
 std::string RemoteController::SaveTo(const Tokens& tokens)
