@@ -74,9 +74,7 @@ int OpenRegularFileForReading(const std::string& path, std::string* why)
         errno = EINVAL;
         return -1;
     }
-    const int flags = ::fcntl(descriptor, F_GETFL);
-    if (flags >= 0)
-        ::fcntl(descriptor, F_SETFL, flags & ~O_NONBLOCK);
+    // Reads of a regular file never wait: the flag may stay.
     return descriptor;
 }
 

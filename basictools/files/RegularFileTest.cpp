@@ -74,5 +74,34 @@ TEST(RegularFileTest, OnlyRegularFilesAreReadAndTheRestIsRefusedAtOnce)
     EXPECT_EQ(content, "");
 }
 
+// The stream reads, seeks and tells as a file stream does, across its
+// buffer's edges and past it.
+TEST(RegularFileTest, TheStreamReadsAndSeeksAsAFileStream)
+{
+    TempFolder folder;
+    std::string content;
+    for (int k = 0; k < 5000; ++k)
+        content += std::to_string(k) + " ";
+    const std::string path = folder.Write("numbers", content);
+    RegularFileStream stream(path);
+    ASSERT_TRUE(stream.is_open());
+    std::string word;
+    stream >> word;
+    EXPECT_EQ(word, "0");
+    EXPECT_EQ(stream.tellg(), std::streampos(1));
+    std::string middle(9000, '\0');
+    stream.read(middle.data(), static_cast<std::streamsize>(middle.size()));
+    EXPECT_EQ(middle, content.substr(1, 9000));
+    EXPECT_EQ(stream.tellg(), std::streampos(9001));
+    stream.seekg(0, std::ios::end);
+    EXPECT_EQ(stream.tellg(), std::streampos(static_cast<std::streamoff>(content.size())));
+    stream.seekg(10);
+    stream >> word;
+    EXPECT_EQ(word, content.substr(10, content.find(' ', 10) - 10));
+    stream.seekg(-3, std::ios::cur);
+    const std::string rest{std::istreambuf_iterator<char>(stream), {}};
+    EXPECT_EQ(rest, content.substr(content.find(' ', 10) - 3));
+}
+
 } // namespace
 } // namespace Brenvik

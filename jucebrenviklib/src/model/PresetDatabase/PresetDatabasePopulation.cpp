@@ -492,22 +492,26 @@ void CleanDatabase(PresetBrowserModel& model, bool ownTransaction)
 
 void DatabasePopulation::RemoveVanishedPresets()
 {
-    // Rows of files below the presets roots; those elsewhere go once the
-    // scan has given their presets' rows here what the user gave them.
-    // Anything but a regular file in a row's place is no preset either.
+    // Rows of files below the presets roots; those elsewhere are noted, and
+    // go once the scan has given their presets' rows here what the user gave
+    // them. Anything but a regular file in a row's place is no preset.
     const std::vector<std::string> roots = Roots();
     PathAndKey presets;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
+    mRowsOutsideRoots.clear();
     ScopedTransaction transaction(*mModel.GetDatabase());
-    for (const auto& [path, key] : presets.rows)
+    for (auto& [path, key] : presets.rows)
     {
         if (mAbort)
             break;
+        if (!IsBelowARoot(path, roots))
+        {
+            mRowsOutsideRoots.emplace_back(std::move(path), key);
+            continue;
+        }
         std::error_code error;
         const fs::file_status status = fs::status(path, error);
-        const bool gone =
-            status.type() == fs::file_type::not_found || (!error && status.type() != fs::file_type::regular);
-        if (!IsBelowARoot(path, roots) || !gone)
+        if (status.type() != fs::file_type::not_found && (error || status.type() == fs::file_type::regular))
             continue;
         mModel.DeletePreset(key, false);
         mChanged = true;
@@ -522,8 +526,7 @@ void DatabasePopulation::MergeMovedPresets()
     // content moved between roots, a user's library moved or restored under
     // another home: the same preset has a row for each place. The row of the
     // current roots stays.
-    const std::vector<std::pair<std::string, int64_t>> elsewhere = RowsOutsideRoots();
-    if (elsewhere.empty())
+    if (mRowsOutsideRoots.empty())
         return;
     const std::vector<std::string> roots = Roots();
     PathAndKey rows;
@@ -538,48 +541,27 @@ void DatabasePopulation::MergeMovedPresets()
     // an instance at start-up stops that instance's population just after
     // the scan, which would leave the rows twice until a later one.
     ScopedTransaction transaction(*mModel.GetDatabase());
-    for (const auto& [path, key] : elsewhere)
+    std::vector<std::pair<std::string, int64_t>> unmatched;
+    for (auto& [path, key] : mRowsOutsideRoots)
     {
         const fs::path place = LibraryPlace(path);
-        if (place.empty())
-            continue;
-        for (const std::string& root : roots)
+        const auto kept = std::find_if(
+            roots.begin(), roots.end(),
+            [&](const std::string& root) {
+                return !place.empty() && current.count((fs::path(root) / place).lexically_normal().string());
+            });
+        if (kept == roots.end())
         {
-            const auto kept = current.find((fs::path(root) / place).lexically_normal().string());
-            if (kept == current.end())
-                continue;
-            BRENVIK_LOG(kPopulationLogCategory, kLogInfo, "Preset ", path, " is now ", kept->second.second);
-            MergePresetRow(mModel, key, path, kept->second.first, kept->second.second);
-            mChanged = true;
-            break;
+            unmatched.emplace_back(std::move(path), key);
+            continue;
         }
+        const auto& [keptKey, keptPath] = current.at((fs::path(*kept) / place).lexically_normal().string());
+        BRENVIK_LOG(kPopulationLogCategory, kLogInfo, "Preset ", path, " is now ", keptPath);
+        MergePresetRow(mModel, key, path, keptKey, keptPath);
+        mChanged = true;
     }
     transaction.Commit();
-}
-
-std::vector<std::pair<std::string, int64_t>> DatabasePopulation::RowsOutsideRoots() const
-{
-    // The database compares the paths' bytes with each root's range (every
-    // path below root sorts from "root/" up to, not including, "root0"):
-    // a library of any size costs one pass of the database. A path spelled
-    // with "." or ".." steps, or "//", is judged below.
-    std::string condition;
-    SqlValues values;
-    for (const std::string& root : Roots())
-    {
-        const std::string folder = fs::path(root).lexically_normal().string();
-        condition += std::string(condition.empty() ? "" : " AND ") + "NOT (file_path >= ? AND file_path < ?)";
-        values.emplace_back(folder + "/");
-        values.emplace_back(folder + "0");
-    }
-    PathAndKey rows;
-    mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id WHERE (" + condition +
-                                      ") OR instr(file_path, '/.') > 0 OR instr(file_path, '//') > 0",
-                                  values, PathAndKeyRowCallback, &rows);
-    // A path below a root in another spelling ("a/./b") stays.
-    const std::vector<std::string> roots = Roots();
-    std::erase_if(rows.rows, [&roots](const auto& row) { return IsBelowARoot(row.first, roots); });
-    return std::move(rows.rows);
+    mRowsOutsideRoots = std::move(unmatched);
 }
 
 void DatabasePopulation::RemovePresetsOutsideRoots()
@@ -587,17 +569,17 @@ void DatabasePopulation::RemovePresetsOutsideRoots()
     // The listing is what lies under the roots now: a row elsewhere is one
     // of a library that moved (merged above when its preset is here) or of
     // a folder that was only linked in.
-    const std::vector<std::pair<std::string, int64_t>> rows = RowsOutsideRoots();
-    if (rows.empty())
+    if (mRowsOutsideRoots.empty())
         return;
     ScopedTransaction transaction(*mModel.GetDatabase());
-    for (const auto& [path, key] : rows)
+    for (const auto& [path, key] : mRowsOutsideRoots)
     {
         BRENVIK_LOG(kPopulationLogCategory, kLogInfo,
                     "Preset outside the presets folders, no longer listed: ", path);
         mModel.DeletePreset(key, /*useTransaction=*/false);
     }
     transaction.Commit();
+    mRowsOutsideRoots.clear();
     mChanged = true;
     CleanDatabase(mModel, /*ownTransaction=*/true);
 }

@@ -154,8 +154,6 @@ private:
     // Every other row outside the roots goes: the listing is what lies under
     // them.
     void RemovePresetsOutsideRoots();
-    // The rows whose files lie outside the roots, with their keys.
-    std::vector<std::pair<std::string, int64_t>> RowsOutsideRoots() const;
     void ScanFolders(KnownPresetFiles& known, const std::string& root);
     // The product's folder of root, then its other instrument folders.
     void ScanRoot(KnownPresetFiles& known, const std::string& root);
@@ -182,6 +180,9 @@ private:
     bool mFactoryBankIn = false;
     // Written by the thread before mEnded.
     std::string mError;
+    // The rows RemoveVanishedPresets found outside the roots (path, key),
+    // for the merge and the removal after the scan.
+    std::vector<std::pair<std::string, int64_t>> mRowsOutsideRoots;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
