@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
 #include <optional>
 #include <set>
@@ -40,9 +41,12 @@ bool HostsInstruments(int32_t instrumentId)
     return instrumentId == 1 || instrumentId == 50 || instrumentId == 60;
 }
 
+// Something is there: what is no regular file is then refused by the read
+// (without waiting on a FIFO), as a file that does not read.
 bool CanReadMappingFile(const std::string& path)
 {
-    return std::ifstream(path).is_open();
+    std::error_code error;
+    return std::filesystem::exists(std::filesystem::status(path, error));
 }
 
 const XmlAttribute* ConfigAttr(const XmlNode* node, const std::string& name)
