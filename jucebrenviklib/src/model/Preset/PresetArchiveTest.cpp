@@ -248,7 +248,7 @@ TEST(PresetArchiveExport, FailuresAreReportedAndKeepTheEarlierArchive)
     // A folder that is not there is told as such, not as a bank without
     // presets.
     EXPECT_EQ(PresetData::Export(folder / "gone/a.zip", presets, {}, folder.Path()).message,
-              "Cannot export preset archive " + folder / "gone/a.zip");
+              "Cannot export preset archive " + folder / "gone/a.zip" + ": No such file or directory");
 }
 
 } // namespace
