@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -211,18 +212,30 @@ TEST_F(SocketServerTest, ReplyIsSentOnceAndOnlyWhenGiven)
     close(peer);
 }
 
-// A reply too large for a frame must not leave the peer waiting for ever.
+// A reply too large for a frame must not leave the peer waiting for ever;
+// the error counts the message as the bound does, with its header. One byte
+// over the bound is refused, a reply that fills it exactly is sent.
 TEST_F(SocketServerTest, AReplyTooLargeForAFrameIsAnsweredWithAnError)
 {
+    const size_t header = ReplyFrame("").size();
+    std::atomic<size_t> size{0};
     mServer->RunServer(
-        Recorder([](const std::shared_ptr<IMessageServer::Session>& session, const std::string&)
-                 { session->Reply(std::string(SocketFrame::kMaxBodySize, 'x')); }));
-    const int peer = RawConnect(Path());
-    ASSERT_GE(peer, 0);
-    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:get all")));
-    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("Error: the reply of 1048576 bytes is larger than the 1048576 "
-                                             "bytes a message may hold."));
-    close(peer);
+        Recorder([&size](const std::shared_ptr<IMessageServer::Session>& session, const std::string&)
+                 { session->Reply(std::string(size.load(), 'x')); }));
+    for (const size_t body : {size_t{SocketFrame::kMaxBodySize} + 1, size_t{SocketFrame::kMaxBodySize}})
+    {
+        size = body - header;
+        const int peer = RawConnect(Path());
+        ASSERT_GE(peer, 0);
+        ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:get all")));
+        if (body > SocketFrame::kMaxBodySize)
+            EXPECT_EQ(RawReadFrame(peer),
+                      ReplyFrame("Error: the reply of " + std::to_string(body) +
+                                 " bytes is larger than the 1048576 bytes a message may hold."));
+        else
+            EXPECT_EQ(RawReadFrame(peer).value_or("").size(), body);
+        close(peer);
+    }
 }
 
 // What another user leaves in the shared temporary folder (a socket bound

@@ -52,12 +52,13 @@ bool SocketSession::Reply(const std::string& text)
         return false;
     replyExpected = false;
     // The peer waits for an answer: one too large for a frame becomes an
-    // error it can read.
-    if (SocketFrame::BuildFrame(serverName, 0, SocketFrame::kMessageKind, {}).size() -
-            SocketFrame::kPrefixSize + text.size() >
-        SocketFrame::kMaxBodySize)
+    // error it can read, which counts the message as the bound does, its
+    // header included.
+    const size_t body = SocketFrame::BuildFrame(serverName, 0, SocketFrame::kMessageKind, {}).size() -
+                        SocketFrame::kPrefixSize + text.size();
+    if (body > SocketFrame::kMaxBodySize)
         return SendFrame(SocketFrame::kMessageKind,
-                         "Error: the reply of " + std::to_string(text.size()) + " bytes is larger than the " +
+                         "Error: the reply of " + std::to_string(body) + " bytes is larger than the " +
                              std::to_string(SocketFrame::kMaxBodySize) + " bytes a message may hold.",
                          false);
     return SendFrame(SocketFrame::kMessageKind, text, false);

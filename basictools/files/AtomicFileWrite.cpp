@@ -1,5 +1,7 @@
 #include "basictools/files/AtomicFileWrite.h"
 
+#include "basictools/files/RegularFile.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -38,35 +40,70 @@ bool WriteAll(int descriptor, std::string_view content)
 }
 
 // The file a write to path lands in: the target of a symbolic link, so that
-// the rename replaces the file and not the link.
-std::string ResolveTarget(const std::string& path)
+// the rename replaces the file and not the link. Only a regular file, or
+// nothing, is replaced: a link is followed only to a regular file. Empty,
+// with why, otherwise.
+std::string ResolveTarget(const std::string& path, std::string& why)
 {
+    why = WhyNotReplaceable(path);
+    if (!why.empty())
+        return {};
     struct stat status;
     if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
         return path;
     char resolved[PATH_MAX];
     if (::realpath(path.c_str(), resolved) == nullptr)
-        return path;
+    {
+        why = std::strerror(errno);
+        return {};
+    }
     return resolved;
+}
+
+void TellErrno(std::string* why, int error)
+{
+    if (why != nullptr && why->empty())
+        *why = std::strerror(error != 0 ? error : EIO);
 }
 
 using Producer = std::function<bool(const FileContentSink&)>;
 
 // Writes the content into descriptor, on disk, with the permissions of the
-// file it replaces. False on any failure.
-bool Fill(int descriptor, const std::string& target, const Producer& produce)
+// file it replaces. False on any failure, with why when the system said it.
+bool Fill(int descriptor, const std::string& target, const Producer& produce, std::string* why)
 {
     struct stat previous;
-    bool ok = true;
-    if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode))
-        ok = ::fchmod(descriptor, previous.st_mode & 07777) == 0;
-    bool written = true;
-    const FileContentSink sink = [descriptor, &written](std::string_view piece)
+    if (::stat(target.c_str(), &previous) == 0 && S_ISREG(previous.st_mode) &&
+        ::fchmod(descriptor, previous.st_mode & 07777) != 0)
     {
-        written = written && WriteAll(descriptor, piece);
+        TellErrno(why, errno);
+        return false;
+    }
+    bool written = true;
+    int writeError = 0;
+    const FileContentSink sink = [descriptor, &written, &writeError](std::string_view piece)
+    {
+        if (written && !WriteAll(descriptor, piece))
+        {
+            written = false;
+            writeError = errno;
+        }
         return written;
     };
-    return ok && produce(sink) && written && ::fsync(descriptor) == 0;
+    const bool produced = produce(sink);
+    if (!written)
+    {
+        TellErrno(why, writeError);
+        return false;
+    }
+    if (!produced)
+        return false;
+    if (::fsync(descriptor) != 0)
+    {
+        TellErrno(why, errno);
+        return false;
+    }
+    return true;
 }
 
 std::string TemporaryName(const std::string& target)
@@ -87,13 +124,18 @@ std::string FolderOf(const std::string& path)
 // killed meanwhile leaves nowhere; it is given a name only to be renamed
 // over the target at once. 0 done, 1 failed, -1 not possible here (the
 // file system has no unnamed files).
-int WriteThroughUnnamedFile(const std::string& target, const Producer& content)
+int WriteThroughUnnamedFile(const std::string& target, const Producer& content, std::string* why)
 {
     const int descriptor = ::open(FolderOf(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
     if (descriptor < 0)
-        return errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL ? -1 : 1;
+    {
+        if (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)
+            return -1;
+        TellErrno(why, errno);
+        return 1;
+    }
     const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-    bool ok = Fill(descriptor, target, content);
+    bool ok = Fill(descriptor, target, content, why);
     std::string temporary;
     bool linked = false;
     for (int attempt = 0; ok && !linked && attempt < 16; ++attempt)
@@ -101,29 +143,52 @@ int WriteThroughUnnamedFile(const std::string& target, const Producer& content)
         temporary = TemporaryName(target);
         linked = ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temporary.c_str(), AT_SYMLINK_FOLLOW) == 0;
         ok = linked || errno == EEXIST;
+        if (!ok)
+            TellErrno(why, errno);
     }
-    ok = (::close(descriptor) == 0) && linked && ok;
-    if (linked && !(ok && ::rename(temporary.c_str(), target.c_str()) == 0))
+    if (::close(descriptor) != 0 && ok)
     {
-        ::unlink(temporary.c_str());
-        return 1;
+        TellErrno(why, errno);
+        ok = false;
     }
+    ok = ok && linked;
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        TellErrno(why, errno);
+        ok = false;
+    }
+    if (linked && !ok)
+        ::unlink(temporary.c_str());
     return ok ? 0 : 1;
 }
 
 } // namespace
 
-bool WriteFileAtomically(const std::string& path, std::string_view content)
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why)
 {
-    return WriteFileAtomically(path, [content](const FileContentSink& sink) { return sink(content); });
+    return WriteFileAtomically(
+        path, [content](const FileContentSink& sink) { return sink(content); }, why);
 }
 
-bool WriteFileAtomically(const std::string& path, const std::function<bool(const FileContentSink&)>& content)
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const FileContentSink&)>& content,
+                         std::string* why)
 {
+    if (why != nullptr)
+        why->clear();
     if (path.empty())
+    {
+        TellErrno(why, ENOENT);
         return false;
-    const std::string target = ResolveTarget(path);
-    if (const int unnamed = WriteThroughUnnamedFile(target, content); unnamed >= 0)
+    }
+    std::string refusal;
+    const std::string target = ResolveTarget(path, refusal);
+    if (target.empty())
+    {
+        if (why != nullptr)
+            *why = refusal;
+        return false;
+    }
+    if (const int unnamed = WriteThroughUnnamedFile(target, content, why); unnamed >= 0)
         return unnamed == 0;
 
     std::string temporary;
@@ -133,12 +198,27 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(const
         temporary = TemporaryName(target);
         descriptor = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (descriptor < 0 && errno != EEXIST)
+        {
+            TellErrno(why, errno);
             return false;
+        }
     }
     if (descriptor < 0)
+    {
+        TellErrno(why, EEXIST);
         return false;
-    bool ok = Fill(descriptor, target, content);
-    ok = (::close(descriptor) == 0) && ok && ::rename(temporary.c_str(), target.c_str()) == 0;
+    }
+    bool ok = Fill(descriptor, target, content, why);
+    if (::close(descriptor) != 0 && ok)
+    {
+        TellErrno(why, errno);
+        ok = false;
+    }
+    if (ok && ::rename(temporary.c_str(), target.c_str()) != 0)
+    {
+        TellErrno(why, errno);
+        ok = false;
+    }
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;

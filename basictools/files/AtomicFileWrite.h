@@ -9,10 +9,14 @@ namespace Brenvik
 
 // Writes content to a temporary file beside path and renames it over path,
 // so that a failed write never leaves a truncated file behind: either the
-// whole new content is there, or the previous file is untouched. A symbolic
-// link at path is followed, and an existing file keeps its permissions.
-// False when any step fails (nothing is then changed).
-bool WriteFileAtomically(const std::string& path, std::string_view content);
+// whole new content is there, or the previous file is untouched. Only a
+// regular file is replaced: a symbolic link is followed to a regular file
+// only, and anything else at path (a FIFO, a device, a folder, a link to
+// one or to nothing) is left as it is and the write refused. An existing
+// file keeps its permissions. False when any step fails (nothing is then
+// changed), with the reason in why when given ("No space left on device",
+// "it is a FIFO, not a regular file", ...).
+bool WriteFileAtomically(const std::string& path, std::string_view content, std::string* why = nullptr);
 
 // Appends a piece of the content; false once a write failed.
 using FileContentSink = std::function<bool(std::string_view piece)>;
@@ -20,6 +24,7 @@ using FileContentSink = std::function<bool(std::string_view piece)>;
 // file never stands whole in memory: produce writes it through the sink it
 // is given and answers whether the file is to be kept (false leaves what was
 // at path as it was).
-bool WriteFileAtomically(const std::string& path, const std::function<bool(const FileContentSink&)>& produce);
+bool WriteFileAtomically(const std::string& path, const std::function<bool(const FileContentSink&)>& produce,
+                         std::string* why = nullptr);
 
 } // namespace Brenvik

@@ -1,4 +1,5 @@
 #include "basictools/files/SystemFolders.h"
+#include "basictools/files/RegularFileStream.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,7 +42,7 @@ std::string ReadUserDirsEntry(const std::string& key)
             return {};
         configHome = home + "/.config";
     }
-    std::ifstream file(configHome + "/user-dirs.dirs");
+    RegularFileStream file(configHome + "/user-dirs.dirs");
     std::string line;
     std::string found;
     while (std::getline(file, line))

@@ -2,6 +2,7 @@
 // its lines go and sets the threshold of each category; and the count of the
 // logger's users, the first of which reads it. The engine's copy of the
 // logger has none of this and stays silent.
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 
 #include <sys/stat.h>
@@ -81,7 +82,7 @@ bool MayStartLogFile(const std::string& path, std::string& refusal)
     }
     if (status.st_size == 0)
         return true;
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     std::string head(kRedirectedLine.size(), '\0');
     file.read(head.data(), static_cast<std::streamsize>(head.size()));
     if (file.gcount() == static_cast<std::streamsize>(head.size()) && head == kRedirectedLine)
@@ -153,7 +154,7 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
         AlignStdoutLeft(); // stays in force for all later output
         if (verbose)
             PrintLine("## Config File : " + path);
-        std::ifstream probe(path);
+        RegularFileStream probe(path);
         const bool readable = probe.is_open();
         probe.close();
         if (!readable)
@@ -171,7 +172,7 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
             }
             next = std::make_unique<Config>();
             parsed = true;
-            std::ifstream file(path);
+            RegularFileStream file(path);
             ReadConfSettings(file, *next, verbose);
             if (verbose)
                 PrintLine("###################### ");
@@ -321,7 +322,7 @@ std::string CLog::NameOutputFile(const std::string& path, int32_t rotationCount,
         // The counter is ours when absent or holding a number alone.
         bool counterIsOurs = true;
         {
-            std::ifstream counter(counterPath);
+            RegularFileStream counter(counterPath);
             int32_t last = 0;
             if (counter.is_open())
             {

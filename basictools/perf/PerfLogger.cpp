@@ -4,6 +4,7 @@
 
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 
 #include <algorithm>
@@ -67,7 +68,7 @@ std::string FindLogConf()
     for (const std::string& candidate :
          {moduleFolder + "/log.conf", GetParentFolder(GetParentFolder(moduleFolder)) + "/log.conf"})
     {
-        if (std::ifstream(candidate).is_open())
+        if (RegularFileStream(candidate).is_open())
             return candidate;
     }
     return std::string();

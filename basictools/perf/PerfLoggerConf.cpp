@@ -1,4 +1,5 @@
 #include "basictools/perf/PerfLoggerConf.h"
+#include "basictools/files/RegularFileStream.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -179,7 +180,7 @@ void PerfLoggerConf::Load(const std::string& logConfPath)
     std::map<std::string, std::string> fileValues;
     if (!logConfPath.empty())
     {
-        std::ifstream file(logConfPath);
+        RegularFileStream file(logConfPath);
         if (file)
             fileValues = ReadConfLines(file);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 namespace Brenvik
@@ -16,5 +17,10 @@ bool IsUtf8Text(std::string_view text);
 // The same check of a buffer that may hold zero bytes (an XML document the
 // parser has cut up in place): each sequence whole and shortest.
 bool IsWellFormedUtf8(std::string_view bytes);
+
+// The length of the well-formed UTF-8 sequence that starts at byte at of
+// text, with its code point; 0 when the bytes there are no such sequence
+// (a stray continuation byte, a cut or overlong sequence, a surrogate).
+size_t Utf8SequenceAt(std::string_view text, size_t at, char32_t& codePoint);
 
 } // namespace Brenvik

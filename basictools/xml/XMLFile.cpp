@@ -1,11 +1,10 @@
 #include "basictools/xml/XMLFile.h"
 
-#include <sys/stat.h>
-
-#include <cstdio>
+#include <limits>
 #include <memory>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFile.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLParse.h"
 #include "basictools/xml/XMLWriter.h"
@@ -15,11 +14,6 @@ namespace Brenvik
 
 namespace
 {
-
-struct FileCloser
-{
-    void operator()(std::FILE* file) const { std::fclose(file); }
-};
 
 // A zero-terminated copy in the document's pool: the parser measures texts
 // whose size is given as 0.
@@ -41,28 +35,13 @@ std::string_view Attribute(const XmlNode* node, std::string_view name)
 
 std::string ReadFileContent(const std::string& path)
 {
-    std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return {};
-    // A folder opens too, and then reports a size that means nothing.
-    struct stat status;
-    if (::fstat(fileno(file.get()), &status) != 0 || !S_ISREG(status.st_mode))
-        return {};
-    if (std::fseek(file.get(), 0, SEEK_END) != 0)
-        return {};
-    const long size = std::ftell(file.get());
-    if (size < 0 || std::fseek(file.get(), 0, SEEK_SET) != 0)
-        return {};
-
-    std::string content(static_cast<size_t>(size), '\0');
-    const size_t read = std::fread(content.data(), 1, content.size(), file.get());
-    if (read < content.size())
-    {
-        if (std::feof(file.get()))
-            BRENVIK_LOG("description", kLogError, "Unexpected end of file while reading: ", path);
-        else if (std::ferror(file.get()))
-            BRENVIK_LOG("description", kLogError, "Error reading: ", path);
-    }
+    // Only a regular file: a FIFO or a device in its place would hold the
+    // read for good.
+    std::string content;
+    std::string why;
+    bool missing = false;
+    if (!ReadRegularFile(path, content, std::numeric_limits<size_t>::max(), &why, &missing) && !missing)
+        BRENVIK_LOG("description", kLogError, "Not read: ", path, ": ", why);
     return content;
 }
 
@@ -118,12 +97,12 @@ std::string PrintXmlToString(const XmlDocument* document)
     return text;
 }
 
-bool SaveXmlFile(const std::string& path, const XmlDocument* document)
+bool SaveXmlFile(const std::string& path, const XmlDocument* document, std::string* why)
 {
     if (document == nullptr)
         return false;
     const std::string text = PrintXmlToString(document);
-    return WriteFileAtomically(path, text);
+    return WriteFileAtomically(path, text, why);
 }
 
 XmlNode* CloneElement(XmlDocument& document, std::string_view name, XmlNode* parent, const XmlNode* source)

@@ -47,8 +47,9 @@ XmlNode* CreateXmlDocument(XmlDocument* document);
 
 // Prints document into the file at path. The text is printed in memory and
 // written to a temporary file renamed over path, so a failed save keeps the
-// previous file. False without a document or when writing fails.
-bool SaveXmlFile(const std::string& path, const XmlDocument* document);
+// previous file. False without a document or when writing fails (why then
+// says what the system said, or that path is no regular file).
+bool SaveXmlFile(const std::string& path, const XmlDocument* document, std::string* why = nullptr);
 
 std::string PrintXmlToString(const XmlDocument* document);
 

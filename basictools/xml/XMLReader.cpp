@@ -2,6 +2,7 @@
 
 #include <fstream>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
 
@@ -11,7 +12,7 @@ namespace Brenvik
 XMLReader::XMLReader(const std::string& path)
 {
     {
-        std::ifstream probe(path);
+        RegularFileStream probe(path);
         if (probe.fail() || probe.bad())
         {
             BRENVIK_LOG_AT("gui", kLogError, " File not found : ", path);

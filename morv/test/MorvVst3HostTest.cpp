@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -813,6 +814,68 @@ TEST(MorvVst3HostTest, ANoteHeldAcrossADeactivationIsSilentAfterwards)
     const juce::AudioBuffer<float> next = host.Render(held, settings);
     EXPECT_GT(next.getRMSLevel(0, static_cast<int>(0.5 * kRate), static_cast<int>(0.5 * kRate)), 0.01f)
         << "a note after the deactivation is silent";
+}
+
+// What an engine draws at a reset (its oscillators' start phases) moves on
+// with every reset, so a reset where nothing sounded would change how the
+// next notes play. A host deactivates its plug-ins to restart its engine or
+// for a new buffer size with nothing played since: the instance then plays
+// an arpeggio into a hall to the sample as a fresh one does.
+TEST(MorvVst3HostTest, AnArpeggioAfterDeactivationsWithNothingPlayedIsAsInAFreshInstance)
+{
+    Brenvik::Morv::testing::TestHome home;
+    juce::MidiMessageSequence chord;
+    for (int note : {60, 64, 67})
+    {
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.05);
+        chord.addEvent(juce::MidiMessage::noteOff(1, note), 1.5);
+    }
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = kRate;
+    settings.seconds = 2.0;
+    const auto play = [&](int blockSizeChanges)
+    {
+        Brenvik::vst3host::Vst3Host host(kBundle);
+        SetComparablePatch(host);
+        for (const auto& [name, value] :
+             std::vector<std::pair<std::string, float>>{{"Osc_Saw2", 1.0f},
+                                                        {"Osc_Level2", 1.0f},
+                                                        {"Osc_Detune2", 0.53f},
+                                                        {"ArpSeq_On", 1.0f},
+                                                        {"ArpSeq_MidiSync", 1.0f},
+                                                        {"ArpSeq_RateSynced", 0.5f},
+                                                        {"FX_Enable", 1.0f},
+                                                        {"FX1_ModuleType", 1.0f / 9.0f},
+                                                        {"FX1_Dry_Wet", 0.4f}})
+            host.SetParameter(TitleOf(name), value);
+        // Without drift: some of it is drawn from the calendar second, and
+        // the two instances may be made in different seconds.
+        host.SetParameter(TitleOf("Condition"), 1.0f);
+        for (const char* amount : {"PitchDispersionAmount", "PWDispersionAmount", "CutoffDispersionAmount",
+                                   "ResoDispersionAmount", "EnvDispersionAmount", "ModDispersionAmount"})
+            host.SetParameter(TitleOf(amount), 0.0f);
+        // A render stopped before its first block only deactivates and
+        // reactivates the plug-in, at the block size it asks for.
+        const std::atomic<bool> stopped{true};
+        for (int k = 0; k < blockSizeChanges; ++k)
+        {
+            Brenvik::vst3host::RenderSettings change = settings;
+            change.blockSize = k % 2 == 0 ? 256 : 512;
+            change.stop = &stopped;
+            host.Render({}, change);
+        }
+        return host.Render(chord, settings);
+    };
+    const juce::AudioBuffer<float> fresh = play(0);
+    ASSERT_GT(fresh.getRMSLevel(0, 0, fresh.getNumSamples()), 0.01f) << "the arpeggio is silent";
+    const juce::AudioBuffer<float> cycled = play(3);
+    ASSERT_EQ(cycled.getNumSamples(), fresh.getNumSamples());
+    float difference = 0.0f;
+    for (int channel = 0; channel < fresh.getNumChannels(); ++channel)
+        for (int k = 0; k < fresh.getNumSamples(); ++k)
+            difference =
+                std::max(difference, std::abs(cycled.getSample(channel, k) - fresh.getSample(channel, k)));
+    EXPECT_EQ(difference, 0.0f) << "the deactivations changed how the arpeggio plays";
 }
 
 // A host that trims a bounce or stops processing by the tail the plug-in

@@ -447,9 +447,14 @@ std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFi
                           std::to_string(entrySignature));
         entries.push_back(ReadCentralHeader(reader));
         const std::string& name = entries.back().name;
-        // The importer writes members below its own folder.
+        // The importer writes members below its own folder: one that would
+        // land elsewhere refuses the archive, in words the user can act on.
         if (!IsSafeMemberName(name))
-            BRENVIK_THROW("incorrect file format, unsafe member name in zip file: " + name);
+            throw Refusal("the archive's member \"" + name + "\" " +
+                              (!name.empty() && (name.front() == '/' || name.front() == '\\')
+                                   ? "has an absolute path"
+                                   : "names a place outside the folder it is unpacked in"),
+                          __FILE__, __LINE__);
         // A second member of one name could never be written back readable.
         if (archive.data.count(name) != 0)
             BRENVIK_THROW("incorrect file format, member name repeated in zip file: " + name);

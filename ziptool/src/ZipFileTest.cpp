@@ -265,15 +265,30 @@ TEST(ZipFileTest, TruncatedOversizeAndEscapingArchivesAreRefused)
     SetLe32(oversize, 18, 0x7FFFFFF0);
     EXPECT_EQ(ThrownText(oversize).rfind("incorrect file format, the zip file is truncated(", 0), 0u);
 
-    for (const char* name : {"../up", "/etc/x", "a/../../b", "dir\\..\\x", ".."})
+    // The refusal says which member and why, in the user's words.
+    const std::pair<const char*, const char*> escaping[] = {
+        {"../up", "names a place outside the folder it is unpacked in"},
+        {"/etc/x", "has an absolute path"},
+        {"a/../../b", "names a place outside the folder it is unpacked in"},
+        {"dir\\..\\x", "names a place outside the folder it is unpacked in"},
+        {"..", "names a place outside the folder it is unpacked in"},
+    };
+    for (const auto& [name, why] : escaping)
     {
         ZipFile archive;
         std::istringstream member("data");
         ASSERT_TRUE(archive.AddFile(name, member));
-        EXPECT_EQ(ThrownText(WriteArchive(archive))
-                      .rfind("incorrect file format, unsafe member name in zip file: ", 0),
-                  0u)
-            << name;
+        std::istringstream in(WriteArchive(archive));
+        ZipFile read;
+        try
+        {
+            ZipFile::Read(in, read);
+            ADD_FAILURE() << name << " was read";
+        }
+        catch (const ZipFile::Refusal& refusal)
+        {
+            EXPECT_EQ(refusal.UserText(), "the archive's member \"" + std::string(name) + "\" " + why);
+        }
     }
     for (const char* name : {"a..b", "dir/..x/y", "./a", "Bank/preset.mvp"})
         EXPECT_TRUE(ZipFile::IsSafeMemberName(name)) << name;

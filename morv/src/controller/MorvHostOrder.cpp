@@ -1,4 +1,5 @@
 #include "morv/src/controller/MorvHostOrder.h"
+#include "basictools/files/RegularFileStream.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -178,7 +179,7 @@ std::vector<std::string> PanelNamesInViewFiles(const std::string& folder)
     {
         if (entry.path().extension() != ".xml")
             continue;
-        std::ifstream file(entry.path(), std::ios::binary);
+        RegularFileStream file(entry.path());
         const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
         for (auto it = std::sregex_iterator(text.begin(), text.end(), binding); it != std::sregex_iterator();
              ++it)

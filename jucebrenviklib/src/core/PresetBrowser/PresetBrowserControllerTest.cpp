@@ -1,6 +1,8 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
@@ -158,6 +160,85 @@ TEST(PresetBrowserControllerTest, ADatabaseHeldElsewhereHoldsNoCallAndLosesNoSav
     controller->Population().Wait();
     EXPECT_FALSE(controller->Population().IsWaitingForDatabase());
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Saved While Held'"), "1\n");
+}
+
+std::set<std::string> ListedNames(PresetBrowserController& controller)
+{
+    std::set<std::string> names;
+    for (const PresetListing::Part& part : controller.GetPresetListing("", 2, {51}).GetParts())
+        for (const PresetListingRow& row : part.rows)
+            names.insert(row.name);
+    return names;
+}
+
+// A database the session cannot use (another program holds it in exclusive
+// locking mode, which keeps every read out; or it is read-only for this
+// user) still lists every preset file on disk, from a database of the
+// session's own, and says so once; a preset saved meanwhile is listed at
+// once, and the user's file is left as it was.
+TEST(PresetBrowserControllerTest, ADatabaseThatCannotBeReadOrWrittenStillListsEveryPresetOnDisk)
+{
+    for (const bool readOnly : {false, true})
+    {
+        SCOPED_TRACE(readOnly ? "read-only for this user" : "held against reads");
+        if (readOnly && ::geteuid() == 0)
+            continue; // file modes do not bind the superuser: the held case stands for both here
+        ControllerRig rig;
+        const TempFolder runtime;
+        const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+        {
+            auto first = rig.Make();
+            first->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
+        }
+        ControllerRig::WritePreset(rig.root + "/Morv V/User/Bank 0/Written Since.preset");
+        std::unique_ptr<testing::SqliteShellSession> other;
+        if (readOnly)
+            std::filesystem::permissions(rig.path, std::filesystem::perms::owner_read);
+        else
+        {
+            other = std::make_unique<testing::SqliteShellSession>(rig.path);
+            other->Run("PRAGMA locking_mode=EXCLUSIVE; UPDATE Status SET value = value;");
+            ASSERT_NE(RunSqliteShell(rig.path, "SELECT COUNT(*) FROM Preset_Id;").find("locked"),
+                      std::string::npos);
+        }
+        const std::string before = testing::ReadWhole(rig.path);
+        LogCapture log({"database"});
+        auto controller = rig.Make();
+        controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
+        EXPECT_EQ(ListedNames(*controller), (std::set<std::string>{"p0", "p1", "p2", "Written Since"}));
+        EXPECT_EQ(log.Matching("The preset database " + rig.path + " is not used (" +
+                               (readOnly ? "it is read-only for this user"
+                                         : "another program holds it and keeps it from being read") +
+                               "): this session lists the preset files on disk")
+                      .size(),
+                  1u);
+
+        PresetDataId saved;
+        saved.name = "Saved Meanwhile";
+        saved.pack = "Bank 0";
+        saved.instrumentId = 51;
+        const std::string path = rig.root + "/Morv V/User/Bank 0/Saved Meanwhile.preset";
+        ControllerRig::WritePreset(path, saved);
+        controller->AddOrUpdatePreset(saved, path);
+        EXPECT_EQ(ListedNames(*controller).count("Saved Meanwhile"), 1u);
+        EXPECT_EQ(controller->FindPresetFiles("Saved Meanwhile", "Bank 0", 0).size(), 1u);
+        controller.reset();
+        // Nothing of the user's file changed: it was not written.
+        if (other != nullptr)
+            EXPECT_EQ(other->Run("SELECT COUNT(*) FROM Preset_Id WHERE name = 'Saved Meanwhile';"), "0\n");
+        else
+            EXPECT_EQ(testing::ReadWhole(rig.path), before);
+        other.reset();
+
+        // A start that can write the file again lists what was saved.
+        std::filesystem::permissions(rig.path, std::filesystem::perms::owner_read |
+                                                   std::filesystem::perms::owner_write);
+        auto later = rig.Make();
+        later->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
+        EXPECT_EQ(
+            rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE name IN ('Saved Meanwhile', 'Written Since')"),
+            "2\n");
+    }
 }
 
 // A favourites, tag or user-bank list keeps what it shows when the database

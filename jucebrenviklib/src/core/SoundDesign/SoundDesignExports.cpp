@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/Samples/SampleHelper.h"
@@ -669,7 +670,7 @@ void SoundDesignerModeController::ImportComments()
         SetStatus(ExportsDetail::kOpenFailed, MessageKind::Error);
         return;
     }
-    std::ifstream file(importFilePath, std::ios::binary);
+    RegularFileStream file(importFilePath);
     if (!file)
     {
         SetStatus(ExportsDetail::kOpenFailed, MessageKind::Error);

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/core/SoundStore/ContentDigest.h"
+#include "basictools/files/RegularFileStream.h"
 
 #include <array>
 #include <filesystem>
@@ -77,7 +78,7 @@ bool FileEqualsStream(const std::string& path, std::istream& stream, uint64_t ex
                                                 std::make_error_code(std::errc::invalid_argument));
     if (std::filesystem::file_size(file) != expectedSize)
         return false;
-    std::ifstream input(file, std::ios::binary);
+    RegularFileStream input(file);
     if (!input)
         throw std::filesystem::filesystem_error("cannot open", file,
                                                 std::make_error_code(std::errc::permission_denied));

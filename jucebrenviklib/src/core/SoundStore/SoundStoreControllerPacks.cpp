@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 #include <system_error>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
@@ -37,7 +38,7 @@ bool ReadPackDescriptor(const fs::path& path, PackDescriptor& descriptor)
         return false;
     try
     {
-        std::ifstream file(path);
+        RegularFileStream file(path);
         const nlohmann::json json = nlohmann::json::parse(file);
         PackDescriptor read;
         read.version = json.at("version").get<std::string>();

@@ -1,13 +1,12 @@
 #include "jucebrenviklib/src/model/Json/JsonFile.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <system_error>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFile.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Json/BoundedJson.h"
 
@@ -31,26 +30,28 @@ std::string WeaklyCanonical(const std::string& path)
 
 bool ReadText(const std::string& path, std::string& text)
 {
-    std::error_code error;
-    if (!std::filesystem::exists(std::filesystem::status(path, error)) || error)
-        return false;
     // The tree of a document takes many times its text: a file past the
-    // bound of every JSON document is refused before it is read.
+    // bound of every JSON document is refused before it is read. Only a
+    // regular file is opened, without waiting on a FIFO in its place.
     const JsonBounds bounds;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    if (!error && size > bounds.maximumBytes)
-        throw std::runtime_error("the file is larger than " + std::to_string(bounds.maximumBytes) + " bytes");
-    std::ifstream in(path, std::ios::binary);
-    if (!in)
-        throw std::runtime_error("cannot open the file");
-    text.assign(std::istreambuf_iterator<char>(in), {});
-    if (in.bad())
-        throw std::runtime_error("cannot read the file");
-    return true;
+    std::string why;
+    bool missing = false;
+    if (ReadRegularFile(path, text, bounds.maximumBytes, &why, &missing))
+        return true;
+    if (missing)
+        return false;
+    throw std::runtime_error(why);
 }
 
 void KeepInvalidCopy(const std::string& path)
 {
+    // A FIFO or a device is the user's own business: neither copied nor
+    // replaced (saves refuse it too).
+    if (const std::string kind = DescribeIfNotRegularFile(path); !kind.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "Left alone: ", path, " is ", kind);
+        return;
+    }
     std::error_code error;
     std::filesystem::copy_file(path, path + ".invalid", std::filesystem::copy_options::overwrite_existing,
                                error);
@@ -72,9 +73,10 @@ bool WriteText(const std::string& path, const std::string& text, bool create)
             return false;
         }
     }
-    if (!WriteFileAtomically(path, text))
+    std::string why;
+    if (!WriteFileAtomically(path, text, &why))
     {
-        LogInvalidData(path, "cannot write the file");
+        LogInvalidData(path, (": cannot write the file: " + why).c_str());
         return false;
     }
     return true;

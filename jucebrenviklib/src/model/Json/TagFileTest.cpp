@@ -6,8 +6,10 @@
 #include <string>
 
 #include "basictools/CException.h"
+#include "basictools/files/fixtures/FifoInPlace.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -198,6 +200,43 @@ TEST(TagFileTest, SerialisingCreatesFoldersOnlyWhenAsked)
     EXPECT_FALSE(blue.SerializeJsonFile(elsewhere, blue.GetData(), true));
     EXPECT_EQ(log.Matching("[INVALID JSON] The json data is not valid " + elsewhere).size(), 1u);
     EXPECT_EQ(rig.Read(elsewhere), before);
+}
+
+// A tag file that is a FIFO (or a link to one) is never waited on: the
+// tag reads as its built-in row at once, the start's tag synchronisation
+// ends, the FIFO is neither copied aside nor replaced, and the log says why.
+TEST(TagFileTest, AFifoInATagFilesPlaceIsNeverWaitedOnNorReplaced)
+{
+    for (const bool linked : {false, true})
+    {
+        SCOPED_TRACE(linked ? "a link to a FIFO" : "a FIFO");
+        TagRig rig;
+        std::filesystem::create_directories(rig.root + "/Shared/Tags");
+        Brenvik::testing::FifoInPlace fifo(linked ? rig.root + "/fifo" : rig.TagPath("Blue"));
+        ASSERT_TRUE(fifo.Made());
+        if (linked)
+            std::filesystem::create_symlink(fifo.Path(), rig.TagPath("Blue"));
+        Brenvik::testing::LogCapture log({"preset"});
+        fifo.EndsWithin([&] { SyncBuiltInTags(*rig.model, rig.root); }, "the start's tag synchronisation");
+        const bool saved = fifo.EndsWithin(
+            [&]
+            {
+                TagFile blue("Blue", *rig.model);
+                EXPECT_FALSE(blue.HasDocument());
+                EXPECT_EQ(blue.GetData().name, "Blue");
+                return blue.Save(1);
+            },
+            "a tag file's read");
+        EXPECT_FALSE(saved);
+        EXPECT_GE(log.Matching("[INVALID JSON] The json file is not valid " + fifo.Path() + " (it is a FIFO)")
+                      .size(),
+                  1u);
+        // The tag's path is the link's target: that is what a save refuses.
+        EXPECT_GE(log.Matching("cannot write the file: it is a FIFO, not a regular file").size(), 1u);
+        EXPECT_EQ(std::filesystem::status(rig.TagPath("Blue")).type(), std::filesystem::file_type::fifo);
+        EXPECT_EQ(std::filesystem::is_symlink(rig.TagPath("Blue")), linked);
+        EXPECT_FALSE(std::filesystem::exists(fifo.Path() + ".invalid"));
+    }
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBTreeNode.h"
@@ -36,7 +37,7 @@ Rule& RuleFor(std::vector<Rule>& rules, std::unordered_map<std::string, size_t>&
 std::vector<std::string> ReadDataFileLines(const std::string& path)
 {
     std::vector<std::string> lines;
-    std::ifstream file(path);
+    RegularFileStream file(path);
     if (!file.is_open())
     {
         BRENVIK_LOG("gui", kLogWarning, "Unable to open file: ", path);

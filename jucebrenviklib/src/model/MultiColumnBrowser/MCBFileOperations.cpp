@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -56,7 +57,7 @@ std::vector<std::string> ReadUserFolderList(const std::string& path)
     std::error_code error;
     if (path.empty() || !fs::exists(fs::status(path, error)) || error)
         return folders;
-    std::ifstream in(path, std::ios::binary);
+    RegularFileStream in(path);
     const std::string text{std::istreambuf_iterator<char>(in), {}};
     const nlohmann::json document = nlohmann::json::parse(text, nullptr, false);
     if (document.is_discarded() || !document.is_object())

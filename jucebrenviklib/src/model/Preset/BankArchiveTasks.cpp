@@ -164,11 +164,15 @@ std::string BankImportTask::Run()
     {
         PresetData copy = preset;
         PrepareSavedCopy(copy, 0, mSetup.soundDesignMode, mSetup.versionOf);
-        const std::optional<std::string> path = WritePresetIntoBank(copy, mSetup.presetsFolder);
+        std::string why;
+        const std::optional<std::string> path = WritePresetIntoBank(copy, mSetup.presetsFolder, &why);
         if (!path)
         {
             if (mSaveFailure.empty())
                 mSaveFailure = SaveFolderError(mSetup.presetsFolder, copy.id, mSetup.soundDesignMode);
+            // A full disk takes the folder as it is: the write tells why.
+            if (mSaveFailure.empty())
+                mSaveFailure = why;
             return false;
         }
         if (model != nullptr)

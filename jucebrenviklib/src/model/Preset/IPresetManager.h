@@ -353,6 +353,10 @@ protected:
     int32_t notifiedSubChild = -1;
     bool exchangeFlag = false;
     std::string resourcesFolder;
+    // Why the last save of SavePresetFileAndUpdatePresetList wrote no file
+    // ("the file ... could not be written: No space left on device");
+    // empty after one that did, or when it did not say.
+    std::string mLastSaveFailure;
 
 private:
     // The id being edited and the list of its children: a player's current
@@ -392,8 +396,9 @@ void PrepareSavedCopy(PresetData& copy, uint32_t slot, bool soundDesignMode,
 // be made or written), in the user's words; empty when it can.
 std::string SaveFolderError(const std::string& presetsFolder, const PresetDataId& id, bool soundDesignMode);
 // The prepared preset's file in its bank's folder of the presets folder;
-// the path written, or none (logged).
-std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder);
+// the path written, or none (logged; its reason in why when given).
+std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder,
+                                               std::string* why = nullptr);
 
 // What the save popup shows when it refuses the user's entries.
 struct ReservedNameCheck

@@ -212,12 +212,13 @@ void PrepareSavedCopy(PresetData& copy, uint32_t slot, bool soundDesignMode,
         SetPresetInstrumentVersion(versionOf, copy);
 }
 
-std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder)
+std::optional<std::string> WritePresetIntoBank(const PresetData& copy, const std::string& presetsFolder,
+                                               std::string* why)
 {
     // The user's presets folder, never one relative to the host's working
     // directory.
     const std::string root = InstrumentRoot(presetsFolder, copy.id.instrumentId);
-    if (!PresetData::SaveToFile(copy, root))
+    if (!PresetData::SaveToFile(copy, root, why))
     {
         BRENVIK_LOG("preset", kLogError, "could not save to file ", PresetDataId::ToString(copy.id));
         return std::nullopt;
@@ -240,6 +241,7 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
             { return mPresetParamWrapper->GetInstrumentVersion(instrument); });
 
     std::string path;
+    mLastSaveFailure.clear();
     if (copy.id.playlistPreset != 0)
     {
         // A playlist's preset is written back to the file it came from.
@@ -250,7 +252,7 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
         else if (path.empty())
             BRENVIK_LOG("preset", kLogError, "can not save a preset with an empty path");
         if (copy.id.name.empty() || copy.id.pack.empty() || path.empty() ||
-            !PresetData::WritePresetFile(path, copy))
+            !PresetData::WritePresetFile(path, copy, &mLastSaveFailure))
         {
             BRENVIK_LOG("preset", kLogError, "could not save to file ", PresetDataId::ToString(copy.id));
             return std::nullopt;
@@ -258,7 +260,8 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
     }
     else
     {
-        const std::optional<std::string> written = WritePresetIntoBank(copy, GetUserPresetsFolder());
+        const std::optional<std::string> written =
+            WritePresetIntoBank(copy, GetUserPresetsFolder(), &mLastSaveFailure);
         if (!written)
             return std::nullopt;
         path = *written;

@@ -8,6 +8,7 @@
 #include <system_error>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/ViewStream.h"
@@ -160,8 +161,9 @@ bool ImportEntry(const std::string& bytes, const PresetData::ImportSink& take,
 
 // The members of an archive by their places, in name order; empty (logged)
 // when it cannot be read.
-std::optional<std::vector<ZipFile::Member>>
-ReadArchiveIndex(const std::string& archivePath, std::ifstream& input, std::vector<DirectoryEntry>& entries)
+std::optional<std::vector<ZipFile::Member>> ReadArchiveIndex(const std::string& archivePath,
+                                                             std::unique_ptr<RegularFileStream>& input,
+                                                             std::vector<DirectoryEntry>& entries)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(archivePath, error))
@@ -171,12 +173,12 @@ ReadArchiveIndex(const std::string& archivePath, std::ifstream& input, std::vect
     }
     // Members are read one at a time: an archive of thousands of presets
     // never stands whole in memory.
-    input.open(archivePath, std::ios::binary);
+    input = std::make_unique<RegularFileStream>(archivePath);
     try
     {
-        if (!input.is_open())
-            throw std::runtime_error("cannot open the file");
-        return ZipFile::ReadIndex(input, entries);
+        if (!input->is_open())
+            throw std::runtime_error("cannot open the file: " + input->Why());
+        return ZipFile::ReadIndex(*input, entries);
     }
     catch (const std::exception& readError)
     {
@@ -205,7 +207,7 @@ bool PresetData::Import(const std::string& archivePath, const ImportSink& take,
                         std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
                         const ImportFolders& folders, const ArchiveProgress& progress)
 {
-    std::ifstream input;
+    std::unique_ptr<RegularFileStream> input;
     std::vector<DirectoryEntry> entries;
     const std::optional<std::vector<ZipFile::Member>> members = ReadArchiveIndex(archivePath, input, entries);
     if (!members)
@@ -222,7 +224,7 @@ bool PresetData::Import(const std::string& archivePath, const ImportSink& take,
             // read as a damaged preset.
             if (member.entry->method != 0)
                 throw std::runtime_error("compressed entries are not supported");
-            result = ImportEntry(ZipFile::ReadMember(input, member), take, failedIds, onPreset, folders,
+            result = ImportEntry(ZipFile::ReadMember(*input, member), take, failedIds, onPreset, folders,
                                  IsBankImageEntry(name)) &&
                      result;
         }
@@ -243,7 +245,7 @@ bool PresetData::Import(const std::string& archivePath, const ImportSink& take,
 
 bool PresetData::ReadArchivePresetIds(const std::string& archivePath, std::vector<PresetDataId>& ids)
 {
-    std::ifstream input;
+    std::unique_ptr<RegularFileStream> input;
     std::vector<DirectoryEntry> entries;
     const std::optional<std::vector<ZipFile::Member>> members = ReadArchiveIndex(archivePath, input, entries);
     if (!members)
@@ -256,7 +258,7 @@ bool PresetData::ReadArchivePresetIds(const std::string& archivePath, std::vecto
         // read.
         try
         {
-            const std::string bytes = ZipFile::ReadMember(input, member);
+            const std::string bytes = ZipFile::ReadMember(*input, member);
             ViewStream stream(bytes);
             PresetDataParseHelper head;
             ReadArchiveFromStream(stream, head);
@@ -372,9 +374,10 @@ ExportResult PresetData::Export(const std::string& archivePath, const ExportSour
     };
 
     bool written = false;
+    std::string why;
     try
     {
-        written = WriteFileAtomically(archivePath, writeArchive);
+        written = WriteFileAtomically(archivePath, writeArchive, &why);
     }
     catch (const std::exception& error)
     {
@@ -387,14 +390,16 @@ ExportResult PresetData::Export(const std::string& archivePath, const ExportSour
         return *refused;
     if (cancelled())
         return {false, kExportCancelled};
-    if (begun && !any)
+    // The file was begun and no preset went into it, with nothing refused.
+    if (begun && !any && why.empty())
     {
         BRENVIK_LOG("preset", kLogError, "Cannot export an empty preset list", archivePath);
         return {false, "Cannot export an empty preset list"};
     }
-    BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath,
-                " With error : the file could not be written");
-    return {false, "Cannot export preset archive " + archivePath};
+    if (why.empty())
+        why = "the file could not be written";
+    BRENVIK_LOG("preset", kLogError, "Cannot export to ", archivePath, " With error : ", why);
+    return {false, "Cannot export preset archive " + archivePath + ": " + why};
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -241,13 +241,14 @@ TEST(PresetArchiveExport, FailuresAreReportedAndKeepTheEarlierArchive)
     Brenvik::testing::LogCapture log({"preset"});
     const ExportResult result = PresetData::Export(folder / "kept.zip", presets, {}, folder.Path());
     EXPECT_FALSE(result.success);
-    EXPECT_EQ(result.message, "Cannot export preset archive " + folder / "kept.zip");
+    EXPECT_EQ(result.message,
+              "Cannot export preset archive " + folder / "kept.zip" + ": it is a folder, not a regular file");
     EXPECT_EQ(ReadWhole(earlier), "earlier");
 
     // A folder that is not there is told as such, not as a bank without
     // presets.
     EXPECT_EQ(PresetData::Export(folder / "gone/a.zip", presets, {}, folder.Path()).message,
-              "Cannot export preset archive " + folder / "gone/a.zip");
+              "Cannot export preset archive " + folder / "gone/a.zip" + ": No such file or directory");
 }
 
 } // namespace

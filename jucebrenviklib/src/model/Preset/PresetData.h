@@ -303,16 +303,21 @@ struct PresetData
 
     // Writes the archive beside the file, reads it back and compares it, and
     // only then puts it in the file's place: a failed write leaves the old
-    // file as it was. False (and a log line) on any failure.
-    static bool WritePresetFile(const std::string& path, const PresetData& preset);
+    // file as it was. False (and a log line) on any failure, with its reason
+    // in why when given.
+    static bool WritePresetFile(const std::string& path, const PresetData& preset,
+                                std::string* why = nullptr);
     // Reads the file's archive into preset; with kReadApplyCompatibility the
     // record is brought up to date. A missing, damaged, truncated or too new
-    // file is logged and gives false with preset untouched.
-    static bool ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags);
+    // file is logged and gives false with preset untouched (and the reason
+    // in why when given).
+    static bool ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags,
+                               std::string* why = nullptr);
     // Writes the preset at its file path under root (GetPresetFilePath with
     // its own factory flag). A preset without a name or bank, or whose name
-    // or bank is no single file name, is refused with a log line.
-    static bool SaveToFile(const PresetData& preset, const std::string& root);
+    // or bank is no single file name, is refused with a log line (and the
+    // reason in why, as for WritePresetFile).
+    static bool SaveToFile(const PresetData& preset, const std::string& root, std::string* why = nullptr);
 
     // Equal ids, values within 1e-5 of each other, identical texts and child
     // ids. The first differing value is logged in "preset".

@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
@@ -94,36 +95,50 @@ bool ClearPresetUndoFolder(const std::string& presetsRoot)
     return std::filesystem::remove_all(folder) > 0;
 }
 
-bool PresetData::SaveToFile(const PresetData& preset, const std::string& root)
+bool PresetData::SaveToFile(const PresetData& preset, const std::string& root, std::string* why)
 {
+    const auto refuse = [why](const std::string& reason)
+    {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
     if (preset.id.name.empty() || preset.id.pack.empty())
     {
         BRENVIK_LOG("preset", kLogError, "can not save a preset that has no pack nor preset name : ",
                     PresetDataId::ToString(preset.id));
-        return false;
+        return refuse(PathComponentError(preset.id.name.empty() ? "preset" : "bank",
+                                         preset.id.name.empty() ? preset.id.name : preset.id.pack));
     }
     // Names come from users and imports: "a/../../x" must not leave the bank.
     if (!HasSafePresetPath(preset.id))
     {
         BRENVIK_LOG("preset", kLogError, "can not save a preset whose name or bank is not a file name : ",
                     PresetDataId::ToString(preset.id));
-        return false;
+        const std::string name = PathComponentError("preset", preset.id.name);
+        return refuse(name.empty() ? PathComponentError("bank", preset.id.pack) : name);
     }
     if (const std::string tooLong = PresetNameLengthError(preset.id); !tooLong.empty())
     {
         BRENVIK_LOG("preset", kLogError, "can not save a preset: ", tooLong, ": ",
                     PresetDataId::ToString(preset.id));
-        return false;
+        return refuse(tooLong);
     }
-    return WritePresetFile(GetPresetFilePath(preset.id, root, preset.id.isFactory), preset);
+    return WritePresetFile(GetPresetFilePath(preset.id, root, preset.id.isFactory), preset, why);
 }
 
-bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset)
+bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset, std::string* why)
 {
+    const auto refuse = [why](const std::string& reason)
+    {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
     if (path.empty())
     {
         BRENVIK_LOG("preset", kLogError, "Couldn't write preset file, empty path");
-        return false;
+        return refuse("no file to write");
     }
     const std::filesystem::path file(path);
     if (std::filesystem::exists(std::filesystem::symlink_status(file)))
@@ -134,9 +149,9 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         if (!std::filesystem::is_directory(file.parent_path(), folderError) &&
             !std::filesystem::create_directories(file.parent_path(), folderError) && folderError)
         {
-            BRENVIK_LOG("preset", kLogError, "Couldn't write preset file \"", path,
-                        "\": ", PresetFolderError(file.parent_path()));
-            return false;
+            const std::string folder = PresetFolderError(file.parent_path());
+            BRENVIK_LOG("preset", kLogError, "Couldn't write preset file \"", path, "\": ", folder);
+            return refuse(folder.empty() ? folderError.message() : folder);
         }
     }
 
@@ -155,7 +170,7 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     {
         BRENVIK_LOG("preset", kLogError, "Failed to write data to \"", path,
                     "\" with error : ", error.what());
-        return false;
+        return refuse(std::string("its values could not be written: ") + error.what());
     }
 
     // The bytes are proved before they replace anything on disk.
@@ -168,21 +183,22 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         {
             BRENVIK_LOG("preset", kLogError, "error while writing preset ",
                         PresetDataId::ToString(preset.id));
-            return false;
+            return refuse("the written values did not read back the same");
         }
     }
     catch (const std::exception& error)
     {
         BRENVIK_LOG("preset", kLogError, "Failed to check for errors in file \"", path,
                     "\" with error : ", error.what());
-        return false;
+        return refuse(std::string("the written values did not read back: ") + error.what());
     }
 
-    if (!WriteFileAtomically(path, bytes))
+    std::string failure;
+    if (!WriteFileAtomically(path, bytes, &failure))
     {
         BRENVIK_LOG("preset", kLogError,
-                    "could not reopen preset for save for error checking permissions: ", path);
-        return false;
+                    "could not reopen preset for save for error checking permissions: ", path, ": ", failure);
+        return refuse("the file " + path + " could not be written: " + failure);
     }
     BRENVIK_LOG("preset", kLogNotice, "save preset to file : ", path);
     return true;
@@ -199,19 +215,29 @@ std::string PresetData::PresetFileSizeError(const std::string& path)
            " bytes)";
 }
 
-bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags)
+bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, uint32_t flags, std::string* why)
 {
+    const auto refuse = [why](const std::string& reason)
+    {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
     if (const std::string tooLarge = PresetFileSizeError(path); !tooLarge.empty())
     {
         BRENVIK_LOG("preset", kLogError, "Preset file refused: ", tooLarge, ": ", path);
-        return false;
+        return refuse(tooLarge);
     }
-    std::ifstream stream(path, std::ios::binary);
-    std::error_code error;
-    if (!stream.is_open() || std::filesystem::is_directory(path, error))
+    // Only a regular file, opened without waiting on a FIFO in its place.
+    RegularFileStream stream(path);
+    if (!stream.is_open())
     {
-        BRENVIK_LOG("preset", kLogError, "Could not read preset. File not found: \"", path, "\"");
-        return false;
+        std::error_code error;
+        if (std::filesystem::exists(std::filesystem::symlink_status(path, error)))
+            BRENVIK_LOG("preset", kLogError, "Could not read preset \"", path, "\": ", stream.Why());
+        else
+            BRENVIK_LOG("preset", kLogError, "Could not read preset. File not found: \"", path, "\"");
+        return refuse("the file " + path + " cannot be read: " + stream.Why());
     }
     try
     {
@@ -237,12 +263,12 @@ bool PresetData::ReadPresetFile(const std::string& path, PresetData& preset, uin
     {
         BRENVIK_LOG("preset", kLogError, "Invalid preset : could not read data \"\"", path,
                     "\"\" with error : ", readError.what());
-        return false;
+        return refuse("the file " + path + " does not read as a preset: " + readError.what());
     }
     catch (...)
     {
         BRENVIK_LOG("preset", kLogError, "Invalid preset : could not read data \"\"", path, "\"\"");
-        return false;
+        return refuse("the file " + path + " does not read as a preset");
     }
     BRENVIK_LOG("preset", kLogInfo, "+ preset ", preset.id.name, " in bank ", preset.id.pack, " from file \"",
                 path, "\"");

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
@@ -52,11 +53,12 @@ std::filesystem::path SideFilesRoot(const std::filesystem::path& root)
     return (sideFiles.folder / inside).lexically_normal();
 }
 
-std::ifstream OpenForReading(const std::filesystem::path& path)
+// Only a regular file, opened without waiting on a FIFO in its place.
+std::unique_ptr<RegularFileStream> OpenForReading(const std::filesystem::path& path)
 {
-    std::ifstream stream(path, std::ios::binary);
-    if (!stream.is_open())
-        throw std::runtime_error("input stream error");
+    auto stream = std::make_unique<RegularFileStream>(path.string());
+    if (!stream->is_open())
+        throw std::runtime_error("input stream error: " + stream->Why());
     return stream;
 }
 
@@ -73,8 +75,8 @@ bool PresetData::ReadPresetId(const std::string& path, PresetDataId& id, uint32_
     {
         PresetDataParseHelper head;
         {
-            std::ifstream stream = OpenForReading(path);
-            ReadArchiveFromStream(stream, head);
+            const std::unique_ptr<RegularFileStream> stream = OpenForReading(path);
+            ReadArchiveFromStream(*stream, head);
         }
         PresetDataId read = std::move(head.id);
         if ((flags & kReadCheckFileSystem) != 0)
@@ -109,8 +111,8 @@ void PresetData::CheckPresetDataAgainstFileSystem(const std::string& path, Prese
     const std::lock_guard<std::mutex> lock(RewriteLock(path));
     PresetData corrected;
     {
-        std::ifstream stream = OpenForReading(file);
-        LoadPresetDataFromStream(corrected, stream);
+        const std::unique_ptr<RegularFileStream> stream = OpenForReading(file);
+        LoadPresetDataFromStream(corrected, *stream);
     }
     corrected.id.name = fileName;
     if (id.playlistPreset == 0)
@@ -161,7 +163,7 @@ std::filesystem::path PresetData::GetFactoryModifiedFilePath(const std::filesyst
 
 void PresetData::ReadFactoryModifiedFile(const std::string& path, PresetDataId& id)
 {
-    std::ifstream stream(GetFactoryModifiedFilePath(path), std::ios::binary);
+    RegularFileStream stream(GetFactoryModifiedFilePath(path).string());
     if (!stream.is_open())
         return;
     PresetDataFactoryModified record;

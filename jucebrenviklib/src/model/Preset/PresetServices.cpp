@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
@@ -18,7 +19,7 @@ constexpr size_t kReadChunk = 8192;
 
 // The whole file, read in chunks; throws when it gives fewer bytes than its
 // size promised.
-std::vector<char> ReadWholeFile(std::ifstream& stream)
+std::vector<char> ReadWholeFile(std::istream& stream)
 {
     stream.seekg(0, std::ios::end);
     const std::streamoff size = stream.tellg();
@@ -47,8 +48,8 @@ void AddFilesToStream(std::ostream& stream, const std::vector<FileToExport>& fil
         std::error_code error;
         if (!std::filesystem::exists(file.sourcePath, error))
             BRENVIK_LOG("preset", kLogError, "Couldn't find file to export: ", file.sourcePath);
-        std::ifstream source(file.sourcePath, std::ios::binary);
-        if (!source.is_open() || std::filesystem::is_directory(file.sourcePath, error))
+        RegularFileStream source(file.sourcePath);
+        if (!source.is_open())
             continue;
         try
         {

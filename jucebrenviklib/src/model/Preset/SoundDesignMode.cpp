@@ -6,6 +6,7 @@
 
 #include "basictools/CSingleton.h"
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 
@@ -28,7 +29,7 @@ SoundDesignModeFlags GetSoundDesignMode(const std::string& folder)
         flags.validatorMode = validator;
         return flags;
     }
-    std::ifstream file(marker, std::ios::binary);
+    RegularFileStream file(marker);
     char first = '\0';
     const bool read = static_cast<bool>(file.get(first));
     flags.markerPresent = true;

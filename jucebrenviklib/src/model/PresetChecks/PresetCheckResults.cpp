@@ -5,6 +5,7 @@
 #include <fstream>
 #include <limits>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -206,7 +207,7 @@ int32_t SelectIndex(float product, int32_t count)
 
 int32_t ReadPresetArchiveVersion(PresetCheckResultContainer& error, const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     if (!file.is_open())
         AddPresetCheckMessage(error, PresetCheckCode::kInvalidFile, path);
     std::string line;

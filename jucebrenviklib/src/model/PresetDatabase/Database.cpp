@@ -363,6 +363,20 @@ bool Database::WaitUntilWritable(const std::atomic<bool>& giveUp, const std::fun
     return false;
 }
 
+int32_t Database::TryRead()
+{
+    if (!mLoaded)
+        return kNotLoaded;
+    const Connection connection = ChooseConnection();
+    if (connection == nullptr)
+        return kNotLoaded;
+    char* error = nullptr;
+    const int result = mApi->exec(connection, "PRAGMA user_version", nullptr, nullptr, &error);
+    if (error != nullptr)
+        mApi->free(error);
+    return result;
+}
+
 void Database::CloseThreadConnection()
 {
     if (mApi->close == nullptr)

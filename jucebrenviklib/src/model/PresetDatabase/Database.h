@@ -136,6 +136,10 @@ public:
     // lock (taken and given back at once); false when giveUp was set first.
     // onHeld is told at once when the first try finds the file held.
     bool WaitUntilWritable(const std::atomic<bool>& giveUp, const std::function<void()>& onHeld = {});
+    // SQLite's code of one quiet read of the file on the calling thread's
+    // connection (0 when it reads): whether another program keeps it from
+    // being read, without a log line for each try.
+    int32_t TryRead();
     // Whether a statement of the default connection found the file held
     // elsewhere (and did nothing) since the last call.
     bool TakeBusyMiss() { return mBusyMiss.exchange(false); }

@@ -1,13 +1,23 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 
+#include <signal.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <locale>
+#include <mutex>
+#include <set>
+#include <thread>
 
+#include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/PrivateFolder.h"
+#include "basictools/files/RegularFile.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
@@ -19,7 +29,19 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
+namespace fs = std::filesystem;
+
 constexpr const char* kModelLogCategory = "database";
+
+// A file held against reads may be one another instance is just
+// recovering: it is tried again a few times before the session does
+// without it.
+constexpr int kHeldReadRetries = 8;
+constexpr int kHeldReadRetryMs = 25;
+constexpr const char* kHeldAgainstReads = "another program holds it and keeps it from being read";
+// A user's database larger than this is not copied for a session: its
+// presets are listed from the files alone.
+constexpr size_t kMaxCopiedDatabaseBytes = size_t{1} << 30;
 
 uint64_t SecondsNow()
 {
@@ -155,6 +177,57 @@ void InsertNames(PresetBrowserModel& model, const char* table, const std::set<st
                                      rows);
 }
 
+// Why the file (when there is one) may not be written by this user; empty
+// when it may, or when there is none yet.
+std::string WhyNotWritable(const std::string& path)
+{
+    if (::access(path.c_str(), F_OK) != 0 || ::access(path.c_str(), W_OK) == 0)
+        return {};
+    return errno == EROFS ? "it lies on a read-only file system" : "it is read-only for this user";
+}
+
+std::string SessionFilePrefix(const std::string& databasePath)
+{
+    return "preset-database-" + std::to_string(std::hash<std::string>{}(databasePath)) + "-";
+}
+
+// Makes the session's file of this process, once: the user's file copied
+// when it reads (its likes, tags and ratings stay listed), else nothing, for
+// the population to fill. The files of processes that are gone go.
+void PrepareSessionDatabase(const std::string& databasePath, const std::string& session, bool copy)
+{
+    static std::mutex made;
+    static std::set<std::string> sessions;
+    const std::lock_guard<std::mutex> lock(made);
+    if (!sessions.insert(session).second)
+        return;
+    const fs::path folder = fs::path(session).parent_path();
+    const std::string prefix = SessionFilePrefix(databasePath);
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        const std::string name = entry->path().filename().string();
+        if (name.rfind(prefix, 0) != 0)
+            continue;
+        const long pid = std::strtol(name.c_str() + prefix.size(), nullptr, 10);
+        if (pid > 0 && (pid == ::getpid() || (::kill(static_cast<pid_t>(pid), 0) != 0 && errno == ESRCH)))
+        {
+            std::error_code ignored;
+            fs::remove(entry->path(), ignored);
+        }
+    }
+    // A file another program holds may be half written: not copied.
+    for (const char* suffix : {"", "-wal"})
+    {
+        if (!copy)
+            return;
+        std::string bytes;
+        if (!ReadRegularFile(databasePath + suffix, bytes, kMaxCopiedDatabaseBytes) ||
+            !WriteFileAtomically(session + suffix, bytes))
+            return;
+    }
+}
+
 } // namespace
 
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string libraryPath,
@@ -172,16 +245,37 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
         }
         CheckSchemaVersion();
     };
-    try
+    // Opening a file this user may not write would make SQLite's journal
+    // files beside it just as read-only, and list nothing saved meanwhile.
+    mSessionReason = WhyNotWritable(mDatabasePath);
+    if (mSessionReason.empty())
     {
-        open(mDatabasePath);
-        return;
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath,
-                    " cannot be used: ", error.what());
+        try
+        {
+            open(mDatabasePath);
+            // A program holding the file in exclusive locking mode keeps
+            // every read out for as long as it likes: the presets on disk
+            // are listed meanwhile from the session's own database.
+            for (int attempt = 0; mDatabase != nullptr && mReadHeld && attempt < kHeldReadRetries; ++attempt)
+            {
+                std::this_thread::sleep_for(std::chrono::milliseconds(kHeldReadRetryMs));
+                const int32_t result = mDatabase->TryRead();
+                if (result != Database::kBusy && result != Database::kLocked)
+                    CheckSchemaVersion();
+            }
+            if (mDatabase == nullptr || !mReadHeld)
+                return;
+            mSessionReason = kHeldAgainstReads;
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath,
+                        " cannot be used: ", error.what());
+            mSessionReason = error.what();
+        }
         mDatabase.reset();
+        mReadHeld = false;
+        mSchemaHeld = false;
     }
     // A folder that cannot be written (read-only, full, gone) must not leave
     // the browser empty, factory bank and all: the session keeps its
@@ -191,7 +285,13 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
         return;
     try
     {
+        PrepareSessionDatabase(mDatabasePath, session, mSessionReason != kHeldAgainstReads);
         open(session);
+        // Said once, with what it means for the user's saves.
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath, " is not used (",
+                    mSessionReason, "): this session lists the preset files on disk from its own database ",
+                    session, "; what is saved meanwhile is listed at once, and goes into ", mDatabasePath,
+                    " at a later start that can write it");
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database of this session is ", session);
     }
     catch (const std::exception& error)
@@ -210,9 +310,9 @@ std::string PresetBrowserModel::SessionDatabasePath(const std::string& databaseP
         BRENVIK_LOG(kModelLogCategory, kLogError, "No folder for a session's preset database: ", refused);
         return {};
     }
-    // One file per presets root, so that two roots never share one.
-    return GetPrivateFolder() + "/preset-database-" + std::to_string(std::hash<std::string>{}(databasePath)) +
-           ".db3";
+    // One file per presets root, so that two roots never share one, and per
+    // process, so that a process never copies over another's open file.
+    return GetPrivateFolder() + "/" + SessionFilePrefix(databasePath) + std::to_string(::getpid()) + ".db3";
 }
 
 int32_t PresetBrowserModel::Execute(const std::string& sql, const SqlValues& values, RowCallback callback,

@@ -48,9 +48,11 @@ struct TagRow
 
 // The SQL side of the preset browser: the database file, its schema and the
 // statements on presets and lookup tables, with the browser's list state.
-// A file that cannot be opened (its folder read-only, full or gone) is
-// replaced for the session by one in the user's private folder, which the
-// population fills from the preset files; a library that cannot be loaded
+// A file that cannot be opened (its folder read-only, full or gone), that
+// this user may not write, or that another program holds so that it cannot
+// be read, is replaced for the session by one in the user's private folder,
+// which the population fills from the preset files (starting from a copy of
+// the user's file when it reads); a library that cannot be loaded
 // leaves the model without a database: every statement then does nothing
 // and the plug-in works on without a browser.
 class PresetBrowserModel
@@ -68,7 +70,8 @@ public:
     // Null when the library, or neither file, could be opened.
     Database* GetDatabase() const { return mDatabase.get(); }
     // Where the session's database goes when the file cannot be opened or
-    // written; empty when the private folder cannot be used.
+    // written; empty when the private folder cannot be used. One per
+    // process: two processes never share one.
     static std::string SessionDatabasePath(const std::string& databasePath);
     const std::string& GetDatabasePath() const { return mDatabasePath; }
 
@@ -229,6 +232,10 @@ private:
     std::string mDatabasePath;
     std::unique_ptr<Database> mDatabase;
     std::atomic<bool> mSchemaHeld{false};
+    // The last schema check could not even read the file.
+    bool mReadHeld = false;
+    // Why the file is not the one in use this session; empty when it is.
+    std::string mSessionReason;
 };
 
 // The user-name checks of banks, presets, tags and playlists.

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -38,7 +39,7 @@ bool PathExists(const std::string& path)
 
 std::optional<std::string> ReadBytes(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    RegularFileStream in(path);
     if (!in)
         return std::nullopt;
     std::string bytes{std::istreambuf_iterator<char>(in), {}};

@@ -101,15 +101,16 @@ bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string
     return !transaction.Began() || transaction.Commit();
 }
 
-// A factory preset's place inside any presets root: from its instrument's
-// folder ("<instrument>/Factory/<bank>/<file>"); empty for another path.
-fs::path FactoryPlace(const std::string& path)
+// A preset's place inside any presets root: from its instrument's folder
+// ("<instrument>/Factory/<bank>/<file>", or "User" for the user's); empty
+// for another path.
+fs::path LibraryPlace(const std::string& path)
 {
     const fs::path normal = fs::path(path).lexically_normal();
     std::vector<fs::path> parts(normal.begin(), normal.end());
     for (size_t k = parts.size(); k-- > 1;)
     {
-        if (parts[k] != "Factory" || k + 2 >= parts.size())
+        if ((parts[k] != FactoryFolderName && parts[k] != UserFolderName) || k + 2 >= parts.size())
             continue;
         fs::path place;
         for (size_t j = k - 1; j < parts.size(); ++j)
@@ -528,18 +529,26 @@ void CleanDatabase(PresetBrowserModel& model, bool ownTransaction)
 
 void DatabasePopulation::RemoveVanishedPresets()
 {
-    // Only rows of files below the presets roots: a file elsewhere may lie
-    // on a drive that is not there at the moment.
+    // Rows of files below the presets roots; those elsewhere are noted, and
+    // go once the scan has given their presets' rows here what the user gave
+    // them. Anything but a regular file in a row's place is no preset.
     const std::vector<std::string> roots = Roots();
     PathAndKey presets;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
+    mRowsOutsideRoots.clear();
     ScopedTransaction transaction(*mModel.GetDatabase());
-    for (const auto& [path, key] : presets.rows)
+    for (auto& [path, key] : presets.rows)
     {
         if (mAbort)
             break;
+        if (!IsBelowARoot(path, roots))
+        {
+            mRowsOutsideRoots.emplace_back(std::move(path), key);
+            continue;
+        }
         std::error_code error;
-        if (!IsBelowARoot(path, roots) || fs::exists(path, error) || error)
+        const fs::file_status status = fs::status(path, error);
+        if (status.type() != fs::file_type::not_found && (error || status.type() == fs::file_type::regular))
             continue;
         mModel.DeletePreset(key, false);
         mChanged = true;
@@ -548,49 +557,68 @@ void DatabasePopulation::RemoveVanishedPresets()
     CleanDatabase(mModel, true);
 }
 
-void DatabasePopulation::MergeMovedFactoryPresets()
+void DatabasePopulation::MergeMovedPresets()
 {
-    // The bundle built in one folder and installed in another, or factory
-    // content moved between roots: the same factory preset has a row for
-    // each place. The row of the current roots stays.
+    // The bundle built in one folder and installed in another, factory
+    // content moved between roots, a user's library moved or restored under
+    // another home: the same preset has a row for each place. The row of the
+    // current roots stays.
+    if (mRowsOutsideRoots.empty())
+        return;
     const std::vector<std::string> roots = Roots();
-    PathAndKey factory;
-    mModel.GetDatabase()->execute("SELECT pi.file_path, pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON "
-                                  "p.key_id = pi.pack WHERE p.factory = 1",
-                                  PathAndKeyRowCallback, &factory);
+    PathAndKey rows;
+    mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &rows);
     std::map<std::string, std::pair<int64_t, std::string>> current;
-    std::vector<std::pair<std::string, int64_t>> elsewhere;
-    for (auto& [path, key] : factory.rows)
+    for (auto& [path, key] : rows.rows)
     {
         if (IsBelowARoot(path, roots))
             current.emplace(fs::path(path).lexically_normal().string(), std::make_pair(key, path));
-        else
-            elsewhere.emplace_back(path, key);
     }
-    if (elsewhere.empty())
-        return;
     // Not stopped by a stop request: it is short, and a host that probes
     // an instance at start-up stops that instance's population just after
     // the scan, which would leave the rows twice until a later one.
     ScopedTransaction transaction(*mModel.GetDatabase());
-    for (const auto& [path, key] : elsewhere)
+    std::vector<std::pair<std::string, int64_t>> unmatched;
+    for (auto& [path, key] : mRowsOutsideRoots)
     {
-        const fs::path place = FactoryPlace(path);
-        if (place.empty())
-            continue;
-        for (const std::string& root : roots)
+        const fs::path place = LibraryPlace(path);
+        const auto kept = std::find_if(
+            roots.begin(), roots.end(),
+            [&](const std::string& root) {
+                return !place.empty() && current.count((fs::path(root) / place).lexically_normal().string());
+            });
+        if (kept == roots.end())
         {
-            const auto kept = current.find((fs::path(root) / place).lexically_normal().string());
-            if (kept == current.end())
-                continue;
-            BRENVIK_LOG(kPopulationLogCategory, kLogInfo, "Factory preset ", path, " is now ",
-                        kept->second.second);
-            MergePresetRow(mModel, key, path, kept->second.first, kept->second.second);
-            mChanged = true;
-            break;
+            unmatched.emplace_back(std::move(path), key);
+            continue;
         }
+        const auto& [keptKey, keptPath] = current.at((fs::path(*kept) / place).lexically_normal().string());
+        BRENVIK_LOG(kPopulationLogCategory, kLogInfo, "Preset ", path, " is now ", keptPath);
+        MergePresetRow(mModel, key, path, keptKey, keptPath);
+        mChanged = true;
     }
     transaction.Commit();
+    mRowsOutsideRoots = std::move(unmatched);
+}
+
+void DatabasePopulation::RemovePresetsOutsideRoots()
+{
+    // The listing is what lies under the roots now: a row elsewhere is one
+    // of a library that moved (merged above when its preset is here) or of
+    // a folder that was only linked in.
+    if (mRowsOutsideRoots.empty())
+        return;
+    ScopedTransaction transaction(*mModel.GetDatabase());
+    for (const auto& [path, key] : mRowsOutsideRoots)
+    {
+        BRENVIK_LOG(kPopulationLogCategory, kLogInfo,
+                    "Preset outside the presets folders, no longer listed: ", path);
+        mModel.DeletePreset(key, /*useTransaction=*/false);
+    }
+    transaction.Commit();
+    mRowsOutsideRoots.clear();
+    mChanged = true;
+    CleanDatabase(mModel, /*ownTransaction=*/true);
 }
 
 void DatabasePopulation::Populate()
@@ -623,7 +651,8 @@ void DatabasePopulation::Populate()
         mSettings.beforeScan();
     RemoveVanishedPresets();
     ScanRoot(known, mSettings.presetsRoot);
-    MergeMovedFactoryPresets();
+    MergeMovedPresets();
+    RemovePresetsOutsideRoots();
     if (HidePlaylistCopies(mModel, Roots()))
         mChanged = true;
     if (mChanged)
@@ -656,7 +685,9 @@ void DatabasePopulation::ScanRoot(KnownPresetFiles& known, const std::string& ro
 {
     const fs::path product = fs::path(root) / mSettings.productFolder;
     std::error_code error;
-    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
+    // A linked folder is not walked: its presets lie elsewhere.
+    if (!mSettings.productFolder.empty() && !fs::is_symlink(product, error) &&
+        fs::is_directory(product, error) &&
         ProcessPresetsFiles(mModel, product.string(), known, {}, false, Feedback()))
         IncrementUpdateCounter(mModel);
     ScanFolders(known, root);
@@ -674,7 +705,7 @@ void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string&
             break;
         const std::string name = entry.path().filename().string();
         std::error_code error;
-        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) ||
+        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) || entry.is_symlink(error) ||
             !fs::is_directory(entry.path(), error))
             continue;
         const bool changed = ProcessPresetsFiles(mModel, entry.path().string(), known, {}, false, Feedback());

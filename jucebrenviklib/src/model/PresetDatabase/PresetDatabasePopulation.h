@@ -147,9 +147,13 @@ public:
 private:
     void Populate();
     void RemoveVanishedPresets();
-    // A factory row outside the roots whose preset lies in a root now gives
-    // what the user gave it to that preset's row and goes.
-    void MergeMovedFactoryPresets();
+    // A row outside the roots whose preset lies in a root now (the same
+    // "<instrument>/Factory|User/<bank>/<file>") gives what the user gave
+    // it to that preset's row and goes.
+    void MergeMovedPresets();
+    // Every other row outside the roots goes: the listing is what lies under
+    // them.
+    void RemovePresetsOutsideRoots();
     void ScanFolders(KnownPresetFiles& known, const std::string& root);
     // The product's folder of root, then its other instrument folders.
     void ScanRoot(KnownPresetFiles& known, const std::string& root);
@@ -176,6 +180,9 @@ private:
     bool mFactoryBankIn = false;
     // Written by the thread before mEnded.
     std::string mError;
+    // The rows RemoveVanishedPresets found outside the roots (path, key),
+    // for the merge and the removal after the scan.
+    std::vector<std::pair<std::string, int64_t>> mRowsOutsideRoots;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -282,13 +282,14 @@ TEST(PresetDatabasePopulationTest, TheInstalledPresetsRootIsWalkedBesideTheDatab
     PopulationSettings settings = rig.Settings();
     settings.factoryRoot = rig.root + "/../installed";
 
+    // The listing is what lies under the roots: a row elsewhere goes.
     DatabasePopulation(*rig.model, settings).Run();
-    EXPECT_EQ(rig.Names(), "away\nf1\nf2\nu1\n");
+    EXPECT_EQ(rig.Names(), "f1\nf2\nu1\n");
 
-    // A vanished installed preset goes; a file outside both roots stays.
+    // A vanished installed preset goes.
     std::filesystem::remove(installed);
     DatabasePopulation(*rig.model, settings).Run();
-    EXPECT_EQ(rig.Names(), "away\nf2\nu1\n");
+    EXPECT_EQ(rig.Names(), "f2\nu1\n");
 
     // The same folder twice is walked once.
     settings.factoryRoot = rig.root;
@@ -337,9 +338,10 @@ TEST(PresetDatabasePopulationTest,
     moved.Run();
     EXPECT_TRUE(moved.TakeChanged());
 
-    // Once each, at the installed file; what has no installed file stays.
+    // Once each, at the installed file; what lies outside the roots now
+    // (the old folder's own presets, a row of a drive elsewhere) goes.
     EXPECT_EQ(rig.Query("SELECT name, file_path LIKE '%/installed/%' FROM Preset_Id ORDER BY name"),
-              "a|1\nb|1\nmine|0\nonly built|0\n");
+              "a|1\nb|1\n");
     EXPECT_EQ(rig.Query("SELECT favorite, rating, comment, time_last_open FROM Preset_Id WHERE name = 'a'"),
               "1|4.0|warm|1700000000\n");
     EXPECT_EQ(
@@ -351,12 +353,12 @@ TEST(PresetDatabasePopulationTest,
     EXPECT_EQ(
         rig.Query("SELECT pi.name FROM Playlist_Presets pp JOIN Preset_Id pi ON pi.key_id = pp.preset_key"),
         "a\n");
-    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE file_path = '" + userElsewhere + "'"), "1\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE file_path = '" + userElsewhere + "'"), "0\n");
 
     // The next population finds nothing more to do.
     DatabasePopulation again(*rig.model, settings);
     again.Run();
-    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "4\n");
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "2\n");
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Tags_V2"), "1\n");
 }
 
@@ -395,6 +397,82 @@ TEST(PresetDatabasePopulationTest, PlaylistCopiesListedAsABankAreHiddenAtStart)
     DatabasePopulation again(*rig.model, rig.Settings());
     again.Run();
     EXPECT_FALSE(again.TakeChanged()) << "a mended library is left as it is";
+}
+
+// A user's library moved (or restored under another home) with its
+// database: the rows keep the old absolute paths. Each preset is then
+// listed once, at its new place, with what the user gave it, and a later
+// start finds nothing more to do.
+TEST(PresetDatabasePopulationTest, AMovedLibraryListsEachPresetOnceAndKeepsWhatTheUserGaveIt)
+{
+    PopulationRig rig;
+    const std::string bank = std::string(kProductFolder) + "/User/Mv/";
+    rig.Write(bank + "One", "One");
+    rig.Write(bank + "Two", "Two");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    rig.Query("UPDATE Preset_Id SET favorite = 1, rating = 3 WHERE name = 'One';");
+    rig.model.reset();
+
+    const std::string moved = rig.folder / "elsewhere/preset";
+    std::filesystem::create_directories(std::filesystem::path(moved).parent_path());
+    std::filesystem::rename(rig.root, moved);
+    PresetBrowserModel model(moved + "/db.db3", SystemSqliteLibrary());
+    PopulationSettings settings = rig.Settings();
+    settings.presetsRoot = moved;
+    const auto query = [&moved](const std::string& sql)
+    { return testing::RunSqliteShell(moved + "/db.db3", sql); };
+    for (int start = 0; start < 2; ++start)
+    {
+        SCOPED_TRACE(start == 0 ? "the first start after the move" : "a later start");
+        DatabasePopulation(model, settings).Run();
+        EXPECT_EQ(
+            query("SELECT pi.name, p.name, pi.file_path = '" + moved + "/" + bank +
+                  "' || pi.name, pi.favorite, pi.rating FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                  "ORDER BY pi.name"),
+            "One|Mv|1|1|3.0\nTwo|Mv|1|0|0.0\n");
+    }
+}
+
+// A bank folder that is a link is not walked: its presets are listed once,
+// under the name of the folder they lie in, whether the link leads inside
+// the presets root or out of it, and a save through the link is listed
+// under that folder's bank as well.
+TEST(PresetDatabasePopulationTest, ALinkedBankFolderListsUnderOneName)
+{
+    PopulationRig rig;
+    const std::string user = rig.root + "/" + kProductFolder + "/User/";
+    rig.Write(std::string(kProductFolder) + "/User/Real/p", "p");
+    std::filesystem::create_symlink(user + "Real", user + "Alias");
+    const std::string outside = rig.folder / "outside/Away";
+    std::filesystem::create_directories(outside);
+    PresetData away;
+    away.id.name = "q";
+    away.id.instrumentId = 51;
+    ASSERT_TRUE(PresetData::WritePresetFile(outside + "/q", away));
+    std::filesystem::create_symlink(outside, user + "Away");
+    const auto listed = [&rig]
+    {
+        return rig.Query(
+            "SELECT pi.name, p.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack ORDER BY "
+            "pi.name");
+    };
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    EXPECT_EQ(listed(), "p|Real\n");
+
+    PresetData saved;
+    saved.id.name = "s";
+    saved.id.pack = "Alias";
+    saved.id.instrumentId = 51;
+    ASSERT_TRUE(PresetData::WritePresetFile(user + "Alias/s", saved));
+    AddSavedPresetRow(*rig.model, saved.id, user + "Alias/s");
+    EXPECT_EQ(listed(), "p|Real\ns|Real\n");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    EXPECT_EQ(listed(), "p|Real\ns|Real\n");
+
+    // The link goes: nothing listed changes.
+    std::filesystem::remove(user + "Alias");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    EXPECT_EQ(listed(), "p|Real\ns|Real\n");
 }
 
 TEST(PresetDatabasePopulationTest, CleaningDeletesWhatNoPresetUsesAndKeepsFactoryBanks)

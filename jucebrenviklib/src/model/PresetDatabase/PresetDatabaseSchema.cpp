@@ -265,6 +265,7 @@ void PresetBrowserModel::CheckSchemaVersion()
     const int32_t version = mDatabase->GetUserVersion(&result);
     // A held file answers nothing about itself: neither damaged nor new.
     mSchemaHeld = result == Database::kBusy || result == Database::kLocked;
+    mReadHeld = mSchemaHeld;
     if (mSchemaHeld)
     {
         BRENVIK_LOG(kSchemaLogCategory, kLogWarning, "The preset database ", mDatabasePath,

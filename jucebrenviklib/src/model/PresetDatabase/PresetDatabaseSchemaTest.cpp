@@ -237,11 +237,17 @@ TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedOrWrittenIsReplacedForTheS
     EXPECT_EQ(noLibrary.AddOrUpdatePreset(PresetDataId(), folder / "a.preset", 0), 0);
 }
 
-TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLoggedAndLeftAsItIs)
+// A file this user may not write is never opened for writing (SQLite would
+// leave its journal files read-only beside it): the session works on a copy
+// of its own, which lists what the file held and takes what is saved, and
+// says so once.
+TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLeftAsItIsAndTheSessionWorksOnACopy)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "file modes do not bind the superuser";
     SchemaFile file;
+    const TempFolder runtime;
+    const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
     file.Open().reset();
     RunSqliteShell(file.path, "INSERT INTO Sound_Designers (name) VALUES ('a')");
     std::filesystem::permissions(file.path, std::filesystem::perms::owner_read);
@@ -250,14 +256,18 @@ TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLoggedAndLeftAsItIs)
     const std::string before = ReadWhole(file.path);
     LogCapture log({"database"});
     auto model = file.Open(10);
-    EXPECT_EQ(model->GetOrCreateSoundDesignerKeyId("b"), 0);
-    EXPECT_GE(
-        log.Matching("(attempt to write a readonly database): INSERT OR IGNORE INTO Sound_Designers").size(),
+    EXPECT_NE(model->GetOrCreateSoundDesignerKeyId("b"), 0);
+    EXPECT_EQ(model->GetOrCreateSoundDesignerKeyId("a"), 1);
+    EXPECT_EQ(
+        log.Matching("The preset database " + file.path + " is not used (it is read-only for this user)")
+            .size(),
         1u);
+    EXPECT_EQ(log.Matching("attempt to write a readonly database").size(), 0u);
     model.reset();
-    // Nothing of the user's file is lost or moved.
+    // Nothing of the user's file is lost, moved or added beside it.
     EXPECT_EQ(ReadWhole(file.path), before);
     EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable"));
+    EXPECT_FALSE(std::filesystem::exists(file.path + "-shm"));
 }
 
 } // namespace

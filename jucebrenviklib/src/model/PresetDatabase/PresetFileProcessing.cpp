@@ -164,6 +164,19 @@ bool IsDirectory(const fs::directory_entry& entry)
     return fs::is_directory(entry.path(), error);
 }
 
+// A link inside the presets folders is not walked: the presets it leads to
+// are listed where they lie (under their own bank's name), or, outside the
+// folders, are no part of the library. Told once per walk of the link.
+bool IsLinkLeftOut(const fs::directory_entry& entry)
+{
+    std::error_code error;
+    if (!entry.is_symlink(error))
+        return false;
+    BRENVIK_LOG("preset", kLogInfo, "Not listed, a link: ", entry.path().string(),
+                " (presets are listed where their files lie)");
+    return true;
+}
+
 // A file the walk found, and whether it lies in the playlists' folder.
 struct ScanFile
 {
@@ -174,7 +187,10 @@ struct ScanFile
 void ListFiles(const fs::path& folder, bool inPlaylists, std::vector<ScanFile>& files)
 {
     for (const fs::directory_entry& file : fs::directory_iterator(folder))
-        files.push_back({file.path(), inPlaylists});
+    {
+        if (!IsLinkLeftOut(file))
+            files.push_back({file.path(), inPlaylists});
+    }
 }
 
 void ListPlaylists(const fs::path& playlists, std::vector<ScanFile>& files)
@@ -207,7 +223,7 @@ std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& ban
     std::vector<fs::path> groups;
     for (const fs::directory_entry& group : fs::directory_iterator(root))
     {
-        if (IsDirectory(group))
+        if (!IsLinkLeftOut(group) && IsDirectory(group))
             groups.push_back(group.path());
     }
     std::stable_partition(groups.begin(), groups.end(),
@@ -222,7 +238,7 @@ std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& ban
         }
         for (const fs::directory_entry& bank : fs::directory_iterator(group))
         {
-            if (!IsDirectory(bank) ||
+            if (IsLinkLeftOut(bank) || !IsDirectory(bank) ||
                 (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
                 continue;
             ListFiles(bank.path(), false, files);
@@ -353,7 +369,14 @@ void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const 
 {
     try
     {
-        const int64_t key = model.AddOrUpdatePreset(id, path, LastWriteSeconds(path), {hidden ? 1 : 0, {}});
+        // A save through a linked bank folder lands in the folder the link
+        // leads to: its row names that folder's bank, as a scan of it does.
+        PresetDataId listed = id;
+        if (const fs::path file = GetCanonicalPath(path, /*resolve=*/true);
+            id.playlistPreset == 0 && file != fs::path(path))
+            listed.pack = file.parent_path().filename().string();
+        const int64_t key =
+            model.AddOrUpdatePreset(listed, path, LastWriteSeconds(path), {hidden ? 1 : 0, {}});
         // Its characteristics are lookups too: the filters find it by them.
         if (key != 0)
         {

@@ -9,6 +9,7 @@
 #include <system_error>
 #include <vector>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/stlutils/Utf8Text.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -69,7 +70,7 @@ std::string CheckArchive(const std::string& archivePath, int64_t archiveBytes)
 {
     const int64_t tailBytes = std::min(archiveBytes, kEndRecordBytes + kMaximumCommentBytes);
     std::string tail(static_cast<size_t>(std::max<int64_t>(tailBytes, 0)), '\0');
-    std::ifstream file(archivePath, std::ios::binary);
+    RegularFileStream file(archivePath);
     if (!file.seekg(archiveBytes - tailBytes) ||
         !file.read(tail.data(), static_cast<std::streamsize>(tailBytes)))
         return "the archive cannot be read";

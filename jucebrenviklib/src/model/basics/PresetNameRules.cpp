@@ -55,6 +55,23 @@ bool IsSafePathComponent(std::string_view name)
            name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
 }
 
+std::string PathComponentError(std::string_view kind, std::string_view name)
+{
+    const std::string what = "the " + std::string(kind) + " name";
+    if (name.empty())
+        return what + " is empty";
+    if (name == "." || name == "..")
+        return what + " \"" + std::string(name) + "\" is no file name";
+    if (name.find('/') != std::string_view::npos)
+        return what + " \"" + std::string(name) + "\" holds a \"/\", which separates folders";
+    if (name.find('\\') != std::string_view::npos)
+        return what + " \"" + std::string(name) +
+               "\" holds a backslash, which separates folders on other systems";
+    if (name.find('\0') != std::string_view::npos)
+        return what + " holds a zero byte";
+    return {};
+}
+
 std::string MakePresetFilePatterns(const std::string& presetExtension, const std::string& bankExtension)
 {
     const std::string preset = presetExtension.empty() ? std::string() : "*." + presetExtension;

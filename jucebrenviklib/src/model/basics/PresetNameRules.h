@@ -54,6 +54,10 @@ std::string GetNameValidityMessage(std::string_view kind, int32_t code);
 // Whether a name can be one component of a path built from it: not empty,
 // not "." or "..", and without "/", "\\" or NUL.
 bool IsSafePathComponent(std::string_view name);
+// Why name is not such a component, for a refusal: "the bank name is
+// empty", "the preset name \"a/b\" holds a \"/\"", ...; empty when it is
+// one. kind names the field ("preset", "bank").
+std::string PathComponentError(std::string_view kind, std::string_view name);
 
 // The file chooser's patterns, "*.ext" of each extension given.
 std::string MakePresetFilePatterns(const std::string& presetExtension, const std::string& bankExtension);

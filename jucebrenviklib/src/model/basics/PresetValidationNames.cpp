@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 
@@ -70,7 +71,7 @@ bool ReadPresetValidationNames(const std::string& path, PresetValidationNames& n
         error = "\"" + path + "\" is larger than " + std::to_string(kMaxFileBytes) + " bytes";
         return false;
     }
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     const std::string text((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
     if (!file.good() && !file.eof())
     {

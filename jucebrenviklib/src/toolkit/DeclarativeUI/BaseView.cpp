@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
@@ -124,7 +125,7 @@ BaseView::XmlCopyList BaseView::ReadXmlCopyList(const std::string& path)
             throw std::runtime_error(error.message());
         if (size > kXmlCopyListMaxBytes)
             throw std::runtime_error("file too large (" + std::to_string(size) + " bytes)");
-        std::ifstream file(path);
+        RegularFileStream file(path);
         if (!file)
             throw std::runtime_error(std::strerror(errno));
         std::string line;

@@ -15,6 +15,7 @@
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/math/ArithmeticExpression.h"
@@ -192,7 +193,7 @@ bool UIBuilder::BuildUI(const std::string& viewFile, const std::string& instrume
     mInstrumentName = instrumentName;
 
     bool result = false;
-    if (!std::ifstream(viewFile).is_open())
+    if (!RegularFileStream(viewFile).is_open())
     {
         mLastError = "[XML] File not existing " + viewFile;
         BRENVIK_LOG_AT("gui", kLogError, mLastError);

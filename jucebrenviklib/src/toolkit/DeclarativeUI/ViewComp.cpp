@@ -10,6 +10,7 @@
 #include <limits>
 #include <thread>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
@@ -930,7 +931,7 @@ bool UIBuilder::ReadModeFile(const std::string& mode, const std::string& folder)
     const std::string base = folder.empty() ? Resources::GetInstance()->GetProgramDataFolder() : folder;
     if (base.empty() || mode.empty())
         return false;
-    const std::ifstream marker(base + "/" + "Brenvik" + "/" + mode + "mode.txt");
+    const RegularFileStream marker(base + "/" + "Brenvik" + "/" + mode + "mode.txt");
     return marker.is_open();
 }
 

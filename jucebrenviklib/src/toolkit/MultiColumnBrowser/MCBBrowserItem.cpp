@@ -6,6 +6,7 @@
 #include <iterator>
 #include <system_error>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/ReplaceVariables.h"
@@ -528,7 +529,7 @@ void MCBBrowserItem::UpdateAfterChildrenLoading()
         {
             try
             {
-                std::ifstream in(path, std::ios::binary);
+                RegularFileStream in(path);
                 const std::string text{std::istreambuf_iterator<char>(in), {}};
                 const MCBItemConversion read = ReadItemConversion(text);
                 mConversion.imageNames.insert(read.imageNames.begin(), read.imageNames.end());

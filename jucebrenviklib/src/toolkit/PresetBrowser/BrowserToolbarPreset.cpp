@@ -10,6 +10,7 @@
 #include <tuple>
 
 #include "basictools/CException.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -1099,7 +1100,7 @@ bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
         juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
         return false;
     char magic[4] = {};
-    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
+    RegularFileStream(path).read(magic, sizeof(magic));
     return std::string(magic, sizeof(magic)) == std::string("PK\x03\x04", 4);
 }
 
@@ -1137,7 +1138,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
     // taken into the user's presets. Anything else (a dropped sample, say)
     // is refused before it is read whole.
     char magic[32] = {};
-    std::ifstream(path, std::ios::binary).read(magic, sizeof(magic));
+    RegularFileStream(path).read(magic, sizeof(magic));
     const std::string head(magic, sizeof(magic));
     if (head.compare(0, 4, std::string("PK\x03\x04", 4)) != 0)
     {

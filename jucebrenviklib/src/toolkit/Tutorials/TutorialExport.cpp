@@ -7,6 +7,7 @@
 #include <system_error>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/RoziDeviviController.h"
@@ -32,7 +33,7 @@ bool CopyReplacing(const std::string& from, const std::string& to)
 
 bool AddToArchive(ZipFile& archive, const fs::path& file, const std::string& name)
 {
-    std::ifstream input(file, std::ios::binary);
+    RegularFileStream input(file);
     return input.is_open() && archive.AddFile(name, input);
 }
 

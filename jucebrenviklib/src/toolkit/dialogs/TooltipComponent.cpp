@@ -5,6 +5,7 @@
 #include <fstream>
 #include <functional>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -17,7 +18,8 @@ TooltipComponent::TooltipComponent(const std::string& name, int /*flag*/) : Open
     SetCorners(kAllSides);
     // Only the file's presence counts.
     mDiagnosticMode =
-        std::ifstream(GetDiagnosticMarkerPath(Resources::GetInstance()->GetProgramDataFolder())).is_open();
+        RegularFileStream(GetDiagnosticMarkerPath(Resources::GetInstance()->GetProgramDataFolder()))
+            .is_open();
 }
 
 std::string TooltipComponent::GetDiagnosticMarkerPath(const std::string& programDataFolder)

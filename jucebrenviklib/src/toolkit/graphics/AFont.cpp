@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "basictools/CException.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 
@@ -76,7 +77,7 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
         throw CException("Font " + fileName + " not existing on folder fonts/", "LoadFont", 122);
     Check(path);
 
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     if (!file)
         throw CException("Failed to open file " + path, "LoadFont", 128);
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};

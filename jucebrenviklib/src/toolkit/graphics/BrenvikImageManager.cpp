@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
@@ -98,7 +99,7 @@ bool IsJpegFrameMarker(uint8_t marker)
 
 // Walks the segments of a JPEG until its start-of-frame; window holds the
 // file's first 24 bytes and is reused for each segment head.
-std::optional<std::pair<int, int>> ReadJpegFrameSize(std::ifstream& file, uint64_t fileSize, uint8_t* window)
+std::optional<std::pair<int, int>> ReadJpegFrameSize(std::istream& file, uint64_t fileSize, uint8_t* window)
 {
     uint64_t offset = 2;
     while (!IsJpegFrameMarker(window[3]))
@@ -429,7 +430,7 @@ std::optional<std::pair<int, int>> BrenvikImageManager::GetImageFileSize(const s
 {
     if (ImageNameEndsWith(path, ".svg"))
         return std::nullopt;
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     if (!file)
         return std::nullopt;
     uint8_t window[24];

@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "basictools/CException.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ParamValueScaling.h"
@@ -114,7 +115,7 @@ PlugInHandler::FactoryPair PlugInHandler::LoadPlugIn(DynamicLibrary& library, co
 {
     library.Close();
     BRENVIK_LOG_AT("process", kLogNotice, "Loading PlugIn ", path, "...");
-    if (!std::ifstream(path, std::ios::binary).is_open())
+    if (!RegularFileStream(path).is_open())
     {
         BRENVIK_LOG_AT("process", Brenvik::kLogError, "Library not found - Path = ", path);
         return {};

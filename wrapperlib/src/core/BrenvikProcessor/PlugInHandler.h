@@ -141,6 +141,10 @@ public:
     bool AllContinuous() const { return mAllContinuous; }
     const ParamIdMap& GetParamIds() const { return ParamIds(); }
     const Rebufferizer& GetRebufferizer() const { return mRebufferizer; }
+    // Whether the engine took a block since its last set-up, which resets
+    // its whole tree: only then may it hold voices, tails or a running
+    // sequence.
+    bool ProcessedSinceSetUp() const { return mProcessedSinceSetUp.load(std::memory_order_acquire); }
     // One buffer of kMaxBlockSize samples per feedback stream.
     float** GetFeedbackBuffers() { return mFeedbackPointers.empty() ? nullptr : mFeedbackPointers.data(); }
     uint32_t GetFeedbackCount() const { return static_cast<uint32_t>(mFeedbackPointers.size()); }
@@ -179,6 +183,7 @@ protected:
     std::atomic<int64_t> mFinishedLoadMilliseconds{-1};
     std::atomic<bool>* mLoadFinishedFlag = nullptr;
     IStatisticsSink* mStatistics = nullptr;
+    std::atomic<bool> mProcessedSinceSetUp{false};
 
 private:
     // What the rebufferizer's callbacks need, built on the stack per block.

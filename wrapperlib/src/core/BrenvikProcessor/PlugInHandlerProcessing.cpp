@@ -59,7 +59,10 @@ bool PlugInHandler::SetUpProcessing(float& sampleRate)
         BRENVIK_LOG_AT("process", kLogNotice, "Changed rebufferized buffer size to ", blockSize, " samples");
     }
     BRENVIK_LOG_AT("process", kLogNotice, "SetUpProcessing to audio engine, samplerate=", sampleRate);
-    return mProcessor->SetSampleRate(sampleRate);
+    if (!mProcessor->SetSampleRate(sampleRate))
+        return false;
+    mProcessedSinceSetUp.store(false, std::memory_order_release);
+    return true;
 }
 
 void PlugInHandler::WriteInfoBack()
@@ -154,6 +157,7 @@ bool PlugInHandler::Process(ProcessDataWithBuffers& data)
 {
     if (!mInitialized || mProcessor == nullptr)
         return false;
+    mProcessedSinceSetUp.store(true, std::memory_order_release);
     const int32_t version = mInfo.mVersion;
     if (version == 0 || version == 1)
         return mProcessor->ProcessV1(&data) != 0;

@@ -65,10 +65,13 @@ public:
     bool SetUpPluginSlot(SlotEngine& record);
     // Host thread, outside processing.
     void SetSampleRate(float rate, std::optional<uint32_t> blockSize);
-    // Host thread (deactivation), outside processing: every slot's engines
-    // start again from silence, their voices and effect tails ended; their
-    // values stay. A slot the message thread keeps longer than lockWait
-    // keeps its sound (logged).
+    // Host thread (activation), outside processing: every slot engine that
+    // took a block since its last set-up starts again from silence, its
+    // voices and effect tails ended; its values stay. One set-up since
+    // (a new rate) has reset it already, and a second reset would move on
+    // what the engine draws at a reset (its oscillators' start phases),
+    // so that the same blocks played afterwards would differ. A slot the
+    // message thread keeps longer than lockWait keeps its sound (logged).
     void ResetEngines(std::chrono::milliseconds lockWait);
 
     // Engine cache.

@@ -131,7 +131,7 @@ void PlugInsManager::ResetEngines(std::chrono::milliseconds lockWait)
 {
     const auto reset = [](SlotEngine& record)
     {
-        if (record.handler == nullptr || record.sampleRate == 0.0f)
+        if (record.handler == nullptr || record.sampleRate == 0.0f || !record.handler->ProcessedSinceSetUp())
             return;
         // The engine's own set-up resets its whole tree: a rate given anew
         // is the reset its interface offers.

@@ -124,9 +124,14 @@ void RemoteController::FillCommands()
     Add("smooth_preset_transition",
         "smooth_preset_transition on|off:", "Enabled or disables smooth preset transitions.", "",
         &R::SmoothPresetTransition);
-    Add("list", "list [factory_only]:", "List all presets, with their bank and instrument.", "", &R::List);
+    // A library larger than one reply is listed in parts.
+    const char* const parts =
+        "   A list too large for one reply is asked for in parts, each of whole lines:\n"
+        "   the same command followed by part 1, part 2, ... (the error of the whole\n"
+        "   list says how many).\n   Ex: list part 2";
+    Add("list", "list [factory_only]:", "List all presets, with their bank and instrument.", parts, &R::List);
     Add("list_presets", "list_presets [factory|user|all] [bank] [instrument]",
-        "List all presets, with their bank and instrument, with filtering.", "", &R::ListPresetsCommand);
+        "List all presets, with their bank and instrument, with filtering.", parts, &R::ListPresetsCommand);
     Add("get_preset", "get_preset:", "Returns the name and bank of the current preset",
         "   Ex: get_preset\n   > Classic Road\n   > Factory", &R::GetPreset);
     Add("get_preset1", "get_preset1:", "Returns the name and bank of the current preset part1",

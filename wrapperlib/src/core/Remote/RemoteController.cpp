@@ -11,7 +11,9 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/Utf8Text.h"
 #include "basictools/stlutils/utils.h"
+#include "ipc/SocketFrame.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
@@ -41,6 +43,17 @@ struct Outcome
     bool finished = false;
     std::string reply;
 };
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
 
 bool StartsWithNoCase(const std::string& text, const std::string& prefix)
 {
@@ -87,6 +100,21 @@ RemoteController::Tokens RemoteController::Tokenize(std::string_view line)
             const char next = line[k];
             if (next == 'n')
                 current += '\n';
+            else if (next == 'r')
+                current += '\r';
+            else if (next == 't')
+                current += '\t';
+            else if (next == 'x')
+            {
+                // Any byte by its two hex digits: what Quote writes for
+                // bytes a line split or a text decoder would trip on.
+                const int high = k + 1 < line.size() ? HexDigit(line[k + 1]) : -1;
+                const int low = k + 2 < line.size() ? HexDigit(line[k + 2]) : -1;
+                if (high < 0 || low < 0)
+                    throw std::invalid_argument("unknown escape sequence");
+                current += static_cast<char>(high * 16 + low);
+                k += 2;
+            }
             else if (next == ' ' || next == '"' || next == '\\')
                 current += next;
             else
@@ -112,17 +140,56 @@ RemoteController::Tokens RemoteController::Tokenize(std::string_view line)
 
 std::string RemoteController::Quote(std::string_view word)
 {
+    static constexpr char kHex[] = "0123456789abcdef";
     std::string quoted = "\"";
-    for (const char c : word)
+    const auto escapeByte = [&quoted](unsigned char byte)
     {
-        if (c == '\n')
-            quoted += "\\n";
-        else
+        quoted += "\\x";
+        quoted += kHex[byte >> 4];
+        quoted += kHex[byte & 0x0F];
+    };
+    for (size_t k = 0; k < word.size();)
+    {
+        const auto c = static_cast<unsigned char>(word[k]);
+        if (c < 0x80)
         {
-            if (c == '\\' || c == '"')
-                quoted += '\\';
-            quoted += c;
+            if (c == '\n')
+                quoted += "\\n";
+            else if (c == '\r')
+                quoted += "\\r";
+            else if (c == '\t')
+                quoted += "\\t";
+            else if (c < 0x20 || c == 0x7F)
+                escapeByte(c);
+            else
+            {
+                if (c == '\\' || c == '"')
+                    quoted += '\\';
+                quoted += static_cast<char>(c);
+            }
+            ++k;
+            continue;
         }
+        // Bytes that are no UTF-8 would fail the client's decoder; the C1
+        // controls and the line and paragraph separators split lines in
+        // many readers: all go as their bytes.
+        char32_t codePoint = 0;
+        const size_t length = Utf8SequenceAt(word, k, codePoint);
+        if (length == 0)
+        {
+            escapeByte(c);
+            ++k;
+            continue;
+        }
+        const bool breaksLines = codePoint <= 0x9F || codePoint == 0x2028 || codePoint == 0x2029;
+        for (size_t j = 0; j < length; ++j)
+        {
+            if (breaksLines)
+                escapeByte(static_cast<unsigned char>(word[k + j]));
+            else
+                quoted += word[k + j];
+        }
+        k += length;
     }
     return quoted + "\"";
 }
@@ -132,6 +199,11 @@ RemoteController::RemoteController(BaseController* owner, std::string_view serve
       alive(std::make_shared<Pending>())
 {
     alive->owner = this;
+    replyRoom = IPC::SocketFrame::kMaxBodySize -
+                (IPC::SocketFrame::BuildFrame(std::string(serverName.substr(0, serverName.find('\0'))), 0,
+                                              IPC::SocketFrame::kMessageKind, {})
+                     .size() -
+                 IPC::SocketFrame::kPrefixSize);
     FillCommands();
     server.RunServer([this](std::shared_ptr<IPC::IMessageServer::Session> session, const std::string& message,
                             bool replyExpected) { OnMessage(std::move(session), message, replyExpected); });

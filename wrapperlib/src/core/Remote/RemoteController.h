@@ -19,7 +19,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 class BankArchiveTask;
-}
+class PresetListing;
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::WrapperLib
 {
@@ -80,7 +81,11 @@ public:
     // blank separates, double quote quotes. Throws std::invalid_argument.
     static Tokens Tokenize(std::string_view line);
     // The word in double quotes, escaped so that Tokenize gives it back
-    // whole: backslash, double quote and line feed.
+    // whole: backslash and double quote by a backslash, line feed, carriage
+    // return and tab as \n, \r and \t, and as \xHH every other control
+    // byte, every byte that is no UTF-8 and the bytes of the C1 controls and
+    // of the line and paragraph separators. An answer of quoted words is
+    // then plain UTF-8 whose only line breaks are its own.
     static std::string Quote(std::string_view word);
     std::string CompleteCommandName(const std::string& prefix) const;
     static std::string CompleteFromList(const std::string& prefix, const std::vector<std::string>& candidates,
@@ -187,13 +192,19 @@ private:
     std::string Signal(const Tokens& tokens);
     std::string Logs(const Tokens& tokens);
 
-    std::string ListPresets(int32_t origin, const std::string& bank, int32_t instrument);
+    // The listing, whole when it fits in one reply; part (from 1) is that
+    // part of it, cut at whole lines to fit one reply each.
+    std::string ListPresets(int32_t origin, const std::string& bank, int32_t instrument, uint32_t part = 0);
+    static std::string ListingText(const JuceBrenvikLib::PresetListing& listing);
     std::string UsageOf(const std::string& name) const;
     void PrintMappingTreeBounded(std::string& out, uint32_t id, int depth, const std::string& prefix,
                                  std::vector<uint32_t>& path);
 
     std::map<std::string, Command> commands;
     BaseController* controller;
+    // The most bytes a reply's text may hold: the message bound less the
+    // reply's header.
+    size_t replyRoom = 0;
     IPC::IPCServer server;
     std::multiset<std::string, NoCaseLess> paramNames[3];
     std::unordered_map<std::string, int> noteNumbers;

@@ -1,7 +1,12 @@
 #include "wrapperlib/src/core/Remote/RemoteController.h"
+#include "basictools/stlutils/Utf8Text.h"
+#include "ipc/SocketFrame.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -260,7 +265,9 @@ TEST_F(RemoteControllerTest, ParserTrimsTokenizesAndReportsItsErrors)
     const std::pair<std::string, std::string> cases[] = {
         {"   ", "Error: empty command"},
         {"\"\"", "Error: command '' not found. Type 'help' for a list of commands."},
-        {"x \\t", "Error: can't parse command: unknown escape sequence"},
+        {"x \\q", "Error: can't parse command: unknown escape sequence"},
+        {"x \\x4", "Error: can't parse command: unknown escape sequence"},
+        {"x \\xg0", "Error: can't parse command: unknown escape sequence"},
         {"x \\   ", "Error: can't parse command: cannot end with escape"},
         {"Help", "Error: command 'Help' not found. Type 'help' for a list of commands."},
         {"hel --complete 0", "help"},
@@ -614,19 +621,53 @@ TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
 }
 
 // A script splits each line of list back into its three words as the
-// command parser reads them, whatever quotes and backslashes the names hold,
-// and loads the preset by the words it read.
+// command parser reads them, whatever quotes, backslashes, control bytes,
+// line breaks of any kind or bytes that are no UTF-8 the names hold, and
+// loads the preset by the words it read. The answer is plain UTF-8 whose
+// only line breaks are its own line feeds.
 TEST_F(RemotePresetTest, ListedLinesSplitBackIntoTheirWords)
 {
     const std::set<std::pair<std::string, std::string>> presets = {
-        {"Say \"Hi\"", "A"},      {"back\\slash", "A"},
-        {"\\\"both\\\"", "A"},    {"ends with \\", "The \"Q\" Bank"},
+        {"Say \"Hi\"", "A"},
+        {"back\\slash", "A"},
+        {"\\\"both\\\"", "A"},
+        {"ends with \\", "The \"Q\" Bank"},
         {"\"", "The \"Q\" Bank"},
+        {"carriage\rreturn", "A"},
+        {"tab\tand\x01"
+         "bell\x07",
+         "A"},
+        {"\x1b[31mred\x1b[0m", "A"},
+        {"not \xff\xfe UTF-8", "A"},
+        {"cut \xc3", "Bank \xe9"},
+        {"next\xc2\x85line", "A"},
+        {"line\xe2\x80\xa8sep", "A"},
+        {"caf\xc3\xa9 \xe2\x99\xab", "A"},
     };
     for (const auto& [name, bank] : presets)
-        Write(bank, name);
+    {
+        if (IsUtf8Text(name) && IsUtf8Text(bank))
+        {
+            Write(bank, name);
+            continue;
+        }
+        // A preset file keeps its texts UTF-8; the file system's names need
+        // not be.
+        const std::filesystem::path written = Write("Plain", "plain");
+        const std::filesystem::path folder = written.parent_path().parent_path() / bank;
+        std::filesystem::create_directories(folder);
+        std::filesystem::rename(written, folder / name);
+    }
     StartBrowser();
-    std::istringstream listed(Run("list"));
+    const std::string answer = Run("list");
+    EXPECT_TRUE(IsUtf8Text(answer));
+    for (const unsigned char c : answer)
+        EXPECT_TRUE(c == '\n' || (c >= 0x20 && c != 0x7F)) << static_cast<int>(c);
+    for (const char* breaks : {"\xc2\x85", "\xe2\x80\xa8", "\xe2\x80\xa9"})
+        EXPECT_EQ(answer.find(breaks), std::string::npos);
+    EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), static_cast<std::ptrdiff_t>(presets.size()));
+    EXPECT_NE(answer.find("\"caf\xc3\xa9 \xe2\x99\xab\""), std::string::npos);
+    std::istringstream listed(answer);
     std::set<std::pair<std::string, std::string>> read;
     for (std::string line; std::getline(listed, line);)
     {
@@ -639,6 +680,62 @@ TEST_F(RemotePresetTest, ListedLinesSplitBackIntoTheirWords)
             << line;
     }
     EXPECT_EQ(read, presets);
+}
+
+// A library whose list is larger than one reply (here names of the longest
+// a preset may have, in a bank of the longest name) is refused whole with
+// how to ask for it, and listed whole in parts of whole lines, each of which
+// a client receives as one reply.
+TEST_F(RemotePresetTest, AListTooLargeForOneReplyIsListedInParts)
+{
+    const std::string bank(200, 'b');
+    const std::string first = Write(bank, std::string(200, 'n'));
+    const std::string bytes = ::Brenvik::testing::ReadWhole(first);
+    constexpr int kPresets = 2700;
+    for (int k = 1; k < kPresets; ++k)
+    {
+        const std::string number = std::to_string(k);
+        std::ofstream(root + "/Morv V/User/" + bank + "/" + number + std::string(200 - number.size(), 'n'),
+                      std::ios::binary)
+            << bytes;
+    }
+    StartBrowser();
+    const std::string whole = Run("list");
+    const std::string refusal = "Error: the list of " + std::to_string(kPresets) + " presets takes ";
+    ASSERT_EQ(whole.rfind(refusal, 0), 0u) << whole.substr(0, 200);
+    const size_t parts = std::stoul(whole.substr(whole.find(" or in ") + 7));
+    // What a reply's text may hold: the message bound less its header.
+    const size_t room = IPC::SocketFrame::kMaxBodySize - ("source:" + serverName + "\nmessage:").size();
+    EXPECT_EQ(whole.substr(whole.find(" bytes, more than the ")),
+              " bytes, more than the " + std::to_string(room) +
+                  " one reply may hold: list it by bank (list_presets all BANK) or in " +
+                  std::to_string(parts) + " parts (the same command followed by part 1 to part " +
+                  std::to_string(parts) + ")");
+    ASSERT_GE(parts, 2u);
+    std::string joined;
+    for (size_t part = 1; part <= parts; ++part)
+    {
+        const std::string text = Run("list part " + std::to_string(part));
+        ASSERT_FALSE(text.empty());
+        EXPECT_EQ(text.back(), '\n');
+        EXPECT_LE(text.size(), room);
+        joined += text;
+    }
+    EXPECT_EQ(std::count(joined.begin(), joined.end(), '\n'), kPresets);
+    EXPECT_EQ(joined.size(), std::stoul(whole.substr(refusal.size())));
+    EXPECT_TRUE(Run("list_presets user " + bank + " part 2") == Run("list part 2"));
+    EXPECT_EQ(Run("list part " + std::to_string(parts + 1)), "Error: no part " + std::to_string(parts + 1) +
+                                                                 ": the list has " + std::to_string(parts) +
+                                                                 " parts");
+    for (const char* bad : {"list part 0", "list part x", "list part -1"})
+        EXPECT_EQ(Run(bad), "Error: a part is a number from 1, as in 'list part 2'") << bad;
+    // A client takes the largest part as one reply (its last line feed is
+    // the client's to drop).
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, /*privileged=*/false,
+                          /*connectNow=*/true);
+    const std::string asked = Ask(client, "list part 1");
+    const std::string run = Run("list part 1");
+    EXPECT_TRUE(asked == run || asked + "\n" == run) << asked.size() << " of " << run.size() << " bytes";
 }
 
 // A zip of count empty members, its end record's count wrapped as a writer
@@ -725,6 +822,122 @@ TEST_F(RemotePresetTest, RefusalsSayWhyAndGiveTheBound)
     for (const auto& [line, expected] : cases)
         EXPECT_EQ(Run(line), expected) << line.substr(0, 80);
     EXPECT_TRUE(std::filesystem::is_regular_file(root + "/Morv V/User/A/" + std::string(200, 'n')));
+}
+
+// The bytes of an archive of one member, written as export writes it.
+std::string ArchiveOf(const std::string& member, const std::string& content)
+{
+    ZipFile archive;
+    std::istringstream input(content);
+    EXPECT_TRUE(archive.AddFile(member, input));
+    std::ostringstream output;
+    ZipFile::Write(output, archive);
+    return output.str();
+}
+
+// Every refusal names its cause: a name that is no file name, a file in a
+// preset's place that is no regular file (or a link to one), a preset whose
+// values do not read, an archive member that is compressed or would land
+// outside its folder. What stood in the way is left as it was.
+TEST_F(RemotePresetTest, RefusalsNameTheirCause)
+{
+    const std::string bank = root + "/Morv V/User/A/";
+    Write("A", "Pad");
+    std::filesystem::create_directories(mFolder / "files" / "folder");
+    std::ofstream(File("folder/inside")) << "kept";
+    ASSERT_EQ(::mkfifo(File("fifo").c_str(), 0600), 0);
+    ASSERT_EQ(::mkfifo((bank + "Fifo").c_str(), 0600), 0);
+    std::filesystem::create_symlink(File("fifo"), bank + "To Fifo");
+    std::filesystem::create_symlink(File("folder"), bank + "To Folder");
+    // Presets whose values do not read: listed by their heads, refused when
+    // loaded, with the reader's reason.
+    JuceBrenvikLib::PresetData valued;
+    valued.id.pack = "A";
+    valued.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+    valued.paramValues["Cutoff"] = 0.25f;
+    const std::pair<std::string, std::string> damages[] = {
+        {"NaN", "6 Cutoff nan"}, {"Inf", "6 Cutoff inf"}, {"Text", "6 Cutoff warm"}, {"Missing", "6 Cutoff"}};
+    for (const auto& [name, value] : damages)
+    {
+        valued.id.name = name;
+        ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(bank + name, valued));
+        std::string text = ::Brenvik::testing::ReadWhole(bank + name);
+        const size_t at = text.find("6 Cutoff 0.25");
+        ASSERT_NE(at, std::string::npos);
+        text = text.substr(0, at) + value + (name == "Missing" ? "" : text.substr(at + 13));
+        std::ofstream(bank + name, std::ios::binary) << text;
+    }
+    valued.id.name = "Cut";
+    ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(bank + "Cut", valued));
+    const std::string whole = ::Brenvik::testing::ReadWhole(bank + "Cut");
+    std::ofstream(bank + "Cut", std::ios::binary) << whole.substr(0, whole.find("6 Cutoff") + 3);
+    const std::string pad = ::Brenvik::testing::ReadWhole(bank + "Pad");
+    std::ofstream(File("deflated.qmrz"), std::ios::binary) << [&]
+    {
+        // The member's method as a zip tool's deflate marks it.
+        std::string bytes = ArchiveOf("Morv V/User/A/Pad", pad);
+        bytes[8] = 8;
+        bytes[bytes.rfind(std::string("PK\x01\x02", 4)) + 10] = 8;
+        return bytes;
+    }();
+    std::ofstream(File("up.qmrz"), std::ios::binary) << ArchiveOf("../up", pad);
+    std::ofstream(File("absolute.qmrz"), std::ios::binary) << ArchiveOf("/etc/x", pad);
+    StartBrowser();
+
+    const std::string failed = "Error: failed to save preset: ";
+    const std::string unreadable = "Error: failed to load preset: the file " + bank;
+    const std::string failure = "Error: An error occured while importing ";
+    const std::pair<std::string, std::string> cases[] = {
+        {"saveas \"\" Lead", failed + "the bank name is empty"},
+        {"saveas A \"\"", failed + "the preset name is empty"},
+        {"saveas a/b Lead", failed + "the bank name \"a/b\" holds a \"/\", which separates folders"},
+        {"saveas A \"x\\\\y\"",
+         failed + "the preset name \"x\\y\" holds a backslash, which separates folders on other systems"},
+        {"saveas . Lead", failed + "the bank name \".\" is no file name"},
+        {"saveas A ..", failed + "the preset name \"..\" is no file name"},
+        {"saveas A Fifo",
+         failed + "the file " + bank + "Fifo could not be written: it is a FIFO, not a regular file"},
+        {"saveas A \"To Fifo\"",
+         failed + "the file " + bank +
+             "To Fifo could not be written: it is a link to a FIFO, not a regular file"},
+        {"saveas A \"To Folder\"",
+         failed + "the file " + bank +
+             "To Folder could not be written: it is a link to a folder, not a regular file"},
+        {"load NaN A", unreadable + "NaN does not read as a preset: input stream error: "
+                                    "PresetData.paramValues: \"nan\" is not a finite number"},
+        {"load Inf A", unreadable + "Inf does not read as a preset: input stream error: "
+                                    "PresetData.paramValues: \"inf\" is not a finite number"},
+        {"load Text A", unreadable + "Text does not read as a preset: input stream error: "
+                                     "PresetData.paramValues: \"warm\" is not a finite number"},
+        {"load Missing A", unreadable + "Missing does not read as a preset: input stream error: "
+                                        "PresetData.paramValues: unexpected end of the archive"},
+        {"load Cut A",
+         unreadable +
+             "Cut does not read as a preset: input stream error: PresetData.paramValues: length 6 is beyond"},
+        {"import " + File("deflated.qmrz"), failure + File("deflated.qmrz") +
+                                                ": the archive's member \"Morv V/User/A/Pad\" is compressed "
+                                                "(method 8); preset archives hold their "
+                                                "members stored, without compression"},
+        {"import " + File("up.qmrz"),
+         failure + File("up.qmrz") +
+             ": the archive's member \"../up\" names a place outside the folder it is unpacked in"},
+        {"import " + File("absolute.qmrz"),
+         failure + File("absolute.qmrz") + ": the archive's member \"/etc/x\" has an absolute path"},
+    };
+    for (const auto& [line, expected] : cases)
+    {
+        const std::string reply = Run(line);
+        // A reader's reason ends with where it stopped: the byte it names
+        // depends on the file's layout.
+        EXPECT_EQ(reply.substr(0, expected.size()), expected) << line;
+        EXPECT_LE(reply.size(), expected.size() + 32) << reply;
+    }
+    EXPECT_EQ(std::filesystem::symlink_status(bank + "Fifo").type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::status(File("fifo")).type(), std::filesystem::file_type::fifo);
+    EXPECT_EQ(std::filesystem::read_symlink(bank + "To Fifo"), File("fifo"));
+    EXPECT_EQ(std::filesystem::read_symlink(bank + "To Folder"), File("folder"));
+    EXPECT_EQ(::Brenvik::testing::ReadWhole(File("folder/inside")), "kept");
+    EXPECT_FALSE(std::filesystem::exists(root + "/Morv V/User/a"));
 }
 
 // What saveto and export write, import takes back, with or without an

@@ -1,10 +1,12 @@
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <filesystem>
 #include <fstream>
 #include <optional>
 #include <stdexcept>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -63,10 +65,21 @@ int32_t InstrumentIdOf(const std::string& text)
     return exact != 0 ? exact : JuceBrenvikLib::GetInstrumentIdFromName(text);
 }
 
-bool IsPlainBankName(const std::string& bank)
+// A load's refusal with the reason the file gives, when it is the file's.
+std::string LoadFailure(const std::string& path)
 {
-    return !bank.empty() && bank != "." && bank != ".." &&
-           bank.find_first_of(std::string("/\\\0", 3)) == std::string::npos;
+    PresetData probe;
+    std::string why;
+    if (PresetData::ReadPresetFile(path, probe, PresetData::kReadApplyCompatibility, &why) || why.empty())
+        return "Error: failed to load preset";
+    return "Error: failed to load preset: " + why;
+}
+
+// A save's refusal with its reason, as the preset manager told it.
+std::string SaveFailure(const PresetManager& manager)
+{
+    const std::string& why = manager.GetLastSaveFailure();
+    return why.empty() ? "Error: failed to save preset" : "Error: failed to save preset: " + why;
 }
 
 // What a file to import holds, by its first bytes: an archive of presets
@@ -82,7 +95,7 @@ enum class ImportedFileKind
 ImportedFileKind KindOfImportedFile(const std::string& path)
 {
     char head[64] = {};
-    std::ifstream(path, std::ios::binary).read(head, sizeof(head));
+    RegularFileStream(path).read(head, sizeof(head));
     const std::string text(head, sizeof(head));
     if (text.compare(0, 4, std::string("PK\x03\x04", 4)) == 0)
         return ImportedFileKind::kArchive;
@@ -91,15 +104,22 @@ ImportedFileKind KindOfImportedFile(const std::string& path)
     return ImportedFileKind::kOther;
 }
 
-// Why an archive's index does not read, where that is a bound the user can
-// act on (too many members); empty otherwise.
+// Why an archive does not read whole, where the user can act on it (too
+// many members, a member that would land outside its folder, a compressed
+// member); empty otherwise.
 std::string ArchiveRefusal(const std::string& path)
 {
-    std::ifstream input(path, std::ios::binary);
+    RegularFileStream input(path);
     std::vector<DirectoryEntry> entries;
     try
     {
-        ZipFile::ReadIndex(input, entries);
+        for (const ZipFile::Member& member : ZipFile::ReadIndex(input, entries))
+        {
+            if (member.entry->method != 0)
+                return "the archive's member \"" + member.entry->name + "\" is compressed (method " +
+                       std::to_string(member.entry->method) +
+                       "); preset archives hold their members stored, without compression";
+        }
     }
     catch (const ZipFile::Refusal& refusal)
     {
@@ -143,7 +163,8 @@ std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>
 // when there is none.
 std::string WhyUnlisted(PresetManager& manager, const std::string& name, const std::string& bank)
 {
-    if (!JuceBrenvikLib::IsSafePathComponent(name) || (!bank.empty() && !IsPlainBankName(bank)))
+    if (!JuceBrenvikLib::IsSafePathComponent(name) ||
+        (!bank.empty() && !JuceBrenvikLib::IsSafePathComponent(bank)))
         return {};
     const std::filesystem::path user =
         std::filesystem::path(JuceBrenvikLib::JoinPresetPath(
@@ -171,6 +192,23 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
             return "the file " + file.string() + " does not read as a preset (see the log)";
     }
     return {};
+}
+
+constexpr const char* kBadListPart = "Error: a part is a number from 1, as in 'list part 2'";
+
+// A trailing "part N" of a list command, taken off the tokens: N, 0 when
+// there is none, nothing when N is no number from 1.
+std::optional<uint32_t> TakeListPart(RemoteController::Tokens& tokens)
+{
+    if (tokens.size() < 3 || tokens[tokens.size() - 2] != "part")
+        return 0;
+    const std::string& number = tokens.back();
+    uint32_t part = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), part);
+    if (error != std::errc() || end != number.data() + number.size() || part == 0)
+        return std::nullopt;
+    tokens.resize(tokens.size() - 2);
+    return part;
 }
 
 } // namespace
@@ -233,7 +271,7 @@ std::string RemoteController::Load(const Tokens& tokens)
     return browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, files[0].path,
                                       PresetLoadFlags::kNone)
                ? std::string()
-               : "Error: failed to load preset";
+               : LoadFailure(files[0].path);
 }
 
 std::string RemoteController::CompleteLoad(const Tokens& tokens, uint64_t index)
@@ -290,7 +328,8 @@ std::string RemoteController::SmoothPresetTransition(const Tokens& tokens)
               : "Successfully disabled smooth preset transition";
 }
 
-std::string RemoteController::ListPresets(int32_t origin, const std::string& bank, int32_t instrument)
+std::string RemoteController::ListPresets(int32_t origin, const std::string& bank, int32_t instrument,
+                                          uint32_t part)
 {
     PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
     std::vector<int32_t> ids;
@@ -301,8 +340,40 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
             ids.push_back(id);
     }
     const JuceBrenvikLib::PresetListing& listing = browser.GetPresetListing(bank, origin, ids);
-    if (lastListing.revision != 0 && lastListing.revision == listing.GetRevision())
-        return lastListing.text;
+    if (lastListing.revision == 0 || lastListing.revision != listing.GetRevision())
+        lastListing = {listing.GetRevision(), ListingText(listing)};
+    const std::string& text = lastListing.text;
+    if (part == 0 && text.size() <= replyRoom)
+        return text;
+    // Parts of whole lines, each as large as one reply holds: cut from the
+    // start, so that a part's lines stay the same while the library does.
+    std::vector<std::pair<size_t, size_t>> parts;
+    for (size_t begin = 0; begin < text.size();)
+    {
+        size_t end = text.size();
+        if (end - begin > replyRoom)
+        {
+            end = text.rfind('\n', begin + replyRoom - 1);
+            // A line longer than a reply cannot be: names are bounded.
+            end = end == std::string::npos || end < begin ? begin + replyRoom : end + 1;
+        }
+        parts.emplace_back(begin, end);
+        begin = end;
+    }
+    if (part == 0)
+        return "Error: the list of " + std::to_string(std::count(text.begin(), text.end(), '\n')) +
+               " presets takes " + std::to_string(text.size()) + " bytes, more than the " +
+               std::to_string(replyRoom) + " one reply may hold: list it by bank (list_presets all BANK) " +
+               "or in " + std::to_string(parts.size()) +
+               " parts (the same command followed by part 1 to part " + std::to_string(parts.size()) + ")";
+    if (part > parts.size())
+        return "Error: no part " + std::to_string(part) + ": the list has " + std::to_string(parts.size()) +
+               (parts.size() == 1 ? " part" : " parts");
+    return text.substr(parts[part - 1].first, parts[part - 1].second - parts[part - 1].first);
+}
+
+std::string RemoteController::ListingText(const JuceBrenvikLib::PresetListing& listing)
+{
     std::string text;
     for (const JuceBrenvikLib::PresetListing::Part& part : listing.GetParts())
     {
@@ -318,17 +389,24 @@ std::string RemoteController::ListPresets(int32_t origin, const std::string& ban
                 .append(instrument)
                 .append("\n");
     }
-    lastListing = {listing.GetRevision(), std::move(text)};
-    return lastListing.text;
+    return text;
 }
 
-std::string RemoteController::List(const Tokens& tokens)
+std::string RemoteController::List(const Tokens& given)
 {
-    return ListPresets(tokens.size() > 1 && tokens[1] == "factory_only" ? 0 : 2, "", 0);
+    Tokens tokens = given;
+    const std::optional<uint32_t> part = TakeListPart(tokens);
+    if (!part)
+        return kBadListPart;
+    return ListPresets(tokens.size() > 1 && tokens[1] == "factory_only" ? 0 : 2, "", 0, *part);
 }
 
-std::string RemoteController::ListPresetsCommand(const Tokens& tokens)
+std::string RemoteController::ListPresetsCommand(const Tokens& given)
 {
+    Tokens tokens = given;
+    const std::optional<uint32_t> part = TakeListPart(tokens);
+    if (!part)
+        return kBadListPart;
     const std::string kind = tokens.size() > 1 ? tokens[1] : std::string();
     const int32_t origin = kind == "user" ? 1 : kind == "factory" ? 0 : 2;
     int32_t instrument = 0;
@@ -338,7 +416,7 @@ std::string RemoteController::ListPresetsCommand(const Tokens& tokens)
         if (instrument == 0)
             return "Could not find instrument " + tokens[3];
     }
-    return ListPresets(origin, tokens.size() > 2 ? tokens[2] : std::string(), instrument);
+    return ListPresets(origin, tokens.size() > 2 ? tokens[2] : std::string(), instrument, *part);
 }
 
 std::string RemoteController::GetPreset(const Tokens& tokens)
@@ -400,32 +478,36 @@ std::string RemoteController::Import(const Tokens& tokens)
         // it, the message thread does not.
         std::shared_ptr<JuceBrenvikLib::BankImportTask> task =
             manager->StartBankImport(path, /*keepInstrumentVersion=*/false);
-        DeferReply({task, [this, task, failure, path]
-                    {
-                        if (PresetManager* owner = controller->GetPresetManager())
-                            owner->FinishBankImport();
-                        const auto& refused = task->GetRefused();
-                        const size_t total = task->GetImported().size() + refused.size();
-                        if (!task->ArchiveRead() && task->GetImported().empty())
-                        {
-                            const std::string refusal = ArchiveRefusal(path);
-                            return failure + ": " +
-                                   (refusal.empty() ? std::string("the archive could not be read whole")
-                                                    : refusal);
-                        }
-                        if (total == 0)
-                            return failure + ": no preset in it";
-                        // A folder that cannot take them refuses them all, once, with why.
-                        if (task->GetImported().empty() && !task->GetSaveFailure().empty())
-                            return failure + ": " + task->GetSaveFailure();
-                        if (!refused.empty())
-                            return failure + ": " + std::to_string(refused.size()) + " of " +
-                                   std::to_string(total) + " presets not imported (" +
-                                   stlutils::join(refused.begin(), refused.end(), ", ") + ")";
-                        if (!task->ArchiveRead())
-                            return failure + ": the archive could not be read whole";
-                        return std::string();
-                    }});
+        DeferReply(
+            {task, [this, task, failure, path]
+             {
+                 if (PresetManager* owner = controller->GetPresetManager())
+                     owner->FinishBankImport();
+                 const auto& refused = task->GetRefused();
+                 const size_t total = task->GetImported().size() + refused.size();
+                 if (!task->ArchiveRead() && task->GetImported().empty())
+                 {
+                     const std::string refusal = ArchiveRefusal(path);
+                     return failure + ": " +
+                            (refusal.empty() ? std::string("the archive could not be read whole") : refusal);
+                 }
+                 if (total == 0)
+                     return failure + ": no preset in it";
+                 // A folder that cannot take them refuses them all, once, with why.
+                 if (task->GetImported().empty() && !task->GetSaveFailure().empty())
+                     return failure + ": " + task->GetSaveFailure();
+                 if (!refused.empty())
+                     return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
+                            " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") +
+                            ")";
+                 if (!task->ArchiveRead())
+                 {
+                     const std::string refusal = ArchiveRefusal(path);
+                     return failure + ": " +
+                            (refusal.empty() ? std::string("the archive could not be read whole") : refusal);
+                 }
+                 return std::string();
+             }});
         return {};
     }
     try
@@ -515,8 +597,8 @@ std::string RemoteController::Save(const Tokens&)
         return "Error: the current sound has no preset to save in place; use 'saveas bank name'";
     if (const std::string why = manager.WhySaveFails(current); !why.empty())
         return "Error: the preset cannot be saved: " + why;
-    return manager.SavePreset(manager.GetCurrentPreset(), 0, false) ? std::string()
-                                                                    : "Error: failed to save preset";
+    return manager.SavePreset(manager.GetCurrentPreset(), 0, /*viewFlag=*/false) ? std::string()
+                                                                                 : SaveFailure(manager);
 }
 
 std::string RemoteController::SaveAs(const Tokens& tokens)
@@ -524,8 +606,12 @@ std::string RemoteController::SaveAs(const Tokens& tokens)
     if (tokens.size() < 3)
         return "Error: incorrect number of arguments in command 'saveas'.\nusage: saveas bank instrument";
     PresetManager& manager = ManagerOf(*controller);
-    if (!IsPlainBankName(tokens[1]) || !IsPlainBankName(tokens[2]))
-        return "Error: failed to save preset";
+    for (const auto& [kind, name] : {std::pair<const char*, const std::string*>{"bank", &tokens[1]},
+                                     std::pair<const char*, const std::string*>{"preset", &tokens[2]}})
+    {
+        if (const std::string why = JuceBrenvikLib::PathComponentError(kind, *name); !why.empty())
+            return "Error: failed to save preset: " + why;
+    }
     PresetData copy = manager.GetCurrentPreset();
     if (manager.IsSoundDesignMode())
     {
@@ -540,7 +626,7 @@ std::string RemoteController::SaveAs(const Tokens& tokens)
         return "Error: " + check.title + ": " + check.message;
     if (const std::string why = manager.WhySaveFails(copy.id); !why.empty())
         return "Error: the preset cannot be saved: " + why;
-    return manager.SavePreset(copy, 0, false) ? "saved" : "Error: failed to save preset";
+    return manager.SavePreset(copy, 0, /*viewFlag=*/false) ? "saved" : SaveFailure(manager);
 }
 
 std::string RemoteController::SaveTo(const Tokens& tokens)
@@ -561,7 +647,7 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
         return "Error: incorrect number of arguments in command 'deletebank'.\n";
     PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
     const std::string& bank = tokens[1];
-    if (!IsPlainBankName(bank) || !browser.DeleteBank(bank))
+    if (!JuceBrenvikLib::IsSafePathComponent(bank) || !browser.DeleteBank(bank))
         return "Error: could not delete bank " + bank;
     // Its presets go on a task's thread; the reply waits for it, the
     // message thread does not.

@@ -383,6 +383,8 @@ protected:
     SlotEngineSwitch mEngineSwitch;
     // Audio thread: whether blocks may skip the engines while all is silent.
     EngineRest mEngineRest;
+    // Host thread: the last setActive's state.
+    bool mActive = false;
 
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.

@@ -22,8 +22,8 @@ namespace
 {
 
 constexpr int32_t kMaxScratchBlock = 4095;
-// How long a deactivation waits for the message thread to let go of a slot.
-constexpr std::chrono::milliseconds kDeactivationLockWait{2000};
+// How long an activation waits for the message thread to let go of a slot.
+constexpr std::chrono::milliseconds kActivationLockWait{2000};
 
 // Calls work(buffers, channel samples) for every output channel the host gave.
 template <typename Work> void ForEachOutputChannel(Steinberg::Vst::ProcessData& data, Work&& work)
@@ -281,16 +281,19 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
 
 Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
 {
+    // A host sends no note-off for a note it sent before deactivating (it
+    // does so when its audio device or buffer size changes): what played
+    // before ends when the instance is active again, so it starts silent.
+    // Done here rather than at the deactivation, as the set-up a host makes
+    // in between (a new rate) resets the engines itself.
+    if (state != 0 && !mActive && mPlugInsManager != nullptr)
+        mPlugInsManager->ResetEngines(kActivationLockWait);
+    mActive = state != 0;
     if (mPlugInsMixer != nullptr)
         mPlugInsMixer->SetThreadCount(state != 0);
     if (state == 0)
     {
         mEngineSwitch.StopTransitions();
-        // A host sends no note-off for a note it sent before deactivating (it
-        // does so when its audio device or buffer size changes): every voice
-        // and effect tail ends here, so the next activation starts silent.
-        if (mPlugInsManager != nullptr)
-            mPlugInsManager->ResetEngines(kDeactivationLockWait);
         if (mProcessDataManager != nullptr)
             for (uint32_t slot = 0; slot < ProcessDataManager::kQueueSlotCount; ++slot)
                 mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{};

@@ -2,7 +2,9 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <optional>
+#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -406,6 +408,80 @@ TEST(BaseControllerProcessTest, TheProcessingFlagIsTakenOncePerRun)
     ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
     EXPECT_TRUE(controller.TakeProcessingFlag());
     EXPECT_FALSE(controller.TakeProcessingFlag());
+}
+
+// The engine's reset is its set-up again, which resets its whole tree, and
+// what it draws at a reset moves on with each: a reactivation resets an
+// engine that played since its last set-up once, and a host's new rate,
+// whose set-up resets it anyway, adds no second reset.
+TEST(BaseControllerProcessTest, AReactivationResetsAnEngineThatPlayedOnce)
+{
+    struct Case
+    {
+        const char* what;
+        bool played;
+        // What the host does between the blocks and the next ones.
+        std::function<void(ProcessController&)> host;
+        // The engine's set-ups (operation 2) it brings.
+        std::string engineSetUps;
+    };
+    const auto reconfigure = [](double rate, int32_t blockSize)
+    {
+        return [rate, blockSize](ProcessController& controller)
+        {
+            controller.setActive(false);
+            Vst::ProcessSetup setUp{Vst::kRealtime, Vst::kSample32, blockSize, rate};
+            ASSERT_EQ(controller.setupProcessing(setUp), Steinberg::kResultOk);
+            controller.setActive(true);
+        };
+    };
+    const auto restart = [](ProcessController& controller)
+    {
+        controller.setActive(false);
+        controller.setActive(true);
+    };
+    const auto newRate = reconfigure(44100.0, kProcessBlock);
+    const std::vector<Case> cases = {
+        {"a restart after playing, and one more", true,
+         [&](ProcessController& c)
+         {
+             restart(c);
+             restart(c);
+         },
+         "2:48000"},
+        {"a new block size after playing", true, reconfigure(48000.0, 2 * kProcessBlock), "2:48000"},
+        {"a new rate after playing, and a restart", true,
+         [&](ProcessController& c)
+         {
+             newRate(c);
+             restart(c);
+         },
+         "2:44100"},
+        {"a restart with nothing played", false, restart, ""},
+        {"a new rate with nothing played", false, newRate, "2:44100"},
+        {"an activation again while active", true, [](ProcessController& c) { c.setActive(true); }, ""},
+    };
+    // Products that share a rig share one engine library and its log.
+    ControllerRig rig;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        ProcessProduct product(/*withEngine=*/true, /*config=*/nullptr, &rig);
+        ProcessController& controller = *product.controller;
+        product.Start();
+        ControllerHostBlock block;
+        if (c.played)
+            for (int k = 0; k < 4; ++k)
+                ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+        product.fake.ClearLog();
+        c.host(controller);
+        std::string engineSetUps;
+        std::istringstream calls(product.fake.CallLog());
+        for (std::string call; calls >> call;)
+            if (call.rfind("2:", 0) == 0)
+                engineSetUps += (engineSetUps.empty() ? "" : " ") + call;
+        EXPECT_EQ(engineSetUps, c.engineSetUps);
+    }
 }
 
 TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)

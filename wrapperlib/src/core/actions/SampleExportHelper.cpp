@@ -5,6 +5,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
@@ -76,7 +77,7 @@ bool IsSameFileContent(const std::string& path, const std::string& content)
     std::error_code error;
     if (fs::file_size(path, error) != content.size() || error)
         return false;
-    std::ifstream file(path, std::ios::binary);
+    RegularFileStream file(path);
     return std::equal(content.begin(), content.end(), std::istreambuf_iterator<char>(file),
                       std::istreambuf_iterator<char>());
 }

@@ -1,17 +1,19 @@
 #include "wrapperlib/src/model/Params/Preferences.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <string_view>
 #include <system_error>
 
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/RegularFile.h"
 #include "basictools/files/Resources.h"
 #include "basictools/files/SetAsideFile.h"
 #include "basictools/log/CLog.h"
@@ -180,11 +182,20 @@ bool Preferences::Load()
     mGuiValues.clear();
     mGuiStrings.clear();
 
-    if (!std::ifstream(mFilePath).is_open())
+    // Opened without waiting: a FIFO in the file's place would hold the
+    // host's thread for good. Anything but a regular file is left alone.
+    std::string why;
+    const int probe = OpenRegularFileForReading(mFilePath, &why);
+    if (probe < 0)
     {
-        BRENVIK_LOG_AT("gui", kLogNotice, " xml pref file not found : ", mFilePath);
+        if (const std::string kind = DescribeIfNotRegularFile(mFilePath); !kind.empty())
+            BRENVIK_LOG("gui", kLogError, " Preferences file left alone, ", mFilePath, " is ", kind,
+                        ": the defaults are used");
+        else
+            BRENVIK_LOG_AT("gui", kLogNotice, " xml pref file not found : ", mFilePath);
         return false;
     }
+    ::close(probe);
     try
     {
         XmlDocument document;
@@ -276,9 +287,11 @@ bool Preferences::Save() const
         if (error)
             BRENVIK_LOG("gui", kLogError, " Failed to create the preferences folder of ", mFilePath, " : ",
                         error.message());
-        if (!SaveXmlFile(mFilePath, document.get()))
+        std::string why;
+        if (!SaveXmlFile(mFilePath, document.get(), &why))
         {
-            BRENVIK_LOG("gui", kLogError, " Failed to save preferences on file ", mFilePath);
+            BRENVIK_LOG("gui", kLogError, " Failed to save preferences on file ", mFilePath,
+                        why.empty() ? std::string() : " : " + why);
             return false;
         }
     }

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "basictools/files/Resources.h"
+#include "basictools/files/fixtures/FifoInPlace.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 
@@ -16,6 +20,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+using Brenvik::testing::FifoInPlace;
 using Brenvik::testing::LogCapture;
 using Brenvik::testing::ReadWhole;
 using Brenvik::testing::ScopedEnvironment;
@@ -236,6 +241,58 @@ TEST_F(PreferencesTest, AFailedSaveIsReportedAndKeepsTheStore)
     EXPECT_FALSE(mPreferences.Save());
     EXPECT_EQ(capture.Matching(" Failed to save preferences on file " + FilePath()).size(), 1u);
     EXPECT_EQ(mPreferences.GetFloats().size(), 1u);
+}
+
+// What stands in the file's place and is no regular file (a FIFO that no
+// one writes to, a link to one, a folder) is neither waited on nor replaced:
+// the load ends at once with the defaults and says why, and a save is
+// refused, leaving it as it was.
+TEST_F(PreferencesTest, AFifoOrAFolderInTheFilesPlaceIsLeftAloneAndNeverWaitedOn)
+{
+    std::filesystem::create_directories(std::filesystem::path(FilePath()).parent_path());
+    TempFolder elsewhere;
+    FifoInPlace linkedFifo(elsewhere / "fifo");
+    ASSERT_TRUE(linkedFifo.Made());
+    const struct
+    {
+        const char* what;
+        std::function<void()> make;
+        const char* kind;
+        std::filesystem::file_type type;
+    } cases[] = {
+        {"a FIFO", [&] { ASSERT_EQ(::mkfifo(FilePath().c_str(), 0600), 0); }, "a FIFO",
+         std::filesystem::file_type::fifo},
+        {"a link to a FIFO", [&] { std::filesystem::create_symlink(linkedFifo.Path(), FilePath()); },
+         "a link to a FIFO", std::filesystem::file_type::symlink},
+        {"a folder", [&] { std::filesystem::create_directory(FilePath()); }, "a folder",
+         std::filesystem::file_type::directory},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(FilePath());
+        c.make();
+        FifoInPlace fifo(FilePath());
+        mPreferences.SetGuiValue("Zoom", 2.0f);
+        LogCapture capture({"gui"});
+        EXPECT_FALSE(fifo.EndsWithin([&] { return mPreferences.Load(); }, "Preferences::Load"));
+        float zoom = 0.0f;
+        EXPECT_FALSE(mPreferences.GetGuiValue("Zoom", zoom));
+        EXPECT_EQ(capture
+                      .Matching(" Preferences file left alone, " + FilePath() + " is " + c.kind +
+                                ": the defaults are used")
+                      .size(),
+                  1u);
+        EXPECT_FALSE(fifo.EndsWithin([&] { return mPreferences.Save(); }, "Preferences::Save"));
+        EXPECT_EQ(capture
+                      .Matching(" Failed to save preferences on file " + FilePath() + " : it is " + c.kind +
+                                ", not a regular file")
+                      .size(),
+                  1u);
+        EXPECT_EQ(std::filesystem::symlink_status(FilePath()).type(), c.type);
+        EXPECT_FALSE(std::filesystem::exists(FilePath() + ".unreadable"));
+    }
+    EXPECT_EQ(std::filesystem::status(linkedFifo.Path()).type(), std::filesystem::file_type::fifo);
 }
 
 } // namespace

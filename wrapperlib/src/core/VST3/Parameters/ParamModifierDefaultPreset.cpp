@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basictools/CSingleton.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
@@ -96,8 +97,7 @@ std::string FromFactoryFolder(const std::string& bank, const DefaultPresetSource
 
 bool CanRead(const std::string& path)
 {
-    std::ifstream probe(path);
-    return probe.is_open();
+    return RegularFileStream(path).is_open();
 }
 
 } // namespace
@@ -154,7 +154,9 @@ bool InitDefaultPreset(const std::string& bank, const DefaultPresetSources& sour
     }
     try
     {
-        std::ifstream stream(path, std::ios::binary);
+        RegularFileStream stream(path);
+        if (!stream.is_open())
+            throw std::runtime_error(stream.Why());
         LoadPresetDataFromStream(preset, stream);
         preset.ApplyCompatibilityUpdates();
         return true;

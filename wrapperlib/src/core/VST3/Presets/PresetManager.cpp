@@ -15,6 +15,7 @@
 
 #include "basictools/CSingleton.h"
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
@@ -772,9 +773,9 @@ std::string PresetManager::WriteUndoPresetFile(const JuceBrenvikLib::PresetFileC
 
 void PresetManager::LoadPresetFromPath(const std::string& path)
 {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        throw std::runtime_error("Cannot read the preset file " + path);
+    RegularFileStream file(path);
+    if (!file.is_open())
+        throw std::runtime_error("Cannot read the preset file " + path + ": " + file.Why());
     JuceBrenvikLib::PresetData preset;
     JuceBrenvikLib::LoadPresetDataFromStream(preset, file);
     LoadPresetData(preset, LoadOptions{});

@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "basictools/files/RegularFileStream.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
@@ -276,7 +277,7 @@ void StateRestore::StartUpAfterInitProcessing()
             mLinks.parameters.GetReservedInternalParamId(kReservedEnableAccessibility, 0);
         accessibility && mLinks.parameters.GetParameter(*accessibility) != nullptr)
     {
-        std::ifstream file(mLinks.owner.GetAccessibilityStatePath());
+        RegularFileStream file(mLinks.owner.GetAccessibilityStatePath());
         if (file.is_open())
         {
             std::string line;
