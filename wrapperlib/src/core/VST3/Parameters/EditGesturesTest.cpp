@@ -10,7 +10,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-namespace Values = fixture::Values;
+namespace Standard = fixture::Standard;
 
 using EditGesturesTest = fixture::GesturesRig;
 
@@ -19,11 +19,11 @@ TEST_F(EditGesturesTest, AWidgetDragIsOneHostGestureAndOneUndoStep)
     OnMessageThread(
         [&]
         {
-            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Standard::kCutoff);
             for (int32_t k = 1; k <= 20; ++k)
-                controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff,
+                controller.SetParamValueFromSource(SourceOfCode(13), Standard::kCutoff,
                                                    ParamValue(0.25f + 0.01f * k));
-            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Standard::kCutoff);
             EXPECT_EQ(host.Count('b'), 1u);
             EXPECT_EQ(host.Count('p'), 20u);
             EXPECT_EQ(host.Count('e'), 1u);
@@ -50,12 +50,13 @@ TEST_F(EditGesturesTest, ADragOnTheMessageThreadReachesTheHostOnItsOwnThreadInOr
     ASSERT_TRUE(MessageThread::Post(
         [&]
         {
-            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kCutoff);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Standard::kCutoff);
             for (int32_t k = 1; k <= 3; ++k)
-                controller.SetParamValueFromSource(SourceOfCode(13), Values::kCutoff,
+                controller.SetParamValueFromSource(SourceOfCode(13), Standard::kCutoff,
                                                    ParamValue(0.25f + 0.1f * k));
-            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kCutoff);
-            controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel, ParamValue(0.75f));
+            controller.GetGestures().EndEdit(SourceOfCode(13), Standard::kCutoff);
+            controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Standard::kLevel,
+                                               ParamValue(0.75f));
             dragged.set_value();
         }));
     dragged.get_future().wait();
@@ -63,9 +64,9 @@ TEST_F(EditGesturesTest, ADragOnTheMessageThreadReachesTheHostOnItsOwnThreadInOr
     loop.Turn();
     EXPECT_EQ(host.Kinds(), "bpppebpe");
     ASSERT_EQ(host.calls.size(), 8u);
-    EXPECT_EQ(host.calls[0].id, Values::kCutoff);
+    EXPECT_EQ(host.calls[0].id, Standard::kCutoff);
     EXPECT_NEAR(host.calls[3].value, 0.55, 1e-6);
-    EXPECT_EQ(host.calls[6].id, Values::kLevel);
+    EXPECT_EQ(host.calls[6].id, Standard::kLevel);
     hostCalls.SetContextRunLoop(nullptr);
 }
 
@@ -82,13 +83,13 @@ TEST_F(EditGesturesTest, TheEditorReachesTheHistoryThroughTheUndoGetterAndCanSwi
             JuceBrenvikLib::IUndoSystemGetter& getter = controller.GetUndo();
             getter.AddUndoSystemListener(&counter);
             getter.AddUndoSystemListener(&counter);
-            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.9f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Standard::kLevel, ParamValue(0.9f));
             EXPECT_EQ(counter.count, 1) << "a listener added twice is told once";
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
 
             // Off without clearing keeps the history; off with clearing drops it.
             controller.GetUndo().SetUndoEnabled(false, false);
-            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.2f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Standard::kLevel, ParamValue(0.2f));
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 1);
             controller.GetUndo().SetUndoEnabled(false, true);
             EXPECT_EQ(getter.GetUndoSystem().GetNumberOfTransactions(), 0);
@@ -106,13 +107,14 @@ TEST_F(EditGesturesTest, OnlyUserChangesOfPresetParametersAreRecorded)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kHost, Values::kCutoff, ParamValue(0.6f)); // host
-            controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff,
+            controller.SetParamValueFromSource(ParamSource::kHost, Standard::kCutoff,
+                                               ParamValue(0.6f)); // host
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kCutoff,
                                                ParamValue(0.7f)); // program
-            controller.SetParamValueFromSource(SourceOfCode(13), Values::kUnsaved,
+            controller.SetParamValueFromSource(SourceOfCode(13), Standard::kUnsaved,
                                                ParamValue(0.7f)); // not in presets
             EXPECT_EQ(controller.GetUndo().GetUndoSystem().GetNumberOfTransactions(), 0);
-            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.9f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Standard::kLevel, ParamValue(0.9f));
             EXPECT_EQ(controller.GetUndo().GetUndoSystem().GetNumberOfTransactions(), 1);
         });
 }
@@ -122,23 +124,23 @@ TEST_F(EditGesturesTest, GesturesOfOtherSlotsStayAwayFromTheHost)
     OnMessageThread(
         [&]
         {
-            controller.GetGestures().BeginEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
-            controller.GetGestures().EndEdit(SourceOfCode(13), MakeParamId(1, Values::kCutoff));
-            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kMidiChannel);
-            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kMidiChannel);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), MakeParamId(1, Standard::kCutoff));
+            controller.GetGestures().EndEdit(SourceOfCode(13), MakeParamId(1, Standard::kCutoff));
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Standard::kMidiChannel);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Standard::kMidiChannel);
             EXPECT_EQ(host.Kinds(), "");
             // Gestures on two parameters overlap (a point that moves both);
             // each is ended, in any order, and an unknown end reaches no host.
-            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kCutoff);
-            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kLevel);
-            controller.GetGestures().BeginEdit(SourceOfCode(13), Values::kLevel);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Standard::kCutoff);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Standard::kLevel);
+            controller.GetGestures().BeginEdit(SourceOfCode(13), Standard::kLevel);
             EXPECT_EQ(host.Kinds(), "bb");
-            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kCutoff);
-            EXPECT_EQ(controller.GetGestures().GetEditedParamId(), static_cast<int32_t>(Values::kLevel));
-            EXPECT_TRUE(controller.GetGestures().IsUnderGesture(Values::kLevel));
-            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kList);
-            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kLevel);
-            controller.GetGestures().EndEdit(SourceOfCode(13), Values::kLevel);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Standard::kCutoff);
+            EXPECT_EQ(controller.GetGestures().GetEditedParamId(), static_cast<int32_t>(Standard::kLevel));
+            EXPECT_TRUE(controller.GetGestures().IsUnderGesture(Standard::kLevel));
+            controller.GetGestures().EndEdit(SourceOfCode(13), Standard::kList);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Standard::kLevel);
+            controller.GetGestures().EndEdit(SourceOfCode(13), Standard::kLevel);
             EXPECT_EQ(host.Kinds(), "bbee");
             EXPECT_EQ(controller.GetGestures().GetEditedParamId(), -1);
         });
@@ -149,13 +151,13 @@ TEST_F(EditGesturesTest, IncrementsMoveAListByAtLeastOneItem)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kController, Values::kList, ParamValue(0.5f));
-            controller.GetGestures().IncrementParamValue(Values::kList, {0, 0.5f});
-            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kList), 0.25f);
-            controller.GetGestures().IncrementParamValue(Values::kList, {1, 0.0f});
-            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kList), 0.5f);
-            controller.GetGestures().IncrementParamValue(Values::kCutoff, {127, 0.0f});
-            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 1.0f);
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kList, ParamValue(0.5f));
+            controller.GetGestures().IncrementParamValue(Standard::kList, {0, 0.5f});
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kList), 0.25f);
+            controller.GetGestures().IncrementParamValue(Standard::kList, {1, 0.0f});
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kList), 0.5f);
+            controller.GetGestures().IncrementParamValue(Standard::kCutoff, {127, 0.0f});
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 1.0f);
         });
 }
 

@@ -318,11 +318,11 @@ TEST_F(PresetParamWrapperLoadTest, ParameterIdsListEachSlotsInternalOnesFirstThr
     // A parameter only assignable to MIDI takes no part in a preset.
     wrapper.SetPresetMode();
     const std::vector<uint32_t> preset = wrapper.GetParameterIds(0, 0);
-    EXPECT_EQ(std::count(preset.begin(), preset.end(), fixture::Values::kUnsaved), 0);
-    EXPECT_EQ(std::count(preset.begin(), preset.end(), fixture::Values::kCutoff), 1);
+    EXPECT_EQ(std::count(preset.begin(), preset.end(), fixture::Standard::kUnsaved), 0);
+    EXPECT_EQ(std::count(preset.begin(), preset.end(), fixture::Standard::kCutoff), 1);
     wrapper.SetMidiAssignableMode();
     const std::vector<uint32_t> assignable = wrapper.GetParameterIds(0, 0);
-    EXPECT_EQ(std::count(assignable.begin(), assignable.end(), fixture::Values::kUnsaved), 1);
+    EXPECT_EQ(std::count(assignable.begin(), assignable.end(), fixture::Standard::kUnsaved), 1);
     // The MIDI-learn menu's list is the same, and leaves a load's mode.
     wrapper.SetPresetMode();
     EXPECT_EQ(wrapper.GetMidiAssignableParameterIds(0, false), assignable);
@@ -353,16 +353,16 @@ TEST_F(PresetParamWrapperLoadTest, APresetFileFillsEveryParameterOfTheSlot)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kController, fixture::Values::kLevel,
+            controller.SetParamValueFromSource(ParamSource::kController, fixture::Standard::kLevel,
                                                ParamValue(0.9f));
             EXPECT_EQ(controller.mPresetManager->LoadPresetData(preset, PresetManager::LoadOptions{}), 1);
         });
 
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Values::kCutoff), 0.6f);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Values::kLevel), 0.5f);
-    EXPECT_EQ(BytesOf(controller.GetParameters().GetParameter(fixture::Values::kData)->GetValue()),
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kCutoff), 0.6f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.5f);
+    EXPECT_EQ(BytesOf(controller.GetParameters().GetParameter(fixture::Standard::kData)->GetValue()),
               std::string("12345") + std::string(3, '\0'));
-    EXPECT_EQ(BytesOf(controller.GetParameters().GetParameter(fixture::Values::kVariableData)->GetValue()),
+    EXPECT_EQ(BytesOf(controller.GetParameters().GetParameter(fixture::Standard::kVariableData)->GetValue()),
               "a longer text");
     // Only the short data is reported; slot 1, which the file has no
     // entries for, takes its defaults.
@@ -374,7 +374,7 @@ TEST_F(PresetParamWrapperLoadTest, APresetFileFillsEveryParameterOfTheSlot)
     };
     EXPECT_EQ(has("| preset "), 1);
     EXPECT_EQ(has("Unexpected data size for parameter Data in preset: Older"), 1);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(MakeParamId(1, fixture::Values::kCutoff)),
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(MakeParamId(1, fixture::Standard::kCutoff)),
                     0.25f);
     // The running instrument's version is stamped into the loaded preset.
     EXPECT_EQ(controller.mPresetManager->GetCurrentPreset().id.instrumentVersion, kPluginVersion);
@@ -386,16 +386,16 @@ TEST_F(PresetManagerAnswersTest, ParameterTextsComeFromTheInstrumentsDescriptors
 {
     PresetManager& presets = *controller.mPresetManager;
     using Texts = std::pair<std::string, std::string>;
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Values::kInstrument, "Unknown", 0.5f),
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "Unknown", 0.5f),
               Texts("Unknown", "0.500000"));
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Values::kInstrument, "List", 1.0f),
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "List", 1.0f),
               Texts("List Title", "D"));
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Values::kInstrument, "List", 0.3f),
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "List", 0.3f),
               Texts("List Title", "B"));
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Values::kInstrument, "Cutoff", 0.25f),
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "Cutoff", 0.25f),
               Texts("Cutoff Title", "0.25"));
-    EXPECT_EQ(presets.FormatParameterName(fixture::Values::kInstrument, "Cutoff"), "Cutoff Title");
-    EXPECT_EQ(presets.FormatParameterName(fixture::Values::kInstrument, "Unknown"), "Unknown");
+    EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Cutoff"), "Cutoff Title");
+    EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Unknown"), "Unknown");
 }
 
 // Single and multi conversions change the current preset: none while a
