@@ -330,14 +330,14 @@ TEST_F(ParamMappingMgrEventsTest, AHolderWriteMovesTheFamilysDestination)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kController, M::Holder(1),
+            controller.SetParamValueFromSource(ParamSource::kController, M::kIds.Holder(1),
                                                ParamValue(fixture::HolderBytes(M::kLevel)));
         });
     EXPECT_EQ(manager->GetSlotState(0).families.at("Macro1_Mapped").destinationIds[1],
               static_cast<int32_t>(M::kLevel));
     EXPECT_TRUE(manager->mMappingChanged.load());
     // The mapping's own loads write with source 8: left to them.
-    SetHolder(M::Holder(1), static_cast<int32_t>(M::kDrive));
+    SetHolder(M::kIds.Holder(1), static_cast<int32_t>(M::kDrive));
     EXPECT_EQ(manager->GetSlotState(0).families.at("Macro1_Mapped").destinationIds[1],
               static_cast<int32_t>(M::kLevel));
 }

@@ -145,11 +145,11 @@ TEST_F(MacroContentPanelTest, RowsShowTheEditedMacrosDestinations)
         const MacroContentPanel::DestinationRow& row = panel->GetDestinationRows()[k];
         EXPECT_EQ(row.mButton->GetText(), names[k]) << k;
         EXPECT_EQ(row.mButton->isVisible(), !names[k].empty()) << k;
-        EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Min(k))) << k;
-        EXPECT_EQ(row.mMaxSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Max(k))) << k;
+        EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kIds.Min(k))) << k;
+        EXPECT_EQ(row.mMaxSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kIds.Max(k))) << k;
         EXPECT_EQ(row.mMacroViewSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kMacro1)) << k;
         // The curve of mapping k: X and Y of both points, then its steps.
-        const uint32_t steps = Widget::Steps(static_cast<uint32_t>(k));
+        const uint32_t steps = Widget::kIds.Steps(static_cast<uint32_t>(k));
         const std::vector<uint32_t> curve = {steps + 1, steps + 3, steps + 2, steps + 4, steps};
         for (size_t j = 0; j < curve.size(); ++j)
             EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(static_cast<int32_t>(j)),
@@ -407,7 +407,7 @@ TEST_F(MacroContentPanelTest, ClearingThePartShownRebindsToTheMainSlot)
     OnMessageThread([&] { row.mMinSlider->SetParamIdAtIdx(0, Widget::kPan, false); });
     manager->SetCurrentSlot(1);
     OnMessageThread([&] { manager->ClearSlotMappings(1, false); });
-    EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Min(2)));
+    EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kIds.Min(2)));
     EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0),
               static_cast<int32_t>(Widget::kMacro2));
 }

@@ -326,7 +326,7 @@ TEST_F(ParamSelectorTest, MenuChoicesMapClearOrStartAssigning)
     EXPECT_EQ(presets->GetSelectedPart(), 0);
     EXPECT_EQ(AssignedChanged(), std::make_pair(-1, 0));
     EXPECT_EQ(Value(Widget::kAssignMode), 1.0f);
-    EXPECT_EQ(Holder(Widget::Holder(0)), -1);
+    EXPECT_EQ(Holder(Widget::kIds.Holder(0)), -1);
     EXPECT_EQ(manager->AssignMode().GetAssignTargetParamId(), -1);
     EXPECT_EQ(Value(Widget::kAssignTarget), -1.0f);
     EXPECT_EQ(Value(Widget::kMidiCcTarget), -1.0f);
