@@ -611,9 +611,83 @@ template <typename Vec> struct PairLoops
         }
     };
 
+    // Twice oversampled, the chains step as waves beside the oscillators'
+    // steps: their short dependency chains fill the gaps of the steps' work
+    // instead of running after it. A wave takes each step's values one frame
+    // later, from memory: its operations then wait on its own chain alone,
+    // not on the step that makes its sample too, and leave the processor's
+    // queues to the steps.
+    static constexpr uint32_t kWaveLag = 4;
+    // The frames whose waves' steps fill the sections, a section at a time.
+    static constexpr uint32_t kWaveHeadFrames = (8 + kWaveLag) / 2;
+    // RenderFree's twice-oversampled frames of a stretch with the waves
+    // fused in: freeFrames steps the oscillators, store keeps a step's
+    // values. Audio thread.
+    template <typename FreeFrames, typename Store, typename Crossed, typename Enveloped>
+    static void FusedFrames(MorvOsc& osc, const DecimationRow& decimation,
+                            float (&values)[Stretch::kSteps][2], float (&decimated)[2][Stretch::kFrames],
+                            uint32_t start, uint32_t n, FreeFrames& freeFrames, Store& store, Crossed crossed,
+                            Enveloped enveloped);
+
     static void RenderFree(MorvOsc& osc, const OscBatch::Block& block);
     static void RenderTwoFree(const OscBatch::Block& a, const OscBatch::Block& b);
 };
+
+template <typename Vec>
+template <typename FreeFrames, typename Store, typename Crossed, typename Enveloped>
+void PairLoops<Vec>::FusedFrames(MorvOsc& osc, const DecimationRow& decimation,
+                                 float (&values)[Stretch::kSteps][2], float (&decimated)[2][Stretch::kFrames],
+                                 uint32_t start, uint32_t n, FreeFrames& freeFrames, Store& store,
+                                 Crossed crossed, Enveloped enveloped)
+{
+    using namespace DecimatorWaveMath;
+    const uint32_t total = 2 * n;
+    const Row row(decimation);
+    WaveChain wave0(osc.chains[0]);
+    WaveChain wave1(osc.chains[1]);
+    auto advance = [&](auto masked, uint32_t t) __attribute__((always_inline))
+    {
+        wave0.template Advance<masked>(row, Sample(&values[t][0]), Rotation(), t, total);
+        wave1.template Advance<masked>(row, Sample(&values[t][1]), Rotation(), t, total);
+    };
+    // Step t gives sample t - 7's output, kept at the second sample of
+    // each frame.
+    auto output = [&](uint32_t t) __attribute__((always_inline))
+    {
+        decimated[0][(t - 8) / 2] = LastLane(wave0.y);
+        decimated[1][(t - 8) / 2] = LastLane(wave1.y);
+    };
+    freeFrames(start, 0, kWaveLag / 2, std::true_type{}, crossed, enveloped, store);
+    freeFrames(
+        start, kWaveLag / 2, kWaveHeadFrames, std::true_type{}, crossed,
+        enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
+            store(i, k, v);
+            advance(std::true_type{}, 2 * i + k - kWaveLag);
+        });
+    freeFrames(
+        start, kWaveHeadFrames, n, std::true_type{}, crossed,
+        enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
+            store(i, k, v);
+            advance(std::false_type{}, 2 * i + k - kWaveLag);
+            if (k == 0)
+                output(2 * i - kWaveLag);
+        });
+    for (uint32_t t = total - kWaveLag; t < total; ++t)
+    {
+        advance(std::false_type{}, t);
+        if (t % 2 == 0)
+            output(t);
+    }
+    for (uint32_t t = total; t < total + 7; ++t)
+    {
+        wave0.template Advance<true>(row, NoSample(), Rotation(), t, total);
+        wave1.template Advance<true>(row, NoSample(), Rotation(), t, total);
+        if (t % 2 == 0)
+            output(t);
+    }
+    wave0.StoreTo(osc.chains[0]);
+    wave1.StoreTo(osc.chains[1]);
+}
 
 // MorvOsc::RenderOscillators without hard sync. Audio thread.
 template <typename Vec> void PairLoops<Vec>::RenderFree(MorvOsc& osc, const OscBatch::Block& block)
@@ -702,70 +776,10 @@ template <typename Vec> void PairLoops<Vec>::RenderFree(MorvOsc& osc, const OscB
         _mm_storel_pi(reinterpret_cast<__m64*>(values[i * steps + k]), v);
     };
 
-    // Twice oversampled, the chains step as waves beside the oscillators'
-    // steps: their short dependency chains fill the gaps of the steps' work
-    // instead of running after it. A wave takes each step's values one frame
-    // later, from memory: its operations then wait on its own chain alone,
-    // not on the step that makes its sample too, and leave the processor's
-    // queues to the steps.
-    constexpr uint32_t kLag = 4;
-    // The frames whose waves' steps fill the sections, a section at a time.
-    constexpr uint32_t kHeadFrames = (8 + kLag) / 2;
-    auto fusedFrames = [&](uint32_t start, uint32_t n, auto crossed, auto enveloped)
-    {
-        using namespace DecimatorWaveMath;
-        const uint32_t total = 2 * n;
-        const Row row(*decimation);
-        WaveChain wave0(osc.chains[0]);
-        WaveChain wave1(osc.chains[1]);
-        auto advance = [&](auto masked, uint32_t t) __attribute__((always_inline))
-        {
-            wave0.template Advance<masked>(row, Sample(&values[t][0]), Rotation(), t, total);
-            wave1.template Advance<masked>(row, Sample(&values[t][1]), Rotation(), t, total);
-        };
-        // Step t gives sample t - 7's output, kept at the second sample of
-        // each frame.
-        auto output = [&](uint32_t t) __attribute__((always_inline))
-        {
-            decimated[0][(t - 8) / 2] = LastLane(wave0.y);
-            decimated[1][(t - 8) / 2] = LastLane(wave1.y);
-        };
-        freeFrames(start, 0, kLag / 2, std::true_type{}, crossed, enveloped, store);
-        freeFrames(
-            start, kLag / 2, kHeadFrames, std::true_type{}, crossed,
-            enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
-                store(i, k, v);
-                advance(std::true_type{}, 2 * i + k - kLag);
-            });
-        freeFrames(
-            start, kHeadFrames, n, std::true_type{}, crossed,
-            enveloped, [&](uint32_t i, uint32_t k, __m128 v) __attribute__((always_inline)) {
-                store(i, k, v);
-                advance(std::false_type{}, 2 * i + k - kLag);
-                if (k == 0)
-                    output(2 * i - kLag);
-            });
-        for (uint32_t t = total - kLag; t < total; ++t)
-        {
-            advance(std::false_type{}, t);
-            if (t % 2 == 0)
-                output(t);
-        }
-        for (uint32_t t = total; t < total + 7; ++t)
-        {
-            wave0.template Advance<true>(row, NoSample(), Rotation(), t, total);
-            wave1.template Advance<true>(row, NoSample(), Rotation(), t, total);
-            if (t % 2 == 0)
-                output(t);
-        }
-        wave0.StoreTo(osc.chains[0]);
-        wave1.StoreTo(osc.chains[1]);
-    };
-
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
-        const bool fused = steps == 2 && n > kHeadFrames;
+        const bool fused = steps == 2 && n > kWaveHeadFrames;
         WithFlag(steps == 2,
                  [&](auto twice)
                  {
@@ -779,7 +793,8 @@ template <typename Vec> void PairLoops<Vec>::RenderFree(MorvOsc& osc, const OscB
                                                {
                                                    if (fused)
                                                    {
-                                                       fusedFrames(start, n, crossed, enveloped);
+                                                       FusedFrames(osc, *decimation, values, decimated, start,
+                                                                   n, freeFrames, store, crossed, enveloped);
                                                        return;
                                                    }
                                                }

@@ -8,7 +8,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/core/VST3/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
 #include "wrapperlib/src/model/Params/fixtures/ContentXmlFixture.h"
 

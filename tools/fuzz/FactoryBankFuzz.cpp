@@ -16,7 +16,7 @@
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/presetgen/FactoryPresets.h"
-#include "wrapperlib/src/core/VST3/ParamModifierDefaultPreset.h"
+#include "wrapperlib/src/core/VST3/Parameters/ParamModifierDefaultPreset.h"
 
 MORV_FUZZ_TARGET(fuzz_factory_bank)
 {

@@ -18,8 +18,8 @@
 #include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "tools/fuzz/FuzzTarget.h"
-#include "wrapperlib/src/core/VST3/HostState.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/State/HostState.h"
 
 namespace
 {

@@ -22,7 +22,7 @@ ParamMappingMgr& MakeMapping(Brenvik::Fuzz::ProductFixture::Controller& controll
 {
     // Never destroyed (ProcessLifetime.h).
     auto* mapping = new ParamMappingMgr(controller.GetParameters());
-    mapping->mMidiControllerNames = controller.GetParamMappingMgr().mMidiControllerNames;
+    mapping->Config().midiControllerNames = controller.GetParamMappingMgr().Config().midiControllerNames;
     mapping->InitMapping(controller.GetPresetManager(), kInstrument);
     mapping->DetachFromParameters();
     return *mapping;
@@ -37,7 +37,7 @@ MORV_FUZZ_TARGET(fuzz_mapping)
     static ParamMappingMgr::SlotMappingState& staging = *new ParamMappingMgr::SlotMappingState();
     product.WriteResource("mapping.pref.xml", std::string(reinterpret_cast<const char*>(data), size));
     mapping.LoadConfig();
-    mapping.InitMappableParameters(staging, 0, kInstrument, mapping.GetMappedParamDefs());
+    mapping.InitMappableParameters(staging, 0, kInstrument, mapping.Config().GetMappedParamDefs());
     Brenvik::Fuzz::EndWithoutTeardownOnExit();
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "tools/fuzz/FuzzTarget.h"
 #include "tools/fuzz/ProductFixture.h"
 #include "wrapperlib/src/core/Remote/RemoteController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 MORV_FUZZ_TARGET(fuzz_sysex_banks)
 {

@@ -27,7 +27,7 @@
 #include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
 #include "wrapperlib/src/core/VST3/IStandaloneHostListener.h"
-#include "wrapperlib/src/core/VST3/IUserPresetFiles.h"
+#include "wrapperlib/src/core/VST3/Presets/IUserPresetFiles.h"
 
 namespace Brenvik::vst3host
 {

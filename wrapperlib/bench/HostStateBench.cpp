@@ -16,7 +16,7 @@
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "wrapperlib/bench/ProcessMemory.h"
-#include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/State/HostState.h"
 
 namespace
 {

@@ -31,9 +31,8 @@ bool MakeSignal(Signals& table, std::unique_ptr<boost::signals2::signal<Sig>>& m
 
 } // namespace
 
-CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index,
-                                             IPresetManager* presetManager)
-    : Button(name, true), mFunctionIndex(index), mPresetManager(presetManager)
+CopyFunctionComponent::CopyFunctionComponent(const std::string& name, int index, IPresetUndoHooks* undoHooks)
+    : Button(name, /*toggleable=*/true), mFunctionIndex(index), mUndoHooks(undoHooks)
 {
 }
 
@@ -78,7 +77,7 @@ void CopyFunctionComponent::OnMenuResult(int result)
     const int target = GetTargets()[static_cast<size_t>(result - 1)];
     // Every parameter the copy writes joins one step, and nothing before or
     // after it does; the history is the controller's and outlives the view.
-    IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    IUndoSystem* undo = mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
     if (undo != nullptr && undo->IsTransactionOpen())
         undo = nullptr;
     if (undo != nullptr)

@@ -10,7 +10,7 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
-class IPresetManager;
+class IPresetUndoHooks;
 } // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::Morv
@@ -25,8 +25,8 @@ class CopyFunctionComponent : public Button
 {
 public:
     // index: the function, 0 to 3; any other value behaves as 3.
-    // presetManager may be null: the copy then opens no undo step of its own.
-    CopyFunctionComponent(const std::string& name, int index, IPresetManager* presetManager = nullptr);
+    // undoHooks may be null: the copy then opens no undo step of its own.
+    CopyFunctionComponent(const std::string& name, int index, IPresetUndoHooks* undoHooks = nullptr);
     ~CopyFunctionComponent() override;
 
     int GetFunctionIndex() const { return mFunctionIndex; }
@@ -47,7 +47,7 @@ private:
     void ShowMenu();
 
     int mFunctionIndex;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
     std::unique_ptr<boost::signals2::signal<void(int)>> mCopyToSignal;
     // "CopyTo1" to "CopyTo4".
     std::array<std::unique_ptr<boost::signals2::signal<void()>>, 4> mCopyToTargetSignals;

@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib::Morv
 {

@@ -4,7 +4,7 @@
 
 #include "basictools/CException.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 #include "wrapperlib/src/core/actions/ActionReader.h"
 #include "wrapperlib/src/core/actions/ParamReseter.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"

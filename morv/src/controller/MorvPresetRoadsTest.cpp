@@ -45,7 +45,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/HostEvents.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Remote/RemoteController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 

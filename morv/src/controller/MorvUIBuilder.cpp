@@ -9,7 +9,7 @@
 #include "jucebrenviklib/src/toolkit/actions/ChordPresetSelector.h"
 #include "morv/src/controller/CopyFunctionComponent.h"
 #include "morv/src/controller/SpreadVisualizer.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::Morv
 {

@@ -9,7 +9,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

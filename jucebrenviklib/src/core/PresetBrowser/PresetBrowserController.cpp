@@ -19,7 +19,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -277,7 +277,7 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     mPopulation.CatchUp(true);
     if (mModel == nullptr)
         return {};
-    const int32_t steps = AccumulateBrowseSteps(mBrowseAccumulator, step);
+    const int32_t steps = AccumulateBrowseSteps(mHardware.StepRemainder(), step);
     int32_t start = mModel->browseIndex;
     if (start < 0)
         start = std::max(0, mHost->FindLoadedPresetRow(mModel.get()));

@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowsingTree.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareBrowsing.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetListState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetPopulationFollower.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetToolbarLink.h"
@@ -54,7 +55,7 @@ class BrowserToolbarPreset;
 // the population that keeps the file in step with the preset folders.
 class TagsController;
 
-class PresetBrowserController : public PresetBrowserControllerHooks
+class PresetBrowserController : public PresetBrowserControllerHooks, public IBrowsedPresets
 {
 public:
     // sqliteLibrary empty: "libsqlite" from the shared-library folder.
@@ -91,7 +92,7 @@ public:
     virtual void RelayoutFilterLists();
 
     // Null until Initialize, and when the file cannot be used.
-    PresetBrowserModel* GetModel() const { return mModel.get(); }
+    PresetBrowserModel* GetModel() const override { return mModel.get(); }
     // The keys of the instruments registered from the names.
     const std::vector<int32_t>& GetInstrumentKeys() const { return mInstrumentKeys; }
 
@@ -99,17 +100,17 @@ public:
     // list mode, the search text and the sort order. A call made while one
     // runs (from a callback it set off) is dropped.
     void FilterPresetList(const PresetFilterConditions& filters = {});
-    const std::vector<PresetListEntry>& GetRows() const;
+    const std::vector<PresetListEntry>& GetRows() const override;
     // How the result list is asked for (the search text, the view's
     // selection and the variation included), what its last filtering left
     // and the requested refreshes.
-    PresetListState& ListState() { return mListState; }
+    PresetListState& ListState() override { return mListState; }
     // Makes the listed row of path the current preset; false when no row
     // has it.
-    bool SelectPresetByPath(const std::string& path);
+    bool SelectPresetByPath(const std::string& path) override;
     // Moves the browsed row by step from the browsed or current row,
     // wrapping round; the id of the row, a default id without rows.
-    PresetDataId BrowsePreset(const BrowseDelta& step);
+    PresetDataId BrowsePreset(const BrowseDelta& step) override;
     static constexpr int32_t kProductInstrumentKey = kProductPresetInstrumentKey;
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
@@ -175,7 +176,7 @@ public:
     // refilter the result list.
     virtual void UpdateSmartFilledControllers(bool refilter);
     // A filter list's selection changed: the result list follows.
-    virtual void OnFiltersChanged(SmartFilledController* changed);
+    void OnFiltersChanged(SmartFilledController* changed) override;
     // A list refresh: with refilter the rows under the filter lists'
     // selections, with revealCurrent the current preset's row in view.
     struct PresetListRefresh
@@ -200,7 +201,7 @@ public:
     void SetBrowserMode(int32_t mode) { mViewState.SetBrowserMode(mode); }
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
-    IPlaylistController* GetPlaylistController() const { return mPlaylistController.get(); }
+    IPlaylistController* GetPlaylistController() const override { return mPlaylistController.get(); }
     void SetPlaylistController(std::unique_ptr<IPlaylistController> controller)
     {
         mPlaylistController = std::move(controller);
@@ -208,14 +209,11 @@ public:
     // The playlist view is open on the current playlist: keyboard browsing
     // steps through the playlist rather than the result list.
     bool IsPlaylistActive() const;
-    // The hardware browsing tree's "My Playlists" lists the playlists; an
-    // empty list leaves it as it is.
-    void RefreshPlaylistEntries();
     // ---- End of playlists ----
 
     // ---- Tags ----
     // Made with the controller, gone with it.
-    TagsController& GetTagsController() { return *mTagsController; }
+    TagsController& GetTagsController() override { return *mTagsController; }
 
     // ---- The installed presets beside the user's ----
     // The user presets root, the machine-wide one and the bank pictures.
@@ -287,13 +285,6 @@ public:
     virtual bool IsSingleSelection() { return mListState.GetSelectedRows().size() < 2; }
     virtual bool CanSaveNewPreset();
     virtual bool CanModifyCurrentPreset();
-    // What to announce for a browsing step: "Browsing <category>, " (with
-    // the count) before the item only when that changed since the last one.
-    std::string GetBrowsingDescription(const std::string& itemText, const std::string& categoryText);
-    // Set while the hardware's preset-validate control is held.
-    bool validateHeld = false;
-    // The title the hardware's filter screens give the open filter list.
-    std::string filterTitle;
 
     // ---- User banks ----
     // Renames a user bank: its folders, its picture and its presets' paths.
@@ -309,7 +300,7 @@ public:
     virtual SubMenuSet GetBanksSubMenu(const std::vector<std::string>& paths,
                                        std::function<void(const std::vector<std::string>&)> askForNewBank);
     // ---- Filter lists ----
-    PresetFilterLists& FilterLists() { return mFilterLists; }
+    PresetFilterLists& FilterLists() override { return mFilterLists; }
     // The active filters shown on the browser's "Active Filters" strip.
     SearchFilters& GetSearchFilters() { return mSearchFilters; }
     // The selections of the lists as the conditions of the result list.
@@ -323,7 +314,7 @@ public:
     virtual void UpdateSmartFilledMatchingNames();
     // Clears the search text and the lists' selections (the sound banks'
     // too with soundBanks), then with refilter the result list.
-    virtual void ClearFilters(bool refilter, bool soundBanks = false);
+    void ClearFilters(bool refilter, bool soundBanks = false) override;
     // Attaches the browser view's filter views, found by name under view.
     // Throws std::runtime_error for a null view or a missing bank or type
     // list.
@@ -333,7 +324,7 @@ public:
         mBrowserView = nullptr;
         mSearchFilters.SetStrip(nullptr);
     }
-    juce::Component* GetBrowserComponent() const { return mBrowserView; }
+    juce::Component* GetBrowserComponent() const override { return mBrowserView; }
     // The view shows or goes; closing detaches the lists' views and keeps
     // their items and selections.
     virtual void SetBrowserOpen(bool open);
@@ -341,7 +332,7 @@ public:
     void CompleteInitialization();
     // All presets (0), favourites (1), the selected tag's (2) or the user's
     // (3); the list follows unless the mode stays.
-    virtual void SetPresetListMode(int32_t mode, bool clearFilters);
+    void SetPresetListMode(int32_t mode, bool clearFilters) override;
     // The search bar's text; the view refilters afterwards.
     virtual void OnSearchTextChanged(const std::string& text);
     // ---- End of filter lists ----
@@ -372,32 +363,18 @@ public:
     // neither is listed.
     PresetDataId GetBrowsedPresetId() const;
     // Loads the browsed row (or the current one when none is browsed).
-    void LoadBrowsedPreset();
-    void BrowseAndLoad(const BrowseDelta& step);
-    void SelectFirstPreset();
+    void LoadBrowsedPreset() override;
+    void BrowseAndLoad(const BrowseDelta& step) override;
+    void SelectFirstPreset() override;
     void BrowseToFirstPresetIfNone();
     // ---- End of selection and loading ----
 
     // ---- Banks, favourites and filter options ----
-    // The hardware browsing tree and where the walk over it stands.
+    // The hardware's browsing: its tree, its walk and its switches.
+    PresetHardwareBrowsing& Hardware() { return mHardware; }
+    const PresetHardwareBrowsing& Hardware() const { return mHardware; }
     using BrowsingNode = PresetBrowsingNode;
     using enum PresetBrowsingKind;
-    PresetBrowsingTree& BrowsingTree() { return mBrowsingTree; }
-    // The enabled filter lists, the favourites and tags, in the order the
-    // hardware display offers them.
-    virtual void BuildBrowsingTree();
-    // Rebuilds "My Favorites": "Liked Sounds" and the tags shown in menus.
-    void UpdateTagsList();
-    BrowsingNode& AddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind,
-                                  SmartFilledController* list, juce::Component* itemView)
-    {
-        return PresetBrowsingTree::AddNode(parent, name, kind, list, itemView);
-    }
-    BrowsingNode& FindOrAddBrowsingNode(BrowsingNode& parent, const std::string& name, int32_t kind)
-    {
-        return PresetBrowsingTree::FindOrAddNode(parent, name, kind);
-    }
-    int32_t CountNodeItems(const BrowsingNode& node) const { return PresetBrowsingTree::CountItems(node); }
     // Bank names in creation order: kind 0 factory, 1 user, other both.
     virtual std::vector<std::string> GetBankNames(int32_t kind);
     // Whether a user bank has that name.
@@ -406,9 +383,6 @@ public:
     // by the built-in ones; the built-in ones alone in sound-designer mode.
     virtual void GetCharacteristicNamesByType(std::map<std::string, std::vector<std::string>>& names);
     virtual void GetCharacteristicNames(std::vector<std::string>& names);
-    // The hardware's quick types: 1 to 8 one type, 9 "Multi"; the pressed
-    // one again clears the filter. Loads the first preset of the list.
-    virtual bool SelectQuickTypeFilter(int32_t current, int32_t pressed);
     // The hardware's previous and next buttons: the list's previous or next
     // preset is loaded.
     virtual void SelectPrevious(bool stepPresets);
@@ -417,52 +391,8 @@ public:
     // ---- End of banks, favourites and filter options ----
 
     // ---- Hardware browsing ----
-    // The connected hardware's browsing switches: 0 a leaf browses the
-    // presets, 1 a subtype selects its type, 2 stepping back before the first
-    // subtype marks the level, 3 entering loads the first preset, 5 stepping
-    // back before the first subtype does nothing, 6 the view's option.
-    std::array<bool, 7> browsingOptions{};
-    // An encoder move: the highlight moves in the current node (or the list
-    // when the node is a leaf).
-    BrowsingInfo BrowseStep(const BrowseDelta& step, bool clamp);
-    // The encoder's push: enters the highlighted item.
-    BrowsingInfo BrowseEnter(bool notify);
-    // Leaves hardware browsing; the browsed preset's id.
-    PresetDataId StopBrowsing(bool update);
-    void StartBrowsing();
-    // Browses the root's first category of that kind; logged when the tree
-    // has none.
-    void SetCurrentFilterCategory(int32_t category, bool resetFilters);
-    void MoveInBrowsingNode(int32_t step, int32_t mode, bool clamp);
-    void EnterBrowsingNode(int32_t action, bool notify);
-    // One level up; with resetListMode all presets are listed again, the
-    // current preset reselected and the filters cleared.
-    void BrowseBack(bool resetListMode);
-    // Whether the hardware keeps its own display when a step back reaches
-    // the root (its screens choose the categories): the root then stays
-    // current instead of entering its first list.
-    bool hardwareKeepsRootDisplay = false;
-    // The hardware left filter browsing: Shift is released and no list is
-    // current.
-    void LeaveFilterBrowsing();
-    // The current node's highlight shown in its list.
-    void RefreshBrowsingDisplay();
-    virtual BrowsingInfo GetBrowsingInfo();
-    // The current node's highlighted item becomes its list's only selection.
-    void ApplyHighlightedItem();
-    void BrowseSoundBanks() { SetCurrentFilterCategory(kSoundBanksNode, false); }
-    void ResetHardwareBrowsing();
-    // The keyboard's Shift, Previous and Next buttons while held, and its
-    // Live, Part 1 and Part 2 tabs as last pressed.
-    bool shiftHeld = false;
-    bool previousHeld = false;
-    bool nextHeld = false;
-    std::array<bool, 3> tabPressed{};
     // A query or the population is running.
     bool IsBusy() const { return mFiltering || mPopulation.IsRunning(); }
-    // The hardware's capability switches of the connected controller, given
-    // with browsingOptions: the filter panel's "all types" entries.
-    std::array<bool, 2> filterPanelOptions{};
     // ---- End of hardware browsing ----
 
     // ---- The editor's preset toolbar ----
@@ -557,7 +487,6 @@ private:
     PresetListState mListState;
     bool mFiltering = false;
     PresetListing mListing;
-    float mBrowseAccumulator = 0.0f;
 
     // Lookups, edits, favourites and banks.
     std::string mVariationName;
@@ -577,7 +506,7 @@ private:
     bool mSelectingFirst = false;
 
     // ---- Banks, favourites and filter options ----
-    PresetBrowsingTree mBrowsingTree;
+    PresetHardwareBrowsing mHardware{*this, *this};
 
     PresetToolbarLink mToolbar;
     juce::Component::SafePointer<juce::Component> mBrowserViewButton;

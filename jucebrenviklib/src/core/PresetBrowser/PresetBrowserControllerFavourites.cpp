@@ -4,7 +4,7 @@
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

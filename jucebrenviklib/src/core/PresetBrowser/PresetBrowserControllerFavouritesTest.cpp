@@ -5,7 +5,7 @@
 #include <filesystem>
 
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

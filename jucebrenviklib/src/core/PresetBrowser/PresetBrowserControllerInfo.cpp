@@ -7,7 +7,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -27,19 +27,6 @@ int32_t InstrumentOfInfo(const PresetInfoData& info)
 }
 
 } // namespace
-
-std::string PresetBrowserController::GetBrowsingDescription(const std::string& itemText,
-                                                            const std::string& categoryText)
-{
-    std::string prefix = "Browsing " + categoryText + ", ";
-    const int32_t state = mBrowsingTree.GetHardwareBrowserState();
-    if (state == 5 || state == 7 || state == 8)
-        prefix += std::to_string(GetRows().size()) + "presets, ";
-    if (prefix == mBrowsingTree.LastBrowsingPrefix())
-        return itemText;
-    mBrowsingTree.LastBrowsingPrefix() = prefix;
-    return prefix + itemText;
-}
 
 bool PresetBrowserController::CanModifyCurrentPreset()
 {

@@ -7,7 +7,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -219,8 +219,9 @@ TEST(PresetBrowserControllerInfoTest, BrowsingRepeatsItsPrefixOnlyWhenItChanged)
     };
     for (const Step& step : steps)
     {
-        controller.BrowsingTree().SetHardwareBrowserState(step.state);
-        EXPECT_EQ(controller.GetBrowsingDescription(step.item, step.category), step.said) << step.item;
+        controller.Hardware().Tree().SetHardwareBrowserState(step.state);
+        EXPECT_EQ(controller.Hardware().GetBrowsingDescription(step.item, step.category), step.said)
+            << step.item;
     }
 }
 

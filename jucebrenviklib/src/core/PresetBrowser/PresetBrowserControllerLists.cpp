@@ -12,7 +12,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // The browser controller's eight filter lists: their set-up, the conditions
 // they put on the result list, the names they offer and the views they

@@ -4,7 +4,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

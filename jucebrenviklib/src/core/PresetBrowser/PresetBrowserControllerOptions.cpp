@@ -7,11 +7,9 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
-// Bank lists, characteristics by type, the hardware browsing tree with the
-// favourites and tags, the quick type filter and the previous and next
-// steps.
+// Bank lists, characteristics by type, and the previous and next steps.
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
@@ -34,45 +32,6 @@ std::string EffectIds()
     for (const std::string& id : GetInstrumentIndexesOfKind())
         ids += (ids.empty() ? "" : ",") + id;
     return ids;
-}
-
-juce::Component* FindByName(juce::Component* root, const juce::String& name)
-{
-    if (root == nullptr)
-        return nullptr;
-    if (root->getName() == name)
-        return root;
-    for (juce::Component* child : root->getChildren())
-        if (juce::Component* found = FindByName(child, name))
-            return found;
-    return nullptr;
-}
-
-// A previous or next button: the neighbouring preset is loaded; while the
-// hardware browses the tree (and presets are not asked for), the buttons
-// step to the neighbouring item of the level above and enter it.
-void StepPreset(PresetBrowserController& browser, int32_t step, bool stepPresets)
-{
-    PresetBrowsingTree& tree = browser.BrowsingTree();
-    if (!tree.IsHardwareBrowsing() || stepPresets)
-    {
-        browser.BrowseAndLoad({step, 0.0f});
-        return;
-    }
-    PresetBrowsingNode* node = tree.Current();
-    if (node == nullptr || node->parent == nullptr)
-        return;
-    node->highlighted = -1;
-    browser.RefreshBrowsingDisplay();
-    PresetBrowsingNode* parent = node->parent;
-    if (parent->parent != nullptr && parent->parent->list != nullptr)
-    {
-        tree.SetCurrent(parent->parent);
-        browser.ApplyHighlightedItem();
-    }
-    tree.SetCurrent(parent);
-    browser.MoveInBrowsingNode(step, 0, /*clamp=*/true);
-    browser.EnterBrowsingNode(2, /*notify=*/true);
 }
 
 } // namespace
@@ -129,85 +88,14 @@ void PresetBrowserController::GetCharacteristicNames(std::vector<std::string>& n
         names.insert(names.end(), words.begin(), words.end());
 }
 
-void PresetBrowserController::BuildBrowsingTree()
-{
-    mBrowsingTree.Root().children.clear();
-    mBrowsingTree.Root().controllerBacked = false;
-    const auto button = [this](const char* name) { return FindByName(mBrowserView, name); };
-    // A list node whose items are its list's, over an item level.
-    const auto addList = [&](const char* name, int32_t kind, SmartFilledController& list, const char* view,
-                             int32_t autoEnter) -> BrowsingNode*
-    {
-        if (!list.enabled)
-            return nullptr;
-        BrowsingNode& node = AddBrowsingNode(mBrowsingTree.Root(), name, kind, &list, button(view));
-        node.controllerBacked = true;
-        node.autoEnter = autoEnter;
-        return &node;
-    };
-    if (BrowsingNode* node = addList("Instruments", kInstrumentsNode, mFilterLists.Variations(),
-                                     "Variations Filter Button", 0))
-        AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
-    if (BrowsingNode* node = addList("Types", kTypesNode, mFilterLists.Types(), "Types Filter Button", 0))
-    {
-        BrowsingNode& subtypes = AddBrowsingNode(*node, "", kSubtypesNode, &mFilterLists.Subtypes(),
-                                                 button("Types Filter Button"));
-        subtypes.controllerBacked = true;
-        subtypes.autoEnter = 2;
-        AddBrowsingNode(subtypes, "", kItemsNode, nullptr, nullptr);
-    }
-    UpdateTagsList();
-    if (BrowsingNode* node = addList("Characteristics", kCharacteristicsNode, mFilterLists.Characteristics(),
-                                     "Characteristics Filter Button", 2))
-        AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
-    if (BrowsingNode* node =
-            addList("Sound Banks", kSoundBanksNode, mFilterLists.Banks(), "Packs Filter Button", 0))
-        AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
-    if (BrowsingNode* node =
-            addList("Artists", kArtistsNode, mFilterLists.Artists(), "Artists Filter Button", 2))
-        AddBrowsingNode(*node, "", kItemsNode, nullptr, nullptr);
-}
-
-void PresetBrowserController::UpdateTagsList()
-{
-    BrowsingNode& favourites = FindOrAddBrowsingNode(mBrowsingTree.Root(), "My Favorites", kFavouritesNode);
-    favourites.children.clear();
-    favourites.controllerBacked = false;
-    AddBrowsingNode(favourites, "Liked Sounds", kLikedSoundsNode, nullptr,
-                    FindByName(mBrowserView, "Liked Sounds Button"));
-    if (mModel == nullptr)
-        return;
-    for (const TagRow& tag : mModel->GetTags(true))
-        AddBrowsingNode(favourites, tag.displayName, kTagNode, nullptr, nullptr);
-}
-
-bool PresetBrowserController::SelectQuickTypeFilter(int32_t current, int32_t pressed)
-{
-    static const char* const kQuickTypes[] = {"Piano", "Electric Piano", "Organ",    "Pad",
-                                              "Bass",  "Lead",           "Sequence", "Keys"};
-    mBrowsingTree.SetQuickType(pressed == current ? 0 : pressed);
-    ClearFilters(false);
-    if (mBrowsingTree.GetQuickType() >= 1 && mBrowsingTree.GetQuickType() <= 8)
-        mFilterLists.Types().SetSelectedItems({kQuickTypes[mBrowsingTree.GetQuickType() - 1]},
-                                              /*notify=*/false);
-    else if (mBrowsingTree.GetQuickType() == 9)
-        mFilterLists.Variations().SetSelectedItems({FilterVariationsController::kMultiItem},
-                                                   /*notify=*/false);
-    OnFiltersChanged(&mFilterLists.Types());
-    mBrowseAccumulator = 0.0f;
-    BrowsePreset({0, 0.0f});
-    LoadBrowsedPreset();
-    return true;
-}
-
 void PresetBrowserController::SelectPrevious(bool stepPresets)
 {
-    StepPreset(*this, -1, stepPresets);
+    mHardware.StepPreset(-1, stepPresets);
 }
 
 void PresetBrowserController::SelectNext(bool stepPresets)
 {
-    StepPreset(*this, 1, stepPresets);
+    mHardware.StepPreset(1, stepPresets);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

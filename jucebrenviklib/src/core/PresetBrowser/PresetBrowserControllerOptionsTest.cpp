@@ -130,7 +130,7 @@ TEST_F(BrowserOptionsTest, CharacteristicsByTypeCompleteTheBuiltInOnes)
 
 TEST_F(BrowserOptionsTest, TheBrowsingTreeFollowsTheEnabledLists)
 {
-    controller->BuildBrowsingTree();
+    controller->Hardware().BuildTree();
     const Names full{"Types:1",
                      "  :2",
                      "    :5",
@@ -144,16 +144,16 @@ TEST_F(BrowserOptionsTest, TheBrowsingTreeFollowsTheEnabledLists)
                      "  :5",
                      "Artists:11",
                      "  :5"};
-    EXPECT_EQ(Dump(controller->BrowsingTree().Root()), full);
+    EXPECT_EQ(Dump(controller->Hardware().Tree().Root()), full);
 
     // Rebuilt tags keep their one branch, in its place.
-    controller->UpdateTagsList();
-    EXPECT_EQ(Dump(controller->BrowsingTree().Root()), full);
+    controller->Hardware().UpdateTagsList();
+    EXPECT_EQ(Dump(controller->Hardware().Tree().Root()), full);
 
     controller->FilterLists().Types().enabled = false;
     controller->FilterLists().Artists().enabled = false;
-    controller->BuildBrowsingTree();
-    EXPECT_EQ(Dump(controller->BrowsingTree().Root()),
+    controller->Hardware().BuildTree();
+    EXPECT_EQ(Dump(controller->Hardware().Tree().Root()),
               (Names{"My Favorites:6", "  Liked Sounds:7", "  Gray:8", "  Red:8", "Characteristics:4", "  :5",
                      "Sound Banks:3", "  :5"}));
 }
@@ -180,7 +180,7 @@ TEST_F(BrowserOptionsTest, QuickTypesFilterAndLoadTheFirstPreset)
     {
         SCOPED_TRACE(c.pressed);
         controller->loads.clear();
-        EXPECT_TRUE(controller->SelectQuickTypeFilter(c.current, c.pressed));
+        EXPECT_TRUE(controller->Hardware().SelectQuickTypeFilter(c.current, c.pressed));
         EXPECT_EQ(controller->FilterLists().Types().GetSelection(), c.types);
         EXPECT_EQ(controller->GetRows().size(), c.rows);
         EXPECT_EQ(controller->loads.size(), c.rows > 0 ? 1u : 0u);
@@ -189,8 +189,8 @@ TEST_F(BrowserOptionsTest, QuickTypesFilterAndLoadTheFirstPreset)
             EXPECT_EQ(controller->loads[0], controller->GetRows()[0].filePath);
         }
     }
-    EXPECT_EQ(controller->BrowsingTree().GetQuickType(), 5);
-    controller->SelectQuickTypeFilter(5, 9);
+    EXPECT_EQ(controller->Hardware().Tree().GetQuickType(), 5);
+    controller->Hardware().SelectQuickTypeFilter(5, 9);
     EXPECT_EQ(controller->FilterLists().Variations().GetSelection(), (std::set<std::string>{"Multi"}));
     EXPECT_TRUE(controller->FilterLists().Types().GetSelection().empty());
 }

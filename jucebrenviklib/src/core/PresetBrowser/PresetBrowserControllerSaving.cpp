@@ -1,7 +1,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -6,7 +6,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

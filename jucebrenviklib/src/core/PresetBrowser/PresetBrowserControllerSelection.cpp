@@ -5,7 +5,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // Which preset is current, loading a row or a file through the preset
 // manager, and following the load that finished.
@@ -148,7 +148,7 @@ void PresetBrowserController::LoadBrowsedPreset()
 
 void PresetBrowserController::BrowseAndLoad(const BrowseDelta& step)
 {
-    mBrowseAccumulator = 0.0f;
+    mHardware.StepRemainder() = 0.0f;
     BrowsePreset(step);
     LoadBrowsedPreset();
 }

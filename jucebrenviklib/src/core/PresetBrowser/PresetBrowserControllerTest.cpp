@@ -18,7 +18,7 @@
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -642,7 +642,7 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
             names.push_back(row.id.name);
         return std::make_tuple(names, browser.ListState().GetSearchText(), browser.mSelectedBanks,
                                browser.mSelectedTypes, browser.ListState().GetSelectedRows(),
-                               browser.Toolbar().Get(), browser.BrowsingTree().IsHardwareBrowsing());
+                               browser.Toolbar().Get(), browser.Hardware().Tree().IsHardwareBrowsing());
     };
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);

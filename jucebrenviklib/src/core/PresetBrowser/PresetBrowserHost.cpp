@@ -6,7 +6,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -8,7 +8,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

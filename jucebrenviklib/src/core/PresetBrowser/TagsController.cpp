@@ -132,7 +132,7 @@ void TagsController::AddPresetsToTag(const std::vector<std::string>& presetPaths
     if (shownNow)
     {
         Reload();
-        mOwner.UpdateTagsList();
+        mOwner.Hardware().UpdateTagsList();
     }
     RefreshTagView();
 }

@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/core/SoundStore/StoreCatalogueTables.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::JuceBrenvikLib

@@ -12,7 +12,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/ISamplesManager.h"
 
 // The current pack's state machine, the download of packs into the working

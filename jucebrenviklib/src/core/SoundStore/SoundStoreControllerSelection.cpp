@@ -3,7 +3,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // The choice of the current pack from the store's lists, the stepping
 // through the pack page's presets and the demo song.

@@ -49,7 +49,7 @@ void PlaylistController::SetPlaylist(std::string_view name)
 void PlaylistController::ReloadPlaylists()
 {
     IPlaylistController::ReloadPlaylists();
-    mPresetBrowserController->RefreshPlaylistEntries();
+    mPresetBrowserController->Hardware().RefreshPlaylistEntries();
 }
 
 void PlaylistController::UpdateHardwareDisplay()

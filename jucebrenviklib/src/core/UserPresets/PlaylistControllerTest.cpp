@@ -94,7 +94,7 @@ TEST(PlaylistControllerTest, TheBrowserOwnsOneAndTheViewFlagMakesThePlaylistActi
     EXPECT_EQ(rig.playlists->GetPlaylistFileExtension(), ".bplst");
 
     rig.Make("Live", {});
-    const auto& root = rig.controller->BrowsingTree().Root();
+    const auto& root = rig.controller->Hardware().Tree().Root();
     const auto entry = std::find_if(root.children.begin(), root.children.end(),
                                     [](const auto& node) { return node->name == "My Playlists"; });
     ASSERT_NE(entry, root.children.end());

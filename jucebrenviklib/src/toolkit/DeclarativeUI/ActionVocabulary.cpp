@@ -53,7 +53,7 @@
 #include "jucebrenviklib/src/toolkit/actions/layout/TabbedGroupControlled.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/KnobMover.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/ModulationManager.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -39,8 +39,8 @@
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
-#include "wrapperlib/src/core/VST3/IParametersModifier.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI

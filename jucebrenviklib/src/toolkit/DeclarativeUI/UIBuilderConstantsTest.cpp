@@ -2,7 +2,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -6,7 +6,7 @@
 #include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
 #include "jucebrenviklib/src/toolkit/Midi/BrenvikToolbarMidiConfig.h"
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentResultList.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -6,7 +6,7 @@
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBFileBrowser.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBSeparator.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBToolbarBrowser.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

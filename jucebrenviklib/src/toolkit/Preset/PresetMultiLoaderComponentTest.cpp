@@ -16,7 +16,7 @@
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
 namespace juce
 {

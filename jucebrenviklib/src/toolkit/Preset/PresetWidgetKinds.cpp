@@ -5,7 +5,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetMultiLoaderComponent.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -37,7 +37,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

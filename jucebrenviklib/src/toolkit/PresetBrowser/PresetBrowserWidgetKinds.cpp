@@ -28,7 +28,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/TagsListComponent.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

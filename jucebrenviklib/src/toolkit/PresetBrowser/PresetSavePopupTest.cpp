@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -3,7 +3,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SearchResultDialog.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBarPresetBrowser.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -19,7 +19,7 @@
 #include "jucebrenviklib/src/toolkit/graphics/FontFileNames.h"
 #include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

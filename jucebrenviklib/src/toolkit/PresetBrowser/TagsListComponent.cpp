@@ -108,7 +108,7 @@ TagsListComponent::TagsListComponent(const std::string& name, PresetBrowserContr
              list.mTags.mEditMode = !list.mTags.mEditMode;
              list.Emit("SetEditButtonText", std::string(list.mTags.mEditMode ? "Done" : "Edit"));
              list.mTags.Reload();
-             list.mController.UpdateTagsList();
+             list.mController.Hardware().UpdateTagsList();
          });
     slot("ShouldHideEditButton",
          [](TagsListComponent& list)
@@ -388,7 +388,7 @@ bool TagsListComponent::RenameTag(const std::string& tagName, const std::string&
     file.GetData().display_name = newText;
     file.Save(0);
     mTags.Reload();
-    mController.UpdateTagsList();
+    mController.Hardware().UpdateTagsList();
     Emit("SelectTag", newText);
     return true;
 }

@@ -16,7 +16,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 #include "wrapperlib/src/core/BrenvikProcessor/UrlAudioPlayer.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -16,7 +16,7 @@
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -14,7 +14,7 @@
 #include "jucebrenviklib/src/toolkit/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/SoundStore.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/toolkit/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/toolkit/UserPresets/PlaylistLivePanel.h"
 #include "jucebrenviklib/src/toolkit/graphics/ResultListStyle.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {

@@ -24,11 +24,11 @@ constexpr size_t kMaxComparedParams = 65536;
 
 } // namespace
 
-ABComparison::ABComparison(const std::string& name, IPresetManager* presetManager,
+ABComparison::ABComparison(const std::string& name, IPresetUndoHooks* undoHooks,
                            DeclarativeUI::IParameterControllerGenerator* generator,
                            const std::vector<uint32_t>& paramIds)
-    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name),
-      mPresetManager(presetManager), mSelf(std::make_shared<ABComparison*>(this))
+    : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mUndoHooks(undoHooks),
+      mSelf(std::make_shared<ABComparison*>(this))
 {
     if (mControllers.empty())
         BRENVIK_THROW("[AB Comparison] " + name + ": no A/B view parameter");
@@ -118,7 +118,7 @@ ABComparison* ABComparison::Create(const XmlNode* node, const std::string& name,
 
 IUndoSystem* ABComparison::UndoSystem() const
 {
-    return mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    return mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
 }
 
 IParameterController* ABComparison::ControllerOf(uint32_t paramId)
@@ -236,8 +236,8 @@ void ABComparison::SwitchStates()
             mASavedData[id] = mAData[id];
         }
     };
-    if (mPresetManager != nullptr)
-        mPresetManager->ApplySoundChange(exchange);
+    if (mUndoHooks != nullptr)
+        mUndoHooks->ApplySoundChange(exchange);
     else
         exchange();
     mSwitching = false;

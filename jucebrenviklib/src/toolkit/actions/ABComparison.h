@@ -23,6 +23,7 @@ class SShared;
 } // namespace DeclarativeUI
 
 class IPresetManager;
+class IPresetUndoHooks;
 class IUndoSystem;
 
 // Two complete sounds to compare: A is the live state, B a stored
@@ -41,9 +42,9 @@ public:
     static constexpr size_t kDataBlockSize = 5120;
     using Data = std::vector<uint8_t>;
 
-    // The last of paramIds is the A/B view parameter. presetManager may be
+    // The last of paramIds is the A/B view parameter. undoHooks may be
     // null: nothing is then undoable.
-    ABComparison(const std::string& name, IPresetManager* presetManager,
+    ABComparison(const std::string& name, IPresetUndoHooks* undoHooks,
                  DeclarativeUI::IParameterControllerGenerator* generator,
                  const std::vector<uint32_t>& paramIds);
     ~ABComparison() override;
@@ -71,7 +72,7 @@ private:
     Data ReadData(IParameterController& controller) const;
     void FlipView();
 
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
     uint32_t mViewParamId = 0;
     std::map<uint32_t, size_t> mEntryOfId;
     std::map<uint32_t, float> mAValues;

@@ -11,7 +11,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

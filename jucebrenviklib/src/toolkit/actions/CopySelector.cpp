@@ -19,9 +19,9 @@ namespace Brenvik::JuceBrenvikLib
 
 CopySelector::CopySelector(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                            const std::vector<uint32_t>& paramIds, const Settings& settings,
-                           IPresetManager* presetManager)
+                           IPresetUndoHooks* undoHooks)
     : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mSettings(settings),
-      mPresetManager(presetManager)
+      mUndoHooks(undoHooks)
 {
     const int64_t count = mSettings.componentCount;
     if (count < 0 || static_cast<int64_t>(paramIds.size()) != 1 + 2 * count)
@@ -107,7 +107,7 @@ CopyIcon* CopySelector::IconOf(uint64_t number) const
 
 IUndoSystem* CopySelector::UndoSystem() const
 {
-    return mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    return mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
 }
 
 void CopySelector::WriteAt(size_t position, float value)

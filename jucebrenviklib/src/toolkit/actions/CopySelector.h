@@ -22,6 +22,7 @@ class SShared;
 
 class CopyIcon;
 class IPresetManager;
+class IPresetUndoHooks;
 class IUndoSystem;
 
 // Turns a row of CopyIcons into a two-click copy tool: the first click picks
@@ -57,11 +58,11 @@ public:
         std::string pasteText;
     };
 
-    // paramIds: 1 + 2 x componentCount ids; presetManager may be null (the
+    // paramIds: 1 + 2 x componentCount ids; undoHooks may be null (the
     // paste then has no undo transaction). Throws CException.
     CopySelector(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                  const std::vector<uint32_t>& paramIds, const Settings& settings,
-                 IPresetManager* presetManager);
+                 IPresetUndoHooks* undoHooks);
     ~CopySelector() override;
 
     // Throws CException on a fault of the element.
@@ -92,7 +93,7 @@ private:
     IUndoSystem* UndoSystem() const;
 
     Settings mSettings;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
     std::vector<CopyIcon*> mIcons;
     uint64_t mSelected = 0;
     int mMode = kIdle;

@@ -72,9 +72,9 @@ void FunctionGenerator::SetRandomSeed(int64_t seed)
 
 FunctionGenerator::FunctionGenerator(const std::string& name, const Settings& settings,
                                      DeclarativeUI::IParameterControllerGenerator* generator,
-                                     const std::vector<uint32_t>& paramIds, IPresetManager* presetManager)
+                                     const std::vector<uint32_t>& paramIds, IPresetUndoHooks* undoHooks)
     : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mSettings(settings),
-      mCurrentType(settings.type), mPresetManager(presetManager)
+      mCurrentType(settings.type), mUndoHooks(undoHooks)
 {
     if (paramIds.size() > 2)
         BRENVIK_THROW("Too many parameters attached to this function, only 2 parameters can be used");
@@ -214,7 +214,7 @@ void FunctionGenerator::Write(float value)
     const float normalized = std::clamp(value, 0.0f, 1.0f);
     // A step every few milliseconds is no edit of the user's: it stays out
     // of the undo history.
-    const UndoRecordingPause pause(mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr);
+    const UndoRecordingPause pause(mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr);
     mControllers[0].controller->SetValue(true, normalized);
 }
 

@@ -21,6 +21,7 @@ class SShared;
 } // namespace DeclarativeUI
 
 class IPresetManager;
+class IPresetUndoHooks;
 
 // Drives a parameter from the editor along a periodic curve: a timer writes
 // the next value of the curve between a minimum and a maximum at every
@@ -58,7 +59,7 @@ public:
     // Starts the timer.
     FunctionGenerator(const std::string& name, const Settings& settings,
                       DeclarativeUI::IParameterControllerGenerator* generator,
-                      const std::vector<uint32_t>& paramIds, IPresetManager* presetManager);
+                      const std::vector<uint32_t>& paramIds, IPresetUndoHooks* undoHooks);
     ~FunctionGenerator() override;
 
     // Throws CException on a fault of the element.
@@ -91,7 +92,7 @@ private:
     int32_t mStepCount = 0;
     int32_t mStep = 0;
     float mCurrentValue = 0.0f;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -162,9 +162,9 @@ void ReadMiniPresetDeclaration(const XmlNode* parent, const std::string& name, D
 MiniPresetManager::MiniPresetManager(const std::string& name, int32_t loadParamId,
                                      int32_t presetLoadingParamId, std::vector<MiniPresetParam> params,
                                      DeclarativeUI::IParameterControllerGenerator* generator,
-                                     const std::vector<uint32_t>& boundIds, IPresetManager* presetManager)
+                                     const std::vector<uint32_t>& boundIds, IPresetUndoHooks* undoHooks)
     : IViewControlled(generator, boundIds, nullptr), ISmartComponentListener(name), mLoadParamId(loadParamId),
-      mPresetLoadingParamId(presetLoadingParamId), mParams(std::move(params)), mPresetManager(presetManager)
+      mPresetLoadingParamId(presetLoadingParamId), mParams(std::move(params)), mUndoHooks(undoHooks)
 {
 }
 
@@ -378,7 +378,7 @@ void MiniPresetManager::Load(const std::string& path, LoadMode mode)
     const std::weak_ptr<void> alive = GetLifetime();
     const auto load = [this, alive, fullPath] { return alive.expired() || LoadInternal(fullPath); };
 
-    IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    IUndoSystem* undo = mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
     if (undo == nullptr || !mUndoRedoTransaction)
     {
         load();

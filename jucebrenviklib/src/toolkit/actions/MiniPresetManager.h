@@ -22,6 +22,7 @@ class SmartComponent;
 
 class IParameterController;
 class IPresetManager;
+class IPresetUndoHooks;
 class MessagePopup;
 
 // Keeps a few parameters, each under a text key, in a small XML file: slots
@@ -71,7 +72,7 @@ public:
     MiniPresetManager(const std::string& name, int32_t loadParamId, int32_t presetLoadingParamId,
                       std::vector<MiniPresetParam> params,
                       DeclarativeUI::IParameterControllerGenerator* generator,
-                      const std::vector<uint32_t>& boundIds, IPresetManager* presetManager);
+                      const std::vector<uint32_t>& boundIds, IPresetUndoHooks* undoHooks);
     ~MiniPresetManager() override;
 
     // samplesFolder: the samples manager's folder text, empty without one.
@@ -126,7 +127,7 @@ private:
     bool mResetBeforeLoad = true;
     bool mUndoRedoTransaction = false;
     bool mReversedUndo = true;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
     // The view's root component, below which the message popup lies.
     juce::Component::SafePointer<juce::Component> mRootComponent;
     juce::Component::SafePointer<MessagePopup> mMessagePopup;

@@ -14,7 +14,7 @@
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/HighlightTestSupport.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

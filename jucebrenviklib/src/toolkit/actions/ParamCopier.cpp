@@ -28,9 +28,9 @@ std::string NumberedTransactionName(const std::string& pattern, const std::strin
 
 ParamCopier::ParamCopier(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                          const std::vector<uint32_t>& paramIds, const Settings& settings,
-                         IPresetManager* presetManager)
+                         IPresetUndoHooks* undoHooks)
     : IViewControlled(generator, paramIds, nullptr), ISmartComponentListener(name), mSettings(settings),
-      mPresetManager(presetManager)
+      mUndoHooks(undoHooks)
 {
     RegisterSignal("CopySignal", e_void_int, &mCopySignal);
     RegisterSignal("PasteSignal", e_void_int, &mPasteSignal);
@@ -236,7 +236,7 @@ void ParamCopier::Paste()
 
 IUndoSystem* ParamCopier::UndoSystem() const
 {
-    return mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    return mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
 }
 
 void ParamCopier::PasteFirst()

@@ -21,6 +21,7 @@ class SShared;
 } // namespace DeclarativeUI
 
 class IPresetManager;
+class IPresetUndoHooks;
 class IUndoSystem;
 
 // The name of an undo step about one numbered item: pattern with its first
@@ -59,11 +60,10 @@ public:
     // The most parameters S * B one copier may cover.
     static constexpr int64_t kMaxEntries = 4096;
 
-    // paramIds: the full list as laid out above. presetManager may be null
+    // paramIds: the full list as laid out above. undoHooks may be null
     // (pastes then record no undo step of their own).
     ParamCopier(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                const std::vector<uint32_t>& paramIds, const Settings& settings,
-                IPresetManager* presetManager);
+                const std::vector<uint32_t>& paramIds, const Settings& settings, IPresetUndoHooks* undoHooks);
     ~ParamCopier() override;
 
     // Throws CException on a fault of the element.
@@ -105,7 +105,7 @@ private:
     IUndoSystem* UndoSystem() const;
 
     Settings mSettings;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
     // Only the clipboard of the block kind is used.
     std::vector<float> mValues;
     std::vector<std::vector<uint8_t>> mData;

@@ -24,13 +24,12 @@ const std::vector<int32_t> kDefaultUnisonPolyphonySteps{1, 2, 3, 4, 5, 6, 7, 8, 
 
 } // namespace
 
-UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name, IPresetManager* presetManager,
+UnisonPolyConstrainer::UnisonPolyConstrainer(const std::string& name, IProductStates* states,
                                              DeclarativeUI::IParameterControllerGenerator* generator,
                                              const std::vector<uint32_t>& paramIds,
                                              std::vector<int32_t> polyphonySteps, bool invertPolyMode)
-    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr),
-      mPresetManager(presetManager), mInvertPolyMode(invertPolyMode),
-      mPolyphonySteps(std::move(polyphonySteps))
+    : ISmartComponentListener(name), IViewControlled(generator, paramIds, nullptr), mStates(states),
+      mInvertPolyMode(invertPolyMode), mPolyphonySteps(std::move(polyphonySteps))
 {
     const std::string head = std::string(kUnisonPolyTag) + " ";
     if (mControllers.size() != 4)
@@ -90,7 +89,7 @@ UnisonPolyConstrainer* UnisonPolyConstrainer::Create(const XmlNode* node, const 
 
 bool UnisonPolyConstrainer::IsLoading() const
 {
-    return mPresetManager != nullptr && mPresetManager->IsLoadingPreset();
+    return mStates != nullptr && mStates->IsLoadingPreset();
 }
 
 void UnisonPolyConstrainer::WritePolyphony(size_t step)

@@ -21,6 +21,7 @@ class SShared;
 } // namespace DeclarativeUI
 
 class IPresetManager;
+class IProductStates;
 
 // Keeps polyphony times unison voices within the voice budget (the largest
 // polyphony choice) while unison is active: lowers the polyphony, restores
@@ -41,9 +42,9 @@ public:
         UnisonSwitch = 3,
     };
 
-    // presetManager may be null (no load is then ever seen). Throws
+    // states may be null (no load is then ever seen). Throws
     // CException on a fault of the parameters.
-    UnisonPolyConstrainer(const std::string& name, IPresetManager* presetManager,
+    UnisonPolyConstrainer(const std::string& name, IProductStates* states,
                           DeclarativeUI::IParameterControllerGenerator* generator,
                           const std::vector<uint32_t>& paramIds, std::vector<int32_t> polyphonySteps,
                           bool invertPolyMode);
@@ -70,7 +71,7 @@ private:
     // Writes the polyphony without hearing it back.
     void WritePolyphony(size_t step);
 
-    IPresetManager* mPresetManager = nullptr;
+    IProductStates* mStates = nullptr;
     bool mInvertPolyMode = false;
     std::vector<int32_t> mPolyphonySteps;
     std::vector<int32_t> mUnisonValues;

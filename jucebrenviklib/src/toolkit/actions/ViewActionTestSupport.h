@@ -14,7 +14,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
 // A whole view built from a main view file over a small parameter model, for
 // the actions that follow parameters and drive widgets.

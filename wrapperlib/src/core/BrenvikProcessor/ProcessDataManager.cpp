@@ -12,7 +12,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataWithBuffers.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
-#include "wrapperlib/src/core/VST3/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 

@@ -39,7 +39,7 @@ TEST_F(ProcessDataManagerMappingTest, AMacroMovesItsTargetsWithinTheBlock)
     // latter through a curve that falls to 0.2.
     MapTo(M::kMacro1, 0, M::kCutoff);
     MapTo(M::kMacro1, 1, M::kLevel);
-    Set(M::Level(1, 1), 0.2f);
+    Set(M::kIds.Level(1, 1), 0.2f);
     OnMessageThread(
         [&]
         {

@@ -16,8 +16,8 @@
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManagerShared.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataWithBuffers.h"
 #include "wrapperlib/src/core/Macros/MappingSnapshot.h"
-#include "wrapperlib/src/core/VST3/IParametersModifier.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 

@@ -316,7 +316,7 @@ TEST_F(ProcessDataManagerSetUpTest, AnEngineChangeMirrorsTheSlotsValues)
     EXPECT_FLOAT_EQ(tables.mVstValues[fixture::Standard::kCutoff], 0.25f);
     EXPECT_FLOAT_EQ(tables.mInternalValues[GetTableIndex(fixture::Standard::kMpeNoteChannels)], 1.0f);
     // Data values have no float to mirror.
-    EXPECT_FLOAT_EQ(tables.mInternalValues[GetTableIndex(fixture::Standard::kSampleData)], 0.0f);
+    EXPECT_FLOAT_EQ(tables.mInternalValues[GetTableIndex(fixture::Standard::kData)], 0.0f);
     EXPECT_EQ(manager.GetAllNotesOffId(), 1u);
     EXPECT_EQ(manager.GetAllSoundsOffId(), 2u);
     EXPECT_EQ(manager.GetNoteParamBase(1), fixture::Standard::kKeyboardNote + 1000000u);

@@ -28,6 +28,16 @@ template <typename List> int32_t ElementOr(const List& list, size_t index)
     return list.empty() ? -1 : list.at(index);
 }
 
+// Removes the first base value of id.
+void EraseBaseValue(ParamMappingMgr::BaseValueList& list, int32_t id)
+{
+    const auto found =
+        std::find_if(list.begin(), list.end(),
+                     [id](const auto& entry) { return entry.first == static_cast<uint32_t>(id); });
+    if (found != list.end())
+        list.erase(found);
+}
+
 } // namespace
 
 ParamMappingMgr::ParamMappingMgr(IGuiParamManager& params) : mParams(params)
@@ -35,35 +45,9 @@ ParamMappingMgr::ParamMappingMgr(IGuiParamManager& params) : mParams(params)
     mBaseValues.reserve(kBaseValueReserve);
 }
 
-int32_t ParamMappingMgr::ReadHolderValue(const ParamValue& value)
-{
-    if (value.IsFloat())
-    {
-        const float number = value.GetFloat();
-        // A cast of a value beyond int is undefined.
-        if (!(number >= -2147483648.0f && number < 2147483648.0f))
-            return -1;
-        return static_cast<int32_t>(number);
-    }
-    // Preset bytes: shorter data holds no id.
-    int32_t id = -1;
-    if (value.GetDataSize() >= sizeof(id) && value.GetData() != nullptr)
-        std::memcpy(&id, value.GetData(), sizeof(id));
-    return id;
-}
-
 void ParamMappingMgr::StopListening(int32_t id)
 {
     UnregisterListener(static_cast<uint32_t>(id), this);
-}
-
-void ParamMappingMgr::EraseBaseValue(int32_t id)
-{
-    const auto found =
-        std::find_if(mBaseValues.begin(), mBaseValues.end(),
-                     [id](const auto& entry) { return entry.first == static_cast<uint32_t>(id); });
-    if (found != mBaseValues.end())
-        mBaseValues.erase(found);
 }
 
 bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
@@ -76,7 +60,7 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
     for (const int32_t id : record.listenedParamIds)
     {
         StopListening(id);
-        EraseBaseValue(id);
+        EraseBaseValue(mBaseValues, id);
     }
     for (const auto& [id, holder] : record.holderParams)
         StopListening(id);
@@ -97,8 +81,8 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
             for (size_t i = 0; i < entry.holderParamIds.size(); ++i)
             {
                 const int32_t holder = entry.holderParamIds[i];
-                const int32_t destination =
-                    ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
+                const int32_t destination = MappingDetail::ReadHolderValue(
+                    mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
                 if (destination == -1)
                     continue;
                 bool macroLink = false;
@@ -139,7 +123,7 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
             if (slotOf(*it, idSlot) && idSlot == slot)
             {
                 StopListening(*it);
-                EraseBaseValue(*it);
+                EraseBaseValue(mBaseValues, *it);
                 it = listened.erase(it);
             }
             else
@@ -197,25 +181,12 @@ std::vector<ParamMappingMgr::MappedTarget> ParamMappingMgr::CollectMappedTargets
         for (size_t i = 0; i < entry.sourceIds.size(); ++i)
         {
             const int32_t holder = entry.holderParamIds.at(i);
-            const int32_t target =
-                ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
+            const int32_t target = MappingDetail::ReadHolderValue(
+                mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
             targets.push_back({entry.sourceIds.at(i), target, -1, static_cast<int32_t>(i)});
         }
     }
     return targets;
-}
-
-void ParamMappingMgr::SetAssignTargetParam(int32_t paramId)
-{
-    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalCurrentMapAssignTarget, 0))
-        mParams.SetParamValueFromSource(ParamSource::kController, *id,
-                                        ParamValue(paramId == -1 ? -1.0f : static_cast<float>(paramId)));
-}
-
-void ParamMappingMgr::SetSplitPointModeParam(bool on)
-{
-    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalSplitPointMode, 0))
-        mParams.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
 }
 
 const ParamInterface& ParamMappingMgr::GetParam(uint32_t id) const
@@ -232,7 +203,7 @@ float ParamMappingMgr::Value(int32_t id) const
 int32_t ParamMappingMgr::ReadDestination(const SourceInfo& info, int32_t familySlot, int32_t holderId) const
 {
     const ParamValue& held = mParams.GetConstParamInterface(static_cast<uint32_t>(holderId)).GetValue();
-    int32_t destination = ReadHolderValue(held);
+    int32_t destination = MappingDetail::ReadHolderValue(held);
     if (destination == -1)
         return -1;
     int32_t offset = info.mappedParamDef != nullptr ? info.mappedParamDef->destSlot : -1;
@@ -342,14 +313,8 @@ bool ParamMappingMgr::HasMappingFromSource(uint32_t sourceId) const
     return GetMappedParamIdAt(sourceId, target, 0);
 }
 
-void ParamMappingMgr::SetAssignModeParam(bool on)
-{
-    mAssignModeOn = on;
-    if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalMapAssignModeOn, 0))
-        mParams.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
-}
-
-void ParamMappingMgr::FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping)
+void MappingDetail::FillTargetMapping(const ParamMappingMgr::MappingEntry& entry, size_t position,
+                                      ParamMappingMgr::TargetMapping& mapping)
 {
     mapping.sourceId = entry.sourceIds.at(position);
     mapping.baseValueParamId = ElementOr(entry.baseValueParamIds, position);
@@ -357,7 +322,8 @@ void ParamMappingMgr::FillTargetMapping(const MappingEntry& entry, size_t positi
     mapping.minValueParamId = ElementOr(entry.minValueParamIds, position);
     mapping.maxValueParamId = ElementOr(entry.maxValueParamIds, position);
     mapping.amountParamId = ElementOr(entry.amountParamIds, position);
-    mapping.envelope = entry.envelopes.empty() ? MappingEnvelope{} : entry.envelopes.at(position);
+    mapping.envelope =
+        entry.envelopes.empty() ? ParamMappingMgr::MappingEnvelope{} : entry.envelopes.at(position);
 }
 
 void ParamMappingMgr::GetMappingsForParam(uint32_t targetId, TargetMappingList& out) const
@@ -385,7 +351,7 @@ void ParamMappingMgr::GetMappingsForParam(uint32_t targetId, TargetMappingList& 
                 if (source == -1)
                     continue;
                 TargetMapping mapping;
-                FillTargetMapping(entry, j, mapping);
+                MappingDetail::FillTargetMapping(entry, j, mapping);
                 out.Add(mapping);
             }
         }

@@ -19,6 +19,8 @@
 
 #include "basictools/math/ArithmeticExpression.h"
 #include "basictools/xml/XMLTypes.h"
+#include "wrapperlib/src/core/Macros/MappingAssignMode.h"
+#include "wrapperlib/src/core/Macros/MappingConfig.h"
 #include "wrapperlib/src/core/Macros/MappingViews.h"
 #include "wrapperlib/src/core/Macros/ParamMappingInstrumentData.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
@@ -95,42 +97,9 @@ struct MappingCurve
     std::array<float, 2> atOne{1.0f, 1.0f};
 };
 
-// How a mapped parameter definition chooses its page at run time; stored as
-// an int.
-struct MappingKind
-{
-    enum : int32_t
-    {
-        Dest = 0,       // one page
-        Instrument = 1, // a page per instrument identifier
-        Slot = 2,       // a page per slot number
-    };
-};
-
 // The text without its trailing decimal digits; a text of digits only stays
 // whole.
 std::string StripTrailingDigits(const std::string& text);
-
-// One "param" element of the mapping file, or a generated macro family.
-struct MappedParamDef
-{
-    MappedParamDef() = default;
-    MappedParamDef(std::string defName, int32_t defKind, int32_t defDestSlot, bool isDefaultMapping,
-                   std::array<std::string, 3> prefixes)
-        : name(std::move(defName)), kind(defKind), defaultMapping(isDefaultMapping),
-          slotPrefixes(std::move(prefixes)), destSlot(defDestSlot)
-    {
-    }
-
-    std::string name;
-    int32_t kind = MappingKind::Dest;
-    std::vector<MappingPage> pages;
-    bool defaultMapping = true;
-    std::array<std::string, 3> slotPrefixes;
-    int32_t index = -1;
-    // -1 the current slot, -2 any.
-    int32_t destSlot = -1;
-};
 
 // The macros and parameter mapping of the three processor slots: the mapping
 // configuration, one live and one staging mapping state per slot, and the
@@ -143,23 +112,19 @@ class ParamMappingMgr : public IParamListener
 {
 public:
     static constexpr uint32_t kSlotCount = 3;
-    // Nesting of "block" elements and their repetitions, and the slot pages
-    // of a definition: the mapping file is outside input.
-    static constexpr uint32_t kMaxBlockDepth = 16;
-    static constexpr int32_t kMaxBlockRepeat = 1024;
-    static constexpr int32_t kMaxSlotPages = 256;
     // A definition's destination slot "any".
-    static constexpr int32_t kAnySlot = -2;
+    static constexpr int32_t kAnySlot = MappingConfig::kAnySlot;
     // Chains of mapped parameters are refused and cut at this length.
     static constexpr uint32_t kMaxChainDepth = 108;
 
     // Indexes of the controller's per-slot internal and mandatory tables.
     static constexpr int32_t kInternalControllerTabSelect1 = 3;
-    static constexpr int32_t kInternalMapAssignModeOn = 12;
+    static constexpr int32_t kInternalMapAssignModeOn = MappingAssignMode::kInternalMapAssignModeOn;
     static constexpr int32_t kInternalMapControllerTab = 13;
     static constexpr int32_t kInternalMacroEdited = 14;
-    static constexpr int32_t kInternalCurrentMapAssignTarget = 15;
-    static constexpr int32_t kInternalSplitPointMode = 40;
+    static constexpr int32_t kInternalCurrentMapAssignTarget =
+        MappingAssignMode::kInternalCurrentMapAssignTarget;
+    static constexpr int32_t kInternalSplitPointMode = MappingAssignMode::kInternalSplitPointMode;
     static constexpr int32_t kReservedMidiAssign = 2;
     static constexpr int32_t kReservedMidiControllerName = 8;
 
@@ -297,13 +262,11 @@ public:
     // Links the slot's mappable parameters to their definitions.
     void InitMappableParameters(SlotMappingState& state, uint32_t slot, int32_t instrumentId,
                                 const std::deque<MappedParamDef>& mappedParamDefs);
-    // Reads the mapping files in place of what was read before; true without
-    // a main file, false after a logged error (nothing of them is then kept).
+    // Reads the mapping files for slot 0's instrument (MappingConfig::Load).
     bool LoadConfig();
-    // Reads the children of the root or of a "block" element into
-    // mMappedParamDefs; false at a failure reported by result.
-    bool LoadMappedParams(const XmlNode* element, const std::string& prefix, int32_t index,
-                          uint32_t depth = 0);
+    // The mapping files as read.
+    MappingConfig& Config() { return mConfig; }
+    const MappingConfig& Config() const { return mConfig; }
 
     // Sorts the mapping parameters of a slot's instrument into the staging
     // state of the slot; false for a bad slot or inconsistent macros. Throws
@@ -455,9 +418,6 @@ public:
     void DetachFromParameters();
     // The mapped targets of the working slot's families.
     std::vector<MappedTarget> CollectMappedTargets() const;
-    // Publish through the reserved parameters, when they exist.
-    void SetAssignTargetParam(int32_t paramId);
-    void SetSplitPointModeParam(bool on);
 
     // Audio-thread operations; they write only the caller's structures and
     // may throw at the fixed capacities or for an unknown parameter.
@@ -524,12 +484,9 @@ public:
     // A macro name parameter changed: the slot's macro name follows.
     void OnMacroNameChanged(uint32_t id);
 
-    // Assign mode: the user picks the destinations of the assign target.
-    bool IsAssignModeOn() const { return mAssignModeOn; }
-    // Stores the mode and writes "MapAssignModeOn", when it exists.
-    void SetAssignModeParam(bool on);
-    // The source that assignments go to; -1 for none.
-    int32_t GetAssignTargetParamId() const { return mAssignTargetParamId; }
+    // Assign mode and what the manager publishes of it.
+    MappingAssignMode& AssignMode() { return mAssign; }
+    const MappingAssignMode& AssignMode() const { return mAssign; }
     // Whether the parameter is a mappable source of its slot.
     bool IsSource(uint32_t paramId) const;
 
@@ -554,9 +511,6 @@ public:
     SlotMappingState& GetSlotState(uint32_t slot) { return mSlotStates.at(slot); }
     // Exchanges the live and the staging record of a slot.
     void SwapStagingState(uint32_t slot);
-    const std::deque<MappedParamDef>& GetMappedParamDefs() const { return mMappedParamDefs; }
-    const InstrumentMacroDefs& GetInstrumentMacroDefs() const { return mInstrumentMacroDefs; }
-    const InstrumentDataArray& GetInstrumentDefaultParams() const { return mInstrumentDefaultParams; }
     PresetManager* GetPresetManager() const { return mPresetManager; }
     BaseValueList& GetBaseValues() { return mBaseValues; }
     uint32_t GetCurrentSlot() const { return mCurrentSlot; }
@@ -578,28 +532,6 @@ public:
     // side empties its caches and clears it.
     std::atomic<bool> mMappingChanged{false};
 
-    // Element and attribute names of the mapping files.
-    const std::string mKeyBlock{"block"};
-    const std::string mKeyNbBlock{"nbblock"};
-    const std::string mKeyParam{"param"};
-    const std::string mKeyInstrument{"instrument"};
-    const std::string mKeySlot{"slot"};
-    const std::string mKeyDefaultMappingMacro{"defaultmappingmacro"};
-    const std::string mKeyDestSlot{"dest_slot"};
-    const std::string mKeyPrefixSlot{"prefix_slot"};
-    const std::string mKeyCurrent{"current"};
-    const std::string mKeyAny{"any"};
-    const std::string mKeyDefaultMapping{"default_mapping"};
-    const std::string mKeyId{"id"};
-    const std::string mKeyDest{"dest"};
-    const std::string mKeyParamMapping{"param_mapping"};
-    const std::string mKeyMappedTo{"mapped_to"};
-    const std::string mKeyName{"name"};
-    const std::string mKeySelectable{"selectable"};
-
-    // The MIDI controllers of the controller definition file, given by the
-    // controller before InitMapping.
-    std::vector<std::string> mMidiControllerNames;
     // Set by the controller at the end of its initialize.
     bool mReady = false;
     // Hardware slot buttons 2 and 3 held together, and an edit made while a
@@ -629,21 +561,16 @@ public:
     // Before a slot's mappings are forgotten: the panel and the selectors
     // let go of them.
     void OnSlotMappingsClearing(uint32_t slot);
-    // "MacroAssignedParamIdChanged": a parameter id and a flag, {-1, 0} for
-    // none; reset also publishes no assign target.
-    static constexpr int32_t kInternalMacroAssignedParamIdChanged = 16;
+    static constexpr int32_t kInternalMacroAssignedParamIdChanged =
+        MappingAssignMode::kInternalMacroAssignedParamIdChanged;
     static constexpr int32_t kReservedMidiCcAssignTarget = 3;
-    void WriteAssignedParamChanged(int32_t paramId, int32_t flag);
-    void ResetAssignParams();
     // Whether any holder of the family holds a destination.
     bool MacroHasDestination(const MappingEntry& entry) const;
     // The macro "Macro Edited" selects; -1 without the parameter.
     int32_t GetEditedMacroIndex() { return EditedMacroIndex(); }
-    void SetAssignTargetParamId(int32_t id) { mAssignTargetParamId = id; }
     IGuiParamManager& GetParamManager() const { return mParams; }
 
 private:
-    void ClearConfig();
     // OnParamChanged's reactions; they may throw.
     void HandleParamChanged(uint32_t id, const ParamValue& value, ParamSource origin);
     void OnMapControllerTabChanged(const ParamValue& value, ParamSource origin);
@@ -659,7 +586,6 @@ private:
     // The float of a parameter, none for an id the controller does not know.
     std::optional<float> FloatOfKnownParam(int32_t id) const;
 
-    static void FillTargetMapping(const MappingEntry& entry, size_t position, TargetMapping& mapping);
     // Writes a float with the mapping's own source code; -1 is skipped.
     void WriteMappingParam(int32_t id, float value);
     bool IsListenedInCurrentSlot(uint32_t id) const;
@@ -669,18 +595,7 @@ private:
     // Whether a holder of the current slot's macros passes the test.
     template <typename Test> bool AnyMacroHolder(Test&& test);
 
-    // The macro of a source table that owns a holder name, or -1.
-    static int32_t FindSourceOfHolder(const std::unordered_map<uint32_t, SourceInfo>& sources,
-                                      const std::string& holderName, uint32_t slot);
-    // The source of a slot state with that name, or -1.
-    static int32_t FindSourceByName(const SlotMappingState& state, const std::string& name, uint32_t slot);
-    static void AttachEnvelopeParam(MappingEntry& entry, uint32_t id, const ParamDescriptor& descriptor);
-
-    // A holder's destination as stored: a signed 32-bit id, -1 for none.
-    static int32_t ReadHolderValue(const ParamValue& value);
     void StopListening(int32_t id);
-    // Removes the first base value of id.
-    void EraseBaseValue(int32_t id);
     bool GetMappedTarget(uint32_t sourceId, const SourceInfo& info, int32_t& out, uint64_t n) const;
     // The destination held by a family's holder, -1 for none.
     int32_t ReadDestination(const SourceInfo& info, int32_t familySlot, int32_t holderId) const;
@@ -743,12 +658,8 @@ private:
 
     IGuiParamManager& mParams;
     PresetManager* mPresetManager = nullptr;
-    int32_t mAssignTargetParamId = -1;
-    // Stable addresses: the slots' sources point into it.
-    std::deque<MappedParamDef> mMappedParamDefs;
-    InstrumentMacroDefs mInstrumentMacroDefs;
-    InstrumentDataArray mInstrumentDefaultParams;
-    bool mAssignModeOn = false;
+    MappingConfig mConfig;
+    MappingAssignMode mAssign{mParams};
     // The parameters whose transfer switch toggled during the current slot
     // button hold.
     std::set<uint32_t> mTransferredIds;

@@ -6,7 +6,8 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -70,13 +71,13 @@ void ParamMappingMgr::NotifyMappingChanged()
 
 void ParamMappingMgr::AssignParamToAssignTarget(uint32_t paramId)
 {
-    const int32_t source = mAssignTargetParamId;
+    const int32_t source = mAssign.GetAssignTargetParamId();
     if (source == -1 || paramId == kInvalidParamId)
         return;
     const std::vector<uint32_t> forwarding = GetParamsMappedTo(static_cast<uint32_t>(source));
     const std::optional<float> value = FloatOfKnownParam(static_cast<int32_t>(paramId));
     SetMappedParameterModel(static_cast<uint32_t>(source), paramId, 0);
-    SetAssignTargetParam(static_cast<int32_t>(paramId));
+    mAssign.SetAssignTargetParam(static_cast<int32_t>(paramId));
     // The one parameter that forwards to the source now moves the new
     // destination from where it stands.
     if (forwarding.size() != 1)
@@ -107,7 +108,7 @@ bool ParamMappingMgr::RepairMacroMappings(uint32_t slot, int32_t macroIndex)
     const int32_t macro = entry.sourceIds.empty() ? -1 : entry.sourceIds[0];
     for (size_t i = 0; macro != -1 && i < entry.holderParamIds.size(); ++i)
     {
-        int32_t destination = ReadHolderValue(
+        int32_t destination = MappingDetail::ReadHolderValue(
             mParams.GetConstParamInterface(static_cast<uint32_t>(entry.holderParamIds[i])).GetValue());
         if (destination == -1)
             continue;
@@ -204,7 +205,7 @@ ParamMappingMgr::GetSelectableParams(const std::string& sourceName, bool withPre
 bool ParamMappingMgr::SelectParamForSource(const std::string& sourceName, const std::string& destName,
                                            int32_t position, int32_t depth)
 {
-    SetAssignModeParam(false);
+    mAssign.SetAssignModeParam(false);
     uint32_t sourceId = 0;
     const SourceInfo* source = FindSourceNamed(sourceName, sourceId);
     if (source == nullptr)

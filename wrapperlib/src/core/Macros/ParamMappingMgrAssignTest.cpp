@@ -59,23 +59,23 @@ TEST_F(ParamMappingMgrAssignTest, TheEditedMacroTakesItsFirstFreeHolder)
     };
     for (const Case& c : cases)
     {
-        SetHolder(M::Holder(0), c.holder0);
-        SetHolder(M::Holder(1), c.holder1);
+        SetHolder(M::kIds.Holder(0), c.holder0);
+        SetHolder(M::kIds.Holder(1), c.holder1);
         Set(S::kAssignTarget, -1.0f);
         AssignToEditedMacro(M::kCutoff);
-        EXPECT_EQ(Holder(M::Holder(0)), c.expected0) << c.label;
-        EXPECT_EQ(Holder(M::Holder(1)), c.expected1) << c.label;
+        EXPECT_EQ(Holder(M::kIds.Holder(0)), c.expected0) << c.label;
+        EXPECT_EQ(Holder(M::kIds.Holder(1)), c.expected1) << c.label;
         const bool assigned = c.expected0 == cutoff || c.expected1 == cutoff;
         EXPECT_FLOAT_EQ(Value(S::kAssignTarget), assigned ? static_cast<float>(cutoff) : -1.0f) << c.label;
     }
     // The assignment went to macro 1, which the next ones go to.
-    EXPECT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro1));
+    EXPECT_EQ(manager->AssignMode().GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro1));
 
     // The edited macro is macro 2 now.
     Set(M::kMacroEdited, 1.0f);
     AssignToEditedMacro(M::kLevel);
-    EXPECT_EQ(Holder(M::Holder(2)), level);
-    EXPECT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro2));
+    EXPECT_EQ(Holder(M::kIds.Holder(2)), level);
+    EXPECT_EQ(manager->AssignMode().GetAssignTargetParamId(), static_cast<int32_t>(M::kMacro2));
 }
 
 TEST_F(ParamMappingMgrAssignTest, APartsMacroTakesNoMainParameter)
@@ -89,11 +89,11 @@ TEST_F(ParamMappingMgrAssignTest, APartsMacroTakesNoMainParameter)
             manager->SetCurrentSlot(1);
         });
     AssignToEditedMacro(M::kCutoff);
-    EXPECT_EQ(Holder(M::Holder(0)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), -1);
     EXPECT_EQ(log.Matching("Cannot assign main parameter on a macro of a part.").size(), 1u);
     // Nothing for no parameter.
     AssignToEditedMacro(kInvalidParamId);
-    EXPECT_EQ(Holder(M::Holder(0)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), -1);
 }
 
 TEST_F(ParamMappingMgrAssignTest, EditedMacroIndexes)
@@ -119,7 +119,7 @@ TEST_F(ParamMappingMgrAssignTest, TheAssignTargetTakesItsFirstDestination)
                     { ASSERT_EQ(manager->SelectAssignTarget(static_cast<int32_t>(S::kPad), false), -1); });
     AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped");
     OnMessageThread([&] { manager->SelectAssignTarget(static_cast<int32_t>(S::kPad), false); });
-    ASSERT_EQ(manager->GetAssignTargetParamId(), static_cast<int32_t>(S::kPad));
+    ASSERT_EQ(manager->AssignMode().GetAssignTargetParamId(), static_cast<int32_t>(S::kPad));
 
     OnMessageThread([&] { manager->AssignParamToAssignTarget(M::kCutoff); });
     EXPECT_EQ(Holder(S::kPadHolder), static_cast<int32_t>(M::kCutoff));
@@ -154,23 +154,24 @@ TEST_F(ParamMappingMgrAssignTest, TheControllersSelectionChoosesTheAssignment)
     AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped", &own);
     const auto select = [&](uint32_t id)
     { OnMessageThread([&] { controller.GetMidiLearn().SetLastSelectedParameterId(id, false, false); }); };
-    const auto assignMode = [&](bool on) { OnMessageThread([&] { own.SetAssignModeParam(on); }); };
+    const auto assignMode = [&](bool on)
+    { OnMessageThread([&] { own.AssignMode().SetAssignModeParam(on); }); };
     const auto target = [&](int32_t id) { OnMessageThread([&] { own.SelectAssignTarget(id, false); }); };
 
     // No target: the edited macro (macro 1) takes the parameter.
     assignMode(true);
     select(M::kCutoff);
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
-    EXPECT_TRUE(own.IsAssignModeOn());
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_TRUE(own.AssignMode().IsAssignModeOn());
     // The macro is the target now, and takes the next one too.
     select(M::kLevel);
-    EXPECT_EQ(Holder(M::Holder(1)), static_cast<int32_t>(M::kLevel));
+    EXPECT_EQ(Holder(M::kIds.Holder(1)), static_cast<int32_t>(M::kLevel));
 
     // A single-mapping target takes it as its destination and ends the mode.
     target(static_cast<int32_t>(S::kPad));
     select(M::kDrive);
     EXPECT_EQ(Holder(S::kPadHolder), static_cast<int32_t>(M::kDrive));
-    EXPECT_FALSE(own.IsAssignModeOn());
+    EXPECT_FALSE(own.AssignMode().IsAssignModeOn());
 
     // One that drives a macro leaves it to the edited macro (macro 2 now).
     SetHolder(S::kPadHolder, static_cast<int32_t>(M::kMacro2));
@@ -179,12 +180,12 @@ TEST_F(ParamMappingMgrAssignTest, TheControllersSelectionChoosesTheAssignment)
     target(static_cast<int32_t>(S::kPad));
     select(M::kCutoff);
     EXPECT_EQ(Holder(S::kPadHolder), static_cast<int32_t>(M::kMacro2));
-    EXPECT_EQ(Holder(M::Holder(2)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(Holder(M::kIds.Holder(2)), static_cast<int32_t>(M::kCutoff));
 
     // Outside assign mode a selection maps nothing.
     assignMode(false);
     select(M::kDrive);
-    EXPECT_EQ(Holder(M::Holder(3)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(3)), -1);
 }
 
 TEST_F(ParamMappingMgrAssignTest, RepairRemapsRangesOutsideTheUnitInterval)
@@ -203,9 +204,9 @@ TEST_F(ParamMappingMgrAssignTest, RepairRemapsRangesOutsideTheUnitInterval)
         float value;
     };
     const Case cases[] = {
-        {"a minimum below 0", M::Min(1), -0.1f},
-        {"a maximum above 1", M::Max(1), 1.2f},
-        {"an unordered minimum", M::Min(1), std::numeric_limits<float>::quiet_NaN()},
+        {"a minimum below 0", M::kIds.Min(1), -0.1f},
+        {"a maximum above 1", M::kIds.Max(1), 1.2f},
+        {"an unordered minimum", M::kIds.Min(1), std::numeric_limits<float>::quiet_NaN()},
     };
     for (const Case& c : cases)
     {
@@ -217,9 +218,9 @@ TEST_F(ParamMappingMgrAssignTest, RepairRemapsRangesOutsideTheUnitInterval)
         EXPECT_EQ(log.Matching("Reset the macro value (to force update of slot 0 parameter) to ").size(), 1u)
             << c.label;
         // Mapped afresh: the same destination, the full range.
-        EXPECT_EQ(Holder(M::Holder(1)), static_cast<int32_t>(M::kLevel)) << c.label;
-        EXPECT_FLOAT_EQ(Value(M::Min(1)), 0.0f) << c.label;
-        EXPECT_FLOAT_EQ(Value(M::Max(1)), 1.0f) << c.label;
+        EXPECT_EQ(Holder(M::kIds.Holder(1)), static_cast<int32_t>(M::kLevel)) << c.label;
+        EXPECT_FLOAT_EQ(Value(M::kIds.Min(1)), 0.0f) << c.label;
+        EXPECT_FLOAT_EQ(Value(M::kIds.Max(1)), 1.0f) << c.label;
     }
     // A slot without instrument, and a macro the slot lacks.
     EXPECT_FALSE(Repair(1, 0));
@@ -295,10 +296,10 @@ TEST_F(ParamMappingMgrAssignTest, ASelectorMapsItsSource)
         OnMessageThread([&] { found = manager->SelectParamForSource(source, destination, 0, depth); });
         return found;
     };
-    OnMessageThread([&] { manager->SetAssignModeParam(true); });
+    OnMessageThread([&] { manager->AssignMode().SetAssignModeParam(true); });
     EXPECT_TRUE(selectFor("Knob", "Cutoff", 0));
     EXPECT_EQ(Holder(S::kKnobHolder), static_cast<int32_t>(M::kCutoff));
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FLOAT_EQ(Value(S::kHardwareMappingChanged), 1.0f);
     EXPECT_TRUE(presets->IsCurrentPresetModified());
 
@@ -321,7 +322,7 @@ TEST_F(ParamMappingMgrAssignTest, DeletingAMappingMarksThePreset)
     MapTo(M::kMacro1, 0, M::kCutoff);
     presets->SetCurrentPresetModified(false);
     OnMessageThread([&] { manager->SetMappingAndNotify(M::kMacro1, -1, 0); });
-    EXPECT_EQ(Holder(M::Holder(0)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), -1);
     EXPECT_EQ(Destination("Macro1_Mapped", 0), -1);
     EXPECT_TRUE(presets->IsCurrentPresetModified());
 }
@@ -347,7 +348,7 @@ TEST_F(ParamMappingMgrAssignTest, APresetLoadReloadsTheSlotsItFills)
     EXPECT_FLOAT_EQ(Value(M::kControllerTab), 0.0f);
     // The reload rebuilt the macro from the instrument, which gives it no
     // destination: the preset's sound has no mapping of the last one.
-    EXPECT_EQ(Holder(M::Holder(0)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), -1);
 
     // Every range lies in 0..1: nothing to repair.
     OnMessageThread([&] { own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0); });
@@ -361,12 +362,12 @@ TEST_F(ParamMappingMgrAssignTest, APresetLoadRepairsTheRangesOfEveryMacro)
 {
     ParamMappingMgr& own = OwnManager();
     OnMessageThread([&] { own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0); });
-    Set(M::Min(0), -0.25f);
+    Set(M::kIds.Min(0), -0.25f);
     bool repaired = false;
     OnMessageThread([&] { repaired = presets->RemapSlotParameters(); });
     EXPECT_TRUE(repaired);
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
-    EXPECT_FLOAT_EQ(Value(M::Min(0)), 0.0f);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_FLOAT_EQ(Value(M::kIds.Min(0)), 0.0f);
     OnMessageThread([&] { repaired = presets->RemapSlotParameters(); });
     EXPECT_FALSE(repaired);
 }

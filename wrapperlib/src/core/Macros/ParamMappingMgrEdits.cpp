@@ -7,7 +7,7 @@
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/ISamplesManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -87,7 +87,7 @@ bool ParamMappingMgr::GetMappingAt(uint32_t sourceId, uint64_t n, int32_t& holde
             continue;
         holderId = entry.holderParamIds.at(p);
         if (p < entry.amountParamIds.size())
-            FillTargetMapping(entry, p, mapping);
+            MappingDetail::FillTargetMapping(entry, p, mapping);
         else
         {
             mapping.sourceId = entry.sourceIds[p];
@@ -133,7 +133,8 @@ void ParamMappingMgr::BuildMappedParamName(uint32_t paramId, std::string& name, 
         BRENVIK_LOG_AT("parameters", kLogError, "no mapping data for instrument ", instrument);
         instrument = 0;
     }
-    const ParamMappingInstrumentData& data = mInstrumentDefaultParams[static_cast<size_t>(instrument)];
+    const ParamMappingInstrumentData& data =
+        mConfig.GetInstrumentDefaultParams()[static_cast<size_t>(instrument)];
     const auto resolve = [&](const std::string& text) -> std::optional<uint32_t>
     {
         const std::optional<uint32_t> index =
@@ -300,7 +301,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
         return;
     const PublishScope publish(*this);
     mSlotStateChanged = true;
-    int32_t old = ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
+    int32_t old = MappingDetail::ReadHolderValue(
+        mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue());
     if (old != -1 && offset != kAnySlot)
         old += offset * static_cast<int32_t>(kParamIdsPerSlot);
 
@@ -360,7 +362,7 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
                         if (j < entry->sourceIds.size() &&
                             entry->sourceIds[j] == static_cast<int32_t>(sourceId) && j == position)
                             continue;
-                        int32_t held = ReadHolderValue(
+                        int32_t held = MappingDetail::ReadHolderValue(
                             mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[j]))
                                 .GetValue());
                         if (held != -1 && mSlotStates[s].slot != kAnySlot)

@@ -34,17 +34,17 @@ protected:
 
 TEST_F(ParamMappingMgrEditsTest, RemappingRecordsOneUndoStep)
 {
-    Set(M::Amount(0), 0.2f);
+    Set(M::kIds.Amount(0), 0.2f);
     MapTo(M::kMacro1, 0, M::kCutoff);
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff));
     EXPECT_EQ(Family("Macro1_Mapped").destinationIds[0], static_cast<int32_t>(M::kCutoff));
     EXPECT_TRUE(Listens(M::kCutoff));
     // A fresh mapping is the identity line at full depth, its total the
     // target's value.
     const std::pair<uint32_t, float> expected[] = {
-        {M::Amount(0), 1.0f},   {M::Base(0), 0.0f},        {M::Min(0), 0.0f},
-        {M::Max(0), 1.0f},      {M::Total(0), 0.25f},      {M::Position(0, 0), 0.0f},
-        {M::Level(0, 0), 0.0f}, {M::Position(0, 1), 1.0f}, {M::Level(0, 1), 1.0f},
+        {M::kIds.Amount(0), 1.0f},   {M::kIds.Base(0), 0.0f},        {M::kIds.Min(0), 0.0f},
+        {M::kIds.Max(0), 1.0f},      {M::kIds.Total(0), 0.25f},      {M::kIds.Position(0, 0), 0.0f},
+        {M::kIds.Level(0, 0), 0.0f}, {M::kIds.Position(0, 1), 1.0f}, {M::kIds.Level(0, 1), 1.0f},
     };
     for (const auto& [id, value] : expected)
         EXPECT_FLOAT_EQ(Value(id), value) << (id & ~kInternalParamFlag);
@@ -60,7 +60,7 @@ TEST_F(ParamMappingMgrEditsTest, RemappingRecordsOneUndoStep)
     EXPECT_EQ(Undo().GetNumberOfTransactions(), steps + 1);
 
     OnMessageThread([&] { Undo().Undo(); });
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff));
     EXPECT_EQ(Undo().GetNumberOfTransactions(), steps + 1);
 }
 
@@ -68,26 +68,26 @@ TEST_F(ParamMappingMgrEditsTest, ADestinationBelongsToOneMappingSlot)
 {
     MapTo(M::kMacro1, 1, M::kCutoff);
     MapTo(M::kMacro2, 0, M::kCutoff);
-    EXPECT_EQ(Holder(M::Holder(1)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(1)), -1);
     EXPECT_EQ(Family("Macro1_Mapped").destinationIds[1], -1);
-    EXPECT_EQ(Holder(M::Holder(2)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(Holder(M::kIds.Holder(2)), static_cast<int32_t>(M::kCutoff));
 
     // Unknown sources and indexes past the macro's mappings change nothing.
     MapTo(M::kCutoff, 0, M::kLevel);
     MapTo(M::kMacro2, 2, M::kLevel);
     MapTo(M::kMacro2, -1, M::kLevel);
-    EXPECT_EQ(Holder(M::Holder(3)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(3)), -1);
 }
 
 TEST_F(ParamMappingMgrEditsTest, MappingsThatLeadBackToTheirSourceAreRefused)
 {
     const ::Brenvik::testing::LogCapture log({"macro"}, kLogWarning);
     MapTo(M::kMacro1, 0, M::kMacro1);
-    EXPECT_EQ(Holder(M::Holder(0)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), -1);
     MapTo(M::kMacro1, 0, M::kMacro2);
     MapTo(M::kMacro2, 0, M::kMacro1);
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kMacro2));
-    EXPECT_EQ(Holder(M::Holder(2)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kMacro2));
+    EXPECT_EQ(Holder(M::kIds.Holder(2)), -1);
     EXPECT_EQ(log.Matching("it leads back to its source").size(), 2u);
 }
 
@@ -100,9 +100,9 @@ TEST_F(ParamMappingMgrEditsTest, BaseValueIsTheValueWithoutContributions)
     // The identity curve at full depth adds the macro's 0.5.
     ASSERT_EQ(manager->GetBaseValues().size(), 1u);
     EXPECT_FLOAT_EQ(manager->GetBaseValues()[0].second, 0.3f);
-    EXPECT_FLOAT_EQ(Value(M::Base(0)), 0.3f);
-    EXPECT_FLOAT_EQ(Value(M::Min(0)), 0.3f);
-    EXPECT_FLOAT_EQ(Value(M::Total(0)), 0.8f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Base(0)), 0.3f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Min(0)), 0.3f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Total(0)), 0.8f);
     EXPECT_TRUE(manager->mSlotStateChanged);
 }
 
@@ -117,11 +117,11 @@ TEST_F(ParamMappingMgrEditsTest, EnvelopePoints)
     // Off the line: the point becomes the middle one, the old end moves on.
     OnMessageThread([&] { written = manager->AddEnvelopePoint(envelope, 0.25f, 0.75f); });
     EXPECT_TRUE(written);
-    EXPECT_FLOAT_EQ(Value(M::Position(0, 1)), 0.25f);
-    EXPECT_FLOAT_EQ(Value(M::Level(0, 1)), 0.75f);
-    EXPECT_FLOAT_EQ(Value(M::Position(0, 2)), 1.0f);
-    EXPECT_FLOAT_EQ(Value(M::Level(0, 2)), 1.0f);
-    EXPECT_NEAR(Value(M::Steps(0)), 2.0f / 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Position(0, 1)), 0.25f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Level(0, 1)), 0.75f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Position(0, 2)), 1.0f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Level(0, 2)), 1.0f);
+    EXPECT_NEAR(Value(M::kIds.Steps(0)), 2.0f / 3.0f, 1e-6f);
     OnMessageThread([&] { written = manager->AddEnvelopePoint(envelope, 0.625f, 0.875f); });
     EXPECT_FALSE(written);
 

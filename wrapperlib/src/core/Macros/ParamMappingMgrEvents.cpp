@@ -10,7 +10,8 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -80,7 +81,7 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, P
             mParams.ClearMidiLearnSelection();
             SelectAssignTarget(-1, true);
         }
-        mAssignModeOn = on;
+        mAssign.SetAssignModeOn(on);
         if (mCurrentSlot >= kSlotCount)
             return;
         const auto& selectors = mSlotStates[mCurrentSlot].paramSelectors;
@@ -92,14 +93,15 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, P
             for (IParamSelectorView* selector : found->second)
             {
                 if (selector != nullptr)
-                    selector->SendParamDefined(mAssignModeOn ? 1 : static_cast<int>(selector->IsDefined()));
+                    selector->SendParamDefined(
+                        mAssign.IsAssignModeOn() ? 1 : static_cast<int>(selector->IsDefined()));
             }
         }
         return;
     }
     if (IsEditorSource(origin) && mParams.GetInternalParamId(kInternalMacroEdited, 0) == id)
     {
-        SetAssignTargetParam(-1);
+        mAssign.SetAssignTargetParam(-1);
         if (mMacroContentPanel != nullptr)
             mMacroContentPanel->RefreshDestinations();
     }
@@ -107,7 +109,7 @@ void ParamMappingMgr::HandleParamChanged(uint32_t id, const ParamValue& value, P
     {
         // The product's controller has no MIDI-learn hook of its own.
         if (value.GetFloat() > 0.0f)
-            SetAssignModeParam(false);
+            mAssign.SetAssignModeParam(false);
         if (mMacroContentPanel != nullptr)
             mMacroContentPanel->RefreshMacroRows();
         return;
@@ -145,7 +147,7 @@ void ParamMappingMgr::OnMapControllerTabChanged(const ParamValue& value, ParamSo
     if (origin == ParamSource::kMidiLearned)
     {
         // The keyboard's split-point gesture, not a slot change.
-        SetSplitPointModeParam(v > 0.5f);
+        mAssign.SetSplitPointModeParam(v > 0.5f);
         mSlotStates[0].slotButtonHeld = v > 0.5f;
         return;
     }
@@ -162,12 +164,12 @@ void ParamMappingMgr::OnMapControllerTabChanged(const ParamValue& value, ParamSo
     }
     if (mMacroContentPanel != nullptr)
         mMacroContentPanel->RefreshDestinations();
-    SetAssignModeParam(false);
+    mAssign.SetAssignModeParam(false);
 }
 
 void ParamMappingMgr::OnSlotButtonChanged(uint32_t button, uint32_t tabId, const ParamValue& value)
 {
-    if (mAssignModeOn)
+    if (mAssign.IsAssignModeOn())
     {
         BRENVIK_LOG("gui", kLogNotice, "Cannot process hw event to select slot : mapping in progress");
     }
@@ -180,7 +182,7 @@ void ParamMappingMgr::OnSlotButtonChanged(uint32_t button, uint32_t tabId, const
         if (v == 1.0f)
         {
             mSlotStates[button].slotButtonHeld = true;
-            SetSplitPointModeParam(true);
+            mAssign.SetSplitPointModeParam(true);
             if (mSlotStates[1].slotButtonHeld && mSlotStates[2].slotButtonHeld)
                 mSlotButtonsCombined = true;
         }
@@ -191,7 +193,7 @@ void ParamMappingMgr::OnSlotButtonChanged(uint32_t button, uint32_t tabId, const
                 return;
             mSlotStates[button].slotButtonHeld = false;
             held[button] = false;
-            SetSplitPointModeParam(false);
+            mAssign.SetSplitPointModeParam(false);
             mTransferredIds.clear();
             if (mSlotButtonsCombined)
                 mSlotButtonsCombined = IsSlotButtonHeld(held);
@@ -221,7 +223,7 @@ void ParamMappingMgr::OnHolderChanged(uint32_t id)
         const auto family = families.find(ref.familyName);
         if (family == families.end() || ref.index >= family->second.destinationIds.size())
             continue;
-        int32_t destination = ReadHolderValue(mParams.GetConstParamInterface(id).GetValue());
+        int32_t destination = MappingDetail::ReadHolderValue(mParams.GetConstParamInterface(id).GetValue());
         if (destination != -1 && ref.slotOffset != kAnySlot)
             destination += ref.slotOffset * static_cast<int32_t>(kParamIdsPerSlot);
         int32_t& stored = family->second.destinationIds[ref.index];
@@ -372,15 +374,15 @@ int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
     const ParamDescriptor* descriptor = info != nullptr ? &mParams.GetParamDescriptorById(id) : nullptr;
     if (descriptor == nullptr || !descriptor->HasMappingRole(MappingRole::kMappable) || info->nbMapping != 1)
     {
-        mAssignTargetParamId = -1;
+        mAssign.SetAssignTargetParamId(-1);
     }
     else if (descriptor->HasMappingRole(MappingRole::kMapAssignable))
     {
-        mAssignTargetParamId = paramId;
+        mAssign.SetAssignTargetParamId(paramId);
     }
     else if (int32_t target = -1; GetMappedParamIdAt(id, target, 0))
     {
-        mAssignTargetParamId = target;
+        mAssign.SetAssignTargetParamId(target);
     }
     else
     {
@@ -394,7 +396,7 @@ int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
                 other.mMappedSlot != static_cast<int32_t>(mCurrentSlot) ||
                 GetMappedParamIdAt(candidate, taken, 0))
                 continue;
-            mAssignTargetParamId = static_cast<int32_t>(candidate);
+            mAssign.SetAssignTargetParamId(static_cast<int32_t>(candidate));
             SetMappedParameterModel(id, candidate, 0);
             break;
         }
@@ -404,12 +406,12 @@ int32_t ParamMappingMgr::SelectAssignTarget(int32_t paramId, bool publish)
     {
         int32_t published = -1;
         int32_t target = -1;
-        if (mAssignTargetParamId != -1 && (info == nullptr || info->nbMapping < 2) &&
-            GetMappedParamIdAt(static_cast<uint32_t>(mAssignTargetParamId), target, 0))
+        if (mAssign.GetAssignTargetParamId() != -1 && (info == nullptr || info->nbMapping < 2) &&
+            GetMappedParamIdAt(static_cast<uint32_t>(mAssign.GetAssignTargetParamId()), target, 0))
             published = target;
-        SetAssignTargetParam(published);
+        mAssign.SetAssignTargetParam(published);
     }
-    return mAssignTargetParamId;
+    return mAssign.GetAssignTargetParamId();
 }
 
 } // namespace Brenvik::WrapperLib

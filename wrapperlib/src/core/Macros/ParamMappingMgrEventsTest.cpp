@@ -139,18 +139,18 @@ TEST_F(ParamMappingMgrEventsTest, TheTabSelectsTheSlotOfItsThird)
 
     // A change of slot leaves assign mode and tells the browser.
     RecordingBrowser& browser = InstallBrowser();
-    OnMessageThread([&] { manager->SetAssignModeParam(true); });
+    OnMessageThread([&] { manager->AssignMode().SetAssignModeParam(true); });
     Set(Tab(), 0.5f);
     EXPECT_EQ(manager->GetCurrentSlot(), 1u);
     EXPECT_EQ(manager->GetWorkingSlot(), 1u);
     EXPECT_EQ(browser.GetSelectedSlot(), 1);
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FLOAT_EQ(Value(S::kAssignModeOn), 0.0f);
 
     // The slot shown already: nothing at all.
-    OnMessageThread([&] { manager->SetAssignModeParam(true); });
+    OnMessageThread([&] { manager->AssignMode().SetAssignModeParam(true); });
     Set(Tab(), 0.6f);
-    EXPECT_TRUE(manager->IsAssignModeOn());
+    EXPECT_TRUE(manager->AssignMode().IsAssignModeOn());
     EXPECT_EQ(browser.GetSelectedSlot(), 1);
 }
 
@@ -160,7 +160,7 @@ TEST_F(ParamMappingMgrEventsTest, ASlotChangeWithoutPresetBrowserIsLogged)
     ASSERT_EQ(presets->GetBrowserController(), nullptr);
     Set(Tab(), 1.0f);
     EXPECT_EQ(manager->GetCurrentSlot(), 2u);
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_EQ(log.Matching("The preset Browser Controller hasn't been created yet").size(), 1u);
 }
 
@@ -229,7 +229,7 @@ TEST_F(ParamMappingMgrEventsTest, HardwareSlotButtons)
 TEST_F(ParamMappingMgrEventsTest, ButtonsAreRefusedInAssignMode)
 {
     const ::Brenvik::testing::LogCapture log({"gui"}, kLogNotice);
-    OnMessageThread([&] { manager->SetAssignModeParam(true); });
+    OnMessageThread([&] { manager->AssignMode().SetAssignModeParam(true); });
     Set(S::kTabSelect1 + 1, 1.0f);
     EXPECT_FALSE(manager->IsPartTransferOn(1));
     EXPECT_FLOAT_EQ(Value(S::kSplitPointMode), 0.0f);
@@ -270,7 +270,7 @@ TEST_F(ParamMappingMgrEventsTest, AssignModeResetsMidiLearnAndShowsTheSelectors)
     defined.clear();
 
     Set(S::kAssignModeOn, 1.0f);
-    EXPECT_TRUE(manager->IsAssignModeOn());
+    EXPECT_TRUE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FLOAT_EQ(Value(S::kMidiAssign), 0.0f);
     EXPECT_FLOAT_EQ(Value(S::kMidiLearnTarget), -1.0f);
     EXPECT_FLOAT_EQ(Value(S::kAssignTarget), -1.0f);
@@ -279,13 +279,13 @@ TEST_F(ParamMappingMgrEventsTest, AssignModeResetsMidiLearnAndShowsTheSelectors)
 
     defined.clear();
     Set(S::kAssignModeOn, 0.0f);
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_EQ(defined, (std::vector<int>{0, 0}));
 
     // MIDI learn switches assign mode off.
     Set(S::kAssignModeOn, 1.0f);
     Set(S::kMidiAssign, 1.0f);
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FLOAT_EQ(Value(S::kAssignModeOn), 0.0f);
 
     // A data value switches nothing on.
@@ -296,7 +296,7 @@ TEST_F(ParamMappingMgrEventsTest, AssignModeResetsMidiLearnAndShowsTheSelectors)
                 manager->OnParamChanged(S::kAssignModeOn, ParamValue(std::string("abcd")),
                                         ParamSource::kController);
             });
-        EXPECT_FALSE(manager->IsAssignModeOn());
+        EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
         EXPECT_FALSE(log.Matching("GetFloat called on a ParamValue containing data.").empty());
     }
     OnMessageThread([&] { manager->GetSlotState(0).paramSelectors.clear(); });
@@ -330,14 +330,14 @@ TEST_F(ParamMappingMgrEventsTest, AHolderWriteMovesTheFamilysDestination)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kController, M::Holder(1),
+            controller.SetParamValueFromSource(ParamSource::kController, M::kIds.Holder(1),
                                                ParamValue(fixture::HolderBytes(M::kLevel)));
         });
     EXPECT_EQ(manager->GetSlotState(0).families.at("Macro1_Mapped").destinationIds[1],
               static_cast<int32_t>(M::kLevel));
     EXPECT_TRUE(manager->mMappingChanged.load());
     // The mapping's own loads write with source 8: left to them.
-    SetHolder(M::Holder(1), static_cast<int32_t>(M::kDrive));
+    SetHolder(M::kIds.Holder(1), static_cast<int32_t>(M::kDrive));
     EXPECT_EQ(manager->GetSlotState(0).families.at("Macro1_Mapped").destinationIds[1],
               static_cast<int32_t>(M::kLevel));
 }

@@ -78,7 +78,7 @@ void ParamMappingMgr::FitMappingToTarget(int32_t macroIndex, uint64_t position)
 
     const auto destinationOf = [&](size_t i)
     {
-        const int32_t held = ReadHolderValue(
+        const int32_t held = MappingDetail::ReadHolderValue(
             mParams.GetConstParamInterface(static_cast<uint32_t>(entry.holderParamIds.at(i))).GetValue());
         return held == -1 ? -1 : held + static_cast<int32_t>(mWorkingSlot * kParamIdsPerSlot);
     };

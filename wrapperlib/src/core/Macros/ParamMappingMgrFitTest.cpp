@@ -19,18 +19,18 @@ protected:
     // Mapping m's curve: the points given, segments active segments.
     void Curve(uint32_t m, int32_t segments, const std::vector<float>& x, const std::vector<float>& y)
     {
-        Set(M::Steps(m), (static_cast<float>(segments) + 0.5f) / 3.0f);
+        Set(M::kIds.Steps(m), (static_cast<float>(segments) + 0.5f) / 3.0f);
         for (uint32_t k = 0; k < x.size(); ++k)
         {
-            Set(M::Position(m, k), x[k]);
-            Set(M::Level(m, k), y[k]);
+            Set(M::kIds.Position(m, k), x[k]);
+            Set(M::kIds.Level(m, k), y[k]);
         }
     }
     void Range(uint32_t m, float total, float min, float max)
     {
-        Set(M::Total(m), total);
-        Set(M::Min(m), min);
-        Set(M::Max(m), max);
+        Set(M::kIds.Total(m), total);
+        Set(M::kIds.Min(m), min);
+        Set(M::kIds.Max(m), max);
     }
     void Fit(int32_t macroIndex, uint64_t position)
     {
@@ -65,7 +65,7 @@ TEST_F(ParamMappingMgrFitTest, SingleTargetPutsTheMacroWhereTheCurveGivesTheTarg
         Curve(0, c.segments, c.x, c.y);
         Range(0, c.total, c.min, c.max);
         Fit(0, 0);
-        EXPECT_FLOAT_EQ(Value(M::Amount(0)), c.amount) << c.label;
+        EXPECT_FLOAT_EQ(Value(M::kIds.Amount(0)), c.amount) << c.label;
         EXPECT_FLOAT_EQ(Value(M::kMacro1), c.macro) << c.label;
     }
 }
@@ -117,31 +117,31 @@ TEST_F(ParamMappingMgrFitTest, SharedMacroAtItsEndBendsTheCurve)
     Set(M::kMacro1, 1.0f);
     Fit(0, 0);
     EXPECT_FLOAT_EQ(Value(M::kMacro1), 1.0f);
-    EXPECT_NEAR(Value(M::Steps(0)), 1.0f / 3.0f, 1e-6f);
-    EXPECT_FLOAT_EQ(Value(M::Position(0, 1)), 1.0f);
-    EXPECT_FLOAT_EQ(Value(M::Level(0, 1)), 0.3f);
+    EXPECT_NEAR(Value(M::kIds.Steps(0)), 1.0f / 3.0f, 1e-6f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Position(0, 1)), 1.0f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Level(0, 1)), 0.3f);
 }
 
 TEST_F(ParamMappingMgrFitTest, OnOffTargetsKeepTheirState)
 {
-    SetHolder(M::Holder(0), static_cast<int32_t>(M::kSwitch));
-    SetHolder(M::Holder(1), static_cast<int32_t>(M::kSwitch));
+    SetHolder(M::kIds.Holder(0), static_cast<int32_t>(M::kSwitch));
+    SetHolder(M::kIds.Holder(1), static_cast<int32_t>(M::kSwitch));
     Set(M::kSwitch, 1.0f);
-    Set(M::Amount(1), 0.2f);
+    Set(M::kIds.Amount(1), 0.2f);
     Curve(0, 2, {0.0f, 0.2f, 0.6f}, {0.0f, 1.0f, 0.0f});
     Curve(1, 2, {0.0f, 0.4f, 0.9f}, {0.0f, 1.0f, 0.0f});
     Fit(0, 1);
     EXPECT_FLOAT_EQ(Value(M::kMacro1), 0.4f);
-    EXPECT_FLOAT_EQ(Value(M::Amount(1)), 1.0f);
-    EXPECT_FLOAT_EQ(Value(M::Max(1)), 1.0f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Amount(1)), 1.0f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Max(1)), 1.0f);
 
     // No common position: the macro goes to its end, where each curve's last
     // active level now gives its target's state.
     Curve(1, 2, {0.0f, 0.7f, 0.9f}, {0.0f, 1.0f, 0.0f});
     Fit(0, 1);
     EXPECT_FLOAT_EQ(Value(M::kMacro1), 1.0f);
-    EXPECT_FLOAT_EQ(Value(M::Level(0, 2)), 1.0f);
-    EXPECT_FLOAT_EQ(Value(M::Level(1, 2)), 1.0f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Level(0, 2)), 1.0f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Level(1, 2)), 1.0f);
 }
 
 } // namespace

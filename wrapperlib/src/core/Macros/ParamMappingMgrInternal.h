@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamValue.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -129,5 +130,30 @@ inline uint64_t ItemCount(const ParamDescriptor& descriptor)
 {
     return descriptor.mItemList != nullptr ? descriptor.mItemList->mNames.size() : 0;
 }
+
+// A holder's destination as stored: a signed 32-bit id, -1 for none.
+inline int32_t ReadHolderValue(const ParamValue& value)
+{
+    if (value.IsFloat())
+    {
+        const float number = value.GetFloat();
+        // A cast of a value beyond int is undefined.
+        if (!(number >= -2147483648.0f && number < 2147483648.0f))
+            return -1;
+        return static_cast<int32_t>(number);
+    }
+    // Preset bytes: shorter data holds no id.
+    int32_t id = -1;
+    if (value.GetDataSize() >= sizeof(id) && value.GetData() != nullptr)
+        std::memcpy(&id, value.GetData(), sizeof(id));
+    return id;
+}
+
+// The mapping of an entry's position, as the lookups give it.
+void FillTargetMapping(const ParamMappingMgr::MappingEntry& entry, size_t position,
+                       ParamMappingMgr::TargetMapping& mapping);
+// The source of a slot state with that name, or -1.
+int32_t FindSourceByName(const ParamMappingMgr::SlotMappingState& state, const std::string& name,
+                         uint32_t slot);
 
 } // namespace Brenvik::WrapperLib::MappingDetail

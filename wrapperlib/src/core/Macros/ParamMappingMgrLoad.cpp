@@ -16,7 +16,7 @@
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -221,9 +221,9 @@ void ParamMappingMgr::LoadCurrentSlot(ParamSource source, bool reloadMappings, b
     for (auto& [name, entry] : state.families)
     {
         const auto definition =
-            std::find_if(mMappedParamDefs.begin(), mMappedParamDefs.end(),
+            std::find_if(mConfig.GetMappedParamDefs().begin(), mConfig.GetMappedParamDefs().end(),
                          [&name = name](const MappedParamDef& candidate) { return candidate.name == name; });
-        if (definition == mMappedParamDefs.end())
+        if (definition == mConfig.GetMappedParamDefs().end())
         {
             BRENVIK_LOG_AT("parameters", kLogNotice, "Can't find mapping family ", name);
             continue;
@@ -325,7 +325,7 @@ void ParamMappingMgr::LoadHolder(MappingEntry& entry, const std::string& family,
         mParams.SetParamValueFromSource(ParamSource::kController, holder, MappingDetail::HolderValue(-1));
     };
 
-    int32_t dest = ReadHolderValue(mParams.GetConstParamInterface(holder).GetValue());
+    int32_t dest = MappingDetail::ReadHolderValue(mParams.GetConstParamInterface(holder).GetValue());
     if (dest != -1 && destSlot != kAnySlot)
         dest = static_cast<int32_t>(static_cast<uint32_t>(dest) +
                                     static_cast<uint32_t>(destSlot) * kParamIdsPerSlot);
@@ -470,7 +470,7 @@ void ParamMappingMgr::CaptureMacroBaseValues()
                 continue;
             for (size_t j = 0; j < entry->holderParamIds.size(); ++j)
             {
-                int32_t d = ReadHolderValue(
+                int32_t d = MappingDetail::ReadHolderValue(
                     mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[j]))
                         .GetValue());
                 if (d == -1)
@@ -527,7 +527,8 @@ void ParamMappingMgr::ApplyPendingMapping(ParamSource source, const PendingMappi
     MappingPositionRef ref;
     const bool found = GetMappingAt(sourceId, static_cast<uint64_t>(p.runIndex), holder, mapping, ref);
     if (found && mapping.amountParamId != -1 &&
-        ReadHolderValue(mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) == -1)
+        MappingDetail::ReadHolderValue(
+            mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) == -1)
         ResetMappingParams(mapping);
     if (p.destinationId != -1 && handled.insert(static_cast<uint32_t>(p.destinationId)).second)
     {
@@ -603,7 +604,7 @@ void ParamMappingMgr::RefreshSelectorIndicators()
         const ParamDescriptor& second =
             mParams.GetParamDescriptorById(static_cast<uint32_t>(target.secondTargetId));
         const std::vector<std::string>& bipolar =
-            mInstrumentDefaultParams[static_cast<size_t>(state.instrumentId)].bipolarParams;
+            mConfig.GetInstrumentDefaultParams()[static_cast<size_t>(state.instrumentId)].bipolarParams;
         const bool isBipolar = std::find(bipolar.begin(), bipolar.end(), second.mName) != bipolar.end();
         const bool twoSteps = second.mIsDiscrete && MappingDetail::ItemCount(second) == 2;
         for (IParamSelectorView* selector : selectors->second)

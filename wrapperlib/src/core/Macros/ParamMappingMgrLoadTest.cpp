@@ -104,7 +104,7 @@ protected:
         OnMessageThread(
             [&]
             {
-                mapping.mMidiControllerNames = {"ModelA"};
+                mapping.Config().midiControllerNames = {"ModelA"};
                 ASSERT_TRUE(mapping.InitMapping(presets, Load::kInstrument));
                 ASSERT_TRUE(mapping.InitializeSlot(0, Load::kInstrument));
                 mapping.SwapStagingState(0);
@@ -350,17 +350,17 @@ TEST_F(ParamMappingMgrLoadMacroTest, ASlotUpdateWidensDefaultAmountsToTheRange)
     MapTo(M::kMacro1, 0, M::kCutoff);
     for (const Case& c : cases)
     {
-        Set(M::Amount(0), c.amount);
-        Set(M::Min(0), 0.2f);
-        Set(M::Max(0), 0.8f);
+        Set(M::kIds.Amount(0), c.amount);
+        Set(M::kIds.Min(0), 0.2f);
+        Set(M::kIds.Max(0), 0.8f);
         OnMessageThread(
             [&] { manager->LoadCurrentSlot(ParamSource::kInstrumentChange, false, false, false, 0); });
-        EXPECT_FLOAT_EQ(Value(M::Amount(0)), c.widened) << c.amount;
+        EXPECT_FLOAT_EQ(Value(M::kIds.Amount(0)), c.widened) << c.amount;
     }
     // Other loads leave the amount alone.
-    Set(M::Amount(0), 0.5f);
+    Set(M::kIds.Amount(0), 0.5f);
     OnMessageThread([&] { manager->LoadCurrentSlot(ParamSource::kController, false, false, false, 0); });
-    EXPECT_FLOAT_EQ(Value(M::Amount(0)), 0.5f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Amount(0)), 0.5f);
 }
 
 TEST_F(ParamMappingMgrLoadMacroTest, TheAudioSideGetsOneSnapshotPerLoad)

@@ -10,7 +10,7 @@
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -107,7 +107,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
     const uint32_t ws = mWorkingSlot;
     SlotMappingState& state = mSlotStates[ws];
     const auto holder = static_cast<uint32_t>(entry.holderParamIds.at(i));
-    const std::vector<MacroDef>& macros = mInstrumentMacroDefs.at(static_cast<size_t>(macroInstrument));
+    const std::vector<MacroDef>& macros =
+        mConfig.GetInstrumentMacroDefs().at(static_cast<size_t>(macroInstrument));
 
     const int32_t k = definition.index;
     std::string macroName;
@@ -144,7 +145,7 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
                 {
                     if (n == static_cast<uint64_t>(k) && j == i)
                         continue;
-                    int32_t held = ReadHolderValue(
+                    int32_t held = MappingDetail::ReadHolderValue(
                         mParams.GetConstParamInterface(static_cast<uint32_t>(other->holderParamIds[j]))
                             .GetValue());
                     if (held == -1)

@@ -83,13 +83,13 @@ TEST_F(ParamMappingMgrMacroLoadTest, TheRangeAlwaysHoldsTheDestinationsValue)
                   c.max + "\"/></macro>");
         Set(M::kCutoff, c.current);
         LoadMacros();
-        EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff)) << label;
+        EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff)) << label;
         EXPECT_EQ(Family("Macro1_Mapped").destinationIds.at(0), static_cast<int32_t>(M::kCutoff)) << label;
-        EXPECT_NEAR(Value(M::Min(0)), c.lo, 1e-5f) << label;
-        EXPECT_NEAR(Value(M::Max(0)), c.hi, 1e-5f) << label;
+        EXPECT_NEAR(Value(M::kIds.Min(0)), c.lo, 1e-5f) << label;
+        EXPECT_NEAR(Value(M::kIds.Max(0)), c.hi, 1e-5f) << label;
         // The macro is fitted so that the destination keeps its value.
         EXPECT_NEAR(Value(M::kCutoff), c.current, 1e-5f) << label;
-        EXPECT_NEAR(Value(M::Total(0)), c.current, 1e-5f) << label;
+        EXPECT_NEAR(Value(M::kIds.Total(0)), c.current, 1e-5f) << label;
     }
 }
 
@@ -144,10 +144,10 @@ TEST_F(ParamMappingMgrMacroLoadTest, StepTextsAndTheMiddlePointDrawTheCurve)
         LoadMacros();
         for (uint32_t k = 0; k < c.x.size(); ++k)
         {
-            EXPECT_NEAR(Value(M::Position(0, k)), c.x[k], 1e-6f) << c.label << " point " << k;
-            EXPECT_NEAR(Value(M::Level(0, k)), c.y[k], 1e-6f) << c.label << " point " << k;
+            EXPECT_NEAR(Value(M::kIds.Position(0, k)), c.x[k], 1e-6f) << c.label << " point " << k;
+            EXPECT_NEAR(Value(M::kIds.Level(0, k)), c.y[k], 1e-6f) << c.label << " point " << k;
         }
-        EXPECT_NEAR(Value(M::Steps(0)), c.steps, 1e-6f) << c.label;
+        EXPECT_NEAR(Value(M::kIds.Steps(0)), c.steps, 1e-6f) << c.label;
         if (c.logged != nullptr)
         {
             EXPECT_FALSE(capture.Matching(c.logged).empty()) << c.label;
@@ -164,13 +164,13 @@ TEST_F(ParamMappingMgrMacroLoadTest, HoldersWithoutADefinedDestinationAreCleared
     Set(M::kMacro2, 0.7f);
     LoadMacros();
     // Macro 1 has one destination for two holders.
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
-    EXPECT_EQ(Holder(M::Holder(1)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(Holder(M::kIds.Holder(1)), -1);
     EXPECT_EQ(Family("Macro1_Mapped").destinationIds,
               (std::vector<int32_t>{static_cast<int32_t>(M::kCutoff), -1}));
     // Macro 2 has none: its first holder also puts the macro at rest.
-    EXPECT_EQ(Holder(M::Holder(2)), -1);
-    EXPECT_EQ(Holder(M::Holder(3)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(2)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(3)), -1);
     EXPECT_FLOAT_EQ(Value(M::kMacro2), 0.0f);
     EXPECT_TRUE(manager->mMappingChanged.load());
 }
@@ -182,7 +182,7 @@ TEST_F(ParamMappingMgrMacroLoadTest, AnUnknownDestinationKeepsTheStoredOne)
     const ::Brenvik::testing::LogCapture capture({"parameters"}, kLogError);
     LoadMacros();
     EXPECT_EQ(capture.Matching("ParamMappingMgr: Can't find parameter 'Nowhere' in slot 0").size(), 1u);
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kLevel));
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kLevel));
     EXPECT_TRUE(manager->GetSlotState(0).listenedParamIds.count(static_cast<int32_t>(M::kLevel)));
 }
 
@@ -190,24 +190,24 @@ TEST_F(ParamMappingMgrMacroLoadTest, AnotherMacroGivesUpTheDestination)
 {
     Configure(R"(<macro name="Bright"><dest name="Cutoff"/></macro>
                  <macro name="Other"><dest name="Drive"/></macro>)");
-    SetHolder(M::Holder(0), static_cast<int32_t>(M::kCutoff));
+    SetHolder(M::kIds.Holder(0), static_cast<int32_t>(M::kCutoff));
     {
         // The holder being loaded is not compared with itself.
         const ::Brenvik::testing::LogCapture capture({"macro"}, kLogError);
         LoadMacros(0);
         EXPECT_TRUE(capture.Matching("Safety handling").empty());
-        EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
+        EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff));
     }
     // Preset data can leave two macros on one destination.
-    SetHolder(M::Holder(3), static_cast<int32_t>(M::kCutoff));
-    SetHolder(M::Holder(2), static_cast<int32_t>(M::kLevel));
+    SetHolder(M::kIds.Holder(3), static_cast<int32_t>(M::kCutoff));
+    SetHolder(M::kIds.Holder(2), static_cast<int32_t>(M::kLevel));
     const ::Brenvik::testing::LogCapture capture({"macro"}, kLogError);
     LoadMacros(0);
     EXPECT_EQ(capture.Matching("Safety handling of parameters shared between multiple macros").size(), 1u);
-    EXPECT_EQ(Holder(M::Holder(0)), static_cast<int32_t>(M::kCutoff));
-    EXPECT_EQ(Holder(M::Holder(3)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(Holder(M::kIds.Holder(3)), -1);
     // Macro 2 was not rebuilt: its other destination stays.
-    EXPECT_EQ(Holder(M::Holder(2)), static_cast<int32_t>(M::kLevel));
+    EXPECT_EQ(Holder(M::kIds.Holder(2)), static_cast<int32_t>(M::kLevel));
     EXPECT_EQ(Family("Macro2_Mapped").destinationIds.at(1), -1);
 }
 
@@ -219,8 +219,8 @@ TEST_F(ParamMappingMgrMacroLoadTest, OneMacroLoadsInItsSlotAndPutsTheWorkingSlot
     LoadMacros(1);
     EXPECT_EQ(manager->GetWorkingSlot(), 2u);
     // Only macro 2 was rebuilt.
-    EXPECT_EQ(Holder(M::Holder(0)), -1);
-    EXPECT_EQ(Holder(M::Holder(2)), static_cast<int32_t>(M::kDrive));
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(2)), static_cast<int32_t>(M::kDrive));
 }
 
 TEST_F(ParamMappingMgrMacroLoadTest, AnInstrumentPastTheTableHasNoMacros)
@@ -231,7 +231,7 @@ TEST_F(ParamMappingMgrMacroLoadTest, AnInstrumentPastTheTableHasNoMacros)
     const ::Brenvik::testing::LogCapture capture({"preset"}, kLogError);
     LoadMacros();
     EXPECT_EQ(capture.Matching("instrument 105 of slot 0 is not in the instrument table").size(), 1u);
-    EXPECT_EQ(Holder(M::Holder(0)), -1);
+    EXPECT_EQ(Holder(M::kIds.Holder(0)), -1);
 }
 
 } // namespace

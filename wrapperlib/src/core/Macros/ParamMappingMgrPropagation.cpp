@@ -7,7 +7,7 @@
 #include "wrapperlib/src/core/Macros/MappingSnapshot.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -352,9 +352,10 @@ void ParamMappingMgr::OnMappingParamChanged(ParamSource source, uint32_t id, con
     int32_t owner = -1;
     for (uint32_t s = 0; s < kSlotCount && owner == -1; ++s)
     {
-        owner = FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, slot);
+        owner = MappingDetail::FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, slot);
         if (owner == -1)
-            owner = FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, mWorkingSlot);
+            owner =
+                MappingDetail::FindSourceByName(mSlotStates[s], descriptor.mMappableParamName, mWorkingSlot);
     }
     int32_t mapped = -1;
     if (owner == -1 || descriptor.mMappingIndex < 0 ||
@@ -436,7 +437,8 @@ void ParamMappingMgr::ApplyInstrumentLinks(ParamSource source, uint32_t id)
         std::vector<uint32_t>& sources;
         ~Applied() { sources.pop_back(); }
     } applied{mLinkSources};
-    for (const MappingLink& link : mInstrumentDefaultParams[static_cast<size_t>(instrument)].links)
+    for (const MappingLink& link :
+         mConfig.GetInstrumentDefaultParams()[static_cast<size_t>(instrument)].links)
     {
         if (resolve(link.name) != id)
             continue;

@@ -90,13 +90,13 @@ TEST_F(ParamMappingMgrPropagationTest, AmountsAndCurvesMoveTheTarget)
     for (const Case& c : cases)
     {
         // The curve rises from 0.2 to 0.6 over the macro's range.
-        Set(M::Level(0, 0), 0.2f);
-        Set(M::Level(0, 1), 0.6f);
-        Set(M::Amount(0), c.amount);
-        Set(M::Steps(0), c.steps);
+        Set(M::kIds.Level(0, 0), 0.2f);
+        Set(M::kIds.Level(0, 1), 0.6f);
+        Set(M::kIds.Amount(0), c.amount);
+        Set(M::kIds.Steps(0), c.steps);
         Move(M::kMacro1, c.macro);
         EXPECT_NEAR(Value(M::kCutoff), c.expected, 1e-6f) << c.label;
-        EXPECT_NEAR(Value(M::Total(0)), c.expected, 1e-6f) << c.label;
+        EXPECT_NEAR(Value(M::kIds.Total(0)), c.expected, 1e-6f) << c.label;
     }
     // The target keeps its base value throughout.
     EXPECT_FLOAT_EQ(manager->GetBaseValues()[0].second, 0.5f);
@@ -106,10 +106,10 @@ TEST_F(ParamMappingMgrPropagationTest, ATwoStateTargetTakesTheSegmentStart)
 {
     MapTo(M::kMacro1, 1, M::kSwitch);
     SetBase(M::kSwitch, 0.0f);
-    Set(M::Level(1, 0), 0.25f);
-    Set(M::Level(1, 1), 1.0f);
+    Set(M::kIds.Level(1, 0), 0.25f);
+    Set(M::kIds.Level(1, 1), 1.0f);
     Move(M::kMacro1, 0.9f);
-    EXPECT_FLOAT_EQ(Value(M::Total(1)), 0.25f);
+    EXPECT_FLOAT_EQ(Value(M::kIds.Total(1)), 0.25f);
 }
 
 TEST_F(ParamMappingMgrPropagationTest, MessageThreadAndAudioSideGiveEqualTotals)
@@ -119,18 +119,18 @@ TEST_F(ParamMappingMgrPropagationTest, MessageThreadAndAudioSideGiveEqualTotals)
     MapTo(M::kMacro1, 1, M::kLevel);
     SetBase(M::kCutoff, 0.4f);
     SetBase(M::kLevel, 0.1f);
-    Set(M::Level(0, 1), 0.7f);
-    Set(M::Amount(0), 0.25f);
-    Set(M::Level(1, 0), 0.3f);
-    Set(M::Amount(1), 0.8f);
+    Set(M::kIds.Level(0, 1), 0.7f);
+    Set(M::kIds.Amount(0), 0.25f);
+    Set(M::kIds.Level(1, 0), 0.3f);
+    Set(M::kIds.Amount(1), 0.8f);
     // Two segments each: one curve turns back on itself, the other rises in
     // two steps.
-    Set(M::Steps(0), 1.0f);
-    Set(M::Level(0, 2), 0.5f);
-    Set(M::Steps(1), 1.0f);
-    Set(M::Position(1, 1), 0.4f);
-    Set(M::Position(1, 2), 1.0f);
-    Set(M::Level(1, 2), 0.9f);
+    Set(M::kIds.Steps(0), 1.0f);
+    Set(M::kIds.Level(0, 2), 0.5f);
+    Set(M::kIds.Steps(1), 1.0f);
+    Set(M::kIds.Position(1, 1), 0.4f);
+    Set(M::kIds.Position(1, 2), 1.0f);
+    Set(M::kIds.Level(1, 2), 0.9f);
     OnMessageThread([&] { manager->PublishSnapshot(); });
 
     for (const float macro : {0.0f, 0.35f, 0.4f, 0.8f, 1.0f})
@@ -233,7 +233,7 @@ protected:
 
 TEST_F(ParamMappingMgrLinksTest, LinkedParametersFollowTheirSource)
 {
-    ASSERT_EQ(manager->GetInstrumentDefaultParams()[S::kInstrument].links.size(), 7u);
+    ASSERT_EQ(manager->Config().GetInstrumentDefaultParams()[S::kInstrument].links.size(), 7u);
     struct Case
     {
         const char* label;

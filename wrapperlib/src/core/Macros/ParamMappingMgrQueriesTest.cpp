@@ -59,7 +59,7 @@ TEST_F(ParamMappingMgrQueriesTest, KindOfTheFirstTarget)
     };
     for (const Case& c : cases)
     {
-        Forward(M::kDrive, M::Holder(3), c.target, "Drive_Mapped");
+        Forward(M::kDrive, M::kIds.Holder(3), c.target, "Drive_Mapped");
         manager->SetCurrentSlot(c.currentSlot);
         EXPECT_EQ(manager->MappedTargetIsMacro(M::kDrive), c.isMacro) << c.label;
         EXPECT_EQ(manager->MappedTargetIsPlainParam(M::kDrive), c.isPlain) << c.label;
@@ -77,7 +77,7 @@ TEST_F(ParamMappingMgrQueriesTest, MacroNumbers)
     EXPECT_EQ(number, 2u);
 
     // A parameter that forwards to a macro carries its number.
-    Forward(M::kDrive, M::Holder(3), static_cast<int32_t>(M::kMacro2), "Drive_Mapped");
+    Forward(M::kDrive, M::kIds.Holder(3), static_cast<int32_t>(M::kMacro2), "Drive_Mapped");
     number = 0;
     EXPECT_TRUE(manager->GetMacroNumber(M::kDrive, number));
     EXPECT_EQ(number, 2u);
@@ -86,14 +86,14 @@ TEST_F(ParamMappingMgrQueriesTest, MacroNumbers)
     EXPECT_FALSE(manager->GetMacroNumber(3000000u, number));
 
     // Forwarding in a circle ends without a number instead of overflowing.
-    Forward(M::kDrive, M::Holder(3), static_cast<int32_t>(M::kLevel), "Drive_Mapped");
-    Forward(M::kLevel, M::Holder(2), static_cast<int32_t>(M::kDrive), "Level_Mapped");
+    Forward(M::kDrive, M::kIds.Holder(3), static_cast<int32_t>(M::kLevel), "Drive_Mapped");
+    Forward(M::kLevel, M::kIds.Holder(2), static_cast<int32_t>(M::kDrive), "Level_Mapped");
     EXPECT_FALSE(manager->GetMacroNumber(M::kDrive, number));
 }
 
 TEST_F(ParamMappingMgrQueriesTest, SourcesOfAllSlots)
 {
-    Forward(M::kDrive, M::Holder(3), static_cast<int32_t>(M::kCutoff), "Drive_Mapped");
+    Forward(M::kDrive, M::kIds.Holder(3), static_cast<int32_t>(M::kCutoff), "Drive_Mapped");
     std::set<uint32_t> sources{12345u};
     manager->CollectMappedSourceIds(sources);
     EXPECT_EQ(sources.count(12345u), 0u);
@@ -104,7 +104,7 @@ TEST_F(ParamMappingMgrQueriesTest, SourcesOfAllSlots)
 
 TEST_F(ParamMappingMgrQueriesTest, DumpListsTheChain)
 {
-    Forward(M::kDrive, M::Holder(3), static_cast<int32_t>(M::kMacro1), "Drive_Mapped");
+    Forward(M::kDrive, M::kIds.Holder(3), static_cast<int32_t>(M::kMacro1), "Drive_Mapped");
     ::testing::internal::CaptureStdout();
     manager->DumpParamMapping(M::kDrive);
     manager->DumpParamMapping(M::kCutoff);

@@ -3,6 +3,7 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -175,7 +176,7 @@ void ParamMappingMgr::UpdateMacroAssignedState(IParamSelectorView& selector, con
     const uint32_t index = *first & ~kInternalParamFlag;
     bool assigned = false;
     for (uint64_t k = 0; k < macro.mMappingCount && index + k < tableSize && !assigned; ++k)
-        assigned = ReadHolderValue(
+        assigned = MappingDetail::ReadHolderValue(
                        mParams.GetConstParamInterface(*first + static_cast<uint32_t>(k)).GetValue()) != -1;
     selector.SendAssociatedMacroDefined(assigned ? 1 : 0);
 }
@@ -217,27 +218,11 @@ bool ParamMappingMgr::MacroHasDestination(const MappingEntry& entry) const
 {
     return std::any_of(
         entry.holderParamIds.begin(), entry.holderParamIds.end(),
-        [this](int32_t holder) {
-            return ReadHolderValue(
+        [this](int32_t holder)
+        {
+            return MappingDetail::ReadHolderValue(
                        mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue()) != -1;
         });
-}
-
-void ParamMappingMgr::WriteAssignedParamChanged(int32_t paramId, int32_t flag)
-{
-    const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalMacroAssignedParamIdChanged, 0);
-    if (!id)
-        return;
-    const int32_t data[2] = {paramId, flag};
-    ParamValue value;
-    value.SetData(data, sizeof(data));
-    mParams.SetParamValueFromSource(ParamSource::kController, *id, value);
-}
-
-void ParamMappingMgr::ResetAssignParams()
-{
-    SetAssignTargetParam(-1);
-    WriteAssignedParamChanged(-1, 0);
 }
 
 } // namespace Brenvik::WrapperLib

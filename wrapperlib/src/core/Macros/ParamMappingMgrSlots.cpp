@@ -50,8 +50,12 @@ std::string StripTrailingDigits(const std::string& text)
     return end == 0 ? text : text.substr(0, end);
 }
 
-int32_t ParamMappingMgr::FindSourceOfHolder(const std::unordered_map<uint32_t, SourceInfo>& sources,
-                                            const std::string& holderName, uint32_t slot)
+namespace
+{
+
+// The macro of a source table that owns a holder name, or -1.
+int32_t FindSourceOfHolder(const std::unordered_map<uint32_t, ParamMappingMgr::SourceInfo>& sources,
+                           const std::string& holderName, uint32_t slot)
 {
     const std::string holderStem = StripTrailingDigits(holderName);
     // A name without a number counts as number 0.
@@ -71,18 +75,7 @@ int32_t ParamMappingMgr::FindSourceOfHolder(const std::unordered_map<uint32_t, S
     return -1;
 }
 
-int32_t ParamMappingMgr::FindSourceByName(const SlotMappingState& state, const std::string& name,
-                                          uint32_t slot)
-{
-    for (const auto& [id, info] : state.sources)
-    {
-        if ((info.slot < 0 || info.slot == static_cast<int32_t>(slot)) && info.name == name)
-            return static_cast<int32_t>(id);
-    }
-    return -1;
-}
-
-void ParamMappingMgr::AttachEnvelopeParam(MappingEntry& entry, uint32_t id, const ParamDescriptor& descriptor)
+void AttachEnvelopeParam(ParamMappingMgr::MappingEntry& entry, uint32_t id, const ParamDescriptor& descriptor)
 {
     if (entry.envelopes.empty())
     {
@@ -91,11 +84,11 @@ void ParamMappingMgr::AttachEnvelopeParam(MappingEntry& entry, uint32_t id, cons
     }
     else
     {
-        const MappingEnvelope& last = entry.envelopes.back();
+        const ParamMappingMgr::MappingEnvelope& last = entry.envelopes.back();
         if (static_cast<uint64_t>(last.filled) == 2 * last.stepCount + 1)
             entry.envelopes.emplace_back().stepCount = entry.envelopeStepCount;
     }
-    MappingEnvelope& envelope = entry.envelopes.back();
+    ParamMappingMgr::MappingEnvelope& envelope = entry.envelopes.back();
     ++envelope.filled;
     const auto paramId = static_cast<int32_t>(id);
     if (envelope.stepsParamId == -1)
@@ -104,6 +97,19 @@ void ParamMappingMgr::AttachEnvelopeParam(MappingEntry& entry, uint32_t id, cons
         envelope.positionParamIds.Add(paramId);
     else if (envelope.levelParamIds.count < envelope.stepCount)
         envelope.levelParamIds.Add(paramId);
+}
+
+} // namespace
+
+int32_t MappingDetail::FindSourceByName(const ParamMappingMgr::SlotMappingState& state,
+                                        const std::string& name, uint32_t slot)
+{
+    for (const auto& [id, info] : state.sources)
+    {
+        if ((info.slot < 0 || info.slot == static_cast<int32_t>(slot)) && info.name == name)
+            return static_cast<int32_t>(id);
+    }
+    return -1;
 }
 
 bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
@@ -127,7 +133,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
         const ParamInterface* macroEdited = mParams.GetConstInternalParamInterface(kInternalMacroEdited, 0);
         const uint64_t expected = macroEdited != nullptr ? macroEdited->GetItemCount() : 0;
         result = ValidateMacroParams(staging, slot, effective, expected);
-        InitMappableParameters(staging, slot, effective, mMappedParamDefs);
+        InitMappableParameters(staging, slot, effective, mConfig.GetMappedParamDefs());
     }
 
     // Family name to kind and slot offset, for this call. Without any
@@ -140,7 +146,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
             return std::pair<int32_t, int32_t>{kBuiltInFamilyKind, 0};
         if (const auto cached = resolved.find(family); cached != resolved.end())
             return cached->second;
-        for (const MappedParamDef& definition : mMappedParamDefs)
+        for (const MappedParamDef& definition : mConfig.GetMappedParamDefs())
         {
             if (definition.name != family)
                 continue;
@@ -148,7 +154,7 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
                 definition.destSlot == -1 ? static_cast<int32_t>(slot) : definition.destSlot;
             return resolved[family] = {definition.kind, offset};
         }
-        if (mMappedParamDefs.empty())
+        if (mConfig.GetMappedParamDefs().empty())
             return std::nullopt;
         BRENVIK_THROW("Can't find mapping family " + family);
     };
@@ -193,9 +199,9 @@ bool ParamMappingMgr::InitializeSlot(uint32_t slot, int32_t instrumentId)
             }
             if ((descriptor.mMappingFlags.to_ullong() & 0x1F8u) == 0)
                 return;
-            const int32_t source =
-                findSource([&](const SlotMappingState& state)
-                           { return FindSourceByName(state, descriptor.mMappableParamName, slot); });
+            const int32_t source = findSource(
+                [&](const SlotMappingState& state)
+                { return MappingDetail::FindSourceByName(state, descriptor.mMappableParamName, slot); });
             // A macro known only to another slot names no family here.
             const auto info = staging.sources.find(static_cast<uint32_t>(source));
             if (source == -1 || info == staging.sources.end() || info->second.mappedParamDef == nullptr)
@@ -298,7 +304,7 @@ int32_t ParamMappingMgr::GetHardwareMappedTarget(uint64_t macroIndex)
     const std::vector<int32_t>& holders = hardware->second.holderParamIds;
     size_t position = 0;
     while (position < holders.size() &&
-           ReadHolderValue(
+           MappingDetail::ReadHolderValue(
                mParams.GetConstParamInterface(static_cast<uint32_t>(holders[position])).GetValue()) != macro)
         ++position;
     const auto& working = mSlotStates[mWorkingSlot].families;
@@ -329,11 +335,11 @@ void ParamMappingMgr::AssignParamToEditedMacro(uint32_t paramId)
     size_t free = 0;
     for (size_t k = 0; k < edited.holderParamIds.size(); ++k)
     {
-        const int32_t held = ReadHolderValue(
+        const int32_t held = MappingDetail::ReadHolderValue(
             mParams.GetConstParamInterface(static_cast<uint32_t>(edited.holderParamIds[k])).GetValue());
         if (held == static_cast<int32_t>(paramId))
         {
-            SetAssignTargetParam(static_cast<int32_t>(paramId));
+            mAssign.SetAssignTargetParam(static_cast<int32_t>(paramId));
             if (mMacroContentPanel != nullptr)
                 mMacroContentPanel->RefreshDestinations();
             return;
@@ -345,9 +351,9 @@ void ParamMappingMgr::AssignParamToEditedMacro(uint32_t paramId)
     if (free == edited.holderParamIds.size())
         return;
     const int32_t macro = edited.sourceIds[0];
-    mAssignTargetParamId = macro;
+    mAssign.SetAssignTargetParamId(macro);
     SetMappedParameterModel(static_cast<uint32_t>(macro), paramId, static_cast<int32_t>(free));
-    SetAssignTargetParam(static_cast<int32_t>(paramId));
+    mAssign.SetAssignTargetParam(static_cast<int32_t>(paramId));
     if (mMacroContentPanel != nullptr)
     {
         mMacroContentPanel->QuitAssignMode();
@@ -360,7 +366,7 @@ void ParamMappingMgr::AssignParamToEditedMacro(uint32_t paramId)
         index < 0 ? nullptr : FindMacroEntry(mSlotStates[mCurrentSlot], static_cast<uint64_t>(index));
     if (entry == nullptr || free >= entry->holderParamIds.size() || free >= entry->destinationIds.size())
         return;
-    int32_t held = ReadHolderValue(
+    int32_t held = MappingDetail::ReadHolderValue(
         mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[free])).GetValue());
     if (held != -1)
         held += static_cast<int32_t>(mCurrentSlot * kParamIdsPerSlot);
@@ -396,7 +402,7 @@ bool ParamMappingMgr::GenerateMacro(int32_t mode, uint64_t index, bool single)
         if (const MappingEntry* entry = FindMacroEntry(main, i))
         {
             for (size_t k = 0; k < entry->holderParamIds.size() && empty; ++k)
-                empty = ReadHolderValue(
+                empty = MappingDetail::ReadHolderValue(
                             mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[k]))
                                 .GetValue()) == -1;
         }
@@ -432,10 +438,10 @@ bool ParamMappingMgr::InitializeMainSlot(int32_t instrumentId)
         BRENVIK_LOG("parameters", kLogError, "The mapping file does not fit the instrument's parameters (",
                     error.what(), "): the macros have no destinations");
     }
-    ClearConfig();
+    mConfig.Clear();
     SlotMappingState& staging = mSlotStates[kSlotCount];
     staging.holderParams.clear();
-    InitMappableParameters(staging, 0, instrumentId, mMappedParamDefs);
+    InitMappableParameters(staging, 0, instrumentId, mConfig.GetMappedParamDefs());
     InitializeSlot(0, instrumentId);
     return false;
 }

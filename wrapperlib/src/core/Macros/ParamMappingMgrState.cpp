@@ -12,7 +12,7 @@
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -121,7 +121,7 @@ template <typename Test> bool ParamMappingMgr::AnyMacroHolder(Test&& test)
             continue;
         for (const int32_t holder : entry->holderParamIds)
         {
-            if (test(ReadHolderValue(
+            if (test(MappingDetail::ReadHolderValue(
                     mParams.GetConstParamInterface(static_cast<uint32_t>(holder)).GetValue())))
                 return true;
         }

@@ -20,9 +20,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-using testing::ErrorOf;
-using testing::ParsedXml;
-
 // Two macros without name parameters, a mapped plain parameter, the reserved
 // parameters of the mapping and four holders.
 namespace Map
@@ -95,118 +92,6 @@ protected:
     }
 };
 
-TEST_F(ParamMappingMgrTest, FileStructureBecomesDefinitions)
-{
-    ParamMappingMgr& mapping = Fresh();
-    ParsedXml xml(R"(<rootnode>
-        <block name="Osc" nbblock="2"><param name="Level" dest_slot="current"><dest name="L"/><dest name="M"/></param></block>
-        <block name="Env" nbblock="1"><param name="" dest_slot="any" default_mapping="false"><dest name="E"/></param></block>
-        <block name="Outer" nbblock="2"><block name="Inner" nbblock="2">
-          <param name="Name" dest_slot="2" prefix_slot1="P1_"><dest name="N"/></param></block></block>
-        <param name="Slots" dest_slot="current"><slot id="0"><dest name="S0"/></slot><slot id="2"><dest name="S2"/></slot></param>
-        <block name="Never" nbblock="0"><param/></block>
-        <unknown name="skipped"><param/></unknown>
-      </rootnode>)");
-    ASSERT_TRUE(mapping.LoadMappedParams(xml.root, "", 0));
-
-    struct Expected
-    {
-        const char* name;
-        int32_t kind;
-        int32_t index;
-        int32_t destSlot;
-        bool defaultMapping;
-        size_t pages;
-    };
-    const Expected expected[] = {
-        {"Osc1_Level", MappingKind::Dest, 0, -1, true, 1},
-        {"Osc2_Level", MappingKind::Dest, 1, -1, true, 1},
-        {"Env", MappingKind::Dest, 0, -2, false, 1},
-        {"Outer1_Inner1_Name", MappingKind::Dest, 0, 2, true, 1},
-        {"Outer1_Inner2_Name", MappingKind::Dest, 1, 2, true, 1},
-        {"Outer2_Inner1_Name", MappingKind::Dest, 0, 2, true, 1},
-        {"Outer2_Inner2_Name", MappingKind::Dest, 1, 2, true, 1},
-        {"Slots", MappingKind::Slot, -1, -1, true, 3},
-    };
-    const auto& defs = mapping.GetMappedParamDefs();
-    ASSERT_EQ(defs.size(), std::size(expected));
-    for (size_t k = 0; k < defs.size(); ++k)
-    {
-        EXPECT_EQ(defs[k].name, expected[k].name) << k;
-        EXPECT_EQ(defs[k].kind, expected[k].kind) << k;
-        EXPECT_EQ(defs[k].index, expected[k].index) << k;
-        EXPECT_EQ(defs[k].destSlot, expected[k].destSlot) << k;
-        EXPECT_EQ(defs[k].defaultMapping, expected[k].defaultMapping) << k;
-        EXPECT_EQ(defs[k].pages.size(), expected[k].pages) << k;
-    }
-    EXPECT_EQ(defs[0].pages[0].size(), 2u);
-    EXPECT_EQ(defs[3].slotPrefixes[1], "P1_");
-    EXPECT_TRUE(defs[7].pages[1].empty());
-    EXPECT_EQ(defs[7].pages[2].at(0).name, "S2");
-}
-
-TEST_F(ParamMappingMgrTest, FileStructureErrors)
-{
-    const ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
-    struct Case
-    {
-        const char* xml;
-        const char* error; // empty: false is returned
-    };
-    const Case cases[] = {
-        {R"(<r><param name="A" dest_slot="any"><instrument name="Morv"/><slot id="0"/></param></r>)", ""},
-        {R"(<r><param name="A" dest_slot="any"/></r>)", ""},
-        {R"(<r><param dest_slot="any"><dest name="D"/></param></r>)",
-         "Attribute (name) required not defined"},
-        {R"(<r><defaultmappingmacro><macro/></defaultmappingmacro></r>)",
-         "Attribute (name) required not defined"},
-        {R"(<r><unknown/></r>)", "Attribute (name) required not defined"},
-        {R"(<r><block name="B"/></r>)", "Attribute (nbblock) required not defined"},
-        {R"(<r><param name="A"><dest name="D"/></param></r>)", "Attribute (dest_slot) required not defined"},
-        {R"(<r><param name="A" dest_slot="any"><slot/></param></r>)", "Attribute (id) required not defined"},
-        {R"(<r><param name="A" dest_slot="any" default_mapping="maybe"><dest name="D"/></param></r>)",
-         "maybe"},
-        // Sizes from the file are bounded.
-        {R"(<r><block name="B" nbblock="-1"/></r>)", "nbblock out of range"},
-        {R"(<r><block name="B" nbblock="100000"/></r>)", "nbblock out of range"},
-        {R"(<r><param name="A" dest_slot="any"><slot id="4000000000"/></param></r>)", "id"},
-        {R"(<r><param name="A" dest_slot="any"><slot id="100000"><dest name="D"/></slot></param></r>)",
-         "id out of range"},
-    };
-    for (const Case& c : cases)
-    {
-        ParamMappingMgr& mapping = Fresh();
-        ParsedXml xml(c.xml);
-        bool result = true;
-        const std::string error = ErrorOf([&] { result = mapping.LoadMappedParams(xml.root, "", 0); });
-        if (std::string(c.error).empty())
-            EXPECT_FALSE(result) << c.xml;
-        else
-            EXPECT_NE(error.find(c.error), std::string::npos) << c.xml << " gave " << error;
-    }
-
-    // A failing param keeps the definitions read before it; those after it
-    // are not read.
-    ParamMappingMgr& mapping = Fresh();
-    ParsedXml mixed(R"(<r><param name="A" dest_slot="any"><dest name="D"/></param>
-        <param name="B" dest_slot="any"><instrument name="Morv"/><slot id="0"/></param>
-        <param name="C" dest_slot="any"><dest name="D"/></param></r>)");
-    EXPECT_FALSE(mapping.LoadMappedParams(mixed.root, "", 0));
-    ASSERT_EQ(mapping.GetMappedParamDefs().size(), 1u);
-    EXPECT_EQ(mapping.GetMappedParamDefs()[0].name, "A");
-
-    // Nesting is bounded too.
-    std::string deep = "<r>";
-    for (int k = 0; k < 20; ++k)
-        deep += "<block name=\"B\" nbblock=\"1\">";
-    for (int k = 0; k < 20; ++k)
-        deep += "</block>";
-    deep += "</r>";
-    ParsedXml nested(deep);
-    EXPECT_NE(ErrorOf([&] { mapping.LoadMappedParams(nested.root, "", 0); }).find("nested deeper"),
-              std::string::npos);
-}
-
 TEST_F(ParamMappingMgrTest, MacroListsOfAnInstrument)
 {
     const ::Brenvik::testing::LogCapture log({"parameters"}, kLogError);
@@ -249,7 +134,7 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
     bool result = false;
     OnMessageThread([&] { result = bare.InitMapping(presets, Map::kInstrument); });
     EXPECT_TRUE(result);
-    EXPECT_TRUE(bare.GetMappedParamDefs().empty());
+    EXPECT_TRUE(bare.Config().GetMappedParamDefs().empty());
     EXPECT_EQ(log.Matching(" No param mapping file : ").size(), 1u);
     EXPECT_EQ(log.Matching("Couldn't find parameter ").size(), 3u);
     EXPECT_EQ(log.Matching("InitMappableParameters : Couldn't find any mappable parameters.").size(), 1u);
@@ -269,10 +154,10 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
         <param name="Cut_Mapped" dest_slot="current"><dest name="Level"><layout name="Keys 49" param="Level"/></dest></param>
       </rootnode>)");
     ParamMappingMgr& mapping = Fresh();
-    mapping.mMidiControllerNames = {"Keys 25", "Keys 49"};
+    mapping.Config().midiControllerNames = {"Keys 25", "Keys 49"};
     OnMessageThread([&] { result = mapping.InitMapping(presets, Map::kInstrument); });
     EXPECT_TRUE(result);
-    const auto& defs = mapping.GetMappedParamDefs();
+    const auto& defs = mapping.Config().GetMappedParamDefs();
     ASSERT_EQ(defs.size(), 3u);
     for (int32_t k = 1; k <= 2; ++k)
     {
@@ -296,14 +181,14 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
     // and nothing of it stays.
     log.Clear();
     ParamMappingMgr& unknown = Fresh();
-    unknown.mMidiControllerNames = {"Keys 25"};
+    unknown.Config().midiControllerNames = {"Keys 25"};
     OnMessageThread([&] { result = unknown.InitMapping(presets, Map::kInstrument); });
     EXPECT_FALSE(result);
     EXPECT_EQ(log.Matching("Midi Controller name Keys 49 used in mapping.pref.xml not existing in "
                            "controllers.pref.xml")
                   .size(),
               1u);
-    EXPECT_TRUE(unknown.GetMappedParamDefs().empty());
+    EXPECT_TRUE(unknown.Config().GetMappedParamDefs().empty());
 
     // A malformed file fails too, once the listeners are in place.
     log.Clear();
@@ -344,7 +229,7 @@ TEST_F(ParamMappingMgrTest, NestedBlocksAreBoundedByTheFilesBudget)
         EXPECT_FALSE(result) << file;
         EXPECT_EQ(log.Matching("[XML] Error on parse mapping file ").size(), 1u);
         EXPECT_EQ(log.Matching("The mapping file expands to more than 50000 elements").size(), 1u);
-        EXPECT_LT(mapping.GetMappedParamDefs().size(), 50000u);
+        EXPECT_LT(mapping.Config().GetMappedParamDefs().size(), 50000u);
     }
 }
 
@@ -454,12 +339,12 @@ TEST_F(ParamMappingMgrTest, ClearingASlot)
 TEST_F(ParamMappingMgrTest, ReservedParameterSetters)
 {
     ParamMappingMgr& mapping = Fresh();
-    OnMessageThread([&] { mapping.SetAssignTargetParam(1000002); });
+    OnMessageThread([&] { mapping.AssignMode().SetAssignTargetParam(1000002); });
     EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Map::kAssignTarget), 1000002.0f);
-    OnMessageThread([&] { mapping.SetAssignTargetParam(-1); });
+    OnMessageThread([&] { mapping.AssignMode().SetAssignTargetParam(-1); });
     EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Map::kAssignTarget), -1.0f);
     // Absent reserved parameters are skipped.
-    OnMessageThread([&] { mapping.SetSplitPointModeParam(true); });
+    OnMessageThread([&] { mapping.AssignMode().SetSplitPointModeParam(true); });
 }
 
 } // namespace

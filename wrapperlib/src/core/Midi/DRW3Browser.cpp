@@ -8,7 +8,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -140,7 +140,7 @@ protected:
         {
             PresetBrowserController& presets = RequireBrowser(browser.manager);
             const PresetBrowserController::BrowsingInfo info =
-                presets.BrowseStep({button == 2 ? -1 : 1, 0.0f}, true);
+                presets.Hardware().BrowseStep({button == 2 ? -1 : 1, 0.0f}, /*clamp=*/true);
             browser.manager.DisplayBrowserItem(
                 {info.firstText, info.secondText, info.thirdText, info.current});
             break;

@@ -15,8 +15,8 @@
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

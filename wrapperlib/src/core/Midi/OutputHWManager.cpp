@@ -18,7 +18,7 @@
 #include "wrapperlib/src/core/Midi/DRW3Browser.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -799,7 +799,7 @@ void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
     const bool frameItem = sabrel;
     // In a playlist the title is framed while Shift is held.
     const bool frameTitle =
-        !sabrel && (browser == nullptr || !browser->IsPlaylistActive() || browser->shiftHeld);
+        !sabrel && (browser == nullptr || !browser->IsPlaylistActive() || browser->Hardware().shiftHeld);
     const uint8_t icon = sabrel && presets != nullptr ? 1 : 0;
 
     std::string title = item.category.substr(0, kTextFieldBytes);
@@ -827,14 +827,15 @@ void OutputHWManager::SetFilterBrowsing(bool on)
         // item entering it would select again.
         PresetManager* presets = mController->GetPresetManager();
         if (presets != nullptr && presets->GetBrowserController() != nullptr)
-            presets->GetBrowserController()->LeaveFilterBrowsing();
+            presets->GetBrowserController()->Hardware().LeaveFilterBrowsing();
     }
     if (mScreenTree == nullptr && IsDorvelZiderivid3())
         mDrw3Browser->SwitchTo(on ? DRW3Browser::kBrowsingFilters : DRW3Browser::kBrowsingPresets);
     // The screen tree shows filters on its own screens.
     if (!on || mScreenTree != nullptr)
         return;
-    const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = RequireBrowser().GetBrowsingInfo();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info =
+        RequireBrowser().Hardware().GetBrowsingInfo();
     DisplayBrowserItem({info.firstText, info.secondText, info.thirdText, info.current});
 }
 
@@ -845,11 +846,11 @@ bool OutputHWManager::BrowseBack()
     if (!screens && !(IsDorvelZiderivid3() && mFilterBrowsing))
         return false;
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
-    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.BrowsingTree().Current();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.Hardware().Tree().Current();
     // Shift held, back leaves the filters from any level.
-    if (!browser.shiftHeld && (node == nullptr || node->name != "Root"))
+    if (!browser.Hardware().shiftHeld && (node == nullptr || node->name != "Root"))
     {
-        browser.BrowseBack(false);
+        browser.Hardware().BrowseBack(false);
         // The screens list no categories: the step that reaches the root
         // leaves the filter lists at once.
         return !screens || ShowCurrentFilterList(browser);
@@ -864,7 +865,7 @@ void OutputHWManager::ResetControllerBrowsing()
     const OutputMidiManager* output = mController->GetHardwareControls().FindOutputMidiManager();
     if (output != nullptr && (!output->GetMidiOutputName().empty() || !output->GetMidiInputName().empty()))
     {
-        RequireBrowser().ResetHardwareBrowsing();
+        RequireBrowser().Hardware().ResetBrowsing();
         if (!CanSelectFilteringMode())
             DisplayBrowsedPreset();
     }
@@ -892,8 +893,9 @@ void OutputHWManager::SetFilterCategory(int32_t category)
         return;
     }
     const bool screens = HasControllerScreens();
-    browser.hardwareKeepsRootDisplay = screens;
-    browser.SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)], false);
+    browser.Hardware().hardwareKeepsRootDisplay = screens;
+    browser.Hardware().SetCurrentFilterCategory(kBrowserCategories[static_cast<size_t>(category)],
+                                                /*resetFilters=*/false);
     // The open filter screen lists the category it is told of.
     if (screens && mFilterBrowsing)
         ShowCurrentFilterList(browser);
@@ -906,10 +908,10 @@ bool OutputHWManager::HasControllerScreens() const
 
 bool OutputHWManager::ShowCurrentFilterList(JuceBrenvikLib::PresetBrowserController& browser)
 {
-    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.BrowsingTree().Current();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node = browser.Hardware().Tree().Current();
     if (node == nullptr || node->parent == nullptr)
         return false;
-    const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = browser.GetBrowsingInfo();
+    const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = browser.Hardware().GetBrowsingInfo();
     ShowFilterInfo({info.firstText, info.secondText, info.thirdText, info.current});
     return true;
 }
@@ -1036,7 +1038,7 @@ void OutputHWManager::BrowseFilter(int32_t value, bool relative, float fraction)
         if (value < 0)
             return;
         const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
-            RequireBrowser().BrowsingTree().Current();
+            RequireBrowser().Hardware().Tree().Current();
         if (node == nullptr)
             return;
         steps = value - node->highlighted;
@@ -1066,7 +1068,7 @@ void OutputHWManager::ShowFilterInfo(const BrowserItemText& item)
         JuceBrenvikLib::PresetBrowserController* browser =
             presets != nullptr ? presets->GetBrowserController() : nullptr;
         const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
-            browser != nullptr ? browser->BrowsingTree().Current() : nullptr;
+            browser != nullptr ? browser->Hardware().Tree().Current() : nullptr;
         if (node != nullptr && node->children.empty())
         {
             mControllerBrowser->EnterBrowsingPresetsState();

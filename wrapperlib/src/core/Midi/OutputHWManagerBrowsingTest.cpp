@@ -18,9 +18,9 @@
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
@@ -209,7 +209,7 @@ public:
                     "file_path, time_last_save, mode) VALUES " +
                         rows + ";");
                 browser->UpdateSmartFilledControllers(true);
-                browser->BuildBrowsingTree();
+                browser->Hardware().BuildTree();
                 controller.mPresetManager->SetBrowserController(std::move(owned));
                 if (keyboard != Keyboard::kNone)
                 {
@@ -366,7 +366,7 @@ TEST(OutputHWManagerBrowsing, PresetStepsAnnounceTheirPrefixOnceAndNoMovementDoe
 
             // A filter validation announces its own prefix: the next preset
             // step names "Browsing presets, " again, the following ones not.
-            fixture.browser->BrowsingTree().LastBrowsingPrefix() = "Browsing Types, ";
+            fixture.browser->Hardware().Tree().LastBrowsingPrefix() = "Browsing Types, ";
             for (int k = 0; k < 3; ++k)
                 fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
             EXPECT_EQ(fixture.controller.announced, (Texts{"Browsing presets, b", "c", "a"}));
@@ -378,10 +378,10 @@ TEST(OutputHWManagerBrowsing, PresetStepsAnnounceTheirPrefixOnceAndNoMovementDoe
             fixture.controller.GetHardwareControls().BrowseHardwarePresets({1, 0.0f});
             fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(true);
             EXPECT_TRUE(fixture.LongPressTimerRunning());
-            EXPECT_TRUE(fixture.browser->validateHeld);
+            EXPECT_TRUE(fixture.browser->Hardware().validateHeld);
             fixture.controller.GetHardwareControls().LoadHardwareBrowsedPreset(false);
             EXPECT_FALSE(fixture.LongPressTimerRunning());
-            EXPECT_FALSE(fixture.browser->validateHeld);
+            EXPECT_FALSE(fixture.browser->Hardware().validateHeld);
             ASSERT_EQ(fixture.browser->loads.size(), 1u);
             EXPECT_EQ(fixture.browser->loads[0], fixture.folder / "b.preset");
             EXPECT_EQ(fixture.controller.announced.back(), "Load b");
@@ -495,10 +495,10 @@ TEST(OutputHWManagerBrowsing, BrowserSlotsStepLikeValidateAndOpenFilters)
             EXPECT_EQ(fixture.browser->FilterLists().SoundBanks().GetSelection(),
                       (std::set<std::string>{"Mine"}));
             EXPECT_TRUE(fixture.browser->FilterLists().Types().GetSelection().empty());
-            EXPECT_TRUE(fixture.browser->filterTitle.empty());
+            EXPECT_TRUE(fixture.browser->Hardware().filterTitle.empty());
             call("OpenGenresFilter");
             EXPECT_TRUE(fixture.browser->FilterLists().SoundBanks().GetSelection().empty());
-            EXPECT_EQ(fixture.browser->filterTitle, "Genres");
+            EXPECT_EQ(fixture.browser->Hardware().filterTitle, "Genres");
         });
 }
 
@@ -805,11 +805,11 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
             // Browse Back steps the browser back, which enters its tree.
             const uint32_t back = fixture.Id("Browse Back");
             fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(1.0f), editor);
-            EXPECT_EQ(fixture.browser->BrowsingTree().Current(), nullptr);
+            EXPECT_EQ(fixture.browser->Hardware().Tree().Current(), nullptr);
             fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(0.4f), host);
-            EXPECT_EQ(fixture.browser->BrowsingTree().Current(), nullptr);
+            EXPECT_EQ(fixture.browser->Hardware().Tree().Current(), nullptr);
             fixture.controller.GetHardwareControls().HandleHardwareControl(back, ParamValue(1.0f), host);
-            EXPECT_NE(fixture.browser->BrowsingTree().Current(), nullptr);
+            EXPECT_NE(fixture.browser->Hardware().Tree().Current(), nullptr);
         });
 }
 
@@ -929,34 +929,34 @@ TEST(OutputHWManagerBrowsing, TheMultiFilterSnapshotAndShiftButtonsReachTheBrows
             {
                 SCOPED_TRACE(c.value);
                 browser.calls.clear();
-                browser.shiftHeld = true;
+                browser.Hardware().shiftHeld = true;
                 press("Select DorvelMk2 Filter", c.value, host);
                 EXPECT_EQ(browser.calls, c.calls);
-                EXPECT_EQ(browser.shiftHeld, c.calls.empty());
+                EXPECT_EQ(browser.Hardware().shiftHeld, c.calls.empty());
             }
             EXPECT_EQ(fixture.EventContents("Snapshot"), (Texts{"1", "64"}));
 
             // Shift, Previous, Next and the tabs are held while pressed.
             Brenvik::testing::LogCapture log({"midi"}, kLogNotice);
             press("HW Controller Shift", 1.0f, host);
-            EXPECT_TRUE(browser.shiftHeld);
+            EXPECT_TRUE(browser.Hardware().shiftHeld);
             press("HW Controller Shift", 0.0f, editor);
-            EXPECT_TRUE(browser.shiftHeld);
+            EXPECT_TRUE(browser.Hardware().shiftHeld);
             press("HW Controller Shift", 0.0f, host);
-            EXPECT_FALSE(browser.shiftHeld);
+            EXPECT_FALSE(browser.Hardware().shiftHeld);
             EXPECT_EQ(log.Matching("[MidiController] SHIFT ").size(), 2u);
             press("Previous Preset", 1.0f, host);
             press("Next Preset", 1.0f, ParamSource::kMidiLearned);
-            EXPECT_TRUE(browser.previousHeld && browser.nextHeld);
+            EXPECT_TRUE(browser.Hardware().previousHeld && browser.Hardware().nextHeld);
             press("Previous Preset", 0.0f, host);
-            EXPECT_FALSE(browser.previousHeld);
+            EXPECT_FALSE(browser.Hardware().previousHeld);
             controller.GetHardwareControls().HandleHardwareControl(
                 fixture.Id("ControllerTabSelect1") + 1, ParamValue(1.0f), ParamSource::kMidiLearned);
-            EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{false, true, false}));
+            EXPECT_EQ(browser.Hardware().tabPressed, (std::array<bool, 3>{false, true, false}));
             EXPECT_EQ(fixture.EventContents("Pressed"), (Texts{"Part 1"}));
             controller.GetHardwareControls().HandleHardwareControl(
                 fixture.Id("ControllerTabSelect1") + 1, ParamValue(0.0f), ParamSource::kMidiLearned);
-            EXPECT_EQ(browser.tabPressed, (std::array<bool, 3>{}));
+            EXPECT_EQ(browser.Hardware().tabPressed, (std::array<bool, 3>{}));
 
             // The active-filter buttons keep their state.
             press("Active Filter Preset", 1.0f, host);
@@ -992,11 +992,11 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
                       (std::array<uint8_t, 2>{0x8E, 0x02}));
 
             // The browser hears the switches in the order of their bits.
-            browser.shiftHeld = true;
+            browser.Hardware().shiftHeld = true;
             controller.GetHardwareControls().PassControllerCapabilitiesToBrowser();
-            EXPECT_EQ(browser.browsingOptions,
+            EXPECT_EQ(browser.Hardware().browsingOptions,
                       (std::array<bool, 7>{true, true, false, false, false, false, true}));
-            EXPECT_EQ(browser.filterPanelOptions, (std::array<bool, 2>{true, false}));
+            EXPECT_EQ(browser.Hardware().filterPanelOptions, (std::array<bool, 2>{true, false}));
             EXPECT_FLOAT_EQ(
                 controller.GetParameters().GetParamFloatValue(fixture.Id("Hardware DorvelMk2 Filter Mode")),
                 0.0f);
@@ -1007,14 +1007,14 @@ TEST(OutputHWManagerBrowsing, ACapableControllerSwapsItsKnobsWithShiftAndLeavesT
             const uint32_t filterKnob = fixture.Id("Browse Filter");
             controller.GetHardwareControls().HandleHardwareControl(presetKnob, ParamValue(66.0f / 127.0f),
                                                                    ParamSource::kHost);
-            browser.shiftHeld = false;
+            browser.Hardware().shiftHeld = false;
             controller.GetHardwareControls().HandleHardwareControl(filterKnob, ParamValue(66.0f / 127.0f),
                                                                    ParamSource::kHost);
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Filter", "Browse Preset"}));
 
             // Previous with Shift leaves the list and lets its button go.
             const uint32_t previous = fixture.Id("Previous Preset");
-            browser.shiftHeld = true;
+            browser.Hardware().shiftHeld = true;
             controller.SetParamValueFromSource(ParamSource::kHost, previous, ParamValue(1.0f));
             controller.GetHardwareControls().HandleHardwareControl(previous, ParamValue(1.0f),
                                                                    ParamSource::kHost);
@@ -1221,7 +1221,7 @@ TEST(OutputHWManagerBrowsing, ValidatingThePresetAPartHoldsEndsThePartBrowsingAn
             }
 
             // Outside the preset list a part's browsing likes nothing.
-            ASSERT_EQ(browser.BrowsingTree().Current(), nullptr);
+            ASSERT_EQ(browser.Hardware().Tree().Current(), nullptr);
             controller.GetHardwareControls().ToggleLikeOfHighlightedPreset(false);
             EXPECT_TRUE(fixture.Events("Preset").empty());
             browser.multiPartMode = 0;
@@ -1240,19 +1240,19 @@ TEST(OutputHWManagerBrowsing, TheFilterBrowserGoesToAnIndexOrMovesBySteps)
             OutputHWManager& hw = fixture.Hw();
             // Nothing is browsed yet: an index has no list to go to.
             hw.BrowseFilter(1, false, 0.0f);
-            EXPECT_EQ(browser.BrowsingTree().Current(), nullptr);
+            EXPECT_EQ(browser.Hardware().Tree().Current(), nullptr);
             // Three types to browse.
             ::Brenvik::testing::RunSqliteShell(
                 fixture.folder / "db.db3",
                 "INSERT INTO Types_V2 (key_id, name) VALUES (2, 'Keys'), (3, 'Pad');"
                 "UPDATE Preset_Id SET type_v2 = key_id;");
             browser.UpdateSmartFilledControllers(true);
-            browser.BuildBrowsingTree();
-            browser.StartBrowsing();
+            browser.Hardware().BuildTree();
+            browser.Hardware().StartBrowsing();
             const JuceBrenvikLib::PresetBrowserController::BrowsingNode* node =
-                browser.BrowsingTree().Current();
+                browser.Hardware().Tree().Current();
             ASSERT_NE(node, nullptr);
-            const int32_t last = browser.CountNodeItems(*node) - 1;
+            const int32_t last = JuceBrenvikLib::PresetBrowsingTree::CountItems(*node) - 1;
             ASSERT_GE(last, 2) << node->name;
             hw.BrowseFilter(last, false, 0.0f);
             EXPECT_EQ(node->highlighted, last);

@@ -6,7 +6,7 @@
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib

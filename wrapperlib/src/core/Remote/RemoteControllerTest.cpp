@@ -26,7 +26,7 @@
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ValueRig.h"
 #include "wrapperlib/src/core/actions/EngineCache.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
@@ -38,7 +38,7 @@ namespace
 {
 
 using namespace IPC::Testing;
-namespace Values = fixture::Values;
+namespace Standard = fixture::Standard;
 
 // Keeps every message of number 3 the shell would play.
 class RecordingShell : public JuceBrenvikLib::StandaloneHostSink
@@ -96,10 +96,10 @@ protected:
     void SetUp() override
     {
         TempFolderTest::SetUp();
-        fixture::EnsureValuesInstrument();
+        fixture::EnsureStandardInstrument();
         EnsureRangeInstrument();
-        controller->Load(0, Values::kInstrument);
-        controller->Load(1, Values::kInstrument);
+        controller->Load(0, Standard::kInstrument);
+        controller->Load(1, Standard::kInstrument);
         controller->Load(2, kRangeInstrument);
         controller->mInitialised = true;
         serverName = UniqueName("remote");
@@ -426,10 +426,10 @@ TEST_F(RemoteControllerTest, NotePlayedListsTheEngineNotes)
         [&]
         {
             controller->GetShellLink().OnStandaloneHostNotification(2, nullptr, 0);
-            controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
+            controller->SetParamValueFromSource(ParamSource::kEngine, Standard::kKeyboardNote,
                                                 ParamValue(1.0f));
             played = controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
-            controller->SetParamValueFromSource(ParamSource::kEngine, Values::kKeyboardNote,
+            controller->SetParamValueFromSource(ParamSource::kEngine, Standard::kKeyboardNote,
                                                 ParamValue(0.0f));
             played += controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
         });
@@ -468,15 +468,16 @@ TEST_F(RemoteControllerTest, SetAndGetFollowEachParameterKind)
     };
     for (const auto& [line, expected] : cases)
         EXPECT_EQ(Run(line), expected) << line;
-    EXPECT_FLOAT_EQ(Value(Values::kCutoff), 0.5f);
-    EXPECT_FLOAT_EQ(Value(Values::kLevel), 0.25f);
-    EXPECT_FLOAT_EQ(Value(kParamIdsPerSlot + Values::kLevel), 1.0f);
+    EXPECT_FLOAT_EQ(Value(Standard::kCutoff), 0.5f);
+    EXPECT_FLOAT_EQ(Value(Standard::kLevel), 0.25f);
+    EXPECT_FLOAT_EQ(Value(kParamIdsPerSlot + Standard::kLevel), 1.0f);
     EXPECT_FLOAT_EQ(Value(part2), 1.0f);
     std::string data;
     MessageThread::CallSync(
         [&]
         {
-            const ParamValue& value = controller->GetParameters().GetParamInterface(Values::kData).GetValue();
+            const ParamValue& value =
+                controller->GetParameters().GetParamInterface(Standard::kData).GetValue();
             data.assign(reinterpret_cast<const char*>(value.GetData()), value.GetDataSize());
         });
     EXPECT_EQ(data, std::string("abc") + std::string(5, '\0'));

@@ -21,7 +21,7 @@
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/Remote/RemotePaths.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/EngineCache.h"
 #include "ziptool/src/ZipFile.h"
 

@@ -7,7 +7,7 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

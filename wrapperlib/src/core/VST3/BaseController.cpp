@@ -18,8 +18,9 @@
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/PerformanceStatisticsSink.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
+#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib
@@ -60,11 +61,7 @@ BaseController::BaseController()
           {mFaces->sets, mFaces->status, mFaces->editing, mFaces->route, mHostCalls, *this, mHostOrder}),
       mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager, mEngineSwitch,
                                 mHostState, mFaces->store, mMidiLearn}),
-      mValueSetter({mHostCalls,
-                    mFaces->store,
-                    mEngineHost,
-                    mFaces->mapping,
-                    {mInitialised, mTerminating, mSlotUpdate, mHostState}}),
+      mValueSetter({mHostCalls, mFaces->store, mEngineHost, mFaces->mapping, mFaces->status}),
       mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
                           { return mParameters.GetParamDescriptorById(id); },
                           [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
@@ -218,10 +215,6 @@ std::unique_ptr<IParamAction> BaseController::CreateProductAction(const SlotData
                                                                   std::function<uint32_t(std::string)>)
 {
     return nullptr;
-}
-
-void BaseController::CollectLinkedChanges(int32_t, uint32_t, std::vector<std::pair<uint32_t, float>>&, float)
-{
 }
 
 const ParamDescriptor& BaseController::GetParamDescriptorById(uint32_t id)

@@ -23,44 +23,43 @@
 #include "wrapperlib/src/core/VST3/AudioPreview.h"
 #include "wrapperlib/src/core/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
-#include "wrapperlib/src/core/VST3/ControllerEngineHost.h"
 #include "wrapperlib/src/core/VST3/ControllerExports.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
 #include "wrapperlib/src/core/VST3/ControllerSampleFiles.h"
-#include "wrapperlib/src/core/VST3/ControllerSlot.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
-#include "wrapperlib/src/core/VST3/ControllerUndo.h"
-#include "wrapperlib/src/core/VST3/ControllerUnits.h"
-#include "wrapperlib/src/core/VST3/EditGestures.h"
 #include "wrapperlib/src/core/VST3/EditorLink.h"
-#include "wrapperlib/src/core/VST3/HardwareBankReader.h"
-#include "wrapperlib/src/core/VST3/HardwareControls.h"
-#include "wrapperlib/src/core/VST3/HelperParamReactions.h"
-#include "wrapperlib/src/core/VST3/HostCalls.h"
-#include "wrapperlib/src/core/VST3/HostParamEdits.h"
-#include "wrapperlib/src/core/VST3/HostParameterOrder.h"
-#include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/Hardware/HardwareBankReader.h"
+#include "wrapperlib/src/core/VST3/Hardware/HardwareControls.h"
+#include "wrapperlib/src/core/VST3/Host/ControllerUnits.h"
+#include "wrapperlib/src/core/VST3/Host/HostCalls.h"
+#include "wrapperlib/src/core/VST3/Host/HostParamEdits.h"
+#include "wrapperlib/src/core/VST3/Host/HostParameterOrder.h"
 #include "wrapperlib/src/core/VST3/INksPlugin.h"
-#include "wrapperlib/src/core/VST3/IParametersModifier.h"
-#include "wrapperlib/src/core/VST3/IProductParamRules.h"
 #include "wrapperlib/src/core/VST3/IStandaloneHostListener.h"
-#include "wrapperlib/src/core/VST3/IUserPresetFiles.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/core/VST3/LivePresetExchange.h"
-#include "wrapperlib/src/core/VST3/MidiLearn.h"
-#include "wrapperlib/src/core/VST3/ParamBehaviours.h"
-#include "wrapperlib/src/core/VST3/ParamValueSetter.h"
+#include "wrapperlib/src/core/VST3/MidiLearn/MidiLearn.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerEngineHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/Parameters/EditGestures.h"
+#include "wrapperlib/src/core/VST3/Parameters/HelperParamReactions.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/Parameters/IProductParamRules.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/ParamBehaviours.h"
+#include "wrapperlib/src/core/VST3/Parameters/ParamValueSetter.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotEngineSwitch.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/Presets/IUserPresetFiles.h"
+#include "wrapperlib/src/core/VST3/Presets/LivePresetExchange.h"
 #include "wrapperlib/src/core/VST3/ProcessInputs.h"
 #include "wrapperlib/src/core/VST3/ResourcePaths.h"
 #include "wrapperlib/src/core/VST3/SingleComponentEffect.h"
-#include "wrapperlib/src/core/VST3/SlotEngineSwitch.h"
-#include "wrapperlib/src/core/VST3/SlotInstruments.h"
-#include "wrapperlib/src/core/VST3/SlotParameters.h"
 #include "wrapperlib/src/core/VST3/StandaloneShellLink.h"
-#include "wrapperlib/src/core/VST3/StateRestore.h"
+#include "wrapperlib/src/core/VST3/State/HostState.h"
+#include "wrapperlib/src/core/VST3/State/StateRestore.h"
+#include "wrapperlib/src/core/VST3/Undo/ControllerUndo.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
-#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
 namespace Brenvik::JuceBrenvikLib::Performance
@@ -71,6 +70,7 @@ class IPerformanceManager;
 namespace Brenvik::WrapperLib
 {
 
+class ParamListenerRegistry;
 class PlugInsManager;
 class PresetManager;
 class ProcessDataManager;
@@ -221,14 +221,10 @@ public:
     // Samples that travel with presets; the store's pack lends its own.
     ControllerSampleFiles& GetSampleFiles() { return mSampleFiles; }
 
-    // IProductParamRules: the widgets' gestures, no linked changes, every
-    // parameter offered (at most HostParameterOrder::kMaxAutomatable are).
+    // IProductParamRules: the widgets' gestures; the rest is the rules'
+    // neutral answers unless the product gives its own.
     void BeginEdit(ParamSource source, uint32_t id) override { mGestures.BeginEdit(source, id); }
     void EndEdit(ParamSource source, uint32_t id) override { mGestures.EndEdit(source, id); }
-    void CollectLinkedChanges(int32_t slot, uint32_t id, std::vector<std::pair<uint32_t, float>>& out,
-                              float value) override;
-    int64_t HostOrderRank(const ParamDescriptor& /*descriptor*/) const override { return 0; }
-    bool OffersForHostAutomation(const ParamDescriptor& /*descriptor*/) const override { return true; }
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }

@@ -3,8 +3,8 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
-#include "wrapperlib/src/core/VST3/PresetBrowserSetup.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetBrowserSetup.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 
 namespace Brenvik::WrapperLib

@@ -64,7 +64,7 @@ TEST_F(AddParametersTest, Slot0ParametersComeFromTheDescriptors)
     EXPECT_EQ(noteChannels->GetId(), Standard::kMpeNoteChannels);
     EXPECT_FLOAT_EQ(noteChannels->GetValue().GetFloat(), 1.0f);
     EXPECT_TRUE(noteChannels->HasChangedSinceNotified());
-    const BaseParameter* data = controller.GetParameters().GetParameter(Standard::kSampleData);
+    const BaseParameter* data = controller.GetParameters().GetParameter(Standard::kData);
     EXPECT_EQ(data->GetValue().GetDataSize(), 8u);
     EXPECT_FLOAT_EQ(data->GetDefaultValue(), 0.0f);
 }
@@ -80,7 +80,8 @@ public:
 };
 
 // Hosts list slot 0's parameters by the product's ranks, equal ranks in id
-// order and the hidden ones last; the ids a host then uses are unchanged.
+// order, those they cannot automate (the program changes) after and the
+// hidden ones last; the ids a host then uses are unchanged.
 TEST_F(AddParametersTest, HostsListSlot0InTheProductsOrder)
 {
     Steinberg::IPtr<RankingController> controller{new RankingController, false};
@@ -92,10 +93,11 @@ TEST_F(AddParametersTest, HostsListSlot0InTheProductsOrder)
         ASSERT_EQ(controller->getParameterInfo(index, info), Steinberg::kResultTrue);
         listed.push_back(info.id);
     }
-    EXPECT_EQ(listed, (std::vector<Steinberg::Vst::ParamID>{Standard::kResonance, Standard::kProgramChange,
-                                                            Standard::kModWheel, Standard::kModWheelChannel1,
-                                                            Standard::kOptimized, Standard::kMacroSaved,
-                                                            Standard::kCutoff, Standard::kResetOnLoad}));
+    EXPECT_EQ(listed, (std::vector<Steinberg::Vst::ParamID>{
+                          Standard::kResonance, Standard::kModWheel, Standard::kModWheelChannel1,
+                          Standard::kOptimized, Standard::kMacroSaved, Standard::kLevel, Standard::kList,
+                          Standard::kCutoff, Standard::kProgramChange, Standard::kProgramChange1,
+                          Standard::kResetOnLoad, Standard::kUnsaved, Standard::kSoundsOff}));
     EXPECT_NE(info.flags & Steinberg::Vst::ParameterInfo::kIsHidden, 0);
     EXPECT_EQ(controller->getParameterInfo(-1, info), Steinberg::kResultFalse);
     EXPECT_EQ(controller->getParameterInfo(controller->getParameterCount(), info), Steinberg::kResultFalse);
@@ -106,14 +108,14 @@ TEST_F(AddParametersTest, HostsListSlot0InTheProductsOrder)
     EXPECT_EQ(controller->getParameterInfo(0, info), Steinberg::kResultFalse);
 }
 
-// A data parameter's default is its data, no number: SampleData and
+// A data parameter's default is its data, no number: Data and
 // VariableData start with theirs and log no error.
 TEST_F(AddParametersTest, DataDefaultsAreTheirDataWithoutAnError)
 {
     Brenvik::testing::LogCapture capture({"internal"}, kLogError);
     mController->Load(0, Standard::kInstrument);
     SlotParameters& parameters = mController->GetParameters();
-    EXPECT_EQ(parameters.GetParameter(Standard::kSampleData)->GetValue().GetDataSize(), 8u);
+    EXPECT_EQ(parameters.GetParameter(Standard::kData)->GetValue().GetDataSize(), 8u);
     EXPECT_EQ(parameters.GetParameter(Standard::kVariableData)->GetValue().GetDataSize(), 3u);
     EXPECT_TRUE(capture.Lines().empty()) << capture.Lines().front();
 }

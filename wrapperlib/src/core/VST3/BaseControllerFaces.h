@@ -16,9 +16,9 @@
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
 #include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
-#include "wrapperlib/src/core/VST3/IParameterSets.h"
-#include "wrapperlib/src/core/VST3/IParameterStore.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IParamEditing.h"
 #include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
 #include "wrapperlib/src/model/VST3/IValueRoute.h"
@@ -196,6 +196,14 @@ struct BaseController::Faces
         bool IsInitialised() const override { return mController.mInitialised; }
         bool IsInitialising() const override { return mController.mHostState.IsInitialising(); }
         bool IsPresetLoading() const override { return mController.mHostState.IsPresetLoading(); }
+        bool IsTerminating() const override
+        {
+            return mController.mTerminating.load(std::memory_order_acquire);
+        }
+        bool IsUpdatingSlot() const override { return mController.mSlotUpdate; }
+        bool IsApplyingState() const override { return mController.mHostState.IsApplyingState(); }
+        bool IsApplyingPreset() const override { return mController.mHostState.IsApplyingPreset(); }
+        bool IsWritingPresetValues() const override { return mController.mHostState.IsWritingPresetValues(); }
         bool IsApplyingLiveLoad() const override
         {
             PresetManager* manager = mController.mPresetManager.get();

@@ -15,7 +15,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-namespace Values = fixture::Values;
+namespace Standard = fixture::Standard;
 using fixture::EditRecorder;
 using fixture::Heard;
 using fixture::TestController;
@@ -46,7 +46,7 @@ public:
 
 uint32_t Proxy(int32_t channel, int32_t controller)
 {
-    return Values::kFirstProxy + static_cast<uint32_t>(channel * 130 + controller);
+    return Standard::kFirstProxy + static_cast<uint32_t>(channel * 130 + controller);
 }
 
 class HostEditsTest : public ::testing::Test
@@ -54,8 +54,8 @@ class HostEditsTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fixture::EnsureValuesInstrument();
-        controller.Load(0, Values::kInstrument);
+        fixture::EnsureStandardInstrument();
+        controller.Load(0, Standard::kInstrument);
         controller.SetHandler(&host);
         controller.mPresetManager = std::make_unique<PresetManager>(&controller);
         controller.mPresetManager->SetBrowserController(
@@ -94,12 +94,12 @@ TEST_F(HostEditsTest, OutOfRangeValuesAndPresetLoadsChangeNothing)
     };
     for (const Case& item : cases)
     {
-        EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, item.value), item.result) << item.value;
-        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.25f);
+        EXPECT_EQ(controller.setParamNormalized(Standard::kCutoff, item.value), item.result) << item.value;
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.25f);
     }
     controller.GetHostState().ExchangePresetLoading(true);
-    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultFalse);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.25f);
+    EXPECT_EQ(controller.setParamNormalized(Standard::kCutoff, 0.5), Steinberg::kResultFalse);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.25f);
 }
 
 // A host that plays an edit back late (on a timer) after a preset was
@@ -110,14 +110,14 @@ TEST_F(HostEditsTest, AnEditPlayedBackAfterAPresetLeavesThePresetsValue)
     MessageThread::CallSync(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.9f));
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kCutoff, ParamValue(0.9f));
             const BaseController::PresetApplyScope applying(controller);
-            controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.4f));
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kCutoff, ParamValue(0.4f));
         });
-    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.4f);
-    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.9f);
+    EXPECT_EQ(controller.setParamNormalized(Standard::kCutoff, 0.9f), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.4f);
+    EXPECT_EQ(controller.setParamNormalized(Standard::kCutoff, 0.9f), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.9f);
 }
 
 // A host that sets the plug-in to each edit it takes, again if the value
@@ -152,11 +152,11 @@ TEST_F(HostEditsTest, AnEditTheHostTakesAfterAPresetLeavesThePresetsValue)
     controller.SetHandler(&reflecting);
     controller.mHostThreadCalls->TakeCallingThreadAsHostThread();
     const auto edit = [&]
-    { controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.9f)); };
+    { controller.SetParamValueFromSource(ParamSource::kController, Standard::kCutoff, ParamValue(0.9f)); };
     const auto preset = [&]
     {
         const BaseController::PresetApplyScope applying(controller);
-        controller.SetParamValueFromSource(ParamSource::kController, Values::kCutoff, ParamValue(0.4f));
+        controller.SetParamValueFromSource(ParamSource::kController, Standard::kCutoff, ParamValue(0.4f));
     };
     for (const bool taken : {false, true})
     {
@@ -176,13 +176,13 @@ TEST_F(HostEditsTest, AnEditTheHostTakesAfterAPresetLeavesThePresetsValue)
                 });
         }
         controller.mHostThreadCalls->RunPending();
-        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.4f) << taken;
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.4f) << taken;
         EXPECT_EQ(reflecting.Kinds(), taken ? "pr" : "r");
         EXPECT_EQ(reflecting.Restarts(), std::vector<Steinberg::int32>{Steinberg::Vst::kParamValuesChanged});
     }
     // A later write of that value is the host's own.
-    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.9f), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.9f);
+    EXPECT_EQ(controller.setParamNormalized(Standard::kCutoff, 0.9f), Steinberg::kResultOk);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.9f);
     controller.SetHandler(&host);
 }
 
@@ -190,16 +190,16 @@ TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedCon
 {
     Heard heard;
     MessageThread::CallSync([&]
-                            { controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard); });
-    Assign(20, 3, Values::kCutoff, 0.0f, 1.0f);
-    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultOk);
-    EXPECT_DOUBLE_EQ(controller.getParamNormalized(Values::kCutoff), 0.5);
+                            { controller.GetParameters().RegisterParamListener(Standard::kCutoff, &heard); });
+    Assign(20, 3, Standard::kCutoff, 0.0f, 1.0f);
+    EXPECT_EQ(controller.setParamNormalized(Standard::kCutoff, 0.5), Steinberg::kResultOk);
+    EXPECT_DOUBLE_EQ(controller.getParamNormalized(Standard::kCutoff), 0.5);
     ASSERT_EQ(heard.entries.size(), 1u);
     EXPECT_EQ(heard.entries[0].origin, ParamSource::kHost);
     EXPECT_TRUE(controller.mPresetManager->IsCurrentPresetModified());
 
     Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogDebug);
-    EXPECT_EQ(controller.setParamNormalized(Values::kCutoff, 0.5), Steinberg::kResultOk);
+    EXPECT_EQ(controller.setParamNormalized(Standard::kCutoff, 0.5), Steinberg::kResultOk);
     EXPECT_EQ(capture.Matching("IGNORED (equal value)").size(), 1u);
     EXPECT_EQ(heard.entries.size(), 1u);
     EXPECT_EQ(capture.Matching("Unassigned param id 0 cc 20 chan 3").size(), 1u);
@@ -208,29 +208,29 @@ TEST_F(HostEditsTest, HostAutomationSetsTheParameterOnceAndTakesItFromLearnedCon
 
 TEST_F(HostEditsTest, LearnedControllersApplyRangeRelativeStepsAndTakeover)
 {
-    Assign(1, 3, Values::kLevel, 0.2f, 0.8f, true);
+    Assign(1, 3, Standard::kLevel, 0.2f, 0.8f, /*relative=*/true);
     const uint32_t proxy = Proxy(3, 1);
     EXPECT_EQ(controller.setParamNormalized(proxy, 64.0 / 127.0), Steinberg::kResultOk);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 0.5f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kLevel), 0.5f);
     controller.setParamNormalized(proxy, 1.0);
     const float range = 102.0f / 127.0f - 25.0f / 127.0f;
-    EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Values::kLevel),
+    EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Standard::kLevel),
                 0.5f + (1.0f - 0.50393701f) * range, 1e-6);
     for (int32_t k = 0; k < 4; ++k)
         controller.setParamNormalized(proxy, 1.0);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kLevel), 102.0f / 127.0f);
 
     // A relative range edited upside down turns the steps round and keeps
     // the value between its bounds.
-    Assign(5, 3, Values::kLevel, 0.8f, 0.2f, true);
+    Assign(5, 3, Standard::kLevel, 0.8f, 0.2f, /*relative=*/true);
     for (int32_t k = 0; k < 6; ++k)
         controller.setParamNormalized(Proxy(3, 5), 0.0);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 102.0f / 127.0f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kLevel), 102.0f / 127.0f);
 
     // Absolute with the range, no takeover.
-    Assign(7, 0, Values::kCutoff, 0.0f, 0.5f);
+    Assign(7, 0, Standard::kCutoff, 0.0f, 0.5f);
     controller.setParamNormalized(Proxy(0, 7), 1.0);
-    EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 64.0f / 127.0f, 1e-6);
+    EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 64.0f / 127.0f, 1e-6);
 
     Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogInfo);
     EXPECT_EQ(controller.setParamNormalized(Proxy(3, 2), 0.5), Steinberg::kResultOk);
@@ -242,7 +242,7 @@ TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
     using Target = BrowseTarget;
     controller.setParamNormalized(Proxy(5, 0), 3.0 / 127.0);
     controller.setParamNormalized(Proxy(0, 32), 2.0 / 127.0);
-    controller.setParamNormalized(Values::kProgramChange1, 9.0 / 127.0);
+    controller.setParamNormalized(Standard::kProgramChange1, 9.0 / 127.0);
     ASSERT_EQ(controller.browsed.size(), 3u);
     EXPECT_EQ(controller.browsed[0], std::make_pair(Target::kPlaylist, 3));
     EXPECT_EQ(controller.browsed[1], std::make_pair(Target::kSong, 2));
@@ -252,7 +252,7 @@ TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
     MessageThread::CallSync(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kController, Values::kGlobalChannel,
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kGlobalChannel,
                                                ParamValue(2.5f / 17.0f));
         });
     ASSERT_EQ(controller.GetHostEdits().GetGlobalInputMidiChannel(), 2);
@@ -266,11 +266,12 @@ TEST_F(HostEditsTest, ARpnSequenceSetsItsAssignedParameter)
 {
     auto& fallback = controller.GetMidiLearn().GetMidiConfigManager().GetCurrentMidiConfig(true);
     fallback.SetName("Keys");
-    fallback.SetRpnAssignment(7, 0, false, static_cast<int32_t>(Values::kLevel), false, 0.0f, 1.0f, false,
-                              false);
+    fallback.SetRpnAssignment(7, 0, /*nrpn=*/false, static_cast<int32_t>(Standard::kLevel),
+                              /*sendRpnByAction=*/false, 0.0f, 1.0f, /*editable=*/false,
+                              /*nonExclusive=*/false);
     Heard heard;
     MessageThread::CallSync([&]
-                            { controller.GetParameters().RegisterParamListener(Values::kLevel, &heard); });
+                            { controller.GetParameters().RegisterParamListener(Standard::kLevel, &heard); });
     for (const auto& [cc, value] : {std::pair{101, 0}, {100, 7}, {6, 64}})
         EXPECT_EQ(controller.setParamNormalized(Proxy(0, cc), value / 127.0), Steinberg::kResultOk);
     EXPECT_EQ(controller.setParamNormalized(Proxy(0, 38), 0.0), Steinberg::kResultOk);

@@ -23,9 +23,9 @@
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
-#include "wrapperlib/src/core/VST3/ParamModifierDefaultPreset.h"
-#include "wrapperlib/src/core/VST3/PresetBrowserSetup.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Parameters/ParamModifierDefaultPreset.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetBrowserSetup.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/EngineCache.h"
 #include "wrapperlib/src/core/actions/PolyLimiter.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
@@ -218,7 +218,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
 
     // A broken mapping file costs the macros their destinations, never the
     // plug-in.
-    mParamMappingMgr.mMidiControllerNames = mInstruments.GetControllerNames();
+    mParamMappingMgr.Config().midiControllerNames = mInstruments.GetControllerNames();
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
         BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
     mParamMappingMgr.InitializeMainSlot(mSlots[0].mInstrumentId);

@@ -11,7 +11,7 @@
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/NksHostNotifier.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 

@@ -12,7 +12,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-namespace Values = fixture::Values;
+namespace Standard = fixture::Standard;
 using fixture::EditRecorder;
 using fixture::TestController;
 
@@ -21,21 +21,22 @@ class MidiAssignTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        fixture::EnsureValuesInstrument();
-        controller.Load(0, Values::kInstrument);
+        fixture::EnsureStandardInstrument();
+        controller.Load(0, Standard::kInstrument);
         controller.SetHandler(&host);
         controller.mInitialised = true;
         // The controller follows "MIDI Assign" as its start-up arranges.
         MessageThread::CallSync(
             [&] {
-                controller.GetParameters().RegisterParamListener(Values::kMidiAssign,
+                controller.GetParameters().RegisterParamListener(Standard::kMidiAssign,
                                                                  &controller.GetReactions());
             });
     }
     void TearDown() override
     {
         // The reactions stop listening before the registry goes.
-        MessageThread::CallSync([&] { UnregisterListener(Values::kMidiAssign, &controller.GetReactions()); });
+        MessageThread::CallSync([&]
+                                { UnregisterListener(Standard::kMidiAssign, &controller.GetReactions()); });
         controller.SetHandler(nullptr);
     }
 
@@ -50,7 +51,7 @@ TEST_F(MidiAssignTest, TheHostLearnsProxiesAndMpeParameters)
 {
     Steinberg::Vst::ParamID id = 0;
     EXPECT_EQ(controller.getMidiControllerAssignment(1, 2, 7, id), Steinberg::kResultOk);
-    EXPECT_EQ(id, Values::kFirstProxy + 267);
+    EXPECT_EQ(id, Standard::kFirstProxy + 267);
     EXPECT_EQ(controller.getMidiControllerAssignment(0, 16, 7, id), Steinberg::kResultFalse);
     EXPECT_EQ(controller.getMidiControllerAssignment(0, 0, 130, id), Steinberg::kResultFalse);
 
@@ -64,7 +65,7 @@ TEST_F(MidiAssignTest, TheHostLearnsProxiesAndMpeParameters)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kController, Values::kGlobalChannel,
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kGlobalChannel,
                                                ParamValue(3.5f / 17.0f));
         });
     EXPECT_EQ(controller.getMidiControllerAssignment(0, 2, 1, id), Steinberg::kResultOk);
@@ -81,28 +82,29 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
     OnMessageThread(
         [&]
         {
-            ASSERT_TRUE(controller.GetMidiLearn().SetMIDICCAssigned(Values::kLevel, 20, 0, false, false));
+            ASSERT_TRUE(controller.GetMidiLearn().SetMIDICCAssigned(Standard::kLevel, 20, 0, false, false));
             controller.GetMidiLearn().SetMidiAssignMode(true);
             ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
-            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, false);
-            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), Values::kCutoff);
+            controller.GetMidiLearn().SetLastSelectedParameterId(Standard::kCutoff, /*unassign=*/false,
+                                                                 /*setMode=*/false);
+            EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), Standard::kCutoff);
             host.calls.clear();
 
             controller.GetMidiLearn().LearnIncomingController(20, 0);
             EXPECT_EQ(controller.GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
-                      Values::kCutoff);
+                      Standard::kCutoff);
             auto& config = controller.GetMidiLearn().GetMidiConfigManager().GetCurrentMidiConfig(false);
-            EXPECT_TRUE(config.GetParamAssignments(static_cast<int32_t>(Values::kLevel), false).empty());
+            EXPECT_TRUE(config.GetParamAssignments(static_cast<int32_t>(Standard::kLevel), false).empty());
             EXPECT_EQ(host.Count('r'), 1u);
             EXPECT_EQ(host.calls.back().id, static_cast<uint32_t>(Steinberg::Vst::kMidiCCAssignmentChanged));
 
             // The published record describes the new assignment.
             const ParamValue& published =
-                controller.GetParameters().GetParameter(Values::kAssignmentChanged)->GetValue();
+                controller.GetParameters().GetParameter(Standard::kAssignmentChanged)->GetValue();
             ASSERT_EQ(published.GetDataSize(), 24u);
             int32_t fields[3];
             std::memcpy(fields, published.GetData(), sizeof(fields));
-            EXPECT_EQ(fields[0], static_cast<int32_t>(Values::kCutoff));
+            EXPECT_EQ(fields[0], static_cast<int32_t>(Standard::kCutoff));
             EXPECT_EQ(fields[1], 20);
             EXPECT_EQ(fields[2], 0);
 
@@ -111,10 +113,12 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
             EXPECT_EQ(host.Count('r'), 1u);
 
             // Selecting "MIDI Assign" itself while learning clears the selection.
-            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kMidiAssign, false, false);
+            controller.GetMidiLearn().SetLastSelectedParameterId(Standard::kMidiAssign, /*unassign=*/false,
+                                                                 /*setMode=*/false);
             EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), kInvalidParamId);
             // Internal parameters are never learned.
-            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kData, false, false);
+            controller.GetMidiLearn().SetLastSelectedParameterId(Standard::kData, /*unassign=*/false,
+                                                                 /*setMode=*/false);
             EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), kInvalidParamId);
         });
 }
@@ -123,21 +127,22 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
 {
     Brenvik::testing::TempFolder folder;
     const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
-    const uint32_t proxy20 = Values::kFirstProxy + 20;
+    const uint32_t proxy20 = Standard::kFirstProxy + 20;
     std::string state;
     OnMessageThread(
         [&]
         {
             controller.GetStateRestore().LoadMidiLearnFiles("");
-            controller.GetMidiLearn().SetLastSelectedParameterId(Values::kCutoff, false, true);
+            controller.GetMidiLearn().SetLastSelectedParameterId(Standard::kCutoff, /*unassign=*/false,
+                                                                 /*setMode=*/true);
             ASSERT_TRUE(controller.GetMidiLearn().IsMidiAssignModeOn());
             // The first move of CC20 learns it; later ones move the parameter.
             controller.setParamNormalized(proxy20, 0.2);
             EXPECT_EQ(controller.GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
-                      Values::kCutoff);
+                      Standard::kCutoff);
             controller.GetMidiLearn().SetMidiAssignMode(false);
             controller.setParamNormalized(proxy20, 0.75);
-            EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.75f, 1e-6f);
+            EXPECT_NEAR(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.75f, 1e-6f);
 
             bool modified = false;
             state = controller.GetStateRestore().GetStateMidiConfig(modified);
@@ -152,7 +157,7 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
     for (const bool fromState : {false, true})
     {
         Steinberg::IPtr<TestController> restarted{new TestController, false};
-        restarted->Load(0, Values::kInstrument);
+        restarted->Load(0, Standard::kInstrument);
         restarted->mInitialised = true;
         OnMessageThread(
             [&]
@@ -170,10 +175,10 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
                     restarted->GetStateRestore().LoadMidiLearnFiles("");
                 }
                 EXPECT_EQ(restarted->GetMidiLearn().GetParamIdAssignedToController(20, 0, false),
-                          Values::kCutoff)
+                          Standard::kCutoff)
                     << fromState;
                 restarted->setParamNormalized(proxy20, 0.4);
-                EXPECT_NEAR(restarted->GetParameters().GetParamFloatValue(Values::kCutoff), 0.4f, 1e-6f)
+                EXPECT_NEAR(restarted->GetParameters().GetParamFloatValue(Standard::kCutoff), 0.4f, 1e-6f)
                     << fromState;
             });
     }
@@ -184,14 +189,15 @@ TEST_F(MidiAssignTest, NrpnValuesReadInTheControllersFormat)
     MidiLearn& learn = controller.GetMidiLearn();
     auto& fallback = learn.GetMidiConfigManager().GetCurrentMidiConfig(true);
     fallback.SetName("Keys");
-    fallback.SetRpnAssignment(130, 2, true, static_cast<int32_t>(Values::kCutoff), false, 0.0f, 1.0f, false,
-                              false);
+    fallback.SetRpnAssignment(130, 2, /*nrpn=*/true, static_cast<int32_t>(Standard::kCutoff),
+                              /*sendRpnByAction=*/false, 0.0f, 1.0f, /*editable=*/false,
+                              /*nonExclusive=*/false);
 
     uint32_t id = 0;
     float value = -1.0f;
     // Value 0 is 0.0, within the default range; 8192 is -1.0, outside it.
     ASSERT_TRUE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, true, 2}, MidiRPN::kSigned));
-    EXPECT_EQ(id, Values::kCutoff);
+    EXPECT_EQ(id, Standard::kCutoff);
     EXPECT_FLOAT_EQ(value, 0.0f);
     EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 8192, true, 2}, MidiRPN::kSigned));
     EXPECT_FALSE(learn.HandleRpnNrpn(id, value, RpnMessage{130, 0, false, 2}, MidiRPN::kSigned)) << "an RPN";

@@ -78,8 +78,8 @@ TEST_F(ControllerParamsTest, AMissingParameterIsReportedWithItsLookupContext)
     ASSERT_EQ(report.size(), 1u);
     const std::string expected = "\n[LOG] ## inParamId = 500"
                                  "\n[LOG] ## InternalParamIds::GetParamIndex(inParamId) = 500"
-                                 "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 10"
-                                 "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 8"
+                                 "\n[LOG] ## inSlotData.mSlot->mInternalParameters.size() = 13"
+                                 "\n[LOG] ## inSlotData.mVstParameters->getParameterCount() = 13"
                                  "\n[LOG] ## inSlotData.mSlot->mInstrumentUI = "
                                  "\n[LOG] ## inSlotData.mSlotId = 0";
     EXPECT_NE(report[0].find(expected), std::string::npos) << report[0];
@@ -142,7 +142,7 @@ TEST_F(ControllerParamsTest, FloatReadsOfFloatAndDataValues)
 
     {
         Brenvik::testing::LogCapture capture({"internal"});
-        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kSampleData), -1.0f);
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kData), -1.0f);
         EXPECT_TRUE(capture.Lines().empty());
     }
 
@@ -151,8 +151,7 @@ TEST_F(ControllerParamsTest, FloatReadsOfFloatAndDataValues)
     EXPECT_TRUE(changed);
     {
         Brenvik::testing::LogCapture capture({"internal"});
-        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatAndChanged(Standard::kSampleData, changed),
-                        0.0f);
+        EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatAndChanged(Standard::kData, changed), 0.0f);
         EXPECT_EQ(capture.Matching("GetFloat called on a ParamValue containing data.").size(), 1u);
     }
     // Made with its default but never told to listeners.
@@ -160,7 +159,7 @@ TEST_F(ControllerParamsTest, FloatReadsOfFloatAndDataValues)
 
     const SlotData slotData = controller.GetParameters().GetSlotData(0);
     EXPECT_EQ(controller.GetParameters().FindParamFloatValue(Standard::kCutoff, slotData), 0.25f);
-    EXPECT_FALSE(controller.GetParameters().FindParamFloatValue(Standard::kSampleData, slotData));
+    EXPECT_FALSE(controller.GetParameters().FindParamFloatValue(Standard::kData, slotData));
 }
 
 // What the engine host reads of the model when it binds an engine: the
@@ -178,7 +177,7 @@ TEST_F(ControllerParamsTest, AnEngineBindingReadsTheValuesTheModelHolds)
     const Case cases[] = {
         {Standard::kCutoff, 0.25f, false},
         {OfSlot(1, Standard::kCutoff), 0.25f, false},
-        {Standard::kSampleData, std::nullopt, true},
+        {Standard::kData, std::nullopt, true},
         // Slot 2 holds no instrument.
         {OfSlot(2, Standard::kCutoff), std::nullopt, false},
         {kInvalidParamId, std::nullopt, false},
@@ -208,7 +207,7 @@ TEST_F(ControllerParamsTest, RawInternalValues)
     const void* data = &size;
     bool changed = false;
 
-    EXPECT_TRUE(controller.GetParameters().GetInternalParamRaw(Standard::kSampleData, size, data, changed));
+    EXPECT_TRUE(controller.GetParameters().GetInternalParamRaw(Standard::kData, size, data, changed));
     EXPECT_EQ(size, 8u);
     EXPECT_EQ(std::memcmp(data, "xxxxxxxx", 8), 0);
     EXPECT_TRUE(changed);
@@ -254,9 +253,8 @@ TEST_F(ControllerParamsTest, QuietAssignmentChecksKindAndSize)
     EXPECT_FALSE(controller.GetParameters().AssignParamValue(
         slotData, descriptorOf(Standard::kCutoff), ParamSource::kController, Standard::kCutoff, data));
     ParamValue tooLong(std::string(9, 'y'));
-    EXPECT_FALSE(controller.GetParameters().AssignParamValue(slotData, descriptorOf(Standard::kSampleData),
-                                                             ParamSource::kController, Standard::kSampleData,
-                                                             tooLong));
+    EXPECT_FALSE(controller.GetParameters().AssignParamValue(
+        slotData, descriptorOf(Standard::kData), ParamSource::kController, Standard::kData, tooLong));
     EXPECT_EQ(tooLong.GetDataSize(), 9u);
     ParamValue orphan(0.5f);
     EXPECT_FALSE(controller.GetParameters().AssignParamValue(slotData, descriptorOf(Standard::kCutoff),
@@ -398,7 +396,7 @@ TEST_F(ControllerParamsTest, ChecksByName)
 
     // A data default leaves the out-argument alone.
     defaultValue = -5.0f;
-    EXPECT_TRUE(controller.GetParameters().IsParamSavedInState("SampleData", defaultValue, instrument));
+    EXPECT_TRUE(controller.GetParameters().IsParamSavedInState("Data", defaultValue, instrument));
     EXPECT_FLOAT_EQ(defaultValue, -5.0f);
 }
 

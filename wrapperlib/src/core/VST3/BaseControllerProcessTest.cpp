@@ -21,7 +21,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/ProcessDataRig.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SafetyClip.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"

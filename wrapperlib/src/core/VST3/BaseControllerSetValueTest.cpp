@@ -14,7 +14,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-namespace Values = fixture::Values;
+namespace Standard = fixture::Standard;
 using fixture::Heard;
 using fixture::TestController;
 
@@ -57,20 +57,20 @@ TEST_F(SetValueTest, EachSourceStoresNotifiesAndMarksThePresetAsItShould)
             {
                 ParamValue reset(0.25f);
                 controller.GetParameters()
-                    .GetParameter(Values::kCutoff)
+                    .GetParameter(Standard::kCutoff)
                     ->SetParamValue(reset, ParamSource::kSilent, 0);
                 controller.mPresetManager->SetCurrentPresetModified(false);
                 Heard heard;
-                controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard);
+                controller.GetParameters().RegisterParamListener(Standard::kCutoff, &heard);
                 ParamValue value(item.value);
                 EXPECT_EQ(controller.GetParameters().SetParamValueFromSource(SourceOfCode(item.source),
-                                                                             Values::kCutoff, value),
+                                                                             Standard::kCutoff, value),
                           item.result);
                 if (item.stored)
                 {
                     EXPECT_TRUE(value.EqualsFloat(0.0f)) << "moved from";
                 }
-                EXPECT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff),
+                EXPECT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff),
                           item.stored ? item.value : 0.25f)
                     << item.source;
                 ASSERT_EQ(heard.entries.size(), item.heard ? 1u : 0u) << item.source;
@@ -89,21 +89,22 @@ TEST_F(SetValueTest, HostBoundChangesGoToTheHostOnceAndCompleteEditsAreFramed)
     OnMessageThread(
         [&]
         {
-            controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel, ParamValue(0.75f));
+            controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Standard::kLevel,
+                                               ParamValue(0.75f));
             EXPECT_EQ(host.Kinds(), "bpe");
-            EXPECT_EQ(host.calls[1].id, Values::kLevel);
+            EXPECT_EQ(host.calls[1].id, Standard::kLevel);
             EXPECT_DOUBLE_EQ(host.calls[1].value, 0.75);
             host.calls.clear();
 
             // The host's own change and a silent one are never sent back.
-            controller.SetParamValueFromSource(ParamSource::kHost, Values::kLevel, ParamValue(0.5f));
-            controller.SetParamValueFromSource(ParamSource::kSilent, Values::kLevel, ParamValue(0.4f));
+            controller.SetParamValueFromSource(ParamSource::kHost, Standard::kLevel, ParamValue(0.5f));
+            controller.SetParamValueFromSource(ParamSource::kSilent, Standard::kLevel, ParamValue(0.4f));
             EXPECT_EQ(host.Kinds(), "");
-            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.3f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Standard::kLevel, ParamValue(0.3f));
             EXPECT_EQ(host.Kinds(), "p");
             // Nothing goes to the host before initialisation ends.
             controller.mInitialised = false;
-            controller.SetParamValueFromSource(SourceOfCode(13), Values::kLevel, ParamValue(0.2f));
+            controller.SetParamValueFromSource(SourceOfCode(13), Standard::kLevel, ParamValue(0.2f));
             EXPECT_EQ(host.Kinds(), "p");
             EXPECT_EQ(controller.GetValueSetter().GetEditRecord().mParamIdAutomation, -1);
             EXPECT_EQ(controller.GetValueSetter().GetEditRecord().mPerformingEditId.load(), kInvalidParamId);
@@ -116,23 +117,23 @@ TEST_F(SetValueTest, ValuesOfTheWrongKindOrSizeAreRefused)
         [&]
         {
             Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogError);
-            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, Values::kData,
+            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, Standard::kData,
                                                             ParamValue(std::string(9, 'y'))));
             EXPECT_EQ(capture.Matching("is bigger than the param data descriptor size (8)").size(), 1u);
-            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, Values::kData,
+            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, Standard::kData,
                                                             ParamValue(0.5f)));
             EXPECT_EQ(capture.Matching("Invalid parameter type").size(), 1u);
-            EXPECT_EQ(controller.GetParameters().GetParameter(Values::kData)->GetValue(),
+            EXPECT_EQ(controller.GetParameters().GetParameter(Standard::kData)->GetValue(),
                       ParamValue(std::string(8, 'x')));
             // A complete edit that is refused still closes its host gesture.
-            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Values::kLevel,
+            EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kCompleteEdit, Standard::kLevel,
                                                             ParamValue(std::string("z"))));
             EXPECT_EQ(host.Kinds(), "be");
 
-            EXPECT_TRUE(controller.SetParamValueFromSource(ParamSource::kController, Values::kVariableData,
+            EXPECT_TRUE(controller.SetParamValueFromSource(ParamSource::kController, Standard::kVariableData,
                                                            ParamValue(std::string(40, 'v'))));
             EXPECT_EQ(
-                controller.GetParameters().GetParameter(Values::kVariableData)->GetValue().GetDataSize(),
+                controller.GetParameters().GetParameter(Standard::kVariableData)->GetValue().GetDataSize(),
                 40u);
             // Slot 3 does not exist.
             EXPECT_FALSE(controller.SetParamValueFromSource(ParamSource::kController, MakeParamId(3, 0),
@@ -163,16 +164,16 @@ TEST_F(SetValueTest, UnderProToolsAChangeDuringAnotherAutomationGoesToTheEngineI
         [&]
         {
             controller.mHostKind = HostFamily::kProTools;
-            Follower follower(controller, Values::kLevel);
-            controller.GetParameters().RegisterParamListener(Values::kCutoff, &follower);
+            Follower follower(controller, Standard::kLevel);
+            controller.GetParameters().RegisterParamListener(Standard::kCutoff, &follower);
             Brenvik::testing::LogCapture capture({"parameters", "midi", "message", "internal"}, kLogWarning);
-            controller.SetParamValueFromSource(ParamSource::kHost, Values::kCutoff, ParamValue(0.8f));
+            controller.SetParamValueFromSource(ParamSource::kHost, Standard::kCutoff, ParamValue(0.8f));
             EXPECT_EQ(host.Kinds(), "");
-            EXPECT_EQ(capture.Matching("dont performEdit 1 (Level) during parameter 0 automation").size(),
+            EXPECT_EQ(capture.Matching("dont performEdit 9 (Level) during parameter 0 automation").size(),
                       1u);
             // Without an engine host the value is dropped with a report.
             EXPECT_EQ(capture.Matching("PluginManager or ProcessDataMgr not initialized").size(), 1u);
-            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kLevel), 0.4f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kLevel), 0.4f);
             EXPECT_EQ(controller.GetValueSetter().GetEditRecord().mParamIdAutomation, -1);
         });
 }
@@ -183,20 +184,20 @@ TEST_F(SetValueTest, AnEditorChangeOfTheMidiChannelSilencesTheEngine)
         [&]
         {
             Heard soundsOff;
-            controller.GetParameters().RegisterParamListener(Values::kSoundsOff, &soundsOff);
-            controller.SetParamValueFromSource(SourceOfCode(13), Values::kMidiChannel, ParamValue(0.5f));
+            controller.GetParameters().RegisterParamListener(Standard::kSoundsOff, &soundsOff);
+            controller.SetParamValueFromSource(SourceOfCode(13), Standard::kMidiChannel, ParamValue(0.5f));
             ASSERT_EQ(soundsOff.entries.size(), 2u);
             EXPECT_TRUE(soundsOff.entries[0].value.EqualsFloat(1.0f));
             EXPECT_TRUE(soundsOff.entries[1].value.EqualsFloat(0.0f));
             // The instrument has one keyboard note; the parameter after it is
             // no note and keeps its value.
-            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kMidiChannel), 0.5f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kMidiChannel), 0.5f);
             Heard first;
-            controller.GetParameters().RegisterParamListener(Values::kKeyboardNote, &first);
-            controller.SetParamValueFromSource(ParamSource::kController, Values::kMidiChannel,
+            controller.GetParameters().RegisterParamListener(Standard::kKeyboardNote, &first);
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kMidiChannel,
                                                ParamValue(0.25f));
             EXPECT_EQ(first.entries.size(), 0u) << "only editor changes pulse";
-            controller.SetParamValueFromSource(SourceOfCode(14), Values::kMidiChannel, ParamValue(0.75f));
+            controller.SetParamValueFromSource(SourceOfCode(14), Standard::kMidiChannel, ParamValue(0.75f));
             ASSERT_EQ(first.entries.size(), 1u);
             EXPECT_TRUE(first.entries[0].value.EqualsFloat(0.0f));
         });
@@ -208,20 +209,20 @@ TEST_F(SetValueTest, AChangeFromAnotherThreadIsAppliedOnTheMessageThread)
     OnMessageThread(
         [&]
         {
-            controller.GetParameters().RegisterParamListener(Values::kCutoff, &heard);
+            controller.GetParameters().RegisterParamListener(Standard::kCutoff, &heard);
             controller.GetMessages().CreateListener();
         });
     std::thread worker(
         [&]
         {
             ParamValue value(0.9f);
-            EXPECT_TRUE(
-                controller.GetParameters().SetParamValueFromSource(SourceOfCode(13), Values::kCutoff, value));
+            EXPECT_TRUE(controller.GetParameters().SetParamValueFromSource(SourceOfCode(13),
+                                                                           Standard::kCutoff, value));
             EXPECT_TRUE(value.EqualsFloat(0.0f));
         });
     worker.join();
     fixture::Flush();
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Values::kCutoff), 0.9f);
+    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), 0.9f);
     ASSERT_EQ(heard.entries.size(), 1u);
     EXPECT_EQ(heard.entries[0].origin, ParamSource::kFirstRegistered);
     OnMessageThread([&] { controller.GetMessages().GetListenerHolder().reset(); });
@@ -235,9 +236,9 @@ TEST_F(SetValueTest, ARefreshAfterAnInstrumentChangeTellsOnlyPresetValues)
             Heard saved;
             Heard unsaved;
             Heard presetLoading;
-            controller.GetParameters().RegisterParamListener(MakeParamId(1, Values::kCutoff), &saved);
-            controller.GetParameters().RegisterParamListener(MakeParamId(1, Values::kUnsaved), &unsaved);
-            controller.GetParameters().RegisterParamListener(MakeParamId(1, Values::kPresetLoading),
+            controller.GetParameters().RegisterParamListener(MakeParamId(1, Standard::kCutoff), &saved);
+            controller.GetParameters().RegisterParamListener(MakeParamId(1, Standard::kUnsaved), &unsaved);
+            controller.GetParameters().RegisterParamListener(MakeParamId(1, Standard::kPresetLoading),
                                                              &presetLoading);
             controller.mSlots[1].mResetPending = true;
             int32_t completions = 0;

@@ -3,7 +3,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib

@@ -4,8 +4,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
-#include "wrapperlib/src/core/VST3/MidiControllerChoice.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Hardware/MidiControllerChoice.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"

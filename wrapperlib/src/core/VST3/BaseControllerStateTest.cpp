@@ -14,7 +14,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/EditRecorder.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"

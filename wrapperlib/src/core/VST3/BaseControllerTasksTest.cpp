@@ -53,7 +53,7 @@ TEST(BaseControllerTasksTest, NameToIdentifierFunctionsOfASlot)
         uint32_t id;
     };
     const Case cases[] = {
-        {slot2, "Optimized", 2000005u},
+        {slot2, "Optimized", 2000000u + fixture::Standard::kOptimized},
         {slot2, "MIDI Channel", 2000000u + fixture::Standard::kMidiChannel},
         {slot2, "Not a parameter", kInvalidParamId},
         // Slot 1 holds no instrument: no name is known.

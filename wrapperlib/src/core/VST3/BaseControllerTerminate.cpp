@@ -8,7 +8,7 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/PolyLimiter.h"
 
 namespace Brenvik::WrapperLib

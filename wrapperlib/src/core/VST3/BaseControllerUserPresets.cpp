@@ -13,7 +13,7 @@
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -8,10 +8,10 @@
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/ControllerExports.h"
-#include "wrapperlib/src/core/VST3/ControllerUnits.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
-#include "wrapperlib/src/core/VST3/MidiLearn.h"
-#include "wrapperlib/src/core/VST3/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/Host/ControllerUnits.h"
+#include "wrapperlib/src/core/VST3/MidiLearn/MidiLearn.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib

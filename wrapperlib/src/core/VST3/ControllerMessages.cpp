@@ -1,5 +1,5 @@
 #include "wrapperlib/src/core/VST3/ControllerMessages.h"
-#include "wrapperlib/src/core/VST3/IHostCalls.h"
+#include "wrapperlib/src/core/VST3/Host/IHostCalls.h"
 
 #include <exception>
 
@@ -9,16 +9,16 @@
 #include "wrapperlib/src/core/VST3/AudioPreview.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/EditorLink.h"
-#include "wrapperlib/src/core/VST3/HardwareControls.h"
-#include "wrapperlib/src/core/VST3/HostState.h"
+#include "wrapperlib/src/core/VST3/Hardware/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
-#include "wrapperlib/src/core/VST3/IParametersModifier.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
-#include "wrapperlib/src/core/VST3/SlotEngineSwitch.h"
-#include "wrapperlib/src/core/VST3/SlotInstruments.h"
-#include "wrapperlib/src/core/VST3/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotEngineSwitch.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/StandaloneShellLink.h"
-#include "wrapperlib/src/core/VST3/StateRestore.h"
+#include "wrapperlib/src/core/VST3/State/HostState.h"
+#include "wrapperlib/src/core/VST3/State/StateRestore.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "wrapperlib/src/core/VST3/ControllerSlot.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
 
 namespace Brenvik::WrapperLib

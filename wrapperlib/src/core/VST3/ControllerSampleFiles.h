@@ -5,8 +5,8 @@
 #include <functional>
 #include <vector>
 
-#include "wrapperlib/src/core/VST3/ControllerSlot.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -13,7 +13,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/core/actions/SampleExportHelper.h"

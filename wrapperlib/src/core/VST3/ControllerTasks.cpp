@@ -7,7 +7,7 @@
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -9,7 +9,7 @@
 #include <utility>
 
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
 namespace Brenvik::WrapperLib

@@ -10,10 +10,11 @@ class ResourcePaths;
 struct MpeSettings;
 
 // Where the controller stands and what it runs in, as its collaborators ask:
-// whether initialize has ended, whether it is still running or a preset is
-// being applied, whether the calling thread applies a live-preset load, the
-// host's name, the product's own instrument and resource files, and the MPE
-// and multi-core settings the engines were given. Any thread reads them.
+// whether initialize has ended or terminate begun, whether a state or a
+// preset is being applied, whether the calling thread applies a live-preset
+// load, the host's name, the product's own instrument and resource files,
+// and the MPE and multi-core settings the engines were given. Any thread
+// reads them.
 class IControllerStatus
 {
 public:
@@ -24,6 +25,15 @@ public:
     // While initialize binds the engines to the values held.
     virtual bool IsInitialising() const = 0;
     virtual bool IsPresetLoading() const = 0;
+    // From the start of terminate.
+    virtual bool IsTerminating() const = 0;
+    // While the mapping manager updates its current slot.
+    virtual bool IsUpdatingSlot() const = 0;
+    // While a host state or a preset is applied, and while a preset's
+    // values are written into the parameters.
+    virtual bool IsApplyingState() const = 0;
+    virtual bool IsApplyingPreset() const = 0;
+    virtual bool IsWritingPresetValues() const = 0;
     // The preset loader's thread during a live-preset load: its lookups go
     // to the live set.
     virtual bool IsApplyingLiveLoad() const = 0;

@@ -15,7 +15,7 @@
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
 
 namespace Brenvik::WrapperLib

@@ -4,7 +4,7 @@
 #include <iterator>
 
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
 #include "wrapperlib/src/core/actions/CustomablePresetParam.h"
 #include "wrapperlib/src/core/actions/DiscreteParamSwapper.h"
 #include "wrapperlib/src/core/actions/LocalPresetReseter.h"

@@ -4,7 +4,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/ParamForcer.h"
 #include "wrapperlib/src/core/actions/PresetLoadListener.h"
 #include "wrapperlib/src/core/actions/fixtures/ActionRig.h"

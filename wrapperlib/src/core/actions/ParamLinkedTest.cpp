@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "basictools/files/fixtures/TempFolder.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/ParamLinked.h"
 #include "wrapperlib/src/core/actions/fixtures/ActionRig.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"

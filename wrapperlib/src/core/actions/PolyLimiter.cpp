@@ -10,7 +10,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/IParamAction.h"
 
 namespace Brenvik::WrapperLib

@@ -5,7 +5,7 @@
 
 #include "basictools/CException.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib

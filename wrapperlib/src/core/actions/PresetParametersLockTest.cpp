@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/PresetParametersLock.h"
 #include "wrapperlib/src/core/actions/fixtures/ActionRig.h"
 

@@ -9,7 +9,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/SampleExportHelper.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 

@@ -8,7 +8,7 @@
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 
 namespace Brenvik::WrapperLib
 {

@@ -26,7 +26,7 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedGuiParamController.h"

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
-#include "wrapperlib/src/core/VST3/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 
 namespace juce
 {

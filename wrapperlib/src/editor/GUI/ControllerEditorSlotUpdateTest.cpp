@@ -6,7 +6,7 @@
 
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 #include "wrapperlib/src/editor/GUI/fixtures/EditorProduct.h"
 

@@ -8,7 +8,7 @@
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/actions/ActionsContext.h"
 #include "wrapperlib/src/core/actions/fixtures/ActionRig.h"

@@ -15,7 +15,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/X11EventPump.h"
 #include "wrapperlib/src/editor/GUI/X11FocusRegain.h"
 #include "wrapperlib/src/editor/GUI/X11HostKeys.h"

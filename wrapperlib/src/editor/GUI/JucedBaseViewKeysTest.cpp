@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"

@@ -8,7 +8,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-namespace Values = fixture::Values;
+namespace Standard = fixture::Standard;
 
 using GesturesTest = fixture::GesturesRig;
 
@@ -20,8 +20,8 @@ TEST_F(GesturesTest, AWidgetTurnReachesTheHostAndTheUndoHistoryThroughItsParamet
             // The widget's controller holds the core only as its GUI
             // parameter manager.
             IGuiParamManager& manager = controller.GetParameters();
-            JucedGuiParamController widget(&manager, Values::kCutoff, nullptr, nullptr,
-                                           &controller.GetParamDescriptorById(Values::kCutoff),
+            JucedGuiParamController widget(&manager, Standard::kCutoff, nullptr, nullptr,
+                                           &controller.GetParamDescriptorById(Standard::kCutoff),
                                            &controller.GetParamMappingMgr());
             EXPECT_TRUE(widget.BeginEdit());
             widget.SetValue(true, 0.3f);

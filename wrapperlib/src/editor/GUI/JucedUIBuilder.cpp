@@ -8,7 +8,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/JucedGuiParamController.h"
 #include "wrapperlib/src/editor/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/editor/Macros/ParamSelector.h"

@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 

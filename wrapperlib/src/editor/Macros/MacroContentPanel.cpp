@@ -10,7 +10,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISlider.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBoxControlled.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -269,7 +269,7 @@ void MacroContentPanel::RefreshDestinations()
         partPrefixes = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) &&
                        id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
     }
-    mMappingMgr.WriteAssignedParamChanged(-1, 0);
+    mMappingMgr.AssignMode().WriteAssignedParamChanged(-1, 0);
     ParamMappingMgr::MappingEntry entry;
     if (!mMappingMgr.GetEditedMacroEntry(entry))
     {
@@ -282,7 +282,7 @@ void MacroContentPanel::RefreshDestinations()
     }
     const uint32_t current = mMappingMgr.GetCurrentSlot();
     if (current != 0 && params.GetSelectedPart() == 0)
-        mMappingMgr.SetAssignModeParam(false);
+        mMappingMgr.AssignMode().SetAssignModeParam(false);
     int32_t currentTarget = -1;
     if (const ParamInterface* target =
             params.GetConstInternalParamInterface(ParamMappingMgr::kInternalCurrentMapAssignTarget, 0))
@@ -345,7 +345,7 @@ void MacroContentPanel::RefreshDestinations()
             SetRowOn(k, !name.empty() && currentTarget != -1 && currentTarget == target);
         }
         if (target != -1)
-            mMappingMgr.WriteAssignedParamChanged(target, 1);
+            mMappingMgr.AssignMode().WriteAssignedParamChanged(target, 1);
         anyShown = anyShown || !name.empty();
     }
     if (current >= ParamMappingMgr::kSlotCount)
@@ -369,8 +369,8 @@ void MacroContentPanel::ResetAssignState()
 {
     if (mAddDestination != nullptr && mAddDestination->GetToggleState())
         mAddDestination->SetToggleState(false);
-    mMappingMgr.SetAssignModeParam(false);
-    mMappingMgr.ResetAssignParams();
+    mMappingMgr.AssignMode().SetAssignModeParam(false);
+    mMappingMgr.AssignMode().ResetAssignParams();
 }
 
 void MacroContentPanel::QuitAssignMode()
@@ -418,11 +418,11 @@ void MacroContentPanel::onSmartComponentClicked(SmartComponent* component, const
 
 void MacroContentPanel::OnAddDestinationClicked()
 {
-    if (mMappingMgr.IsAssignModeOn())
+    if (mMappingMgr.AssignMode().IsAssignModeOn())
     {
         if (mAddDestination != nullptr && mAddDestination->GetToggleState())
             mAddDestination->SetToggleState(false);
-        mMappingMgr.SetAssignModeParam(false);
+        mMappingMgr.AssignMode().SetAssignModeParam(false);
     }
     else
     {
@@ -431,9 +431,9 @@ void MacroContentPanel::OnAddDestinationClicked()
             presets->SetSelectedPart(static_cast<int32_t>(slot));
         if (MacroContentPanel* panel = Of(mMappingMgr))
             panel->mOpenEditViewPanel(static_cast<int>(slot));
-        mMappingMgr.SetAssignModeParam(true);
+        mMappingMgr.AssignMode().SetAssignModeParam(true);
     }
-    mMappingMgr.ResetAssignParams();
+    mMappingMgr.AssignMode().ResetAssignParams();
     RefreshDestinations();
 }
 
@@ -483,7 +483,7 @@ void MacroContentPanel::DeleteRow(size_t row)
     else
     {
         const juce::ScopedValueSetter<bool> busy(mBusy, true);
-        mMappingMgr.SetAssignTargetParam(-1);
+        mMappingMgr.AssignMode().SetAssignTargetParam(-1);
         mMappingMgr.SetMappingAndNotify(static_cast<uint32_t>(entry.sourceIds[row]), -1,
                                         static_cast<int32_t>(row));
     }
@@ -497,7 +497,7 @@ void MacroContentPanel::DeleteSelectedRows(const ParamMappingMgr::MappingEntry& 
         if (!IsRowOn(j))
             continue;
         const juce::ScopedValueSetter<bool> busy(mBusy, true);
-        mMappingMgr.SetAssignTargetParam(-1);
+        mMappingMgr.AssignMode().SetAssignTargetParam(-1);
         mMappingMgr.SetMappedParameterModel(static_cast<uint32_t>(entry.sourceIds[j]), kInvalidParamId,
                                             static_cast<int32_t>(j));
         if (PresetManager* presets = mMappingMgr.GetPresetManager())
@@ -535,13 +535,13 @@ void MacroContentPanel::OnRowSelectionClick(size_t row, const juce::ModifierKeys
             if (j >= entry.sourceIds.size() ||
                 !mMappingMgr.GetMappedParamIdAt(static_cast<uint32_t>(entry.sourceIds[j]), target, j))
                 target = -1;
-            mMappingMgr.SetAssignTargetParam(target);
+            mMappingMgr.AssignMode().SetAssignTargetParam(target);
             selected.push_back(j);
             clickedSelected = true;
         }
         else
         {
-            mMappingMgr.SetAssignTargetParam(-1);
+            mMappingMgr.AssignMode().SetAssignTargetParam(-1);
         }
         lastClicked = static_cast<int32_t>(j);
     }

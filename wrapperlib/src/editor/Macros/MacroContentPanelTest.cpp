@@ -145,11 +145,11 @@ TEST_F(MacroContentPanelTest, RowsShowTheEditedMacrosDestinations)
         const MacroContentPanel::DestinationRow& row = panel->GetDestinationRows()[k];
         EXPECT_EQ(row.mButton->GetText(), names[k]) << k;
         EXPECT_EQ(row.mButton->isVisible(), !names[k].empty()) << k;
-        EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Min(k))) << k;
-        EXPECT_EQ(row.mMaxSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Max(k))) << k;
+        EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kIds.Min(k))) << k;
+        EXPECT_EQ(row.mMaxSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kIds.Max(k))) << k;
         EXPECT_EQ(row.mMacroViewSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kMacro1)) << k;
         // The curve of mapping k: X and Y of both points, then its steps.
-        const uint32_t steps = Widget::Steps(static_cast<uint32_t>(k));
+        const uint32_t steps = Widget::kIds.Steps(static_cast<uint32_t>(k));
         const std::vector<uint32_t> curve = {steps + 1, steps + 3, steps + 2, steps + 4, steps};
         for (size_t j = 0; j < curve.size(); ++j)
             EXPECT_EQ(row.mMacroEnv->GetParamIdFromIdx(static_cast<int32_t>(j)),
@@ -319,13 +319,13 @@ TEST_F(MacroContentPanelTest, AssignModeGoesThroughTheAddButtonAndEndsWithThePan
             });
     };
     click();
-    EXPECT_TRUE(manager->IsAssignModeOn());
+    EXPECT_TRUE(manager->AssignMode().IsAssignModeOn());
     EXPECT_EQ(Value(Widget::kAssignMode), 1.0f);
     EXPECT_TRUE(add->GetToggleState());
     EXPECT_EQ(edits, std::vector<int>{0});
     EXPECT_EQ(presets->GetSelectedPart(), 0);
     click();
-    EXPECT_FALSE(manager->IsAssignModeOn());
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FALSE(add->GetToggleState());
 
     // Hidden while assigning: the mode ends and no target is published.
@@ -344,7 +344,7 @@ TEST_F(MacroContentPanelTest, AssignModeGoesThroughTheAddButtonAndEndsWithThePan
             [&]
             {
                 add->SetToggleState(on);
-                manager->SetAssignModeParam(true);
+                manager->AssignMode().SetAssignModeParam(true);
                 controller.SetParamValueFromSource(ParamSource::kController, Widget::kAssignedChanged,
                                                    ParamValue(std::string("\x05\0\0\0\x01\0\0\0", 8)));
             });
@@ -407,7 +407,7 @@ TEST_F(MacroContentPanelTest, ClearingThePartShownRebindsToTheMainSlot)
     OnMessageThread([&] { row.mMinSlider->SetParamIdAtIdx(0, Widget::kPan, false); });
     manager->SetCurrentSlot(1);
     OnMessageThread([&] { manager->ClearSlotMappings(1, false); });
-    EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::Min(2)));
+    EXPECT_EQ(row.mMinSlider->GetParamIdFromIdx(0), static_cast<int32_t>(Widget::kIds.Min(2)));
     EXPECT_EQ(panel->GetMacroRows()[1].mMacroKnob->GetParamIdFromIdx(0),
               static_cast<int32_t>(Widget::kMacro2));
 }

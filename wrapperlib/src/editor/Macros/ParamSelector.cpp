@@ -11,7 +11,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 #include "wrapperlib/src/editor/Macros/MacroContentPanel.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
@@ -156,7 +156,7 @@ void ParamSelector::HandleMouseDown(const juce::MouseEvent& event)
     if (mAttributes.mappingIndex < 0 && id && mMappingMgr.GetMacroNumber(*id, macroNumber))
     {
         // A macro's own selector opens the macro panel on it.
-        mMappingMgr.SetAssignModeParam(false);
+        mMappingMgr.AssignMode().SetAssignModeParam(false);
         if (MacroContentPanel* panel = MacroContentPanel::Of(mMappingMgr))
         {
             panel->mOpenEditViewPanel(static_cast<int>(mMappingMgr.GetCurrentSlot()));
@@ -186,16 +186,16 @@ bool ParamSelector::LeaveAssignMode()
     // GetFloat logs a data value, which counts as off.
     if (mode == nullptr || !(mode->GetValue().GetFloat() > 0.0f) || !mode->GetValue().IsFloat())
         return false;
-    const int32_t target = mMappingMgr.GetAssignTargetParamId();
+    const int32_t target = mMappingMgr.AssignMode().GetAssignTargetParamId();
     if (target != -1 && params.GetParamDescriptorById(static_cast<uint32_t>(target)).mMappingCount < 2 &&
         !mMappingMgr.MappedTargetIsMacro(static_cast<uint32_t>(target)))
     {
-        mMappingMgr.SetAssignModeParam(false);
+        mMappingMgr.AssignMode().SetAssignModeParam(false);
         return true;
     }
     if (MacroContentPanel* panel = MacroContentPanel::Of(mMappingMgr))
         panel->mCloseMacroPanel();
-    mMappingMgr.SetAssignModeParam(false);
+    mMappingMgr.AssignMode().SetAssignModeParam(false);
     return false;
 }
 
@@ -294,24 +294,24 @@ void ParamSelector::StartAssignMode(const std::string& text)
         presets->SetSelectedPart(static_cast<int32_t>(current));
     if (MacroContentPanel* panel = MacroContentPanel::Of(mMappingMgr))
         panel->mOpenEditViewPanel(static_cast<int>(current));
-    mMappingMgr.WriteAssignedParamChanged(-1, 0);
+    mMappingMgr.AssignMode().WriteAssignedParamChanged(-1, 0);
     const std::optional<uint32_t> id = GetParamId();
     if (!id)
         return;
-    mMappingMgr.SetAssignModeParam(true);
+    mMappingMgr.AssignMode().SetAssignModeParam(true);
     int32_t target = mMappingMgr.SelectAssignTarget(static_cast<int32_t>(*id), true);
     int32_t mapped = -1;
     if (mMappingMgr.MappedTargetIsMacro(*id))
     {
-        mMappingMgr.SetAssignTargetParamId(-1);
+        mMappingMgr.AssignMode().SetAssignTargetParamId(-1);
         target = -1;
     }
     else if (mMappingMgr.MappedTargetIsPlainParam(*id) && mMappingMgr.GetMappedParamIdAt(*id, mapped, 0))
     {
         // A plain parameter's selector assigns to what it drives.
-        mMappingMgr.SetAssignTargetParamId(static_cast<int32_t>(*id));
+        mMappingMgr.AssignMode().SetAssignTargetParamId(static_cast<int32_t>(*id));
         target = mapped;
-        mMappingMgr.SetAssignTargetParam(mapped);
+        mMappingMgr.AssignMode().SetAssignTargetParam(mapped);
     }
     IGuiParamManager& params = mMappingMgr.GetParamManager();
     const std::optional<uint32_t> learn =

@@ -258,7 +258,8 @@ TEST_F(ParamSelectorTest, ClicksThatOpenNoMenu)
     OnMessageThread([&] { selector->setEnabled(true); });
 
     // Assign mode on a plain target: the click only ends it.
-    OnMessageThread([&] { manager->SetAssignTargetParamId(static_cast<int32_t>(Widget::kCutoff)); });
+    OnMessageThread([&]
+                    { manager->AssignMode().SetAssignTargetParamId(static_cast<int32_t>(Widget::kCutoff)); });
     Click(*selector);
     EXPECT_EQ(Value(Widget::kAssignMode), 0.0f);
     EXPECT_TRUE(shownMenus.empty());
@@ -271,7 +272,7 @@ TEST_F(ParamSelectorTest, ClicksThatOpenNoMenu)
         {
             panel = std::make_unique<MacroContentPanel>("panel", *manager);
             panel->mCloseMacroPanel.connect([&] { ++closed; });
-            manager->SetAssignTargetParamId(static_cast<int32_t>(Widget::kMacro2));
+            manager->AssignMode().SetAssignTargetParamId(static_cast<int32_t>(Widget::kMacro2));
         });
     Set(Widget::kAssignMode, 1.0f);
     Click(*selector);
@@ -325,8 +326,8 @@ TEST_F(ParamSelectorTest, MenuChoicesMapClearOrStartAssigning)
     EXPECT_EQ(presets->GetSelectedPart(), 0);
     EXPECT_EQ(AssignedChanged(), std::make_pair(-1, 0));
     EXPECT_EQ(Value(Widget::kAssignMode), 1.0f);
-    EXPECT_EQ(Holder(Widget::Holder(0)), -1);
-    EXPECT_EQ(manager->GetAssignTargetParamId(), -1);
+    EXPECT_EQ(Holder(Widget::kIds.Holder(0)), -1);
+    EXPECT_EQ(manager->AssignMode().GetAssignTargetParamId(), -1);
     EXPECT_EQ(Value(Widget::kAssignTarget), -1.0f);
     EXPECT_EQ(Value(Widget::kMidiCcTarget), -1.0f);
 }

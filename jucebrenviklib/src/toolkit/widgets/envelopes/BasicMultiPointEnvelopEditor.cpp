@@ -12,7 +12,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -50,9 +50,9 @@ int32_t EnvelopeModuloPositive(int32_t a, int32_t n)
 class EnvelopeUndoStep
 {
 public:
-    EnvelopeUndoStep(IPresetManager* presetManager, const std::string& name)
+    EnvelopeUndoStep(IPresetUndoHooks* undoHooks, const std::string& name)
     {
-        IUndoSystem* undo = presetManager != nullptr ? presetManager->GetUndoSystem() : nullptr;
+        IUndoSystem* undo = undoHooks != nullptr ? undoHooks->GetUndoSystem() : nullptr;
         if (undo != nullptr && !undo->IsTransactionOpen())
         {
             undo->BeginTransaction(name, false);
@@ -133,7 +133,7 @@ void BasicMultiPointEnvelopEditor::InitFromElement(const ParametersAttributes& p
                                                    DeclarativeUI::SShared& shared)
 {
     if (auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.mGenerator))
-        SetPresetManager(builder->GetPresetManager());
+        SetUndoHooks(builder->GetPresetManager());
     ReadAttributes(parameters, node, shared);
     IViewControlled::InitFromXML(node, name, shared, parameters, false);
 }
@@ -399,7 +399,7 @@ void BasicMultiPointEnvelopEditor::SendRemovedPoint(int32_t index)
 
 void BasicMultiPointEnvelopEditor::OnPointAdded(int32_t index)
 {
-    const EnvelopeUndoStep step(mPresetManager, getName().toStdString() + " : Adding Point");
+    const EnvelopeUndoStep step(mUndoHooks, getName().toStdString() + " : Adding Point");
     SendAddedPoint(index);
     SendPointCount();
     SendValuesFrom(index);
@@ -407,7 +407,7 @@ void BasicMultiPointEnvelopEditor::OnPointAdded(int32_t index)
 
 void BasicMultiPointEnvelopEditor::OnPointRemoved(int32_t index)
 {
-    const EnvelopeUndoStep step(mPresetManager, getName().toStdString() + " : Removing Point");
+    const EnvelopeUndoStep step(mUndoHooks, getName().toStdString() + " : Removing Point");
     SendRemovedPoint(index);
     SendPointCount();
     SendValuesFrom(index);

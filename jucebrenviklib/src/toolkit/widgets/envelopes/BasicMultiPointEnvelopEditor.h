@@ -17,7 +17,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-class IPresetManager;
+class IPresetUndoHooks;
 
 // The multipoint envelope editor of the view files (element
 // "multisegment"): X and Y of every point and the curve of every segment are
@@ -125,7 +125,7 @@ public:
 
     // Insertions and removals become undo steps of its history; null for
     // none (the factory takes the builder's).
-    void SetPresetManager(IPresetManager* presetManager) { mPresetManager = presetManager; }
+    void SetUndoHooks(IPresetUndoHooks* hooks) { mUndoHooks = hooks; }
     void SetShowRandom(bool show);
 
     int32_t GetStatus() const { return mState; }
@@ -195,7 +195,7 @@ protected:
     juce::Colour mSavedSegmentColour{0x00FFFFFFu};
     juce::Colour mDisplayColour{0x00FFFFFFu};
     juce::Colour mHighlightColour{0x00FFFFFFu};
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
 
     int32_t mGridSizeX = -1;
     int32_t mGridSizeY = -1;

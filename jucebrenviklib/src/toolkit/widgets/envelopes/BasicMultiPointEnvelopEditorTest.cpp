@@ -106,7 +106,7 @@ protected:
         builder->BuildUI(main);
         editor = dynamic_cast<BasicMultiPointEnvelopEditor*>(builder->FindComponent("env"));
         if (editor != nullptr)
-            editor->SetPresetManager(&undo);
+            editor->SetUndoHooks(&undo);
         return builder->GetLastError();
     }
     void BuildDefault(const std::string& more = "")

@@ -16,7 +16,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/LocalPresetComboboxBrowser.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -54,7 +54,7 @@ MsegPresetBrowser* MsegPresetBrowser::Create(const XmlNode* node, const std::str
     auto browser = std::make_unique<MsegPresetBrowser>(name, shared.mGenerator, ids,
                                                        static_cast<uint32_t>(std::max(step, 1)), indexAtZero);
     if (auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.mGenerator))
-        browser->SetPresetManager(builder->GetPresetManager());
+        browser->SetUndoHooks(builder->GetPresetManager());
     return browser.release();
 }
 
@@ -191,7 +191,7 @@ bool MsegPresetBrowser::LoadPreset(size_t index)
         BRENVIK_LOG_AT("gui", kLogWarning, "[MsegPresetBrowser] No function ", mTargetIndex, " to load into");
         return false;
     }
-    IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    IUndoSystem* undo = mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
     const bool ownStep = undo != nullptr && !undo->IsTransactionOpen();
     if (ownStep)
     {

@@ -16,7 +16,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-class IPresetManager;
+class IPresetUndoHooks;
 class MessagePopup;
 
 // A scrolling strip of preset buttons that loads stored function shapes, the
@@ -58,7 +58,7 @@ public:
     bool LoadPreset(size_t index);
 
     // May be null: loads then take no undo step.
-    void SetPresetManager(IPresetManager* presetManager) { mPresetManager = presetManager; }
+    void SetUndoHooks(IPresetUndoHooks* hooks) { mUndoHooks = hooks; }
     uint32_t GetScrollOffset() const { return mScrollOffset; }
     int32_t GetTargetIndex() const { return mTargetIndex; }
     const std::vector<DeclarativeUI::SmartComponent*>& GetSlots() const { return mSlots; }
@@ -80,7 +80,7 @@ private:
     int32_t mTargetIndex = 0;
     uint32_t mScrollStep = 1;
     bool mIndexAtZero = false;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
     boost::signals2::signal<void()> mPresetLoaded;
 };
 

@@ -70,7 +70,7 @@ protected:
                                              <controlled-block><controlled param="P1"/><controlled param="P2"/>
                                              </controlled-block></localpresetmanager>)");
         if (error.empty())
-            Browser().SetPresetManager(&undo);
+            Browser().SetUndoHooks(&undo);
         return error;
     }
     MsegPresetBrowser& Browser() { return dynamic_cast<MsegPresetBrowser&>(Widget("b")); }

@@ -9,7 +9,7 @@
 #include "jucebrenviklib/src/model/basics/WidgetRoleLists.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -71,7 +71,7 @@ ParamListFunctionEditor::ParamListFunctionEditor(const XmlNode* node, const std:
     }
     capacity = pointsLimit;
     if (auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.mGenerator))
-        presetManager = builder->GetPresetManager();
+        undoHooks = builder->GetPresetManager();
     addMouseListener(gestureListener.get(), true);
 }
 
@@ -166,7 +166,7 @@ void ParamListFunctionEditor::Write(size_t role, float value)
     if (controller == nullptr || std::abs(controller->GetValue() - value) <= kSameValue)
         return;
     // A change outside a gesture (a menu, a key, a slot) is a step of its own.
-    IUndoSystem* undo = presetManager != nullptr ? presetManager->GetUndoSystem() : nullptr;
+    IUndoSystem* undo = undoHooks != nullptr ? undoHooks->GetUndoSystem() : nullptr;
     if (undo != nullptr && !transactionOpened && !undo->IsTransactionOpen())
     {
         undo->BeginTransaction(getName().toStdString() + " : Edit Function", false);
@@ -253,7 +253,7 @@ void ParamListFunctionEditor::EndGesture()
     if (transactionOpened)
     {
         transactionOpened = false;
-        if (IUndoSystem* undo = presetManager != nullptr ? presetManager->GetUndoSystem() : nullptr)
+        if (IUndoSystem* undo = undoHooks != nullptr ? undoHooks->GetUndoSystem() : nullptr)
             undo->EndTransaction(false);
     }
     if (rebuildPending)

@@ -9,7 +9,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-class IPresetManager;
+class IPresetUndoHooks;
 
 // The function editor of a generator whose shape lives in one parameter per
 // coordinate: the index of the last active point, then each point's x and
@@ -38,7 +38,7 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
 
-    void SetPresetManager(IPresetManager* manager) { presetManager = manager; }
+    void SetUndoHooks(IPresetUndoHooks* hooks) { undoHooks = hooks; }
     // Rebuilds the points from the parameters.
     void ReadPointsFromModel();
 
@@ -54,7 +54,7 @@ private:
     void EndGesture();
 
     uint32_t capacity = kMaxPoints;
-    IPresetManager* presetManager = nullptr;
+    IPresetUndoHooks* undoHooks = nullptr;
     bool gestureOpen = false;
     bool transactionOpened = false;
     bool rebuildPending = false;

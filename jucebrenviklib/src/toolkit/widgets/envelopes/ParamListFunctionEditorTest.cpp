@@ -115,7 +115,7 @@ protected:
         EXPECT_EQ(builder->GetLastError(), "");
         auto* built = dynamic_cast<ParamListFunctionEditor*>(builder->FindComponent(title));
         if (built != nullptr)
-            built->SetPresetManager(&undo);
+            built->SetUndoHooks(&undo);
         model.calls.clear();
         return built;
     }

@@ -23,7 +23,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/CablePins.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -132,7 +132,7 @@ CableManager* CableManager::Create(const XmlNode* node, const std::string& name,
     auto manager = std::make_unique<CableManager>(name, shared.mGenerator, ids, nbInputs, nbOutputs,
                                                   noneIndex, noneIndex, physics);
     if (auto* builder = dynamic_cast<DeclarativeUI::UIBuilder*>(shared.mGenerator))
-        manager->mPresetManager = builder->GetPresetManager();
+        manager->mUndoHooks = builder->GetPresetManager();
     manager->AddSubMenus(node, style, shared);
     return manager.release();
 }
@@ -431,7 +431,7 @@ void CableManager::SetOutputBorders(bool on)
 
 IUndoSystem* CableManager::FindUndoSystem() const
 {
-    return mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    return mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
 }
 
 bool CableManager::BeginUndoStep()

@@ -24,7 +24,7 @@ namespace Brenvik::JuceBrenvikLib
 
 class CableInput;
 class CableOutput;
-class IPresetManager;
+class IPresetUndoHooks;
 class IUndoSystem;
 
 // A patching panel: cable input and output pins placed anywhere inside it,
@@ -107,7 +107,7 @@ public:
     void ApplyInputMenuChoice(size_t position, int chosen);
 
     // Where undo steps go; none means edits without undo.
-    void SetPresetManager(IPresetManager* presetManager) { mPresetManager = presetManager; }
+    void SetUndoHooks(IPresetUndoHooks* hooks) { mUndoHooks = hooks; }
     DragState GetDragState() const { return mDragState; }
     Cable* GetCable(size_t position) const
     {
@@ -160,7 +160,7 @@ private:
     bool mUndoOpened = false;
     std::vector<SubMenu> mInputSubMenus;
     std::vector<SubMenu> mOutputSubMenus;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

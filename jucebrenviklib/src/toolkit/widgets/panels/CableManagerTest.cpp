@@ -68,7 +68,7 @@ protected:
         EXPECT_EQ(Build(PatchXml(extra, children), ""), "");
         auto* manager = dynamic_cast<CableManager*>(builder->FindComponent("patch"));
         if (manager != nullptr)
-            manager->SetPresetManager(&undo);
+            manager->SetUndoHooks(&undo);
         return manager;
     }
     // The cables fade near the display's pointer: it is parked away first,

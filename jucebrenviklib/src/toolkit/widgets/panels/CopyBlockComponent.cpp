@@ -15,7 +15,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -33,11 +33,11 @@ std::vector<uint32_t> CopyBlockIds(uint32_t paramId)
 CopyBlockComponent::CopyBlockComponent(const std::string& name,
                                        DeclarativeUI::IParameterControllerGenerator* generator,
                                        uint32_t paramId, std::string blockName, int32_t index,
-                                       int32_t blockCount, bool useLetters, IPresetManager* presetManager,
+                                       int32_t blockCount, bool useLetters, IPresetUndoHooks* undoHooks,
                                        std::vector<std::string> indexNames)
     : Button(name, false), IViewControlled(generator, CopyBlockIds(paramId), this),
       mBlockName(std::move(blockName)), mIndex(index), mBlockCount(blockCount), mUseLetters(useLetters),
-      mIndexNames(std::move(indexNames)), mPresetManager(presetManager)
+      mIndexNames(std::move(indexNames)), mUndoHooks(undoHooks)
 {
     if (!mIndexNames.empty() && mIndexNames.size() != static_cast<size_t>(std::max(mBlockCount, 0)))
         BRENVIK_THROW("CopyBlockComponent: index names must contain as many indexes as the number of blocks");
@@ -130,7 +130,7 @@ void CopyBlockComponent::PerformCopy(int32_t chosenId, int32_t firstId)
     const int32_t s = mIndex - 1;
     const std::string undoName =
         "Copy " + mBlockName + " " + BlockLabel(mIndex) + " into " + mBlockName + " " + BlockLabel(t + 1);
-    IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    IUndoSystem* undo = mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
     const bool opened = undo != nullptr && !undo->IsTransactionOpen();
     if (opened)
         undo->BeginTransaction(undoName, false);

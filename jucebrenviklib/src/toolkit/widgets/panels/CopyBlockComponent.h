@@ -14,7 +14,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-class IPresetManager;
+class IPresetUndoHooks;
 
 // A button that copies the block it stands for (one of n like sections of
 // settings) onto another (element "copyblockcomp"): a click opens a menu of
@@ -34,7 +34,7 @@ public:
     // data parameter of at most n bytes.
     CopyBlockComponent(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                        uint32_t paramId, std::string blockName, int32_t index, int32_t blockCount,
-                       bool useLetters, IPresetManager* presetManager, std::vector<std::string> indexNames);
+                       bool useLetters, IPresetUndoHooks* undoHooks, std::vector<std::string> indexNames);
     ~CopyBlockComponent() override;
 
     static CopyBlockComponent* Create(const XmlNode* node, const std::string& name,
@@ -49,7 +49,7 @@ public:
     void PerformCopy(int32_t chosenId, int32_t firstId);
     void SetIndex(int32_t index) { mIndex = index; }
     void SetMenuItemNames(const std::string& names);
-    void SetPresetManager(IPresetManager* presetManager) { mPresetManager = presetManager; }
+    void SetUndoHooks(IPresetUndoHooks* hooks) { mUndoHooks = hooks; }
 
     int32_t GetIndex() const { return mIndex; }
     const std::vector<uint8_t>& GetBlockOrder() const { return mBlockOrder; }
@@ -72,7 +72,7 @@ private:
     boost::signals2::signal<void()> mCopiedSignal;
     bool mUseLetters = false;
     std::vector<std::string> mIndexNames;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
     bool mMenuShowing = false;
 };
 

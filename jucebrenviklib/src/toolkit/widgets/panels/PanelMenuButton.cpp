@@ -12,15 +12,14 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
-PanelMenuButton::PanelMenuButton(const std::string& name, std::string panelName,
-                                 IPresetManager* presetManager)
-    : Button(name, /*toggleable=*/false), mPanelName(std::move(panelName)), mPresetManager(presetManager)
+PanelMenuButton::PanelMenuButton(const std::string& name, std::string panelName, IPresetUndoHooks* undoHooks)
+    : Button(name, /*toggleable=*/false), mPanelName(std::move(panelName)), mUndoHooks(undoHooks)
 {
 }
 
@@ -104,7 +103,7 @@ void PanelMenuButton::OnMenuResult(int result)
 void PanelMenuButton::ResetPanel()
 {
     const std::vector<std::pair<IViewControlled*, size_t>> controls = ResetableControls();
-    IUndoSystem* undo = mPresetManager != nullptr ? mPresetManager->GetUndoSystem() : nullptr;
+    IUndoSystem* undo = mUndoHooks != nullptr ? mUndoHooks->GetUndoSystem() : nullptr;
     const bool opened = undo != nullptr && !undo->IsTransactionOpen();
     if (opened)
         undo->BeginTransaction("Reset " + mPanelName, /*undoInReverse=*/false);

@@ -12,7 +12,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-class IPresetManager;
+class IPresetUndoHooks;
 class IViewControlled;
 
 // The icon at the right of a panel's title: a click opens the panel's menu,
@@ -24,7 +24,7 @@ class PanelMenuButton : public Button
 public:
     static constexpr int kResetItem = 1;
 
-    PanelMenuButton(const std::string& name, std::string panelName, IPresetManager* presetManager);
+    PanelMenuButton(const std::string& name, std::string panelName, IPresetUndoHooks* undoHooks);
     ~PanelMenuButton() override;
 
     // Throws CException without "panel-name".
@@ -46,7 +46,7 @@ public:
 
 private:
     std::string mPanelName;
-    IPresetManager* mPresetManager = nullptr;
+    IPresetUndoHooks* mUndoHooks = nullptr;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -8,8 +8,8 @@
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
-#include "wrapperlib/src/core/VST3/IUndoSystemGetter.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/IUndoSystemGetter.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

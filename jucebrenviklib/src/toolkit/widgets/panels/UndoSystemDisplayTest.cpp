@@ -9,9 +9,9 @@
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
-#include "wrapperlib/src/core/VST3/IUndoSystemGetter.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
-#include "wrapperlib/src/core/VST3/UndoSystem.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/IUndoSystemGetter.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
 namespace Brenvik::JuceBrenvikLib
 {

@@ -8,7 +8,7 @@
 #include "wrapperlib/src/core/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -142,7 +142,7 @@ void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
     }
     browser.FilterPresetList({.refilter = true, .revealCurrent = true});
     if (category == 1)
-        browser.filterTitle = "Genres";
+        browser.Hardware().filterTitle = "Genres";
     manager.SetFilterCategory(category);
 }
 

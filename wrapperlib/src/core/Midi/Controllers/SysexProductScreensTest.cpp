@@ -340,10 +340,10 @@ TEST(SysexProductScreens, TheBackKeyClimbsTheFilterLevelsToThePresets)
     walk.Button(0);
     walk.Click();
     EXPECT_EQ(walk.Shown(), "Bass: Deep");
-    walk.rig.Run([&] { walk.rig.presetBrowser->shiftHeld = true; });
+    walk.rig.Run([&] { walk.rig.presetBrowser->Hardware().shiftHeld = true; });
     walk.Back();
     EXPECT_EQ(walk.Shown(), "presets");
-    walk.rig.Run([&] { EXPECT_FALSE(walk.rig.presetBrowser->shiftHeld); });
+    walk.rig.Run([&] { EXPECT_FALSE(walk.rig.presetBrowser->Hardware().shiftHeld); });
     // The instruments filter's place does nothing.
     walk.Button(1);
     EXPECT_EQ(walk.Shown(), "presets");
@@ -366,7 +366,7 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
         [&]
         {
             EXPECT_EQ(presets.FilterLists().Banks().GetSelection(), (std::set<std::string>{"Factory"}));
-            EXPECT_EQ(presets.BrowsingTree().Current(), nullptr);
+            EXPECT_EQ(presets.Hardware().Tree().Current(), nullptr);
         });
     // Its first preset is loaded (here a file that is not there).
     EXPECT_EQ(log.Matching("not loaded: /a").size(), 1U);
@@ -380,8 +380,8 @@ TEST(SysexProductScreens, AChosenValueFiltersThePresetsAndItsCursorComesBack)
     walk.rig.Run(
         [&]
         {
-            ASSERT_NE(presets.BrowsingTree().Current(), nullptr);
-            EXPECT_EQ(presets.BrowsingTree().Current()->highlighted, 1);
+            ASSERT_NE(presets.Hardware().Tree().Current(), nullptr);
+            EXPECT_EQ(presets.Hardware().Tree().Current()->highlighted, 1);
         });
     walk.Back();
     // A type with one subtype is that subtype: chosen, the presets show.

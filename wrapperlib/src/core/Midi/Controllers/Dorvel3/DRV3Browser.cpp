@@ -10,7 +10,7 @@
 #include "wrapperlib/src/core/Midi/Controllers/Dorvel3/DRV3Format.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

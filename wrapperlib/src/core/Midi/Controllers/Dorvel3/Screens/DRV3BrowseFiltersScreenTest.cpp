@@ -193,7 +193,8 @@ TEST(DRV3BrowseFiltersScreen, TheCursorFollowsTheBrowserAndTheValidatedValueCome
             // the browser's item.
             const auto shown = [&]
             {
-                const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = browser.GetBrowsingInfo();
+                const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info =
+                    browser.Hardware().GetBrowsingInfo();
                 rig.Hw().ShowFilterInfo({info.firstText, info.secondText, info.thirdText, info.current});
             };
             rig.Hw().SetFilterCategory(2);
@@ -204,8 +205,8 @@ TEST(DRV3BrowseFiltersScreen, TheCursorFollowsTheBrowserAndTheValidatedValueCome
             // The encoder moves the browser's selection; the cursor follows.
             EXPECT_TRUE(screen.HandleEvent(FilterEvent(ControllerEvent::kEncoderTurn, 1, false)));
             EXPECT_EQ(screen.model.cursor, 1U);
-            ASSERT_NE(browser.BrowsingTree().Current(), nullptr);
-            EXPECT_EQ(browser.BrowsingTree().Current()->highlighted, 1);
+            ASSERT_NE(browser.Hardware().Tree().Current(), nullptr);
+            EXPECT_EQ(browser.Hardware().Tree().Current()->highlighted, 1);
             EXPECT_TRUE(screen.HandleEvent(FilterEvent(ControllerEvent::kEncoderClick, 0, true)));
             EXPECT_TRUE(screen.HandleEvent(FilterEvent(ControllerEvent::kEncoderClick, 0, false)));
             EXPECT_EQ(rig.Hw().GetRememberedFilterItem(), "Factory");
@@ -216,20 +217,20 @@ TEST(DRV3BrowseFiltersScreen, TheCursorFollowsTheBrowserAndTheValidatedValueCome
             EXPECT_EQ(screen.GetFilteringMode(), DRV3BrowseFiltersScreen::Types);
             EXPECT_EQ(rig.Hw().GetRememberedFilterItem(), "");
             rig.Hw().SetFilterCategory(2);
-            ASSERT_NE(browser.BrowsingTree().Current(), nullptr);
-            EXPECT_EQ(browser.BrowsingTree().Current()->highlighted, 0);
+            ASSERT_NE(browser.Hardware().Tree().Current(), nullptr);
+            EXPECT_EQ(browser.Hardware().Tree().Current()->highlighted, 0);
             shown();
             EXPECT_FALSE(rig.Hw().IsFilterRestorePending());
             EXPECT_EQ(screen.model.cursor, 1U);
-            ASSERT_NE(browser.BrowsingTree().Current(), nullptr);
-            EXPECT_EQ(browser.BrowsingTree().Current()->highlighted, 1);
+            ASSERT_NE(browser.Hardware().Tree().Current(), nullptr);
+            EXPECT_EQ(browser.Hardware().Tree().Current()->highlighted, 1);
 
             // The back key leaves a category's own list: the browser rests at
             // its root and the key goes on to the component after the screen.
             EXPECT_FALSE(screen.HandleEvent(FilterEvent(ControllerEvent::kBackButton, 0, true)));
-            const auto* node = browser.BrowsingTree().Current();
+            const auto* node = browser.Hardware().Tree().Current();
             ASSERT_NE(node, nullptr);
-            EXPECT_EQ(node, &browser.BrowsingTree().Root());
+            EXPECT_EQ(node, &browser.Hardware().Tree().Root());
         });
 
     // A rebuild keeps the cursor on its value; a missing value is logged.

@@ -12,7 +12,7 @@
 #include "wrapperlib/src/core/Midi/Controllers/Dorvel3/DRV3Browser.h"
 #include "wrapperlib/src/core/Midi/Controllers/Dorvel3/Screens/DRV3ListView.h"
 #include "wrapperlib/src/core/Midi/Controllers/Dorvel3/fixtures/DRV3Rig.h"
-#include "wrapperlib/src/core/VST3/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
 {

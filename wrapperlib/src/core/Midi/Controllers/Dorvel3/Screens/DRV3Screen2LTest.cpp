@@ -248,21 +248,22 @@ TEST(DRV3Screen2L, TheEncoderStepsPresetsAndItsReleaseConfirms)
                 EXPECT_EQ(hw.GetDisplayedPreset().id.name, "");
                 EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
 
-                rig.presetBrowser->validateHeld = true;
+                rig.presetBrowser->Hardware().validateHeld = true;
                 event.kind = ControllerEvent::kEncoderClick;
                 event.pressed = true;
                 EXPECT_TRUE(screen.HandleEvent(event));
-                EXPECT_TRUE(rig.presetBrowser->validateHeld) << "the push does nothing";
+                EXPECT_TRUE(rig.presetBrowser->Hardware().validateHeld) << "the push does nothing";
                 event.pressed = false;
                 EXPECT_TRUE(screen.HandleEvent(event));
                 if (screen.hotswapSlot)
                 {
-                    EXPECT_FALSE(rig.presetBrowser->validateHeld) << "the release validates at once";
+                    EXPECT_FALSE(rig.presetBrowser->Hardware().validateHeld)
+                        << "the release validates at once";
                     EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer));
                 }
                 else
                 {
-                    EXPECT_TRUE(rig.presetBrowser->validateHeld);
+                    EXPECT_TRUE(rig.presetBrowser->Hardware().validateHeld);
                     EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kLoadBrowsedTimer))
                         << "the release loads once the cursor rests";
                 }

@@ -1,0 +1,247 @@
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <optional>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+#include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ParamValueScaling.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/VST3/MidiLearn/MidiLearn.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerEngineHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotEngineSwitch.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/State/HostState.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/Params/ParamValue.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+
+namespace Brenvik::WrapperLib
+{
+
+void ControllerEngineHost::PushParamDataToProcessor(uint32_t id, const ParamValue& value)
+{
+    // A float travels as its 4 bytes, data as its bytes wherever they live.
+    const void* bytes = value.GetData();
+    const uint64_t count = value.GetDataSize();
+    ProcessDataManager* dataManager = mLinks.mProcessData.get();
+    const bool ready = mLinks.mManager != nullptr && dataManager != nullptr;
+    if (ready && dataManager->PushParamDataToProcessorFromUIThread(id, bytes, count))
+        return;
+    BRENVIK_LOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id,
+                ", name:", mLinks.mMidiLearn.GetMidiLearnParamName(id),
+                ready ? ")" : ") PluginManager or ProcessDataMgr not initialized");
+}
+
+namespace
+{
+
+// Sets id's data to bytes unless it holds them already.
+bool WriteIfChanged(SlotParameters& parameters, uint32_t id, const void* bytes, uint64_t size)
+{
+    const void* current = nullptr;
+    uint64_t currentSize = 0;
+    if (parameters.FindParamData(id, current, currentSize) && current != nullptr && currentSize == size &&
+        std::memcmp(current, bytes, size) == 0)
+        return false;
+    ParamValue value;
+    value.SetData(bytes, size);
+    return parameters.SetParamValueFromSource(ParamSource::kEngine, id, value);
+}
+
+constexpr int32_t kMidiEventIndex = 68;
+
+} // namespace
+
+bool ControllerEngineHost::PublishOutputScope()
+{
+    static_assert(ProcessDataManager::kOutputReaderCount ==
+                  std::tuple_size_v<decltype(mOutputStreamHandles)>);
+    if (mLinks.mProcessData == nullptr || mLinks.mSlots[0].mInstrumentId == 0)
+        return false;
+    const auto instrument = static_cast<uint32_t>(mLinks.mSlots[0].mInstrumentId);
+    bool changed = false;
+    // Each output view reads a ring of its own.
+    const std::pair<const char*, ProcessDataManager::OutputReader> views[] = {
+        {"Output Scope Stream", ProcessDataManager::kScopeReader},
+        {"Output Spectrum Stream", ProcessDataManager::kSpectrumReader}};
+    for (const auto& [name, reader] : views)
+    {
+        const std::optional<uint32_t> stream = ParameterDescriptors::FindParamIdByName(instrument, name);
+        if (!stream)
+            continue;
+        uint64_t& handle = mOutputStreamHandles[reader];
+        if (handle == 0)
+            handle = JuceBrenvikLib::AudioHistoryStreams::Publish(
+                mLinks.mProcessData->GetOutputHistory(0, reader));
+        if (mParameters.GetParamDescriptorById(*stream).mDefaultValue.GetDataSize() >= sizeof(handle))
+            changed = WriteIfChanged(mParameters, *stream, &handle, sizeof(handle)) || changed;
+    }
+
+    const std::optional<uint32_t> notes =
+        ParameterDescriptors::FindParamIdByName(instrument, "Output Scope Notes");
+    const std::optional<uint32_t> base = mLinks.mProcessData->GetNoteParamBase(0);
+    if (!notes || !base)
+        return changed;
+    const uint64_t room =
+        mParameters.GetParamDescriptorById(*notes).mDefaultValue.GetDataSize() / sizeof(float);
+    if (room == 0)
+        return changed;
+    // Equal temperament from A4 at 440 Hz, lowest notes first; unused
+    // entries 0.
+    std::vector<float> frequencies(room, 0.0f);
+    uint64_t count = 0;
+    for (uint32_t note = 0; note < ProcessDataManager::kNoteCount && count < room; ++note)
+        if (mParameters.GetParamFloatValue(*base + note) > 0.0f)
+            frequencies[count++] = 440.0f * std::exp2((static_cast<float>(note) - 69.0f) / 12.0f);
+    return WriteIfChanged(mParameters, *notes, frequencies.data(), room * sizeof(float)) || changed;
+}
+
+bool ControllerEngineHost::ApplyPendingMidiEvent()
+{
+    if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
+        return false;
+    if (const std::optional<uint32_t> id = mParameters.GetInternalParamId(kMidiEventIndex, 0))
+        SetParamValueFromSource(ParamSource::kMidiLearned, *id, ParamValue(1.0f));
+    return true;
+}
+
+bool ControllerEngineHost::IsAudioProcessingRunning()
+{
+    return mLinks.mEngineSwitch.IsProcessingStarted();
+}
+
+void ControllerEngineHost::ResendCachedParamValues()
+{
+    if (mLinks.mHostState.IsPresetLoading() || mLinks.mManager == nullptr)
+        return;
+    const std::vector<SlotReadBackLists>& slots = mLinks.mManager->SwapReadBackBuffers();
+    const auto resend = [this](const ReadBackItem& item)
+    {
+        if (item.size == 0)
+            return; // never read from the engine
+        if (item.isData)
+        {
+            ParamValue value;
+            value.SetData(item.data.data(), std::min<uint64_t>(item.size, item.data.size()));
+            SetParamValueFromSource(ParamSource::kEngine, item.paramId, value);
+            return;
+        }
+        const float value = ScaleIProcessorValueToParam(mParameters.GetParamDescriptorById(item.paramId),
+                                                        item.valueCount, item.value);
+        if (mParameters.GetParamFloatValue(item.paramId) != value)
+            SetParamValueFromSource(ParamSource::kEngine, item.paramId, ParamValue(value));
+    };
+    const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
+    for (size_t slot = 0; slot < count; ++slot)
+    {
+        if (mLinks.mSlots[slot].mInstrumentId == 0)
+            continue;
+        // Kept values read before the engine took what was changed since
+        // are older than the controller's, and what it sent is what plays.
+        if (IsReadBackCurrent(static_cast<uint32_t>(slot), slots[slot].stamp))
+            for (const ReadBackItem& item : slots[slot].always)
+                resend(item);
+        if (mParameters.WantsOnRequestReadBack(static_cast<uint32_t>(slot)))
+            for (const ReadBackItem& item : slots[slot].onRequest)
+                resend(item);
+    }
+}
+
+void ControllerEngineHost::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value)
+{
+    if (mLinks.mManager != nullptr)
+    {
+        if (slot >= mLinks.mManager->GetSlotCount())
+            return;
+        const SlotEngine& engine = mLinks.mManager->ActiveSlot(slot);
+        if (engine.IsEmpty() || engine.needsBinding)
+            return;
+    }
+    PushParamDataToProcessor(id, value);
+}
+
+void ControllerEngineHost::NoteLearnedEcho(uint32_t id, float value)
+{
+    if (mLinks.mProcessData != nullptr)
+        mLinks.mProcessData->NoteLearnedEcho(id, value);
+}
+
+void ControllerEngineHost::NoteSlotChange(uint32_t slot)
+{
+    if (slot < mLinks.mSlots.size() && mLinks.mMixer != nullptr)
+        mLinks.mSlots[slot].mChangedAtBlock = mLinks.mMixer->BlocksBegun();
+}
+
+bool ControllerEngineHost::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
+{
+    // A change made while block n ran reaches the engine in block n + 1.
+    if (slot < mLinks.mSlots.size() &&
+        static_cast<int32_t>(stamp.block - mLinks.mSlots[slot].mChangedAtBlock) <= 0)
+        return false;
+    return mLinks.mProcessData == nullptr || stamp.changesTaken == mLinks.mProcessData->ChangesSent(slot);
+}
+
+bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
+{
+    // A knob in the player's hand is newer than anything a block played.
+    if (mParameters.IsUnderGesture(id))
+        return false;
+    // A host value played before a change of the controller's may undo a
+    // later host write: a sustain pedal the host let go of came back on,
+    // and the arpeggiator's hold with it.
+    const ParamDescriptor& descriptor = mParameters.GetParamDescriptorById(id);
+    if (!stamp.hostValue && !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
+        return true; // a readout, never older than the controller's
+    return IsReadBackCurrent(GetSlotOfParamId(id), stamp);
+}
+
+void ControllerEngineHost::ResetControllerValueTable()
+{
+    // Audio thread, when the transport starts: controllers pick up afresh.
+    // A fixed-size fill, no allocation.
+    mLinks.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+}
+
+const ParamDescriptor& ControllerEngineHost::GetParamDescriptorById(uint32_t id)
+{
+    return mParameters.GetParamDescriptorById(id);
+}
+
+int32_t ControllerEngineHost::GetSlotInstrumentId(uint32_t slot) const
+{
+    return mParameters.GetSlotInstrumentId(slot);
+}
+
+float ControllerEngineHost::GetParamFloatValue(uint32_t id)
+{
+    return mParameters.GetParamFloatValue(id);
+}
+
+bool ControllerEngineHost::GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data)
+{
+    return mParameters.GetInternalParamRaw(id, size, data);
+}
+
+std::optional<uint32_t> ControllerEngineHost::GetInternalParamId(int32_t index, int32_t slot)
+{
+    return mParameters.GetInternalParamId(index, slot);
+}
+
+std::optional<uint32_t> ControllerEngineHost::GetReservedInternalParamId(int32_t index, int32_t slot)
+{
+    return mParameters.GetReservedInternalParamId(index, slot);
+}
+
+bool ControllerEngineHost::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
+{
+    return mLinks.mEntry.SetParamValueFromSource(source, id, value);
+}
+
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,111 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "wrapperlib/src/core/BrenvikProcessor/EngineReportStamp.h"
+#include "wrapperlib/src/core/BrenvikProcessor/IEngineHostController.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEnginePush.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+
+namespace Brenvik::WrapperLib
+{
+
+class HostState;
+class IValueEntry;
+class MidiLearn;
+class PlugInsManager;
+class PlugInsMixer;
+class ProcessDataManager;
+class SlotEngineSwitch;
+class SlotParameters;
+
+// The controller as the engine host reaches it: the process data manager's
+// drain tick, the slot mixer's transport latch and the engine's reports.
+// It reads and sets the controller's parameters and tells whether values
+// the engine reports are newer than the controller's own changes.
+class ControllerEngineHost final : public IEngineHostController, public IEnginePush
+{
+public:
+    // What the engine host asks of the controller beyond its parameter model.
+    struct Links
+    {
+        std::array<ControllerSlot, InternalParamIds::kSlotCount>& mSlots;
+        const std::unique_ptr<PlugInsManager>& mManager;
+        const std::unique_ptr<PlugInsMixer>& mMixer;
+        const std::unique_ptr<ProcessDataManager>& mProcessData;
+        const SlotEngineSwitch& mEngineSwitch;
+        const HostState& mHostState;
+        // The controller's entry of the values the engine reports.
+        IValueEntry& mEntry;
+        // The names the log gives, and the controllers that pick up afresh.
+        MidiLearn& mMidiLearn;
+    };
+    ControllerEngineHost(SlotParameters& parameters, Links links)
+        : mParameters(parameters), mLinks(std::move(links))
+    {
+    }
+    ControllerEngineHost(const ControllerEngineHost&) = delete;
+    ControllerEngineHost& operator=(const ControllerEngineHost&) = delete;
+
+    bool IsAudioProcessingRunning() override;
+    const ParamDescriptor& GetParamDescriptorById(uint32_t id) override;
+    int32_t GetSlotInstrumentId(uint32_t slot) const override;
+    float GetParamFloatValue(uint32_t id) override;
+    bool GetInternalParamRaw(uint32_t id, uint64_t& size, const void*& data) override;
+    std::optional<uint32_t> GetInternalParamId(int32_t index, int32_t slot) override;
+    std::optional<uint32_t> GetReservedInternalParamId(int32_t index, int32_t slot) override;
+    bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
+    void ResendCachedParamValues() override;
+    bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
+    // The drain's tick carries the audio thread's note flag to "MidiEvent"
+    // and keeps the oscilloscope's parameters current.
+    bool ApplyAudioThreadFlags() override
+    {
+        const bool noted = ApplyPendingMidiEvent();
+        return PublishOutputScope() || noted;
+    }
+    bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
+    void SetTransportLatched(bool latched) override
+    {
+        mTransportLatched.store(latched ? 1 : 0, std::memory_order_release);
+    }
+    void ResetControllerValueTable() override;
+
+    // IEnginePush.
+    void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value) override;
+    void PushParamDataToProcessor(uint32_t id, const ParamValue& value) override;
+    void NoteSlotChange(uint32_t slot) override;
+    void NoteLearnedEcho(uint32_t id, float value) override;
+    // Whether values read with the stamp came after every change of the
+    // slot had reached the engine.
+    bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
+    // Message thread: "Output Scope Stream" and "Output Spectrum Stream" name
+    // slot 0's output histories of the scope and the spectrum (handles, never
+    // addresses) and "Output Scope Notes" lists the
+    // frequencies of the notes slot 0 plays, when the product has them. True
+    // when one changed.
+    bool PublishOutputScope();
+    // Audio thread: the block had a note event.
+    void NoteMidiEvent() { mMidiEventPending.store(1, std::memory_order_release); }
+    // Sets "MidiEvent" when the audio thread saw a note since the last call.
+    // Message thread. Whether there was one.
+    bool ApplyPendingMidiEvent();
+    bool IsMidiEventPending() const { return mMidiEventPending.load(std::memory_order_acquire) != 0; }
+
+private:
+    SlotParameters& mParameters;
+    Links mLinks;
+    std::atomic<uint8_t> mTransportLatched{0};
+    std::atomic<uint8_t> mMidiEventPending{0};
+    // Per output reader of the process data manager.
+    std::array<uint64_t, 2> mOutputStreamHandles{};
+};
+
+} // namespace Brenvik::WrapperLib

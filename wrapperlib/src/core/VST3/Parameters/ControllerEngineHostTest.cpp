@@ -1,0 +1,71 @@
+#include <gtest/gtest.h>
+
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
+#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/VST3/Parameters/ControllerEngineHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+namespace Standard = fixture::Standard;
+
+// The engine host built from a parameter model and slots of its own: a
+// report of a saved value counts only when read in a block after the slot's
+// last change (block numbers wrap), a readout's always, and a host value a
+// block played as a saved one's, kept or not; the audio thread's note flag is
+// taken once.
+TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
+{
+    fixture::EnsureStandardInstrument();
+    auto* controller = new fixture::TestController();
+    controller->Load(0, Standard::kInstrument);
+    std::array<ControllerSlot, InternalParamIds::kSlotCount> slots;
+    const std::unique_ptr<PlugInsManager> manager;
+    const std::unique_ptr<PlugInsMixer> mixer;
+    const std::unique_ptr<ProcessDataManager> processData;
+    struct : IValueEntry
+    {
+        bool SetParamValueFromSource(ParamSource, uint32_t, const ParamValue&) override { return true; }
+    } entry;
+    ControllerEngineHost host(controller->GetParameters(),
+                              {slots, manager, mixer, processData, controller->GetEngineSwitch(),
+                               controller->GetHostState(), entry, controller->GetMidiLearn()});
+
+    struct Case
+    {
+        uint32_t changedAt;
+        uint32_t block;
+        bool current;
+    };
+    const Case cases[] = {
+        {10, 10, false},                                                 // the change is still on its way
+        {10, 11, true},          {10, 3, false}, {0xFFFFFFFFu, 0, true}, // across the wrap
+        {2, 0xFFFFFFFEu, false},
+    };
+    for (const Case& test : cases)
+    {
+        slots[0].mChangedAtBlock = test.changedAt;
+        EXPECT_EQ(host.IsEngineReportCurrent(Standard::kCutoff, {test.block, 0}), test.current)
+            << test.changedAt << " / " << test.block;
+        EXPECT_TRUE(host.IsEngineReportCurrent(Standard::kResetOnLoad, {test.block, 0}));
+        EXPECT_EQ(host.IsEngineReportCurrent(Standard::kResetOnLoad, {test.block, 0, /*hostValue=*/true}),
+                  test.current)
+            << test.changedAt << " / " << test.block << ", a host value";
+    }
+
+    EXPECT_FALSE(host.ApplyAudioThreadFlags());
+    host.NoteMidiEvent();
+    EXPECT_TRUE(host.IsMidiEventPending());
+    EXPECT_TRUE(host.ApplyAudioThreadFlags());
+    EXPECT_FALSE(host.IsMidiEventPending());
+    EXPECT_FALSE(host.ApplyAudioThreadFlags());
+    controller->release();
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib

@@ -1,0 +1,101 @@
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/ControllerUndo.h"
+#include "wrapperlib/src/core/VST3/Undo/PresetUndoableChange.h"
+
+namespace Brenvik::WrapperLib
+{
+
+namespace
+{
+
+// The browser's selected result; the browser has no result list yet.
+std::string SelectedResultText(PresetManager& presets)
+{
+    if (presets.GetBrowserController() == nullptr)
+        throw std::runtime_error(BaseController::kNoBrowser);
+    return {};
+}
+
+// The preset and the browser's selection as an undo snapshot holds them;
+// without a browser it throws before anything is read.
+std::shared_ptr<JuceBrenvikLib::PresetFileContent> TakePresetContent(PresetManager& presets)
+{
+    std::string selection = SelectedResultText(presets);
+    auto content = std::make_shared<JuceBrenvikLib::PresetFileContent>();
+    content->mPreset = presets.CollectPresetData(PresetManager::kPresetCategory);
+    content->mSelection = std::move(selection);
+    return content;
+}
+
+} // namespace
+
+void ControllerUndo::SetUndoEnabled(bool enabled, bool clearWhenDisabled)
+{
+    mUndoEnabled = enabled;
+    if (!enabled && clearWhenDisabled)
+        mUndoSystem.Clear();
+}
+
+void ControllerUndo::StorePresetStateForUndo(int32_t reason)
+{
+    PresetManager* manager = mOwner.mPresetManager();
+    if (mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || !mOwner.mIsUserLoad() || !mUndoEnabled ||
+        manager == nullptr)
+        return;
+    PresetManager& presets = *manager;
+    // Taken before recording is switched off, so a throw changes nothing.
+    std::shared_ptr<JuceBrenvikLib::PresetFileContent> content = TakePresetContent(presets);
+
+    mPresetUndoSnapshot.mWasEnabled = mUndoSystem.IsEnabled();
+    // The load's parameter changes are not recorded one by one.
+    mUndoSystem.SetEnabled(false);
+    mPresetUndoSnapshot.mReason = reason;
+    mPresetUndoSnapshot.mModified = presets.IsCurrentPresetModified();
+    mPresetUndoSnapshot.mContent = std::move(content);
+    mPresetUndoSnapshot.mStored = true;
+}
+
+void ControllerUndo::DropPresetUndoSnapshot()
+{
+    if (!mPresetUndoSnapshot.mStored)
+        return;
+    mUndoSystem.SetEnabled(mPresetUndoSnapshot.mWasEnabled);
+    mPresetUndoSnapshot = PresetUndoSnapshot{};
+}
+
+void ControllerUndo::PushPresetUndoableChange()
+{
+    // Whatever happens below, recording comes back and the snapshot goes:
+    // a snapshot left behind would block every later one.
+    struct SnapshotGuard
+    {
+        ControllerUndo& undo;
+        ~SnapshotGuard() { undo.DropPresetUndoSnapshot(); }
+    } guard{*this};
+
+    if (!mUndoEnabled)
+        return;
+    if (!mOwner.mIsUserLoad())
+    {
+        mUndoSystem.Clear();
+        return;
+    }
+    PresetManager* manager = mOwner.mPresetManager();
+    if (!mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || manager == nullptr)
+        return;
+    PresetManager& presets = *manager;
+    std::shared_ptr<JuceBrenvikLib::PresetFileContent> current = TakePresetContent(presets);
+
+    mUndoSystem.SetEnabled(mPresetUndoSnapshot.mWasEnabled);
+    auto change = std::make_unique<PresetUndoableChange>(presets, mPresetUndoSnapshot.mContent,
+                                                         std::move(current), mPresetUndoSnapshot.mModified,
+                                                         false, mPresetUndoSnapshot.mReason);
+    mUndoSystem.AddChange(std::move(change));
+}
+
+} // namespace Brenvik::WrapperLib
