@@ -2,7 +2,7 @@
 #   cmake -DBUNDLE=<dir> -DBINARY_DIR=<name> -DMODULE=<file> -DENGINE=<file>
 #         -DRESOURCES=<dir> -DRESOURCES_STAMP=<file> -DCOPIED_STAMP=<file>
 #         -DLINKS=<name=target;...> -P AssembleBundle.cmake
-# The parts are built before it runs and the module goes in last, so the
+# What it copies is built before it runs and the module goes in last, so the
 # folder is a whole bundle or none: a host scanning the build folder never
 # meets a bundle without its module. The resources are copied again only
 # when they changed.
