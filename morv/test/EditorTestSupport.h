@@ -256,7 +256,9 @@ inline juce::Rectangle<int> MenuArea(const juce::Image& before, const juce::Imag
 
 // Runs action (a person's click) and waits for a menu to show inside the
 // editor, in area: among the editor's own pixels, where a menu in a window
-// of its own would not be. The area the menu took, empty when none came.
+// of its own would not be. The area the menu took once its picture settled
+// (the first frame that shows it may hold it half painted), empty when none
+// came.
 template <typename Action>
 inline juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Rectangle<int> area,
                                      Action action)
@@ -268,8 +270,11 @@ inline juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Re
     const juce::Rectangle<int> found = WaitForArea(
         host, [&](const juce::Image& frame) { return MenuArea(before, frame, area); }, last);
     if (found.isEmpty())
+    {
         WritePng(last, "/tmp/MorvEditor-no-menu.png");
-    return found;
+        return found;
+    }
+    return MenuArea(before, host.WaitForEditorFrame(kEditorPaintLimit), area);
 }
 
 // Waits until the host reads value changed from before; the value it reads.

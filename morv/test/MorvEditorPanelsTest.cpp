@@ -292,7 +292,7 @@ void ExpectTheIconsAndTheSmallSizeWork(Painting painting)
                                                    return Xdotool({"click", "1"});
                                                });
     ASSERT_FALSE(menu.isEmpty()) << "no menu";
-    const juce::Image opened = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    const juce::Image opened = host.WaitForEditorFrame(kEditorPaintLimit);
     EXPECT_TRUE(MatchesApprovedPicture(opened.getClippedImage(menu), "panel-menu-" + name));
     const float cutoff = host.GetParameter("Filter Cutoff");
     // The entry under the menu's header.
