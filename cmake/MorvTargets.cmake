@@ -134,6 +134,23 @@ function(morv_sanitize_unoptimized target)
   endif()
 endfunction()
 
+# morv_add_sanitizer_options()
+# Called once every target is defined: every program of the tree takes the
+# address sanitizer's defaults of cmake/SanitizerOptions.cpp (a program's
+# own definition overrides the runtime's; from a library it would not).
+function(morv_add_sanitizer_options)
+  set(source "${PROJECT_SOURCE_DIR}/cmake/SanitizerOptions.cpp")
+  _morv_targets_below("${PROJECT_SOURCE_DIR}" targets)
+  foreach(target IN LISTS targets)
+    get_target_property(type ${target} TYPE)
+    if(type STREQUAL "EXECUTABLE")
+      target_sources(${target} PRIVATE "${source}")
+      set_source_files_properties("${source}" TARGET_DIRECTORY ${target}
+                                  PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
+    endif()
+  endforeach()
+endfunction()
+
 # morv_bench_program(<targets...>): programs that doc/performance.md names,
 # which the target morv_benchmarks (scripts/demo builds it) builds together.
 function(morv_bench_program)
