@@ -34,14 +34,7 @@ protected:
     {
         controller = std::make_unique<OptionsController>(path, nullptr, Names{"Morv V"},
                                                          testing::SystemSqliteLibrary());
-        testing::LoadThrough(*controller,
-                             [this](const PresetLoadRequest& request)
-                             {
-                                 controller->loads.push_back(request.path);
-                                 return true;
-                             });
-        controller->Initialize(false, false, false);
-        controller->CompleteInitialization();
+        testing::StartRecordingLoads(*controller, controller->loads);
         effect = GetInstrumentIndexesOfKind().front();
         Sql("INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, category_id) VALUES "
             "(26, "

@@ -33,14 +33,7 @@ protected:
     {
         controller =
             std::make_unique<WalkController>(path, nullptr, Names{"Morv V"}, testing::SystemSqliteLibrary());
-        testing::LoadThrough(*controller,
-                             [this](const PresetLoadRequest& request)
-                             {
-                                 controller->loads.push_back(request.path);
-                                 return true;
-                             });
-        controller->Initialize(false, false, false);
-        controller->CompleteInitialization();
+        testing::StartRecordingLoads(*controller, controller->loads);
         testing::RunSqliteShell(
             path,
             "INSERT OR IGNORE INTO Variations (key_id, name, display_name, instrument_id) VALUES (1, "
