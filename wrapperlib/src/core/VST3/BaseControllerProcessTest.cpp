@@ -471,8 +471,10 @@ TEST(BaseControllerProcessTest, AReactivationResetsAnEngineThatPlayedOnce)
         product.Start();
         ControllerHostBlock block;
         if (c.played)
+        {
             for (int k = 0; k < 4; ++k)
                 ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+        }
         product.fake.ClearLog();
         c.host(controller);
         std::string engineSetUps;
