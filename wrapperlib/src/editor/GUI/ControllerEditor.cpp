@@ -291,6 +291,19 @@ void ControllerEditor::ShowTreeInView(JucedBaseView& view)
     mController.GetInstruments().RefreshSlotParameters(0, ParamSource::kController);
     if (root != nullptr)
         root->PropagateSize();
+    // A host that set up a rate the engine refuses mostly did so before the
+    // editor was open: the editor says so when it shows.
+    if (!mController.GetMessages().IsSampleRateSupported())
+    {
+        try
+        {
+            ShowUnsupportedRateNotice();
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("gui", kLogError, "Unsupported sample rate not shown: ", error.what());
+        }
+    }
 }
 
 bool ControllerEditor::LoadGui(bool checkResourceNameCase)
