@@ -190,7 +190,7 @@ TEST(MorvHostBlocksTest, EditorOpenedAtARefusedRateSaysSo)
     const auto notice = [&](bool shown)
     {
         rig.WithEditor(
-            [&](WrapperLib::JucedUIBuilder& builder)
+            [&](auto& builder)
             {
                 auto* popup =
                     dynamic_cast<JuceBrenvikLib::MessagePopup*>(builder.FindComponent("MessagePopup"));
