@@ -23,7 +23,7 @@ struct SeenPiece
     ptrdiff_t outputAt = 0;
     std::vector<int32> eventOffsets;
     std::vector<std::pair<int32, double>> points;
-    TSamples projectTime = 0;
+    Vst::TSamples projectTime = 0;
     double musicTime = 0.0;
 };
 
@@ -106,7 +106,7 @@ TEST(HostBlockPiecesTest, ALongBlockComesAsPiecesOfItsOwnParts)
         ptrdiff_t outputAt;
         std::vector<int32> eventOffsets;
         std::vector<std::pair<int32, double>> points;
-        TSamples projectTime;
+        Vst::TSamples projectTime;
     } expected[] = {
         {4096, 0, {-5, 0, 4095}, {{100, 0.0}}, 1000},
         {4096, 4096, {0, 4095}, {{0, ramp}, {6000 - 4096, 1.0}}, 1000 + 4096},

@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
@@ -650,9 +651,14 @@ void ControllerEditor::ShowStatusMessage(const std::string& text)
 
 bool ControllerEditor::FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup)
 {
-    // No editor of slot 0 is built in this controller.
+    // The main editor's popup, once its tree is built: true with no popup
+    // when the tree lacks it.
     popup = nullptr;
-    return false;
+    JucedUIBuilder* builder = GetUIBuilder(0);
+    if (builder == nullptr)
+        return false;
+    popup = dynamic_cast<JuceBrenvikLib::MessagePopup*>(builder->FindComponent("MessagePopup"));
+    return true;
 }
 
 namespace
