@@ -396,6 +396,25 @@ TEST(BaseControllerProcessTest, InPlaceAndSeparateBuffersGiveEqualAudio)
     EXPECT_EQ(results[0], results[1]);
 }
 
+// The MIDI output to the keyboards (its library looked for, its thread
+// started) is made when the host activates, never by a block on the audio
+// thread.
+TEST(BaseControllerProcessTest, TheMidiOutputIsMadeAtActivationNotByABlock)
+{
+    ProcessProduct product;
+    ProcessController& controller = *product.controller;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, 48000.0};
+    ASSERT_EQ(controller.setupProcessing(setup), Steinberg::kResultOk);
+    ControllerHostBlock block;
+    Vst::Event on = FakeEventList::NoteOn(0, 69, 1.0f);
+    block.events.addEvent(on);
+    ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+    EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
+    controller.setActive(true);
+    EXPECT_NE(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
+}
+
 TEST(BaseControllerProcessTest, TheProcessingFlagIsTakenOncePerRun)
 {
     ProcessProduct product;
