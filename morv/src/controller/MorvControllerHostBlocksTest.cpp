@@ -67,7 +67,7 @@ public:
             WrapperLib::testing::HostEvents list;
             for (const TimedNote& note : notes)
                 if (note.at >= start && note.at < start + length)
-                    list.AddNote(true, note.pitch, 0.8f, static_cast<int32_t>(note.at - start));
+                    list.AddNote(/*on=*/true, note.pitch, 0.8f, static_cast<int32_t>(note.at - start));
             mProduct.host.NextBlock();
             Steinberg::Vst::ProcessData data{};
             data.numSamples = length;
