@@ -51,6 +51,7 @@ void AddInto(float* destination, const float* source, uint32_t samples)
 PlugInsMixer::PlugInsMixer(PlugInsManager& manager, ProcessDataManager& processData)
     : mManager(manager), mProcessData(processData), mScratch(std::make_unique<ProcessDataWithBuffers>()),
       mBuffers(std::make_unique<std::array<StereoBuffer, 3>>()),
+      mPieces(std::make_unique<HostBlockPieces>(static_cast<int32_t>(kMaxBlockSize))),
       mPerf(PerfLogger::Register(MeasureNames(), PerfMeasureSet::kMicroseconds))
 {
     for (MixerLane& lane : mLanes)

@@ -10,6 +10,7 @@
 #include "basictools/perf/PerfLogger.h"
 #include "processorsdk/ProcessorRecords.h"
 #include "wrapperlib/src/core/BrenvikProcessor/EngineTransitionState.h"
+#include "wrapperlib/src/core/BrenvikProcessor/HostBlockPieces.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixerLane.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataWithBuffers.h"
 
@@ -68,7 +69,14 @@ public:
     // Host thread (setupProcessing): the rate and block size for the engines.
     void SetSampleRate(std::optional<uint32_t> maxBlockSize, float rate);
 
-    // Audio thread: one host block; false when nothing was rendered.
+    // Audio thread: render(block) for a host block of any length, as blocks
+    // of at most kMaxBlockSize that Process takes.
+    template <typename Render> void ForEachBlockPiece(Steinberg::Vst::ProcessData& hostData, Render&& render)
+    {
+        mPieces->ForEach(hostData, render);
+    }
+    // Audio thread: one host block of at most kMaxBlockSize samples; false
+    // when nothing was rendered.
     bool Process(Steinberg::Vst::ProcessData& hostData, EngineTransitionState& transition);
     // Audio thread, for a block without samples: the host's parameter
     // changes straight into every slot's engine.
@@ -180,6 +188,7 @@ private:
     ProcessDataManager& mProcessData;
     std::unique_ptr<ProcessDataWithBuffers> mScratch;
     std::unique_ptr<std::array<StereoBuffer, 3>> mBuffers;
+    std::unique_ptr<HostBlockPieces> mPieces;
     std::array<float, kBufferSamples> mSink{};
     float mSampleRate = 44100.0f;
     uint32_t mCpuParamId = kUnsetParamId;

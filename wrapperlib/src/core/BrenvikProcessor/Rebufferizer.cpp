@@ -148,6 +148,8 @@ bool Rebufferizer::Init(const Processor::Info_V6& processorInfo, int32_t identif
 void Rebufferizer::SetBlockSize(uint32_t blockSize)
 {
     info.mBlockSize = static_cast<int32_t>(blockSize);
+    // The engine block under way ends unplayed, and its notes with it.
+    engineData.midiEventCount = 0;
     fill = 0;
     blockTempo = 0.0f;
     blockPosition = 0.0f;
@@ -181,6 +183,10 @@ void Rebufferizer::Reset()
 {
     outputBank.Clear();
     feedbackBank.Clear();
+    // Notes gathered for the engine block under way would sound in the next
+    // one, after the reset: a note-on there would never end. Parameter
+    // values gathered stay, so that the engine keeps what the plug-in shows.
+    engineData.midiEventCount = 0;
     fill = 0;
     blockTempo = 0.0f;
     blockPosition = 0.0f;

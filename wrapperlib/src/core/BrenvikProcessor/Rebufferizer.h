@@ -44,7 +44,8 @@ public:
     // Refused (and fixed mode cleared) for a size of kBufferSize or more
     // with the flag on.
     bool SetFixedHostBlockSize(uint32_t size, bool on);
-    // Silence in the output and feedback banks, a new engine block next.
+    // Silence in the output and feedback banks, a new engine block next,
+    // without the notes gathered for the one under way.
     void Reset();
 
     // Audio thread. False only when the host's channel counts do not match

@@ -68,9 +68,11 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     {
         return &mController.mMidiLearn.GetMidiConfigManager();
     }
+    // The audio thread only finds the output made at activation: making it
+    // looks for the MIDI library and starts a thread.
     OutputMidiManager* GetOutputMidiManager() override
     {
-        return &mController.mHardwareControls.GetOutputMidiManager();
+        return mController.mHardwareControls.FindOutputMidiManager();
     }
     int32_t GetRpnFormat() const override { return mController.mHardwareControls.GetRpnFormat(); }
 

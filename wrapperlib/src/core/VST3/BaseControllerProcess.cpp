@@ -137,36 +137,43 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         }
         else if (mPlugInsMixer != nullptr && mPlugInsManager != nullptr)
         {
-            bool rendered = false;
-            // A state applied as a faded change keeps its values from the
-            // engine until it is whole: the engine plays on meanwhile.
-            if (!mHostState.IsStateRestoring() || mEngineSwitch.HoldsSlotValues(0))
-            {
-                mEngineRest.FollowTransport(
-                    data.processContext != nullptr &&
-                    (data.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0);
-                if (mEngineRest.MayRest(HasProcessInput(data)))
+            // A block longer than the mixer takes plays as blocks it takes.
+            mPlugInsMixer->ForEachBlockPiece(
+                data,
+                [this](Steinberg::Vst::ProcessData& block)
                 {
-                    // Silent for long, nothing to play: the engines rest.
-                    mEngineSwitch.SetEngineActive(false);
-                }
-                else
-                {
-                    mEngineSwitch.ServeEngineSwaps();
-                    mEngineSwitch.StartSlotFades();
-                    rendered = mPlugInsMixer->Process(data, mEngineSwitch.GetTransitionState());
-                    mEngineSwitch.AdvanceSlotFades(data.numSamples);
-                    mEngineSwitch.AnswerEngineRequests();
-                    mEngineSwitch.SetEngineActive(rendered);
-                    if (rendered)
-                        mEngineRest.AfterBlock(data.outputs[0].channelBuffers32, data.outputs[0].numChannels,
-                                               data.numSamples);
-                    else
-                        mEngineRest.Wake();
-                }
-            }
-            if (!mInitialised || !mMessages.IsSampleRateSupported() || !rendered)
-                ClearOutputs(data);
+                    bool rendered = false;
+                    // A state applied as a faded change keeps its values from
+                    // the engine until it is whole: the engine plays on
+                    // meanwhile.
+                    if (!mHostState.IsStateRestoring() || mEngineSwitch.HoldsSlotValues(0))
+                    {
+                        mEngineRest.FollowTransport(
+                            block.processContext != nullptr &&
+                            (block.processContext->state & Steinberg::Vst::ProcessContext::kPlaying) != 0);
+                        if (mEngineRest.MayRest(HasProcessInput(block)))
+                        {
+                            // Silent for long, nothing to play: the engines rest.
+                            mEngineSwitch.SetEngineActive(false);
+                        }
+                        else
+                        {
+                            mEngineSwitch.ServeEngineSwaps();
+                            mEngineSwitch.StartSlotFades();
+                            rendered = mPlugInsMixer->Process(block, mEngineSwitch.GetTransitionState());
+                            mEngineSwitch.AdvanceSlotFades(block.numSamples);
+                            mEngineSwitch.AnswerEngineRequests();
+                            mEngineSwitch.SetEngineActive(rendered);
+                            if (rendered)
+                                mEngineRest.AfterBlock(block.outputs[0].channelBuffers32,
+                                                       block.outputs[0].numChannels, block.numSamples);
+                            else
+                                mEngineRest.Wake();
+                        }
+                    }
+                    if (!mInitialised || !mMessages.IsSampleRateSupported() || !rendered)
+                        ClearOutputs(block);
+                });
         }
         else
         {
@@ -222,16 +229,19 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         }
 
         const auto rate = static_cast<float>(setup.sampleRate);
+        const bool wasSupported = mMessages.IsSampleRateSupported();
         // A NaN rate is outside every range.
         mMessages.CheckSampleRate(std::isnan(rate) ? -1.0 : static_cast<double>(rate));
         if (!mMessages.IsSampleRateSupported())
         {
             // The engine renders nothing at this rate: the host learns it
             // here rather than from silence. The set-up still goes on at the
-            // nearest rate, for a host that processes anyway.
-            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", "sample rate ", setup.sampleRate,
-                           " Hz refused: the engine runs from ", mMessages.GetMinSampleRate(), " to ",
-                           mMessages.GetMaxSampleRate(), " Hz");
+            // nearest rate, for a host that processes anyway. A host that
+            // asks again and again is told in the log once.
+            if (wasSupported)
+                BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", "sample rate ",
+                               setup.sampleRate, " Hz refused: the engine runs from ",
+                               mMessages.GetMinSampleRate(), " to ", mMessages.GetMaxSampleRate(), " Hz");
             result = Steinberg::kResultFalse;
         }
         const float clamped =
@@ -289,6 +299,18 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
     if (state != 0 && !mActive && mPlugInsManager != nullptr)
         mPlugInsManager->ResetEngines(kActivationLockWait);
     mActive = state != 0;
+    // The MIDI output to the keyboards is made here, off the audio thread.
+    if (state != 0 && mHardwareControls.FindOutputMidiManager() == nullptr)
+    {
+        try
+        {
+            mHardwareControls.GetOutputMidiManager();
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG_AT("midi", kLogWarning, "No MIDI output to the keyboards: ", error.what());
+        }
+    }
     if (mPlugInsMixer != nullptr)
         mPlugInsMixer->SetThreadCount(state != 0);
     if (state == 0)

@@ -333,23 +333,22 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsRefusedAtSetUpAndSilentWithOneN
     ProcessProduct product;
     ProcessController& controller = *product.controller;
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
-    // Refused with a reason, at the rates the engine does not run at.
+    // Refused at the rates the engine does not run at, with a reason in the
+    // log once per stretch of them, however often the host asks.
     const struct
     {
         double rate;
         Steinberg::tresult result;
-    } rates[] = {{32000.0, Steinberg::kResultFalse},
-                 {22050.0, Steinberg::kResultFalse},
-                 {384001.0, Steinberg::kResultFalse},
-                 {44100.0, Steinberg::kResultOk},
-                 {384000.0, Steinberg::kResultOk}};
+        size_t logLines;
+    } rates[] = {{32000.0, Steinberg::kResultFalse, 1},  {22050.0, Steinberg::kResultFalse, 0},
+                 {384001.0, Steinberg::kResultFalse, 0}, {44100.0, Steinberg::kResultOk, 0},
+                 {22050.0, Steinberg::kResultFalse, 1},  {384000.0, Steinberg::kResultOk, 0}};
     for (const auto& c : rates)
     {
         Brenvik::testing::LogCapture log({"init"});
         Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, c.rate};
         EXPECT_EQ(controller.setupProcessing(setup), c.result) << c.rate;
-        EXPECT_EQ(log.Matching(" Hz refused: the engine runs from 44100 to 384000 Hz").size(),
-                  c.result == Steinberg::kResultOk ? 0u : 1u)
+        EXPECT_EQ(log.Matching(" Hz refused: the engine runs from 44100 to 384000 Hz").size(), c.logLines)
             << c.rate;
     }
     product.Start(22050.0, Steinberg::kResultFalse);
@@ -395,6 +394,25 @@ TEST(BaseControllerProcessTest, InPlaceAndSeparateBuffersGiveEqualAudio)
         }
     }
     EXPECT_EQ(results[0], results[1]);
+}
+
+// The MIDI output to the keyboards (its library looked for, its thread
+// started) is made when the host activates, never by a block on the audio
+// thread.
+TEST(BaseControllerProcessTest, TheMidiOutputIsMadeAtActivationNotByABlock)
+{
+    ProcessProduct product;
+    ProcessController& controller = *product.controller;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, 48000.0};
+    ASSERT_EQ(controller.setupProcessing(setup), Steinberg::kResultOk);
+    ControllerHostBlock block;
+    Vst::Event on = FakeEventList::NoteOn(0, 69, 1.0f);
+    block.events.addEvent(on);
+    ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+    EXPECT_EQ(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
+    controller.setActive(true);
+    EXPECT_NE(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
 }
 
 TEST(BaseControllerProcessTest, TheProcessingFlagIsTakenOncePerRun)

@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
@@ -291,6 +292,19 @@ void ControllerEditor::ShowTreeInView(JucedBaseView& view)
     mController.GetInstruments().RefreshSlotParameters(0, ParamSource::kController);
     if (root != nullptr)
         root->PropagateSize();
+    // A host that set up a rate the engine refuses mostly did so before the
+    // editor was open: the editor says so when it shows.
+    if (!mController.GetMessages().IsSampleRateSupported())
+    {
+        try
+        {
+            ShowUnsupportedRateNotice();
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("gui", kLogError, "Unsupported sample rate not shown: ", error.what());
+        }
+    }
 }
 
 bool ControllerEditor::LoadGui(bool checkResourceNameCase)
@@ -637,9 +651,14 @@ void ControllerEditor::ShowStatusMessage(const std::string& text)
 
 bool ControllerEditor::FindMessagePopup(JuceBrenvikLib::IMessagePopup*& popup)
 {
-    // No editor of slot 0 is built in this controller.
+    // The main editor's popup, once its tree is built: true with no popup
+    // when the tree lacks it.
     popup = nullptr;
-    return false;
+    JucedUIBuilder* builder = GetUIBuilder(0);
+    if (builder == nullptr)
+        return false;
+    popup = dynamic_cast<JuceBrenvikLib::MessagePopup*>(builder->FindComponent("MessagePopup"));
+    return true;
 }
 
 namespace
