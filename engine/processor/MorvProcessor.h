@@ -399,7 +399,10 @@ private:
         bool filter = false;
     };
     void ApplySpreads(SpreadTargets targets);
-    void SetChannelPressure(uint32_t channel, float atouch);
+    // An MPE channel's pressure and brightness, as its voices take them.
+    float ChannelPressure(uint32_t channel);
+    float ChannelBrightness(uint32_t channel);
+    void SetChannelPressure(uint32_t channel);
     void SetChannelBrightness(uint32_t channel);
     // Runs the clones of the enabled voices, each on its row of the wiring.
     template <typename Cloner, typename Wiring>

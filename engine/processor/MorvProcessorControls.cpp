@@ -195,10 +195,21 @@ void MorvProcessor::ApplySpreads(SpreadTargets targets)
     }
 }
 
-void MorvProcessor::SetChannelPressure(uint32_t channel, float atouch)
+float MorvProcessor::ChannelPressure(uint32_t channel)
+{
+    return std::clamp(OwnNormalized(kMPEAftertouch0Id + channel) + OwnNormalized(kAfterTouchId), 0.0f, 1.0f);
+}
+
+float MorvProcessor::ChannelBrightness(uint32_t channel)
+{
+    return std::clamp(OwnNormalized(kMPEBrightness0Id + channel) + OwnNormalized(kMPEGlobalBrightnessId),
+                      0.0f, 1.0f);
+}
+
+void MorvProcessor::SetChannelPressure(uint32_t channel)
 {
     ModulationMatrix& matrix = Modulations().Matrix();
-    const float value = std::clamp(OwnNormalized(kMPEAftertouch0Id + channel) + atouch, 0.0f, 1.0f);
+    const float value = ChannelPressure(channel);
     for (uint8_t v : channelVoices[channel])
     {
         if (float* source = matrix.GetVoiceSourceBuffer(v, kPressureSource).second)
@@ -210,8 +221,7 @@ void MorvProcessor::SetChannelPressure(uint32_t channel, float atouch)
 void MorvProcessor::SetChannelBrightness(uint32_t channel)
 {
     ModulationMatrix& matrix = Modulations().Matrix();
-    const float value = std::clamp(
-        OwnNormalized(kMPEBrightness0Id + channel) + OwnNormalized(kMPEGlobalBrightnessId), 0.0f, 1.0f);
+    const float value = ChannelBrightness(channel);
     for (uint8_t v : channelVoices[channel])
     {
         if (float* source = matrix.GetVoiceSourceBuffer(v, kBrightnessSource).second)
@@ -337,7 +347,7 @@ void MorvProcessor::UpdatePerformanceControls()
         if (mpe)
         {
             for (uint32_t j = 0; j < kChannels; ++j)
-                SetChannelPressure(j, a);
+                SetChannelPressure(j);
         }
         else
         {
@@ -474,7 +484,6 @@ void MorvProcessor::UpdateMpeControls()
     }
     if (mpe)
     {
-        const float a = OwnNormalized(kAfterTouchId);
         for (uint32_t j = 0; j < kChannels; ++j)
         {
             if (OwnChanged(kMPEPitchBend0Id + j))
@@ -483,7 +492,7 @@ void MorvProcessor::UpdateMpeControls()
                     UpdateVoicePitch(v);
             }
             if (OwnChanged(kMPEAftertouch0Id + j))
-                SetChannelPressure(j, a);
+                SetChannelPressure(j);
             if (OwnChanged(kMPEBrightness0Id + j))
                 SetChannelBrightness(j);
         }

@@ -204,6 +204,10 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
         RemoveFromChannels(voice);
         if (mpe)
             channelVoices[channel & 0x0F].Append(voice);
+        VoiceSlot& slot = voices[v];
+        // The pitch below takes the bend of the note's own channel, not the
+        // one of the voice's last note.
+        slot.channel = channel;
 
         float pitch = static_cast<float>(note);
         if (!quantized)
@@ -267,10 +271,8 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
         if (Modulations().OwnNormalized(ModulationManager::kKeyRetrig) > 0.5f)
             Modulations().MainLFO().ResetState();
 
-        VoiceSlot& slot = voices[v];
         slot.note = note;
         slot.velocity = velocity;
-        slot.channel = channel;
         slot.pendingNote = slot.pendingVelocity = slot.pendingChannel = 0;
         slot.state = Playing;
         slot.startBlock = blockCounter;
@@ -295,11 +297,20 @@ void MorvProcessor::StartVoices(uint8_t first, uint8_t note, uint8_t velocity, u
             MarkSourceChanged(matrix, kVelocitySource);
         }
         matrix.PrepareVoice(v);
+        // With MPE a voice starts with its channel's pressure and brightness,
+        // which an MPE controller sends before the note.
+        const uint32_t mpeChannel = channel & 0x0Fu;
         if ((matrix.globalSourceMask >> kPressureSource & 1u) == 0)
         {
             if (float* pressure = matrix.GetVoiceSourceBuffer(v, kPressureSource).second)
-                pressure[0] = 0.0f;
+                pressure[0] = mpe ? ChannelPressure(mpeChannel) : 0.0f;
             MarkSourceChanged(matrix, kPressureSource);
+        }
+        if (mpe)
+        {
+            if (float* brightness = matrix.GetVoiceSourceBuffer(v, kBrightnessSource).second)
+                brightness[0] = ChannelBrightness(mpeChannel);
+            MarkSourceChanged(matrix, kBrightnessSource);
         }
 
         dsp::ModuleParam& playing = ProcessorParam(kVoicePlaying1Id + v % kPanVoiceCount);

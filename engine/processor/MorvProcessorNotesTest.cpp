@@ -419,6 +419,117 @@ TEST(MorvProcessorNotesTest, MpeChannelsBendPressAndBrightenOnlyTheirOwnVoices)
     EXPECT_EQ(first(voiceOn[4], kSource10), 0.0f);
 }
 
+// MPE on at the default range of 2 semitones: a channel's bend of 0.75
+// (normalized) raises its notes by one semitone.
+struct MpeRig : NotesRig
+{
+    static constexpr float kSemitoneUp = 0.75f;
+
+    explicit MpeRig(uint32_t polyphonyStep) : NotesRig(polyphonyStep)
+    {
+        processor->SetParameter(MorvProcessor::kMPEEnabledId, 1.0f);
+        Render(1);
+    }
+
+    // A short note, released until its voice is free again; answers its voice.
+    uint32_t Tap(uint8_t note, uint8_t channel)
+    {
+        Note(/*on=*/true, note, 100, channel);
+        Render(1);
+        const uint32_t voice = LastStarted();
+        Note(/*on=*/false, note);
+        while (processor->voices[voice].state != Free)
+            Render(1);
+        return voice;
+    }
+
+    uint32_t LastStarted() const { return processor->lastStartedVoice; }
+
+    float Source(uint32_t voice, uint32_t source)
+    {
+        return processor->Modulations().Matrix().GetVoiceSourceBuffer(voice, source).second[0];
+    }
+};
+
+// The note's pitch is heard at `note`, not half a semitone either side.
+void ExpectPitch(const std::vector<float>& heard, double note, const char* what)
+{
+    EXPECT_GT(Tone(heard, note), 3.0 * Tone(heard, note - 0.5)) << what;
+    EXPECT_GT(Tone(heard, note), 3.0 * Tone(heard, note + 0.5)) << what;
+}
+
+TEST(MorvProcessorNotesTest, MpeVoiceReusedByAnotherChannelStartsWithThatChannelsBend)
+{
+    constexpr uint32_t kBrightness = 10;
+    struct Case
+    {
+        uint32_t polyphonyStep;
+        const char* name;
+    };
+    for (const Case& c : {Case{0, "1 voice"}, Case{9, "16 voices"}})
+    {
+        MpeRig rig(c.polyphonyStep);
+        MorvProcessor& p = *rig.processor;
+        rig.Note(/*on=*/true, 60, 100, 1);
+        rig.Render(1);
+        const uint32_t bent = rig.LastStarted();
+        p.SetParameter(MorvProcessor::kMPEPitchBend0Id + 1, MpeRig::kSemitoneUp);
+        p.SetParameter(MorvProcessor::kMPEBrightness0Id + 1, 1.0f);
+        rig.Render(20);
+        ASSERT_EQ(rig.Source(bent, kBrightness), 1.0f) << c.name;
+        rig.Note(/*on=*/false, 60);
+        while (p.voices[bent].state != Free)
+            rig.Render(1);
+
+        // Short notes on channels 2 to 15, never bent, until the next one
+        // takes the bent voice.
+        uint8_t channel = 2;
+        for (uint32_t k = 0; k < MorvProcessor::kVoiceCount && p.rotationStart % p.voiceCount != bent; ++k)
+        {
+            rig.Tap(60, channel);
+            channel = channel == 15 ? 2 : channel + 1;
+        }
+        rig.Note(/*on=*/true, 60, 100, channel);
+        const std::vector<float> heard = RenderLeft(rig, 200);
+        ASSERT_EQ(rig.LastStarted(), bent) << c.name;
+        ExpectPitch(heard, 60.0, c.name);
+        EXPECT_EQ(rig.Source(bent, kBrightness), 0.0f) << c.name;
+    }
+}
+
+TEST(MorvProcessorNotesTest, MpeExpressionSentBeforeTheNoteActsFromItsStart)
+{
+    constexpr uint32_t kPressure = 6;
+    constexpr uint32_t kBrightness = 10;
+    MpeRig rig(3);
+    MorvProcessor& p = *rig.processor;
+    // A note on another channel first, at the same pitch: no glide follows
+    // that would set the pitch again after the start.
+    rig.Tap(60, 1);
+    p.SetParameter(MorvProcessor::kMPEPitchBend0Id + 4, MpeRig::kSemitoneUp);
+    p.SetParameter(MorvProcessor::kMPEAftertouch0Id + 4, 0.6f);
+    p.SetParameter(MorvProcessor::kMPEBrightness0Id + 4, 0.8f);
+    p.SetParameter(MorvProcessor::kMPEGlobalBrightnessId, 0.1f);
+    rig.Render(2);
+
+    rig.Note(/*on=*/true, 60, 100, 4);
+    const std::vector<float> heard = RenderLeft(rig, 200);
+    const uint32_t voice = rig.LastStarted();
+    ExpectPitch(heard, 61.0, "bend before the note");
+    EXPECT_FLOAT_EQ(rig.Source(voice, kPressure), 0.6f);
+    EXPECT_FLOAT_EQ(rig.Source(voice, kBrightness), 0.9f);
+
+    // The same note on a channel that sent nothing starts plain.
+    rig.Note(/*on=*/false, 60);
+    rig.Note(/*on=*/true, 60, 100, 5);
+    const std::vector<float> plain = RenderLeft(rig, 200);
+    const uint32_t other = rig.LastStarted();
+    ASSERT_NE(other, voice);
+    ExpectPitch(plain, 60.0, "no bend");
+    EXPECT_EQ(rig.Source(other, kPressure), 0.0f);
+    EXPECT_FLOAT_EQ(rig.Source(other, kBrightness), 0.1f);
+}
+
 TEST(MorvProcessorNotesTest, SwitchingUnisonReRangesTheUnisonSpreadAndKeepsTheKnob)
 {
     NotesRig rig;

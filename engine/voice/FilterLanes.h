@@ -703,7 +703,15 @@ void FilterLanes<Vec>::Render(FilterBatch::Block* const* blocks, uint32_t count)
     StretchRows rows;
     // The lone loop writes its output itself.
     if constexpr (!Lone)
+    {
         std::fill(&rows.staged[0][0], &rows.staged[0][0] + FilterLaneMath::kChunk * kLanes, 0.0f);
+        // The waves fill a frame's later sub-steps in their filters' lanes
+        // alone: the lanes past them would run the circuit, and its branches,
+        // on what the stack held. Later stretches find the circuit's outputs.
+        if (settings.waves && count < kLanes)
+            std::fill(&rows.samples[0][0],
+                      &rows.samples[0][0] + std::min(frames, stretch) * oversampling * kLanes, 0.0f);
+    }
     for (uint32_t start = 0; start < frames; start += stretch)
     {
         const uint32_t n = std::min(stretch, frames - start);
