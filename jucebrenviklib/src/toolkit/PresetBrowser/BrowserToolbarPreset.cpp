@@ -36,6 +36,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -345,6 +346,12 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         const auto button = shared.mComponents.find(mBrowserButtonName);
         mPresetManager->GetPresetBrowserController().Toolbar().SetBrowserButton(
             button != shared.mComponents.end() ? button->second : nullptr);
+        mPresetManager->GetPresetBrowserController().Toolbar().SetLikeChanged(
+            [self]
+            {
+                if (self != nullptr)
+                    self->UpdateFavoriteButton();
+            });
         mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {
@@ -539,7 +546,7 @@ bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& key)
     DeclarativeUI::GuardCallback("BrowserToolbarPreset::keyPressed",
                                  [&]
                                  {
-                                     if (command && (key.getKeyCode() == 'L' || key.getKeyCode() == 'l'))
+                                     if (command && KeyPressLetter(key) == 'L')
                                          ToggleFavorite();
                                      else if (key.getKeyCode() == juce::KeyPress::upKey)
                                          LoadPreviousPreset();
@@ -1096,8 +1103,7 @@ bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
     if (controller == nullptr)
         return false;
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
-    if (playlists != nullptr &&
-        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+    if (playlists != nullptr && playlists->IsPlaylistArchive(path))
         return false;
     char magic[4] = {};
     RegularFileStream(path).read(magic, sizeof(magic));
@@ -1122,8 +1128,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         return bank.empty() ? "The Sysex file could not be converted." : std::string();
     }
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
-    if (playlists != nullptr &&
-        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+    if (playlists != nullptr && playlists->IsPlaylistArchive(path))
     {
         mExportFolder = juce::File(path).getParentDirectory();
         if (playlists->Import(path))

@@ -348,6 +348,28 @@ TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
     EXPECT_FALSE(heart->GetToggleState());
 }
 
+// A heart elsewhere (the list's, on the playing preset's row, which need not
+// be the list's current row) shows on the bar at once, and the bar's next
+// click undoes it.
+TEST_F(BrowserToolbarPresetTest, TheBarsHeartFollowsALikeGivenElsewhere)
+{
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    auto* heart = dynamic_cast<ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+    ASSERT_NE(heart, nullptr);
+    const std::string path = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+    const int64_t key = rig.browser->GetModel()->GetPresetKeyIdFromPath(path);
+    const auto liked = [&] { return rig.browser->GetPresetInfoByPath(path).id.isFavorite; };
+
+    ASSERT_TRUE(rig.browser->SetFavorite(key, true, /*notifyViews=*/false, -1, true));
+    EXPECT_TRUE(liked());
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(heart->GetToggleState());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_FALSE(liked());
+    EXPECT_FALSE(heart->GetToggleState());
+}
+
 // The heart marks the preset the bar shows: a step's preset that waits to
 // load is loaded first; one whose load is under way has its file marked,
 // and the loaded preset keeps the mark.
