@@ -13,6 +13,7 @@
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
@@ -109,6 +110,27 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
+    if (XMLUtils::HasAttributeStartingWith("popup-", node, style))
+    {
+        PresetMenuSettings menu;
+        menu.showSubtypes = XMLUtils::GetAttributeBool("popup-show-subtype", node, style, false, constants);
+        menu.preserveTypeOrder =
+            XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style, true, constants);
+        menu.characteristics =
+            XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style);
+        SplitString(
+            XMLUtils::GetAttributeWithConstants(shared, "popup-show-subtype-for-types", "", node, style),
+            menu.subtypeTypes, ",");
+        mPresetMenuSettings = std::move(menu);
+    }
+    if (XMLUtils::GetAttribute("instruments-img-path", node, style) != nullptr)
+        SetInstrumentsImagePath(
+            XMLUtils::GetAttributeWithConstants(shared, "instruments-img-path", "", node, style));
+    // Presets are files without an extension here: a view cannot give them one.
+    for (const char* name : {"extension", "backup-extension"})
+        if (XMLUtils::GetAttribute(name, node, style) != nullptr)
+            BRENVIK_LOG("gui", kLogWarning, "[BrowserToolbarPreset] ", getName().toStdString(), ": \"", name,
+                        "\" is not used: preset files have no extension");
 }
 
 // A bank's archive written or read on a task's thread while the editor
@@ -309,7 +331,14 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
-    if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
+    auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton);
+    if (loader != nullptr && mPresetMenuSettings)
+    {
+        loader->mPopupMenu.BuildMenu(mPresetMenuSettings->showSubtypes, mPresetMenuSettings->characteristics,
+                                     mPresetMenuSettings->preserveTypeOrder);
+        loader->mPopupMenu.mSubtypeTypes = mPresetMenuSettings->subtypeTypes;
+    }
+    if (loader != nullptr)
         loader->SetPendingChoice([self = juce::Component::SafePointer<BrowserToolbarPreset>(this)]
                                  { return self != nullptr ? self->PendingChoice() : nullptr; });
     if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())

@@ -348,6 +348,32 @@ TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
     EXPECT_FALSE(heart->GetToggleState());
 }
 
+// The bar's "popup-*" attributes shape the preset menu its name button
+// opens; without them the button keeps its own.
+TEST_F(BrowserToolbarPresetTest, ThePopupAttributesShapeTheNameButtonsMenu)
+{
+    ASSERT_EQ(Build(kAllChildren, R"(popup-show-subtype="1" popup-preserve-type-order="0" )"
+                                  R"(popup-shown-characs="Warm+Soft[Dark[Bright" )"
+                                  R"(popup-show-subtype-for-types="Bass,Keys")"),
+              "");
+    auto* loader = dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
+    ASSERT_NE(loader, nullptr);
+    const PresetPopupMenu& menu = loader->mPopupMenu;
+    EXPECT_TRUE(menu.IsShowSubtypes());
+    EXPECT_FALSE(menu.IsPreserveTypeOrder());
+    ASSERT_EQ(menu.GetCharacteristicMenus().size(), 1u);
+    EXPECT_EQ(menu.GetCharacteristicMenus()[0].name, "Warm+Soft");
+    EXPECT_EQ(menu.GetCharacteristicMenus()[0].values, (std::vector<std::string>{"Dark", "Bright"}));
+    EXPECT_EQ(menu.mSubtypeTypes, (std::vector<std::string>{"Bass", "Keys"}));
+
+    ASSERT_EQ(Build(kAllChildren), "");
+    loader = dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_FALSE(loader->mPopupMenu.IsShowSubtypes());
+    EXPECT_TRUE(loader->mPopupMenu.GetCharacteristicMenus().empty());
+    EXPECT_TRUE(loader->mPopupMenu.mSubtypeTypes.empty());
+}
+
 // A heart elsewhere (the list's, on the playing preset's row, which need not
 // be the list's current row) shows on the bar at once, and the bar's next
 // click undoes it.
