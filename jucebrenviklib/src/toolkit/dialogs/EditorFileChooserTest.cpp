@@ -9,6 +9,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -138,6 +139,7 @@ struct WindowRig : EditorRig
 {
     WindowRig() : EditorRig(1200, 934)
     {
+        WrapperLib::InstallX11ErrorHandler();
         editor.addToDesktop(0);
         editor.setVisible(true);
     }
@@ -187,6 +189,8 @@ void ClickButton(juce::Button& button)
 // it in the folder shown; Escape in the name field cancels.
 TEST(EditorFileChooserTest, KeysAfterTheUpButtonGoToTheName)
 {
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keys need a window on an X display";
     const juce::ScopedJuceInitialiser_GUI gui;
     TempFolder folder;
     folder.Write("deep/er/kept", "");
@@ -209,6 +213,8 @@ TEST(EditorFileChooserTest, KeysAfterTheUpButtonGoToTheName)
 
 TEST(EditorFileChooserTest, EscapeInTheNameFieldCancels)
 {
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keys need a window on an X display";
     const juce::ScopedJuceInitialiser_GUI gui;
     TempFolder folder;
     WindowRig rig;
