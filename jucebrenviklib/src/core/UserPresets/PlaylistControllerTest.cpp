@@ -415,8 +415,9 @@ TEST(PlaylistControllerTest, PlaylistArchivesAreKnownByNameOrContent)
     rig.Make("Gig", {{"A", 1}});
     ASSERT_TRUE(rig.playlists->Export("Gig", rig.root + "/Gig one", "Gig"));
     juce::ZipFile::Builder bank;
-    juce::MemoryInputStream preset("preset", 6, false);
-    bank.addEntry(&preset, 0, "User/Gig/Gig.json", juce::Time::getCurrentTime());
+    // The builder owns the stream.
+    bank.addEntry(new juce::MemoryInputStream("preset", 6, false), 0, "User/Gig/Gig.json",
+                  juce::Time::getCurrentTime());
     {
         juce::FileOutputStream out(juce::File(rig.root + "/Bank.zip"));
         ASSERT_TRUE(bank.writeToStream(out, nullptr));
