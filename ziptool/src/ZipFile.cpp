@@ -12,6 +12,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/Utf8Text.h"
 
 namespace Brenvik
 {
@@ -21,6 +22,7 @@ namespace
 constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr uint32_t kEndRecordSignature = 0x06054B50;
+constexpr uint16_t kUtf8NameFlag = 0x0800;
 constexpr uint64_t kLocalHeaderSize = 30;
 constexpr uint64_t kEndRecordSize = 22;
 
@@ -122,6 +124,11 @@ DirectoryEntry StoredEntry(const std::string& name, std::string_view bytes)
         static_cast<uint32_t>(std::min<uint64_t>(bytes.size(), std::numeric_limits<uint32_t>::max()));
     entry.uncompressedSize = entry.compressedSize;
     entry.name = name;
+    // A name beyond ASCII is marked as UTF-8 (bit 11), else other tools
+    // read it in their own code page.
+    if (std::any_of(name.begin(), name.end(), [](char c) { return static_cast<unsigned char>(c) >= 0x80; }) &&
+        IsWellFormedUtf8(name))
+        entry.flags |= kUtf8NameFlag;
     return entry;
 }
 

@@ -113,6 +113,33 @@ TEST(ZipFileTest, StoredMembersAreLaidOutByteExact)
     EXPECT_EQ(back.GetDirectory(), archive.GetDirectory());
 }
 
+// Names beyond ASCII carry the UTF-8 flag in both headers, so that other
+// tools read them as written; ASCII names and bytes that are no UTF-8 keep
+// the flag clear.
+TEST(ZipFileTest, UtfEightNamesAreMarkedAsSuch)
+{
+    const struct
+    {
+        const char* name;
+        uint16_t flags;
+    } cases[] = {{"User/\xC3\x9Cn\xC3\xAF \xE5\x90\x8D\xE5\x89\x8D", 0x0800},
+                 {"User/Plain pad", 0},
+                 {"User/Latin \xFC", 0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ZipFile archive;
+        std::istringstream content("preset");
+        ASSERT_TRUE(archive.AddFile(c.name, content));
+        const std::string bytes = WriteArchive(archive);
+        const size_t central = 30 + std::string(c.name).size() + 6;
+        ASSERT_EQ(Le32(bytes, central), 0x02014B50u);
+        EXPECT_EQ(Le16(bytes, 6), c.flags) << "local header";
+        EXPECT_EQ(Le16(bytes, central + 8), c.flags) << "central header";
+        EXPECT_EQ(ReadArchive(bytes).GetDirectory().front().flags, c.flags);
+    }
+}
+
 TEST(ZipFileTest, UnzipAcceptsTheArchive)
 {
     char folderTemplate[] = "/tmp/ziptest_XXXXXX";

@@ -65,8 +65,13 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
     }
     if (mModel->currentPresetPath == path)
         mModel->currentPresetId.isFavorite = favourite;
-    if (notifyViews && mPresetManager != nullptr)
+    // The playing preset's mark follows its file, whichever heart changed
+    // it: the toolbar's next click then unlikes what the list liked.
+    if (mPresetManager != nullptr && (notifyViews || mPresetManager->GetCurrentPresetPath() == path))
+    {
         mPresetManager->SetCurrentPresetFavorite(favourite);
+        mToolbar.NotifyLikeChanged();
+    }
     // An unliked preset leaves the favourites view.
     if (updateDatabase &&
         (mListState.IsFavoritesToggleOn() || mListState.GetListOptions().listMode == kListFavourites))

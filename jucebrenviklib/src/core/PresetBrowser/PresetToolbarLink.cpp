@@ -32,4 +32,10 @@ void PresetToolbarLink::NotifyLoadFinished(int32_t status) const
         mLoadFinished(status);
 }
 
+void PresetToolbarLink::NotifyLikeChanged() const
+{
+    if (mLikeChanged)
+        mLikeChanged();
+}
+
 } // namespace Brenvik::JuceBrenvikLib

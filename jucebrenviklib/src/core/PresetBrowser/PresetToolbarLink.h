@@ -44,12 +44,17 @@ public:
     // 1 file missing, 2 refused).
     void SetLoadFinished(std::function<void(int32_t)> report) { mLoadFinished = std::move(report); }
     void NotifyLoadFinished(int32_t status) const;
+    // The attached toolbar's heart, shown afresh when the playing preset's
+    // like changed elsewhere (the list's heart, a shortcut, a controller).
+    void SetLikeChanged(std::function<void()> show) { mLikeChanged = std::move(show); }
+    void NotifyLikeChanged() const;
 
 private:
     BrowserToolbarPreset* mToolbar = nullptr;
     juce::Component::SafePointer<juce::Component> mBrowserButton;
     std::function<void(PresetSaveRequest)> mSave;
     std::function<void(int32_t)> mLoadFinished;
+    std::function<void()> mLikeChanged;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -34,6 +34,10 @@ public:
     // Installs the playlist of an archive under a name no playlist uses
     // yet and registers it; the list is read again on success.
     bool Import(const std::string& archivePath);
+    // Whether the file is a playlist archive: by its extension, or, renamed
+    // without it, by its content (a top folder holding its own JSON file of
+    // the same name, or a legacy folder named with the extension).
+    bool IsPlaylistArchive(const std::string& path) const;
     // One new playlist from an unpacked legacy concert folder: a song per
     // legacy playlist, a copy per readable preset.
     bool ImportLegacy(const std::string& name, const std::string& legacyRoot);

@@ -212,6 +212,27 @@ bool PlaylistController::Export(const std::string& playlistName, const std::stri
     return false;
 }
 
+bool PlaylistController::IsPlaylistArchive(const std::string& path) const
+{
+    const juce::String extension(GetPlaylistFileExtension());
+    if (juce::String(path).endsWithIgnoreCase(extension))
+        return true;
+    const juce::File file(path);
+    if (!file.existsAsFile())
+        return false;
+    juce::ZipFile zip(file);
+    for (int k = 0; k < zip.getNumEntries(); ++k)
+    {
+        const juce::String name = zip.getEntry(k)->filename;
+        const juce::String top = name.upToFirstOccurrenceOf("/", false, false);
+        if (top.isEmpty() || top == name)
+            continue;
+        if (top.endsWithIgnoreCase(extension) || name == top + "/" + top + ".json")
+            return true;
+    }
+    return false;
+}
+
 bool PlaylistController::Import(const std::string& archivePath)
 {
     // Without modal loops the editor cannot be served while it waits, so

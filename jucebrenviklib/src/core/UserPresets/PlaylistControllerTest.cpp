@@ -407,6 +407,37 @@ TEST(PlaylistControllerTest, ArchivesCarryAPlaylistToAFreeNameWithFreshUuids)
     EXPECT_FALSE(fs::exists(rig.Root() + "/tmp") && !fs::is_empty(rig.Root() + "/tmp"));
 }
 
+// A playlist archive is known by its extension or, renamed without it, by
+// its top folder holding its own JSON file; a bank's archive is not one.
+TEST(PlaylistControllerTest, PlaylistArchivesAreKnownByNameOrContent)
+{
+    PlaylistRig rig;
+    rig.Make("Gig", {{"A", 1}});
+    ASSERT_TRUE(rig.playlists->Export("Gig", rig.root + "/Gig one", "Gig"));
+    juce::ZipFile::Builder bank;
+    // The builder owns the stream.
+    bank.addEntry(new juce::MemoryInputStream("preset", 6, false), 0, "User/Gig/Gig.json",
+                  juce::Time::getCurrentTime());
+    {
+        juce::FileOutputStream out(juce::File(rig.root + "/Bank.zip"));
+        ASSERT_TRUE(bank.writeToStream(out, nullptr));
+    }
+    juce::File(rig.root + "/Notes.txt").replaceWithText("Gig/Gig.json");
+    const struct
+    {
+        const char* file;
+        bool playlist;
+    } cases[] = {{"Gig one", true},
+                 {"Bank.zip", false},
+                 {"Notes.txt", false},
+                 {"Missing.bplst", true},
+                 {"Missing", false}};
+    for (const auto& c : cases)
+        EXPECT_EQ(rig.playlists->IsPlaylistArchive(rig.root + "/" + c.file), c.playlist) << c.file;
+    ASSERT_TRUE(rig.playlists->Import(rig.root + "/Gig one"));
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Gig:0", "Gig (1):1"}));
+}
+
 TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRefused)
 {
     PlaylistRig rig;

@@ -13,6 +13,7 @@
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
@@ -36,6 +37,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -108,6 +110,27 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
+    if (XMLUtils::HasAttributeStartingWith("popup-", node, style))
+    {
+        PresetMenuSettings menu;
+        menu.showSubtypes = XMLUtils::GetAttributeBool("popup-show-subtype", node, style, false, constants);
+        menu.preserveTypeOrder =
+            XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style, true, constants);
+        menu.characteristics =
+            XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style);
+        SplitString(
+            XMLUtils::GetAttributeWithConstants(shared, "popup-show-subtype-for-types", "", node, style),
+            menu.subtypeTypes, ",");
+        mPresetMenuSettings = std::move(menu);
+    }
+    if (XMLUtils::GetAttribute("instruments-img-path", node, style) != nullptr)
+        SetInstrumentsImagePath(
+            XMLUtils::GetAttributeWithConstants(shared, "instruments-img-path", "", node, style));
+    // Presets are files without an extension here: a view cannot give them one.
+    for (const char* name : {"extension", "backup-extension"})
+        if (XMLUtils::GetAttribute(name, node, style) != nullptr)
+            BRENVIK_LOG("gui", kLogWarning, "[BrowserToolbarPreset] ", getName().toStdString(), ": \"", name,
+                        "\" is not used: preset files have no extension");
 }
 
 // A bank's archive written or read on a task's thread while the editor
@@ -308,7 +331,14 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
-    if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
+    auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton);
+    if (loader != nullptr && mPresetMenuSettings)
+    {
+        loader->mPopupMenu.BuildMenu(mPresetMenuSettings->showSubtypes, mPresetMenuSettings->characteristics,
+                                     mPresetMenuSettings->preserveTypeOrder);
+        loader->mPopupMenu.mSubtypeTypes = mPresetMenuSettings->subtypeTypes;
+    }
+    if (loader != nullptr)
         loader->SetPendingChoice([self = juce::Component::SafePointer<BrowserToolbarPreset>(this)]
                                  { return self != nullptr ? self->PendingChoice() : nullptr; });
     if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
@@ -345,6 +375,12 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         const auto button = shared.mComponents.find(mBrowserButtonName);
         mPresetManager->GetPresetBrowserController().Toolbar().SetBrowserButton(
             button != shared.mComponents.end() ? button->second : nullptr);
+        mPresetManager->GetPresetBrowserController().Toolbar().SetLikeChanged(
+            [self]
+            {
+                if (self != nullptr)
+                    self->UpdateFavoriteButton();
+            });
         mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {
@@ -539,7 +575,7 @@ bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& key)
     DeclarativeUI::GuardCallback("BrowserToolbarPreset::keyPressed",
                                  [&]
                                  {
-                                     if (command && (key.getKeyCode() == 'L' || key.getKeyCode() == 'l'))
+                                     if (command && KeyPressLetter(key) == 'L')
                                          ToggleFavorite();
                                      else if (key.getKeyCode() == juce::KeyPress::upKey)
                                          LoadPreviousPreset();
@@ -1096,8 +1132,7 @@ bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
     if (controller == nullptr)
         return false;
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
-    if (playlists != nullptr &&
-        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+    if (playlists != nullptr && playlists->IsPlaylistArchive(path))
         return false;
     char magic[4] = {};
     RegularFileStream(path).read(magic, sizeof(magic));
@@ -1122,8 +1157,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         return bank.empty() ? "The Sysex file could not be converted." : std::string();
     }
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
-    if (playlists != nullptr &&
-        juce::String(path).endsWithIgnoreCase(juce::String(playlists->GetPlaylistFileExtension())))
+    if (playlists != nullptr && playlists->IsPlaylistArchive(path))
     {
         mExportFolder = juce::File(path).getParentDirectory();
         if (playlists->Import(path))

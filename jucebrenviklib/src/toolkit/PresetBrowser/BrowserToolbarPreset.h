@@ -207,6 +207,8 @@ protected:
     // The factory's attributes, shared by the compact bar.
     void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
                         DeclarativeUI::UIBuilder* builder);
+    // A view's folder of instrument images; this bar shows none.
+    virtual void SetInstrumentsImagePath(const std::string& /*path*/) {}
     uint32_t GetSlotIndex() const { return mSlotIndex; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     bool HasInlineDelete() const { return mInlineDelete; }
@@ -243,6 +245,16 @@ private:
 
     bool IsCurrentPresetLocked() const;
     bool mPlaylistsInMenu = true;
+    // The name button's preset menu as the view sets it ("popup-*"); the
+    // button's own settings stand while the bar's element sets none.
+    struct PresetMenuSettings
+    {
+        bool showSubtypes = false;
+        bool preserveTypeOrder = true;
+        std::string characteristics;
+        std::vector<std::string> subtypeTypes;
+    };
+    std::optional<PresetMenuSettings> mPresetMenuSettings;
 
     IPresetManager* mPresetManager;
     DeclarativeUI::UIBuilder* mBuilder = nullptr;

@@ -348,6 +348,54 @@ TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
     EXPECT_FALSE(heart->GetToggleState());
 }
 
+// The bar's "popup-*" attributes shape the preset menu its name button
+// opens; without them the button keeps its own.
+TEST_F(BrowserToolbarPresetTest, ThePopupAttributesShapeTheNameButtonsMenu)
+{
+    ASSERT_EQ(Build(kAllChildren, R"(popup-show-subtype="1" popup-preserve-type-order="0" )"
+                                  R"(popup-shown-characs="Warm+Soft[Dark[Bright" )"
+                                  R"(popup-show-subtype-for-types="Bass,Keys")"),
+              "");
+    auto* loader = dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
+    ASSERT_NE(loader, nullptr);
+    const PresetPopupMenu& menu = loader->mPopupMenu;
+    EXPECT_TRUE(menu.IsShowSubtypes());
+    EXPECT_FALSE(menu.IsPreserveTypeOrder());
+    ASSERT_EQ(menu.GetCharacteristicMenus().size(), 1u);
+    EXPECT_EQ(menu.GetCharacteristicMenus()[0].name, "Warm+Soft");
+    EXPECT_EQ(menu.GetCharacteristicMenus()[0].values, (std::vector<std::string>{"Dark", "Bright"}));
+    EXPECT_EQ(menu.mSubtypeTypes, (std::vector<std::string>{"Bass", "Keys"}));
+
+    ASSERT_EQ(Build(kAllChildren), "");
+    loader = dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
+    ASSERT_NE(loader, nullptr);
+    EXPECT_FALSE(loader->mPopupMenu.IsShowSubtypes());
+    EXPECT_TRUE(loader->mPopupMenu.GetCharacteristicMenus().empty());
+    EXPECT_TRUE(loader->mPopupMenu.mSubtypeTypes.empty());
+}
+
+// A heart elsewhere (the list's, on the playing preset's row, which need not
+// be the list's current row) shows on the bar at once, and the bar's next
+// click undoes it.
+TEST_F(BrowserToolbarPresetTest, TheBarsHeartFollowsALikeGivenElsewhere)
+{
+    MakeCurrent("Gamma");
+    ASSERT_EQ(Build(kAllChildren), "");
+    auto* heart = dynamic_cast<ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+    ASSERT_NE(heart, nullptr);
+    const std::string path = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+    const int64_t key = rig.browser->GetModel()->GetPresetKeyIdFromPath(path);
+    const auto liked = [&] { return rig.browser->GetPresetInfoByPath(path).id.isFavorite; };
+
+    ASSERT_TRUE(rig.browser->SetFavorite(key, true, /*notifyViews=*/false, -1, true));
+    EXPECT_TRUE(liked());
+    EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_TRUE(heart->GetToggleState());
+    Click("Toolbar_Preset_Favorite");
+    EXPECT_FALSE(liked());
+    EXPECT_FALSE(heart->GetToggleState());
+}
+
 // The heart marks the preset the bar shows: a step's preset that waits to
 // load is loaded first; one whose load is under way has its file marked,
 // and the loaded preset keeps the mark.

@@ -418,6 +418,10 @@ void PresetBrowser::RefreshResultList(bool selectCurrent)
         return;
     mResultList->SetRows(BuildResultRows());
     mResultList->OnRowsChanged();
+    // The header counts what the list holds now, a save's new row with it.
+    if (mResultHeader != nullptr)
+        mResultHeader->SetPresetCounts(static_cast<int>(mController->ListState().GetSelectedRows().size()),
+                                       static_cast<int>(mController->GetRows().size()));
     if (selectCurrent)
         UpdateResultListToCurrentPreset();
 }

@@ -559,8 +559,7 @@ bool PresetsResultList::HandleKey(const juce::KeyPress& key)
         return ResultList::keyPressed(key);
     }
     const bool command = (mods.isCtrlDown() || mods.isCommandDown()) && !mods.isAltDown();
-    const juce::juce_wchar character = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-    if (command && (character == 'l' || key.getKeyCode() == 'L') && !mSelection.empty())
+    if (command && KeyPressLetter(key) == 'L' && !mSelection.empty())
     {
         if (const SBrowserRow* first = GetRow(mSelection.front()))
             SetRowsLiked(mSelection, !first->mFavourite);

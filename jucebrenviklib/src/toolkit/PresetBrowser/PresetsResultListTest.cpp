@@ -205,11 +205,24 @@ TEST_F(PresetsResultListTest, ClicksSelectHeartsLikeAndCtrlLFollowsTheFirstSelec
     for (int row : {1, 2, 3})
         EXPECT_TRUE(list.GetRow(row)->mFavourite) << row;
 
-    // Ctrl+L: the opposite of the first selected row, for every selected row.
-    EXPECT_TRUE(list.keyPressed(juce::KeyPress('l', juce::ModifierKeys::commandModifier, 'l')));
-    ASSERT_EQ(watcher.liked.back().size(), 3u);
-    for (int row : {1, 2, 3})
-        EXPECT_FALSE(list.GetRow(row)->mFavourite) << row;
+    // Ctrl+L: the opposite of the first selected row, for every selected row;
+    // as X gives it (the unshifted symbol and the control character), with
+    // Shift, and as other toolkits do.
+    const juce::KeyPress likes[] = {
+        juce::KeyPress('l', juce::ModifierKeys::ctrlModifier, 0x0C),
+        juce::KeyPress('L', juce::ModifierKeys::ctrlModifier | juce::ModifierKeys::shiftModifier, 0x0C),
+        juce::KeyPress('l', juce::ModifierKeys::commandModifier, 'l'),
+    };
+    bool liked = true;
+    for (const juce::KeyPress& key : likes)
+    {
+        SCOPED_TRACE(key.getTextDescription().toStdString());
+        liked = !liked;
+        EXPECT_TRUE(list.keyPressed(key));
+        ASSERT_EQ(watcher.liked.back().size(), 3u);
+        for (int row : {1, 2, 3})
+            EXPECT_EQ(list.GetRow(row)->mFavourite, liked) << row;
+    }
     list.RemoveListener(&watcher);
 }
 

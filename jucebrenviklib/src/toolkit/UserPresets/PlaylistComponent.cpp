@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
+#include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -646,14 +647,12 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
     }
     if (!mods.isCommandDown())
         return false;
-    const juce::juce_wchar c = juce::CharacterFunctions::toLowerCase(key.getTextCharacter());
-    const int letter = c != 0 ? static_cast<int>(c)
-                              : juce::CharacterFunctions::toLowerCase(static_cast<juce::juce_wchar>(code));
-    if (letter == 'c')
+    const char letter = KeyPressLetter(key);
+    if (letter == 'C')
         CopyCurrentSelection();
-    else if (letter == 'd')
+    else if (letter == 'D')
         DuplicateCurrentSelection();
-    else if (letter == 'v')
+    else if (letter == 'V')
         PasteItems(*std::max_element(mSelection.begin(), mSelection.end()));
     else
         return false;

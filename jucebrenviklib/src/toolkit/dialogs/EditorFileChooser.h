@@ -12,7 +12,10 @@ namespace Brenvik::JuceBrenvikLib
 // A file dialog inside the editor: laid over the editor that holds the
 // component it is opened from, so that it never hangs off the editor's
 // window, and a path typed into its file field answers it with one Return,
-// as a typed name does. Modal, without a modal loop; the answer (empty when
+// as a typed name does; a typed folder is entered with the name kept. Its
+// buttons never keep the keys: after a click typing goes to the file name,
+// and Return answers with the folder and the name shown. Escape cancels from
+// every field. Modal, without a modal loop; the answer (empty when
 // cancelled) goes to the callback on the message thread. Destroying the
 // chooser closes an open dialog without an answer.
 class EditorFileChooser
@@ -36,13 +39,22 @@ public:
     // there, else the home folder.
     static juce::File ExistingFolder(const juce::File& folder);
 
+    // The extension a saved file gets when its name lacks it: that of a
+    // single "*.ext" pattern, else none.
+    static juce::String SavedExtension(const juce::String& patterns);
+
 private:
+    class KeysToName;
+
     void Finish(int result);
 
     juce::WildcardFileFilter mFilter;
     juce::FileBrowserComponent mBrowser;
     std::unique_ptr<juce::FileChooserDialogBox> mDialog;
     Answer mAnswer;
+    juce::String mExtension;
+    bool mAskOverwrite;
+    std::unique_ptr<KeysToName> mKeysToName;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 

@@ -9,6 +9,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -130,6 +131,140 @@ TEST(EditorFileChooserTest, AFolderThatIsNotThereOpensOnTheNearestThatIs)
                               [](const juce::File&) {});
     EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder.Path());
     EXPECT_EQ(FileNameBox(chooser).getText(), "Bank_Pads");
+}
+
+// An editor in a window of the display, where keys reach the component
+// that has the focus as a person's do, through the window's peer.
+struct WindowRig : EditorRig
+{
+    WindowRig() : EditorRig(1200, 934)
+    {
+        WrapperLib::InstallX11ErrorHandler();
+        editor.addToDesktop(0);
+        editor.setVisible(true);
+    }
+    ~WindowRig() { editor.removeFromDesktop(); }
+    WindowRig(const WindowRig&) = delete;
+    WindowRig& operator=(const WindowRig&) = delete;
+
+    void Key(int code, juce::juce_wchar character = 0)
+    {
+        editor.getPeer()->handleKeyPress(code, character);
+        PumpPosted();
+    }
+    void Type(const std::string& text)
+    {
+        for (const char c : text)
+            Key(c, static_cast<juce::juce_wchar>(c));
+    }
+    static void PumpPosted()
+    {
+        for (int i = 0; i < 1000 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+        {
+        }
+    }
+};
+
+juce::Button& UpButton(EditorFileChooser& chooser)
+{
+    for (juce::Component* child : chooser.GetBrowser().getChildren())
+    {
+        if (auto* button = dynamic_cast<juce::DrawableButton*>(child))
+            return *button;
+    }
+    throw std::runtime_error("no up button");
+}
+
+// A click as the toolkit takes it: the focus first, when the button takes
+// it, then the click.
+void ClickButton(juce::Button& button)
+{
+    if (button.getWantsKeyboardFocus())
+        button.grabKeyboardFocus();
+    button.triggerClick();
+    WindowRig::PumpPosted();
+}
+
+// After the up button, what is typed names the file and Return answers with
+// it in the folder shown; Escape in the name field cancels.
+TEST(EditorFileChooserTest, KeysAfterTheUpButtonGoToTheName)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keys need a window on an X display";
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    folder.Write("deep/er/kept", "");
+    WindowRig rig;
+    std::optional<juce::File> answer;
+    EditorFileChooser chooser(&rig.button, "Export Bank", juce::File(folder / "deep/er/Bank_Pads"), "*",
+                              kSave | juce::FileBrowserComponent::warnAboutOverwriting,
+                              [&](const juce::File& chosen) { answer = chosen; });
+    WindowRig::PumpPosted();
+    ASSERT_TRUE(FileNameBox(chooser).hasKeyboardFocus(false)) << "the name field has no focus";
+
+    ClickButton(UpButton(chooser));
+    ASSERT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder / "deep");
+    rig.Type("Mine");
+    rig.Key(juce::KeyPress::returnKey, '\r');
+    ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); })) << "Return answered nothing";
+    EXPECT_EQ(answer->getFullPathName().toStdString(), folder / "deep/Mine");
+    EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder / "deep");
+}
+
+TEST(EditorFileChooserTest, EscapeInTheNameFieldCancels)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keys need a window on an X display";
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    WindowRig rig;
+    std::optional<juce::File> answer;
+    EditorFileChooser chooser(&rig.button, "Export Preset", juce::File(folder / "Pad"), "*", kSave,
+                              [&](const juce::File& chosen) { answer = chosen; });
+    WindowRig::PumpPosted();
+    ASSERT_TRUE(FileNameBox(chooser).hasKeyboardFocus(false));
+    rig.Type("Other");
+    rig.Key(juce::KeyPress::escapeKey, 0x1b);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); })) << "Escape did not close the dialog";
+    EXPECT_EQ(*answer, juce::File());
+    EXPECT_FALSE(chooser.GetDialog().isVisible());
+}
+
+// A typed folder is entered with the name kept; a save whose pattern names
+// one extension gets it when the name lacks it.
+TEST(EditorFileChooserTest, TypedFoldersKeepTheNameAndSavesGetTheExtension)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    folder.Write("in/kept", "");
+    {
+        EditorRig rig(1200, 934);
+        EditorFileChooser chooser(&rig.button, "Export", juce::File(folder / "Bank_Pads"), "*", kSave,
+                                  [](const juce::File&) {});
+        TypeAndReturn(chooser, folder / "in");
+        WindowRig::PumpPosted();
+        EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder / "in");
+        EXPECT_EQ(FileNameBox(chooser).getText(), "Bank_Pads");
+    }
+
+    const struct
+    {
+        const char* typed;
+        const char* answered;
+    } cases[] = {{"Gig one", "Gig one.bplst"}, {"Gig.bplst", "Gig.bplst"}, {"Gig.v2", "Gig.v2.bplst"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        EditorRig rig(1200, 934);
+        std::optional<juce::File> answer;
+        EditorFileChooser chooser(&rig.button, "Export Playlist", juce::File(folder / "Gig"), "*.bplst",
+                                  kSave, [&](const juce::File& chosen) { answer = chosen; });
+        TypeAndReturn(chooser, c.typed);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); }));
+        EXPECT_EQ(answer->getFullPathName().toStdString(), folder / c.answered);
+    }
+    EXPECT_EQ(EditorFileChooser::SavedExtension("*"), "");
+    EXPECT_EQ(EditorFileChooser::SavedExtension("*.zip;*.bplst"), "");
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/Utils/XMLConstants.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/GuardedSlot.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
@@ -57,6 +58,23 @@ void MessagePopup::onSmartComponentClicked(DeclarativeUI::SmartComponent* compon
 {
     // Never the layer's own handling: a click beside the popup does not close it.
     OnButtonClicked(component);
+}
+
+bool MessagePopup::keyPressed(const juce::KeyPress& key)
+{
+    const bool plain = !key.getModifiers().isAnyModifierKeyDown();
+    const bool confirm = plain && key.getKeyCode() == juce::KeyPress::returnKey;
+    const bool cancel = plain && key.getKeyCode() == juce::KeyPress::escapeKey;
+    if ((!confirm && !cancel) || IsBlocking() || !isVisible())
+        return ATopLevelComponent::keyPressed(key);
+    DeclarativeUI::SmartComponent* chosen = nullptr;
+    for (const PopupButton& button : mButtons)
+        if (button.component != nullptr && button.component->isVisible() && (chosen == nullptr || cancel))
+            chosen = button.component;
+    if (chosen == nullptr)
+        return ATopLevelComponent::keyPressed(key);
+    DeclarativeUI::GuardCallback("MessagePopup::keyPressed", [&] { OnButtonClicked(chosen); });
+    return true;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

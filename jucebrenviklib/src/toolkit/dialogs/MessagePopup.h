@@ -34,6 +34,9 @@ public:
 
     // Also hides and empties the details box.
     void Reset(int32_t type) override;
+    // Return presses the first button shown (the default: "Ok", "Delete"),
+    // Escape the last (the cancel, or the only one); not while it waits.
+    bool keyPressed(const juce::KeyPress& key) override;
 
     DeclarativeUI::SmartComponent* GetPopupComponent() override { return this; }
     DeclarativeUI::ISmartComponentListener* GetPopupListener() override { return this; }

@@ -221,6 +221,58 @@ TEST_F(MessagePopupTest, ButtonsCloseByTheirCallbacksAndTheCheckBoxConfirms)
     EXPECT_FALSE(popup->isVisible());
 }
 
+// Return presses the default (first shown) button, Escape the cancel (last
+// shown), also when the popup has only its "Ok"; a waiting popup takes none.
+TEST_F(MessagePopupTest, ReturnAndEscapePressTheDefaultAndTheCancel)
+{
+    MessagePopup* popup = BuildPopup({1, 2});
+    ASSERT_NE(popup, nullptr);
+    std::string pressed;
+    const auto fill = [&](bool withCancel, bool blocking)
+    {
+        pressed.clear();
+        popup->Reset(IMessagePopup::kTypeDelete);
+        popup->SetButton(0, "Delete",
+                         [&]
+                         {
+                             pressed = "Delete";
+                             return true;
+                         },
+                         {.visible = true, .closeOnClick = true});
+        if (withCancel)
+            popup->SetButton(1, "Cancel",
+                             [&]
+                             {
+                                 pressed = "Cancel";
+                                 return true;
+                             },
+                             {.visible = true, .closeOnClick = true});
+        popup->SetBlocking(blocking);
+        popup->OpenComponent();
+    };
+    const struct
+    {
+        bool withCancel;
+        bool blocking;
+        int key;
+        const char* pressed;
+    } cases[] = {{true, false, juce::KeyPress::returnKey, "Delete"},
+                 {true, false, juce::KeyPress::escapeKey, "Cancel"},
+                 {false, false, juce::KeyPress::returnKey, "Delete"},
+                 {false, false, juce::KeyPress::escapeKey, "Delete"},
+                 {true, true, juce::KeyPress::returnKey, ""}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.withCancel ? "two buttons, " : "one button, ") +
+                     (c.blocking ? "waiting, " : "") + std::to_string(c.key));
+        fill(c.withCancel, c.blocking);
+        popup->keyPressed(juce::KeyPress(c.key));
+        EXPECT_EQ(pressed, c.pressed);
+        EXPECT_EQ(popup->isVisible(), c.blocking);
+    }
+    popup->SetBlocking(false);
+}
+
 TEST_F(MessagePopupTest, HelperOpensTheSharedPopupsByName)
 {
     const std::string view = MessagePopupView("MessagePopup", {1, 2}) + R"(

@@ -21,4 +21,16 @@ int32_t KeyPressDigit(const juce::KeyPress& key)
     return 0;
 }
 
+char KeyPressLetter(const juce::KeyPress& key)
+{
+    for (const int code : {key.getKeyCode(), static_cast<int>(key.getTextCharacter())})
+    {
+        if (code >= 'a' && code <= 'z')
+            return static_cast<char>(code - 'a' + 'A');
+        if (code >= 'A' && code <= 'Z')
+            return static_cast<char>(code);
+    }
+    return 0;
+}
+
 } // namespace Brenvik::JuceBrenvikLib

@@ -13,4 +13,9 @@ namespace Brenvik::JuceBrenvikLib
 // the key's code: with Ctrl it is read back as the 8.
 int32_t KeyPressDigit(const juce::KeyPress& key);
 
+// The letter 'A' to 'Z' a key press names, in upper case; 0 for any other
+// key. With Ctrl held X gives the control character as the key's text and
+// the unshifted symbol as its code ('l' for Ctrl+L, 'L' with Shift too).
+char KeyPressLetter(const juce::KeyPress& key);
+
 } // namespace Brenvik::JuceBrenvikLib
