@@ -82,14 +82,8 @@ BaseController::BaseController()
                                mEditorLink, mShellLink, mHostCalls}),
       mInstruments({mParameters, mFaces->status, mFaces->subsystems, mFaces->instrumentChanges, mMidiLearn,
                     mHardwareControls, mFaces->store}),
-      mMessages({mParameters, mSlots, mStateRestore, mInstruments, mHostState, mEngineSwitch,
-                 mHardwareControls, mAudioPreview, mHostName, mHostKind, mPresetManager, mEditorLink,
-                 mShellLink, mHostCalls,
-                 [this]
-                 {
-                     mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
-                                               { controller.GetMessages().RunStorePreviewReaction(); });
-                 }}),
+      mMessages(
+          {mFaces->store, mFaces->subsystems, mHostCalls, mFaces->messageTargets, mFaces->timerTargets}),
       mStateRestore({mParameters, mInstruments, mHostState, mFaces->status, mFaces->subsystems,
                      mFaces->restoreOwner, mMidiLearn, mHardwareControls}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},

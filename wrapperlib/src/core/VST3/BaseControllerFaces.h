@@ -13,8 +13,10 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
+#include "wrapperlib/src/core/VST3/IControllerMessageTargets.h"
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
 #include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
+#include "wrapperlib/src/core/VST3/IControllerTimerTargets.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
@@ -424,9 +426,80 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // What the controller's messages drive, on the message thread.
+    class MessageTargets final : public IControllerMessageTargets
+    {
+    public:
+        explicit MessageTargets(BaseController& controller) : mController(controller) {}
+
+        bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value) override
+        {
+            return mController.mParameters.SetParamValueFromSource(source, id, value);
+        }
+        bool SetParamValue(ParamSource source, uint32_t id, ParamValue& value) override
+        {
+            return mController.mParameters.SetParamValue(source, id, value);
+        }
+        BaseParameter* GetParameter(uint32_t id) override { return mController.mParameters.GetParameter(id); }
+        void MarkSlotsResetPending() override
+        {
+            for (ControllerSlot& slot : mController.mSlots)
+                slot.mResetPending = true;
+        }
+        void ResetSlots(int32_t slot, ParamSource source) override
+        {
+            mController.mInstruments.ResetSlots(slot, source, {});
+        }
+        HostState& GetHostState() override { return mController.mHostState; }
+        void ApplyRestoredState() override { mController.mStateRestore.ApplyRestoredState(); }
+        bool InitDefaultPreset(const std::string& bank) override
+        {
+            return mController.mStateRestore.InitDefaultPreset(bank);
+        }
+        void ApplyDefaultPreset() override
+        {
+            mController.mStateRestore.setStateFromPresetData(mController.mHostState.GetDefaultPreset(),
+                                                             /*applyModified=*/false);
+        }
+        const std::string& GetHostName() const override { return mController.mHostName; }
+        HostFamily GetHostKind() const override { return mController.mHostKind; }
+        EditorLink& GetEditorLink() override { return *mController.mEditorLink; }
+        JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() override
+        {
+            return mController.mShellLink.GetStandaloneHostNotifier();
+        }
+        void PostStorePreviewReaction() override
+        {
+            mController.mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
+                                                  { controller.GetMessages().RunStorePreviewReaction(); });
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // What the controller's timers drive.
+    class TimerTargets final : public IControllerTimerTargets
+    {
+    public:
+        explicit TimerTargets(BaseController& controller) : mController(controller) {}
+
+        bool FinishEngineSwaps() override { return mController.mEngineSwitch.FinishEngineSwaps(); }
+        void LoadHardwareSelectedPreset() override
+        {
+            mController.mHardwareControls.LoadHardwareSelectedPreset(/*fromTimer=*/true);
+        }
+        void OnHardwarePartButtonHeld() override { mController.mHardwareControls.OnHardwarePartButtonHeld(); }
+        void ReleaseUrlAudioStreams() override { mController.mAudioPreview.ReleaseUrlAudioStreams(); }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
-          route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller)
+          route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
+          messageTargets(controller), timerTargets(controller)
     {
     }
 
@@ -439,6 +512,8 @@ struct BaseController::Faces
     Subsystems subsystems;
     InstrumentChanges instrumentChanges;
     RestoreOwner restoreOwner;
+    MessageTargets messageTargets;
+    TimerTargets timerTargets;
 };
 
 } // namespace Brenvik::WrapperLib
