@@ -13,11 +13,13 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
+#include "wrapperlib/src/core/VST3/Host/IHostUnitTables.h"
 #include "wrapperlib/src/core/VST3/IControllerMessageTargets.h"
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
 #include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/IControllerTimerTargets.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
+#include "wrapperlib/src/core/VST3/MidiLearn/IMidiLearnHost.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -496,10 +498,67 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // The SDK's unit and program-list tables of the host's unit tree.
+    class UnitTables final : public IHostUnitTables
+    {
+    public:
+        explicit UnitTables(BaseController& controller) : mController(controller) {}
+
+        const ParamDescriptor& GetParamDescriptorById(uint32_t id) override
+        {
+            return mController.mParameters.GetParamDescriptorById(id);
+        }
+        std::optional<uint32_t> GetFirstProgramChangeId() override
+        {
+            return mController.mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0);
+        }
+        void AddUnit(Steinberg::Vst::Unit* unit) override { mController.addUnit(unit); }
+        void AddProgramList(Steinberg::Vst::ProgramList* list) override { mController.addProgramList(list); }
+        void ClearTables() override
+        {
+            while (!mController.units.empty())
+                mController.units.pop_back();
+            while (!mController.programLists.empty())
+                mController.programLists.pop_back();
+            mController.programIndexMap.clear();
+        }
+
+    private:
+        // "VST_ProgramChange_0" among the reserved VST parameters.
+        static constexpr int32_t kProgramChangeReservedVst = 3;
+
+        BaseController& mController;
+    };
+
+    // The host and the MIDI output that MIDI learn tells.
+    class LearnHost final : public IMidiLearnHost
+    {
+    public:
+        explicit LearnHost(BaseController& controller) : mController(controller) {}
+
+        void TellHostAssignmentsChanged() override
+        {
+            // Live reads the assignments again only through a wrapper.
+            const std::string& host = mController.mHostName;
+            const bool wrapper = host == kVst2WrapperHostName || host == kAuWrapperHostName ||
+                                 host == kStandaloneHostName || mController.IsAAXWrapper();
+            if (mController.componentHandler != nullptr &&
+                !(mController.mHostKind == HostFamily::kAbletonLive && !wrapper))
+                mController.mHostCalls.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
+        }
+        OutputMidiManager* FindOutputMidiManager() override
+        {
+            return mController.mHardwareControls.FindOutputMidiManager();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
           route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
-          messageTargets(controller), timerTargets(controller)
+          messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller)
     {
     }
 
@@ -514,6 +573,8 @@ struct BaseController::Faces
     RestoreOwner restoreOwner;
     MessageTargets messageTargets;
     TimerTargets timerTargets;
+    UnitTables unitTables;
+    LearnHost learnHost;
 };
 
 } // namespace Brenvik::WrapperLib
