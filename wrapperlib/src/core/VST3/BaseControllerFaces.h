@@ -13,6 +13,7 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
+#include "wrapperlib/src/core/VST3/Hardware/IHardwareOutput.h"
 #include "wrapperlib/src/core/VST3/Host/IHostUnitTables.h"
 #include "wrapperlib/src/core/VST3/IControllerMessageTargets.h"
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
@@ -23,6 +24,7 @@
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 #include "wrapperlib/src/model/VST3/IParamEditing.h"
 #include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
 #include "wrapperlib/src/model/VST3/IValueRoute.h"
@@ -555,10 +557,63 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // MIDI learn's configurations and the keyboard controllers' output, for
+    // the collaborators built before either.
+    class LearnConfig final : public IMidiLearnConfig
+    {
+    public:
+        explicit LearnConfig(BaseController& controller) : mController(controller) {}
+
+        JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() override
+        {
+            return mController.mMidiLearn.GetMidiConfigManager();
+        }
+        void LoadMidiLearnFiles(const std::string& controllerName, int32_t instrument,
+                                const std::string& fallbackPath) override
+        {
+            mController.mMidiLearn.LoadMidiLearnFiles(controllerName, instrument, fallbackPath);
+        }
+        void RestoreStateMidiConfig(const std::string& text) override
+        {
+            mController.mMidiLearn.RestoreStateMidiConfig(text);
+        }
+        void SetMidiChannelIndex(int32_t index) override
+        {
+            mController.mMidiLearn.SetMidiChannelIndex(index);
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    class HardwareOutput final : public IHardwareOutput
+    {
+    public:
+        explicit HardwareOutput(BaseController& controller) : mController(controller) {}
+
+        OutputMidiManager& GetOutputMidiManager() override
+        {
+            return mController.mHardwareControls.GetOutputMidiManager();
+        }
+        OutputMidiManager* FindOutputMidiManager() const override
+        {
+            return mController.mHardwareControls.FindOutputMidiManager();
+        }
+        void SetMidiControllerName(const std::string& name) override
+        {
+            mController.mHardwareControls.SetMidiControllerName(name);
+        }
+        void CreateOutputHWManager() override { mController.mHardwareControls.CreateOutputHWManager(); }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
           route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
-          messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller)
+          messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller),
+          learnConfig(controller), hardwareOutput(controller)
     {
     }
 
@@ -575,6 +630,8 @@ struct BaseController::Faces
     TimerTargets timerTargets;
     UnitTables unitTables;
     LearnHost learnHost;
+    LearnConfig learnConfig;
+    HardwareOutput hardwareOutput;
 };
 
 } // namespace Brenvik::WrapperLib
