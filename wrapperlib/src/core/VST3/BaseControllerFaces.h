@@ -14,6 +14,7 @@
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/Hardware/IHardwareOutput.h"
+#include "wrapperlib/src/core/VST3/Host/IHostEditTargets.h"
 #include "wrapperlib/src/core/VST3/Host/IHostUnitTables.h"
 #include "wrapperlib/src/core/VST3/IControllerMessageTargets.h"
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
@@ -609,11 +610,25 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // What a host's write of a MIDI-CC proxy reaches, once it comes.
+    class HostEditTargets final : public IHostEditTargets
+    {
+    public:
+        explicit HostEditTargets(BaseController& controller) : mController(controller) {}
+
+        MidiLearn& GetMidiLearn() override { return mController.mMidiLearn; }
+        HardwareControls& GetHardware() override { return mController.mHardwareControls; }
+        EditorLink& GetEditorLink() override { return *mController.mEditorLink; }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
           route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
           messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller),
-          learnConfig(controller), hardwareOutput(controller)
+          learnConfig(controller), hardwareOutput(controller), hostEditTargets(controller)
     {
     }
 
@@ -632,6 +647,7 @@ struct BaseController::Faces
     LearnHost learnHost;
     LearnConfig learnConfig;
     HardwareOutput hardwareOutput;
+    HostEditTargets hostEditTargets;
 };
 
 } // namespace Brenvik::WrapperLib
