@@ -142,7 +142,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
         const auto pairs = mLinks.mTargets.GetMidiLearn()
                                .GetMidiConfigManager()
                                .GetCurrentMidiConfig(false)
-                               .GetParamAssignments(static_cast<int32_t>(id), false);
+                               .GetParamAssignments(static_cast<int32_t>(id), /*onlyNonExclusive=*/false);
         for (const auto& [controller, channel] : pairs)
         {
             BRENVIK_LOG("midi", kLogInfo, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", id,
