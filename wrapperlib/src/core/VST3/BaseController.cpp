@@ -63,9 +63,8 @@ BaseController::BaseController()
       mUnits(parameters, {mFaces->unitTables}),
       mHostEdits(mParameters, {mValueSetter, mMidiRpn, mHostState, mFaces->store, mFaces->subsystems,
                                mFaces->editing, mFaces->hostEditTargets}),
-      mReactions(mParameters, {mMidiLearn, mHostEdits, mHardwareControls, mNKSNotifier, mAccessibility,
-                               mAudioPreview, mMultiCore, mMpeSettings, mInitialised, mPresetManager,
-                               mEditorLink, mShellLink, mHostCalls}),
+      mReactions(mParameters, {mHostEdits, mNKSNotifier, mAccessibility, mMultiCore, mMpeSettings,
+                               mFaces->status, mFaces->subsystems, mHostCalls, mFaces->reactionTargets}),
       mInstruments({mParameters, mFaces->status, mFaces->subsystems, mFaces->instrumentChanges,
                     mFaces->learnConfig, mFaces->hardwareOutput, mFaces->store}),
       mMessages(

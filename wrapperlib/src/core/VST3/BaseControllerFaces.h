@@ -22,6 +22,7 @@
 #include "wrapperlib/src/core/VST3/IControllerTimerTargets.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/MidiLearn/IMidiLearnHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IHelperReactionTargets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -624,11 +625,28 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // What the helper parameters' reactions drive, once one changes.
+    class ReactionTargets final : public IHelperReactionTargets
+    {
+    public:
+        explicit ReactionTargets(BaseController& controller) : mController(controller) {}
+
+        MidiLearn& GetMidiLearn() override { return mController.mMidiLearn; }
+        HardwareControls& GetHardware() override { return mController.mHardwareControls; }
+        AudioPreview& GetAudioPreview() override { return mController.mAudioPreview; }
+        EditorLink& GetEditorLink() override { return *mController.mEditorLink; }
+        StandaloneShellLink& GetShellLink() override { return mController.mShellLink; }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
           route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
           messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller),
-          learnConfig(controller), hardwareOutput(controller), hostEditTargets(controller)
+          learnConfig(controller), hardwareOutput(controller), hostEditTargets(controller),
+          reactionTargets(controller)
     {
     }
 
@@ -648,6 +666,7 @@ struct BaseController::Faces
     LearnConfig learnConfig;
     HardwareOutput hardwareOutput;
     HostEditTargets hostEditTargets;
+    ReactionTargets reactionTargets;
 };
 
 } // namespace Brenvik::WrapperLib
