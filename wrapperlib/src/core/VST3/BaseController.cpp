@@ -29,8 +29,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 constexpr const char* kBootFirstMessageMeasure = "Boot first message";
-// "VST_ProgramChange_0" among the reserved VST parameters.
-constexpr int32_t kProgramChangeReservedVst = 3;
 } // namespace
 
 ControllerDescriptors::ControllerDescriptors()
@@ -62,36 +60,17 @@ BaseController::BaseController()
       mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager, mEngineSwitch,
                                 mHostState, mFaces->store, mMidiLearn}),
       mValueSetter({mHostCalls, mFaces->store, mEngineHost, mFaces->mapping, mFaces->status}),
-      mUnits(parameters, {[this](uint32_t id) -> const ParamDescriptor&
-                          { return mParameters.GetParamDescriptorById(id); },
-                          [this] { return mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0); },
-                          [this](Steinberg::Vst::Unit* unit) { addUnit(unit); },
-                          [this](Steinberg::Vst::ProgramList* list) { addProgramList(list); },
-                          [this]
-                          {
-                              while (!units.empty())
-                                  units.pop_back();
-                              while (!programLists.empty())
-                                  programLists.pop_back();
-                              programIndexMap.clear();
-                          }}),
-      mHostEdits(mParameters, {mValueSetter, mMidiLearn, mMidiRpn, mHardwareControls, mGestures,
-                               mPresetManager, mHostState, mFaces->store, mEditorLink}),
-      mReactions(mParameters, {mMidiLearn, mHostEdits, mHardwareControls, mNKSNotifier, mAccessibility,
-                               mAudioPreview, mMultiCore, mMpeSettings, mInitialised, mPresetManager,
-                               mEditorLink, mShellLink, mHostCalls}),
-      mInstruments({mParameters, mFaces->status, mFaces->subsystems, mFaces->instrumentChanges, mMidiLearn,
-                    mHardwareControls, mFaces->store}),
-      mMessages({mParameters, mSlots, mStateRestore, mInstruments, mHostState, mEngineSwitch,
-                 mHardwareControls, mAudioPreview, mHostName, mHostKind, mPresetManager, mEditorLink,
-                 mShellLink, mHostCalls,
-                 [this]
-                 {
-                     mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
-                                               { controller.GetMessages().RunStorePreviewReaction(); });
-                 }}),
+      mUnits(parameters, {mFaces->unitTables}),
+      mHostEdits(mParameters, {mValueSetter, mMidiRpn, mHostState, mFaces->store, mFaces->subsystems,
+                               mFaces->editing, mFaces->hostEditTargets}),
+      mReactions(mParameters, {mHostEdits, mNKSNotifier, mAccessibility, mMultiCore, mMpeSettings,
+                               mFaces->status, mFaces->subsystems, mHostCalls, mFaces->reactionTargets}),
+      mInstruments({mParameters, mFaces->status, mFaces->subsystems, mFaces->instrumentChanges,
+                    mFaces->learnConfig, mFaces->hardwareOutput, mFaces->store}),
+      mMessages(
+          {mFaces->store, mFaces->subsystems, mHostCalls, mFaces->messageTargets, mFaces->timerTargets}),
       mStateRestore({mParameters, mInstruments, mHostState, mFaces->status, mFaces->subsystems,
-                     mFaces->restoreOwner, mMidiLearn, mHardwareControls}),
+                     mFaces->restoreOwner, mFaces->learnConfig, mFaces->hardwareOutput}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
                    {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
                     [this] { return mProcessDataManager.get(); },
@@ -102,17 +81,7 @@ BaseController::BaseController()
                     }}),
       mUndo({[this] { return mPresetManager.get(); }, [this]
              { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}),
-      mMidiLearn(mParameters, mParamMappingMgr,
-                 {[this]
-                  {
-                      // Live reads the assignments again only through a wrapper.
-                      const bool wrapper = mHostName == kVst2WrapperHostName ||
-                                           mHostName == kAuWrapperHostName ||
-                                           mHostName == kStandaloneHostName || IsAAXWrapper();
-                      if (componentHandler != nullptr && !(mHostKind == HostFamily::kAbletonLive && !wrapper))
-                          mHostCalls.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
-                  },
-                  [this] { return mHardwareControls.FindOutputMidiManager(); }}),
+      mMidiLearn(mParameters, mParamMappingMgr, {mFaces->learnHost}),
       mGestures(mFaces->store, mParamMappingMgr, mUndo, mDescriptors,
                 {mHostCalls, mHostState, mPresetManager, mTerminating}),
       mExports(mMidiLearn, mParameters, mUnits,

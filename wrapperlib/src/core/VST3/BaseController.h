@@ -139,22 +139,17 @@ public:
     // A reader of the keyboard bank file at path; none in the base.
     virtual std::unique_ptr<HardwareBankReader> MakeHardwareBankReader(const std::string&) { return nullptr; }
 
-    // The store's audio preview.
     AudioPreview& GetAudioPreview() { return mAudioPreview; }
 
-    // The parameter model of the slots.
     SlotParameters& GetParameters() { return mParameters; }
     const SlotParameters& GetParameters() const { return mParameters; }
-    // The parameter model's descriptor of any id.
     const ParamDescriptor& GetParamDescriptorById(uint32_t id);
 
     // The NKS vendor-message exchange; its sink is the host context's, from
     // initialize to terminate.
     NKSHostNotifier& GetNKSHostNotifier() override { return mNKSNotifier; }
 
-    // The reactions to the controller's own helper parameters.
     HelperParamReactions& GetReactions() { return mReactions; }
-    // The accessibility switch and its state file.
     ControllerAccessibility& GetAccessibility() { return mAccessibility; }
 
     // IUnitInfo: the per-channel program-change units of the event input.
@@ -215,7 +210,6 @@ public:
     // INKS1Plugin: the host's vendor queries go to the NKS notifier.
     intptr_t PLUGIN_API nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data) override;
 
-    // The live-preset parameter set and its takeover.
     LivePresetExchange& GetLivePresets() { return mLivePresets; }
 
     // Samples that travel with presets; the store's pack lends its own.
@@ -228,12 +222,10 @@ public:
 
     // The keyboard controllers' browsing, controls and screens.
     HardwareControls& GetHardwareControls() { return mHardwareControls; }
-    // The undo history and the preset-level undo.
     ControllerUndo& GetUndo() { return mUndo; }
     // Edit gestures, undo recording and encoder steps.
     EditGestures& GetGestures() { return mGestures; }
 
-    // Host parameter edits (IEditController).
     Steinberg::Vst::ParamValue PLUGIN_API getParamNormalized(Steinberg::Vst::ParamID id) override;
     Steinberg::tresult PLUGIN_API setParamNormalized(Steinberg::Vst::ParamID id,
                                                      Steinberg::Vst::ParamValue value) override;
@@ -319,6 +311,18 @@ protected:
     std::unique_ptr<JuceBrenvikLib::Performance::IPerformanceManager> mOwnedPerformanceManager;
     std::unique_ptr<IStatisticsSink> mPerformanceSink;
     std::unique_ptr<ParamListenerRegistry> mListenerRegistry;
+    // Plain data the collaborators read, built before any of them.
+    std::string mHostName;
+    HostFamily mHostKind = HostFamily::kOther;
+    HostApplicationKind mHostApplication = HostApplicationKind::kUnknownHost;
+    int32_t mProductInstrumentId = 0;
+    MpeSettings mMpeSettings;
+    std::atomic<uint8_t> mMultiCore{0};
+    HostState mHostState;
+    HostParameterOrder mHostOrder;
+    MidiRPN mMidiRpn;
+    NKSHostNotifier mNKSNotifier;
+    const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
     // What the value pipeline reaches of the controller, built first.
     struct Faces;
     const std::unique_ptr<Faces> mFaces;
@@ -329,8 +333,8 @@ protected:
     ParamValueSetter mValueSetter;
     ControllerUnits mUnits;
     HostParamEdits mHostEdits;
-    HelperParamReactions mReactions;
     ControllerAccessibility mAccessibility;
+    HelperParamReactions mReactions;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mSlots;
     std::array<ControllerSlot, InternalParamIds::kSlotCount> mLiveSlots;
     // Slot 0's host-visible parameters of the live-preset set.
@@ -340,11 +344,6 @@ protected:
     SlotInstruments mInstruments;
     std::unique_ptr<PresetManager> mPresetManager;
     ControllerMessages mMessages;
-    MpeSettings mMpeSettings;
-    std::string mHostName;
-    HostFamily mHostKind = HostFamily::kOther;
-    HostApplicationKind mHostApplication = HostApplicationKind::kUnknownHost;
-    int32_t mProductInstrumentId = 0;
     // Tasks that wait for the editor take the controller as their
     // argument, so none outlives it.
     ControllerTasks mTasks{*this};
@@ -355,24 +354,18 @@ protected:
     int32_t mUiToolkitEntries = 0;
     // Set around the mapping manager's update of its current slot.
     bool mSlotUpdate = false;
-    std::atomic<uint8_t> mMultiCore{0};
 
-    HostState mHostState;
     StateRestore mStateRestore;
-    NKSHostNotifier mNKSNotifier;
-    const std::shared_ptr<HostThreadCalls> mHostThreadCalls = HostThreadCalls::Create();
     LivePresetExchange mLivePresets;
 
     ControllerUndo mUndo;
     ParamMappingMgr mParamMappingMgr{mParameters};
-    HostParameterOrder mHostOrder;
     // Built after the mapping manager, which it wires to the controller.
     MidiLearn mMidiLearn;
     EditGestures mGestures;
     ControllerExports mExports;
     ControllerSampleFiles mSampleFiles{mSlots, *this, [this] { return mPresetManager.get(); }};
     HardwareControls mHardwareControls{*this, mTerminating};
-    MidiRPN mMidiRpn;
 
     struct ProcessDataOwnerFace;
     // Destroyed before the manager and the process data manager it borrows.

@@ -13,12 +13,20 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
+#include "wrapperlib/src/core/VST3/Hardware/IHardwareOutput.h"
+#include "wrapperlib/src/core/VST3/Host/IHostEditTargets.h"
+#include "wrapperlib/src/core/VST3/Host/IHostUnitTables.h"
+#include "wrapperlib/src/core/VST3/IControllerMessageTargets.h"
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
 #include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
+#include "wrapperlib/src/core/VST3/IControllerTimerTargets.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
+#include "wrapperlib/src/core/VST3/MidiLearn/IMidiLearnHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IHelperReactionTargets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 #include "wrapperlib/src/model/VST3/IParamEditing.h"
 #include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
 #include "wrapperlib/src/model/VST3/IValueRoute.h"
@@ -424,9 +432,221 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // What the controller's messages drive, on the message thread.
+    class MessageTargets final : public IControllerMessageTargets
+    {
+    public:
+        explicit MessageTargets(BaseController& controller) : mController(controller) {}
+
+        bool SetParamValueFromSource(ParamSource source, uint32_t id, ParamValue& value) override
+        {
+            return mController.mParameters.SetParamValueFromSource(source, id, value);
+        }
+        bool SetParamValue(ParamSource source, uint32_t id, ParamValue& value) override
+        {
+            return mController.mParameters.SetParamValue(source, id, value);
+        }
+        BaseParameter* GetParameter(uint32_t id) override { return mController.mParameters.GetParameter(id); }
+        void MarkSlotsResetPending() override
+        {
+            for (ControllerSlot& slot : mController.mSlots)
+                slot.mResetPending = true;
+        }
+        void ResetSlots(int32_t slot, ParamSource source) override
+        {
+            mController.mInstruments.ResetSlots(slot, source, {});
+        }
+        HostState& GetHostState() override { return mController.mHostState; }
+        void ApplyRestoredState() override { mController.mStateRestore.ApplyRestoredState(); }
+        bool InitDefaultPreset(const std::string& bank) override
+        {
+            return mController.mStateRestore.InitDefaultPreset(bank);
+        }
+        void ApplyDefaultPreset() override
+        {
+            mController.mStateRestore.setStateFromPresetData(mController.mHostState.GetDefaultPreset(),
+                                                             /*applyModified=*/false);
+        }
+        const std::string& GetHostName() const override { return mController.mHostName; }
+        HostFamily GetHostKind() const override { return mController.mHostKind; }
+        EditorLink& GetEditorLink() override { return *mController.mEditorLink; }
+        JuceBrenvikLib::StandaloneHostNotifier& GetStandaloneHostNotifier() override
+        {
+            return mController.mShellLink.GetStandaloneHostNotifier();
+        }
+        void PostStorePreviewReaction() override
+        {
+            mController.mTasks.PostControllerTask("store preview reaction", [](BaseController& controller)
+                                                  { controller.GetMessages().RunStorePreviewReaction(); });
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // What the controller's timers drive.
+    class TimerTargets final : public IControllerTimerTargets
+    {
+    public:
+        explicit TimerTargets(BaseController& controller) : mController(controller) {}
+
+        bool FinishEngineSwaps() override { return mController.mEngineSwitch.FinishEngineSwaps(); }
+        void LoadHardwareSelectedPreset() override
+        {
+            mController.mHardwareControls.LoadHardwareSelectedPreset(/*fromTimer=*/true);
+        }
+        void OnHardwarePartButtonHeld() override { mController.mHardwareControls.OnHardwarePartButtonHeld(); }
+        void ReleaseUrlAudioStreams() override { mController.mAudioPreview.ReleaseUrlAudioStreams(); }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The SDK's unit and program-list tables of the host's unit tree.
+    class UnitTables final : public IHostUnitTables
+    {
+    public:
+        explicit UnitTables(BaseController& controller) : mController(controller) {}
+
+        const ParamDescriptor& GetParamDescriptorById(uint32_t id) override
+        {
+            return mController.mParameters.GetParamDescriptorById(id);
+        }
+        std::optional<uint32_t> GetFirstProgramChangeId() override
+        {
+            return mController.mParameters.GetReservedVstParamId(kProgramChangeReservedVst, 0);
+        }
+        void AddUnit(Steinberg::Vst::Unit* unit) override { mController.addUnit(unit); }
+        void AddProgramList(Steinberg::Vst::ProgramList* list) override { mController.addProgramList(list); }
+        void ClearTables() override
+        {
+            while (!mController.units.empty())
+                mController.units.pop_back();
+            while (!mController.programLists.empty())
+                mController.programLists.pop_back();
+            mController.programIndexMap.clear();
+        }
+
+    private:
+        // "VST_ProgramChange_0" among the reserved VST parameters.
+        static constexpr int32_t kProgramChangeReservedVst = 3;
+
+        BaseController& mController;
+    };
+
+    // The host and the MIDI output that MIDI learn tells.
+    class LearnHost final : public IMidiLearnHost
+    {
+    public:
+        explicit LearnHost(BaseController& controller) : mController(controller) {}
+
+        void TellHostAssignmentsChanged() override
+        {
+            // Live reads the assignments again only through a wrapper.
+            const std::string& host = mController.mHostName;
+            const bool wrapper = host == kVst2WrapperHostName || host == kAuWrapperHostName ||
+                                 host == kStandaloneHostName || mController.IsAAXWrapper();
+            if (mController.componentHandler != nullptr &&
+                !(mController.mHostKind == HostFamily::kAbletonLive && !wrapper))
+                mController.mHostCalls.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
+        }
+        OutputMidiManager* FindOutputMidiManager() override
+        {
+            return mController.mHardwareControls.FindOutputMidiManager();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // MIDI learn's configurations and the keyboard controllers' output, for
+    // the collaborators built before either.
+    class LearnConfig final : public IMidiLearnConfig
+    {
+    public:
+        explicit LearnConfig(BaseController& controller) : mController(controller) {}
+
+        JuceBrenvikLib::MidiConfigManager& GetMidiConfigManager() override
+        {
+            return mController.mMidiLearn.GetMidiConfigManager();
+        }
+        void LoadMidiLearnFiles(const std::string& controllerName, int32_t instrument,
+                                const std::string& fallbackPath) override
+        {
+            mController.mMidiLearn.LoadMidiLearnFiles(controllerName, instrument, fallbackPath);
+        }
+        void RestoreStateMidiConfig(const std::string& text) override
+        {
+            mController.mMidiLearn.RestoreStateMidiConfig(text);
+        }
+        void SetMidiChannelIndex(int32_t index) override
+        {
+            mController.mMidiLearn.SetMidiChannelIndex(index);
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    class HardwareOutput final : public IHardwareOutput
+    {
+    public:
+        explicit HardwareOutput(BaseController& controller) : mController(controller) {}
+
+        OutputMidiManager& GetOutputMidiManager() override
+        {
+            return mController.mHardwareControls.GetOutputMidiManager();
+        }
+        OutputMidiManager* FindOutputMidiManager() const override
+        {
+            return mController.mHardwareControls.FindOutputMidiManager();
+        }
+        void SetMidiControllerName(const std::string& name) override
+        {
+            mController.mHardwareControls.SetMidiControllerName(name);
+        }
+        void CreateOutputHWManager() override { mController.mHardwareControls.CreateOutputHWManager(); }
+
+    private:
+        BaseController& mController;
+    };
+
+    // What a host's write of a MIDI-CC proxy reaches, once it comes.
+    class HostEditTargets final : public IHostEditTargets
+    {
+    public:
+        explicit HostEditTargets(BaseController& controller) : mController(controller) {}
+
+        MidiLearn& GetMidiLearn() override { return mController.mMidiLearn; }
+        HardwareControls& GetHardware() override { return mController.mHardwareControls; }
+        EditorLink& GetEditorLink() override { return *mController.mEditorLink; }
+
+    private:
+        BaseController& mController;
+    };
+
+    // What the helper parameters' reactions drive, once one changes.
+    class ReactionTargets final : public IHelperReactionTargets
+    {
+    public:
+        explicit ReactionTargets(BaseController& controller) : mController(controller) {}
+
+        MidiLearn& GetMidiLearn() override { return mController.mMidiLearn; }
+        HardwareControls& GetHardware() override { return mController.mHardwareControls; }
+        AudioPreview& GetAudioPreview() override { return mController.mAudioPreview; }
+        EditorLink& GetEditorLink() override { return *mController.mEditorLink; }
+        StandaloneShellLink& GetShellLink() override { return mController.mShellLink; }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
-          route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller)
+          route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
+          messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller),
+          learnConfig(controller), hardwareOutput(controller), hostEditTargets(controller),
+          reactionTargets(controller)
     {
     }
 
@@ -439,6 +659,14 @@ struct BaseController::Faces
     Subsystems subsystems;
     InstrumentChanges instrumentChanges;
     RestoreOwner restoreOwner;
+    MessageTargets messageTargets;
+    TimerTargets timerTargets;
+    UnitTables unitTables;
+    LearnHost learnHost;
+    LearnConfig learnConfig;
+    HardwareOutput hardwareOutput;
+    HostEditTargets hostEditTargets;
+    ReactionTargets reactionTargets;
 };
 
 } // namespace Brenvik::WrapperLib

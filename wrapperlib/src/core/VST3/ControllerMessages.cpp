@@ -4,21 +4,21 @@
 #include <exception>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/Utils/StandaloneHostNotifier.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/AudioPreview.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/EditorLink.h"
-#include "wrapperlib/src/core/VST3/Hardware/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
+#include "wrapperlib/src/core/VST3/IControllerMessageTargets.h"
+#include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
+#include "wrapperlib/src/core/VST3/IControllerTimerTargets.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
-#include "wrapperlib/src/core/VST3/Parameters/SlotEngineSwitch.h"
-#include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
-#include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
-#include "wrapperlib/src/core/VST3/StandaloneShellLink.h"
 #include "wrapperlib/src/core/VST3/State/HostState.h"
-#include "wrapperlib/src/core/VST3/State/StateRestore.h"
+#include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
@@ -101,8 +101,7 @@ void ControllerMessages::PostControllerMessage(int32_t kind, int32_t intValue, f
 {
     if (kind == kResetSlots)
     {
-        for (ControllerSlot& slot : mLinks.mSlots)
-            slot.mResetPending = true;
+        mLinks.messages.MarkSlotsResetPending();
     }
     const int32_t second = kind == kResetSlots ? 0 : -1;
     if (MustPost())
@@ -124,18 +123,18 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
     switch (message.mKind)
     {
     case kSetParamFromSource:
-        mLinks.mParameters.SetParamValueFromSource(
-            SourceOfCode(message.mFirstValue), static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        mLinks.messages.SetParamValueFromSource(SourceOfCode(message.mFirstValue),
+                                                static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kSetParamValue:
-        mLinks.mParameters.SetParamValue(SourceOfCode(message.mFirstValue),
-                                         static_cast<uint32_t>(message.mSecondValue), message.mValue);
+        mLinks.messages.SetParamValue(SourceOfCode(message.mFirstValue),
+                                      static_cast<uint32_t>(message.mSecondValue), message.mValue);
         break;
     case kRestoreState:
-        mLinks.mStateRestore.ApplyRestoredState();
+        mLinks.messages.ApplyRestoredState();
         break;
     case kResetSlots:
-        mLinks.mInstruments.ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue), {});
+        mLinks.messages.ResetSlots(message.mSecondValue, SourceOfCode(message.mFirstValue));
         break;
     case kSampleRateNotice:
         NotifySamplerateUnsupported();
@@ -143,7 +142,7 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
     case kLoadMonoStereoDefaultPreset:
     {
         const float v = message.mValue.GetFloat();
-        if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mLinks.mHostKind == HostFamily::kReaper)))
+        if (!(v == 1.0f || v == 0.5f || (v == 0.0f && mLinks.messages.GetHostKind() == HostFamily::kReaper)))
         {
             BRENVIK_LOG(
                 "preset", kLogWarning,
@@ -161,24 +160,24 @@ void ControllerMessages::HandleControllerMessage(PostMessageToMessageQueue& mess
 
 void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
 {
-    HostState& hostState = mLinks.mHostState;
+    HostState& hostState = mLinks.messages.GetHostState();
     // The host's own state wins over the default for the channel layout.
     if (hostState.IsStateRestored())
         return;
     bool found = false;
     if (v == 1.0f)
-        found = mLinks.mStateRestore.InitDefaultPreset("Mono");
+        found = mLinks.messages.InitDefaultPreset("Mono");
     else if (v == 0.5f)
-        found = mLinks.mStateRestore.InitDefaultPreset("MonoToStereo") ||
-                mLinks.mStateRestore.InitDefaultPreset("Stereo");
+        found =
+            mLinks.messages.InitDefaultPreset("MonoToStereo") || mLinks.messages.InitDefaultPreset("Stereo");
     else
-        found = mLinks.mStateRestore.InitDefaultPreset("Stereo");
+        found = mLinks.messages.InitDefaultPreset("Stereo");
     if (!found)
-        mLinks.mStateRestore.InitDefaultPreset("Factory");
+        mLinks.messages.InitDefaultPreset("Factory");
     BRENVIK_LOG("state", kLogInfo, "[loadMonoStereoDefault] Bank:", hostState.GetDefaultPreset().id.pack,
                 " Preset:", hostState.GetDefaultPreset().id.name);
 
-    const int32_t instrument = mLinks.mSlots[0].mInstrumentId;
+    const int32_t instrument = mLinks.store.GetSlotInstrument(0);
     const ParameterDescriptors& registry =
         ParameterDescriptors::GetDescriptors(static_cast<uint32_t>(instrument));
     const auto& internals = registry.GetInternalParamDescriptors();
@@ -187,7 +186,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
         if (internals[index].mName != "Variations")
             continue;
         const uint32_t id = kInternalParamFlag | index;
-        if (BaseParameter* parameter = mLinks.mParameters.GetParameter(id))
+        if (BaseParameter* parameter = mLinks.messages.GetParameter(id))
         {
             if (!parameter->GetValue().IsFloat() || parameter->GetValue().GetFloat() != v)
                 parameter->MarkChangedSinceNotified();
@@ -197,7 +196,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
     }
     const JuceBrenvikLib::VariationInfo* variations = JuceBrenvikLib::FindInstrumentVariations(
         static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId));
-    PresetManager* presets = mLinks.mPresetManager.get();
+    PresetManager* presets = mLinks.subsystems.GetPresetManager();
     if (variations != nullptr && !variations->variationNames.empty() && presets != nullptr)
     {
         JuceBrenvikLib::PresetDataId id = presets->GetCurrentPreset().id;
@@ -205,7 +204,7 @@ void ControllerMessages::LoadMonoStereoDefaultPreset(float v)
             static_cast<int32_t>(static_cast<float>(variations->variationNames.size() - 1) * v);
         presets->SetCurrentPresetId(id, ControllerDescriptors::kProductInstrumentId);
     }
-    mLinks.mStateRestore.setStateFromPresetData(hostState.GetDefaultPreset(), /*applyModified=*/false);
+    mLinks.messages.ApplyDefaultPreset();
 }
 
 void ControllerMessages::OnControllerTimer(int32_t timerId)
@@ -213,18 +212,18 @@ void ControllerMessages::OnControllerTimer(int32_t timerId)
     switch (timerId)
     {
     case kEngineSwapTimer:
-        if (!mLinks.mEngineSwitch.FinishEngineSwaps() && mListener != nullptr)
+        if (!mLinks.timers.FinishEngineSwaps() && mListener != nullptr)
             mListener->stopTimer(kEngineSwapTimer);
         break;
     case kHardwarePresetTimer:
-        mLinks.mHardware.LoadHardwareSelectedPreset(true);
+        mLinks.timers.LoadHardwareSelectedPreset();
         break;
     case kHardwareSlotTimer:
         // The part button is held.
-        mLinks.mHardware.OnHardwarePartButtonHeld();
+        mLinks.timers.OnHardwarePartButtonHeld();
         break;
     case kAudioPreviewTimer:
-        mLinks.mAudioPreview.ReleaseUrlAudioStreams();
+        mLinks.timers.ReleaseUrlAudioStreams();
         break;
     default:
         // The editor's focus needs an editor, which this controller does
@@ -242,7 +241,7 @@ void ControllerMessages::CheckSampleRate(double rate)
         return;
     }
     mSampleRateNoticeArmed = true;
-    if (IControllerEditor* editor = mLinks.mEditorLink->GetEditor())
+    if (IControllerEditor* editor = mLinks.messages.GetEditorLink().GetEditor())
         editor->HideUnsupportedRateNotice();
 }
 
@@ -251,20 +250,20 @@ void ControllerMessages::NotifySamplerateUnsupported()
     // A supported rate came in after the notice was posted.
     if (mSampleRateNoticeArmed)
         return;
-    if (IControllerEditor* editor = mLinks.mEditorLink->GetEditor())
+    if (IControllerEditor* editor = mLinks.messages.GetEditorLink().GetEditor())
         editor->ShowUnsupportedRateNotice();
-    mLinks.mHost.RestartHost(Steinberg::Vst::kLatencyChanged);
+    mLinks.host.RestartHost(Steinberg::Vst::kLatencyChanged);
 }
 
 bool ControllerMessages::OnSampleRateNoticeOk()
 {
-    EditorLink& editorLink = *mLinks.mEditorLink;
-    if (mLinks.mHostName != kStandaloneHostName || !editorLink.HasView())
+    EditorLink& editorLink = mLinks.messages.GetEditorLink();
+    if (mLinks.messages.GetHostName() != kStandaloneHostName || !editorLink.HasView())
         return true;
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);
     const auto highest = static_cast<int32_t>(mMaxSampleRate);
-    JuceBrenvikLib::StandaloneHostNotifier& notifier = mLinks.mShellLink.GetStandaloneHostNotifier();
+    JuceBrenvikLib::StandaloneHostNotifier& notifier = mLinks.messages.GetStandaloneHostNotifier();
     notifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
     notifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
     editorLink.GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);
@@ -283,23 +282,23 @@ void ControllerMessages::PreviewModeChanged(bool storePreview)
     if (MessageThread::IsMessageThread())
         RunStorePreviewReaction();
     else
-        mLinks.mPostPreviewReaction();
+        mLinks.messages.PostStorePreviewReaction();
 }
 
 void ControllerMessages::RunStorePreviewReaction()
 {
-    if (PresetManager* presets = mLinks.mPresetManager.get())
+    if (PresetManager* presets = mLinks.subsystems.GetPresetManager())
         presets->SendMessage(PresetManager::kPresetListChangedMessage);
     const bool previewing = IsStorePreviewMode();
     if (previewing)
         for (uint32_t slot = 1; slot < InternalParamIds::kSlotCount; ++slot)
-            mLinks.mEditorLink->DropSlotView(slot);
+            mLinks.messages.GetEditorLink().DropSlotView(slot);
     // The editor shows the preview from this parameter.
-    if (const std::optional<uint32_t> mode = mLinks.mParameters.GetReservedInternalParamId(
-            static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
+    if (const std::optional<uint32_t> mode =
+            mLinks.store.GetReservedInternalParamId(static_cast<int32_t>(InternalParamIds::kPreviewMode), 0))
     {
         ParamValue value(previewing ? 1.0f : 0.0f);
-        mLinks.mParameters.SetParamValueFromSource(ParamSource::kController, *mode, value);
+        mLinks.messages.SetParamValueFromSource(ParamSource::kController, *mode, value);
     }
 }
 

@@ -1,31 +1,18 @@
 #pragma once
 
-#include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
-#include <string>
-
-#include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
-#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
-#include "wrapperlib/src/model/Params/HostApplication.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class AudioPreview;
 class BaseControllerMessageListener;
-class EditorLink;
-class HardwareControls;
-class HostState;
+class IControllerMessageTargets;
+class IControllerSubsystems;
+class IControllerTimerTargets;
 class IHostCalls;
-class PresetManager;
-class SlotEngineSwitch;
-class SlotInstruments;
-class SlotParameters;
-class StandaloneShellLink;
-class StateRestore;
+class IParameterStore;
 struct PostMessageToMessageQueue;
 
 // The controller's hop to the message thread and its timers: work started
@@ -60,24 +47,12 @@ public:
     // The parts of the controller the messages and timers drive.
     struct Links
     {
-        SlotParameters& mParameters;
-        std::array<ControllerSlot, InternalParamIds::kSlotCount>& mSlots;
-        StateRestore& mStateRestore;
-        SlotInstruments& mInstruments;
-        HostState& mHostState;
-        SlotEngineSwitch& mEngineSwitch;
-        HardwareControls& mHardware;
-        AudioPreview& mAudioPreview;
-        const std::string& mHostName;
-        const HostFamily& mHostKind;
-        const std::unique_ptr<PresetManager>& mPresetManager;
-        const std::unique_ptr<EditorLink>& mEditorLink;
-        StandaloneShellLink& mShellLink;
+        IParameterStore& store;
+        IControllerSubsystems& subsystems;
         // Asked to restart the component when the latency changes.
-        IHostCalls& mHost;
-        // Runs the store preview's reaction later on the message thread,
-        // unless the controller is gone by then.
-        std::function<void()> mPostPreviewReaction;
+        IHostCalls& host;
+        IControllerMessageTargets& messages;
+        IControllerTimerTargets& timers;
     };
     explicit ControllerMessages(Links links);
     ~ControllerMessages();

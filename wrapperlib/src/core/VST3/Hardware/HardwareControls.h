@@ -131,6 +131,8 @@ public:
     // The NKS keyboard light guide: the key colours a change of the keyboard
     // layout's helpers gives; kInvalidParamId refreshes them all.
     void OnInternalParamChanged(uint32_t id);
+    // Every key colour of the light guide sent again.
+    void RefreshLightGuide();
     // A full refresh of the light guide once, 500 ms from now, on the message
     // thread: an editor made while an NKS host is attached starts it, and
     // replaces the one an earlier editor started.

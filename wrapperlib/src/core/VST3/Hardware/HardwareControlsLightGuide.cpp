@@ -53,8 +53,13 @@ void HardwareControls::StartNKSColorUpdaterTimer()
                                                       HardwareControls& hardware =
                                                           controller.GetHardwareControls();
                                                       if (hardware.mNKSColorUpdates == started)
-                                                          hardware.OnInternalParamChanged(kInvalidParamId);
+                                                          hardware.RefreshLightGuide();
                                                   });
+}
+
+void HardwareControls::RefreshLightGuide()
+{
+    OnInternalParamChanged(kInvalidParamId);
 }
 
 void HardwareControls::OnInternalParamChanged(uint32_t id)

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <optional>
 #include <stdexcept>
 
 #include <public.sdk/source/vst/vsteditcontroller.h>
@@ -6,6 +7,7 @@
 
 #include "basictools/stlutils/utils.h"
 #include "wrapperlib/src/core/VST3/Host/ControllerUnits.h"
+#include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 
 namespace Brenvik::WrapperLib
@@ -70,7 +72,7 @@ std::vector<ParamSection> ControllerUnits::GetParamSections()
     const int32_t count = mHostParameters.getParameterCount();
     for (int32_t i = 0; i < count; ++i)
     {
-        const ParamDescriptor& descriptor = mLinks.mDescriptor(static_cast<uint32_t>(i));
+        const ParamDescriptor& descriptor = mLinks.tables.GetParamDescriptorById(static_cast<uint32_t>(i));
         if (descriptor.mVstFlags == kVstMidiCCHelper ||
             (descriptor.mStorageFlags.to_ullong() & (kSavedInState | kSavedInPreset)) == 0)
             continue;
@@ -107,17 +109,17 @@ std::vector<ParamSection> ControllerUnits::GetParamSections()
 
 void ControllerUnits::BuildUnitsAndProgramLists()
 {
-    mLinks.mAddUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
-                             Steinberg::Vst::kNoProgramListId));
+    mLinks.tables.AddUnit(MakeUnit(Steinberg::Vst::kRootUnitId, Steinberg::Vst::kNoParentUnitId, "Root",
+                                   Steinberg::Vst::kNoProgramListId));
 
-    const std::optional<uint32_t> programChange = mLinks.mFirstProgramChange();
+    const std::optional<uint32_t> programChange = mLinks.tables.GetFirstProgramChangeId();
     if (programChange)
     {
         const auto first = static_cast<int64_t>(*programChange);
         for (int32_t channel = 0; channel < kChannelCount; ++channel)
         {
             const std::string number = std::to_string(channel + 1);
-            mLinks.mAddUnit(
+            mLinks.tables.AddUnit(
                 MakeUnit(channel + 1, Steinberg::Vst::kRootUnitId, "Program Ch" + number, channel));
             const int64_t position = first + channel;
             if (position >= 0 && position < mHostParameters.getParameterCount())
@@ -132,7 +134,7 @@ void ControllerUnits::BuildUnitsAndProgramLists()
                 ToString128("ProgramChange " + std::to_string(program + 1), programName);
                 list->addProgram(programName);
             }
-            mLinks.mAddProgramList(list);
+            mLinks.tables.AddProgramList(list);
         }
     }
 
@@ -149,8 +151,8 @@ void ControllerUnits::BuildUnitsAndProgramLists()
     for (const ParamSection& section : GetParamSections())
     {
         const Steinberg::Vst::UnitID sectionUnit = next++;
-        mLinks.mAddUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName,
-                                 Steinberg::Vst::kNoProgramListId));
+        mLinks.tables.AddUnit(MakeUnit(sectionUnit, Steinberg::Vst::kRootUnitId, section.mName,
+                                       Steinberg::Vst::kNoProgramListId));
         const bool ownUnits = section.mGroups.size() >= 2;
         for (const ParamGroup& group : section.mGroups)
         {
@@ -158,7 +160,8 @@ void ControllerUnits::BuildUnitsAndProgramLists()
             if (ownUnits)
             {
                 unit = next++;
-                mLinks.mAddUnit(MakeUnit(unit, sectionUnit, group.mName, Steinberg::Vst::kNoProgramListId));
+                mLinks.tables.AddUnit(
+                    MakeUnit(unit, sectionUnit, group.mName, Steinberg::Vst::kNoProgramListId));
             }
             for (const auto& [id, shortName] : group.mEntries)
                 parameterAt(id).setUnitID(unit);
@@ -168,7 +171,7 @@ void ControllerUnits::BuildUnitsAndProgramLists()
 
 void ControllerUnits::ClearUnitsAndProgramLists()
 {
-    mLinks.mClearTables();
+    mLinks.tables.ClearTables();
 }
 
 } // namespace Brenvik::WrapperLib

@@ -1,21 +1,13 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include <public.sdk/source/vst/vstparameters.h>
 
+#include "wrapperlib/src/core/VST3/Host/IHostUnitTables.h"
 #include "wrapperlib/src/core/VST3/Parameters/ParamSection.h"
-#include "wrapperlib/src/model/Params/ParamDescriptor.h"
-
-namespace Steinberg::Vst
-{
-class ProgramList;
-class Unit;
-} // namespace Steinberg::Vst
 
 namespace Brenvik::WrapperLib
 {
@@ -26,19 +18,9 @@ namespace Brenvik::WrapperLib
 class ControllerUnits
 {
 public:
-    // What the unit tree asks of the controller beyond its host parameter
-    // list: the descriptors, the program-change parameters, and the SDK's
-    // unit and program-list tables the host reads.
     struct Links
     {
-        std::function<const ParamDescriptor&(uint32_t)> mDescriptor;
-        // The id of channel 1's program-change parameter; the other channels'
-        // follow it. None when the instrument has no program changes.
-        std::function<std::optional<uint32_t>()> mFirstProgramChange;
-        std::function<void(Steinberg::Vst::Unit*)> mAddUnit;
-        std::function<void(Steinberg::Vst::ProgramList*)> mAddProgramList;
-        // Releases every unit, then every program list, last first.
-        std::function<void()> mClearTables;
+        IHostUnitTables& tables;
     };
     ControllerUnits(Steinberg::Vst::ParameterContainer& hostParameters, Links links)
         : mHostParameters(hostParameters), mLinks(std::move(links))

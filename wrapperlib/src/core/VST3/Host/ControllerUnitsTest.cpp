@@ -151,16 +151,24 @@ TEST(ControllerUnitsTest, TheTreeStandsAloneOverAShortHostList)
         hostParameters.addParameter(STR16("p"), nullptr, 0, 0.0, Steinberg::Vst::ParameterInfo::kCanAutomate,
                                     static_cast<Steinberg::int32>(id));
 
-    std::vector<Steinberg::IPtr<Steinberg::Vst::Unit>> units;
-    std::vector<Steinberg::IPtr<Steinberg::Vst::ProgramList>> lists;
-    int clears = 0;
-    ControllerUnits tree(hostParameters,
-                         {[&](uint32_t id) -> const ParamDescriptor& { return descriptors.at(id); },
-                          [] { return std::optional<uint32_t>(0); },
-                          [&](Steinberg::Vst::Unit* unit) { units.emplace_back(unit, false); },
-                          [&](Steinberg::Vst::ProgramList* list) { lists.emplace_back(list, false); },
-                          [&] { ++clears; }});
+    struct Tables final : IHostUnitTables
+    {
+        explicit Tables(std::vector<ParamDescriptor>& held) : descriptors(held) {}
+        const ParamDescriptor& GetParamDescriptorById(uint32_t id) override { return descriptors.at(id); }
+        std::optional<uint32_t> GetFirstProgramChangeId() override { return 0; }
+        void AddUnit(Steinberg::Vst::Unit* unit) override { units.emplace_back(unit, false); }
+        void AddProgramList(Steinberg::Vst::ProgramList* list) override { lists.emplace_back(list, false); }
+        void ClearTables() override { ++clears; }
+
+        std::vector<ParamDescriptor>& descriptors;
+        std::vector<Steinberg::IPtr<Steinberg::Vst::Unit>> units;
+        std::vector<Steinberg::IPtr<Steinberg::Vst::ProgramList>> lists;
+        int clears = 0;
+    } tables(descriptors);
+    ControllerUnits tree(hostParameters, {tables});
     tree.BuildUnitsAndProgramLists();
+    const auto& units = tables.units;
+    const auto& lists = tables.lists;
 
     // Root, 16 channels, then Master and Filter.
     ASSERT_EQ(units.size(), 19u);
@@ -169,7 +177,7 @@ TEST(ControllerUnitsTest, TheTreeStandsAloneOverAShortHostList)
     EXPECT_EQ(hostParameters.getParameter(0)->getInfo().unitId, 17) << "program change, in Master";
     EXPECT_EQ(hostParameters.getParameter(1)->getInfo().unitId, 18);
     tree.ClearUnitsAndProgramLists();
-    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(tables.clears, 1);
 }
 
 } // namespace

@@ -13,9 +13,10 @@
 #include "wrapperlib/src/core/VST3/EditorLink.h"
 #include "wrapperlib/src/core/VST3/Hardware/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/Host/HostParamEdits.h"
+#include "wrapperlib/src/core/VST3/Host/IHostEditTargets.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
+#include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/MidiLearn/MidiLearn.h"
-#include "wrapperlib/src/core/VST3/Parameters/EditGestures.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/Parameters/ParamValueSetter.h"
@@ -24,6 +25,7 @@
 #include "wrapperlib/src/core/VST3/State/HostState.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
+#include "wrapperlib/src/model/VST3/IParamEditing.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -137,9 +139,10 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     // A host write takes the parameter over from its learned controllers.
     if (first != ParameterDescriptors::kUnsetMidiHelper)
     {
-        const auto pairs =
-            mLinks.mMidiLearn.GetMidiConfigManager().GetCurrentMidiConfig(false).GetParamAssignments(
-                static_cast<int32_t>(id), false);
+        const auto pairs = mLinks.mTargets.GetMidiLearn()
+                               .GetMidiConfigManager()
+                               .GetCurrentMidiConfig(false)
+                               .GetParamAssignments(static_cast<int32_t>(id), /*onlyNonExclusive=*/false);
         for (const auto& [controller, channel] : pairs)
         {
             BRENVIK_LOG("midi", kLogInfo, "setParamNormalized", "[", __LINE__, "] Unassigned param id ", id,
@@ -155,7 +158,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
         BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", id, "] IGNORED (equal value) ", value);
         return Steinberg::kResultOk;
     }
-    if (mLinks.mGestures.IsUnderGesture(id))
+    if (mLinks.mEditing.IsUnderGesture(id))
     {
         LogValueIgnoredUnderEdit(id, value);
         return Steinberg::kResultOk;
@@ -172,8 +175,9 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
 {
     const auto channel = static_cast<int32_t>(index / kControllersPerChannel);
     const auto controller = static_cast<int32_t>(index % kControllersPerChannel);
-    if (mLinks.mPresetManager != nullptr)
-        mBrowsing->OnIncomingMidiController(RequireBrowser(mLinks.mPresetManager.get()), controller, channel);
+    if (mLinks.mSubsystems.GetPresetManager() != nullptr)
+        mBrowsing->OnIncomingMidiController(RequireBrowser(mLinks.mSubsystems.GetPresetManager()), controller,
+                                            channel);
     VstParam* proxy = GetVstParamObject(id);
     if (proxy != nullptr)
         proxy->SetNormalizedValue(value);
@@ -188,8 +192,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         {
             uint32_t target = kInvalidParamId;
             float targetValue = 0.0f;
-            if (mLinks.mMidiLearn.HandleRpnNrpn(target, targetValue, *message,
-                                                mLinks.mHardware.GetRpnFormat()) &&
+            if (mLinks.mTargets.GetMidiLearn().HandleRpnNrpn(target, targetValue, *message,
+                                                             mLinks.mTargets.GetHardware().GetRpnFormat()) &&
                 target != kInvalidParamId)
             {
                 mLinks.mEntry.SetParamValueFromSource(ParamSource::kRpn, target, ParamValue(targetValue));
@@ -208,7 +212,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         const int32_t globalChannel = GetGlobalInputMidiChannel();
         if (globalChannel >= 1 && globalChannel <= 16 && channel != globalChannel - 1)
             return Steinberg::kResultOk;
-        JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser(mLinks.mPresetManager.get());
+        JuceBrenvikLib::PresetBrowserController& browser =
+            RequireBrowser(mLinks.mSubsystems.GetPresetManager());
         mBrowsing->OnBrowseFromMidi(browser,
                                     playlist ? MidiPresetBrowsing::BrowseTarget::kPlaylist
                                              : MidiPresetBrowsing::BrowseTarget::kSong,
@@ -216,11 +221,12 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
         return Steinberg::kResultOk;
     }
 
-    mLinks.mMidiLearn.LearnIncomingController(controller, channel);
-    if (mLinks.mMidiLearn.IsMidiAssignModeOn())
+    mLinks.mTargets.GetMidiLearn().LearnIncomingController(controller, channel);
+    if (mLinks.mTargets.GetMidiLearn().IsMidiAssignModeOn())
         return Steinberg::kResultOk;
     const JuceBrenvikLib::MidiAssignmentInfo assignment =
-        mLinks.mMidiLearn.GetMidiConfigManager().GetAssignment(controller, channel, /*useFallback=*/true);
+        mLinks.mTargets.GetMidiLearn().GetMidiConfigManager().GetAssignment(controller, channel,
+                                                                            /*useFallback=*/true);
     if (!assignment.found)
     {
         // A panic reaches the engine on this road as on the host's mapping,
@@ -255,8 +261,8 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     if (assignment.takeover == JuceBrenvikLib::kTakeoverLegacyRelative)
     {
         float adjusted = scaled;
-        mLinks.mMidiLearn.GetMidiConfigManager().ApplyTakeover(0, controller, channel, assignment.takeover,
-                                                               adjusted, scaled);
+        mLinks.mTargets.GetMidiLearn().GetMidiConfigManager().ApplyTakeover(
+            0, controller, channel, assignment.takeover, adjusted, scaled);
         scaled = adjusted;
     }
     const ParamInterface& parameter = mParameters.GetParamInterface(target);
@@ -275,15 +281,15 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     else if (assignment.takeover != JuceBrenvikLib::kTakeoverLegacyRelative)
     {
         float out = current;
-        const bool accepted = mLinks.mMidiLearn.GetMidiConfigManager().ApplyTakeover(
+        const bool accepted = mLinks.mTargets.GetMidiLearn().GetMidiConfigManager().ApplyTakeover(
             0, controller, channel, assignment.takeover, out, scaled);
         // What the control shows while the takeover waits.
         if (!(assignment.takeover == JuceBrenvikLib::kTakeoverNone && scaled == current))
             mLinks.mEntry.SetParamValueFromSource(ParamSource::kDisplayOnly, target, ParamValue(scaled));
         if (!accepted)
         {
-            mLinks.mHardware.ShowParameterOnHardware(target, controller, assignment.takeover,
-                                                     /*pickedUp=*/false, scaled);
+            mLinks.mTargets.GetHardware().ShowParameterOnHardware(target, controller, assignment.takeover,
+                                                                  /*pickedUp=*/false, scaled);
             return Steinberg::kResultOk;
         }
         toApply = out;
@@ -292,12 +298,12 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
     {
         // A controller moving a parameter under the mouse would leave its
         // tooltip showing the old value.
-        if (IControllerEditor* editor = mLinks.mEditor->GetEditor())
+        if (IControllerEditor* editor = mLinks.mTargets.GetEditorLink().GetEditor())
             editor->HideParameterTooltips();
         mLinks.mEntry.SetParamValueFromSource(ParamSource::kMidiLearned, target, ParamValue(toApply));
     }
-    mLinks.mHardware.ShowParameterOnHardware(target, controller, assignment.takeover, /*pickedUp=*/true,
-                                             toApply);
+    mLinks.mTargets.GetHardware().ShowParameterOnHardware(target, controller, assignment.takeover,
+                                                          /*pickedUp=*/true, toApply);
     return Steinberg::kResultOk;
 }
 
@@ -313,8 +319,8 @@ bool HostParamEdits::HandleProgramChange(uint32_t id, int32_t globalChannel, flo
                 value);
     if (globalChannel != 0 && channel != globalChannel - 1)
         return false;
-    if (mLinks.mPresetManager != nullptr)
-        mBrowsing->OnBrowseFromMidi(RequireBrowser(mLinks.mPresetManager.get()),
+    if (mLinks.mSubsystems.GetPresetManager() != nullptr)
+        mBrowsing->OnBrowseFromMidi(RequireBrowser(mLinks.mSubsystems.GetPresetManager()),
                                     MidiPresetBrowsing::BrowseTarget::kPresetInSong, ToIndex127(value));
     return true;
 }

@@ -12,16 +12,14 @@
 namespace Brenvik::WrapperLib
 {
 
-class EditGestures;
-class EditorLink;
-class HardwareControls;
 class HostState;
+class IControllerSubsystems;
+class IHostEditTargets;
+class IParamEditing;
 class IValueEntry;
-class MidiLearn;
 class MidiRPN;
 class ParamValue;
 class ParamValueSetter;
-class PresetManager;
 class SlotParameters;
 class VstParam;
 
@@ -37,17 +35,16 @@ public:
     struct Links
     {
         ParamValueSetter& mValueSetter;
-        MidiLearn& mMidiLearn;
         MidiRPN& mMidiRpn;
-        HardwareControls& mHardware;
-        EditGestures& mGestures;
-        const std::unique_ptr<PresetManager>& mPresetManager;
         // No host event is taken while a preset loads.
         const HostState& mHostState;
         // The controller's entry of the values the host writes.
         IValueEntry& mEntry;
-        // The editor's tooltips hide when a learned controller moves.
-        const std::unique_ptr<EditorLink>& mEditor;
+        // The preset manager, null before it exists.
+        IControllerSubsystems& mSubsystems;
+        // The gestures under way.
+        IParamEditing& mEditing;
+        IHostEditTargets& mTargets;
     };
     HostParamEdits(SlotParameters& parameters, Links links)
         : mParameters(parameters), mLinks(std::move(links))

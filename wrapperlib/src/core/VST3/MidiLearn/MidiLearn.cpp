@@ -246,8 +246,8 @@ bool MidiLearn::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t 
         mParams.SetParamValueFromSource(ParamSource::kController, *changed, value);
     }
 
-    if (notifyHost && mLinks.mTellHostAssignmentsChanged)
-        mLinks.mTellHostAssignmentsChanged();
+    if (notifyHost)
+        mLinks.host.TellHostAssignmentsChanged();
     return true;
 }
 
@@ -273,7 +273,7 @@ void MidiLearn::LearnIncomingController(int32_t controller, int32_t channel)
 void MidiLearn::BindMidiOutputToAssignments(int32_t cc)
 {
     auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(mMidiConfigManager.get());
-    OutputMidiManager* output = mLinks.mFindOutputMidiManager ? mLinks.mFindOutputMidiManager() : nullptr;
+    OutputMidiManager* output = mLinks.host.FindOutputMidiManager();
     if (output == nullptr || manager == nullptr)
         return;
     // A removed assignment (cc -1) may have freed any control.

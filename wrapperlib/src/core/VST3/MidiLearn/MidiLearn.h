@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
+#include "wrapperlib/src/core/VST3/MidiLearn/IMidiLearnHost.h"
 #include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 
 namespace Brenvik::WrapperLib
@@ -34,13 +35,9 @@ struct MpeSettings
 class MidiLearn final : public IMidiLearnConfig
 {
 public:
-    // What learning asks of the plug-in beyond its parameters: the host
-    // told that controller assignments changed, and the MIDI output, when
-    // there is one, that follows the learned parameters.
     struct Links
     {
-        std::function<void()> mTellHostAssignmentsChanged;
-        std::function<OutputMidiManager*()> mFindOutputMidiManager;
+        IMidiLearnHost& host;
     };
 
     MidiLearn(IGuiParamManager& params, ParamMappingMgr& mapping, Links links);

@@ -15,8 +15,11 @@
 #include "wrapperlib/src/core/VST3/Hardware/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/Host/HostParamEdits.h"
 #include "wrapperlib/src/core/VST3/Host/IHostCalls.h"
+#include "wrapperlib/src/core/VST3/IControllerStatus.h"
+#include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/MidiLearn/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/Parameters/HelperParamReactions.h"
+#include "wrapperlib/src/core/VST3/Parameters/IHelperReactionTargets.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/StandaloneShellLink.h"
@@ -86,11 +89,11 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     auto reserved = [this](int32_t index) { return mParameters.GetReservedInternalParamId(index, 0); };
 
     if (Is(reserved(indexes.midiAssign), id))
-        mLinks.mMidiLearn.SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
+        mLinks.mTargets.GetMidiLearn().SetMidiLearnModeFlag(value.GetFloat() >= 0.5f);
     // While learning, changes act on nothing but the controller choice and
     // the editor's size, which stays the musician's to choose.
-    else if (mLinks.mMidiLearn.IsMidiLearnModeOn() && !Is(reserved(indexes.midiController), id) &&
-             !Is(internal(indexes.guiSize), id))
+    else if (mLinks.mTargets.GetMidiLearn().IsMidiLearnModeOn() &&
+             !Is(reserved(indexes.midiController), id) && !Is(internal(indexes.guiSize), id))
         return;
 
     if (const std::optional<uint32_t> first = internal(indexes.keyboardNote1);
@@ -103,9 +106,9 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (Is(reserved(indexes.midiChannel), id))
     {
         const int32_t index = mParameters.GetItemIndex(id, value.GetFloat());
-        if (index != mLinks.mMidiLearn.GetMidiChannelIndex())
+        if (index != mLinks.mTargets.GetMidiLearn().GetMidiChannelIndex())
         {
-            mLinks.mMidiLearn.SetMidiChannelIndex(index);
+            mLinks.mTargets.GetMidiLearn().SetMidiChannelIndex(index);
             mLinks.mHost.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
         return;
@@ -113,7 +116,7 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
     if (Is(reserved(indexes.globalInputMidiChannel), id))
     {
         // The stand-alone shell filters its MIDI input by the same channel.
-        mLinks.mShellLink.GetStandaloneHostNotifier().NotifyByte14(
+        mLinks.mTargets.GetShellLink().GetStandaloneHostNotifier().NotifyByte14(
             static_cast<uint8_t>(mLinks.mHostEdits.GetGlobalInputMidiChannel()));
     }
     else if (Is(reserved(indexes.midiController), id))
@@ -134,31 +137,32 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
         // controller's editor source or one of the editor's widgets, which
         // change it under their registration codes (the SIZE menu).
         if (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered)
-            mLinks.mEditorLink->ApplyGuiSize(mParameters.GetItemName(id, value.GetFloat()));
+            mLinks.mTargets.GetEditorLink().ApplyGuiSize(mParameters.GetItemName(id, value.GetFloat()));
         return;
     }
     else if (Is(internal(indexes.antiAliasing), id))
     {
         if (origin == ParamSource::kController)
-            mLinks.mEditorLink->ApplyAntiAliasing(value.GetFloat() >= 0.5f);
+            mLinks.mTargets.GetEditorLink().ApplyAntiAliasing(value.GetFloat() >= 0.5f);
         return;
     }
     else if (Is(internal(indexes.frameLimiter), id))
     {
         if (origin == ParamSource::kController)
-            mLinks.mEditorLink->ApplyFrameLimit(std::max(1, mParameters.GetItemIndex(id, value.GetFloat())));
+            mLinks.mTargets.GetEditorLink().ApplyFrameLimit(
+                std::max(1, mParameters.GetItemIndex(id, value.GetFloat())));
         return;
     }
     else if (Is(reserved(indexes.takeOverMode), id))
     {
         const ParamDescriptor& descriptor = mParameters.GetParamDescriptorById(id);
         if (descriptor.mItemList == nullptr || descriptor.mItemList->mNames.empty())
-            mLinks.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(0);
+            mLinks.mTargets.GetMidiLearn().GetMidiConfigManager().SetGlobalTakeover(0);
         else if (const int32_t index = mParameters.GetItemIndex(id, value.GetFloat()); index <= 2)
-            mLinks.mMidiLearn.GetMidiConfigManager().SetGlobalTakeover(index);
+            mLinks.mTargets.GetMidiLearn().GetMidiConfigManager().SetGlobalTakeover(index);
     }
 
-    if (mLinks.mHardware.HandleHardwareControl(id, value, origin))
+    if (mLinks.mTargets.GetHardware().HandleHardwareControl(id, value, origin))
         return;
 
     // The common tail.
@@ -181,14 +185,16 @@ void HelperParamReactions::OnParamChanged(uint32_t id, const ParamValue& value, 
         mLatencyUpdated = on;
         return;
     }
-    if (mLinks.mAudioPreview.GetUrlAudioPlayer() != nullptr && Is(internal(indexes.urlAudioStreamerPlay), id))
+    if (mLinks.mTargets.GetAudioPreview().GetUrlAudioPlayer() != nullptr &&
+        Is(internal(indexes.urlAudioStreamerPlay), id))
     {
         const BaseParameter* parameter = mParameters.GetParameter(id);
         const bool isFloat = parameter != nullptr && parameter->GetValue().IsFloat();
-        mLinks.mAudioPreview.OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat() : 0.0f);
+        mLinks.mTargets.GetAudioPreview().OnUrlAudioStreamerPlay(isFloat ? parameter->GetValue().GetFloat()
+                                                                         : 0.0f);
         return;
     }
-    mLinks.mHardware.OnInternalParamChanged(id);
+    mLinks.mTargets.GetHardware().OnInternalParamChanged(id);
 }
 
 void HelperParamReactions::OnMidiControllerChanged(const std::string& name, ParamSource origin)
@@ -205,34 +211,35 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
         ParamValue text(bytes);
         mParameters.SetParamValueFromSource(origin, *nameId, text);
     }
-    if (mLinks.mPresetManager != nullptr)
+    if (mLinks.mSubsystems.GetPresetManager() != nullptr)
     {
-        JuceBrenvikLib::PresetBrowserController* browser = mLinks.mPresetManager->GetBrowserController();
+        JuceBrenvikLib::PresetBrowserController* browser =
+            mLinks.mSubsystems.GetPresetManager()->GetBrowserController();
         if (browser == nullptr)
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
         browser->ViewState().SetCurrentControllerName(name);
     }
     // The user's pick, from the editor, brings its configuration and its
     // port; the start-up's own choice is made by the MIDI-learn load.
-    if (mLinks.mInitialised &&
+    if (mLinks.mStatus.IsInitialised() &&
         (origin == ParamSource::kController || origin >= ParamSource::kFirstRegistered))
     {
-        mLinks.mMidiLearn.SelectConfigForController(name);
+        mLinks.mTargets.GetMidiLearn().SelectConfigForController(name);
         // A port that will not open offers the user a retry.
-        if (mLinks.mHardware.FindOutputMidiManager() != nullptr && !name.empty() &&
-            mLinks.mHardware.FindOutputMidiManager()->FindController(name).name == name)
-            mLinks.mHardware.GetPortLock().TryOpenMidiPort(name);
+        if (mLinks.mTargets.GetHardware().FindOutputMidiManager() != nullptr && !name.empty() &&
+            mLinks.mTargets.GetHardware().FindOutputMidiManager()->FindController(name).name == name)
+            mLinks.mTargets.GetHardware().GetPortLock().TryOpenMidiPort(name);
     }
     // The stand-alone shell opens the new controller's ports.
-    if (origin != ParamSource::kHost && mLinks.mHardware.FindOutputMidiManager() != nullptr)
-        if (const std::string primary = mLinks.mShellLink.GetPrimaryPortName(); !primary.empty())
+    if (origin != ParamSource::kHost && mLinks.mTargets.GetHardware().FindOutputMidiManager() != nullptr)
+        if (const std::string primary = mLinks.mTargets.GetShellLink().GetPrimaryPortName(); !primary.empty())
         {
-            mLinks.mShellLink.GetStandaloneHostNotifier().NotifyText1(primary);
-            if (const std::string secondary = mLinks.mShellLink.GetSecondaryPortName();
+            mLinks.mTargets.GetShellLink().GetStandaloneHostNotifier().NotifyText1(primary);
+            if (const std::string secondary = mLinks.mTargets.GetShellLink().GetSecondaryPortName();
                 !secondary.empty() && secondary != primary)
-                mLinks.mShellLink.GetStandaloneHostNotifier().NotifyText1(secondary);
+                mLinks.mTargets.GetShellLink().GetStandaloneHostNotifier().NotifyText1(secondary);
         }
-    mLinks.mHardware.PassControllerCapabilitiesToBrowser();
+    mLinks.mTargets.GetHardware().PassControllerCapabilitiesToBrowser();
 }
 
 bool HelperParamReactions::CacheInternalSettingFromParam(uint32_t id)

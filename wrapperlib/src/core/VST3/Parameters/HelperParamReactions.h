@@ -16,16 +16,13 @@ class NKSHostNotifier;
 namespace Brenvik::WrapperLib
 {
 
-class AudioPreview;
 class ControllerAccessibility;
-class EditorLink;
-class HardwareControls;
 class HostParamEdits;
+class IControllerStatus;
+class IControllerSubsystems;
+class IHelperReactionTargets;
 class IHostCalls;
-class MidiLearn;
-class PresetManager;
 class SlotParameters;
-class StandaloneShellLink;
 struct MpeSettings;
 
 // The controller's reactions to its own helper parameters (MIDI learn,
@@ -39,21 +36,19 @@ public:
     // model.
     struct Links
     {
-        MidiLearn& mMidiLearn;
         HostParamEdits& mHostEdits;
-        HardwareControls& mHardware;
         NKSHostNotifier& mNksNotifier;
         ControllerAccessibility& mAccessibility;
-        AudioPreview& mAudioPreview;
         // Written here, read by the engine switch and the audio thread.
         std::atomic<uint8_t>& mMultiCore;
         MpeSettings& mMpeSettings;
-        const bool& mInitialised;
-        const std::unique_ptr<PresetManager>& mPresetManager;
-        const std::unique_ptr<EditorLink>& mEditorLink;
-        StandaloneShellLink& mShellLink;
+        // Whether initialize has ended.
+        IControllerStatus& mStatus;
+        // The preset manager, null before it exists.
+        IControllerSubsystems& mSubsystems;
         // Asked to restart the component when assignments or latency change.
         IHostCalls& mHost;
+        IHelperReactionTargets& mTargets;
     };
     HelperParamReactions(SlotParameters& parameters, Links links)
         : mParameters(parameters), mLinks(std::move(links))
