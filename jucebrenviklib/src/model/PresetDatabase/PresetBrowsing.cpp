@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -83,7 +85,12 @@ std::string ResolvePresetLoadPath(const std::string& path, const std::vector<std
     const bool inside = LiesBelow(canonical, userFolder) ||
                         std::any_of(presetRoots.begin(), presetRoots.end(),
                                     [&](const std::string& root) { return LiesBelow(canonical, root); });
-    if (!inside)
+    // A folder of the library may be a link to one elsewhere (a library on
+    // another disk): its presets are the library's.
+    const auto inLinkedFolder = [&](const std::string& root)
+    { return !root.empty() && LiesInLinkedFolder(canonical, FindLinkedLibraryFolders(root)); };
+    if (!inside && !inLinkedFolder(userFolder) &&
+        std::none_of(presetRoots.begin(), presetRoots.end(), inLinkedFolder))
         return {};
     return canonical.string();
 }

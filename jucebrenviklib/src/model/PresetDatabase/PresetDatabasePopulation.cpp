@@ -81,7 +81,8 @@ bool IsPlaylistCopy(const std::string& path, const std::vector<std::string>& roo
 
 // Playlist copies are listed by their playlists only; a library whose
 // copies were written visible lists them as a bank until they are hidden.
-bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string>& roots)
+bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string>& roots,
+                        const std::vector<LinkedLibraryFolder>& links)
 {
     PathAndKey visible;
     model.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id WHERE hide_in_browser = 0",
@@ -89,7 +90,7 @@ bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string
     std::vector<SqlValues> keys;
     for (const auto& [path, key] : visible.rows)
     {
-        if (IsPlaylistCopy(path, roots))
+        if (IsPlaylistCopy(LibraryPathOf(path, links).string(), roots))
             keys.push_back({key});
     }
     if (keys.empty())
@@ -541,7 +542,7 @@ void DatabasePopulation::RemoveVanishedPresets()
     {
         if (mAbort)
             break;
-        if (!IsBelowARoot(path, roots))
+        if (!IsBelowARoot(LibraryPathOf(path, mLinkedFolders).string(), roots))
         {
             mRowsOutsideRoots.emplace_back(std::move(path), key);
             continue;
@@ -571,8 +572,10 @@ void DatabasePopulation::MergeMovedPresets()
     std::map<std::string, std::pair<int64_t, std::string>> current;
     for (auto& [path, key] : rows.rows)
     {
-        if (IsBelowARoot(path, roots))
-            current.emplace(fs::path(path).lexically_normal().string(), std::make_pair(key, path));
+        // A row below a linked folder is known by its place through the link.
+        const std::string place = LibraryPathOf(path, mLinkedFolders).lexically_normal().string();
+        if (IsBelowARoot(place, roots))
+            current.emplace(place, std::make_pair(key, path));
     }
     // Not stopped by a stop request: it is short, and a host that probes
     // an instance at start-up stops that instance's population just after
@@ -624,6 +627,12 @@ void DatabasePopulation::RemovePresetsOutsideRoots()
 void DatabasePopulation::Populate()
 {
     mModel.CheckSchemaVersionIfHeld();
+    mLinkedFolders.clear();
+    for (const std::string& root : Roots())
+    {
+        std::vector<LinkedLibraryFolder> links = FindLinkedLibraryFolders(root);
+        mLinkedFolders.insert(mLinkedFolders.end(), links.begin(), links.end());
+    }
     RemoveDuplicatePresets(mModel, true);
     RegisterVariations();
     KnownPresetFiles known = GetKnownPresetFiles(mModel);
@@ -653,7 +662,7 @@ void DatabasePopulation::Populate()
     ScanRoot(known, mSettings.presetsRoot);
     MergeMovedPresets();
     RemovePresetsOutsideRoots();
-    if (HidePlaylistCopies(mModel, Roots()))
+    if (HidePlaylistCopies(mModel, Roots(), mLinkedFolders))
         mChanged = true;
     if (mChanged)
         UpdateInstrumentVariations(mModel);
@@ -685,9 +694,8 @@ void DatabasePopulation::ScanRoot(KnownPresetFiles& known, const std::string& ro
 {
     const fs::path product = fs::path(root) / mSettings.productFolder;
     std::error_code error;
-    // A linked folder is not walked: its presets lie elsewhere.
-    if (!mSettings.productFolder.empty() && !fs::is_symlink(product, error) &&
-        fs::is_directory(product, error) &&
+    // A linked product folder is walked as the folder itself.
+    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
         ProcessPresetsFiles(mModel, product.string(), known, {}, false, Feedback()))
         IncrementUpdateCounter(mModel);
     ScanFolders(known, root);

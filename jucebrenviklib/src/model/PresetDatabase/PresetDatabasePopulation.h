@@ -183,6 +183,9 @@ private:
     // The rows RemoveVanishedPresets found outside the roots (path, key),
     // for the merge and the removal after the scan.
     std::vector<std::pair<std::string, int64_t>> mRowsOutsideRoots;
+    // The roots' folders that are links, found at each population: their
+    // presets are the library's, under the link's place.
+    std::vector<LinkedLibraryFolder> mLinkedFolders;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
