@@ -187,9 +187,10 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
         if (const std::string tooLarge = PresetData::PresetFileSizeError(file.string()); !tooLarge.empty())
             return tooLarge;
         // One that reads is listed once the browser has taken it in.
-        JuceBrenvikLib::PresetDataId id;
-        if (!PresetData::ReadPresetId(file.string(), id, 0))
-            return "the file " + file.string() + " does not read as a preset (see the log)";
+        PresetData probe;
+        if (std::string why; !PresetData::ReadPresetFile(file.string(), probe, 0, &why))
+            return "the file " + file.string() + " does not read as a preset" +
+                   (why.empty() ? std::string(" (see the log)") : ": " + why);
     }
     return {};
 }
