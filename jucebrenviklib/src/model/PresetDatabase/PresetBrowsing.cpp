@@ -85,14 +85,20 @@ std::string ResolvePresetLoadPath(const std::string& path, const std::vector<std
     const bool inside = LiesBelow(canonical, userFolder) ||
                         std::any_of(presetRoots.begin(), presetRoots.end(),
                                     [&](const std::string& root) { return LiesBelow(canonical, root); });
+    if (inside)
+        return canonical.string();
     // A folder of the library may be a link to one elsewhere (a library on
-    // another disk): its presets are the library's.
-    const auto inLinkedFolder = [&](const std::string& root)
-    { return !root.empty() && LiesInLinkedFolder(canonical, FindLinkedLibraryFolders(root)); };
-    if (!inside && !inLinkedFolder(userFolder) &&
-        std::none_of(presetRoots.begin(), presetRoots.end(), inLinkedFolder))
-        return {};
-    return canonical.string();
+    // another disk): its presets are the library's, read through the link
+    // so that they take its folder's name.
+    for (const std::string& root : folders)
+    {
+        if (root.empty())
+            continue;
+        const std::vector<LinkedLibraryFolder> links = FindLinkedLibraryFolders(root);
+        if (LiesInLinkedFolder(canonical, links))
+            return LibraryPathOf(canonical, links).string();
+    }
+    return {};
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -82,8 +82,9 @@ TEST(PresetBrowsingTest, OnlyFilesOfThePresetFoldersAreLoaded)
     // by either path while the link is there.
     std::filesystem::create_directory_symlink(folder / "elsewhere", user + "/Linked");
     const std::string b = std::filesystem::canonical(folder / "elsewhere/b.preset").string();
-    EXPECT_EQ(ResolvePresetLoadPath(user + "/Linked/b.preset", roots, user), b);
-    EXPECT_EQ(ResolvePresetLoadPath(b, roots, user), b);
+    const std::string linked = std::filesystem::canonical(user).string() + "/Linked/b.preset";
+    EXPECT_EQ(ResolvePresetLoadPath(user + "/Linked/b.preset", roots, user), linked);
+    EXPECT_EQ(ResolvePresetLoadPath(b, roots, user), linked);
     std::filesystem::remove(user + "/Linked");
     EXPECT_EQ(ResolvePresetLoadPath(b, roots, user), "");
 }

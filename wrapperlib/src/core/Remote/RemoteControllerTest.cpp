@@ -1038,6 +1038,7 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
 TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
 {
     Write("A", "Pad");
+    Write("A", "Lead");
     StartBrowser();
     std::filesystem::create_directories(mFolder / "files");
     ASSERT_EQ(Run("load Pad"), "");
@@ -1062,8 +1063,6 @@ TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
 
     // A preset damaged since it was listed is left out, and the answer
     // says which and why.
-    Write("A", "Lead");
-    ASSERT_EQ(Run("import \"" + File("saved") + "\""), "");
     const std::string lead = root + "/Morv V/User/A/Lead";
     std::ofstream(lead, std::ios::binary | std::ios::trunc) << "22 serialization::archive 10 damaged";
     const std::string partial = Ask(client, "export A \"" + File("partial.qmrz") + "\"");
