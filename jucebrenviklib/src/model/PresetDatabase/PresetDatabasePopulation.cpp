@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
@@ -542,7 +543,10 @@ void DatabasePopulation::RemoveVanishedPresets()
     {
         if (mAbort)
             break;
-        if (!IsBelowARoot(LibraryPathOf(path, mLinkedFolders).string(), roots))
+        // A row of a path through a link (a folder used in place, then moved
+        // to another disk and linked) is the same preset as the row the scan
+        // gives its file: it goes the way of a moved library's rows.
+        if (!IsBelowARoot(LibraryPathOf(path, mLinkedFolders).string(), roots) || IsThroughALink(path))
         {
             mRowsOutsideRoots.emplace_back(std::move(path), key);
             continue;
@@ -558,6 +562,22 @@ void DatabasePopulation::RemoveVanishedPresets()
     CleanDatabase(mModel, true);
 }
 
+bool DatabasePopulation::IsThroughALink(const std::string& path) const
+{
+    const fs::path normal = fs::path(path).lexically_normal();
+    const bool below = std::any_of(mLinkedFolders.begin(), mLinkedFolders.end(),
+                                   [&normal](const LinkedLibraryFolder& link)
+                                   {
+                                       const fs::path relative = normal.lexically_relative(link.place);
+                                       return !relative.empty() && *relative.begin() != "..";
+                                   });
+    if (!below)
+        return false;
+    std::error_code error;
+    const fs::path canonical = fs::canonical(normal, error);
+    return !error && canonical != normal;
+}
+
 void DatabasePopulation::MergeMovedPresets()
 {
     // The bundle built in one folder and installed in another, factory
@@ -569,9 +589,14 @@ void DatabasePopulation::MergeMovedPresets()
     const std::vector<std::string> roots = Roots();
     PathAndKey rows;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &rows);
+    std::set<int64_t> leaving;
+    for (const auto& row : mRowsOutsideRoots)
+        leaving.insert(row.second);
     std::map<std::string, std::pair<int64_t, std::string>> current;
     for (auto& [path, key] : rows.rows)
     {
+        if (leaving.count(key) != 0)
+            continue;
         // A row below a linked folder is known by its place through the link.
         const std::string place = LibraryPathOf(path, mLinkedFolders).lexically_normal().string();
         if (IsBelowARoot(place, roots))

@@ -161,6 +161,8 @@ private:
     void SetFactoryBankIn();
     // presetsRoot, then factoryRoot when there is one.
     std::vector<std::string> Roots() const;
+    // Whether path, a row's, leads through one of the linked folders.
+    bool IsThroughALink(const std::string& path) const;
     void MarkRenamedInstruments();
     void RegisterVariations();
 

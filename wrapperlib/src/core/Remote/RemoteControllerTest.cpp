@@ -733,9 +733,14 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
         const std::filesystem::path elsewhere = mFolder / ("disk" + std::to_string(k++));
         Write("Near", "Kept");
         const std::filesystem::path product = std::filesystem::path(root) / "Morv V";
-        // The folder's presets are made in place, then moved to the other
-        // disk with a link left in their place.
+        // The folder's presets are made and listed in place, then moved to
+        // the other disk with a link left in their place.
         Write(c.bank, "Far");
+        StartBrowser();
+        ASSERT_EQ(Listed(), 2u) << c.what;
+        const auto database = [&]
+        { return controller->mPresetManager->GetPresetBrowserController().GetModel()->GetDatabase(); };
+        database()->execute("UPDATE Preset_Id SET rating = 4 WHERE file_path LIKE '%/Far'");
         std::filesystem::create_directories(elsewhere);
         std::filesystem::rename(product / c.linked, elsewhere / "moved");
         std::filesystem::create_directory_symlink(elsewhere / "moved", product / c.linked);
@@ -752,9 +757,6 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
         EXPECT_EQ(Run("get_preset"), "Far\n" + std::string(c.bank)) << c.what;
         EXPECT_EQ(Run("saveas \"" + std::string(c.bank) + "\" New"), "saved") << c.what;
         EXPECT_NE(Run("list").find("\"New\" \"" + std::string(c.bank) + "\""), std::string::npos) << c.what;
-        const auto database = [&]
-        { return controller->mPresetManager->GetPresetBrowserController().GetModel()->GetDatabase(); };
-        database()->execute("UPDATE Preset_Id SET rating = 4 WHERE file_path LIKE '%/Far'");
 
         for (int start = 0; start < 2; ++start)
         {
@@ -763,13 +765,14 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
             EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
             EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
             EXPECT_EQ(Run("load New " + RemoteController::Quote(c.bank)), "") << c.what;
-            int64_t rating = 0;
+            // One row, which kept its rating.
+            std::vector<int64_t> ratings;
             database()->executeRows(
                 "SELECT rating FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
                 [](void* context, const JuceBrenvikLib::StatementRow& row)
-                { *static_cast<int64_t*>(context) = row.Number(0); },
-                &rating);
-            EXPECT_EQ(rating, 4) << c.what << " start " << start;
+                { static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0)); },
+                &ratings);
+            EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " start " << start;
         }
     }
 }
