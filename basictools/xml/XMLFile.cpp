@@ -1,6 +1,5 @@
 #include "basictools/xml/XMLFile.h"
 
-#include <limits>
 #include <memory>
 
 #include "basictools/files/AtomicFileWrite.h"
@@ -36,11 +35,12 @@ std::string_view Attribute(const XmlNode* node, std::string_view name)
 std::string ReadFileContent(const std::string& path)
 {
     // Only a regular file: a FIFO or a device in its place would hold the
-    // read for good.
+    // read for good. A larger file than any the program writes is refused
+    // unread (a sparse file of gigabytes would cost as much memory).
     std::string content;
     std::string why;
     bool missing = false;
-    if (!ReadRegularFile(path, content, std::numeric_limits<size_t>::max(), &why, &missing) && !missing)
+    if (!ReadRegularFile(path, content, kMaxXmlFileBytes, &why, &missing) && !missing)
         BRENVIK_LOG("description", kLogError, "Not read: ", path, ": ", why);
     return content;
 }

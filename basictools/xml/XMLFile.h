@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,7 +12,12 @@
 namespace Brenvik
 {
 
-// The whole file, or the empty text when it cannot be opened or measured.
+// The largest file ReadFileContent reads: the program's own XML files are
+// far below it (the engine's parameters take about 0.5 MB).
+constexpr size_t kMaxXmlFileBytes = size_t{16} << 20;
+
+// The whole file, or the empty text when it cannot be opened or measured or
+// is larger than kMaxXmlFileBytes (then unread).
 std::string ReadFileContent(const std::string& path);
 
 // Replaces text by the file's content and parses it into document (RapidXml's

@@ -7,6 +7,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
@@ -60,7 +61,7 @@ bool PresetBrowserController::DeletePreset(int64_t key, const std::string& path)
     {
         // A path the database holds may come from anywhere: only files
         // below the presets root are ours to remove.
-        if (!path.empty() && !PresetFolders::IsInsideFolder(path, mFolders.GetPresetsRoot()))
+        if (!path.empty() && !IsInPresetLibrary(mFolders.GetPresetsRoot(), path))
             throw std::runtime_error("the file lies outside the presets folder: " + path);
         if (!path.empty() && std::filesystem::is_directory(std::filesystem::symlink_status(path)))
             throw std::runtime_error("not a preset file: " + path);

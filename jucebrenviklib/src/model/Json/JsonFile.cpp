@@ -52,9 +52,10 @@ void KeepInvalidCopy(const std::string& path)
         BRENVIK_LOG("preset", kLogError, "Left alone: ", path, " is ", kind);
         return;
     }
+    // Moved aside, not copied: a file of any size costs one rename, and a
+    // small disk is not filled by a second copy of it.
     std::error_code error;
-    std::filesystem::copy_file(path, path + ".invalid", std::filesystem::copy_options::overwrite_existing,
-                               error);
+    std::filesystem::rename(path, path + ".invalid", error);
     if (error)
         BRENVIK_LOG("preset", kLogError, "Cannot keep a copy of ", path, ": ", error.message());
 }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "basictools/log/CLog.h"
+#include "basictools/stlutils/Utf8Text.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/ImportedPresets.h"
@@ -40,6 +41,28 @@ public:
 private:
     Database* mDatabase;
 };
+
+// A file or preset name for a reply: bytes that are no UTF-8 as \xHH.
+std::string PrintableName(const std::string& name)
+{
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string printable;
+    for (size_t k = 0; k < name.size();)
+    {
+        char32_t codePoint = 0;
+        const size_t length = Utf8SequenceAt(name, k, codePoint);
+        if (length == 0 || codePoint < 0x20)
+        {
+            const auto byte = static_cast<unsigned char>(name[k]);
+            printable.append("\\x").append(1, kHex[byte >> 4]).append(1, kHex[byte & 0x0F]);
+            ++k;
+            continue;
+        }
+        printable.append(name, k, length);
+        k += length;
+    }
+    return printable;
+}
 
 } // namespace
 
@@ -115,21 +138,37 @@ std::string BankExportTask::Run()
             const std::string& path = mSetup.presetFiles[next++];
             ++mDone;
             read = {};
-            if (!PresetData::ReadPresetFile(path, read, PresetData::kReadForManager))
+            std::string why;
+            if (!PresetData::ReadPresetFile(path, read, PresetData::kReadForManager, &why))
+            {
+                mLeftOut.push_back("'" + PrintableName(std::filesystem::path(path).filename().string()) +
+                                   "' could not be read (" + (why.empty() ? "see the log" : why) + ")");
                 continue;
+            }
+            // Archive members are named in UTF-8: one that is not would be
+            // refused by every import.
+            if (!IsUtf8Text(read.id.name) || !IsUtf8Text(read.id.pack))
+            {
+                mLeftOut.push_back("'" + PrintableName(read.id.name) +
+                                   "' could not be exported (its name or bank is not UTF-8)");
+                continue;
+            }
             if (mSetup.openPreset && read.id.name == mSetup.openPreset->id.name &&
                 read.id.pack == mSetup.openPreset->id.pack)
             {
                 read = std::move(*mSetup.openPreset);
                 mSetup.openPreset.reset();
             }
+            ++mExported;
             return &read;
         }
         return nullptr;
     };
     const ExportResult result = PresetData::Export(mSetup.archivePath, source, mSetup.onPreset,
                                                    mSetup.bankImageFolder, {nullptr, &mCancel});
-    return result.success ? std::string() : result.message;
+    if (!result.success)
+        return result.message.empty() ? "the archive could not be written" : result.message;
+    return {};
 }
 
 BankImportTask::BankImportTask(Setup setup) : mSetup(std::move(setup))
@@ -253,7 +292,8 @@ std::string BankDeleteTask::Run()
     std::vector<std::string> paths;
     for (size_t k = 0; k < presets.size() && k < files.size() && k < allKeys.size(); ++k)
     {
-        if (presets[k].instrumentId != mSetup.instrumentKey || !IsInsideFolder(mSetup.presetsRoot, files[k]))
+        if (presets[k].instrumentId != mSetup.instrumentKey ||
+            !IsInPresetLibrary(mSetup.presetsRoot, files[k]))
             continue;
         keys.push_back(allKeys[k]);
         paths.push_back(files[k]);

@@ -89,10 +89,17 @@ public:
     explicit BankExportTask(Setup setup);
     ~BankExportTask() override;
 
+    // Once ended: the presets written, and why each file left out was
+    // ("'NAME' could not be read (REASON)"), in the order of the files.
+    size_t GetExportedCount() const { return mExported; }
+    const std::vector<std::string>& GetLeftOut() const { return mLeftOut; }
+
 private:
     std::string Run();
 
     Setup mSetup;
+    size_t mExported = 0;
+    std::vector<std::string> mLeftOut;
 };
 
 // Saves the presets of an exchange archive into one user bank as

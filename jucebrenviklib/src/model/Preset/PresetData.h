@@ -265,8 +265,8 @@ struct PresetData
     static bool ResetMacroNames(PresetData& preset, uint32_t macroIndex, bool singleMacro);
 
     // Flags of ReadPresetFile and ReadPresetId: the name and bank follow the
-    // file's own names (the file is rewritten when they differed), and the
-    // record is brought up to date.
+    // file's own names (in the record read; the file is never written), and
+    // the record is brought up to date.
     static constexpr uint32_t kReadCheckFileSystem = 1;
     static constexpr uint32_t kReadApplyCompatibility = 2;
     static constexpr uint32_t kReadForManager = kReadCheckFileSystem | kReadApplyCompatibility;
@@ -284,10 +284,8 @@ struct PresetData
     // applies the type updates. A factory preset takes the favourite flag of
     // its side file. False (and a log line) on any failure, id untouched.
     static bool ReadPresetId(const std::string& path, PresetDataId& id, uint32_t flags);
-    // Makes the stored name and pack those of the file's place (the pack of
-    // a playlist preset stays), rewriting the file when they differ. A
-    // rewrite that fails is logged and the id still takes the corrected
-    // names; an unreadable file leaves as an exception.
+    // Makes the id's name and pack those of the file's place (the pack of a
+    // playlist preset stays); the file itself is left as it is.
     static void CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id);
     // The favourite flag of a factory preset, kept beside the factory files.
     // Reading ignores a missing side file and throws on a damaged one;

@@ -2,7 +2,6 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <mutex>
 #include <sstream>
 #include <stdexcept>
@@ -17,13 +16,6 @@ namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-// The browser's scan and a preset load may correct the same file at once.
-std::mutex& RewriteLock(const std::string& path)
-{
-    static std::array<std::mutex, 16> locks;
-    return locks[std::hash<std::string>{}(path) % locks.size()];
-}
 
 struct SideFilesFolder
 {
@@ -102,33 +94,13 @@ bool PresetData::ReadPresetId(const std::string& path, PresetDataId& id, uint32_
 
 void PresetData::CheckPresetDataAgainstFileSystem(const std::string& path, PresetDataId& id)
 {
+    // The identity follows the file's place in memory only: a read never
+    // writes the file (a name that is no UTF-8 would make it unreadable, a
+    // preset of a newer version would lose what this one cannot read).
     const std::filesystem::path file(path);
-    const std::string fileName = file.filename().string();
-    const std::string folderName = file.parent_path().filename().string();
-    if (id.name == fileName && (id.playlistPreset != 0 || id.pack == folderName))
-        return;
-
-    const std::lock_guard<std::mutex> lock(RewriteLock(path));
-    PresetData corrected;
-    {
-        const std::unique_ptr<RegularFileStream> stream = OpenForReading(file);
-        LoadPresetDataFromStream(corrected, *stream);
-    }
-    corrected.id.name = fileName;
+    id.name = file.filename().string();
     if (id.playlistPreset == 0)
-        corrected.id.pack = folderName;
-
-    // The corrected bytes replace the file whole or not at all: a folder we
-    // cannot write keeps the file as it was, and the preset still reads.
-    std::ostringstream bytes;
-    WritePresetDataToStream(bytes, corrected);
-    if (WriteFileAtomically(path, bytes.str()))
-        BRENVIK_LOG("preset", kLogNotice, "save preset to file : ", file);
-    else
-        BRENVIK_LOG("preset", kLogError,
-                    "could not reopen preset for save for error checking permissions: ", path);
-    id.name = fileName;
-    id.pack = corrected.id.pack;
+        id.pack = file.parent_path().filename().string();
 }
 
 void PresetData::SetFactorySideFilesFolder(const std::string& readOnlyRoot, const std::string& folder)

@@ -23,7 +23,7 @@ PresetData StoredPreset(const std::string& name, const std::string& pack)
     return preset;
 }
 
-TEST(PresetIdFiles, NameAndPackFollowTheFilePlace)
+TEST(PresetIdFiles, NameAndPackFollowTheFilePlaceWithoutWritingIt)
 {
     struct Case
     {
@@ -31,48 +31,45 @@ TEST(PresetIdFiles, NameAndPackFollowTheFilePlace)
         const char* storedName;
         const char* storedPack;
         int32_t playlist;
-        bool rewritten;
+        std::string fileName;
         const char* expectedPack;
     };
     const Case cases[] = {
-        {"consistent", "Lead", "Bright", 0, false, "Bright"},
-        {"other pack", "Lead", "Dark", 0, true, "Bright"},
-        {"playlist keeps its pack", "Lead", "Dark", 1, false, "Dark"},
-        {"other name", "Old Lead", "Bright", 0, true, "Bright"},
+        {"consistent", "Lead", "Bright", 0, "Lead", "Bright"},
+        {"other pack", "Lead", "Dark", 0, "Lead", "Bright"},
+        {"playlist keeps its pack", "Lead", "Dark", 1, "Lead", "Dark"},
+        {"other name", "Old Lead", "Bright", 0, "Lead", "Bright"},
+        // A copy whose name is no UTF-8: read again and again.
+        {"file name not UTF-8", "Lead", "Bright", 0, "Bad\xff\xfeUTF", "Bright"},
     };
     for (const Case& c : cases)
     {
         Brenvik::testing::TempFolder folder;
-        const std::string path = folder / "User/Bright/Lead";
+        const std::string path = folder / ("User/Bright/" + c.fileName);
         PresetData stored = StoredPreset(c.storedName, c.storedPack);
         stored.id.playlistPreset = c.playlist;
         ASSERT_TRUE(PresetData::WritePresetFile(path, stored));
         const std::string before = Brenvik::testing::ReadWhole(path);
 
-        Brenvik::testing::LogCapture log({"preset"});
-        PresetDataId id;
-        ASSERT_TRUE(PresetData::ReadPresetId(path, id, PresetData::kReadCheckFileSystem)) << c.what;
-        EXPECT_EQ(id.name, "Lead") << c.what;
-        EXPECT_EQ(id.pack, c.expectedPack) << c.what;
-        EXPECT_EQ(log.Matching("save preset to file : ").size(), c.rewritten ? 1u : 0u) << c.what;
-        EXPECT_EQ(Brenvik::testing::ReadWhole(path) != before, c.rewritten) << c.what;
-
-        PresetData reread;
-        ASSERT_TRUE(PresetData::ReadPresetFile(path, reread, 0));
-        EXPECT_EQ(reread.id.pack, c.expectedPack) << c.what;
-        EXPECT_EQ(reread.paramValues, stored.paramValues) << c.what;
-
-        // Without the flag nothing is corrected.
-        if (c.rewritten)
+        for (int read = 0; read < 2; ++read)
         {
-            ASSERT_TRUE(PresetData::WritePresetFile(path, stored));
-            ASSERT_TRUE(PresetData::ReadPresetId(path, id, 0));
-            EXPECT_EQ(id.name, c.storedName) << c.what;
+            PresetDataId id;
+            ASSERT_TRUE(PresetData::ReadPresetId(path, id, PresetData::kReadCheckFileSystem)) << c.what;
+            EXPECT_EQ(id.name, c.fileName) << c.what;
+            EXPECT_EQ(id.pack, c.expectedPack) << c.what;
+            PresetData whole;
+            ASSERT_TRUE(PresetData::ReadPresetFile(path, whole, PresetData::kReadForManager)) << c.what;
+            EXPECT_EQ(whole.id.name, c.fileName) << c.what;
+            EXPECT_EQ(whole.id.pack, c.expectedPack) << c.what;
+            EXPECT_EQ(whole.paramValues, stored.paramValues) << c.what;
             EXPECT_EQ(Brenvik::testing::ReadWhole(path), before) << c.what;
-            ASSERT_TRUE(PresetData::ReadPresetFile(path, reread, PresetData::kReadCheckFileSystem));
-            EXPECT_EQ(reread.id.name, "Lead") << c.what;
-            EXPECT_EQ(reread.id.pack, c.expectedPack) << c.what;
         }
+
+        // Without the flag the stored names are read.
+        PresetDataId plain;
+        ASSERT_TRUE(PresetData::ReadPresetId(path, plain, 0));
+        EXPECT_EQ(plain.name, c.storedName) << c.what;
+        EXPECT_EQ(plain.pack, c.storedPack) << c.what;
     }
 }
 

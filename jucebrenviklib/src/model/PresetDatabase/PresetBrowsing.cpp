@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <filesystem>
 
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -83,9 +85,20 @@ std::string ResolvePresetLoadPath(const std::string& path, const std::vector<std
     const bool inside = LiesBelow(canonical, userFolder) ||
                         std::any_of(presetRoots.begin(), presetRoots.end(),
                                     [&](const std::string& root) { return LiesBelow(canonical, root); });
-    if (!inside)
-        return {};
-    return canonical.string();
+    if (inside)
+        return canonical.string();
+    // A folder of the library may be a link to one elsewhere (a library on
+    // another disk): its presets are the library's, read through the link
+    // so that they take its folder's name.
+    for (const std::string& root : folders)
+    {
+        if (root.empty())
+            continue;
+        const std::vector<LinkedLibraryFolder> links = FindLinkedLibraryFolders(root);
+        if (LiesInLinkedFolder(canonical, links))
+            return LibraryPathOf(canonical, links).string();
+    }
+    return {};
 }
 
 } // namespace Brenvik::JuceBrenvikLib

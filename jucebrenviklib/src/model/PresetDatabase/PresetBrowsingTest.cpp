@@ -77,6 +77,16 @@ TEST(PresetBrowsingTest, OnlyFilesOfThePresetFoldersAreLoaded)
     EXPECT_EQ(ResolvePresetLoadPath(user + "/Bank", roots, user), "");
     EXPECT_EQ(ResolvePresetLoadPath("", roots, user), "");
     EXPECT_EQ(ResolvePresetLoadPath("missing.preset", roots, user), "");
+
+    // A bank folder that links elsewhere is the library's: its presets load
+    // by either path while the link is there.
+    std::filesystem::create_directory_symlink(folder / "elsewhere", user + "/Linked");
+    const std::string b = std::filesystem::canonical(folder / "elsewhere/b.preset").string();
+    const std::string linked = std::filesystem::canonical(user).string() + "/Linked/b.preset";
+    EXPECT_EQ(ResolvePresetLoadPath(user + "/Linked/b.preset", roots, user), linked);
+    EXPECT_EQ(ResolvePresetLoadPath(b, roots, user), linked);
+    std::filesystem::remove(user + "/Linked");
+    EXPECT_EQ(ResolvePresetLoadPath(b, roots, user), "");
 }
 
 } // namespace

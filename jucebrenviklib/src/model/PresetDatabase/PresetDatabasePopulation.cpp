@@ -6,6 +6,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <set>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
@@ -81,7 +82,8 @@ bool IsPlaylistCopy(const std::string& path, const std::vector<std::string>& roo
 
 // Playlist copies are listed by their playlists only; a library whose
 // copies were written visible lists them as a bank until they are hidden.
-bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string>& roots)
+bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string>& roots,
+                        const std::vector<LinkedLibraryFolder>& links)
 {
     PathAndKey visible;
     model.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id WHERE hide_in_browser = 0",
@@ -89,7 +91,7 @@ bool HidePlaylistCopies(PresetBrowserModel& model, const std::vector<std::string
     std::vector<SqlValues> keys;
     for (const auto& [path, key] : visible.rows)
     {
-        if (IsPlaylistCopy(path, roots))
+        if (IsPlaylistCopy(LibraryPathOf(path, links).string(), roots))
             keys.push_back({key});
     }
     if (keys.empty())
@@ -541,7 +543,10 @@ void DatabasePopulation::RemoveVanishedPresets()
     {
         if (mAbort)
             break;
-        if (!IsBelowARoot(path, roots))
+        // A row of a path through a link (a folder used in place, then moved
+        // to another disk and linked) is the same preset as the row the scan
+        // gives its file: it goes the way of a moved library's rows.
+        if (!IsBelowARoot(LibraryPathOf(path, mLinkedFolders).string(), roots) || IsThroughALink(path))
         {
             mRowsOutsideRoots.emplace_back(std::move(path), key);
             continue;
@@ -557,6 +562,22 @@ void DatabasePopulation::RemoveVanishedPresets()
     CleanDatabase(mModel, true);
 }
 
+bool DatabasePopulation::IsThroughALink(const std::string& path) const
+{
+    const fs::path normal = fs::path(path).lexically_normal();
+    const bool below = std::any_of(mLinkedFolders.begin(), mLinkedFolders.end(),
+                                   [&normal](const LinkedLibraryFolder& link)
+                                   {
+                                       const fs::path relative = normal.lexically_relative(link.place);
+                                       return !relative.empty() && *relative.begin() != "..";
+                                   });
+    if (!below)
+        return false;
+    std::error_code error;
+    const fs::path canonical = fs::canonical(normal, error);
+    return !error && canonical != normal;
+}
+
 void DatabasePopulation::MergeMovedPresets()
 {
     // The bundle built in one folder and installed in another, factory
@@ -568,11 +589,18 @@ void DatabasePopulation::MergeMovedPresets()
     const std::vector<std::string> roots = Roots();
     PathAndKey rows;
     mModel.GetDatabase()->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &rows);
+    std::set<int64_t> leaving;
+    for (const auto& row : mRowsOutsideRoots)
+        leaving.insert(row.second);
     std::map<std::string, std::pair<int64_t, std::string>> current;
     for (auto& [path, key] : rows.rows)
     {
-        if (IsBelowARoot(path, roots))
-            current.emplace(fs::path(path).lexically_normal().string(), std::make_pair(key, path));
+        if (leaving.count(key) != 0)
+            continue;
+        // A row below a linked folder is known by its place through the link.
+        const std::string place = LibraryPathOf(path, mLinkedFolders).lexically_normal().string();
+        if (IsBelowARoot(place, roots))
+            current.emplace(place, std::make_pair(key, path));
     }
     // Not stopped by a stop request: it is short, and a host that probes
     // an instance at start-up stops that instance's population just after
@@ -624,6 +652,12 @@ void DatabasePopulation::RemovePresetsOutsideRoots()
 void DatabasePopulation::Populate()
 {
     mModel.CheckSchemaVersionIfHeld();
+    mLinkedFolders.clear();
+    for (const std::string& root : Roots())
+    {
+        std::vector<LinkedLibraryFolder> links = FindLinkedLibraryFolders(root);
+        mLinkedFolders.insert(mLinkedFolders.end(), links.begin(), links.end());
+    }
     RemoveDuplicatePresets(mModel, true);
     RegisterVariations();
     KnownPresetFiles known = GetKnownPresetFiles(mModel);
@@ -653,7 +687,7 @@ void DatabasePopulation::Populate()
     ScanRoot(known, mSettings.presetsRoot);
     MergeMovedPresets();
     RemovePresetsOutsideRoots();
-    if (HidePlaylistCopies(mModel, Roots()))
+    if (HidePlaylistCopies(mModel, Roots(), mLinkedFolders))
         mChanged = true;
     if (mChanged)
         UpdateInstrumentVariations(mModel);
@@ -685,9 +719,8 @@ void DatabasePopulation::ScanRoot(KnownPresetFiles& known, const std::string& ro
 {
     const fs::path product = fs::path(root) / mSettings.productFolder;
     std::error_code error;
-    // A linked folder is not walked: its presets lie elsewhere.
-    if (!mSettings.productFolder.empty() && !fs::is_symlink(product, error) &&
-        fs::is_directory(product, error) &&
+    // A linked product folder is walked as the folder itself.
+    if (!mSettings.productFolder.empty() && fs::is_directory(product, error) &&
         ProcessPresetsFiles(mModel, product.string(), known, {}, false, Feedback()))
         IncrementUpdateCounter(mModel);
     ScanFolders(known, root);

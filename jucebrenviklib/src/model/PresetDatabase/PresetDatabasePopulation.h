@@ -161,6 +161,8 @@ private:
     void SetFactoryBankIn();
     // presetsRoot, then factoryRoot when there is one.
     std::vector<std::string> Roots() const;
+    // Whether path, a row's, leads through one of the linked folders.
+    bool IsThroughALink(const std::string& path) const;
     void MarkRenamedInstruments();
     void RegisterVariations();
 
@@ -183,6 +185,9 @@ private:
     // The rows RemoveVanishedPresets found outside the roots (path, key),
     // for the merge and the removal after the scan.
     std::vector<std::pair<std::string, int64_t>> mRowsOutsideRoots;
+    // The roots' folders that are links, found at each population: their
+    // presets are the library's, under the link's place.
+    std::vector<LinkedLibraryFolder> mLinkedFolders;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

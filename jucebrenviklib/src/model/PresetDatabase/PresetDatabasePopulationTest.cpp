@@ -433,10 +433,10 @@ TEST(PresetDatabasePopulationTest, AMovedLibraryListsEachPresetOnceAndKeepsWhatT
     }
 }
 
-// A bank folder that is a link is not walked: its presets are listed once,
-// under the name of the folder they lie in, whether the link leads inside
-// the presets root or out of it, and a save through the link is listed
-// under that folder's bank as well.
+// A bank folder that is a link is walked as the folder itself: one that
+// leads out of the presets root lists its presets under the link's name;
+// one that leads to another bank of the library lists nothing twice, and a
+// save through it is listed under that bank, as the scan lists it.
 TEST(PresetDatabasePopulationTest, ALinkedBankFolderListsUnderOneName)
 {
     PopulationRig rig;
@@ -457,7 +457,7 @@ TEST(PresetDatabasePopulationTest, ALinkedBankFolderListsUnderOneName)
             "pi.name");
     };
     DatabasePopulation(*rig.model, rig.Settings()).Run();
-    EXPECT_EQ(listed(), "p|Real\n");
+    EXPECT_EQ(listed(), "p|Real\nq|Away\n");
 
     PresetData saved;
     saved.id.name = "s";
@@ -465,12 +465,16 @@ TEST(PresetDatabasePopulationTest, ALinkedBankFolderListsUnderOneName)
     saved.id.instrumentId = 51;
     ASSERT_TRUE(PresetData::WritePresetFile(user + "Alias/s", saved));
     AddSavedPresetRow(*rig.model, saved.id, user + "Alias/s");
-    EXPECT_EQ(listed(), "p|Real\ns|Real\n");
+    EXPECT_EQ(listed(), "p|Real\nq|Away\ns|Real\n");
     DatabasePopulation(*rig.model, rig.Settings()).Run();
-    EXPECT_EQ(listed(), "p|Real\ns|Real\n");
+    EXPECT_EQ(listed(), "p|Real\nq|Away\ns|Real\n");
 
-    // The link goes: nothing listed changes.
+    // The inner link goes: nothing listed changes; the outer one goes: its
+    // presets are no longer the library's.
     std::filesystem::remove(user + "Alias");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    EXPECT_EQ(listed(), "p|Real\nq|Away\ns|Real\n");
+    std::filesystem::remove(user + "Away");
     DatabasePopulation(*rig.model, rig.Settings()).Run();
     EXPECT_EQ(listed(), "p|Real\ns|Real\n");
 }

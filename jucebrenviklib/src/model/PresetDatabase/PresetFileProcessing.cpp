@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -72,7 +73,8 @@ bool EqualIgnoringCase(const std::string& a, const std::string& b)
 }
 
 // Reads the identity of a preset file and collects the names it uses.
-bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames& names, bool inPlaylists)
+bool ReadPresetFileInfo(const fs::path& path, const std::string& bank, PresetDataId& id,
+                        PresetFileNames& names, bool inPlaylists)
 {
     // The head holds the identity; only an old preset of an instrument with
     // variations, or of several parts, needs its values to complete it.
@@ -90,9 +92,10 @@ bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames&
         id.variationIndex = 0;
     if (!inPlaylists)
     {
-        // The browser shows the file as the user sees it on disk.
+        // The browser shows the file as the user sees it on disk, under the
+        // folder it was reached by (a linked bank folder's own name).
         id.name = path.stem().string();
-        id.pack = path.parent_path().filename().string();
+        id.pack = bank.empty() ? path.parent_path().filename().string() : bank;
     }
     for (const int32_t instrument : {id.instrumentId, id.instrumentPart1, id.instrumentPart2})
     {
@@ -118,7 +121,7 @@ bool ReadPresetFileInfo(const fs::path& path, PresetDataId& id, PresetFileNames&
 
 // One file of the walk: true when it is a preset file that is, or will be,
 // in the database.
-bool ProcessPresetFile(ScanContext& context, const fs::path& file)
+bool ProcessPresetFile(ScanContext& context, const fs::path& file, const std::string& bank)
 {
     std::error_code error;
     if (!fs::is_regular_file(file, error))
@@ -144,7 +147,7 @@ bool ProcessPresetFile(ScanContext& context, const fs::path& file)
         }
         if (stored == lastWriteTime)
             return true;
-        if (!ReadPresetFileInfo(file, id, context.names, context.inPlaylists))
+        if (!ReadPresetFileInfo(file, bank, id, context.names, context.inPlaylists))
         {
             context.knownFiles.erase(known);
             return false;
@@ -152,7 +155,7 @@ bool ProcessPresetFile(ScanContext& context, const fs::path& file)
         context.updates.push_back({std::move(id), known->second.second, lastWriteTime, context.inPlaylists});
         return true;
     }
-    if (!ReadPresetFileInfo(file, id, context.names, context.inPlaylists))
+    if (!ReadPresetFileInfo(file, bank, id, context.names, context.inPlaylists))
         return false;
     context.additions.push_back({std::move(id), path, lastWriteTime, context.inPlaylists});
     return true;
@@ -164,9 +167,8 @@ bool IsDirectory(const fs::directory_entry& entry)
     return fs::is_directory(entry.path(), error);
 }
 
-// A link inside the presets folders is not walked: the presets it leads to
-// are listed where they lie (under their own bank's name), or, outside the
-// folders, are no part of the library. Told once per walk of the link.
+// A link to a file inside the presets folders is not listed: the preset
+// lies elsewhere. Told once per walk of the link.
 bool IsLinkLeftOut(const fs::directory_entry& entry)
 {
     std::error_code error;
@@ -177,41 +179,88 @@ bool IsLinkLeftOut(const fs::directory_entry& entry)
     return true;
 }
 
-// A file the walk found, and whether it lies in the playlists' folder.
+// A file the walk found, whether it lies in the playlists' folder, and the
+// name of the bank folder it was reached by.
 struct ScanFile
 {
     fs::path path;
     bool inPlaylists = false;
+    std::string bank;
 };
 
-void ListFiles(const fs::path& folder, bool inPlaylists, std::vector<ScanFile>& files)
+// The folders of a walk, each once: a linked folder is walked as the
+// folder itself (where it leads, so that rows keep canonical paths), after
+// the real folders, and not at all when a walk already went there.
+class FolderWalk
+{
+public:
+    explicit FolderWalk(const fs::path& root) { mVisited.insert(root); }
+
+    struct Folder
+    {
+        fs::path path;    // canonical
+        std::string name; // the name the library gives it
+    };
+
+    std::vector<Folder> SubFolders(const fs::path& folder)
+    {
+        std::vector<Folder> real;
+        std::vector<Folder> linked;
+        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        {
+            std::error_code error;
+            if (!fs::is_directory(entry.path(), error))
+                continue;
+            const std::string name = entry.path().filename().string();
+            if (!entry.is_symlink(error))
+            {
+                real.push_back({entry.path(), name});
+                continue;
+            }
+            const fs::path target = fs::canonical(entry.path(), error);
+            if (!error)
+                linked.push_back({target, name});
+        }
+        std::vector<Folder> folders;
+        for (std::vector<Folder>* list : {&real, &linked})
+        {
+            for (Folder& sub : *list)
+            {
+                if (mVisited.insert(sub.path).second)
+                    folders.push_back(std::move(sub));
+            }
+        }
+        return folders;
+    }
+
+private:
+    std::set<fs::path> mVisited;
+};
+
+void ListFiles(const fs::path& folder, bool inPlaylists, const std::string& bank,
+               std::vector<ScanFile>& files)
 {
     for (const fs::directory_entry& file : fs::directory_iterator(folder))
     {
         if (!IsLinkLeftOut(file))
-            files.push_back({file.path(), inPlaylists});
+            files.push_back({file.path(), inPlaylists, bank});
     }
 }
 
-void ListPlaylists(const fs::path& playlists, std::vector<ScanFile>& files)
+void ListPlaylists(FolderWalk& walk, const fs::path& playlists, std::vector<ScanFile>& files)
 {
     for (const fs::directory_entry& playlist : fs::directory_iterator(playlists))
     {
         if (!IsDirectory(playlist))
-        {
             // Not the program's own: the user's file stays where it is.
             BRENVIK_LOG("preset", kLogWarning, "Not a playlist, left alone: ", playlist.path().string());
-            continue;
-        }
-        for (const fs::directory_entry& song : fs::directory_iterator(playlist.path()))
+    }
+    for (const FolderWalk::Folder& playlist : walk.SubFolders(playlists))
+    {
+        for (const FolderWalk::Folder& song : walk.SubFolders(playlist.path))
         {
-            if (!IsDirectory(song))
-                continue;
-            for (const fs::directory_entry& part : fs::directory_iterator(song.path()))
-            {
-                if (IsDirectory(part))
-                    ListFiles(part.path(), true, files);
-            }
+            for (const FolderWalk::Folder& part : walk.SubFolders(song.path))
+                ListFiles(part.path, true, {}, files);
         }
     }
 }
@@ -220,28 +269,23 @@ void ListPlaylists(const fs::path& playlists, std::vector<ScanFile>& files)
 // first, so that a new database lists the factory bank before the rest.
 std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& bankFilter)
 {
-    std::vector<fs::path> groups;
-    for (const fs::directory_entry& group : fs::directory_iterator(root))
-    {
-        if (!IsLinkLeftOut(group) && IsDirectory(group))
-            groups.push_back(group.path());
-    }
+    FolderWalk walk(root);
+    std::vector<FolderWalk::Folder> groups = walk.SubFolders(root);
     std::stable_partition(groups.begin(), groups.end(),
-                          [](const fs::path& group) { return group.filename() == kFactoryGroupName; });
+                          [](const FolderWalk::Folder& group) { return group.name == kFactoryGroupName; });
     std::vector<ScanFile> files;
-    for (const fs::path& group : groups)
+    for (const FolderWalk::Folder& group : groups)
     {
-        if (group.filename() == kPlaylistsFolderName)
+        if (group.name == kPlaylistsFolderName)
         {
-            ListPlaylists(group, files);
+            ListPlaylists(walk, group.path, files);
             continue;
         }
-        for (const fs::directory_entry& bank : fs::directory_iterator(group))
+        for (const FolderWalk::Folder& bank : walk.SubFolders(group.path))
         {
-            if (IsLinkLeftOut(bank) || !IsDirectory(bank) ||
-                (!bankFilter.empty() && !EqualIgnoringCase(bank.path().filename().string(), bankFilter)))
+            if (!bankFilter.empty() && !EqualIgnoringCase(bank.name, bankFilter))
                 continue;
-            ListFiles(bank.path(), false, files);
+            ListFiles(bank.path, false, bank.name, files);
         }
     }
     return files;
@@ -270,6 +314,94 @@ uint64_t LastWriteSeconds(const std::filesystem::path& path)
         throw std::filesystem::filesystem_error("last_write_time", path,
                                                 std::error_code(errno, std::generic_category()));
     return static_cast<uint64_t>(status.st_mtime);
+}
+
+namespace
+{
+
+bool IsBelow(const fs::path& file, const fs::path& folder)
+{
+    const fs::path relative = file.lexically_normal().lexically_relative(folder);
+    return !relative.empty() && *relative.begin() != ".." && *relative.begin() != ".";
+}
+
+bool Overlap(const fs::path& a, const fs::path& b)
+{
+    return a == b || IsBelow(a, b) || IsBelow(b, a);
+}
+
+} // namespace
+
+std::vector<LinkedLibraryFolder> FindLinkedLibraryFolders(const std::string& root)
+{
+    // Instrument, group and bank folders: three levels below the root.
+    constexpr int kLevels = 3;
+    std::vector<LinkedLibraryFolder> links;
+    std::error_code error;
+    const fs::path canonicalRoot = fs::canonical(root, error);
+    if (error)
+        return links;
+    std::vector<std::pair<fs::path, fs::path>> level{{canonicalRoot, fs::path(root)}};
+    for (int depth = 0; depth < kLevels && !level.empty(); ++depth)
+    {
+        std::vector<std::pair<fs::path, fs::path>> next;
+        for (const auto& [folder, place] : level)
+        {
+            for (fs::directory_iterator entry(folder, error), end; !error && entry != end;
+                 entry.increment(error))
+            {
+                std::error_code status;
+                if (!fs::is_directory(entry->path(), status))
+                    continue;
+                const fs::path name = entry->path().filename();
+                if (!entry->is_symlink(status))
+                {
+                    next.emplace_back(entry->path(), place / name);
+                    continue;
+                }
+                // A link within the library, or around it, or into a folder
+                // listed already, adds no folder: the walk lists it once.
+                const fs::path target = fs::canonical(entry->path(), status);
+                if (status || Overlap(target, canonicalRoot) ||
+                    std::any_of(links.begin(), links.end(),
+                                [&target](const LinkedLibraryFolder& link)
+                                { return Overlap(target, link.target); }))
+                    continue;
+                links.push_back({target, place / name});
+                next.emplace_back(target, place / name);
+            }
+            error.clear();
+        }
+        level = std::move(next);
+    }
+    return links;
+}
+
+std::filesystem::path LibraryPathOf(const std::filesystem::path& file,
+                                    const std::vector<LinkedLibraryFolder>& links)
+{
+    // The deepest link that holds the file names it.
+    for (auto link = links.rbegin(); link != links.rend(); ++link)
+    {
+        if (IsBelow(file, link->target))
+            return link->place / file.lexically_normal().lexically_relative(link->target);
+    }
+    return file;
+}
+
+bool LiesInLinkedFolder(const std::filesystem::path& file, const std::vector<LinkedLibraryFolder>& links)
+{
+    return std::any_of(links.begin(), links.end(),
+                       [&file](const LinkedLibraryFolder& link) { return IsBelow(file, link.target); });
+}
+
+bool IsInPresetLibrary(const std::string& root, const std::string& path)
+{
+    if (IsInsideFolder(root, path))
+        return true;
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(path, error);
+    return !error && LiesInLinkedFolder(file, FindLinkedLibraryFolders(root));
 }
 
 KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId)
@@ -321,7 +453,7 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
         for (; looked < end && !stopping(); ++looked)
         {
             context.inPlaylists = files[looked].inPlaylists;
-            ProcessPresetFile(context, files[looked].path);
+            ProcessPresetFile(context, files[looked].path, files[looked].bank);
         }
         if (feedback.done != nullptr)
             *feedback.done += looked - begin;
@@ -369,11 +501,15 @@ void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const 
 {
     try
     {
-        // A save through a linked bank folder lands in the folder the link
-        // leads to: its row names that folder's bank, as a scan of it does.
+        // A save through a linked bank folder is listed under the link's
+        // name, as the scan lists it, unless the link leads to another bank
+        // folder of the same group: the scan lists that folder's own.
         PresetDataId listed = id;
+        std::error_code error;
         if (const fs::path file = GetCanonicalPath(path, /*resolve=*/true);
-            id.playlistPreset == 0 && file != fs::path(path))
+            id.playlistPreset == 0 && file != fs::path(path) &&
+            file.parent_path().parent_path() ==
+                fs::canonical(fs::path(path).parent_path().parent_path(), error))
             listed.pack = file.parent_path().filename().string();
         const int64_t key =
             model.AddOrUpdatePreset(listed, path, LastWriteSeconds(path), {hidden ? 1 : 0, {}});

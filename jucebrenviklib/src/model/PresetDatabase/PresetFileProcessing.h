@@ -7,6 +7,7 @@
 #include <string>
 #include <unordered_map>
 #include <utility>
+#include <vector>
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
@@ -17,6 +18,32 @@ namespace Brenvik::JuceBrenvikLib
 // A file's last write time in whole seconds since the epoch, as rows store
 // it; a file that cannot be read leaves as std::filesystem::filesystem_error.
 uint64_t LastWriteSeconds(const std::filesystem::path& path);
+
+// A folder of the library that is a link to a folder (an instrument,
+// group or bank folder kept on another disk): where it leads, canonical,
+// and the path the library reaches it by.
+struct LinkedLibraryFolder
+{
+    std::filesystem::path target;
+    std::filesystem::path place;
+};
+
+// The linked folders of the library below root, at the instrument, group
+// and bank levels, the deepest last; links within a linked folder too. Each
+// target once; none that leads to root or to a folder already listed.
+std::vector<LinkedLibraryFolder> FindLinkedLibraryFolders(const std::string& root);
+
+// The path of file as the library names it: below a linked folder's
+// target, through the link; otherwise file itself.
+std::filesystem::path LibraryPathOf(const std::filesystem::path& file,
+                                    const std::vector<LinkedLibraryFolder>& links);
+
+// Whether file lies below one of the targets.
+bool LiesInLinkedFolder(const std::filesystem::path& file, const std::vector<LinkedLibraryFolder>& links);
+
+// Whether path lies inside the library of root: below root itself or below
+// one of its linked folders.
+bool IsInPresetLibrary(const std::string& root, const std::string& path);
 
 // Preset file path to its row's stored save time (empty when NULL) and key.
 using KnownPresetFiles = std::unordered_map<std::string, std::pair<std::string, std::string>>;

@@ -140,8 +140,13 @@ RemoteController::Tokens RemoteController::Tokenize(std::string_view line)
 
 std::string RemoteController::Quote(std::string_view word)
 {
+    return "\"" + Escape(word) + "\"";
+}
+
+std::string RemoteController::Escape(std::string_view word)
+{
     static constexpr char kHex[] = "0123456789abcdef";
-    std::string quoted = "\"";
+    std::string quoted;
     const auto escapeByte = [&quoted](unsigned char byte)
     {
         quoted += "\\x";
@@ -191,7 +196,7 @@ std::string RemoteController::Quote(std::string_view word)
         }
         k += length;
     }
-    return quoted + "\"";
+    return quoted;
 }
 
 RemoteController::RemoteController(BaseController* owner, std::string_view serverName)

@@ -87,6 +87,8 @@ public:
     // of the line and paragraph separators. An answer of quoted words is
     // then plain UTF-8 whose only line breaks are its own.
     static std::string Quote(std::string_view word);
+    // The word escaped as Quote does, without the quotes.
+    static std::string Escape(std::string_view word);
     std::string CompleteCommandName(const std::string& prefix) const;
     static std::string CompleteFromList(const std::string& prefix, const std::vector<std::string>& candidates,
                                         bool fallback);

@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -600,11 +601,19 @@ TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
         {"deletebank ../A", "Error: could not delete bank ../A"},
         {"deletebank Nobank", "Error: could not delete bank Nobank"},
         {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
-        {"export A relative.qmrz",
-         "Error : Something went wrong during the export of bank A : bad path relative.qmrz"},
+        {"export A relative.qmrz", "Error : Something went wrong during the export of bank A : bad path "
+                                   "relative.qmrz: the path must be absolute, without \".\" or \"..\" steps"},
         {"export A /no/such/folder/x.qmrz",
-         "Error : Something went wrong during the export of bank A : bad path /no/such/folder/x.qmrz"},
-        {"saveto ../out", "Error: can't write ../out"},
+         "Error : Something went wrong during the export of bank A : bad path /no/such/folder/x.qmrz: the "
+         "folder /no/such/folder does not exist"},
+        {"saveto ../out",
+         "Error: can't write ../out: the path must be absolute, without \".\" or \"..\" steps"},
+        {"saveto /", "Error: can't write /: it is a folder"},
+        {"saveto /no/such/folder/x",
+         "Error: can't write /no/such/folder/x: the folder /no/such/folder does not "
+         "exist"},
+        {"saveto /" + std::string(4000, 'x') + "/y",
+         "Error: can't write /" + std::string(4000, 'x') + "/y: File name too long"},
         {"saveto", "Error: missing argument for command 'saveto'.\nusage: saveto filepath"},
         {"import relative.qmrz", "Error: An error occured while importing relative.qmrz: the path must be "
                                  "absolute, without \".\" or \"..\" steps"},
@@ -668,19 +677,104 @@ TEST_F(RemotePresetTest, ListedLinesSplitBackIntoTheirWords)
         EXPECT_EQ(answer.find(breaks), std::string::npos);
     EXPECT_EQ(std::count(answer.begin(), answer.end(), '\n'), static_cast<std::ptrdiff_t>(presets.size()));
     EXPECT_NE(answer.find("\"caf\xc3\xa9 \xe2\x99\xab\""), std::string::npos);
-    std::istringstream listed(answer);
-    std::set<std::pair<std::string, std::string>> read;
-    for (std::string line; std::getline(listed, line);)
+    std::map<std::filesystem::path, std::string> bytes;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(root + "/Morv V/User"))
     {
-        const RemoteController::Tokens words = RemoteController::Tokenize(line);
-        ASSERT_EQ(words.size(), 3u) << line;
-        EXPECT_EQ(words[2].rfind("Morv V", 0), 0u) << line;
-        read.emplace(words[0], words[1]);
-        EXPECT_EQ(Run("load " + RemoteController::Quote(words[0]) + " " + RemoteController::Quote(words[1])),
-                  "")
-            << line;
+        if (entry.is_regular_file())
+            bytes[entry.path()] = ::Brenvik::testing::ReadWhole(entry.path().string());
     }
-    EXPECT_EQ(read, presets);
+    // Loaded in two sessions: a load leaves each file as it was, and its
+    // names answer escaped as the list's.
+    for (int session = 0; session < 2; ++session)
+    {
+        if (session == 1)
+            StartBrowser();
+        std::istringstream listed(Run("list"));
+        std::set<std::pair<std::string, std::string>> read;
+        for (std::string line; std::getline(listed, line);)
+        {
+            const RemoteController::Tokens words = RemoteController::Tokenize(line);
+            ASSERT_EQ(words.size(), 3u) << line;
+            EXPECT_EQ(words[2].rfind("Morv V", 0), 0u) << line;
+            read.emplace(words[0], words[1]);
+            EXPECT_EQ(
+                Run("load " + RemoteController::Quote(words[0]) + " " + RemoteController::Quote(words[1])),
+                "")
+                << line << " session " << session;
+            EXPECT_EQ(Run("get_preset"),
+                      RemoteController::Escape(words[0]) + "\n" + RemoteController::Escape(words[1]))
+                << line;
+        }
+        EXPECT_EQ(read, presets) << "session " << session;
+    }
+    for (const auto& [path, content] : bytes)
+        EXPECT_EQ(::Brenvik::testing::ReadWhole(path.string()), content) << path;
+}
+
+// A User or bank folder that is a link to a folder elsewhere (a library
+// kept on another disk) is the library's own: listed once, loaded, saved
+// into, and its presets keep their ratings from one start to the next.
+TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
+{
+    struct Case
+    {
+        const char* what;
+        const char* linked; // below "Morv V", the folder that is a link
+        const char* bank;   // the bank its presets list under
+    };
+    const Case cases[] = {
+        {"linked bank folder", "User/Far Bank", "Far Bank"},
+        {"linked User folder", "User", "Mine"},
+    };
+    int k = 0;
+    for (const Case& c : cases)
+    {
+        root = (mFolder / ("presets" + std::to_string(k))).string();
+        const std::filesystem::path elsewhere = mFolder / ("disk" + std::to_string(k++));
+        Write("Near", "Kept");
+        const std::filesystem::path product = std::filesystem::path(root) / "Morv V";
+        // The folder's presets are made and listed in place, then moved to
+        // the other disk with a link left in their place.
+        Write(c.bank, "Far");
+        StartBrowser();
+        ASSERT_EQ(Listed(), 2u) << c.what;
+        const auto database = [&]
+        { return controller->mPresetManager->GetPresetBrowserController().GetModel()->GetDatabase(); };
+        database()->execute("UPDATE Preset_Id SET rating = 4 WHERE file_path LIKE '%/Far'");
+        std::filesystem::create_directories(elsewhere);
+        std::filesystem::rename(product / c.linked, elsewhere / "moved");
+        std::filesystem::create_directory_symlink(elsewhere / "moved", product / c.linked);
+        // A link back into the library lists nothing twice.
+        std::filesystem::create_directory_symlink(product / "User", elsewhere / "loop");
+        std::filesystem::create_directory_symlink(elsewhere / "loop", product / "User" / "Loop");
+
+        StartBrowser();
+        const std::string farLine = "\"Far\" \"" + std::string(c.bank) + "\"";
+        std::string listed = Run("list");
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 2) << c.what << listed;
+        EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
+        EXPECT_EQ(Run("load Far"), "") << c.what;
+        EXPECT_EQ(Run("get_preset"), "Far\n" + std::string(c.bank)) << c.what;
+        EXPECT_EQ(Run("saveas \"" + std::string(c.bank) + "\" New"), "saved") << c.what;
+        EXPECT_NE(Run("list").find("\"New\" \"" + std::string(c.bank) + "\""), std::string::npos) << c.what;
+
+        for (int start = 0; start < 2; ++start)
+        {
+            StartBrowser();
+            listed = Run("list");
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
+            EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
+            EXPECT_EQ(Run("load New " + RemoteController::Quote(c.bank)), "") << c.what;
+            // One row, which kept its rating.
+            std::vector<int64_t> ratings;
+            database()->executeRows(
+                "SELECT rating FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
+                [](void* context, const JuceBrenvikLib::StatementRow& row)
+                { static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0)); },
+                &ratings);
+            EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " start " << start;
+        }
+    }
 }
 
 // A library whose list is larger than one reply (here names of the longest
@@ -947,6 +1041,7 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
 TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
 {
     Write("A", "Pad");
+    Write("A", "Lead");
     StartBrowser();
     std::filesystem::create_directories(mFolder / "files");
     ASSERT_EQ(Run("load Pad"), "");
@@ -968,6 +1063,15 @@ TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
         EXPECT_EQ(Ask(client, "import \"" + File(name) + "\""), "") << name;
         EXPECT_GT(Listed(), listed) << name;
     }
+
+    // A preset damaged since it was listed is left out, and the answer
+    // says which and why.
+    const std::string lead = root + "/Morv V/User/A/Lead";
+    std::ofstream(lead, std::ios::binary | std::ios::trunc) << "22 serialization::archive 10 damaged";
+    const std::string partial = Ask(client, "export A \"" + File("partial.qmrz") + "\"");
+    EXPECT_EQ(partial.rfind("Exported ", 0), 0u) << partial;
+    EXPECT_NE(partial.find("presets: 'Lead' could not be read ("), std::string::npos) << partial;
+    EXPECT_TRUE(std::filesystem::is_regular_file(File("partial.qmrz")));
 
     ZipFile archive;
     for (const char* name : {"Fine", "../../Escape", "a/b"})

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "basictools/files/RegularFile.h"
+
 namespace Brenvik::WrapperLib
 {
 
@@ -38,14 +40,30 @@ std::string WhyNotAFileToRead(const std::string& path)
 
 bool IsWritableTarget(const std::string& path)
 {
+    return WhyNotWritableTarget(path).empty();
+}
+
+std::string WhyNotWritableTarget(const std::string& path)
+{
     if (!IsPlainAbsolutePath(path))
-        return false;
+        return "the path must be absolute, without \".\" or \"..\" steps";
     std::error_code error;
     const std::filesystem::path value(path);
-    if (!std::filesystem::is_directory(value.parent_path(), error))
-        return false;
+    const auto folder = std::filesystem::status(value.parent_path(), error);
+    if (error && error != std::errc::no_such_file_or_directory)
+        return error.message();
+    if (!std::filesystem::exists(folder))
+        return "the folder " + value.parent_path().string() + " does not exist";
+    if (!std::filesystem::is_directory(folder))
+        return value.parent_path().string() + " is not a folder";
     const auto status = std::filesystem::symlink_status(value, error);
-    return !std::filesystem::exists(status) || std::filesystem::is_regular_file(status);
+    if (error && error != std::errc::no_such_file_or_directory)
+        return error.message();
+    if (!std::filesystem::exists(status) || std::filesystem::is_regular_file(status))
+        return {};
+    if (const std::string kind = DescribeIfNotRegularFile(path); !kind.empty())
+        return "it is " + kind;
+    return "it is a link";
 }
 
 } // namespace Brenvik::WrapperLib

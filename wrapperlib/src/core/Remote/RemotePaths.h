@@ -15,5 +15,8 @@ std::string WhyNotAFileToRead(const std::string& path);
 // A plain absolute path whose folder exists and that names no folder, link
 // or other non-regular file.
 bool IsWritableTarget(const std::string& path);
+// Why path is no writable target, in the client's words (the system's
+// reason where it gave one); empty when it is one.
+std::string WhyNotWritableTarget(const std::string& path);
 
 } // namespace Brenvik::WrapperLib

@@ -187,9 +187,10 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
         if (const std::string tooLarge = PresetData::PresetFileSizeError(file.string()); !tooLarge.empty())
             return tooLarge;
         // One that reads is listed once the browser has taken it in.
-        JuceBrenvikLib::PresetDataId id;
-        if (!PresetData::ReadPresetId(file.string(), id, 0))
-            return "the file " + file.string() + " does not read as a preset (see the log)";
+        PresetData probe;
+        if (std::string why; !PresetData::ReadPresetFile(file.string(), probe, 0, &why))
+            return "the file " + file.string() + " does not read as a preset" +
+                   (why.empty() ? std::string(" (see the log)") : ": " + why);
     }
     return {};
 }
@@ -425,11 +426,12 @@ std::string RemoteController::GetPreset(const Tokens& tokens)
         return "Error: You don't need to provide arguments to this command.\n";
     const PresetData& current = ManagerOf(*controller).GetCurrentPreset();
     const size_t part = tokens[0] == "get_preset1" ? 1 : tokens[0] == "get_preset2" ? 2 : 0;
+    // Escaped as the list's words: a name with a line feed stays one line.
     if (part == 0)
-        return current.id.name + "\n" + current.id.pack;
+        return Escape(current.id.name) + "\n" + Escape(current.id.pack);
     if (current.children.size() < part)
         return {};
-    return current.children[part - 1].name + "\n" + current.children[part - 1].pack;
+    return Escape(current.children[part - 1].name) + "\n" + Escape(current.children[part - 1].pack);
 }
 
 std::string RemoteController::Import(const Tokens& tokens)
@@ -562,8 +564,9 @@ std::string RemoteController::Export(const Tokens& tokens)
         return "Error: no preset manager";
     const std::string& bank = tokens[1];
     const std::string& path = tokens[2];
-    if (!IsWritableTarget(path))
-        return "Error : Something went wrong during the export of bank " + bank + " : bad path " + path;
+    if (const std::string why = WhyNotWritableTarget(path); !why.empty())
+        return "Error : Something went wrong during the export of bank " + bank + " : bad path " + path +
+               ": " + why;
     PresetBrowserController& browser = manager->GetPresetBrowserController();
     std::vector<std::string> files =
         browser.GetPresetFilesByTypesAndPacks(JuceBrenvikLib::PresetModeFilter::kBoth, bank, 2, "",
@@ -571,13 +574,20 @@ std::string RemoteController::Export(const Tokens& tokens)
     BRENVIK_LOG("preset", kLogInfo, "Exporting bank ", bank, " with ", files.size(), " presets to -> ", path);
     // Written on a task's thread, preset by preset; the reply waits for it,
     // the message thread does not.
+    const size_t total = files.size();
     std::shared_ptr<JuceBrenvikLib::BankExportTask> task = manager->StartBankExport(path, std::move(files));
-    DeferReply({task, [task, bank]
+    DeferReply({task, [task, bank, total]
                 {
-                    if (task->GetError().empty())
+                    const std::vector<std::string>& leftOut = task->GetLeftOut();
+                    std::string why = stlutils::join(leftOut.begin(), leftOut.end(), "; ");
+                    if (!task->GetError().empty())
+                        return "Error : Something went wrong during the export of bank " + bank + " : " +
+                               task->GetError() + (why.empty() ? "" : " (" + why + ")");
+                    if (leftOut.empty())
                         return std::string("Export ok !");
-                    return "Error : Something went wrong during the export of bank " + bank + " : " +
-                           task->GetError();
+                    // Written, but not whole: the reply names what is missing.
+                    return "Exported " + std::to_string(task->GetExportedCount()) + " of " +
+                           std::to_string(total) + " presets: " + why;
                 }});
     return {};
 }
@@ -633,12 +643,13 @@ std::string RemoteController::SaveTo(const Tokens& tokens)
 {
     if (tokens.size() < 2 || tokens[1].empty())
         return "Error: missing argument for command 'saveto'.\nusage: saveto filepath";
-    if (!IsWritableTarget(tokens[1]))
-        return "Error: can't write " + tokens[1];
+    if (const std::string why = WhyNotWritableTarget(tokens[1]); !why.empty())
+        return "Error: can't write " + tokens[1] + ": " + why;
     PresetManager& manager = ManagerOf(*controller);
-    return PresetData::WritePresetFile(tokens[1], manager.GetCurrentPresetData(0))
-               ? std::string()
-               : "Error: can't write " + tokens[1];
+    std::string why;
+    if (PresetData::WritePresetFile(tokens[1], manager.GetCurrentPresetData(0), &why))
+        return {};
+    return "Error: can't write " + tokens[1] + (why.empty() ? std::string() : ": " + why);
 }
 
 std::string RemoteController::DeleteBank(const Tokens& tokens)

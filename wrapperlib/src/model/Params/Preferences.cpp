@@ -1,9 +1,11 @@
 #include "wrapperlib/src/model/Params/Preferences.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
@@ -195,7 +197,17 @@ bool Preferences::Load()
             BRENVIK_LOG_AT("gui", kLogNotice, " xml pref file not found : ", mFilePath);
         return false;
     }
+    struct stat status;
+    const bool measured = ::fstat(probe, &status) == 0;
     ::close(probe);
+    if (measured && static_cast<uintmax_t>(status.st_size) > kMaxXmlFileBytes)
+    {
+        // Far larger than any the program writes: moved aside unread.
+        const std::string note = SetAsideNote(true);
+        BRENVIK_LOG("gui", kLogError, " Preferences file not read, ", mFilePath, " is ", status.st_size,
+                    " bytes, larger than the ", kMaxXmlFileBytes, " it may hold", note);
+        return false;
+    }
     try
     {
         XmlDocument document;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
@@ -210,6 +211,30 @@ TEST_F(PreferencesTest, ABrokenFileIsSetAsideAndNeverOverwritten)
     const std::string path = WriteFile(R"(<gui value="1"/>)");
     EXPECT_FALSE(mPreferences.Load());
     EXPECT_TRUE(std::filesystem::exists(path + ".unreadable-4"));
+}
+
+// A file far larger than any the program writes (a sparse file of 2 GiB) is
+// moved aside unread, the same file under its new name, and the defaults
+// are used.
+TEST_F(PreferencesTest, AFileLargerThanItsBoundIsMovedAsideUnread)
+{
+    const std::string path = WriteFile("");
+    ASSERT_EQ(::truncate(path.c_str(), off_t{2} << 30), 0);
+    struct stat before;
+    ASSERT_EQ(::stat(path.c_str(), &before), 0);
+
+    LogCapture capture({"gui"});
+    EXPECT_FALSE(mPreferences.Load());
+    const std::vector<std::string> errors = capture.Matching(path);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("is 2147483648 bytes, larger than the "), std::string::npos) << errors[0];
+    EXPECT_NE(errors[0].find("kept as " + path + ".unreadable"), std::string::npos) << errors[0];
+    struct stat aside;
+    ASSERT_EQ(::stat((path + ".unreadable").c_str(), &aside), 0);
+    EXPECT_EQ(aside.st_ino, before.st_ino);
+    EXPECT_EQ(aside.st_size, before.st_size);
+    EXPECT_FALSE(std::filesystem::exists(path));
+    EXPECT_TRUE(mPreferences.Save());
 }
 
 // Texts the writer cannot keep as they are once made every later save fail:

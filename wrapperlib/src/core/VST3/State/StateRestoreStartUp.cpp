@@ -280,9 +280,11 @@ void StateRestore::StartUpAfterInitProcessing()
         RegularFileStream file(mLinks.owner.GetAccessibilityStatePath());
         if (file.is_open())
         {
-            std::string line;
-            std::getline(file, line);
-            const bool on = line == "1";
+            // The flag is one byte: a file of any size costs a few bytes read.
+            char head[2] = {};
+            file.read(head, sizeof(head));
+            const std::streamsize count = file.gcount();
+            const bool on = count >= 1 && head[0] == '1' && (count == 1 || head[1] == '\n');
             ControllerAccessibility::SetAccessibilityEnabled(on);
             ParamValue value(on ? 1.0f : 0.0f);
             mLinks.parameters.SetParamValueFromSource(ParamSource::kController, *accessibility, value);
