@@ -411,7 +411,7 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
                                                        return Xdotool({"click", "3"});
                                                    });
     ASSERT_FALSE(knobMenu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "MorvEditor-knob-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-knob-menu.png");
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     EXPECT_FLOAT_EQ(host.GetParameter(volume), start);
 
@@ -423,7 +423,7 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
                      return Xdotool({"mousemove", "--window", window, "75", "447", "click", "1"});
                  });
     ASSERT_FALSE(waveMenu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "MorvEditor-list-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-list-menu.png");
     EXPECT_GT(waveMenu.getHeight(), 100) << waveMenu.toString();
     EXPECT_LT(waveMenu.getHeight(), 200) << waveMenu.toString();
     EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1200, 934).contains(waveMenu));
@@ -444,7 +444,7 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
                      return Xdotool({"mousemove", "--window", window, "880", "428", "click", "1"});
                  });
     ASSERT_FALSE(typeMenu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "MorvEditor-fx-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-fx-menu.png");
     EXPECT_TRUE(editor.contains(typeMenu)) << typeMenu.toString();
     EXPECT_LT(typeMenu.getHeight(), 260) << typeMenu.toString();
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
@@ -587,7 +587,7 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
                      return Xdotool({"mousemove", "--window", opened.window, "800", "790", "click", "3"});
                  });
     ASSERT_FALSE(menu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "MorvEditor-function-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-function-menu.png");
     const float top = host.GetParameter("Function 1 Point 3 Level");
     ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Down", "Down", "Down", "Down", "Return"}));
     EXPECT_NEAR(WaitForChange(host, "Function 1 Point 3 Level", top), 0.0f, 0.02f);
