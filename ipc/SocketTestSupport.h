@@ -22,6 +22,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
 #include "ipc/SocketFrame.h"
 
@@ -174,9 +175,8 @@ protected:
     {
         if (const char* saved = getenv("XDG_RUNTIME_DIR"))
             mSavedRuntime = saved;
-        char folderTemplate[] = "/tmp/ipc_XXXXXX";
-        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-        mFolder = folderTemplate;
+        mTemp.emplace();
+        mFolder = mTemp->Path();
         setenv("XDG_RUNTIME_DIR", mFolder.c_str(), 1);
     }
     void TearDown() override
@@ -185,10 +185,10 @@ protected:
             setenv("XDG_RUNTIME_DIR", mSavedRuntime->c_str(), 1);
         else
             unsetenv("XDG_RUNTIME_DIR");
-        std::error_code ignored;
-        std::filesystem::remove_all(mFolder, ignored);
+        mTemp.reset();
     }
 
+    std::optional<::Brenvik::testing::TempFolder> mTemp;
     std::filesystem::path mFolder;
     std::optional<std::string> mSavedRuntime;
 };

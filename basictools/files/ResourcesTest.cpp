@@ -201,7 +201,8 @@ TEST(ResourcesTest, BundleSearchFolders)
     {
         for (const std::string name : {"log.conf", "Morv V_gui.xml"})
         {
-            bundle.Temp().Write(beside + name, "OutputFile /tmp/x.log\n<rootnode><broken");
+            bundle.Temp().Write(beside + name,
+                                "OutputFile " + bundle.Temp() / "x.log" + "\n<rootnode><broken");
             EXPECT_FALSE(bundle.Query("find", name).first) << beside << name;
         }
     }

@@ -36,7 +36,7 @@ const char* const kHostile[] = {
     "https://",
     "http:///path",
     "",
-    "https://example.org/\"; touch /tmp/morv-owned; \"",
+    "https://example.org/\"; touch morv-owned; \"",
     "https://example.org/'$(id)'",
     "https://example.org/`id`",
     "https://example.org/\nxterm",
@@ -129,7 +129,7 @@ TEST(WebAddressOpenerTest, HostileAddressesAreRefusedAndLoggedAndNothingStarts)
     // Had any of them started the opener, its line would come before this one.
     ASSERT_TRUE(OpenWebAddress("https://example.org/ok"));
     EXPECT_EQ(opener.NextCall(), "1|https://example.org/ok");
-    EXPECT_FALSE(std::filesystem::exists("/tmp/morv-owned"));
+    EXPECT_FALSE(std::filesystem::exists("morv-owned"));
 }
 
 TEST(WebAddressOpenerTest, AnAddressReachesTheOpenerAsOneArgumentThatNoShellReads)

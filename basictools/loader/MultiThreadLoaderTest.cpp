@@ -47,7 +47,8 @@ protected:
 
 std::string UniquePath(const std::string& name)
 {
-    return "/tmp/loader-test/" +
+    // A key only: nothing is written there.
+    return "/nonexistent/loader-test/" +
            std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "/" + name;
 }
 

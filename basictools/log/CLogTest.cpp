@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
+
 namespace Brenvik
 {
 namespace
@@ -198,7 +200,8 @@ TEST_F(CLogTest, OpenFileGetsNoColours)
     auto config = std::make_unique<CLog::Config>();
     config->logInRelease = true;
     config->fileOutputActive = true;
-    const std::string path = "/tmp/clogtest_" + std::to_string(::getpid()) + ".log";
+    const ::Brenvik::testing::TempFolder folder;
+    const std::string path = folder / "clogtest.log";
     config->outputFile = std::make_shared<std::ofstream>(path);
     Logger().InstallConfig(std::move(config));
     Logger().Log("c", kLogError, "m");

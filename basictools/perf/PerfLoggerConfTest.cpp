@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
+
 namespace Brenvik
 {
 namespace
@@ -175,9 +177,8 @@ TEST(PerfLoggerConfTest, HeightAndBarCountAreReadAsGivenEmptyKeepsDefault)
 // The environment wins over "log.conf", even when it holds an empty value.
 TEST(PerfLoggerConfTest, EnvironmentWinsOverLogConf)
 {
-    char folderTemplate[] = "/tmp/perfconf_XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder(folderTemplate);
+    const ::Brenvik::testing::TempFolder temp;
+    const std::filesystem::path folder(temp.Path());
     const std::string confPath = (folder / "log.conf").string();
     {
         std::ofstream conf(confPath);
@@ -209,7 +210,6 @@ TEST(PerfLoggerConfTest, EnvironmentWinsOverLogConf)
         setenv("PERF_LOGGER", savedValue.c_str(), 1);
     else
         unsetenv("PERF_LOGGER");
-    std::filesystem::remove_all(folder);
 }
 
 } // namespace

@@ -9,11 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <thread>
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
 
 namespace Brenvik
@@ -49,9 +51,8 @@ protected:
                 mSaved.emplace_back(key, value);
             unsetenv(key);
         }
-        char folderTemplate[] = "/tmp/perflogger_XXXXXX";
-        ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-        mFolder = folderTemplate;
+        mTemp.emplace();
+        mFolder = mTemp->Path();
     }
     void TearDown() override
     {
@@ -60,10 +61,11 @@ protected:
         for (const auto& [key, value] : mSaved)
             setenv(key.c_str(), value.c_str(), 1);
         PerfLogger::SetLogConfPath("");
-        std::filesystem::remove_all(mFolder);
+        mTemp.reset();
     }
 
     std::vector<std::pair<std::string, std::string>> mSaved;
+    std::optional<::Brenvik::testing::TempFolder> mTemp;
     std::filesystem::path mFolder;
 };
 

@@ -61,7 +61,7 @@ protected:
 
 TEST(MtsLibrary, OverrideReplacesTheStandardPathsWhichKeepTheirOrder)
 {
-    EXPECT_EQ(MtsLibrary::SearchPaths("/tmp/master.so"), std::vector<std::string>{"/tmp/master.so"});
+    EXPECT_EQ(MtsLibrary::SearchPaths("/opt/master.so"), std::vector<std::string>{"/opt/master.so"});
     const std::vector<std::string> standard{"/Library/Application Support/MTS-ESP/libMTS.dylib",
                                             "/usr/local/lib/libMTS.so"};
     EXPECT_EQ(MtsLibrary::SearchPaths(nullptr), standard);

@@ -3,6 +3,7 @@
 // what the instance costs at rest, its editor open or closed.
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -327,6 +328,29 @@ void BM_EditorIdleNeverOpened(benchmark::State& state)
         MeasureIdle(state, kIdleWindow);
 }
 BENCHMARK(BM_EditorIdleNeverOpened)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// An instance a host plays as a DAW does with the transport stopped: its
+// editor never opened, blocks of 512 frames of silence at 48 kHz asked for
+// at the pace a sound card asks for them. The host's audio thread counts
+// among the instance's threads, since it spends its time in the plug-in.
+void BM_EditorIdleProcessingSilence(benchmark::State& state)
+{
+    World();
+    Brenvik::vst3host::Vst3Host host(kEditorBenchBundle);
+    std::atomic<bool> stop{false};
+    Brenvik::vst3host::RenderSettings settings;
+    settings.offline = false;
+    settings.realTime = true;
+    settings.seconds = 3600.0;
+    settings.stop = &stop;
+    std::thread audio([&] { host.Render({}, settings, [](const juce::AudioBuffer<float>&, int) {}); });
+    std::this_thread::sleep_for(kIdleSettle);
+    for (auto _ : state)
+        MeasureIdle(state, kIdleWindow);
+    stop = true;
+    audio.join();
+}
+BENCHMARK(BM_EditorIdleProcessingSilence)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
 
 } // namespace
 

@@ -180,10 +180,18 @@ inline int StretchWidth(const juce::Image& frame, juce::Rectangle<int> track)
         .getWidth();
 }
 
-inline void WritePng(const juce::Image& image, const std::string& path)
+// A frame to look at by eye, kept only when asked: with MORV_TEST_PICTURES
+// set to a folder, written there under its name; otherwise nowhere.
+inline void WritePng(const juce::Image& image, const std::string& name)
 {
-    juce::File(path).deleteFile();
-    if (juce::FileOutputStream out{juce::File(path)}; out.openedOk())
+    const char* folder = std::getenv("MORV_TEST_PICTURES");
+    if (folder == nullptr || folder[0] == '\0')
+        return;
+    const juce::File file =
+        juce::File::getCurrentWorkingDirectory().getChildFile(juce::String(folder)).getChildFile(name);
+    file.getParentDirectory().createDirectory();
+    file.deleteFile();
+    if (juce::FileOutputStream out{file}; out.openedOk())
         juce::PNGImageFormat().writeImageToStream(image, out);
 }
 
@@ -271,7 +279,7 @@ inline juce::Rectangle<int> OpenMenu(Brenvik::vst3host::Vst3Host& host, juce::Re
         host, [&](const juce::Image& frame) { return MenuArea(before, frame, area); }, last);
     if (found.isEmpty())
     {
-        WritePng(last, "/tmp/MorvEditor-no-menu.png");
+        WritePng(last, "MorvEditor-no-menu.png");
         return found;
     }
     return MenuArea(before, host.WaitForEditorFrame(kEditorPaintLimit), area);

@@ -73,7 +73,7 @@ bool WaitForFrame(Brenvik::vst3host::Vst3Host& host, const std::string& name, Ho
         },
         kEditorPaintLimit);
     if (!came)
-        WritePng(frame, "/tmp/MorvEditorKeys-" + name + ".png");
+        WritePng(frame, "MorvEditorKeys-" + name + ".png");
     return came;
 }
 
@@ -85,7 +85,7 @@ bool WaitForKept(Brenvik::vst3host::Vst3Host& host, const std::string& name, Hol
     if (Brenvik::testing::WaitFor(holds, kEditorPaintLimit))
         return true;
     WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
-             "/tmp/MorvEditorKeys-" + name + ".png");
+             "MorvEditorKeys-" + name + ".png");
     return false;
 }
 

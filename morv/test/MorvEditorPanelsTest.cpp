@@ -147,8 +147,8 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
     // Anti-aliasing aside: a point left behind is light on the dark ground.
     const juce::Rectangle<int> left = UnlikeArea(moved, fresh, moved.getBounds());
     EXPECT_TRUE(left.isEmpty()) << "old points stay at " << left.toString();
-    WritePng(moved, "/tmp/MorvEditorPanels-envelope-" + name + ".png");
-    WritePng(fresh, "/tmp/MorvEditorPanels-envelope-fresh-" + name + ".png");
+    WritePng(moved, "MorvEditorPanels-envelope-" + name + ".png");
+    WritePng(fresh, "MorvEditorPanels-envelope-fresh-" + name + ".png");
     EXPECT_TRUE(MatchesApprovedPicture(moved, "envelope-" + name));
 
     // Hovering the cutoff knob, modulated by the wheel: the pop-up names
@@ -181,7 +181,7 @@ void ExpectThePanelsFollowWhatTheyShow(Painting painting)
             return StretchWidth(frame, kSpreadOscTrack) > 40;
         },
         kEditorPaintLimit);
-    WritePng(frame, "/tmp/MorvEditorPanels-playing-" + name + ".png");
+    WritePng(frame, "MorvEditorPanels-playing-" + name + ".png");
     EXPECT_TRUE(spread) << "the spread display stays shut: " << StretchWidth(frame, kSpreadOscTrack);
     // The spectrum's fill: the screen's cyan over its dark ground.
     const auto sound = [](const juce::Image& look)
@@ -481,7 +481,7 @@ void ExpectASearchSuggestionGoesAfterAPick(Painting painting)
         kEditorPaintLimit);
     EXPECT_TRUE(headerBack) << "the suggestions stay over the header";
     if (!headerBack)
-        WritePng(frame, "/tmp/MorvEditor-suggestions-stay-" + NameOf(painting) + ".png");
+        WritePng(frame, "MorvEditor-suggestions-stay-" + NameOf(painting) + ".png");
     host.CloseEditor();
 }
 
@@ -519,7 +519,7 @@ void ExpectTheSnapshotShowsTheLoadedSpread(Painting painting)
         EXPECT_GT(StretchWidth(snapshot, {900, top, 270, 18}), 40)
             << "the track at " << top << " shows no range";
     if (::testing::Test::HasFailure())
-        WritePng(snapshot, "/tmp/MorvEditorPanels-snapshot-" + NameOf(painting) + ".png");
+        WritePng(snapshot, "MorvEditorPanels-snapshot-" + NameOf(painting) + ".png");
 }
 
 TEST(MorvEditorPanelsTest, TheSnapshotShowsTheLoadedSoundsSpreadInSoftwarePainting)

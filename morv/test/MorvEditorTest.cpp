@@ -377,7 +377,7 @@ TEST(MorvEditorTest, SizeMenuResizesTheOpenEditorThroughTheHost)
         EXPECT_EQ(frame.getBounds(), bounds.withZeroOrigin()) << size.name;
         // Whole: the editor reaches the window's corners.
         EXPECT_EQ(PaintedArea(frame), frame.getBounds()) << size.name;
-        WritePng(frame, std::string("/tmp/MorvEditor-") + size.name + ".png");
+        WritePng(frame, std::string("MorvEditor-") + size.name + ".png");
     }
     host.CloseEditor();
 }
@@ -411,7 +411,7 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
                                                        return Xdotool({"click", "3"});
                                                    });
     ASSERT_FALSE(knobMenu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-knob-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-knob-menu.png");
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     EXPECT_FLOAT_EQ(host.GetParameter(volume), start);
 
@@ -423,7 +423,7 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
                      return Xdotool({"mousemove", "--window", window, "75", "447", "click", "1"});
                  });
     ASSERT_FALSE(waveMenu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-list-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-list-menu.png");
     EXPECT_GT(waveMenu.getHeight(), 100) << waveMenu.toString();
     EXPECT_LT(waveMenu.getHeight(), 200) << waveMenu.toString();
     EXPECT_TRUE(juce::Rectangle<int>(0, 0, 1200, 934).contains(waveMenu));
@@ -444,7 +444,7 @@ TEST(MorvEditorTest, KnobsAndMenusAnswerTheMusiciansGestures)
                      return Xdotool({"mousemove", "--window", window, "880", "428", "click", "1"});
                  });
     ASSERT_FALSE(typeMenu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-fx-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-fx-menu.png");
     EXPECT_TRUE(editor.contains(typeMenu)) << typeMenu.toString();
     EXPECT_LT(typeMenu.getHeight(), 260) << typeMenu.toString();
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
@@ -478,7 +478,7 @@ TEST(MorvEditorTest, TheBrowseButtonOpensAndClosesThePresetBrowser)
 
     ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "811", "26", "click", "1"}));
     const juce::Image open = waitForShare([](double same) { return same < 0.9; });
-    WritePng(open, "/tmp/MorvEditor-browser.png");
+    WritePng(open, "MorvEditor-browser.png");
     EXPECT_LT(SameShare(open, closed, panels), 0.9);
     ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "1141", "80", "click", "1"}));
     const juce::Image back = waitForShare([](double same) { return same > 0.99; });
@@ -505,7 +505,7 @@ TEST(MorvEditorTest, CornerDragShowsTheEditorLiveAndSnapsToASize)
     // The editor's shape is kept.
     EXPECT_NEAR(dragged.getHeight(), dragged.getWidth() * 934.0 / 1200.0, 1.0);
     const juce::Image during = host.WaitForEditorFrame(kEditorPaintLimit);
-    WritePng(during, "/tmp/MorvEditor-dragging.png");
+    WritePng(during, "MorvEditor-dragging.png");
     // Drawn, not blanked, while the button is still down.
     EXPECT_EQ(PaintedArea(during), during.getBounds());
     EXPECT_GT(PaintedShare(during), 0.95);
@@ -564,7 +564,7 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
     // After the two points at the start.
     EXPECT_NEAR(host.GetParameter("Function 1 Point 3 Time"), 0.5f, 0.02f);
     EXPECT_NEAR(host.GetParameter("Function 1 Point 3 Level"), 1.0f, 0.02f);
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit), "/tmp/MorvEditor-function.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit), "MorvEditor-function.png");
 
     const std::vector<double> drawn = WindowLevels(host.Render(midi, settings));
     ASSERT_EQ(drawn.size(), flat.size());
@@ -587,7 +587,7 @@ TEST(MorvEditorTest, AShapeDrawnInTheFunctionEditorChangesTheSound)
                      return Xdotool({"mousemove", "--window", opened.window, "800", "790", "click", "3"});
                  });
     ASSERT_FALSE(menu.isEmpty());
-    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, false), "/tmp/MorvEditor-function-menu.png");
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditor-function-menu.png");
     const float top = host.GetParameter("Function 1 Point 3 Level");
     ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Down", "Down", "Down", "Down", "Return"}));
     EXPECT_NEAR(WaitForChange(host, "Function 1 Point 3 Level", top), 0.0f, 0.02f);
@@ -650,7 +650,7 @@ TEST(MorvEditorTest, DraggingTheEnvelopesSustainPointLowersTheHeldNote)
     // Drawn from the parameters: the display changes with them.
     const juce::Image set = host.WaitForEditorFrame(kEditorPaintLimit);
     EXPECT_LT(SameShare(before, set, kEnv2Display), 0.95);
-    WritePng(set.getClippedImage(kEnv2Display.expanded(8)), "/tmp/MorvEditor-envelope.png");
+    WritePng(set.getClippedImage(kEnv2Display.expanded(8)), "MorvEditor-envelope.png");
 
     // A held note, let go at the end so that the next render starts alone.
     juce::MidiMessageSequence midi;
@@ -682,7 +682,7 @@ TEST(MorvEditorTest, DraggingTheEnvelopesSustainPointLowersTheHeldNote)
     for (size_t w = 10; w + 1 < low.size(); ++w)
         EXPECT_GT(high[w] - low[w], 4.0) << w;
     WritePng(host.WaitForEditorFrame(kEditorPaintLimit).getClippedImage(kEnv2Display.expanded(8)),
-             "/tmp/MorvEditor-envelope-dragged.png");
+             "MorvEditor-envelope-dragged.png");
 
     // Where the engine is: a note held for half a second into an attack of
     // about 1.5 s shows a dot on the attack's segment, a third of the way
@@ -704,7 +704,7 @@ TEST(MorvEditorTest, DraggingTheEnvelopesSustainPointLowersTheHeldNote)
     juce::Image playing;
     const juce::Rectangle<int> dot = WaitForArea(
         host, [&](const juce::Image& frame) { return DifferingArea(still, frame, attack); }, playing);
-    WritePng(playing.getClippedImage(kEnv2Display.expanded(8)), "/tmp/MorvEditor-envelope-playing.png");
+    WritePng(playing.getClippedImage(kEnv2Display.expanded(8)), "MorvEditor-envelope-playing.png");
     ASSERT_FALSE(dot.isEmpty()) << "no position shown";
     EXPECT_NEAR(dot.getCentreX(), kEnv2Display.getX() + 0.33f * (peakX - kEnv2Display.getX()), 4.0f)
         << dot.toString();
@@ -914,7 +914,7 @@ void ExpectTheMetersFillWhileAChordPlays(Brenvik::vst3host::Vst3Host& host, cons
     stop = true;
     playing.join();
     EXPECT_TRUE(filled) << "the meters stay empty";
-    WritePng(last, "/tmp/MorvEditor-overlays-" + name + ".png");
+    WritePng(last, "MorvEditor-overlays-" + name + ".png");
 }
 
 // Every overlay a musician meets, in one painting: SAVE's dialog (Escape

@@ -275,8 +275,8 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
             EXPECT_TRUE(stale.isEmpty()) << "the last curve stays at " << stale.toString();
             if (!stale.isEmpty())
             {
-                WritePng(loaded, std::string("/tmp/MorvEditorViews-") + to + "-stale.png");
-                WritePng(rig.frame, std::string("/tmp/MorvEditorViews-") + to + "-repainted.png");
+                WritePng(loaded, std::string("MorvEditorViews-") + to + "-stale.png");
+                WritePng(rig.frame, std::string("MorvEditorViews-") + to + "-repainted.png");
             }
         }
     }
@@ -383,7 +383,7 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
         const juce::Image freshBrowsing = rig.frame;
         rig.ToggleBrowser();
         const juce::Image freshPanels = rig.frame;
-        const std::string name = std::string("/tmp/MorvEditorViews-") + road.to;
+        const std::string name = std::string("MorvEditorViews-") + road.to;
         const auto expectLike = [&](const juce::Image& now, const juce::Image& fresh,
                                     juce::Rectangle<int> area, const char* what, int slack = 0)
         {
@@ -459,7 +459,7 @@ void ExpectAllShowsEveryPreset(ViewsRig& rig, const std::string& after)
     const juce::Image all = rig.Settled();
     // Thirteen rows of names light some 1 500 pixels; an empty column none.
     EXPECT_GT(LitPixels(all, kTypesPresets), 500) << "All's presets are gone";
-    WritePng(all, "/tmp/MorvEditorViews-types-all-" + after + ".png");
+    WritePng(all, "MorvEditorViews-types-all-" + after + ".png");
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
 }
 
@@ -514,8 +514,8 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     EXPECT_TRUE(unlike.isEmpty()) << "BANKS differs at " << unlike.toString();
     if (!unlike.isEmpty())
     {
-        WritePng(banks, "/tmp/MorvEditorViews-banks.png");
-        WritePng(rig.frame, "/tmp/MorvEditorViews-banks-fresh.png");
+        WritePng(banks, "MorvEditorViews-banks.png");
+        WritePng(rig.frame, "MorvEditorViews-banks-fresh.png");
     }
     // A user bank's row has its menu (delete, rename, export the bank).
     EXPECT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "Brass Bank has no menu";
@@ -544,7 +544,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
                                                 .getUnion(UnlikeArea(unsearched, cleared, kSearchText, 2));
     EXPECT_TRUE(searchText.isEmpty()) << "the search field still shows a search at " << searchText.toString();
     if (!searchText.isEmpty())
-        WritePng(cleared, "/tmp/MorvEditorViews-search-cleared.png");
+        WritePng(cleared, "MorvEditorViews-search-cleared.png");
 
     // The browser's types, wheeled down over a type's chips until they
     // move no more: the last rows come into the pane.
@@ -556,7 +556,7 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
     // The pane's foot holds a row, not the empty end of a list cut short.
     const juce::Rectangle<int> foot = kBrowserTypes.withTrimmedTop(kBrowserTypes.getHeight() - 60);
     EXPECT_GT(LitPixels(types, foot), 40);
-    WritePng(types, "/tmp/MorvEditorViews-types-scrolled.png");
+    WritePng(types, "MorvEditorViews-types-scrolled.png");
     rig.ToggleBrowser();
 
     // TYPES: resting on a type shows its presets in place of All's.
@@ -667,7 +667,7 @@ void ExpectEveryViewShows(ViewsRig& rig, const std::string& name, const std::str
     rig.ToggleBrowser();
     rig.host.CloseEditor();
     rig.Open();
-    const std::string file = "/tmp/MorvEditorViews-" + name;
+    const std::string file = "MorvEditorViews-" + name;
     for (const auto& [area, what] : {std::pair{kBarName, "bar"}, std::pair{kBrowserInfo, "information"},
                                      std::pair{kBrowserList, "list"}})
     {
@@ -814,7 +814,7 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
     }
     EXPECT_GT(LitPixels(hearts, HeartCell(8)), 10) << "Heart One shows no heart";
     if (HasFailure())
-        WritePng(hearts, "/tmp/MorvEditorViews-hearts.png");
+        WritePng(hearts, "MorvEditorViews-hearts.png");
     clickEachHeart();
     ASSERT_TRUE(rig.WaitForLiked("")) << rig.Liked();
 
@@ -837,7 +837,7 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
         UnlikeArea(all, untagged, kTagRows).getUnion(UnlikeArea(untagged, all, kTagRows));
     EXPECT_TRUE(lit.isEmpty()) << "a tag stays lit at " << lit.toString();
     if (!lit.isEmpty())
-        WritePng(all, "/tmp/MorvEditorViews-all-sounds.png");
+        WritePng(all, "MorvEditorViews-all-sounds.png");
 
     // Liked chosen, the browser closed; the bar's arrow from Glass Choir
     // steps through the liked list to Hypersaw; the browser opened again
@@ -871,8 +871,8 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
         EXPECT_TRUE(unlike.isEmpty()) << what << " differ from a fresh editor's at " << unlike.toString();
         if (!unlike.isEmpty())
         {
-            WritePng(unfiltered, std::string("/tmp/MorvEditorViews-") + what + ".png");
-            WritePng(rig.frame, std::string("/tmp/MorvEditorViews-") + what + "-fresh.png");
+            WritePng(unfiltered, std::string("MorvEditorViews-") + what + ".png");
+            WritePng(rig.frame, std::string("MorvEditorViews-") + what + "-fresh.png");
         }
     }
     rig.host.CloseEditor();
@@ -924,7 +924,7 @@ void MapMacroOneOnTwoKnobs(ViewsRig& rig)
         // The knobs the macro may take light up.
         if (!WaitForChangeIn(rig.host, before, {knob.x - 15, knob.y - 15, 30, 30}))
         {
-            WritePng(before, "/tmp/MorvEditorLibrary-no-destinations.png");
+            WritePng(before, "MorvEditorLibrary-no-destinations.png");
             FAIL() << "ADD DESTINATION offers no knob";
         }
         before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
@@ -1072,7 +1072,7 @@ TEST(MorvEditorLibraryTest, APlaylistsCopiesAreListedAsNoBank)
                 UnlikeArea(empty, now, area, slack).getUnion(UnlikeArea(now, empty, area, slack));
             EXPECT_TRUE(unlike.isEmpty()) << what << " " << when << " differs at " << unlike.toString();
             if (!unlike.isEmpty())
-                WritePng(now, std::string("/tmp/MorvEditorLibrary-playlist-") + when + ".png");
+                WritePng(now, std::string("MorvEditorLibrary-playlist-") + when + ".png");
         }
     };
     expectAsBefore(rig.Settled(), "filled");
@@ -1127,7 +1127,7 @@ TEST(MorvEditorLibraryTest, AnUntagUnderItsTagsFilterEmptiesTheListAtOnce)
         << "the untagged preset stays listed";
     EXPECT_FALSE(UnlikeArea(before, now, kListCount).isEmpty()) << "the count stays";
     if (LitPixels(now, firstRow) != 0)
-        WritePng(now, "/tmp/MorvEditorLibrary-untagged.png");
+        WritePng(now, "MorvEditorLibrary-untagged.png");
     rig.host.CloseEditor();
 }
 

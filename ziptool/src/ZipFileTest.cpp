@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
+#include "basictools/files/fixtures/TempFolder.h"
 
 namespace Brenvik
 {
@@ -142,9 +143,8 @@ TEST(ZipFileTest, UtfEightNamesAreMarkedAsSuch)
 
 TEST(ZipFileTest, UnzipAcceptsTheArchive)
 {
-    char folderTemplate[] = "/tmp/ziptest_XXXXXX";
-    ASSERT_NE(mkdtemp(folderTemplate), nullptr);
-    const std::filesystem::path folder(folderTemplate);
+    const ::Brenvik::testing::TempFolder temp;
+    const std::filesystem::path folder(temp.Path());
     ZipFile archive = TwoMembers();
     std::istringstream preset(std::string(3000, 'p'));
     ASSERT_TRUE(archive.AddFile("Bank/My preset.mvp", preset));
@@ -160,7 +160,6 @@ TEST(ZipFileTest, UnzipAcceptsTheArchive)
     text << report.rdbuf();
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << text.str();
     EXPECT_NE(text.str().find("No errors detected"), std::string::npos) << text.str();
-    std::filesystem::remove_all(folder);
 }
 
 TEST(ZipFileTest, DuplicateNamesAndEmptyArchives)

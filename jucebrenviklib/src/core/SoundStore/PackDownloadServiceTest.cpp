@@ -121,7 +121,7 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
     PackDownloadService service(server.BaseUrl(), {}, {});
     const std::string good = ZipBytes(folder, {{"Presets/Pack.json", "{\"version\":\"1\"}"}});
     const std::string escaping = ZipBytes(folder, {{"Presets/a.txt", "a"}, {"../escaped.txt", "x"}});
-    const std::string absolute = ZipBytes(folder, {{"/tmp/absolute-member.txt", "x"}});
+    const std::string absolute = ZipBytes(folder, {{folder / "absolute-member.txt", "x"}});
     const std::string garbage(200, 'z');
     // A member thousands of levels deep (the toolkit's own check of it
     // recursed per level until the stack ran out).
@@ -171,7 +171,7 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
         EXPECT_EQ(Listing(folder.Path()), std::vector<std::string>{"tmp"}) << label;
         ++id;
     }
-    EXPECT_FALSE(fs::exists("/tmp/absolute-member.txt"));
+    EXPECT_FALSE(fs::exists(folder / "absolute-member.txt"));
     // An unknown pack is no download either.
     EXPECT_FALSE(service.Download(99, downloads + "/Pack", ""));
 

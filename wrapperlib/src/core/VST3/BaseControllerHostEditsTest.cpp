@@ -3,6 +3,8 @@
 #include <cmath>
 #include <functional>
 #include <limits>
+#include <string>
+#include <tuple>
 #include <utility>
 
 #include "basictools/testing/LogCapture.h"
@@ -260,6 +262,29 @@ TEST_F(HostEditsTest, BankSelectAndProgramChangeBrowseOnTheGlobalChannel)
     controller.setParamNormalized(Proxy(1, 0), 5.0 / 127.0);
     ASSERT_EQ(controller.browsed.size(), 4u);
     EXPECT_EQ(controller.browsed[3], std::make_pair(Target::kPlaylist, 5));
+}
+
+// The browsing messages are counted in the usage statistics, each as the
+// kind of message it was, only on the channel that acts.
+TEST_F(HostEditsTest, BankSelectAndProgramChangeAreRecordedAsUsage)
+{
+    controller.GetHostEdits().SetMidiBrowsing(std::make_unique<MidiPresetBrowsing>());
+    controller.setParamNormalized(Proxy(0, 0), 3.0 / 127.0);
+    controller.setParamNormalized(Proxy(0, 32), 2.0 / 127.0);
+    controller.setParamNormalized(Standard::kProgramChange1, 9.0 / 127.0);
+    MessageThread::CallSync(
+        [&]
+        {
+            controller.SetParamValueFromSource(ParamSource::kController, Standard::kGlobalChannel,
+                                               ParamValue(2.5f / 17.0f));
+        });
+    controller.setParamNormalized(Proxy(0, 32), 4.0 / 127.0);
+    std::vector<std::tuple<std::string, std::string, int32_t>> recorded;
+    for (const UsageStatistics::Event& event : controller.mPresetManager->GetStatistics().GetEvents())
+        recorded.emplace_back(event.mCategory, event.mName, event.mCount);
+    const std::vector<std::tuple<std::string, std::string, int32_t>> expected{
+        {"Preset", "CC MSB", 1}, {"Preset", "CC LSB", 1}, {"Preset", "CC Program Change", 1}};
+    EXPECT_EQ(recorded, expected);
 }
 
 TEST_F(HostEditsTest, ARpnSequenceSetsItsAssignedParameter)

@@ -91,8 +91,8 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
         {[] { LogMidiParamNotAssigned(1200); }, {"midi", "info", " Param midi 1200 not assigned"}},
         {[] { LogValueIgnoredUnderEdit(8, 0.125); },
          {"parameters", "info", " setParamNormalized 8] IGNORED (param under edition) 0.125"}},
-        {[] { LogXmlParseError("/tmp/a\"b&c_actions.xml", "expected >"); },
-         {"description", "error", "[XML] Error on parse file \"/tmp/a&\"b&&c_actions.xml\" : expected >"}},
+        {[] { LogXmlParseError("/opt/a\"b&c_actions.xml", "expected >"); },
+         {"description", "error", "[XML] Error on parse file \"/opt/a&\"b&&c_actions.xml\" : expected >"}},
         {[] { LogReadPresetFailed("bad archive", "/p/init.mrvp", "/p/x.mrvp"); },
          {"init", "error",
           "Read preset failed : bad archive \n[LOG] ## initPresetPath = /p/init.mrvp\n[LOG] ## path = "

@@ -517,10 +517,6 @@ TEST_F(FunctionEditorFixture, TheSnapshotShowsGridCurveFillAndPoints)
     editor->CurvatureChanged(1);
     editor->RefreshSegment(1);
     const juce::Image image = EnvelopeTesting::Paint(*editor);
-    testing::WriteSnapshotPng(image, juce::File::getSpecialLocation(juce::File::tempDirectory)
-                                         .getChildFile("function-editor.png")
-                                         .getFullPathName()
-                                         .toStdString());
     // A grid column line at x = 120, the curve's colour on the segment to
     // the top point, fill under it, nothing above it.
     EXPECT_GT(image.getPixelAt(121, 200).getAlpha(), 0);

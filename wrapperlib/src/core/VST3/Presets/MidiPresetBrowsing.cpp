@@ -10,6 +10,15 @@ namespace Brenvik::WrapperLib
 void MidiPresetBrowsing::OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserController& browser,
                                           BrowseTarget target, int32_t index)
 {
+    // Every browsing message counts, whether or not it finds what it names.
+    // The browser's manager is the controller's.
+    if (PresetManager* manager = browser.GetPresetManager())
+    {
+        const char* event = target == BrowseTarget::kPlaylist ? "CC MSB"
+                            : target == BrowseTarget::kSong   ? "CC LSB"
+                                                              : "CC Program Change";
+        manager->GetStatistics().Record("Preset", event, 1);
+    }
     auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
     if (playlists == nullptr || index < 0)
         return;
@@ -23,9 +32,6 @@ void MidiPresetBrowsing::OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserControlle
         playlists->SetSongCursor(index);
         break;
     case BrowseTarget::kPresetInSong:
-        // The browser's manager is the controller's.
-        if (PresetManager* manager = browser.GetPresetManager())
-            manager->GetStatistics().Record("Preset", "CC Program Change", 1);
         playlists->SelectPresetFromSongCursor(index);
         break;
     }
