@@ -653,6 +653,7 @@ void DatabasePopulation::Populate()
     ScanRoot(known, mSettings.presetsRoot);
     MergeMovedPresets();
     RemovePresetsOutsideRoots();
+    mModel.ApplyKeptUserData();
     if (HidePlaylistCopies(mModel, Roots()))
         mChanged = true;
     if (mChanged)
