@@ -8,8 +8,8 @@
 #include <system_error>
 
 #include "basictools/files/AtomicFileWrite.h"
-#include "basictools/files/SetAsideFile.h"
 #include "basictools/files/RegularFile.h"
+#include "basictools/files/SetAsideFile.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Json/BoundedJson.h"
 

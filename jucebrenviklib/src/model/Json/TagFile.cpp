@@ -210,7 +210,8 @@ void TagFile::RestoreFromDatabase()
     // A damaged file (a flipped bit, a cut end) must not take the tag off
     // every preset: the database still knows which presets hold it.
     for (const auto& [path, date] : mModel.GetTagPresetFiles(mTagKey))
-        mData.presets.push_back({std::filesystem::path(path).filename().string(), GetRelativePath(path), date});
+        mData.presets.push_back(
+            {std::filesystem::path(path).filename().string(), GetRelativePath(path), date});
     if (!mData.presets.empty())
         mData.show_in_menu = true;
     BRENVIK_LOG("preset", kLogError, "The tag file ", mPath, " is made again from the preset database (",

@@ -465,8 +465,8 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
          {
              // A key of the paths' index changed in place: every page reads,
              // but the lookup by that path finds nothing.
-             const int64_t page = std::stoll(rig.Query(
-                 "SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_Preset_Id_1'"));
+             const int64_t page = std::stoll(
+                 rig.Query("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_Preset_Id_1'"));
              const std::string bytes = testing::ReadWhole(rig.path);
              const size_t at = bytes.find("Mine/One", static_cast<size_t>(page - 1) * 4096);
              ASSERT_LT(at, static_cast<size_t>(page) * 4096);
@@ -496,7 +496,11 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
         {
             SCOPED_TRACE(start == 0 ? "the first start" : "a later start");
             PresetBrowserModel model(rig.path, SystemSqliteLibrary());
-            ASSERT_NE(model.GetDatabase(), nullptr);
+            if (model.GetDatabase() == nullptr)
+            {
+                ADD_FAILURE() << "no database";
+                break;
+            }
             DatabasePopulation(model, rig.Settings()).Run();
             const auto rows = [&model]
             {
@@ -505,7 +509,8 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
                                              FirstColumnListRowCallback, &names);
                 return names;
             };
-            const auto expected = [&listed] { return std::vector<std::string>(listed.begin(), listed.end()); };
+            const auto expected = [&listed]
+            { return std::vector<std::string>(listed.begin(), listed.end()); };
             EXPECT_EQ(rows(), expected());
             EXPECT_NE(model.GetPresetKeyIdFromPath(one), 0);
             EXPECT_NE(model.GetPresetKeyIdFromPath(two), 0);
@@ -520,7 +525,7 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
             EXPECT_EQ(rows(), expected());
         }
         if (c.fileUntouched)
-            EXPECT_EQ(testing::ReadWhole(rig.path), before);
+            EXPECT_TRUE(testing::ReadWhole(rig.path) == before) << "the file changed";
     }
 }
 

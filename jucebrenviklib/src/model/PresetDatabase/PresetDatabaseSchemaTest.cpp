@@ -106,8 +106,7 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesLeftAsTheyAre)
         {49, "0", false}, // emptied and created anew
         {0, "1", false},  // tables of a file without version are kept
         {-3, "0", false}, // a negative version is an old one
-        {51, "1", true},
-        {999, "1", true},
+        {51, "1", true},  {999, "1", true},
     };
     for (const Case& c : cases)
     {
@@ -130,7 +129,7 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesLeftAsTheyAre)
             EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|9\n50\n0,1\n") << c.version;
             continue;
         }
-        EXPECT_EQ(ReadWhole(file.path), before) << c.version;
+        EXPECT_TRUE(ReadWhole(file.path) == before) << "the file changed: " << c.version;
         EXPECT_EQ(log.Matching("is not used (it has the schema version " + std::to_string(c.version) +
                                " of a later program")
                       .size(),
