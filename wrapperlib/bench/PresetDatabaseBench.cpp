@@ -93,7 +93,7 @@ void BM_OpenFilledDatabase(benchmark::State& state)
     {
         PresetBrowserModel model(presets.DatabasePath(), library);
         KnownPresetFiles known;
-        ProcessPresetsFiles(model, presets.product, known, {}, false);
+        ProcessPresetsFiles(model, presets.product, known, {}, /*hide=*/false);
     }
     for (auto _ : state)
     {

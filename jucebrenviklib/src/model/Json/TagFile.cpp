@@ -216,7 +216,7 @@ void TagFile::RestoreFromDatabase()
         mData.show_in_menu = true;
     BRENVIK_LOG("preset", kLogError, "The tag file ", mPath, " is made again from the preset database (",
                 mData.presets.size(), " presets)");
-    SerializeJsonFile(mPath, mData, true);
+    SerializeJsonFile(mPath, mData, /*create=*/true);
 }
 
 std::string TagFile::GetRelativePath(const std::string& presetPath) const

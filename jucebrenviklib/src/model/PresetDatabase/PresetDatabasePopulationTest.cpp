@@ -482,7 +482,7 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
         SCOPED_TRACE(c.name);
         PopulationRig rig;
         const std::string user = std::string(kProductFolder) + "/User/Mine/";
-        rig.Write(std::string(kProductFolder) + "/Factory/Bank/Init", "Init", true);
+        rig.Write(std::string(kProductFolder) + "/Factory/Bank/Init", "Init", /*factory=*/true);
         const std::string one = rig.Write(user + "One", "One");
         const std::string two = rig.Write(user + "Two", "Two");
         DatabasePopulation(*rig.model, rig.Settings()).Run();
