@@ -33,9 +33,14 @@ bool RenameWithoutReplacing(const std::string& from, const std::string& to)
 
 std::string SetAsideUnreadableFile(const std::string& path)
 {
+    return SetAsideFile(path, ".unreadable");
+}
+
+std::string SetAsideFile(const std::string& path, const std::string& suffix)
+{
     for (int number = 1; number <= kMaxAsideNames; ++number)
     {
-        const std::string aside = path + ".unreadable" + (number == 1 ? "" : "-" + std::to_string(number));
+        const std::string aside = path + suffix + (number == 1 ? "" : "-" + std::to_string(number));
         // Never over a file that an earlier run set aside.
         if (RenameWithoutReplacing(path, aside))
             return aside;

@@ -11,5 +11,7 @@ namespace Brenvik
 // what the user had. Returns the new path; empty when nothing was moved
 // (the file then stays where it was).
 std::string SetAsideUnreadableFile(const std::string& path);
+// The same with names of "<path><suffix>", "<path><suffix>-2", ...
+std::string SetAsideFile(const std::string& path, const std::string& suffix);
 
 } // namespace Brenvik

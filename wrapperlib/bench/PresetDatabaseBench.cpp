@@ -83,4 +83,24 @@ void BM_ProcessPresetsWarm(benchmark::State& state)
 }
 BENCHMARK(BM_ProcessPresetsWarm)->Arg(5000)->Unit(benchmark::kMillisecond);
 
+// Opening a filled database, as every start does: the schema check reads
+// every page to find damage before the session relies on the file.
+void BM_OpenFilledDatabase(benchmark::State& state)
+{
+    PresetFolder presets(state.range(0));
+    RemoveDatabase(presets.DatabasePath());
+    const std::string library = testing::SystemSqliteLibrary();
+    {
+        PresetBrowserModel model(presets.DatabasePath(), library);
+        KnownPresetFiles known;
+        ProcessPresetsFiles(model, presets.product, known, {}, /*hide=*/false);
+    }
+    for (auto _ : state)
+    {
+        PresetBrowserModel model(presets.DatabasePath(), library);
+        benchmark::DoNotOptimize(model.GetDatabase());
+    }
+}
+BENCHMARK(BM_OpenFilledDatabase)->Arg(5000)->Unit(benchmark::kMillisecond);
+
 } // namespace

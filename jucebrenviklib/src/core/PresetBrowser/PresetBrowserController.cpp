@@ -217,10 +217,9 @@ const std::vector<PresetListEntry>& PresetBrowserController::GetRows() const
     return mModel != nullptr ? mModel->rows : none;
 }
 
-void PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)
+bool PresetBrowserController::AddOrUpdatePreset(const PresetDataId& id, const std::string& path)
 {
-    if (mModel != nullptr)
-        AddSavedPresetRow(*mModel, id, path);
+    return mModel == nullptr || AddSavedPresetRow(*mModel, id, path);
 }
 
 void PresetBrowserController::AddPlaylistPresetCopy(const PresetDataId& id, const std::string& path)

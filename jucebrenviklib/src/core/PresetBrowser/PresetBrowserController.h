@@ -169,7 +169,8 @@ public:
     // What a save asks of the database and the result list. Message thread.
     // The preset's rows from its id and file, at once: the next scan would
     // find the file too, but the list shows the save now.
-    virtual void AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
+    // False when the row could not be written (the database takes no write).
+    virtual bool AddOrUpdatePreset(const PresetDataId& id, const std::string& path);
     // A playlist's copy of a preset: its playlist lists it, no bank does.
     void AddPlaylistPresetCopy(const PresetDataId& id, const std::string& path);
     // The filter lists' items under the other lists' selections, then with

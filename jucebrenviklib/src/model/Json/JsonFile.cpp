@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/model/Json/JsonFile.h"
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 #include <string>
@@ -7,6 +9,7 @@
 
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/RegularFile.h"
+#include "basictools/files/SetAsideFile.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Json/BoundedJson.h"
 
@@ -43,21 +46,20 @@ bool ReadText(const std::string& path, std::string& text)
     throw std::runtime_error(why);
 }
 
-void KeepInvalidCopy(const std::string& path)
+void SetInvalidFileAside(const std::string& path)
 {
-    // A FIFO or a device is the user's own business: neither copied nor
+    // A FIFO or a device is the user's own business: neither moved nor
     // replaced (saves refuse it too).
     if (const std::string kind = DescribeIfNotRegularFile(path); !kind.empty())
     {
         BRENVIK_LOG("preset", kLogError, "Left alone: ", path, " is ", kind);
         return;
     }
-    // Moved aside, not copied: a file of any size costs one rename, and a
-    // small disk is not filled by a second copy of it.
-    std::error_code error;
-    std::filesystem::rename(path, path + ".invalid", error);
-    if (error)
-        BRENVIK_LOG("preset", kLogError, "Cannot keep a copy of ", path, ": ", error.message());
+    // Moved, never copied: a huge file would fill the disk twice.
+    if (const std::string aside = SetAsideFile(path, ".invalid"); !aside.empty())
+        BRENVIK_LOG("preset", kLogError, "The file ", path, " was moved aside to ", aside);
+    else
+        BRENVIK_LOG("preset", kLogError, "Cannot move ", path, " aside: ", std::strerror(errno));
 }
 
 bool WriteText(const std::string& path, const std::string& text, bool create)

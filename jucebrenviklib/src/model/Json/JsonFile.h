@@ -23,8 +23,9 @@ std::string BaseName(const std::string& path);
 std::string WeaklyCanonical(const std::string& path);
 // False when nothing is there; throws when the file cannot be read.
 bool ReadText(const std::string& path, std::string& text);
-// An unreadable file is kept beside itself before a save replaces it.
-void KeepInvalidCopy(const std::string& path);
+// An unreadable file is moved beside itself ("<path>.invalid", then
+// numbered) before a save replaces it.
+void SetInvalidFileAside(const std::string& path);
 // Temporary file and rename; without create nothing is written where no
 // file is. False (logged) on failure.
 bool WriteText(const std::string& path, const std::string& text, bool create);
@@ -81,6 +82,7 @@ protected:
         mName = JsonFileIo::BaseName(path);
         mPath = JsonFileIo::WeaklyCanonical(path);
         mHasDocument = false;
+        mDamaged = false;
         mData = T{};
         try
         {
@@ -94,7 +96,8 @@ protected:
         {
             mData = T{};
             JsonFileIo::LogInvalidFile(mPath, error.what());
-            JsonFileIo::KeepInvalidCopy(mPath);
+            JsonFileIo::SetInvalidFileAside(mPath);
+            mDamaged = true;
         }
     }
 
@@ -102,6 +105,8 @@ protected:
     std::string mName;
     std::string mPath;
     bool mHasDocument = false;
+    // The file was there but did not read: it was moved aside.
+    bool mDamaged = false;
     T mData;
 };
 

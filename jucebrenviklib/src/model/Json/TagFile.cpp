@@ -201,6 +201,22 @@ void TagFile::Init(const std::string& name)
     }
     else
         mModel.UpdateTag(mTagKey, mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
+    if (mDamaged)
+        RestoreFromDatabase();
+}
+
+void TagFile::RestoreFromDatabase()
+{
+    // A damaged file (a flipped bit, a cut end) must not take the tag off
+    // every preset: the database still knows which presets hold it.
+    for (const auto& [path, date] : mModel.GetTagPresetFiles(mTagKey))
+        mData.presets.push_back(
+            {std::filesystem::path(path).filename().string(), GetRelativePath(path), date});
+    if (!mData.presets.empty())
+        mData.show_in_menu = true;
+    BRENVIK_LOG("preset", kLogError, "The tag file ", mPath, " is made again from the preset database (",
+                mData.presets.size(), " presets)");
+    SerializeJsonFile(mPath, mData, /*create=*/true);
 }
 
 std::string TagFile::GetRelativePath(const std::string& presetPath) const

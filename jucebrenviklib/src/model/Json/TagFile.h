@@ -65,6 +65,8 @@ public:
 
 private:
     void Init(const std::string& name);
+    // The entries of a damaged file, from the tag's rows.
+    void RestoreFromDatabase();
     // The preset keys of the kept entries, by relative path.
     std::vector<std::string> CheckPresets();
 

@@ -184,6 +184,53 @@ TEST(TagFileTest, PresetsAreAddedOnceRemovedWhollyAndSynchronised)
     EXPECT_TRUE(green.GetData().show_in_menu);
 }
 
+// A tag file damaged by one byte takes the tag off no preset the database
+// still holds it on: the start makes the file again from the rows, and the
+// damaged one stays aside, moved.
+TEST(TagFileTest, ADamagedTagFileKeepsTheTagOnItsPresets)
+{
+    const struct
+    {
+        const char* what;
+        std::string (*damage)(std::string);
+    } cases[] = {
+        {"a flipped bit",
+         [](std::string text)
+         {
+             text[0] = static_cast<char>(text[0] ^ 1);
+             return text;
+         }},
+        {"three bytes cut off", [](std::string text) { return text.substr(0, text.size() - 3); }},
+        {"a trailing comma", [](std::string text) { return text.insert(text.size() - 1, ","); }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        TagRig rig;
+        const std::string a = rig.AddPreset("A", 1);
+        const std::string b = rig.AddPreset("B", 2);
+        {
+            TagFile red("Red", *rig.model);
+            red.AddPreset(a);
+            red.AddPreset(b);
+            ASSERT_TRUE(red.Save(1));
+        }
+        const std::string damaged = c.damage(rig.Read(rig.TagPath("Red")));
+        rig.WriteTag("Red", damaged);
+        SyncBuiltInTags(*rig.model, rig.root);
+        EXPECT_EQ(rig.Query("SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+                            "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red' "
+                            "ORDER BY pi.name"),
+                  "A\nB\n");
+        EXPECT_EQ(rig.Read(rig.TagPath("Red") + ".invalid"), damaged);
+        TagFile again("Red", *rig.model);
+        ASSERT_TRUE(again.HasDocument());
+        ASSERT_EQ(again.GetData().presets.size(), 2u);
+        EXPECT_EQ(again.GetData().presets[0].path, "/Morv V/User/Pads/A");
+        EXPECT_EQ(again.GetData().presets[1].name, "B");
+    }
+}
+
 TEST(TagFileTest, SerialisingCreatesFoldersOnlyWhenAsked)
 {
     TagRig rig;

@@ -20,8 +20,12 @@ public:
     virtual bool HasPresetBrowser() const { return false; }
     // The file the database knows for the id; empty when none.
     virtual std::string FindPresetFilePath(const PresetDataId& /*id*/) { return {}; }
-    // A preset file was written: its rows are added or updated.
-    virtual void AddOrUpdatePresetInBrowser(const PresetDataId& /*id*/, const std::string& /*path*/) {}
+    // A preset file was written: its rows are added or updated; false when
+    // they could not be written.
+    virtual bool AddOrUpdatePresetInBrowser(const PresetDataId& /*id*/, const std::string& /*path*/)
+    {
+        return true;
+    }
     // The browser's filters and result list are computed afresh.
     virtual void RefreshPresetBrowser(bool /*viewFlag*/) {}
     virtual void NotifyPresetSavedToBrowser(const PresetData& /*preset*/) {}

@@ -267,7 +267,16 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
         path = *written;
     }
 
-    BrowserHooks().AddOrUpdatePresetInBrowser(copy.id, path);
+    if (!BrowserHooks().AddOrUpdatePresetInBrowser(copy.id, path))
+    {
+        // Said, not hidden: the file is there, and a later start lists it.
+        mLastSaveFailure = "the file " + path +
+                           " is written, but the preset database cannot take its row (see the log), so "
+                           "it is listed only from the next start";
+        BRENVIK_LOG("preset", kLogError, "The saved preset is not listed: ", mLastSaveFailure);
+        skipListRefreshOnSave = false;
+        return std::nullopt;
+    }
     if (!skipListRefreshOnSave)
     {
         BrowserHooks().RefreshPresetBrowser(viewFlag);

@@ -80,9 +80,12 @@ public:
     }
     std::string GetUserPresetsFolder() const override { return mFolder; }
     bool IsSoundDesignMode() override { return soundDesign; }
-    void AddOrUpdatePresetInBrowser(const PresetDataId&, const std::string& path) override
+    bool AddOrUpdatePresetInBrowser(const PresetDataId&, const std::string& path) override
     {
+        if (!rowsWritable)
+            return false;
         browserRows.push_back(path);
+        return true;
     }
     void RefreshPresetBrowser(bool) override { ++refreshes; }
     void StorePresetStateForUndo(bool) override { undoSteps += "store;"; }
@@ -91,6 +94,8 @@ public:
     SavingWrapper* live = nullptr;
     bool soundDesign = false;
     std::vector<std::string> browserRows;
+    bool rowsWritable = true;
+    const std::string& LastSaveFailure() const { return mLastSaveFailure; }
     int refreshes = 0;
     std::string undoSteps;
 
@@ -278,6 +283,24 @@ TEST(IPresetManagerPresetsTest, SkippedRefreshIsSkippedOnceAndRefusedSavesTellNo
     for (const auto& entry : std::filesystem::recursive_directory_iterator(folder.Path()))
         files += entry.is_regular_file() ? 1 : 0;
     EXPECT_EQ(files, 1u);
+}
+
+// A save whose row the database cannot take (its disk full) is no silent
+// success: it fails with the reason, and the file stays for the next start.
+TEST(IPresetManagerPresetsTest, ASaveThatCannotBeListedFailsWithItsReason)
+{
+    Brenvik::testing::TempFolder folder;
+    SavingManager manager(folder.Path());
+    manager.rowsWritable = false;
+    EXPECT_FALSE(manager.SavePreset(UserPreset("Mine", "Lead"), 0, true));
+    const std::string path = folder / "Morv V/User/Mine/Lead";
+    EXPECT_EQ(manager.LastSaveFailure(),
+              "the file " + path +
+                  " is written, but the preset database cannot take its row (see the log), so it is "
+                  "listed only from the next start");
+    EXPECT_TRUE(std::filesystem::is_regular_file(path));
+    EXPECT_EQ(manager.refreshes, 0);
+    EXPECT_NE(manager.GetCurrentPreset().id.name, "Lead");
 }
 
 // A save that fails its read-back check (a characteristic whose text the

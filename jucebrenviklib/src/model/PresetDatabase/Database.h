@@ -143,6 +143,8 @@ public:
     // Whether a statement of the default connection found the file held
     // elsewhere (and did nothing) since the last call.
     bool TakeBusyMiss() { return mBusyMiss.exchange(false); }
+    // The same without taking it: the work missed is still to be done.
+    bool HasBusyMiss() const { return mBusyMiss.load(); }
     // Called on the statement's thread when a miss is noted while none was.
     void SetBusyMissListener(std::function<void()> listener);
 

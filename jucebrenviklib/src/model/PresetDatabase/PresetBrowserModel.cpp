@@ -248,6 +248,9 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
     // Opening a file this user may not write would make SQLite's journal
     // files beside it just as read-only, and list nothing saved meanwhile.
     mSessionReason = WhyNotWritable(mDatabasePath);
+    // The session starts from a copy of a file that reads.
+    bool copy = true;
+    bool newer = false;
     if (mSessionReason.empty())
     {
         try
@@ -263,9 +266,28 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
                 if (result != Database::kBusy && result != Database::kLocked)
                     CheckSchemaVersion();
             }
-            if (mDatabase == nullptr || !mReadHeld)
+            if (mDatabase == nullptr)
                 return;
-            mSessionReason = kHeldAgainstReads;
+            if (mReadHeld)
+            {
+                mSessionReason = kHeldAgainstReads;
+                copy = false;
+            }
+            else if (mNewerSchema != 0)
+            {
+                newer = true;
+                mSessionReason = "it has the schema version " + std::to_string(mNewerSchema) +
+                                 " of a later program, which is left as it is";
+                copy = false;
+            }
+            else
+            {
+                // A file that reads but takes no write would list nothing
+                // saved, this session or any later one.
+                mSessionReason = WhyNoWrite();
+                if (mSessionReason.empty())
+                    return;
+            }
         }
         catch (const std::exception& error)
         {
@@ -276,6 +298,7 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
         mDatabase.reset();
         mReadHeld = false;
         mSchemaHeld = false;
+        mNewerSchema = 0;
     }
     // A folder that cannot be written (read-only, full, gone) must not leave
     // the browser empty, factory bank and all: the session keeps its
@@ -285,13 +308,13 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
         return;
     try
     {
-        PrepareSessionDatabase(mDatabasePath, session, mSessionReason != kHeldAgainstReads);
+        PrepareSessionDatabase(mDatabasePath, session, copy);
         open(session);
         // Said once, with what it means for the user's saves.
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath, " is not used (",
                     mSessionReason, "): this session lists the preset files on disk from its own database ",
-                    session, "; what is saved meanwhile is listed at once, and goes into ", mDatabasePath,
-                    " at a later start that can write it");
+                    session, "; what is saved meanwhile is listed at once, and goes into ",
+                    newer ? "the preset files alone" : mDatabasePath + " at a later start that can write it");
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database of this session is ", session);
     }
     catch (const std::exception& error)
@@ -301,6 +324,59 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
                     " cannot be used either: ", error.what());
         mDatabase.reset();
     }
+}
+
+std::string PresetBrowserModel::WhyNoWrite()
+{
+    const int32_t probe = mDatabase->execute("BEGIN IMMEDIATE");
+    if (probe == 0)
+        mDatabase->execute("ROLLBACK");
+    if (probe == 0 || probe == Database::kBusy || probe == Database::kLocked)
+        return {};
+    return "it takes no write: SQLite code " + std::to_string(probe);
+}
+
+void PresetBrowserModel::KeepUserData()
+{
+    std::vector<SqlValues> rows;
+    // The table is read row by row without its indexes, which may be what
+    // is damaged; the rows up to damaged ones are kept.
+    mDatabase->executeRows(
+        "SELECT file_path, favorite, rating, comment, time_last_open FROM Preset_Id NOT INDEXED WHERE "
+        "COALESCE(favorite, 0) <> 0 OR rating <> 0 OR comment <> '' OR time_last_open <> '0'",
+        {},
+        [](void* context, const StatementRow& row)
+        {
+            if (row.Count() != 5 || row.IsNull(0))
+                return;
+            SqlValues values;
+            for (int column = 0; column < 5; ++column)
+                values.push_back(row.Value(column));
+            static_cast<std::vector<SqlValues>*>(context)->push_back(std::move(values));
+        },
+        &rows);
+    BRENVIK_LOG(kModelLogCategory, kLogNotice, "Kept what the user gave ", rows.size(), " presets in ",
+                mDatabasePath);
+    const std::lock_guard<std::mutex> lock(mKeptMutex);
+    mKept = std::move(rows);
+}
+
+void PresetBrowserModel::ApplyKeptUserData()
+{
+    std::vector<SqlValues> rows;
+    {
+        const std::lock_guard<std::mutex> lock(mKeptMutex);
+        rows.swap(mKept);
+    }
+    if (rows.empty() || mDatabase == nullptr)
+        return;
+    for (SqlValues& row : rows)
+        std::rotate(row.begin(), row.begin() + 1, row.end());
+    ScopedTransaction transaction(*mDatabase);
+    mDatabase->executeEach("UPDATE Preset_Id SET favorite = ?, rating = ?, comment = ?, time_last_open = ? "
+                           "WHERE file_path = ?",
+                           rows);
+    transaction.Commit();
 }
 
 std::string PresetBrowserModel::SessionDatabasePath(const std::string& databasePath)

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -84,6 +85,10 @@ public:
     void CheckSchemaVersion();
     // The check again when the file was held at the last one.
     void CheckSchemaVersionIfHeld();
+    // What the user gave the presets (likes, ratings, comments, last use)
+    // in a file that is no longer used, damaged or a later program's: given
+    // to the rows of the same files once they are listed, once.
+    void ApplyKeptUserData();
 
     // Status rows.
     int32_t SetStatus(const std::string& name, const std::string& value);
@@ -168,6 +173,8 @@ public:
     std::map<std::string, std::vector<std::string>>
     GetTaggedPresetFiles(const std::vector<int64_t>& presetKeys);
     std::string GetTagKeyId(const std::string& name);
+    // The files the tag of tagKey holds, with the dates they were tagged on.
+    std::vector<std::pair<std::string, uint64_t>> GetTagPresetFiles(const std::string& tagKey);
     std::string GetTagNameFromDisplayName(const std::string& displayName);
     // Fails (logged) when another tag has the name or the display name.
     void InsertTag(const std::string& name, const std::string& displayName, int32_t index, bool shownInMenu,
@@ -229,8 +236,19 @@ private:
     std::string LookUpText(const std::string& sql, const SqlValues& values);
     int64_t LookUpNumber(const std::string& sql, const SqlValues& values);
 
+    // Reads what ApplyKeptUserData gives back, as far as the file reads.
+    void KeepUserData();
+    // Why the file takes no write (its journal's shared memory cannot be
+    // made, say); empty when it does or when another program holds it.
+    std::string WhyNoWrite();
+
     std::string mDatabasePath;
     std::unique_ptr<Database> mDatabase;
+    // The schema version of a later program's file; 0 for any other.
+    int32_t mNewerSchema = 0;
+    std::mutex mKeptMutex;
+    // File path, like, rating, comment and last use of a row, as stored.
+    std::vector<SqlValues> mKept;
     std::atomic<bool> mSchemaHeld{false};
     // The last schema check could not even read the file.
     bool mReadHeld = false;

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <chrono>
 #include <map>
 
@@ -71,6 +72,25 @@ std::set<std::string> PresetBrowserModel::GetTagsOfPresets(const std::vector<std
                 SqlPlaceholders(values.size()) + ")",
             values, TagNameSetRowCallback, &names);
     return names;
+}
+
+std::vector<std::pair<std::string, uint64_t>> PresetBrowserModel::GetTagPresetFiles(const std::string& tagKey)
+{
+    std::vector<std::pair<std::string, uint64_t>> files;
+    if (mDatabase == nullptr || tagKey.empty())
+        return files;
+    mDatabase->executeRows(
+        "SELECT pi.file_path, pt.date_added FROM Preset_Tags_V2 pt INNER JOIN Preset_Id pi ON pi.key_id = "
+        "pt.preset_key WHERE pt.tag_key = ? ORDER BY pt.date_added, pi.file_path",
+        {LeadingNumber(tagKey.c_str())},
+        [](void* context, const StatementRow& row)
+        {
+            if (row.Count() == 2 && !row.IsNull(0))
+                static_cast<std::vector<std::pair<std::string, uint64_t>>*>(context)->emplace_back(
+                    row.String(0), static_cast<uint64_t>(std::max<int64_t>(0, row.Number(1))));
+        },
+        &files);
+    return files;
 }
 
 std::map<std::string, std::vector<std::string>>

@@ -687,6 +687,7 @@ void DatabasePopulation::Populate()
     ScanRoot(known, mSettings.presetsRoot);
     MergeMovedPresets();
     RemovePresetsOutsideRoots();
+    mModel.ApplyKeptUserData();
     if (HidePlaylistCopies(mModel, Roots(), mLinkedFolders))
         mChanged = true;
     if (mChanged)

@@ -5,9 +5,12 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
+#include <set>
 #include <thread>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/PresetDatabaseFolder.h"
@@ -430,6 +433,99 @@ TEST(PresetDatabasePopulationTest, AMovedLibraryListsEachPresetOnceAndKeepsWhatT
                   "' || pi.name, pi.favorite, pi.rating FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
                   "ORDER BY pi.name"),
             "One|Mv|1|1|3.0\nTwo|Mv|1|0|0.0\n");
+    }
+}
+
+// However the database fails the session (damaged where SQLite refuses it
+// or where only its indexes hold the damage, a later program's, its
+// journal's shared memory unusable), each start lists the factory bank and
+// every user file, finds each by its path, lists what is saved, and keeps
+// the ratings of a file that still reads.
+TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPresetAndWhatIsSaved)
+{
+    const testing::TempFolder runtime;
+    const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
+    const auto patch = [](const std::string& path, size_t offset, const std::string& bytes)
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>(offset));
+        file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void(PopulationRig&)> damage;
+        bool ratingKept;
+        bool fileUntouched;
+    } cases[] = {
+        // "unsupported file format": the schema format number of the header.
+        {"an unknown file format", [&](PopulationRig& rig) { patch(rig.path, 47, "\x05"); }, false, false},
+        {"a damaged index page",
+         [&](PopulationRig& rig)
+         {
+             // A key of the paths' index changed in place: every page reads,
+             // but the lookup by that path finds nothing.
+             const int64_t page = std::stoll(
+                 rig.Query("SELECT rootpage FROM sqlite_master WHERE name = 'sqlite_autoindex_Preset_Id_1'"));
+             const std::string bytes = testing::ReadWhole(rig.path);
+             const size_t at = bytes.find("Mine/One", static_cast<size_t>(page - 1) * 4096);
+             ASSERT_LT(at, static_cast<size_t>(page) * 4096);
+             patch(rig.path, at + 7, "f");
+         },
+         true, false},
+        {"a later program's", [](PopulationRig& rig) { rig.Query("PRAGMA user_version = 51"); }, true, true},
+        {"its shared memory a folder",
+         [](PopulationRig& rig) { std::filesystem::create_directories(rig.path + "-shm/x"); }, true, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        PopulationRig rig;
+        const std::string user = std::string(kProductFolder) + "/User/Mine/";
+        rig.Write(std::string(kProductFolder) + "/Factory/Bank/Init", "Init", /*factory=*/true);
+        const std::string one = rig.Write(user + "One", "One");
+        const std::string two = rig.Write(user + "Two", "Two");
+        DatabasePopulation(*rig.model, rig.Settings()).Run();
+        rig.model.reset();
+        rig.Query("UPDATE Preset_Id SET rating = 4 WHERE name = 'One'; PRAGMA wal_checkpoint(TRUNCATE)");
+        c.damage(rig);
+        const std::string before = testing::ReadWhole(rig.path);
+        std::set<std::string> listed = {"Init|0.0", std::string("One|") + (c.ratingKept ? "4.0" : "0.0"),
+                                        "Two|0.0"};
+        for (int start = 0; start < 2; ++start)
+        {
+            SCOPED_TRACE(start == 0 ? "the first start" : "a later start");
+            PresetBrowserModel model(rig.path, SystemSqliteLibrary());
+            if (model.GetDatabase() == nullptr)
+            {
+                ADD_FAILURE() << "no database";
+                break;
+            }
+            DatabasePopulation(model, rig.Settings()).Run();
+            const auto rows = [&model]
+            {
+                std::vector<std::string> names;
+                model.GetDatabase()->execute("SELECT name || '|' || rating FROM Preset_Id ORDER BY name",
+                                             FirstColumnListRowCallback, &names);
+                return names;
+            };
+            const auto expected = [&listed]
+            { return std::vector<std::string>(listed.begin(), listed.end()); };
+            EXPECT_EQ(rows(), expected());
+            EXPECT_NE(model.GetPresetKeyIdFromPath(one), 0);
+            EXPECT_NE(model.GetPresetKeyIdFromPath(two), 0);
+            const std::string name = "Saved" + std::to_string(start);
+            PresetDataId saved;
+            saved.name = name;
+            saved.instrumentId = 51;
+            saved.pack = "Mine";
+            const std::string file = rig.Write(user + name, name);
+            EXPECT_NE(model.AddOrUpdatePreset(saved, file, 1), 0);
+            listed.insert(name + "|0.0");
+            EXPECT_EQ(rows(), expected());
+        }
+        if (c.fileUntouched)
+            EXPECT_TRUE(testing::ReadWhole(rig.path) == before) << "the file changed";
     }
 }
 

@@ -212,9 +212,18 @@ const char* const kIndexes[] = {
 const char* const kLookupIndexes = "CREATE INDEX IF NOT EXISTS pid_name ON Preset_Id(name); "
                                    "CREATE INDEX IF NOT EXISTS pid_pack ON Preset_Id(pack);";
 
-// SQLite's codes of a file that is damaged or not a database at all.
+// SQLite's codes of a file that is damaged or not a database at all: a
+// header it does not know ("unsupported file format") answers the plain
+// error code.
+constexpr int32_t kSqliteError = 1;
 constexpr int32_t kCorrupt = 11;
+constexpr int32_t kSqliteFormat = 24;
 constexpr int32_t kNotADatabase = 26;
+
+bool IsDamage(int32_t code)
+{
+    return code == kSqliteError || code == kCorrupt || code == kSqliteFormat || code == kNotADatabase;
+}
 
 } // namespace
 
@@ -273,27 +282,31 @@ void PresetBrowserModel::CheckSchemaVersion()
         return;
     }
     // A file whose first page reads may still be damaged further on, where
-    // every statement on the presets would fail session after session.
+    // every statement on the presets would fail session after session; an
+    // index whose pages read but whose keys are wrong hides rows from the
+    // lookups, which only the whole check finds.
     std::string check;
     const int32_t checked =
-        result == 0 ? mDatabase->execute("PRAGMA quick_check(1)", SingleTextRowCallback, &check) : result;
-    if (result == kNotADatabase || result == kCorrupt || checked == kNotADatabase || checked == kCorrupt ||
-        (checked == 0 && check != "ok"))
+        result == 0 ? mDatabase->execute("PRAGMA integrity_check(1)", SingleTextRowCallback, &check) : result;
+    if (IsDamage(result) || IsDamage(checked) || (checked == 0 && check != "ok"))
     {
         BRENVIK_LOG(kSchemaLogCategory, kLogError, "The preset database ", mDatabasePath,
                     " is damaged (code ", result != 0 ? result : checked,
                     check.empty() || check == "ok" ? "" : ": " + check, ")");
+        KeepUserData();
         mDatabase->ReplaceWithNewFile();
         CreateTables();
     }
     else if (version > kSchemaVersion)
     {
-        // A later program's schema: its statements are not ours, and with it
-        // no preset would list. Its file is kept aside, not changed.
-        BRENVIK_LOG(kSchemaLogCategory, kLogError, "The preset database ", mDatabasePath,
+        // A later program's schema: its statements are not ours, and its
+        // file is that program's, used as it is. The session lists from a
+        // database of its own, with what the user gave the presets in it.
+        BRENVIK_LOG(kSchemaLogCategory, kLogNotice, "The preset database ", mDatabasePath,
                     " has the schema version ", version, ", newer than ", kSchemaVersion);
-        mDatabase->ReplaceWithNewFile();
-        CreateTables();
+        KeepUserData();
+        mNewerSchema = version;
+        return;
     }
     else if (version != 0 && version < kSchemaVersion)
     {

@@ -90,20 +90,23 @@ TEST(PresetDatabaseSchemaTest, ANewFileGetsEveryTableAndIndex)
               std::string::npos);
 }
 
-TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesSetAside)
+// A later program's file is left as it is: the session lists from a
+// database of its own, and says so once.
+TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesLeftAsTheyAre)
 {
+    const TempFolder runtime;
+    const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.Path().c_str());
     struct Case
     {
         int32_t version;
         std::string rowsAfter;
-        bool setAside;
+        bool newer;
     };
     const Case cases[] = {
         {49, "0", false}, // emptied and created anew
         {0, "1", false},  // tables of a file without version are kept
         {-3, "0", false}, // a negative version is an old one
-        {51, "0", true},  // a later program's file is kept aside, a new one made
-        {999, "0", true},
+        {51, "1", true},  {999, "1", true},
     };
     for (const Case& c : cases)
     {
@@ -112,21 +115,25 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesSetAside)
         RunSqliteShell(file.path,
                        "INSERT INTO Sound_Designers (name) VALUES ('kept'); PRAGMA user_version = " +
                            std::to_string(c.version));
+        const std::string before = ReadWhole(file.path);
         LogCapture log({"database"});
-        file.Open().reset();
+        auto model = file.Open();
+        ASSERT_NE(model->GetDatabase(), nullptr);
+        EXPECT_EQ(model->GetDatabase()->GetPath() != file.path, c.newer) << c.version;
+        model.reset();
+        EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable")) << c.version;
         EXPECT_EQ(RunSqliteShell(file.path, "SELECT COUNT(*) FROM Sound_Designers"), c.rowsAfter + "\n")
             << c.version;
-        EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|9\n50\n0,1\n") << c.version;
-        EXPECT_EQ(std::filesystem::exists(file.path + ".unreadable"), c.setAside) << c.version;
-        if (c.setAside)
+        if (!c.newer)
         {
-            EXPECT_EQ(log.Matching("has the schema version " + std::to_string(c.version) + ", newer than 50")
-                          .size(),
-                      1u);
-            EXPECT_EQ(RunSqliteShell(file.path + ".unreadable", "SELECT name FROM Sound_Designers; PRAGMA "
-                                                                "user_version"),
-                      "kept\n" + std::to_string(c.version) + "\n");
+            EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary), "37|9\n50\n0,1\n") << c.version;
+            continue;
         }
+        EXPECT_TRUE(ReadWhole(file.path) == before) << "the file changed: " << c.version;
+        EXPECT_EQ(log.Matching("is not used (it has the schema version " + std::to_string(c.version) +
+                               " of a later program")
+                      .size(),
+                  1u);
     }
 }
 

@@ -496,9 +496,11 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
     }
 }
 
-void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
+bool AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
                        bool hidden)
 {
+    if (model.GetDatabase() == nullptr)
+        return true;
     try
     {
         // A save through a linked bank folder is listed under the link's
@@ -514,16 +516,18 @@ void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const 
         const int64_t key =
             model.AddOrUpdatePreset(listed, path, LastWriteSeconds(path), {hidden ? 1 : 0, {}});
         // Its characteristics are lookups too: the filters find it by them.
-        if (key != 0)
-        {
-            model.RegisterPresetCharacteristics(id.characteristics);
-            model.LinkPresetToCharacteristics(id.characteristics, key, model.LoadCharacteristicKeys());
-        }
+        // A file another process holds gets the row from the task that
+        // catches up once it is free.
+        if (key == 0)
+            return model.GetDatabase()->HasBusyMiss();
+        model.RegisterPresetCharacteristics(id.characteristics);
+        model.LinkPresetToCharacteristics(id.characteristics, key, model.LoadCharacteristicKeys());
     }
     catch (const std::filesystem::filesystem_error& error)
     {
         BRENVIK_LOG("database", kLogError, "Saved preset not found for the database: ", error.what());
     }
+    return true;
 }
 
 int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,

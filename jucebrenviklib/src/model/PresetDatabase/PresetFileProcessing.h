@@ -87,8 +87,9 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
 // The row of a preset file just saved, with its characteristics: the next
 // scan would find the file too, but the lists show the save now. Logs and
 // goes on when the file has gone meanwhile. A hidden row (a playlist's
-// copy) is listed by its playlist only.
-void AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
+// copy) is listed by its playlist only. False when the row could not be
+// written; true without a database, where nothing is listed.
+bool AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
                        bool hidden = false);
 
 // Adds the row of a file read from disk; its key, 0 on failure.

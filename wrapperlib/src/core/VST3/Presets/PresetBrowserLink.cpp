@@ -8,11 +8,10 @@ std::string PresetBrowserLink::FindPresetFilePath(const JuceBrenvikLib::PresetDa
     return mController != nullptr ? mController->FindPresetFilePath(id) : std::string();
 }
 
-void PresetBrowserLink::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id,
+bool PresetBrowserLink::AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id,
                                                    const std::string& path)
 {
-    if (mController != nullptr)
-        mController->AddOrUpdatePreset(id, path);
+    return mController == nullptr || mController->AddOrUpdatePreset(id, path);
 }
 
 void PresetBrowserLink::RefreshPresetBrowser(bool viewFlag)

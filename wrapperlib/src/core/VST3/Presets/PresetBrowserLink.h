@@ -26,7 +26,7 @@ public:
 
     bool HasPresetBrowser() const override { return mController != nullptr; }
     std::string FindPresetFilePath(const JuceBrenvikLib::PresetDataId& id) override;
-    void AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id, const std::string& path) override;
+    bool AddOrUpdatePresetInBrowser(const JuceBrenvikLib::PresetDataId& id, const std::string& path) override;
     // A save touched one row: the lists follow once the saves pause.
     void RefreshPresetBrowser(bool viewFlag) override;
     JuceBrenvikLib::PresetBrowserModel* GetPresetDatabase() override;
