@@ -438,7 +438,8 @@ TEST(IPresetManagerPresetsTest, ReadingAPresetFileTakesTheNamesOfItsFileAndFills
     EXPECT_EQ(read.id.pack, "New Bank");
     PresetData again;
     ASSERT_TRUE(PresetData::ReadPresetFile(path, again, 0));
-    EXPECT_EQ(again.id.name, "New Name") << "the file was rewritten";
+    // Only the manager's reading takes the place's names: the file keeps its own.
+    EXPECT_EQ(again.id.name, "Old Name") << "reading rewrote the file";
 
     PresetData player;
     player.id.name = "Duo";
