@@ -260,7 +260,7 @@ void ListPlaylists(FolderWalk& walk, const fs::path& playlists, std::vector<Scan
         for (const FolderWalk::Folder& song : walk.SubFolders(playlist.path))
         {
             for (const FolderWalk::Folder& part : walk.SubFolders(song.path))
-                ListFiles(part.path, true, {}, files);
+                ListFiles(part.path, /*inPlaylists=*/true, {}, files);
         }
     }
 }
@@ -285,7 +285,7 @@ std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& ban
         {
             if (!bankFilter.empty() && !EqualIgnoringCase(bank.name, bankFilter))
                 continue;
-            ListFiles(bank.path, false, bank.name, files);
+            ListFiles(bank.path, /*inPlaylists=*/false, bank.name, files);
         }
     }
     return files;

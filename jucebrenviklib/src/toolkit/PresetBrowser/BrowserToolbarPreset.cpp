@@ -113,9 +113,10 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     if (XMLUtils::HasAttributeStartingWith("popup-", node, style))
     {
         PresetMenuSettings menu;
-        menu.showSubtypes = XMLUtils::GetAttributeBool("popup-show-subtype", node, style, false, constants);
-        menu.preserveTypeOrder =
-            XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style, true, constants);
+        menu.showSubtypes =
+            XMLUtils::GetAttributeBool("popup-show-subtype", node, style, /*defaultValue=*/false, constants);
+        menu.preserveTypeOrder = XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style,
+                                                            /*defaultValue=*/true, constants);
         menu.characteristics =
             XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style);
         SplitString(
