@@ -54,32 +54,14 @@ public:
 
     std::vector<float> Render(int32_t block, int64_t total, const std::vector<TimedNote>& notes)
     {
-        std::vector<float> left(static_cast<size_t>(mMax));
-        std::vector<float> right(static_cast<size_t>(mMax));
-        std::array<float*, 2> channels{left.data(), right.data()};
-        Steinberg::Vst::AudioBusBuffers output{};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels.data();
-        std::vector<float> heard;
-        for (int64_t start = 0; start < total; start += block)
-        {
-            const auto length = static_cast<int32_t>(std::min<int64_t>(block, total - start));
-            WrapperLib::testing::HostEvents list;
-            for (const TimedNote& note : notes)
-                if (note.at >= start && note.at < start + length)
-                    list.AddNote(/*on=*/true, note.pitch, 0.8f, static_cast<int32_t>(note.at - start));
-            mProduct.host.NextBlock();
-            Steinberg::Vst::ProcessData data{};
-            data.numSamples = length;
-            data.symbolicSampleSize = Steinberg::Vst::kSample32;
-            data.numOutputs = 1;
-            data.outputs = &output;
-            data.inputParameterChanges = &mProduct.host;
-            data.inputEvents = &list;
-            EXPECT_EQ(mProduct.controller->process(data), Steinberg::kResultOk);
-            heard.insert(heard.end(), left.begin(), left.begin() + length);
-        }
-        return heard;
+        return mProduct.RenderLeft(
+            block, total, mMax,
+            [&notes](int64_t start, int32_t length, WrapperLib::testing::HostEvents& list)
+            {
+                for (const TimedNote& note : notes)
+                    if (note.at >= start && note.at < start + length)
+                        list.AddNote(/*on=*/true, note.pitch, 0.8f, static_cast<int32_t>(note.at - start));
+            });
     }
 
 private:

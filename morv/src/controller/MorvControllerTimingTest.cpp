@@ -64,42 +64,24 @@ public:
     std::vector<float> Render(int32_t block, int64_t total, const std::vector<TimedPoint>& points,
                               const std::vector<Steinberg::Vst::Event>& events)
     {
-        std::vector<float> left(kMaxBlock);
-        std::vector<float> right(kMaxBlock);
-        std::array<float*, 2> channels{left.data(), right.data()};
-        Steinberg::Vst::AudioBusBuffers output{};
-        output.numChannels = 2;
-        output.channelBuffers32 = channels.data();
-        std::vector<float> heard;
-        for (int64_t start = 0; start < total; start += block)
-        {
-            const auto length = static_cast<int32_t>(std::min<int64_t>(block, total - start));
-            for (const TimedPoint& point : points)
+        return mProduct.RenderLeft(
+            block, total, kMaxBlock,
+            [this, &points, &events](int64_t start, int32_t length, HostEvents& list)
             {
-                if (point.at >= start && point.at < start + length)
-                    mProduct.host.SendPoint(point.id, static_cast<Steinberg::int32>(point.at - start),
-                                            point.value);
-            }
-            mProduct.host.NextBlock();
-            HostEvents list;
-            for (Steinberg::Vst::Event event : events)
-            {
-                if (event.sampleOffset < start || event.sampleOffset >= start + length)
-                    continue;
-                event.sampleOffset -= static_cast<Steinberg::int32>(start);
-                list.addEvent(event);
-            }
-            Steinberg::Vst::ProcessData data{};
-            data.numSamples = length;
-            data.symbolicSampleSize = Steinberg::Vst::kSample32;
-            data.numOutputs = 1;
-            data.outputs = &output;
-            data.inputParameterChanges = &mProduct.host;
-            data.inputEvents = &list;
-            EXPECT_EQ(mProduct.controller->process(data), Steinberg::kResultOk);
-            heard.insert(heard.end(), left.begin(), left.begin() + length);
-        }
-        return heard;
+                for (const TimedPoint& point : points)
+                {
+                    if (point.at >= start && point.at < start + length)
+                        mProduct.host.SendPoint(point.id, static_cast<Steinberg::int32>(point.at - start),
+                                                point.value);
+                }
+                for (Steinberg::Vst::Event event : events)
+                {
+                    if (event.sampleOffset < start || event.sampleOffset >= start + length)
+                        continue;
+                    event.sampleOffset -= static_cast<Steinberg::int32>(start);
+                    list.addEvent(event);
+                }
+            });
     }
 
 private:
