@@ -31,7 +31,7 @@ if(EXISTS "${COPIED_STAMP}" AND IS_DIRECTORY "${BUNDLE}/Contents/Resources"
   set(resources_current TRUE)
 endif()
 
-# Whether the bundle in place already holds these parts.
+# Whether the bundle in place already holds these files.
 set(current ${resources_current})
 foreach(part IN ITEMS "${ENGINE}" "${MODULE}")
   get_filename_component(name "${part}" NAME)
@@ -60,8 +60,8 @@ endif()
 
 set(contents "${staging}/Contents")
 if(resources_current)
-  # Links to the old bundle's files: its parts stay as they are, since every
-  # part that changes is removed from the new bundle before it is written.
+  # Links to the old bundle's files: they stay as they are, since every
+  # file that changes is removed from the new bundle before it is written.
   execute_process(COMMAND cp -a --link "${BUNDLE}" "${staging}" RESULT_VARIABLE failed)
   if(failed)
     message(FATAL_ERROR "Cannot link ${BUNDLE} into ${staging}")

@@ -44,7 +44,7 @@ public:
         kAudioPreviewTimer = 4,
     };
 
-    // The parts of the controller the messages and timers drive.
+    // What of the controller the messages and timers drive.
     struct Links
     {
         IParameterStore& store;

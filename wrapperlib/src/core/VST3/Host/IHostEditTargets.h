@@ -7,7 +7,7 @@ class EditorLink;
 class HardwareControls;
 class MidiLearn;
 
-// The parts of the controller that a host's write of a MIDI-CC proxy
+// What of the controller a host's write of a MIDI-CC proxy
 // reaches beyond the parameter model: MIDI learn, the keyboard controllers
 // that show the learned value, and the editor whose tooltips hide. Asked
 // for when a write comes, once the controller is built.
