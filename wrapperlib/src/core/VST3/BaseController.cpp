@@ -62,7 +62,7 @@ BaseController::BaseController()
       mValueSetter({mHostCalls, mFaces->store, mEngineHost, mFaces->mapping, mFaces->status}),
       mUnits(parameters, {mFaces->unitTables}),
       mHostEdits(mParameters, {mValueSetter, mMidiRpn, mHostState, mFaces->store, mFaces->subsystems,
-                               mFaces->editing, mFaces->hostEditTargets}),
+                               mFaces->editing, mFaces->reactionTargets}),
       mReactions(mParameters, {mHostEdits, mNKSNotifier, mAccessibility, mMultiCore, mMpeSettings,
                                mFaces->status, mFaces->subsystems, mHostCalls, mFaces->reactionTargets}),
       mInstruments({mParameters, mFaces->status, mFaces->subsystems, mFaces->instrumentChanges,

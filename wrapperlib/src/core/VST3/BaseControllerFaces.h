@@ -14,7 +14,6 @@
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/Hardware/IHardwareOutput.h"
-#include "wrapperlib/src/core/VST3/Host/IHostEditTargets.h"
 #include "wrapperlib/src/core/VST3/Host/IHostUnitTables.h"
 #include "wrapperlib/src/core/VST3/IControllerMessageTargets.h"
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
@@ -611,21 +610,8 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
-    // What a host's write of a MIDI-CC proxy reaches, once it comes.
-    class HostEditTargets final : public IHostEditTargets
-    {
-    public:
-        explicit HostEditTargets(BaseController& controller) : mController(controller) {}
-
-        MidiLearn& GetMidiLearn() override { return mController.mMidiLearn; }
-        HardwareControls& GetHardware() override { return mController.mHardwareControls; }
-        EditorLink& GetEditorLink() override { return *mController.mEditorLink; }
-
-    private:
-        BaseController& mController;
-    };
-
-    // What the helper parameters' reactions drive, once one changes.
+    // What the helper parameters' reactions and a host's write of a MIDI-CC
+    // proxy drive, once one comes.
     class ReactionTargets final : public IHelperReactionTargets
     {
     public:
@@ -645,8 +631,7 @@ struct BaseController::Faces
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
           route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
           messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller),
-          learnConfig(controller), hardwareOutput(controller), hostEditTargets(controller),
-          reactionTargets(controller)
+          learnConfig(controller), hardwareOutput(controller), reactionTargets(controller)
     {
     }
 
@@ -665,7 +650,6 @@ struct BaseController::Faces
     LearnHost learnHost;
     LearnConfig learnConfig;
     HardwareOutput hardwareOutput;
-    HostEditTargets hostEditTargets;
     ReactionTargets reactionTargets;
 };
 

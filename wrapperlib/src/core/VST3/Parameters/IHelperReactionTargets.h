@@ -1,27 +1,22 @@
 #pragma once
 
+#include "wrapperlib/src/core/VST3/Host/IHostEditTargets.h"
+
 namespace Brenvik::WrapperLib
 {
 
 class AudioPreview;
-class EditorLink;
-class HardwareControls;
-class MidiLearn;
 class StandaloneShellLink;
 
-// The parts of the controller that its helper parameters' reactions drive
-// beyond the parameter model: MIDI learn, the keyboard controllers, the
-// store's audio preview, the editor and the stand-alone shell. Asked for
-// when a helper changes, once the controller is built.
-class IHelperReactionTargets
+// What of the controller its helper parameters' reactions drive
+// beyond the parameter model: what a host's edit reaches (MIDI learn, the
+// keyboard controllers, the editor), the store's audio preview and the
+// stand-alone shell. Asked for when a helper changes, once the controller
+// is built.
+class IHelperReactionTargets : public IHostEditTargets
 {
 public:
-    virtual ~IHelperReactionTargets() = default;
-
-    virtual MidiLearn& GetMidiLearn() = 0;
-    virtual HardwareControls& GetHardware() = 0;
     virtual AudioPreview& GetAudioPreview() = 0;
-    virtual EditorLink& GetEditorLink() = 0;
     virtual StandaloneShellLink& GetShellLink() = 0;
 };
 
