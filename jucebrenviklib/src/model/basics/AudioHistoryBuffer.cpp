@@ -56,13 +56,14 @@ uint64_t AudioHistoryBuffer::Write(const float* first, const float* second, uint
     return stored;
 }
 
-void AudioHistoryBuffer::WakeRestingReader()
+bool AudioHistoryBuffer::WakeRestingReader()
 {
     if (!mRestingReader || Available() == 0)
-        return;
+        return false;
     const std::function<void()> wake = std::move(mRestingReader);
     mRestingReader = nullptr;
     wake();
+    return true;
 }
 
 uint64_t AudioHistoryBuffer::Available() const

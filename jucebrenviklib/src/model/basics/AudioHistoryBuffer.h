@@ -55,10 +55,10 @@ public:
 
     // Message thread. A reader with nothing to show rests and leaves its
     // wake here (empty: none); the owner's drain, after blocks ran, calls
-    // it once values wait and forgets it.
+    // it once values wait and forgets it. True when a reader was woken.
     void SetRestingReader(std::function<void()> wake) { mRestingReader = std::move(wake); }
     bool HasRestingReader() const { return static_cast<bool>(mRestingReader); }
-    void WakeRestingReader();
+    bool WakeRestingReader();
 
 private:
     std::function<void()> mRestingReader;

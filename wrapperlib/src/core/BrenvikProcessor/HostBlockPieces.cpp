@@ -9,13 +9,13 @@
 namespace Brenvik::WrapperLib
 {
 
-namespace
-{
-
 using namespace Steinberg;
 
 // The host's own interfaces are reference counted by the host; these live
-// as long as the pieces.
+// as long as the pieces. Named, not anonymous: the pieces' classes derive
+// from it.
+namespace HostBlockPiecesDetail
+{
 template <typename Interface> class Unshared : public Interface
 {
 public:
@@ -27,6 +27,12 @@ public:
     uint32 PLUGIN_API addRef() override { return 1; }
     uint32 PLUGIN_API release() override { return 1; }
 };
+} // namespace HostBlockPiecesDetail
+
+using HostBlockPiecesDetail::Unshared;
+
+namespace
+{
 
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kSecondsPerMinute = 60.0;

@@ -91,6 +91,7 @@ public:
 
     PlugInsManager& GetManager() { return mManager; }
     void SetCpuParamId(uint32_t id) { mCpuParamId = id; }
+    uint32_t GetCpuParamId() const { return mCpuParamId; }
     void SetStatistics(IStatisticsSink* statistics) { mStatistics = statistics; }
 
     // Lane worker side.

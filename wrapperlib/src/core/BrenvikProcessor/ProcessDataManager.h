@@ -64,8 +64,9 @@ public:
     static constexpr uint32_t kNoteCount = 128;
     static constexpr size_t kScratchCapacity = 100;
     static constexpr int kDrainPeriodMs = 20;
-    // Without blocks or anything to drain for half a second, the drain
-    // slows down to this, and speeds up at the first tick that finds work.
+    // With nothing to drain and no resting scope to wake for half a second,
+    // the drain slows down to this, and speeds up at the first tick that
+    // finds work.
     static constexpr int kIdleDrainPeriodMs = 250;
     static constexpr int kQuietDrainTicks = 25;
 

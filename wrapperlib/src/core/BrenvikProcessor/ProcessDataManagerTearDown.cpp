@@ -49,7 +49,7 @@ OutputMidiManager* OutputOf(IProcessDataOwner* owner)
 bool ProcessDataManager::TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, Vst::ProcessData& vstData,
                                                     uint32_t slot, PlugInHandler& handler, bool withOutputs)
 {
-    // The drain keeps its pace while blocks come.
+    // Tells the drain that resting scopes may have something to show.
     mBlocksSinceDrain.fetch_add(1, std::memory_order_relaxed);
     if (slot >= kQueueSlotCount)
     {

@@ -182,14 +182,13 @@ void ProcessDataManager::timerCallback()
     {
         // The lines the audio thread queued since the last tick.
         bool busy = DrainRealtimeLog() > 0;
+        // The engine played: a scope resting on its output looks again. Blocks
+        // alone are no work: a host keeps an instance processing silence
+        // while its transport is stopped, and the drain then rests too.
         if (mBlocksSinceDrain.exchange(0, std::memory_order_relaxed) > 0)
-        {
-            busy = true;
-            // The engine played: a scope resting on its output looks again.
             for (const auto& readers : mOutputHistories)
                 for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : readers)
-                    history->WakeRestingReader();
-        }
+                    busy = history->WakeRestingReader() || busy;
         // However the tick ends, the next one comes at the pace its work asks.
         struct Pace
         {
@@ -207,10 +206,16 @@ void ProcessDataManager::timerCallback()
             BRENVIK_LOG_AT("message", kLogError, "you need to call setup first");
         BRENVIK_LOG_AT("message", kLogDebug, "run ProcessDataManager::timerCallback");
         // Engines that finished loading on the audio thread report it here.
+        // The load report comes twice a second whether or not anything
+        // plays: alone it keeps no pace.
+        uint32_t loadParam = PlugInsMixer::kUnsetParamId;
         {
             const std::lock_guard<std::mutex> lock(mMixerMutex);
             if (mMixer != nullptr)
+            {
                 mMixer->GetManager().ReportFinishedLoads();
+                loadParam = mMixer->GetCpuParamId();
+            }
         }
         IEngineHostController* host = mEngineHost;
         if (host == nullptr)
@@ -263,6 +268,7 @@ void ProcessDataManager::timerCallback()
                 while (changes < kMaxItemsPerTick && queues.mParamOutputQueue.Pop(change))
                 {
                     ++changes;
+                    busy = busy || static_cast<uint32_t>(change.id) != loadParam;
                     if (!setUp)
                         break;
                     if (!host->IsEngineReportCurrent(static_cast<uint32_t>(change.id), change.stamp))
@@ -270,7 +276,6 @@ void ProcessDataManager::timerCallback()
                     host->SetParamValueFromSource(ParamSource::kEngine, static_cast<uint32_t>(change.id),
                                                   ParamValue(change.value));
                 }
-                busy = busy || changes > 0;
                 ClearOutputOverflow(slot);
             }
             catch (...)

@@ -15,6 +15,7 @@ namespace
 {
 
 using testing::FakeEngineHost;
+using testing::HostBlock;
 using testing::MixerRig;
 
 // An internal float parameter of slot 1 and a data parameter of slot 0, both
@@ -228,6 +229,37 @@ TEST_F(UiPathTest, TimerSkipsABrokenSlotAndDrainsTheOthers)
     EXPECT_EQ(mRig.host.received[0].id, 2000001u);
     manager.GetArena(0).Release(lost, 8);
     manager.GetArena(0).Release(packet.data, 8);
+}
+
+// A host keeps an instance processing silence while its transport is
+// stopped: blocks with nothing to deliver but the periodic load report let
+// the drain rest, and a scope resting on the output brings its pace back.
+TEST_F(UiPathTest, TheDrainRestsWhileQuietBlocksComeAndWakesARestingScope)
+{
+    ProcessDataManager& manager = Manager();
+    mRig.mixer->SetSampleRate(96, 48000.0f);
+    manager.SetFeedbackRingsRate(48000.0f);
+    mRig.mixer->SetCpuParamId(kFloatId);
+    HostBlock host;
+    EngineTransitionState transition;
+    const auto tick = [&]
+    {
+        ASSERT_TRUE(mRig.mixer->Process(host.Block(96), transition));
+        ASSERT_TRUE(manager.GetQueues(0).mParamOutputQueue.Push({static_cast<int32_t>(kFloatId), 0, 0.01f}));
+        manager.timerCallback();
+    };
+    for (int i = 0; i <= ProcessDataManager::kQuietDrainTicks; ++i)
+        tick();
+    EXPECT_EQ(manager.getTimerInterval(), ProcessDataManager::kIdleDrainPeriodMs);
+
+    const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& scope = manager.GetOutputHistory(0);
+    scope->Discard();
+    bool woken = false;
+    scope->SetRestingReader([&woken] { woken = true; });
+    tick();
+    EXPECT_TRUE(woken);
+    EXPECT_EQ(manager.getTimerInterval(), ProcessDataManager::kDrainPeriodMs);
+    manager.stopTimer();
 }
 
 TEST(UiPathWithoutSetUpTest, TimerReleasesButDeliversNothing)
