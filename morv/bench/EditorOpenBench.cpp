@@ -1,6 +1,7 @@
 // The editor's opening as a host sees it: from the host's request for the
 // view to the first frame the plug-in painted into the host's window; and
 // what the instance costs at rest, its editor open or closed.
+#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -32,6 +33,7 @@
 #include "MessageThread.h"
 #include "ScopedXServer.h"
 #include "Vst3Host.h"
+#include "Watchdog.h"
 #include "basictools/files/fixtures/TempFolder.h"
 
 namespace
@@ -250,9 +252,11 @@ std::map<std::string, ThreadUse> ReadThreadUse()
 
 // Over window: the share of one core the process took and its wake-ups a
 // second, and the same for the instance's own threads (those the host did
-// not have before loading it), as counters; each thread's figures go to the
-// standard error with MORV_BENCH_THREADS=1.
-void MeasureIdle(benchmark::State& state, std::chrono::seconds window)
+// not have before loading it, but for the host's watchdog, and for the
+// host's audio thread when one is named: its figures are counters of their
+// own), as counters; each thread's
+// figures go to the standard error with MORV_BENCH_THREADS=1.
+void MeasureIdle(benchmark::State& state, std::chrono::seconds window, const std::string& audioThread = {})
 {
     const std::map<std::string, ThreadUse> before = ReadThreadUse();
     const auto start = std::chrono::steady_clock::now();
@@ -269,13 +273,23 @@ void MeasureIdle(benchmark::State& state, std::chrono::seconds window)
             use.cpuSeconds - (earlier != before.end() ? earlier->second.cpuSeconds : 0.0);
         const long long threadSwitches =
             use.switches - (earlier != before.end() ? earlier->second.switches : 0);
-        const int instance = World().hostThreads.count(id) == 0 ? 1 : 0;
+        if (id == audioThread)
+        {
+            state.counters["audio_thread_cpu_percent"] = 100.0 * threadCpu / elapsed.count();
+            state.counters["audio_thread_wakeups_per_s"] =
+                static_cast<double>(threadSwitches) / elapsed.count();
+        }
+        const bool host =
+            World().hostThreads.count(id) != 0 || use.name == Brenvik::vst3host::Watchdog::kThreadName;
+        const int instance = !host && id != audioThread ? 1 : 0;
         cpu[instance] += threadCpu;
         switches[instance] += threadSwitches;
         if (print && threadSwitches > 0)
             std::fprintf(stderr, "  %-8s %-16s %8.1f wake-ups/s %6.2f %%\n",
-                         instance != 0 ? "instance" : "host", use.name.c_str(),
-                         static_cast<double>(threadSwitches) / elapsed.count(),
+                         id == audioThread ? "audio"
+                         : instance != 0   ? "instance"
+                                           : "host",
+                         use.name.c_str(), static_cast<double>(threadSwitches) / elapsed.count(),
                          100.0 * threadCpu / elapsed.count());
     }
     state.SetIterationTime(elapsed.count());
@@ -331,22 +345,28 @@ BENCHMARK(BM_EditorIdleNeverOpened)->UseManualTime()->Unit(benchmark::kSecond)->
 
 // An instance a host plays as a DAW does with the transport stopped: its
 // editor never opened, blocks of 512 frames of silence at 48 kHz asked for
-// at the pace a sound card asks for them. The host's audio thread counts
-// among the instance's threads, since it spends its time in the plug-in.
+// at the pace a sound card asks for them. The host's audio thread wakes for
+// every block whatever the plug-in does: its figures are apart.
 void BM_EditorIdleProcessingSilence(benchmark::State& state)
 {
     World();
     Brenvik::vst3host::Vst3Host host(kEditorBenchBundle);
     std::atomic<bool> stop{false};
+    std::atomic<pid_t> audioThread{0};
     Brenvik::vst3host::RenderSettings settings;
     settings.offline = false;
     settings.realTime = true;
     settings.seconds = 3600.0;
     settings.stop = &stop;
-    std::thread audio([&] { host.Render({}, settings, [](const juce::AudioBuffer<float>&, int) {}); });
+    std::thread audio(
+        [&]
+        {
+            audioThread = static_cast<pid_t>(::syscall(SYS_gettid));
+            host.Render({}, settings, [](const juce::AudioBuffer<float>&, int) {});
+        });
     std::this_thread::sleep_for(kIdleSettle);
     for (auto _ : state)
-        MeasureIdle(state, kIdleWindow);
+        MeasureIdle(state, kIdleWindow, std::to_string(audioThread.load()));
     stop = true;
     audio.join();
 }

@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "basictools/perf/ThreadName.h"
+
 namespace Brenvik::vst3host
 {
 
@@ -57,6 +59,8 @@ bool Watchdog::IsHungLocked(std::chrono::steady_clock::time_point now) const
 
 void Watchdog::Watch()
 {
+    // Named, so that a measurement of the plug-in's threads can leave it out.
+    SetCurrentThreadName(kThreadName, sizeof(kThreadName) - 1);
     std::unique_lock<std::mutex> lock(mMutex);
     while (!mStop)
     {

@@ -25,6 +25,9 @@ constexpr int kExitHung = 3;
 class Watchdog
 {
 public:
+    // The watching thread's name.
+    static constexpr char kThreadName[] = "host-watchdog";
+
     explicit Watchdog(std::chrono::milliseconds limit = kCallTimeLimit);
     ~Watchdog();
     Watchdog(const Watchdog&) = delete;
