@@ -4,6 +4,7 @@
 #include <sys/syscall.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -371,6 +372,35 @@ void BM_EditorIdleProcessingSilence(benchmark::State& state)
     audio.join();
 }
 BENCHMARK(BM_EditorIdleProcessingSilence)->UseManualTime()->Unit(benchmark::kSecond)->Iterations(1);
+
+// A new instance's first blocks of 512 frames at 48 kHz, rendered as fast
+// as it goes: one-off work done there (libraries looked for, threads
+// started) shows as a first block dearer than the rest.
+void BM_FirstBlockOfAnInstance(benchmark::State& state)
+{
+    World();
+    for (auto _ : state)
+    {
+        Brenvik::vst3host::Vst3Host host(kEditorBenchBundle);
+        std::vector<double> blocks;
+        blocks.reserve(64);
+        Brenvik::vst3host::RenderSettings settings;
+        settings.seconds = 64 * 512 / settings.sampleRate;
+        settings.blockSeconds = &blocks;
+        host.Render({}, settings, [](const juce::AudioBuffer<float>&, int) {});
+        state.SetIterationTime(blocks.front());
+        std::vector<double> later(blocks.begin() + 1, blocks.end());
+        std::nth_element(later.begin(), later.begin() + static_cast<std::ptrdiff_t>(later.size() / 2),
+                         later.end());
+        state.counters["first_block_us"] = 1e6 * blocks.front();
+        state.counters["later_median_us"] = 1e6 * later[later.size() / 2];
+    }
+}
+BENCHMARK(BM_FirstBlockOfAnInstance)
+    ->UseManualTime()
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1)
+    ->Repetitions(5);
 
 } // namespace
 

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -15,6 +16,7 @@
 #include <vector>
 
 #include "tools/fuzz/FuzzTarget.h"
+#include "tools/fuzz/ProcessLifetime.h"
 
 namespace Brenvik::Fuzz
 {
@@ -64,9 +66,35 @@ bool RegisterTarget(const char* name, Entry entry)
 
 } // namespace Brenvik::Fuzz
 
+namespace
+{
+
+// What the targets write (their folders, the plug-in's sockets and locks in
+// its runtime folder) goes into one folder of the run's, removed when the
+// run passes; a failing run keeps it to be looked at.
+std::string MakeRunFolder()
+{
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(base != nullptr && base[0] != '\0' ? base : "/tmp") + "/fuzz-replay.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr)
+    {
+        std::perror("fuzz_replay: cannot make its temporary folder");
+        std::exit(1);
+    }
+    setenv("TMPDIR", pattern.c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", pattern.c_str(), 1);
+    return pattern;
+}
+
+} // namespace
+
 int main(int argc, char** argv)
 {
     using namespace Brenvik::Fuzz;
+    const std::string folder = MakeRunFolder();
+    // Also when a target ends the process at exit without its teardown.
+    RemoveAtExit(folder);
     const auto target = argc >= 2 ? Targets().find(argv[1]) : Targets().end();
     if (target == Targets().end())
     {
@@ -97,5 +125,7 @@ int main(int argc, char** argv)
         }
     }
     std::fprintf(stderr, "%zu inputs ran\n", count);
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
     return 0;
 }

@@ -796,7 +796,11 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
         {
             Watchdog::Guard guard(mWatchdog, "processing an audio block");
             const InProcessBlock processing;
+            const auto blockStart = std::chrono::steady_clock::now();
             mInstance->processBlock(buffer, events);
+            if (settings.blockSeconds != nullptr)
+                settings.blockSeconds->push_back(
+                    std::chrono::duration<double>(std::chrono::steady_clock::now() - blockStart).count());
         }
         sink(buffer, length);
     }

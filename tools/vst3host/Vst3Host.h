@@ -67,6 +67,8 @@ struct RenderSettings
     bool realTime = false;
     // Set from another thread, ends the render after the current block.
     const std::atomic<bool>* stop = nullptr;
+    // When set, gets how long each block's processing took, in seconds.
+    std::vector<double>* blockSeconds = nullptr;
 };
 
 // The largest inputs the host accepts, so that bad options fail clearly
