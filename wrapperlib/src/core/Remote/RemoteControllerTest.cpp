@@ -26,6 +26,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ValueRig.h"
@@ -1090,9 +1091,82 @@ TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
     std::ofstream(File("climbing"), std::ios::binary) << bytes.str();
     const std::string climbing = Run("import \"" + File("climbing") + "\"");
     EXPECT_EQ(climbing, "Error: An error occured while importing " + File("climbing") +
-                            ": 2 of 3 presets not imported (../../Escape, a/b)");
+                            ": 2 of 3 presets not imported (../../Escape, a/b); 1 imported into bank Climb");
     EXPECT_NE(Run("list").find("\"Fine\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(mFolder / "Escape"));
+}
+
+// An import that leaves members out (one larger than a preset, a second
+// member of a name, a link a zip tool stored) says which, why, and what it
+// took. A preset saved by a newer version keeps its version: the answer
+// says so, and its load names both versions and leaves its file as it was.
+TEST_F(RemotePresetTest, AnImportSaysWhatItLeftOutAndWhy)
+{
+    StartBrowser();
+    const auto presetBytes = [](const std::string& name, const std::string& version)
+    {
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = "Imp";
+        preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+        preset.id.instrumentVersion = version;
+        std::ostringstream content;
+        JuceBrenvikLib::WritePresetDataToStream(content, preset);
+        return content.str();
+    };
+    const std::string member = "Morv V/User/Imp/";
+    const std::string big =
+        presetBytes("Big", "") + std::string(JuceBrenvikLib::PresetData::kMaxPresetFileBytes, ' ');
+    std::string bytes;
+    {
+        ZipWriter archive(
+            [&bytes](std::string_view piece)
+            {
+                bytes.append(piece);
+                return true;
+            });
+        ASSERT_TRUE(archive.Add(member + "Big", big));
+        ASSERT_TRUE(archive.Add(member + "Fine", presetBytes("Fine", "")));
+        ASSERT_TRUE(archive.Add(member + "Finf", presetBytes("Other", "")));
+        ASSERT_TRUE(archive.Add(member + "Future", presetBytes("Future", "9.0.0")));
+        ASSERT_TRUE(archive.Add(member + "Link", "Fine"));
+        ASSERT_TRUE(archive.Finish());
+    }
+    // "Finf" becomes a second "Fine"; "Link" is marked a link made on Unix.
+    for (size_t at = bytes.find("Imp/Finf"); at != std::string::npos; at = bytes.find("Imp/Finf", at))
+        bytes[at + 7] = 'e';
+    const size_t link = bytes.rfind(member + "Link") - 46;
+    ASSERT_EQ(bytes.compare(link, 4, std::string("PK\x01\x02", 4)), 0);
+    bytes[link + 5] = 3;
+    bytes.replace(link + 38, 4, std::string("\x00\x00\xff\xa1", 4));
+    std::filesystem::create_directories(mFolder / "files");
+    std::ofstream(File("mixed.qmrz"), std::ios::binary) << bytes;
+
+    const std::string future =
+        "'Future' was saved by version 9.0.0 of its instrument; the installed version is " +
+        std::string(kPluginVersion);
+    EXPECT_EQ(Run("import " + File("mixed.qmrz")),
+              "Error: An error occured while importing " + File("mixed.qmrz") +
+                  ": 3 of 5 presets not imported; '" + member +
+                  "Fine' is a second member of that name (the first was read); '" + member +
+                  "Big' is too large to be a preset (" + std::to_string(big.size()) +
+                  " bytes; a preset file is at most 2097152 bytes); '" + member +
+                  "Link' is a symbolic link, not a preset; 2 imported into bank Imp; " + future +
+                  ": kept as it is, it loads once that version is installed");
+    const std::string listed = Run("list");
+    EXPECT_NE(listed.find("\"Fine\" \"Imp\""), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Other"), std::string::npos) << listed;
+    const std::string saved = root + "/Morv V/User/Imp/Future";
+    const std::string before = ::Brenvik::testing::ReadWhole(saved);
+    EXPECT_NE(before.find("9.0.0"), std::string::npos);
+    EXPECT_EQ(Run("load Future Imp"), "Error: failed to load preset: " + future);
+    EXPECT_EQ(::Brenvik::testing::ReadWhole(saved), before);
+    // A preset file of its own is kept at its version too.
+    std::ofstream(File("future"), std::ios::binary) << presetBytes("Later", "9.0.0");
+    EXPECT_EQ(Run("import " + File("future")),
+              "Imported 1 presets into bank Imp: 'Later' was saved by version 9.0.0 of its instrument; the "
+              "installed version is " +
+                  std::string(kPluginVersion) + ": kept as it is, it loads once that version is installed");
 }
 
 // Bad input gets an answer in the commands' own words: never the text of
