@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -945,6 +946,10 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
     ASSERT_EQ(::mkfifo((bank + "Fifo").c_str(), 0600), 0);
     std::filesystem::create_symlink(File("fifo"), bank + "To Fifo");
     std::filesystem::create_symlink(File("folder"), bank + "To Folder");
+    // Bank folders that are links to nothing or to themselves.
+    const std::string user = root + "/Morv V/User/";
+    std::filesystem::create_directory_symlink(mFolder / "unmounted", user + "Gone");
+    std::filesystem::create_directory_symlink(user + "Loop", user + "Loop");
     // Presets whose values do not read: listed by their heads, refused when
     // loaded, with the reader's reason.
     JuceBrenvikLib::PresetData valued;
@@ -999,6 +1004,11 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
         {"saveas A \"To Folder\"",
          failed + "the file " + bank +
              "To Folder could not be written: it is a link to a folder, not a regular file"},
+        {"saveas Gone Lead", "Error: the preset cannot be saved: the folder " + user +
+                                 "Gone cannot be made (" + user + "Gone is a link to nothing (" +
+                                 (mFolder / "unmounted").string() + "))"},
+        {"saveas Loop Lead", "Error: the preset cannot be saved: the folder " + user +
+                                 "Loop cannot be made (" + user + "Loop is a link in a loop of links)"},
         {"load NaN A", unreadable + "NaN does not read as a preset: input stream error: "
                                     "PresetData.paramValues: \"nan\" is not a finite number"},
         {"load Inf A", unreadable + "Inf does not read as a preset: input stream error: "
@@ -1034,6 +1044,47 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
     EXPECT_EQ(std::filesystem::read_symlink(bank + "To Folder"), File("folder"));
     EXPECT_EQ(::Brenvik::testing::ReadWhole(File("folder/inside")), "kept");
     EXPECT_FALSE(std::filesystem::exists(root + "/Morv V/User/a"));
+    EXPECT_EQ(std::filesystem::read_symlink(user + "Gone"), mFolder / "unmounted");
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "unmounted"));
+}
+
+// A library whose folder lies as deep as paths go: a save past the longest
+// path names the system's reason, and lists nothing it did not write.
+TEST_F(RemotePresetTest, ASavePastTheLongestPathSaysWhy)
+{
+    std::filesystem::path deep = mFolder;
+    while (deep.string().size() < 3880)
+        deep /= std::string(std::min<size_t>(200, 3880 - deep.string().size()), 'd');
+    root = deep.string();
+    Write("A", "Pad");
+    StartBrowser();
+    ASSERT_EQ(Run("load Pad"), "");
+    const std::string name(200, 'n');
+    EXPECT_EQ(Run("saveas A " + name), "Error: failed to save preset: the file " + root + "/Morv V/User/A/" +
+                                           name + " could not be written: " + std::strerror(ENAMETOOLONG));
+    EXPECT_EQ(Listed(), 1u);
+}
+
+// A preset whose name is of the file system's longest, made by hand, lists,
+// loads and saves in place like any other.
+TEST_F(RemotePresetTest, ANameOfTheLongestAFileTakesSavesInPlace)
+{
+    const std::string pad = Write("A", "Pad");
+    const std::string name(255, 'n');
+    std::filesystem::copy_file(pad, root + "/Morv V/User/A/" + name);
+    StartBrowser();
+    ASSERT_EQ(Listed(), 2u);
+    ASSERT_EQ(Run("load " + name + " A"), "");
+    EXPECT_EQ(Run("get_preset"), name + "\nA");
+    EXPECT_EQ(Run("save"), "");
+    EXPECT_EQ(Listed(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/Morv V/User/A"),
+                            std::filesystem::directory_iterator()),
+              2);
+    // A new name is held to the bound a save keeps for its side files.
+    EXPECT_EQ(Run("saveas A " + std::string(201, 'm')),
+              "Error: the preset cannot be saved: the preset name is too long (201 bytes): a preset name has "
+              "at most 200 bytes");
 }
 
 // What saveto and export write, import takes back, with or without an
