@@ -2,11 +2,13 @@
 #include "basictools/stlutils/Utf8Text.h"
 #include "ipc/SocketFrame.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -776,6 +778,25 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
                 &ratings);
             EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " start " << start;
         }
+        // The library restored under another home, its link as it was:
+        // the same list, the same rating.
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+        const std::filesystem::path restored = mFolder / ("home" + std::to_string(k)) / "presets";
+        std::filesystem::create_directories(restored.parent_path());
+        std::filesystem::rename(root, restored);
+        root = restored.string();
+        StartBrowser();
+        listed = Run("list");
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
+        EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
+        EXPECT_EQ(Run("load Far " + RemoteController::Quote(c.bank)), "") << c.what;
+        std::vector<int64_t> ratings;
+        database()->executeRows(
+            "SELECT rating FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
+            [](void* context, const JuceBrenvikLib::StatementRow& row)
+            { static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0)); },
+            &ratings);
+        EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " restored";
     }
 }
 
@@ -1085,6 +1106,28 @@ TEST_F(RemotePresetTest, ANameOfTheLongestAFileTakesSavesInPlace)
     EXPECT_EQ(Run("saveas A " + std::string(201, 'm')),
               "Error: the preset cannot be saved: the preset name is too long (201 bytes): a preset name has "
               "at most 200 bytes");
+}
+
+// A load writes nothing: with no write of the process getting a byte
+// further (what a full disk does to every file that would grow; the writes
+// fail with EFBIG where a full disk says ENOSPC), a user preset loads.
+TEST_F(RemotePresetTest, AUserPresetLoadsWithTheDiskFull)
+{
+    Write("A", "Pad");
+    Write("A", "Lead");
+    StartBrowser();
+    ASSERT_EQ(Run("load Lead"), "");
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{0, previous.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const std::string loaded = Run("load Pad");
+    const std::string current = Run("get_preset");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, handler);
+    EXPECT_EQ(loaded, "");
+    EXPECT_EQ(current, "Pad\nA");
 }
 
 // What saveto and export write, import takes back, with or without an
