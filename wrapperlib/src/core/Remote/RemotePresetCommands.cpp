@@ -138,6 +138,69 @@ std::string ArchiveRefusal(const std::string& path)
     return {};
 }
 
+// An imported preset a newer version of its instrument saved: kept so.
+std::string NewerVersionNote(const std::string& name, const std::string& why)
+{
+    return "'" + name + "' " + why + ": kept as it is, it loads once that version is installed";
+}
+
+// What a bank's import tells once it has ended: empty when every preset
+// went in as it was; which were left out and why, what went in, and which
+// keep a version newer than the installed one.
+std::string ImportAnswer(const JuceBrenvikLib::BankImportTask& task, const PresetManager* manager,
+                         const std::string& failure, const std::string& path)
+{
+    const auto& imported = task.GetImported();
+    const auto& refused = task.GetRefused();
+    const auto& skipped = task.GetSkipped();
+    const size_t total = imported.size() + refused.size() + skipped.size();
+    if (!task.ArchiveRead() && imported.empty() && refused.empty())
+    {
+        const std::string refusal = ArchiveRefusal(path);
+        if (!refusal.empty() || skipped.empty())
+            return failure + ": " +
+                   (refusal.empty() ? std::string("the archive could not be read") : refusal);
+    }
+    if (total == 0)
+        return failure + ": no preset in it";
+    // A folder that cannot take them refuses them all, once, with why.
+    if (imported.empty() && !task.GetSaveFailure().empty())
+        return failure + ": " + task.GetSaveFailure();
+    std::vector<std::string> notes;
+    // Every preset in, but a preset's extra files were not all read.
+    if (!task.ArchiveRead() && skipped.empty())
+        notes.emplace_back("the extra files of a preset could not be read (see the log)");
+    for (const JuceBrenvikLib::BankImportTask::Imported& saved : imported)
+    {
+        PresetData head;
+        head.id = saved.id;
+        if (const std::string why =
+                manager != nullptr ? JuceBrenvikLib::NewerVersionError(*manager, head, kExportedInstrument)
+                                   : std::string();
+            !why.empty())
+            notes.push_back(NewerVersionNote(saved.id.name, why));
+    }
+    const std::string into = imported.empty() ? std::string() : " into bank " + imported.front().id.pack;
+    if (refused.empty() && skipped.empty())
+    {
+        if (notes.empty())
+            return {};
+        return "Imported " + std::to_string(imported.size()) + " presets" + into + ": " +
+               stlutils::join(notes.begin(), notes.end(), "; ");
+    }
+    std::string text = failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
+                       std::to_string(total) + " presets not imported";
+    if (!refused.empty())
+        text += " (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
+    for (const std::string& member : skipped)
+        text += "; " + member;
+    if (!imported.empty())
+        text += "; " + std::to_string(imported.size()) + " imported" + into;
+    for (const std::string& note : notes)
+        text += "; " + note;
+    return text;
+}
+
 // The preset a preset file of its own holds; the reply's reason of failure
 // otherwise. Archives are read by a bank import task.
 std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>& presets)
@@ -494,57 +557,7 @@ std::string RemoteController::Import(const Tokens& tokens)
                         PresetManager* owner = controller->GetPresetManager();
                         if (owner != nullptr)
                             owner->FinishBankImport();
-                        const auto& imported = task->GetImported();
-                        const auto& refused = task->GetRefused();
-                        const auto& skipped = task->GetSkipped();
-                        const size_t total = imported.size() + refused.size() + skipped.size();
-                        if (!task->ArchiveRead() && imported.empty() && refused.empty())
-                        {
-                            const std::string refusal = ArchiveRefusal(path);
-                            if (!refusal.empty() || skipped.empty())
-                                return failure + ": " +
-                                       (refusal.empty() ? std::string("the archive could not be read")
-                                                        : refusal);
-                        }
-                        if (total == 0)
-                            return failure + ": no preset in it";
-                        // A folder that cannot take them refuses them all, once, with why.
-                        if (imported.empty() && !task->GetSaveFailure().empty())
-                            return failure + ": " + task->GetSaveFailure();
-                        std::vector<std::string> newer;
-                        for (const JuceBrenvikLib::BankImportTask::Imported& saved : imported)
-                        {
-                            PresetData head;
-                            head.id = saved.id;
-                            if (const std::string why =
-                                    owner != nullptr
-                                        ? JuceBrenvikLib::NewerVersionError(*owner, head, kExportedInstrument)
-                                        : std::string();
-                                !why.empty())
-                                newer.push_back("'" + saved.id.name + "' " + why +
-                                                ": kept as it is, it loads once that "
-                                                "version is installed");
-                        }
-                        const std::string into =
-                            imported.empty() ? std::string() : " into bank " + imported.front().id.pack;
-                        if (refused.empty() && skipped.empty())
-                        {
-                            if (newer.empty())
-                                return std::string();
-                            return "Imported " + std::to_string(imported.size()) + " presets" + into + ": " +
-                                   stlutils::join(newer.begin(), newer.end(), "; ");
-                        }
-                        std::string text = failure + ": " + std::to_string(refused.size() + skipped.size()) +
-                                           " of " + std::to_string(total) + " presets not imported";
-                        if (!refused.empty())
-                            text += " (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
-                        for (const std::string& member : skipped)
-                            text += "; " + member;
-                        if (!imported.empty())
-                            text += "; " + std::to_string(imported.size()) + " imported" + into;
-                        for (const std::string& note : newer)
-                            text += "; " + note;
-                        return text;
+                        return ImportAnswer(*task, owner, failure, path);
                     }});
         return {};
     }
@@ -583,8 +596,7 @@ std::string RemoteController::Import(const Tokens& tokens)
             else if (const std::string why =
                          JuceBrenvikLib::NewerVersionError(*manager, preset, kExportedInstrument);
                      !why.empty())
-                newer.push_back("'" + preset.id.name + "' " + why +
-                                ": kept as it is, it loads once that version is installed");
+                newer.push_back(NewerVersionNote(preset.id.name, why));
         }
         if (!refused.empty())
             return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
