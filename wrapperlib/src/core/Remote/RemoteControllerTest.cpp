@@ -993,6 +993,7 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
     ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(bank + "Cut", valued));
     const std::string whole = ::Brenvik::testing::ReadWhole(bank + "Cut");
     std::ofstream(bank + "Cut", std::ios::binary) << whole.substr(0, whole.find("6 Cutoff") + 3);
+    std::ofstream(bank + "Empty", std::ios::binary).flush();
     const std::string pad = ::Brenvik::testing::ReadWhole(bank + "Pad");
     std::ofstream(File("deflated.qmrz"), std::ios::binary) << [&]
     {
@@ -1038,6 +1039,10 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
                                      "PresetData.paramValues: \"warm\" is not a finite number"},
         {"load Missing A", unreadable + "Missing does not read as a preset: input stream error: "
                                         "PresetData.paramValues: unexpected end of the archive"},
+        {"load Empty A",
+         "Error: preset not found: the file " + bank +
+             "Empty does not read as a preset: input stream error: signature: unexpected end of the "
+             "archive, at byte 0"},
         {"load Cut A",
          unreadable +
              "Cut does not read as a preset: input stream error: PresetData.paramValues: length 6 is beyond"},

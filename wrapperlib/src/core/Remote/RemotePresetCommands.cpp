@@ -258,9 +258,10 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
             return tooLarge;
         // One that reads is listed once the browser has taken it in.
         PresetData probe;
+        // The reader's reason names the file already.
         if (std::string why; !PresetData::ReadPresetFile(file.string(), probe, 0, &why))
-            return "the file " + file.string() + " does not read as a preset" +
-                   (why.empty() ? std::string(" (see the log)") : ": " + why);
+            return why.empty() ? "the file " + file.string() + " does not read as a preset (see the log)"
+                               : why;
     }
     return {};
 }
