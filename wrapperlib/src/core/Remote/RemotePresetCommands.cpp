@@ -586,7 +586,7 @@ std::string RemoteController::Import(const Tokens& tokens)
                 return failure + ": " + why;
         }
         // Kept at its instrument's version, as a bank's import keeps it.
-        manager->AddPresetsToDataBase(presets, true);
+        manager->AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
         // A save that failed is only logged: the database tells which went in.
         std::vector<std::string> newer;
         for (const PresetData& preset : presets)
