@@ -108,8 +108,16 @@ bool Fill(int descriptor, const std::string& target, const Producer& produce, st
 
 std::string TemporaryName(const std::string& target)
 {
-    return target + ".tmp" + std::to_string(::getpid()) + "_" +
-           std::to_string(gTemporaryCounter.fetch_add(1));
+    const std::string suffix =
+        ".tmp" + std::to_string(::getpid()) + "_" + std::to_string(gTemporaryCounter.fetch_add(1));
+    // A name of the file system's longest still has a temporary beside it.
+    constexpr size_t kLongestName = 255;
+    const size_t slash = target.rfind('/');
+    const size_t nameStart = slash == std::string::npos ? 0 : slash + 1;
+    const size_t nameLength = target.size() - nameStart;
+    if (nameLength + suffix.size() <= kLongestName)
+        return target + suffix;
+    return target.substr(0, nameStart + kLongestName - suffix.size()) + suffix;
 }
 
 std::string FolderOf(const std::string& path)

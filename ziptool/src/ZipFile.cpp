@@ -353,7 +353,7 @@ bool ZipWriter::Finish()
 ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
 {
     std::vector<DirectoryEntry> entries;
-    const std::vector<Member> index = ReadIndex(input, archive, entries);
+    const std::vector<Member> index = ReadIndex(input, archive, entries, nullptr);
     DataMap members;
     for (const Member& member : index)
         members.emplace(member.entry->name, ReadMember(input, member));
@@ -364,10 +364,11 @@ ZipFile& ZipFile::Read(std::istream& input, ZipFile& archive)
     return archive;
 }
 
-std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, std::vector<DirectoryEntry>& entries)
+std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, std::vector<DirectoryEntry>& entries,
+                                                std::vector<std::string>* repeated)
 {
     const ZipFile none;
-    return ReadIndex(input, none, entries);
+    return ReadIndex(input, none, entries, repeated);
 }
 
 std::string ZipFile::ReadMember(std::istream& input, const Member& member)
@@ -378,7 +379,8 @@ std::string ZipFile::ReadMember(std::istream& input, const Member& member)
 }
 
 std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFile& archive,
-                                                std::vector<DirectoryEntry>& entries)
+                                                std::vector<DirectoryEntry>& entries,
+                                                std::vector<std::string>* repeated)
 {
     FieldReader reader(input);
     entries.clear();
@@ -466,10 +468,15 @@ std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFi
         if (archive.data.count(name) != 0)
             BRENVIK_THROW("incorrect file format, member name repeated in zip file: " + name);
     }
+    std::set<const DirectoryEntry*> later;
     for (const DirectoryEntry& entry : entries)
     {
-        if (!names.insert(entry.name).second)
+        if (names.insert(entry.name).second)
+            continue;
+        if (repeated == nullptr)
             BRENVIK_THROW("incorrect file format, member name repeated in zip file: " + entry.name);
+        repeated->push_back(entry.name);
+        later.insert(&entry);
     }
 
     // Every member's extent, header to last byte, checked before anything
@@ -532,7 +539,10 @@ std::vector<ZipFile::Member> ZipFile::ReadIndex(std::istream& input, const ZipFi
     std::vector<Member> index;
     index.reserve(extents.size());
     for (const Extent& extent : extents)
-        index.push_back({extent.entry, extent.dataStart, extent.end});
+    {
+        if (later.count(extent.entry) == 0)
+            index.push_back({extent.entry, extent.dataStart, extent.end});
+    }
     std::sort(index.begin(), index.end(),
               [](const Member& a, const Member& b) { return a.entry->name < b.entry->name; });
     return index;

@@ -89,7 +89,11 @@ public:
     // The same reading and checks as Read without the members' bytes: their
     // places, in name order, over entries (which the places point into). A
     // reader of a large archive takes one member at a time with ReadMember.
-    static std::vector<Member> ReadIndex(std::istream& input, std::vector<DirectoryEntry>& entries);
+    // Given repeated, a name met twice no longer refuses the archive: the
+    // first member of that name stays in the index, and the name of each
+    // later one is appended to repeated.
+    static std::vector<Member> ReadIndex(std::istream& input, std::vector<DirectoryEntry>& entries,
+                                         std::vector<std::string>* repeated = nullptr);
     static std::string ReadMember(std::istream& input, const Member& member);
 
     const DataMap& GetData() const { return data; }
@@ -100,7 +104,8 @@ public:
 
 private:
     static std::vector<Member> ReadIndex(std::istream& input, const ZipFile& archive,
-                                         std::vector<DirectoryEntry>& entries);
+                                         std::vector<DirectoryEntry>& entries,
+                                         std::vector<std::string>* repeated);
 
     DataMap data;
     std::vector<DirectoryEntry> directory;

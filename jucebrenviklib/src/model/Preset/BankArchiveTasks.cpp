@@ -245,8 +245,11 @@ std::string BankImportTask::Run()
         }
     };
     std::vector<PresetDataId> failed;
+    std::vector<PresetData::SkippedMember> skipped;
     mRead = PresetData::Import(mSetup.archivePath, take, failed, mSetup.onPreset, mSetup.folders,
-                               {nullptr, &mCancel});
+                               {nullptr, &mCancel}, &skipped);
+    for (const PresetData::SkippedMember& member : skipped)
+        mSkipped.push_back("'" + PrintableName(member.name) + "' " + member.reason);
     if (batch)
         batch->Commit();
     for (const PresetDataId& id : failed)

@@ -140,6 +140,9 @@ public:
     bool ArchiveRead() const { return mRead; }
     const std::vector<Imported>& GetImported() const { return mImported; }
     const std::vector<std::string>& GetRefused() const { return mRefused; }
+    // Once ended: each member left out unread or unreadable, and why
+    // ("'NAME' is a symbolic link, not a preset"), in name order.
+    const std::vector<std::string>& GetSkipped() const { return mSkipped; }
     // Why the first save that failed could not be written (its folder), in
     // the user's words; empty when none failed for its folder.
     const std::string& GetSaveFailure() const { return mSaveFailure; }
@@ -151,6 +154,7 @@ private:
     bool mRead = false;
     std::vector<Imported> mImported;
     std::vector<std::string> mRefused;
+    std::vector<std::string> mSkipped;
     std::string mSaveFailure;
 };
 

@@ -1,6 +1,8 @@
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 
+#include <optional>
 #include <stdexcept>
+#include <string>
 #include <utility>
 
 #include <juce_events/juce_events.h>
@@ -181,12 +183,11 @@ bool IsInstalledOlder(const std::string& installed, const std::string& saved)
     return ParseVersionString(installed) < ParseVersionString(saved);
 }
 
-} // namespace
-
-bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& preset, int32_t kind)
+// The first of the preset's instruments the installed one is older than:
+// the saved version and the installed one; nothing when none is.
+std::optional<std::pair<std::string, std::string>> NewerSavedVersion(const IPresetManager& manager,
+                                                                     const PresetData& preset, int32_t kind)
 {
-    if (kind == 0)
-        return false;
     manager.CheckPresetParamWrapper();
     const IPresetParamWrapper& wrapper = *manager.GetPresetParamWrapper();
     if (kind == kPresetPlayerInstrument)
@@ -199,12 +200,34 @@ bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& p
                 continue;
             const std::string installed = wrapper.GetInstrumentVersion(child.instrumentId);
             if (!installed.empty() && IsInstalledOlder(installed, child.instrumentVersion))
-                return false;
+                return std::pair{child.instrumentVersion, installed};
         }
-        return true;
+        return std::nullopt;
     }
     const std::string installed = wrapper.GetInstrumentVersion(preset.id.instrumentId);
-    return installed.empty() || !IsInstalledOlder(installed, preset.id.instrumentVersion);
+    if (!installed.empty() && IsInstalledOlder(installed, preset.id.instrumentVersion))
+        return std::pair{preset.id.instrumentVersion, installed};
+    return std::nullopt;
+}
+
+} // namespace
+
+bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& preset, int32_t kind)
+{
+    if (kind == 0)
+        return false;
+    return !NewerSavedVersion(manager, preset, kind);
+}
+
+std::string NewerVersionError(const IPresetManager& manager, const PresetData& preset, int32_t kind)
+{
+    if (kind == 0)
+        return "no instrument plays it";
+    const auto versions = NewerSavedVersion(manager, preset, kind);
+    if (!versions)
+        return {};
+    return "was saved by version " + versions->first + " of its instrument; the installed version is " +
+           versions->second;
 }
 
 bool IPresetManager::RequestPresetLoad(const PresetToLoad& request)

@@ -381,6 +381,10 @@ private:
 // instruments (its children's for kind 60) was saved by a newer version than
 // the manager's parameter wrapper reports installed. Kind 0 never is.
 bool IsPresetVersionSupported(const IPresetManager& manager, const PresetData& preset, int32_t kind);
+// Why the installed instruments cannot play it, naming both versions ("was
+// saved by version 1.8.0 of its instrument; the installed version is
+// 1.7.4"); empty when they can.
+std::string NewerVersionError(const IPresetManager& manager, const PresetData& preset, int32_t kind);
 
 // Whether the file of the id exists in the manager's user folder, of any kind.
 bool PresetFileExists(IPresetManager& manager, const PresetDataId& id);

@@ -288,7 +288,11 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
 
 std::string IPresetManager::WhySaveFails(const PresetDataId& id)
 {
-    if (std::string tooLong = PresetNameLengthError(id); !tooLong.empty())
+    const std::string folder = GetUserPresetsFolder();
+    const std::string path =
+        folder.empty() ? std::string()
+                       : GetPresetFilePath(id, InstrumentRoot(folder, id.instrumentId), IsSoundDesignMode());
+    if (std::string tooLong = PresetNameLengthError(id, path); !tooLong.empty())
         return tooLong;
     // A playlist's preset goes back to the file it came from.
     if (id.playlistPreset != 0)

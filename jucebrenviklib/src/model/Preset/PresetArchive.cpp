@@ -159,11 +159,33 @@ bool ImportEntry(const std::string& bytes, const PresetData::ImportSink& take,
     return listRead;
 }
 
+// Why a member is no preset to read before its bytes are: a link a zip
+// tool stored as one, or more bytes than a preset file holds; empty when it
+// may be read.
+std::string WhyMemberIsNoPreset(const DirectoryEntry& entry)
+{
+    constexpr uint16_t kMadeOnUnix = 3;
+    constexpr uint32_t kTypeMask = 0170000;
+    constexpr uint32_t kLinkType = 0120000;
+    if ((entry.versionMadeBy >> 8) == kMadeOnUnix &&
+        ((entry.externalAttributes >> 16) & kTypeMask) == kLinkType)
+        return "is a symbolic link, not a preset";
+    if (entry.uncompressedSize > PresetData::kMaxPresetFileBytes ||
+        entry.compressedSize > PresetData::kMaxPresetFileBytes)
+        return "is too large to be a preset (" +
+               std::to_string(std::max(entry.uncompressedSize, entry.compressedSize)) +
+               " bytes; a preset file is at most " + std::to_string(PresetData::kMaxPresetFileBytes) +
+               " bytes)";
+    return {};
+}
+
 // The members of an archive by their places, in name order; empty (logged)
-// when it cannot be read.
+// when it cannot be read. A name met twice keeps its first member, the
+// later ones named in repeated.
 std::optional<std::vector<ZipFile::Member>> ReadArchiveIndex(const std::string& archivePath,
                                                              std::unique_ptr<RegularFileStream>& input,
-                                                             std::vector<DirectoryEntry>& entries)
+                                                             std::vector<DirectoryEntry>& entries,
+                                                             std::vector<std::string>& repeated)
 {
     std::error_code error;
     if (!std::filesystem::is_regular_file(archivePath, error))
@@ -178,7 +200,7 @@ std::optional<std::vector<ZipFile::Member>> ReadArchiveIndex(const std::string& 
     {
         if (!input->is_open())
             throw std::runtime_error("cannot open the file: " + input->Why());
-        return ZipFile::ReadIndex(*input, entries);
+        return ZipFile::ReadIndex(*input, entries, &repeated);
     }
     catch (const std::exception& readError)
     {
@@ -205,38 +227,62 @@ bool PresetData::Import(const std::string& archivePath, std::vector<PresetData>&
 
 bool PresetData::Import(const std::string& archivePath, const ImportSink& take,
                         std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
-                        const ImportFolders& folders, const ArchiveProgress& progress)
+                        const ImportFolders& folders, const ArchiveProgress& progress,
+                        std::vector<SkippedMember>* skipped)
 {
     std::unique_ptr<RegularFileStream> input;
     std::vector<DirectoryEntry> entries;
-    const std::optional<std::vector<ZipFile::Member>> members = ReadArchiveIndex(archivePath, input, entries);
+    std::vector<std::string> repeated;
+    const std::optional<std::vector<ZipFile::Member>> members =
+        ReadArchiveIndex(archivePath, input, entries, repeated);
     if (!members)
         return false;
-    bool result = true;
+    const auto skip = [skipped](const std::string& name, std::string reason)
+    {
+        BRENVIK_LOG("preset", kLogError, "Couldn't import file: ", name, " With error : ", reason);
+        if (skipped != nullptr)
+            skipped->push_back({name, std::move(reason)});
+    };
+    // A second member of a name would be saved over the first.
+    for (const std::string& name : repeated)
+        skip(name, "is a second member of that name (the first was read)");
+    bool result = repeated.empty() || skipped != nullptr;
     for (const ZipFile::Member& member : *members)
     {
         if (progress.cancel != nullptr && progress.cancel->load())
             break;
         const std::string& name = member.entry->name;
+        const bool isImage = IsBankImageEntry(name);
         try
         {
             // Exchange archives are written stored; compressed bytes would
             // read as a damaged preset.
             if (member.entry->method != 0)
-                throw std::runtime_error("compressed entries are not supported");
+            {
+                skip(name, "is compressed (method " + std::to_string(member.entry->method) +
+                               "); preset archives hold their members stored, without compression");
+                result = false;
+                continue;
+            }
+            if (const std::string why = isImage ? std::string() : WhyMemberIsNoPreset(*member.entry);
+                !why.empty())
+            {
+                skip(name, why);
+                result = result && skipped != nullptr;
+                continue;
+            }
             result = ImportEntry(ZipFile::ReadMember(*input, member), take, failedIds, onPreset, folders,
-                                 IsBankImageEntry(name)) &&
+                                 isImage) &&
                      result;
         }
         catch (const std::exception& entryError)
         {
-            BRENVIK_LOG("preset", kLogError, "Couldn't import file: ", name,
-                        " With error : ", entryError.what());
+            skip(name, std::string("could not be read: ") + entryError.what());
             result = false;
         }
         catch (...)
         {
-            BRENVIK_LOG("preset", kLogError, "Couldn't import file: ", name);
+            skip(name, "could not be read");
             result = false;
         }
     }
@@ -247,12 +293,15 @@ bool PresetData::ReadArchivePresetIds(const std::string& archivePath, std::vecto
 {
     std::unique_ptr<RegularFileStream> input;
     std::vector<DirectoryEntry> entries;
-    const std::optional<std::vector<ZipFile::Member>> members = ReadArchiveIndex(archivePath, input, entries);
+    std::vector<std::string> repeated;
+    const std::optional<std::vector<ZipFile::Member>> members =
+        ReadArchiveIndex(archivePath, input, entries, repeated);
     if (!members)
         return false;
     for (const ZipFile::Member& member : *members)
     {
-        if (member.entry->method != 0 || IsBankImageEntry(member.entry->name))
+        if (member.entry->method != 0 || IsBankImageEntry(member.entry->name) ||
+            !WhyMemberIsNoPreset(*member.entry).empty())
             continue;
         // The head is the identity; the import itself reports what does not
         // read.

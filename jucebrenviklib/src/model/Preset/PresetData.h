@@ -172,10 +172,20 @@ struct PresetData
     // The same with each imported preset handed to take as it is read (it
     // may keep or move it), one member in memory at a time; a cancel stops
     // before the next member (the count of progress is take's to keep).
+    // Given skipped, a member that is no preset to read (a link, one larger
+    // than a preset file, a second member of a name) is left out with why
+    // instead of failing the import, and so is one that does not read.
     using ImportSink = std::function<void(PresetData& preset)>;
+    struct SkippedMember
+    {
+        std::string name;
+        // In the user's words: "is a symbolic link, not a preset".
+        std::string reason;
+    };
     static bool Import(const std::string& archivePath, const ImportSink& take,
                        std::vector<PresetDataId>& failedIds, const ImportHook& onPreset,
-                       const ImportFolders& folders, const ArchiveProgress& progress);
+                       const ImportFolders& folders, const ArchiveProgress& progress,
+                       std::vector<SkippedMember>* skipped = nullptr);
     // The identities of an archive's presets, as the import names them
     // (presets it would drop left out), from each member's head; false when
     // the archive cannot be read.

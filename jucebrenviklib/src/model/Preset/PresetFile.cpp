@@ -1,3 +1,4 @@
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -62,8 +63,14 @@ bool HasSafePresetPath(const PresetDataId& id)
     return IsSafePathComponent(id.name) && IsSafePathComponent(id.pack);
 }
 
-std::string PresetNameLengthError(const PresetDataId& id)
+std::string PresetNameLengthError(const PresetDataId& id, const std::string& path)
 {
+    // A file already there fits the file system: it is saved over in place.
+    struct stat status
+    {
+    };
+    if (!path.empty() && ::lstat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode))
+        return {};
     for (const auto& [kind, name] : {std::pair<const char*, const std::string*>{"preset", &id.name},
                                      std::pair<const char*, const std::string*>{"bank", &id.pack}})
     {
@@ -77,16 +84,51 @@ std::string PresetNameLengthError(const PresetDataId& id)
 
 std::string PresetFolderError(const std::filesystem::path& folder)
 {
-    std::error_code error;
+    // The nearest element of the path that is there, a link as itself: a
+    // link to nothing or in a loop is named, not taken for a missing folder.
     std::filesystem::path existing = folder;
-    while (existing.has_relative_path() && !std::filesystem::exists(existing, error))
-        existing = existing.parent_path();
-    const char* problem = existing == folder ? " cannot be written (" : " cannot be made (";
-    if (!std::filesystem::is_directory(existing, error))
-        return "the folder " + folder.string() + problem + existing.string() + " is not a folder)";
-    if (::access(existing.c_str(), W_OK | X_OK) != 0)
-        return "the folder " + folder.string() + problem + std::generic_category().message(errno) + ")";
-    return {};
+    std::string why;
+    // Whether the folder is there, and the fault is in what it is.
+    bool inPlace = false;
+    while (why.empty())
+    {
+        struct stat status
+        {
+        };
+        if (::lstat(existing.c_str(), &status) != 0)
+        {
+            if ((errno == ENOENT || errno == ENOTDIR) && existing.has_relative_path())
+            {
+                existing = existing.parent_path();
+                continue;
+            }
+            why = std::generic_category().message(errno);
+            break;
+        }
+        if (S_ISLNK(status.st_mode) && ::stat(existing.c_str(), &status) != 0)
+        {
+            const int failure = errno;
+            std::error_code error;
+            const std::filesystem::path target = std::filesystem::read_symlink(existing, error);
+            if (failure == ENOENT)
+                why = existing.string() + " is a link to nothing (" + target.string() + ")";
+            else if (failure == ELOOP)
+                why = existing.string() + " is a link in a loop of links";
+            else
+                why = existing.string() + ": " + std::generic_category().message(failure);
+            break;
+        }
+        if (!S_ISDIR(status.st_mode))
+            why = existing.string() + " is not a folder";
+        else if (::access(existing.c_str(), W_OK | X_OK) != 0)
+            why = std::generic_category().message(errno);
+        inPlace = existing == folder;
+        break;
+    }
+    if (why.empty())
+        return {};
+    return "the folder " + folder.string() + (inPlace ? " cannot be written (" : " cannot be made (") + why +
+           ")";
 }
 
 bool ClearPresetUndoFolder(const std::string& presetsRoot)
@@ -118,13 +160,14 @@ bool PresetData::SaveToFile(const PresetData& preset, const std::string& root, s
         const std::string name = PathComponentError("preset", preset.id.name);
         return refuse(name.empty() ? PathComponentError("bank", preset.id.pack) : name);
     }
-    if (const std::string tooLong = PresetNameLengthError(preset.id); !tooLong.empty())
+    const std::string path = GetPresetFilePath(preset.id, root, preset.id.isFactory);
+    if (const std::string tooLong = PresetNameLengthError(preset.id, path); !tooLong.empty())
     {
         BRENVIK_LOG("preset", kLogError, "can not save a preset: ", tooLong, ": ",
                     PresetDataId::ToString(preset.id));
         return refuse(tooLong);
     }
-    return WritePresetFile(GetPresetFilePath(preset.id, root, preset.id.isFactory), preset, why);
+    return WritePresetFile(path, preset, why);
 }
 
 bool PresetData::WritePresetFile(const std::string& path, const PresetData& preset, std::string* why)
@@ -141,7 +184,9 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         return refuse("no file to write");
     }
     const std::filesystem::path file(path);
-    if (std::filesystem::exists(std::filesystem::symlink_status(file)))
+    // A path too long to look at is refused by the write, with the reason.
+    std::error_code statusError;
+    if (std::filesystem::exists(std::filesystem::symlink_status(file, statusError)))
         BRENVIK_LOG("preset", kLogInfo, "Writing preset to a file that already exists.\"", path, "\"");
     if (file.has_parent_path())
     {

@@ -27,8 +27,9 @@ bool HasSafePresetPath(const PresetDataId& id);
 inline constexpr size_t kMaxPresetNameBytes = 200;
 
 // Why a preset of that id cannot be saved under its name and bank for their
-// length, in the user's words; empty when both fit.
-std::string PresetNameLengthError(const PresetDataId& id);
+// length, in the user's words; empty when both fit, or when path (its file)
+// is a file already there, which a save writes over in place.
+std::string PresetNameLengthError(const PresetDataId& id, const std::string& path = {});
 
 // Why a preset file cannot be written into folder (made when missing):
 // the folder cannot be made, or written, with the system's reason; empty

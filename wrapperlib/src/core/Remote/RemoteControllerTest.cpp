@@ -2,11 +2,14 @@
 #include "basictools/stlutils/Utf8Text.h"
 #include "ipc/SocketFrame.h"
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <csignal>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -26,6 +29,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
+#include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ValueRig.h"
@@ -774,6 +778,25 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
                 &ratings);
             EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " start " << start;
         }
+        // The library restored under another home, its link as it was:
+        // the same list, the same rating.
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+        const std::filesystem::path restored = mFolder / ("home" + std::to_string(k)) / "presets";
+        std::filesystem::create_directories(restored.parent_path());
+        std::filesystem::rename(root, restored);
+        root = restored.string();
+        StartBrowser();
+        listed = Run("list");
+        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
+        EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
+        EXPECT_EQ(Run("load Far " + RemoteController::Quote(c.bank)), "") << c.what;
+        std::vector<int64_t> ratings;
+        database()->executeRows(
+            "SELECT rating FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
+            [](void* context, const JuceBrenvikLib::StatementRow& row)
+            { static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0)); },
+            &ratings);
+        EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " restored";
     }
 }
 
@@ -944,6 +967,10 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
     ASSERT_EQ(::mkfifo((bank + "Fifo").c_str(), 0600), 0);
     std::filesystem::create_symlink(File("fifo"), bank + "To Fifo");
     std::filesystem::create_symlink(File("folder"), bank + "To Folder");
+    // Bank folders that are links to nothing or to themselves.
+    const std::string user = root + "/Morv V/User/";
+    std::filesystem::create_directory_symlink(mFolder / "unmounted", user + "Gone");
+    std::filesystem::create_directory_symlink(user + "Loop", user + "Loop");
     // Presets whose values do not read: listed by their heads, refused when
     // loaded, with the reader's reason.
     JuceBrenvikLib::PresetData valued;
@@ -966,6 +993,7 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
     ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(bank + "Cut", valued));
     const std::string whole = ::Brenvik::testing::ReadWhole(bank + "Cut");
     std::ofstream(bank + "Cut", std::ios::binary) << whole.substr(0, whole.find("6 Cutoff") + 3);
+    std::ofstream(bank + "Empty", std::ios::binary).flush();
     const std::string pad = ::Brenvik::testing::ReadWhole(bank + "Pad");
     std::ofstream(File("deflated.qmrz"), std::ios::binary) << [&]
     {
@@ -998,6 +1026,11 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
         {"saveas A \"To Folder\"",
          failed + "the file " + bank +
              "To Folder could not be written: it is a link to a folder, not a regular file"},
+        {"saveas Gone Lead", "Error: the preset cannot be saved: the folder " + user +
+                                 "Gone cannot be made (" + user + "Gone is a link to nothing (" +
+                                 (mFolder / "unmounted").string() + "))"},
+        {"saveas Loop Lead", "Error: the preset cannot be saved: the folder " + user +
+                                 "Loop cannot be made (" + user + "Loop is a link in a loop of links)"},
         {"load NaN A", unreadable + "NaN does not read as a preset: input stream error: "
                                     "PresetData.paramValues: \"nan\" is not a finite number"},
         {"load Inf A", unreadable + "Inf does not read as a preset: input stream error: "
@@ -1006,6 +1039,10 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
                                      "PresetData.paramValues: \"warm\" is not a finite number"},
         {"load Missing A", unreadable + "Missing does not read as a preset: input stream error: "
                                         "PresetData.paramValues: unexpected end of the archive"},
+        {"load Empty A",
+         "Error: preset not found: the file " + bank +
+             "Empty does not read as a preset: input stream error: signature: unexpected end of the "
+             "archive, at byte 0"},
         {"load Cut A",
          unreadable +
              "Cut does not read as a preset: input stream error: PresetData.paramValues: length 6 is beyond"},
@@ -1033,6 +1070,69 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
     EXPECT_EQ(std::filesystem::read_symlink(bank + "To Folder"), File("folder"));
     EXPECT_EQ(::Brenvik::testing::ReadWhole(File("folder/inside")), "kept");
     EXPECT_FALSE(std::filesystem::exists(root + "/Morv V/User/a"));
+    EXPECT_EQ(std::filesystem::read_symlink(user + "Gone"), mFolder / "unmounted");
+    EXPECT_FALSE(std::filesystem::exists(mFolder / "unmounted"));
+}
+
+// A library whose folder lies as deep as paths go: a save past the longest
+// path names the system's reason, and lists nothing it did not write.
+TEST_F(RemotePresetTest, ASavePastTheLongestPathSaysWhy)
+{
+    std::filesystem::path deep = mFolder;
+    while (deep.string().size() < 3880)
+        deep /= std::string(std::min<size_t>(200, 3880 - deep.string().size()), 'd');
+    root = deep.string();
+    Write("A", "Pad");
+    StartBrowser();
+    ASSERT_EQ(Run("load Pad"), "");
+    const std::string name(200, 'n');
+    EXPECT_EQ(Run("saveas A " + name), "Error: failed to save preset: the file " + root + "/Morv V/User/A/" +
+                                           name + " could not be written: " + std::strerror(ENAMETOOLONG));
+    EXPECT_EQ(Listed(), 1u);
+}
+
+// A preset whose name is of the file system's longest, made by hand, lists,
+// loads and saves in place like any other.
+TEST_F(RemotePresetTest, ANameOfTheLongestAFileTakesSavesInPlace)
+{
+    const std::string pad = Write("A", "Pad");
+    const std::string name(255, 'n');
+    std::filesystem::copy_file(pad, root + "/Morv V/User/A/" + name);
+    StartBrowser();
+    ASSERT_EQ(Listed(), 2u);
+    ASSERT_EQ(Run("load " + name + " A"), "");
+    EXPECT_EQ(Run("get_preset"), name + "\nA");
+    EXPECT_EQ(Run("save"), "");
+    EXPECT_EQ(Listed(), 2u);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(root + "/Morv V/User/A"),
+                            std::filesystem::directory_iterator()),
+              2);
+    // A new name is held to the bound a save keeps for its side files.
+    EXPECT_EQ(Run("saveas A " + std::string(201, 'm')),
+              "Error: the preset cannot be saved: the preset name is too long (201 bytes): a preset name has "
+              "at most 200 bytes");
+}
+
+// A load writes nothing: with no write of the process getting a byte
+// further (what a full disk does to every file that would grow; the writes
+// fail with EFBIG where a full disk says ENOSPC), a user preset loads.
+TEST_F(RemotePresetTest, AUserPresetLoadsWithTheDiskFull)
+{
+    Write("A", "Pad");
+    Write("A", "Lead");
+    StartBrowser();
+    ASSERT_EQ(Run("load Lead"), "");
+    rlimit previous{};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
+    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
+    const rlimit full{0, previous.rlim_max};
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
+    const std::string loaded = Run("load Pad");
+    const std::string current = Run("get_preset");
+    ::setrlimit(RLIMIT_FSIZE, &previous);
+    ::signal(SIGXFSZ, handler);
+    EXPECT_EQ(loaded, "");
+    EXPECT_EQ(current, "Pad\nA");
 }
 
 // What saveto and export write, import takes back, with or without an
@@ -1090,9 +1190,82 @@ TEST_F(RemotePresetTest, ImportTakesWhatSavetoAndExportWrite)
     std::ofstream(File("climbing"), std::ios::binary) << bytes.str();
     const std::string climbing = Run("import \"" + File("climbing") + "\"");
     EXPECT_EQ(climbing, "Error: An error occured while importing " + File("climbing") +
-                            ": 2 of 3 presets not imported (../../Escape, a/b)");
+                            ": 2 of 3 presets not imported (../../Escape, a/b); 1 imported into bank Climb");
     EXPECT_NE(Run("list").find("\"Fine\""), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(mFolder / "Escape"));
+}
+
+// An import that leaves members out (one larger than a preset, a second
+// member of a name, a link a zip tool stored) says which, why, and what it
+// took. A preset saved by a newer version keeps its version: the answer
+// says so, and its load names both versions and leaves its file as it was.
+TEST_F(RemotePresetTest, AnImportSaysWhatItLeftOutAndWhy)
+{
+    StartBrowser();
+    const auto presetBytes = [](const std::string& name, const std::string& version)
+    {
+        JuceBrenvikLib::PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = "Imp";
+        preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+        preset.id.instrumentVersion = version;
+        std::ostringstream content;
+        JuceBrenvikLib::WritePresetDataToStream(content, preset);
+        return content.str();
+    };
+    const std::string member = "Morv V/User/Imp/";
+    const std::string big =
+        presetBytes("Big", "") + std::string(JuceBrenvikLib::PresetData::kMaxPresetFileBytes, ' ');
+    std::string bytes;
+    {
+        ZipWriter archive(
+            [&bytes](std::string_view piece)
+            {
+                bytes.append(piece);
+                return true;
+            });
+        ASSERT_TRUE(archive.Add(member + "Big", big));
+        ASSERT_TRUE(archive.Add(member + "Fine", presetBytes("Fine", "")));
+        ASSERT_TRUE(archive.Add(member + "Finf", presetBytes("Other", "")));
+        ASSERT_TRUE(archive.Add(member + "Future", presetBytes("Future", "9.0.0")));
+        ASSERT_TRUE(archive.Add(member + "Link", "Fine"));
+        ASSERT_TRUE(archive.Finish());
+    }
+    // "Finf" becomes a second "Fine"; "Link" is marked a link made on Unix.
+    for (size_t at = bytes.find("Imp/Finf"); at != std::string::npos; at = bytes.find("Imp/Finf", at))
+        bytes[at + 7] = 'e';
+    const size_t link = bytes.rfind(member + "Link") - 46;
+    ASSERT_EQ(bytes.compare(link, 4, std::string("PK\x01\x02", 4)), 0);
+    bytes[link + 5] = 3;
+    bytes.replace(link + 38, 4, std::string("\x00\x00\xff\xa1", 4));
+    std::filesystem::create_directories(mFolder / "files");
+    std::ofstream(File("mixed.qmrz"), std::ios::binary) << bytes;
+
+    const std::string future =
+        "'Future' was saved by version 9.0.0 of its instrument; the installed version is " +
+        std::string(kPluginVersion);
+    EXPECT_EQ(Run("import " + File("mixed.qmrz")),
+              "Error: An error occured while importing " + File("mixed.qmrz") +
+                  ": 3 of 5 presets not imported; '" + member +
+                  "Fine' is a second member of that name (the first was read); '" + member +
+                  "Big' is too large to be a preset (" + std::to_string(big.size()) +
+                  " bytes; a preset file is at most 2097152 bytes); '" + member +
+                  "Link' is a symbolic link, not a preset; 2 imported into bank Imp; " + future +
+                  ": kept as it is, it loads once that version is installed");
+    const std::string listed = Run("list");
+    EXPECT_NE(listed.find("\"Fine\" \"Imp\""), std::string::npos) << listed;
+    EXPECT_EQ(listed.find("Other"), std::string::npos) << listed;
+    const std::string saved = root + "/Morv V/User/Imp/Future";
+    const std::string before = ::Brenvik::testing::ReadWhole(saved);
+    EXPECT_NE(before.find("9.0.0"), std::string::npos);
+    EXPECT_EQ(Run("load Future Imp"), "Error: failed to load preset: " + future);
+    EXPECT_EQ(::Brenvik::testing::ReadWhole(saved), before);
+    // A preset file of its own is kept at its version too.
+    std::ofstream(File("future"), std::ios::binary) << presetBytes("Later", "9.0.0");
+    EXPECT_EQ(Run("import " + File("future")),
+              "Imported 1 presets into bank Imp: 'Later' was saved by version 9.0.0 of its instrument; the "
+              "installed version is " +
+                  std::string(kPluginVersion) + ": kept as it is, it loads once that version is installed");
 }
 
 // Bad input gets an answer in the commands' own words: never the text of

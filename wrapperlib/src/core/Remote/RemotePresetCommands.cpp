@@ -65,12 +65,19 @@ int32_t InstrumentIdOf(const std::string& text)
     return exact != 0 ? exact : JuceBrenvikLib::GetInstrumentIdFromName(text);
 }
 
-// A load's refusal with the reason the file gives, when it is the file's.
-std::string LoadFailure(const std::string& path)
+// A load's refusal with the reason the file gives, when it is the file's:
+// it does not read, or a newer version of its instrument saved it.
+std::string LoadFailure(const PresetManager& manager, const std::string& path)
 {
     PresetData probe;
     std::string why;
-    if (PresetData::ReadPresetFile(path, probe, PresetData::kReadApplyCompatibility, &why) || why.empty())
+    if (PresetData::ReadPresetFile(path, probe, PresetData::kReadApplyCompatibility, &why))
+    {
+        why = JuceBrenvikLib::NewerVersionError(manager, probe, kExportedInstrument);
+        if (!why.empty())
+            why = "'" + probe.id.name + "' " + why;
+    }
+    if (why.empty())
         return "Error: failed to load preset";
     return "Error: failed to load preset: " + why;
 }
@@ -131,6 +138,69 @@ std::string ArchiveRefusal(const std::string& path)
     return {};
 }
 
+// An imported preset a newer version of its instrument saved: kept so.
+std::string NewerVersionNote(const std::string& name, const std::string& why)
+{
+    return "'" + name + "' " + why + ": kept as it is, it loads once that version is installed";
+}
+
+// What a bank's import tells once it has ended: empty when every preset
+// went in as it was; which were left out and why, what went in, and which
+// keep a version newer than the installed one.
+std::string ImportAnswer(const JuceBrenvikLib::BankImportTask& task, const PresetManager* manager,
+                         const std::string& failure, const std::string& path)
+{
+    const auto& imported = task.GetImported();
+    const auto& refused = task.GetRefused();
+    const auto& skipped = task.GetSkipped();
+    const size_t total = imported.size() + refused.size() + skipped.size();
+    if (!task.ArchiveRead() && imported.empty() && refused.empty())
+    {
+        const std::string refusal = ArchiveRefusal(path);
+        if (!refusal.empty() || skipped.empty())
+            return failure + ": " +
+                   (refusal.empty() ? std::string("the archive could not be read") : refusal);
+    }
+    if (total == 0)
+        return failure + ": no preset in it";
+    // A folder that cannot take them refuses them all, once, with why.
+    if (imported.empty() && !task.GetSaveFailure().empty())
+        return failure + ": " + task.GetSaveFailure();
+    std::vector<std::string> notes;
+    // Every preset in, but a preset's extra files were not all read.
+    if (!task.ArchiveRead() && skipped.empty())
+        notes.emplace_back("the extra files of a preset could not be read (see the log)");
+    for (const JuceBrenvikLib::BankImportTask::Imported& saved : imported)
+    {
+        PresetData head;
+        head.id = saved.id;
+        if (const std::string why =
+                manager != nullptr ? JuceBrenvikLib::NewerVersionError(*manager, head, kExportedInstrument)
+                                   : std::string();
+            !why.empty())
+            notes.push_back(NewerVersionNote(saved.id.name, why));
+    }
+    const std::string into = imported.empty() ? std::string() : " into bank " + imported.front().id.pack;
+    if (refused.empty() && skipped.empty())
+    {
+        if (notes.empty())
+            return {};
+        return "Imported " + std::to_string(imported.size()) + " presets" + into + ": " +
+               stlutils::join(notes.begin(), notes.end(), "; ");
+    }
+    std::string text = failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
+                       std::to_string(total) + " presets not imported";
+    if (!refused.empty())
+        text += " (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
+    for (const std::string& member : skipped)
+        text += "; " + member;
+    if (!imported.empty())
+        text += "; " + std::to_string(imported.size()) + " imported" + into;
+    for (const std::string& note : notes)
+        text += "; " + note;
+    return text;
+}
+
 // The preset a preset file of its own holds; the reply's reason of failure
 // otherwise. Archives are read by a bank import task.
 std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>& presets)
@@ -188,9 +258,10 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
             return tooLarge;
         // One that reads is listed once the browser has taken it in.
         PresetData probe;
+        // The reader's reason names the file already.
         if (std::string why; !PresetData::ReadPresetFile(file.string(), probe, 0, &why))
-            return "the file " + file.string() + " does not read as a preset" +
-                   (why.empty() ? std::string(" (see the log)") : ": " + why);
+            return why.empty() ? "the file " + file.string() + " does not read as a preset (see the log)"
+                               : why;
     }
     return {};
 }
@@ -272,7 +343,7 @@ std::string RemoteController::Load(const Tokens& tokens)
     return browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, files[0].path,
                                       PresetLoadFlags::kNone)
                ? std::string()
-               : LoadFailure(files[0].path);
+               : LoadFailure(ManagerOf(*controller), files[0].path);
 }
 
 std::string RemoteController::CompleteLoad(const Tokens& tokens, uint64_t index)
@@ -478,38 +549,17 @@ std::string RemoteController::Import(const Tokens& tokens)
     {
         // A bank of any size is read on a task's thread; the reply waits for
         // it, the message thread does not.
+        // An import keeps each preset's instrument version: one saved by a
+        // newer version is not passed off as this one's.
         std::shared_ptr<JuceBrenvikLib::BankImportTask> task =
-            manager->StartBankImport(path, /*keepInstrumentVersion=*/false);
-        DeferReply(
-            {task, [this, task, failure, path]
-             {
-                 if (PresetManager* owner = controller->GetPresetManager())
-                     owner->FinishBankImport();
-                 const auto& refused = task->GetRefused();
-                 const size_t total = task->GetImported().size() + refused.size();
-                 if (!task->ArchiveRead() && task->GetImported().empty())
-                 {
-                     const std::string refusal = ArchiveRefusal(path);
-                     return failure + ": " +
-                            (refusal.empty() ? std::string("the archive could not be read whole") : refusal);
-                 }
-                 if (total == 0)
-                     return failure + ": no preset in it";
-                 // A folder that cannot take them refuses them all, once, with why.
-                 if (task->GetImported().empty() && !task->GetSaveFailure().empty())
-                     return failure + ": " + task->GetSaveFailure();
-                 if (!refused.empty())
-                     return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
-                            " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") +
-                            ")";
-                 if (!task->ArchiveRead())
-                 {
-                     const std::string refusal = ArchiveRefusal(path);
-                     return failure + ": " +
-                            (refusal.empty() ? std::string("the archive could not be read whole") : refusal);
-                 }
-                 return std::string();
-             }});
+            manager->StartBankImport(path, /*keepInstrumentVersion=*/true);
+        DeferReply({task, [this, task, failure, path]
+                    {
+                        PresetManager* owner = controller->GetPresetManager();
+                        if (owner != nullptr)
+                            owner->FinishBankImport();
+                        return ImportAnswer(*task, owner, failure, path);
+                    }});
         return {};
     }
     try
@@ -535,17 +585,26 @@ std::string RemoteController::Import(const Tokens& tokens)
             if (const std::string why = manager->WhySaveFails(presets.front().id); !why.empty())
                 return failure + ": " + why;
         }
-        manager->AddPresetsToDataBase(presets, false);
+        // Kept at its instrument's version, as a bank's import keeps it.
+        manager->AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
         // A save that failed is only logged: the database tells which went in.
+        std::vector<std::string> newer;
         for (const PresetData& preset : presets)
         {
             if (browser.GetModel() != nullptr &&
                 manager->BrowserHooks().FindPresetFilePath(preset.id).empty())
                 refused.push_back(preset.id.name);
+            else if (const std::string why =
+                         JuceBrenvikLib::NewerVersionError(*manager, preset, kExportedInstrument);
+                     !why.empty())
+                newer.push_back(NewerVersionNote(preset.id.name, why));
         }
         if (!refused.empty())
             return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
                    " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
+        if (!newer.empty())
+            return "Imported " + std::to_string(presets.size()) + " presets into bank " +
+                   presets.front().id.pack + ": " + stlutils::join(newer.begin(), newer.end(), "; ");
     }
     catch (const std::exception& importError)
     {
