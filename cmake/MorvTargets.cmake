@@ -83,6 +83,11 @@ function(morv_add_tests name)
   endif()
   cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;DISPLAY_SUITES;WINDOW_MANAGER_SUITES;SPLIT_SUITES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # Each test program's runtime folder is its own (ProcessRuntimeFolder.cpp).
+  set(runtime_folder "${PROJECT_SOURCE_DIR}/basictools/testing/fixtures/ProcessRuntimeFolder.cpp")
+  target_sources(${name} PRIVATE "${runtime_folder}")
+  set_source_files_properties("${runtime_folder}" TARGET_DIRECTORY ${name}
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON SKIP_UNITY_BUILD_INCLUSION ON)
   target_link_libraries(${name} PRIVATE ${ARG_LIBRARIES} GTest::gtest GTest::gmock GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${MORV_GENERATED_DIR})
   _morv_test_program_options(${name})
