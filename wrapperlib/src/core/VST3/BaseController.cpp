@@ -57,8 +57,8 @@ BaseController::BaseController()
       mHostCalls(componentHandler, mHostThreadCalls, mHostKind, mHostOrder),
       mParameters(
           {mFaces->sets, mFaces->status, mFaces->editing, mFaces->route, mHostCalls, *this, mHostOrder}),
-      mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager, mEngineSwitch,
-                                mHostState, mFaces->store, mMidiLearn}),
+      mEngineHost(mParameters,
+                  {mFaces->sets, mFaces->engineParts, mFaces->engineHostTargets, mHostState, mFaces->store}),
       mValueSetter({mHostCalls, mFaces->store, mEngineHost, mFaces->mapping, mFaces->status}),
       mUnits(parameters, {mFaces->unitTables}),
       mHostEdits(mParameters, {mValueSetter, mMidiRpn, mHostState, mFaces->store, mFaces->subsystems,
@@ -86,9 +86,7 @@ BaseController::BaseController()
                 {mHostCalls, mHostState, mPresetManager, mTerminating}),
       mExports(mMidiLearn, mParameters, mUnits,
                [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
-      mEngineSwitch({mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
-                     mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
-                     [this] { return mParameters.ReadMultiCoreSwitch(); }}),
+      mEngineSwitch({mSlots, mLiveSlots, mFaces->engineParts, mFaces->engineSwitchHost, mMultiCore}),
       mEditorLink(std::make_unique<EditorLink>(
           EditorLink::Owner{[this] { return mParameters.IsMultiCoreOn(); }, [this] { return mInitialised; },
                             [this]

@@ -21,6 +21,9 @@
 #include "wrapperlib/src/core/VST3/IControllerTimerTargets.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/MidiLearn/IMidiLearnHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineHostTargets.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineParts.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineSwitchHost.h"
 #include "wrapperlib/src/core/VST3/Parameters/IHelperReactionTargets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
@@ -627,11 +630,75 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // The engine host's parts, once processing initialized them.
+    class EngineParts final : public IEngineParts
+    {
+    public:
+        explicit EngineParts(BaseController& controller) : mController(controller) {}
+
+        PlugInsManager* GetPlugInsManager() const override { return mController.mPlugInsManager.get(); }
+        PlugInsMixer* GetPlugInsMixer() const override { return mController.mPlugInsMixer.get(); }
+        ProcessDataManager* GetProcessDataManager() const override
+        {
+            return mController.mProcessDataManager.get();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The engine switch's timer, host kind and "MultiCore" switch.
+    class EngineSwitchHost final : public IEngineSwitchHost
+    {
+    public:
+        explicit EngineSwitchHost(BaseController& controller) : mController(controller) {}
+
+        void StartEngineSwapTimer() override
+        {
+            if (BaseControllerMessageListener* listener = mController.mMessages.GetListener())
+                listener->startTimer(ControllerMessages::kEngineSwapTimer, 10);
+        }
+        void StopEngineSwapTimer() override
+        {
+            if (BaseControllerMessageListener* listener = mController.mMessages.GetListener())
+                listener->stopTimer(ControllerMessages::kEngineSwapTimer);
+        }
+        HostApplicationKind GetHostApplication() const override { return mController.mHostApplication; }
+        std::optional<bool> ReadMultiCoreSwitch() override
+        {
+            return mController.mParameters.ReadMultiCoreSwitch();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The engine switch's and MIDI learn's answers to the engine host.
+    class EngineHostTargets final : public IEngineHostTargets
+    {
+    public:
+        explicit EngineHostTargets(BaseController& controller) : mController(controller) {}
+
+        bool IsProcessingStarted() const override { return mController.mEngineSwitch.IsProcessingStarted(); }
+        std::string GetParamName(uint32_t id) override
+        {
+            return mController.mMidiLearn.GetMidiLearnParamName(id);
+        }
+        void ResetControllerTakeover() override
+        {
+            mController.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
           route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
           messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller),
-          learnConfig(controller), hardwareOutput(controller), reactionTargets(controller)
+          learnConfig(controller), hardwareOutput(controller), reactionTargets(controller),
+          engineParts(controller), engineSwitchHost(controller), engineHostTargets(controller)
     {
     }
 
@@ -651,6 +718,9 @@ struct BaseController::Faces
     LearnConfig learnConfig;
     HardwareOutput hardwareOutput;
     ReactionTargets reactionTargets;
+    EngineParts engineParts;
+    EngineSwitchHost engineSwitchHost;
+    EngineHostTargets engineHostTargets;
 };
 
 } // namespace Brenvik::WrapperLib
