@@ -3,10 +3,12 @@
 #include "wrapperlib/src/core/VST3/BaseControllerFaces.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/debug/PerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
@@ -17,8 +19,10 @@
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
+#include "wrapperlib/src/core/VST3/NksMetadata.h"
 #include "wrapperlib/src/core/VST3/PerformanceStatisticsSink.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/UserPresetCalls.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -192,6 +196,64 @@ const ParamDescriptor& BaseController::GetParamDescriptorById(uint32_t id)
 bool BaseController::TakeProcessingFlag()
 {
     return mProcessInputs.mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0;
+}
+
+bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
+{
+    return mParameters.SetParamValueFromSource(source, id, value);
+}
+
+void BaseController::ForgetControllerTasks() noexcept
+{
+    try
+    {
+        if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+        {
+            MessageThread::CallSync([this] { masterReference.clear(); });
+            return;
+        }
+    }
+    catch (...)
+    {
+    }
+    masterReference.clear();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
+{
+    // The work is the message thread's: a value set from the host's thread
+    // would only be posted there, and land after the call returned.
+    const HostThreadRestartScope restart(*this);
+    return SaveUserPresetCall(mPresetManager.get(), bank, name, message, messageSize);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
+{
+    // Applied on the message thread and complete when the host's call
+    // returns: the next block plays the preset from its first sample.
+    const HostThreadRestartScope restart(*this);
+    return LoadUserPresetCall(mPresetManager.get(), bank, name, message, messageSize);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::writeNksMetadata(Steinberg::IBStream* stream)
+{
+    if (stream == nullptr)
+        return Steinberg::kResultFalse;
+    std::string bytes;
+    if (!EncodeNksMetadata(BuildNksMetadata(*this), bytes))
+    {
+        BRENVIK_LOG("parameters", kLogError, "[NKS] Failed to write");
+        return Steinberg::kResultFalse;
+    }
+    stream->write(bytes.data(), static_cast<Steinberg::int32>(bytes.size()), nullptr);
+    return Steinberg::kResultOk;
+}
+
+intptr_t PLUGIN_API BaseController::nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data)
+{
+    return mNKSNotifier.HandleVendorSpecific(code, value, data);
 }
 
 } // namespace Brenvik::WrapperLib
