@@ -76,34 +76,14 @@ BaseController::BaseController()
       mStateRestore({mParameters, mInstruments, mHostState, mFaces->status, mFaces->subsystems,
                      mFaces->restoreOwner, mFaces->learnConfig, mFaces->hardwareOutput}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
-                   {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
-                    [this] { return mProcessDataManager.get(); },
-                    [this](int32_t slot)
-                    {
-                        mInstruments.SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
-                                                        mSlots[static_cast<size_t>(slot)].mInstrumentId);
-                    }}),
-      mUndo({[this] { return mPresetManager.get(); }, [this]
-             { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}),
-      mMidiLearn(mParameters, mParamMappingMgr, {mFaces->learnHost}),
+                   mFaces->engineParts, mFaces->liveExchangeOwner),
+      mUndo(mFaces->undoOwner), mMidiLearn(mParameters, mParamMappingMgr, {mFaces->learnHost}),
       mGestures(mFaces->store, mParamMappingMgr, mUndo, mDescriptors,
                 {mHostCalls, mHostState, mPresetManager, mTerminating}),
       mExports(mMidiLearn, mParameters, mUnits,
                [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
       mEngineSwitch({mSlots, mLiveSlots, mFaces->engineParts, mFaces->engineSwitchHost, mMultiCore}),
-      mEditorLink(std::make_unique<EditorLink>(
-          EditorLink::Owner{[this] { return mParameters.IsMultiCoreOn(); }, [this] { return mInitialised; },
-                            [this]
-                            { return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0; },
-                            [this](uint32_t id, float value, ParamSource source)
-                            {
-                                if (mParameters.GetParameter(id) == nullptr)
-                                    return false;
-                                ParamValue held(value);
-                                mParameters.SetParamValueFromSource(source, id, held);
-                                return true;
-                            }},
-          mParameters))
+      mEditorLink(std::make_unique<EditorLink>(mFaces->editorLinkOwner, mParameters))
 {
     mPerformanceManager = mOwnedPerformanceManager.get();
     // The first controller of the process reads "log.conf"; the others share
