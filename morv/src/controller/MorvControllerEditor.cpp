@@ -1,10 +1,9 @@
 #include "morv/src/controller/MorvControllerEditor.h"
 
-#include <typeinfo>
-
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "morv/src/controller/MorvUIBuilder.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/Presets/MissingPresetManager.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::Morv
@@ -16,7 +15,7 @@ WrapperLib::UIBuilderPtr MorvControllerEditor::MakeUIBuilder(int32_t slot, const
     WrapperLib::BaseController& controller = GetController();
     WrapperLib::PresetManager* presetManager = controller.GetPresetManager();
     if (presetManager == nullptr)
-        throw std::bad_cast();
+        throw WrapperLib::MissingPresetManager();
     return WrapperLib::UIBuilderPtr(new MorvUIBuilder(presetManager,
                                                       dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
                                                           &controller.GetMidiLearn().GetMidiConfigManager()),

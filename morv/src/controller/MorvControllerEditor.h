@@ -15,7 +15,8 @@ class MorvControllerEditor : public WrapperLib::ControllerEditor
 public:
     using ControllerEditor::ControllerEditor;
 
-    // Throws std::bad_cast without the wrapper's preset manager.
+    // Throws MissingPresetManager (a std::bad_cast) without the wrapper's
+    // preset manager.
     WrapperLib::UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text,
                                            juce::Component* root) override;
 };

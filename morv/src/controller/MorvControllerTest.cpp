@@ -121,6 +121,8 @@ TEST(MorvControllerTest, AnEditorThatCannotBeBuiltGivesTheHostNoViewAndOneLogLin
     // No preset manager: the product's builder cannot be made.
     EXPECT_EQ(controller->createView("editor"), nullptr);
     EXPECT_EQ(capture.Matching("exception caught when creating view").size(), 1u);
+    // It names what is missing.
+    EXPECT_EQ(capture.Matching("creating view :no preset manager").size(), 1u);
 }
 
 TEST(MorvControllerTest, ActionsFilesDeclareTheProductsBehavioursByTheirExactNames)

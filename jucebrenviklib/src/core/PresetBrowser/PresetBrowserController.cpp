@@ -84,22 +84,24 @@ std::unique_ptr<PresetBrowserModel> OpenPresetDatabase(const PresetFolders& fold
 }
 
 // What the browser does when the population says so.
-PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& browser)
+class PopulationTargets final : public IPopulationTargets
 {
-    PresetPopulationFollower::Links links;
-    links.databaseChanged = [&browser] { browser.OnDatabaseUpdated(); };
-    links.populationEnded = [&browser]
+public:
+    explicit PopulationTargets(PresetBrowserController& browser) : mBrowser(browser) {}
+
+    void OnDatabaseChanged() override { mBrowser.OnDatabaseUpdated(); }
+    void OnPopulationEnded() override
     {
-        if (IPlaylistController* playlists = browser.GetPlaylistController())
+        if (IPlaylistController* playlists = mBrowser.GetPlaylistController())
             playlists->ReloadPlaylists();
         // The population removed the tags the tag files no longer hold.
-        browser.GetTagsController().Reload();
-    };
+        mBrowser.GetTagsController().Reload();
+    }
     // The attached browser shows how far the population is, that it waits
     // for the database, or nothing.
-    links.showProgress = [&browser](const std::optional<DatabasePopulation::Progress>& progress)
+    void ShowPopulationProgress(const std::optional<DatabasePopulation::Progress>& progress) override
     {
-        auto* view = dynamic_cast<IPresetBrowser*>(browser.GetBrowserComponent());
+        auto* view = dynamic_cast<IPresetBrowser*>(mBrowser.GetBrowserComponent());
         if (view == nullptr)
             return;
         if (progress && progress->waiting)
@@ -108,11 +110,13 @@ PresetPopulationFollower::Links PopulationLinksOf(PresetBrowserController& brows
             view->ShowScanProgress(progress->found, progress->done, true);
         else
             view->ShowScanProgress(0, 0, false);
-    };
-    links.runRequestedRefresh = [&browser] { browser.ListState().RunRequestedRefresh(); };
-    links.settings = [&browser] { return browser.MakePopulationSettings(); };
-    return links;
-}
+    }
+    void RunRequestedRefresh() override { mBrowser.ListState().RunRequestedRefresh(); }
+    PopulationSettings MakePopulationSettings() override { return mBrowser.MakePopulationSettings(); }
+
+private:
+    PresetBrowserController& mBrowser;
+};
 
 } // namespace
 
@@ -122,7 +126,8 @@ PresetBrowserController::PresetBrowserController(std::string databasePath,
                                                  std::string sqliteLibrary)
     : mFolders(std::move(databasePath)), mSqliteLibrary(std::move(sqliteLibrary)),
       mPresetManager(presetManager), mInstrumentNames(std::move(instrumentNames)),
-      mTagsController(std::make_unique<TagsController>(*this)), mPopulation(PopulationLinksOf(*this)),
+      mTagsController(std::make_unique<TagsController>(*this)),
+      mPopulationTargets(std::make_unique<PopulationTargets>(*this)), mPopulation(*mPopulationTargets),
       mListState(
           [this](bool revealCurrent)
           {

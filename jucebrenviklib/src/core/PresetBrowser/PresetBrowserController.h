@@ -479,6 +479,8 @@ private:
     std::unique_ptr<TagsController> mTagsController;
     std::unique_ptr<PresetBrowserModel> mModel;
     std::vector<int32_t> mInstrumentKeys;
+    // What the population tells; outlives the follower.
+    std::unique_ptr<IPopulationTargets> mPopulationTargets;
     // Gone before the model it fills.
     PresetPopulationFollower mPopulation;
     // A bank's deletion under way and the timer that follows it; stopped

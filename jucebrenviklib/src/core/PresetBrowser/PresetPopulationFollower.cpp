@@ -39,7 +39,7 @@ private:
     PresetPopulationFollower& mOwner;
 };
 
-PresetPopulationFollower::PresetPopulationFollower(Links links) : mLinks(std::move(links))
+PresetPopulationFollower::PresetPopulationFollower(IPopulationTargets& targets) : mTargets(targets)
 {
 }
 
@@ -150,14 +150,14 @@ std::optional<DatabasePopulation::Progress> PresetPopulationFollower::GetProgres
 
 void PresetPopulationFollower::CatchUpIfWanted()
 {
-    if (!mCatchUpWanted || mPopulation != nullptr || !mLinks.settings)
+    if (!mCatchUpWanted || mPopulation != nullptr)
         return;
     // Another instance's population brings the same files in; this one
     // follows it first.
     if (mLastUpdateStatus == "1")
         return;
     mCatchUpWanted = false;
-    Populate(mLinks.settings(), /*asynchronous=*/true);
+    Populate(mTargets.MakePopulationSettings(), /*asynchronous=*/true);
 }
 
 void PresetPopulationFollower::CatchUp(bool readsRows)
@@ -176,8 +176,7 @@ void PresetPopulationFollower::CatchUp(bool readsRows)
         mNextRefresh = {};
         Follow();
     }
-    if (mLinks.runRequestedRefresh)
-        mLinks.runRequestedRefresh();
+    mTargets.RunRequestedRefresh();
 }
 
 void PresetPopulationFollower::Follow()
@@ -210,16 +209,8 @@ void PresetPopulationFollower::FollowOnce()
         database != nullptr && database->TakeBusyMiss() &&
         !(mPopulation != nullptr && mPopulation->GetProgress().waiting))
         mCatchUpWanted = true;
-    const auto changedUnderBrowser = [this]
-    {
-        if (mLinks.databaseChanged)
-            mLinks.databaseChanged();
-    };
-    const auto showProgress = [this]
-    {
-        if (mLinks.showProgress)
-            mLinks.showProgress(GetProgress());
-    };
+    const auto changedUnderBrowser = [this] { mTargets.OnDatabaseChanged(); };
+    const auto showProgress = [this] { mTargets.ShowPopulationProgress(GetProgress()); };
     if (mPopulation != nullptr)
     {
         std::string error;
@@ -247,8 +238,7 @@ void PresetPopulationFollower::FollowOnce()
                         "Exception caught in PresetBrowserController::timerCallback: ", error);
         const bool changed = mPopulation->TakeChanged() || std::exchange(mRefreshPending, false);
         mPopulation.reset();
-        if (mLinks.populationEnded)
-            mLinks.populationEnded();
+        mTargets.OnPopulationEnded();
         uint64_t timestamp = 0;
         mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
         mLastUpdateStatus = "0";

@@ -2,11 +2,11 @@
 
 #include <chrono>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 
+#include "jucebrenviklib/src/core/PresetBrowser/IPopulationTargets.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -20,23 +20,8 @@ class PresetBrowserModel;
 class PresetPopulationFollower
 {
 public:
-    // What the browser does when the population says so; message thread.
-    struct Links
-    {
-        // The database changed under the browser.
-        std::function<void()> databaseChanged;
-        // This instance's own population ended (asynchronously): what it
-        // changed beside the rows is read again.
-        std::function<void()> populationEnded;
-        // How far the population is; nothing once none runs.
-        std::function<void(const std::optional<DatabasePopulation::Progress>&)> showProgress;
-        // A road that reads the rows takes a requested list refresh now.
-        std::function<void()> runRequestedRefresh;
-        // How a population of this browser is set up.
-        std::function<PopulationSettings()> settings;
-    };
-
-    explicit PresetPopulationFollower(Links links);
+    // targets is told what the population does; it outlives the follower.
+    explicit PresetPopulationFollower(IPopulationTargets& targets);
     // Stops.
     ~PresetPopulationFollower();
     PresetPopulationFollower(const PresetPopulationFollower&) = delete;
@@ -89,7 +74,7 @@ private:
     void FollowOnce();
     void CatchUpIfWanted();
 
-    Links mLinks;
+    IPopulationTargets& mTargets;
     PresetBrowserModel* mModel = nullptr;
     std::unique_ptr<DatabasePopulation> mPopulation;
     std::unique_ptr<Timer> mTimer;

@@ -131,22 +131,21 @@ uint32_t ParseArgbText(const std::string& text)
 MCBBrowserTree::MCBBrowserTree() = default;
 MCBBrowserTree::~MCBBrowserTree() = default;
 
-MCBTreeNode* MCBBrowserTree::Rebuild(const Hooks& hooks, const std::string& resourcesFolder)
+MCBTreeNode* MCBBrowserTree::Rebuild(IMCBTreeSource& source, const std::string& resourcesFolder)
 {
     selectedNode = nullptr;
     preSelectedNode = nullptr;
     root.reset();
-    root = hooks.createDataTree ? hooks.createDataTree() : nullptr;
+    root = source.CreateDataTree();
     if (root == nullptr)
         return nullptr;
     if (!settings.dummyItem.empty())
         InsertDummyItem(*root, settings.dummyItem);
     ApplyDataFiles(*root, settings.dataFiles, resourcesFolder);
-    if (hooks.nodeFilter)
-        PruneTree(*root, hooks.nodeFilter);
-    if (hooks.finalizeTree)
-        hooks.finalizeTree(*root);
-    selectedNode = hooks.getDefaultItem ? hooks.getDefaultItem(*root) : nullptr;
+    if (source.FiltersNodes())
+        PruneTree(*root, [&source](const MCBTreeNode& node) { return source.KeepsNode(node); });
+    source.FinalizeTree(*root);
+    selectedNode = source.GetDefaultItem(*root);
     if (settings.preSelection)
         preSelectedNode = selectedNode;
     return selectedNode;

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "jucebrenviklib/src/model/MultiColumnBrowser/IMCBTreeSource.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBBrowserSettings.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -65,26 +66,17 @@ uint32_t ParseArgbText(const std::string& text);
 
 // The tree of a multi-column browser apart from its columns: building it,
 // reshaping it with the data files, and its selected and pre-selected
-// nodes. The widget supplies the source of the tree through the hooks.
+// nodes. The widget supplies the source of the tree.
 class MCBBrowserTree
 {
 public:
-    struct Hooks
-    {
-        std::function<std::unique_ptr<MCBTreeNode>()> createDataTree;
-        std::function<void(MCBTreeNode&)> finalizeTree;
-        std::function<MCBTreeNode*(MCBTreeNode&)> getDefaultItem;
-        // Optional: nodes it rejects leave the tree.
-        std::function<bool(const MCBTreeNode&)> nodeFilter;
-    };
-
     MCBBrowserTree();
     ~MCBBrowserTree();
 
     // Builds the tree afresh: the source, the dummy entry, the data files,
     // the filter, the finishing pass; then selects (and, with pre-selection,
     // pre-selects) the default node, which it answers.
-    MCBTreeNode* Rebuild(const Hooks& hooks, const std::string& resourcesFolder);
+    MCBTreeNode* Rebuild(IMCBTreeSource& source, const std::string& resourcesFolder);
 
     // The node navigation moves: the pre-selected one with pre-selection.
     MCBTreeNode* ReferenceNode() const { return settings.preSelection ? preSelectedNode : selectedNode; }

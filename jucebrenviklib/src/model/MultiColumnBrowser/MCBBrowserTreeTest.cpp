@@ -16,22 +16,14 @@ namespace
 using TreeText::Build;
 using TreeText::Write;
 
-MCBBrowserTree::Hooks HooksFor(const std::string& tree, const std::string& defaultPath)
-{
-    MCBBrowserTree::Hooks hooks;
-    hooks.createDataTree = [tree] { return Build(tree); };
-    hooks.getDefaultItem = [defaultPath](MCBTreeNode& root) { return root.FindNodeByPath(defaultPath); };
-    return hooks;
-}
-
 TEST(MCBBrowserTreeTest, RebuildsAddTheDummyEntryOnceAndSelectTheDefault)
 {
     MCBBrowserTree browser;
     browser.settings.dummyItem = "None//None";
-    const MCBBrowserTree::Hooks hooks = HooksFor("Bass{b1,b2},Keys{k1}", "Bass/b2");
+    TreeText::Source source("Bass{b1,b2},Keys{k1}", "Bass/b2");
     for (int build = 0; build < 2; ++build)
     {
-        MCBTreeNode* chosen = browser.Rebuild(hooks, "/nowhere");
+        MCBTreeNode* chosen = browser.Rebuild(source, "/nowhere");
         EXPECT_EQ(Write(*browser.root), "Bass{b1,b2},Keys{k1},None{None}");
         ASSERT_NE(chosen, nullptr);
         EXPECT_EQ(chosen->GetName(), "b2");
@@ -42,12 +34,13 @@ TEST(MCBBrowserTreeTest, RebuildsAddTheDummyEntryOnceAndSelectTheDefault)
         EXPECT_TRUE(browser.root->FindNodeByPath("None/None")->IsLeaf());
     }
     browser.settings.dummyItem = "Keys//k1";
-    browser.Rebuild(hooks, "/nowhere");
+    browser.Rebuild(source, "/nowhere");
     EXPECT_EQ(Write(*browser.root), "Bass{b1,b2},Keys{k1}");
     EXPECT_TRUE(browser.root->FindNodeByPath("Keys/k1")->isDummy);
 
     browser.settings.preSelection = false;
-    browser.Rebuild(HooksFor("a", "zz"), "/nowhere");
+    TreeText::Source missing("a", "zz");
+    browser.Rebuild(missing, "/nowhere");
     EXPECT_EQ(browser.selectedNode, nullptr);
     EXPECT_EQ(browser.preSelectedNode, nullptr);
 }
@@ -58,12 +51,12 @@ TEST(MCBBrowserTreeTest, RebuildsRunTheDataFilesThenTheFilterThenTheFinish)
     resources.Write("order.txt", "Old;##ROOT;##LEGACY\n");
     MCBBrowserTree browser;
     browser.settings.dataFiles.reorderFile = "order.txt";
-    MCBBrowserTree::Hooks hooks = HooksFor("Old{o},Kit{Kick_1.tmp,Kick_2.wav,x.tmp}", "Kit/Kick/2.wav");
+    TreeText::Source source("Old{o},Kit{Kick_1.tmp,Kick_2.wav,x.tmp}", "Kit/Kick/2.wav");
     browser.settings.dataFiles.mergeDelimiter = "_";
     std::string seenByFinish;
-    hooks.nodeFilter = [](const MCBTreeNode& node) { return !node.GetName().ends_with(".tmp"); };
-    hooks.finalizeTree = [&](MCBTreeNode& root) { seenByFinish = Write(root); };
-    MCBTreeNode* chosen = browser.Rebuild(hooks, resources.Path());
+    source.keep = [](const MCBTreeNode& node) { return !node.GetName().ends_with(".tmp"); };
+    source.finish = [&](MCBTreeNode& root) { seenByFinish = Write(root); };
+    MCBTreeNode* chosen = browser.Rebuild(source, resources.Path());
     // The filter leaves the indexes to the finishing pass.
     EXPECT_EQ(seenByFinish, "Kit{Kick#1{2.wav#1}}");
     ASSERT_NE(chosen, nullptr);

@@ -25,7 +25,8 @@ bool IsPrefix(const std::vector<uint64_t>& shorter, const std::vector<uint64_t>&
 
 } // namespace
 
-MCBNavigator::MCBNavigator(MCBBrowserTree& tree, Hooks hooks) : mTree(tree), mHooks(std::move(hooks))
+MCBNavigator::MCBNavigator(MCBBrowserTree& tree, IMCBNavigatorTargets& targets)
+    : mTree(tree), mTargets(targets)
 {
 }
 
@@ -125,19 +126,16 @@ void MCBNavigator::SelectItem(MCBTreeNode* node, bool preSelect)
         Mark(*node, preSelect);
         if (!preSelect && node->IsLeaf())
         {
-            if (mHooks.emitSignal)
-            {
-                for (const MCBItemSignal& signal : SelectionSignals(*node))
-                    mHooks.emitSignal(signal.name, signal.value);
-            }
+            for (const MCBItemSignal& signal : SelectionSignals(*node))
+                mTargets.EmitSignal(signal.name, signal.value);
             pathParameter = 0;
             nameParameter = 2;
         }
     }
-    if (mTree.settings.notifyParamChange && node->IsLeaf() && mHooks.writeParameter)
+    if (mTree.settings.notifyParamChange && node->IsLeaf())
     {
-        mHooks.writeParameter(pathParameter, node->isDummy ? std::string() : path);
-        mHooks.writeParameter(nameParameter, node->isDummy ? std::string() : name);
+        mTargets.WriteParameter(pathParameter, node->isDummy ? std::string() : path);
+        mTargets.WriteParameter(nameParameter, node->isDummy ? std::string() : name);
     }
     if (!preSelect && node->parent != nullptr && node->parent->parent != nullptr)
     {
@@ -145,10 +143,10 @@ void MCBNavigator::SelectItem(MCBTreeNode* node, bool preSelect)
         for (uint64_t level = 0; level < selectedPath.size(); ++level)
             Column(level).selectedRow = static_cast<int64_t>(selectedPath[level]);
     }
-    if (!preSelect && node->IsLeaf() && node->index.has_value() && mHooks.leafChosen)
-        mHooks.leafChosen(*node);
-    else if (!preSelect && !node->IsLeaf() && node->index.has_value() && mHooks.categoryChosen)
-        mHooks.categoryChosen(*node);
+    if (!preSelect && node->IsLeaf() && node->index.has_value())
+        mTargets.OnLeafChosen(*node);
+    else if (!preSelect && !node->IsLeaf() && node->index.has_value() && !mShowingCategory)
+        mTargets.OnCategoryChosen(*node);
 }
 
 bool MCBNavigator::Navigate(int step, Step how)
@@ -262,14 +260,13 @@ bool MCBNavigator::KeyPressed(Key key)
         return OpenPreselectedCategory(preSelection);
     case Key::Return:
         ValidateReference();
-        if (mTree.settings.closeOnReturn && mHooks.closeBrowser)
-            mHooks.closeBrowser();
+        if (mTree.settings.closeOnReturn)
+            mTargets.CloseBrowser();
         return true;
     case Key::Escape:
         if (!mTree.settings.closeOnEscape)
             return false;
-        if (mHooks.closeBrowser)
-            mHooks.closeBrowser();
+        mTargets.CloseBrowser();
         return true;
     case Key::Other:
         break;
@@ -302,8 +299,8 @@ bool MCBNavigator::OnItemClicked(uint64_t column, uint64_t row)
     if (settings.selectOnClick && !chosen)
         ValidateReference();
     const MCBTreeNode* now = mTree.ReferenceNode();
-    if (settings.closeOnClick && now != nullptr && now->IsLeaf() && mHooks.closeBrowser)
-        mHooks.closeBrowser();
+    if (settings.closeOnClick && now != nullptr && now->IsLeaf())
+        mTargets.CloseBrowser();
     return IndexPath(now) != before;
 }
 
@@ -311,9 +308,9 @@ void MCBNavigator::ShowCategory(MCBTreeNode* node)
 {
     if (node == nullptr || node->IsLeaf() || !node->index.has_value())
         return;
-    const std::function<void(MCBTreeNode&)> chosen = std::exchange(mHooks.categoryChosen, {});
+    const bool showing = std::exchange(mShowingCategory, true);
     SelectItem(node, mTree.settings.preSelection);
-    mHooks.categoryChosen = chosen;
+    mShowingCategory = showing;
 }
 
 bool MCBNavigator::Next(bool showing)

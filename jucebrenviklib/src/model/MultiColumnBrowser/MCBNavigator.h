@@ -6,6 +6,8 @@
 #include <string_view>
 #include <vector>
 
+#include "jucebrenviklib/src/model/MultiColumnBrowser/IMCBNavigatorTargets.h"
+
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -23,24 +25,10 @@ struct MCBColumnState
 
 // Moves a browser's selection and pre-selection through its tree by keys,
 // clicks and steps, keeping the marks of its columns; the widget shows the
-// columns and carries out what the hooks report.
+// columns and carries out what the navigation reports.
 class MCBNavigator
 {
 public:
-    struct Hooks
-    {
-        std::function<void(std::string_view name, const std::string& value)> emitSignal;
-        // Parameter 0 "selected-item", 1 "pre-selected-item", 2
-        // "selected-item-name", 3 "pre-selected-item-name".
-        std::function<void(int parameter, const std::string& text)> writeParameter;
-        std::function<void()> closeBrowser;
-        // Optional: a leaf became the final choice (after its signals and
-        // parameters).
-        std::function<void(MCBTreeNode& leaf)> leafChosen;
-        // Optional: a category became the final choice.
-        std::function<void(MCBTreeNode& category)> categoryChosen;
-    };
-
     enum class Key
     {
         Up,
@@ -52,7 +40,9 @@ public:
         Other,
     };
 
-    MCBNavigator(MCBBrowserTree& tree, Hooks hooks);
+    // targets carries out what the navigation reports; it outlives the
+    // navigator.
+    MCBNavigator(MCBBrowserTree& tree, IMCBNavigatorTargets& targets);
 
     // Whether the browser used the key.
     bool KeyPressed(Key key);
@@ -119,7 +109,9 @@ private:
     void MarkSelectedAncestor(uint64_t column, bool preSelect);
 
     MCBBrowserTree& mTree;
-    Hooks mHooks;
+    IMCBNavigatorTargets& mTargets;
+    // While a category is shown rather than chosen.
+    bool mShowingCategory = false;
     std::vector<MCBColumnState> mColumns;
 };
 

@@ -24,10 +24,8 @@ struct NavigationRig
                            MCBBrowserSettings settings = {})
     {
         browser.settings = settings;
-        MCBBrowserTree::Hooks hooks;
-        hooks.createDataTree = [tree] { return TreeText::Build(tree); };
-        hooks.getDefaultItem = [start](MCBTreeNode& root) { return root.FindNodeByPath(start); };
-        browser.Rebuild(hooks, "/nowhere");
+        TreeText::Source source(tree, start);
+        browser.Rebuild(source, "/nowhere");
         navigator.RefreshColumns();
     }
 
@@ -47,16 +45,28 @@ struct NavigationRig
         return taken;
     }
 
+    // Writes what the navigation reports into events.
+    struct Targets final : IMCBNavigatorTargets
+    {
+        explicit Targets(std::string& written) : events(written) {}
+        void EmitSignal(std::string_view name, const std::string& value) override
+        {
+            events += std::string(name) + "=" + value + ";";
+        }
+        void WriteParameter(int parameter, const std::string& text) override
+        {
+            events += std::to_string(parameter) + "=" + text + ";";
+        }
+        void CloseBrowser() override { events += "close;"; }
+        void OnLeafChosen(MCBTreeNode&) override {}
+        void OnCategoryChosen(MCBTreeNode&) override {}
+        std::string& events;
+    };
+
     MCBBrowserTree browser;
     std::string events;
-    MCBNavigator navigator{browser,
-                           {[this](std::string_view name, const std::string& value)
-                            { events += std::string(name) + "=" + value + ";"; },
-                            [this](int parameter, const std::string& text)
-                            { events += std::to_string(parameter) + "=" + text + ";"; },
-                            [this] { events += "close;"; },
-                            {},
-                            {}}};
+    Targets targets{events};
+    MCBNavigator navigator{browser, targets};
 };
 
 const char* const kTree = "Bass{b1,b2,b3},Keys{k1,k2},Pads{p1}";

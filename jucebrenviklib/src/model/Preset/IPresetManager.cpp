@@ -48,18 +48,34 @@ private:
     IPresetManager& mManager;
 };
 
+// What the saving of imported presets asks of the manager.
+class IPresetManager::ImportTargets final : public IPresetImportTargets
+{
+public:
+    explicit ImportTargets(IPresetManager& manager) : mManager(manager) {}
+
+    PresetBrowserModel* GetPresetDatabase() override { return mManager.BrowserHooks().GetPresetDatabase(); }
+    bool PresetFileExists(const PresetDataId& id) override
+    {
+        return JuceBrenvikLib::PresetFileExists(mManager, id);
+    }
+    bool SavePreset(const PresetData& preset, bool keepInstrumentVersion) override
+    {
+        return mManager
+            .SavePresetFileAndUpdatePresetList(preset, 0, keepInstrumentVersion, /*viewFlag=*/false)
+            .has_value();
+    }
+    void UpdateBrowserLists() override { mManager.BrowserHooks().UpdatePresetBrowserLists(); }
+    void HoldListRefresh(bool held) override { mManager.skipListRefreshOnSave = held; }
+    const std::string& GetBankImageFileName() const override { return mManager.bankImageFileName; }
+
+private:
+    IPresetManager& mManager;
+};
+
 IPresetManager::IPresetManager()
     : resourcesFolder(CSingleton<Resources>::GetInstance()->GetResourcesFolder()),
-      mImports({[this] { return BrowserHooks().GetPresetDatabase(); },
-                [this](const PresetDataId& id) { return PresetFileExists(*this, id); },
-                [this](const PresetData& preset, bool keepInstrumentVersion)
-                {
-                    return SavePresetFileAndUpdatePresetList(preset, 0, keepInstrumentVersion,
-                                                             /*viewFlag=*/false)
-                        .has_value();
-                },
-                [this] { BrowserHooks().UpdatePresetBrowserLists(); }, skipListRefreshOnSave,
-                bankImageFileName}),
+      mImportTargets(std::make_unique<ImportTargets>(*this)), mImports(*mImportTargets),
       mPresetLoader(std::make_unique<PresetLoader>(*this))
 {
 }

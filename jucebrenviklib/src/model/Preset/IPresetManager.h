@@ -370,6 +370,9 @@ private:
     // Made on the first post, when a message loop exists to post to.
     std::once_flag mMessageListenerOnce;
     std::unique_ptr<IPresetManagerMessageListener> mMessageListener;
+    class ImportTargets;
+    // What the imports ask of the manager; outlives them.
+    std::unique_ptr<ImportTargets> mImportTargets;
     ImportedPresets mImports;
     std::vector<std::weak_ptr<BankArchiveTask>> mBankTasks;
     std::unique_ptr<PresetLoader> mPresetLoader;

@@ -47,7 +47,7 @@ std::string ImportedPresets::PrepareBank(const std::vector<PresetData>& presets)
     ids.reserve(presets.size());
     for (const PresetData& preset : presets)
         ids.push_back(preset.id);
-    const std::string bank = ChooseBank(ids, mLinks.mDatabase());
+    const std::string bank = ChooseBank(ids, mTargets.GetPresetDatabase());
     NameBankImage(bank);
     return bank;
 }
@@ -73,7 +73,7 @@ void ImportedPresets::NameBankImage(const std::string& bank) const
     try
     {
         const std::string folder = GetImagesFolder();
-        const std::filesystem::path waiting = std::filesystem::path(folder) / mLinks.mBankImageFileName;
+        const std::filesystem::path waiting = std::filesystem::path(folder) / mTargets.GetBankImageFileName();
         std::error_code missing;
         if (std::filesystem::exists(std::filesystem::symlink_status(waiting, missing)))
             std::filesystem::rename(waiting, std::filesystem::path(folder) / (bank + ".png"));
@@ -116,21 +116,22 @@ bool ImportedPresets::SaveInto(PresetData& preset, const std::string& bank, Pres
 void ImportedPresets::Save(std::vector<PresetData>& presets, const std::string& bank, size_t begin,
                            size_t end, bool keepInstrumentVersion)
 {
-    PresetBrowserModel* database = mLinks.mDatabase();
+    PresetBrowserModel* database = mTargets.GetPresetDatabase();
+    const FileExists fileExists = [this](const PresetDataId& id) { return mTargets.PresetFileExists(id); };
     for (size_t index = begin; index < end && index < presets.size(); ++index)
     {
-        mLinks.mSkipListRefreshOnSave = true;
-        SaveInto(presets[index], bank, database, mLinks.mFileExists,
+        mTargets.HoldListRefresh(true);
+        SaveInto(presets[index], bank, database, fileExists,
                  [this, keepInstrumentVersion](const PresetData& preset)
-                 { return mLinks.mSave(preset, keepInstrumentVersion); });
+                 { return mTargets.SavePreset(preset, keepInstrumentVersion); });
     }
-    mLinks.mSkipListRefreshOnSave = false;
+    mTargets.HoldListRefresh(false);
 }
 
 void ImportedPresets::Finish()
 {
-    if (mLinks.mDatabase() != nullptr)
-        mLinks.mUpdateBrowserLists();
+    if (mTargets.GetPresetDatabase() != nullptr)
+        mTargets.UpdateBrowserLists();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "jucebrenviklib/src/model/Preset/IPresetImportTargets.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -21,21 +22,9 @@ class PresetBrowserModel;
 class ImportedPresets
 {
 public:
-    // What the saving asks of the preset manager.
-    struct Links
-    {
-        // The browser's database; null without a browser.
-        std::function<PresetBrowserModel*()> mDatabase;
-        std::function<bool(const PresetDataId&)> mFileExists;
-        // Saves a preset into its bank's folder; false when it could not.
-        std::function<bool(const PresetData&, bool keepInstrumentVersion)> mSave;
-        std::function<void()> mUpdateBrowserLists;
-        // Held while the saves leave the browser's lists alone.
-        bool& mSkipListRefreshOnSave;
-        // The file name under which an imported bank image waits.
-        const std::string& mBankImageFileName;
-    };
-    explicit ImportedPresets(Links links) : mLinks(std::move(links)) {}
+    // targets is what the saving asks of the preset manager; it outlives
+    // the imports.
+    explicit ImportedPresets(IPresetImportTargets& targets) : mTargets(targets) {}
     ImportedPresets(const ImportedPresets&) = delete;
     ImportedPresets& operator=(const ImportedPresets&) = delete;
 
@@ -71,7 +60,7 @@ public:
 private:
     std::string GetImagesFolder() const;
 
-    Links mLinks;
+    IPresetImportTargets& mTargets;
     std::string mPackImagesFolder;
 };
 

@@ -26,22 +26,33 @@ TEST(ImportedPresetsTest, SlicesSaveUnderFreeNamesWithTheListsHeldBack)
 {
     const TempFolder folder;
     folder.Write("images/__Bank_Image", "png");
-    std::set<std::string> files{"Pads/Lead", "Pads/Lead_1"};
-    bool skipLists = false;
-    std::vector<std::string> saves;
-    int32_t listUpdates = 0;
-    const std::string waitingName = "__Bank_Image";
-    ImportedPresets imports({[] { return nullptr; },
-                             [&files](const PresetDataId& id)
-                             { return !id.isFactory && files.count(id.pack + "/" + id.name) > 0; },
-                             [&](const PresetData& preset, bool)
-                             {
-                                 saves.push_back(preset.id.pack + "/" + preset.id.name +
-                                                 (skipLists ? " held" : " free"));
-                                 files.insert(preset.id.pack + "/" + preset.id.name);
-                                 return true;
-                             },
-                             [&listUpdates] { ++listUpdates; }, skipLists, waitingName});
+    // Existing user files, saves made, list refreshes, and whether the lists
+    // are held, with no preset manager and no browser.
+    class Targets final : public IPresetImportTargets
+    {
+    public:
+        PresetBrowserModel* GetPresetDatabase() override { return nullptr; }
+        bool PresetFileExists(const PresetDataId& id) override
+        {
+            return !id.isFactory && files.count(id.pack + "/" + id.name) > 0;
+        }
+        bool SavePreset(const PresetData& preset, bool) override
+        {
+            saves.push_back(preset.id.pack + "/" + preset.id.name + (skipLists ? " held" : " free"));
+            files.insert(preset.id.pack + "/" + preset.id.name);
+            return true;
+        }
+        void UpdateBrowserLists() override { ++listUpdates; }
+        void HoldListRefresh(bool held) override { skipLists = held; }
+        const std::string& GetBankImageFileName() const override { return waitingName; }
+
+        std::set<std::string> files{"Pads/Lead", "Pads/Lead_1"};
+        bool skipLists = false;
+        std::vector<std::string> saves;
+        int32_t listUpdates = 0;
+        const std::string waitingName = "__Bank_Image";
+    } targets;
+    ImportedPresets imports(targets);
     imports.SetPackImagesFolder(folder / "images");
 
     std::vector<PresetData> presets{fixtures::UserPreset("Pads", "Lead"),
@@ -53,13 +64,14 @@ TEST(ImportedPresetsTest, SlicesSaveUnderFreeNamesWithTheListsHeldBack)
     EXPECT_EQ(ReadWhole(folder / "images/Pads.png"), "png");
 
     imports.Save(presets, bank, 0, 1, /*keepInstrumentVersion=*/true);
-    EXPECT_FALSE(skipLists);
+    EXPECT_FALSE(targets.skipLists);
     imports.Save(presets, bank, 1, 3, /*keepInstrumentVersion=*/true);
-    EXPECT_FALSE(skipLists);
+    EXPECT_FALSE(targets.skipLists);
     imports.Finish();
-    EXPECT_EQ(saves, (std::vector<std::string>{"Pads/Lead_2 held", "Pads/Bass held", "Pads/Lead_3 held"}));
+    EXPECT_EQ(targets.saves,
+              (std::vector<std::string>{"Pads/Lead_2 held", "Pads/Bass held", "Pads/Lead_3 held"}));
     EXPECT_FALSE(presets[2].id.isFactory);
-    EXPECT_EQ(listUpdates, 0);
+    EXPECT_EQ(targets.listUpdates, 0);
 }
 
 } // namespace

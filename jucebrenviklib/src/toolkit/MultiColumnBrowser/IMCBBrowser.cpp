@@ -78,19 +78,49 @@ MCBNavigator::Key KeyOf(const juce::KeyPress& key)
 
 } // namespace
 
+class IMCBBrowser::TreeSource final : public IMCBTreeSource
+{
+public:
+    explicit TreeSource(IMCBBrowser& browser) : mBrowser(browser) {}
+
+    std::unique_ptr<MCBTreeNode> CreateDataTree() override { return mBrowser.CreateDataTree(); }
+    bool FiltersNodes() const override { return static_cast<bool>(mBrowser.mNodeFilter); }
+    bool KeepsNode(const MCBTreeNode& node) const override { return mBrowser.mNodeFilter(node); }
+    void FinalizeTree(MCBTreeNode& root) override { mBrowser.FinalizeTree(root); }
+    MCBTreeNode* GetDefaultItem(MCBTreeNode&) override { return mBrowser.GetDefaultItem(); }
+
+private:
+    IMCBBrowser& mBrowser;
+};
+
+class IMCBBrowser::NavigatorTargets final : public IMCBNavigatorTargets
+{
+public:
+    explicit NavigatorTargets(IMCBBrowser& browser) : mBrowser(browser) {}
+
+    void EmitSignal(std::string_view name, const std::string& value) override
+    {
+        mBrowser.EmitItemSignal(name, value);
+    }
+    void WriteParameter(int parameter, const std::string& text) override
+    {
+        mBrowser.WriteParameter(static_cast<size_t>(parameter), text);
+    }
+    void CloseBrowser() override { mBrowser.CloseBrowser(); }
+    void OnLeafChosen(MCBTreeNode& leaf) override { mBrowser.OnLeafChosen(leaf); }
+    void OnCategoryChosen(MCBTreeNode& category) override { mBrowser.OnCategoryChosen(category); }
+
+private:
+    IMCBBrowser& mBrowser;
+};
+
 IMCBBrowser::IMCBBrowser(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
                          const std::vector<std::string>& extraParameters)
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
       IViewControlledWithParamList(shared.mGenerator, ParameterIds(node, name, shared, extraParameters),
                                    this),
-      mShared(shared),
-      mNavigator(mTree, MCBNavigator::Hooks{[this](std::string_view signal, const std::string& value)
-                                            { EmitItemSignal(signal, value); },
-                                            [this](int parameter, const std::string& text)
-                                            { WriteParameter(static_cast<size_t>(parameter), text); },
-                                            [this] { CloseBrowser(); },
-                                            [this](MCBTreeNode& leaf) { OnLeafChosen(leaf); },
-                                            [this](MCBTreeNode& category) { OnCategoryChosen(category); }}),
+      mShared(shared), mTreeSource(std::make_unique<TreeSource>(*this)),
+      mNavigatorTargets(std::make_unique<NavigatorTargets>(*this)), mNavigator(mTree, *mNavigatorTargets),
       mAnimation(250, "InQuad")
 {
     mTree.settings = ReadBrowserSettings(node, StyleOf(node, shared), shared);
@@ -107,16 +137,6 @@ IMCBBrowser::~IMCBBrowser()
 std::string IMCBBrowser::ResourcesFolder() const
 {
     return mShared.mResourcesFolder;
-}
-
-MCBBrowserTree::Hooks IMCBBrowser::TreeHooks()
-{
-    MCBBrowserTree::Hooks hooks;
-    hooks.createDataTree = [this] { return CreateDataTree(); };
-    hooks.finalizeTree = [this](MCBTreeNode& root) { FinalizeTree(root); };
-    hooks.getDefaultItem = [this](MCBTreeNode&) { return GetDefaultItem(); };
-    hooks.nodeFilter = mNodeFilter;
-    return hooks;
 }
 
 void IMCBBrowser::UpdateAfterChildrenLoading()
@@ -236,7 +256,7 @@ void IMCBBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 void IMCBBrowser::BuildTree()
 {
     mShown.clear();
-    MCBTreeNode* const node = mTree.Rebuild(TreeHooks(), ResourcesFolder());
+    MCBTreeNode* const node = mTree.Rebuild(*mTreeSource, ResourcesFolder());
     if (node != nullptr)
     {
         mNavigator.RefreshColumns();

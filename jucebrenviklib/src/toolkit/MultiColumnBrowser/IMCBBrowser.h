@@ -166,9 +166,13 @@ private:
     void StartScroll();
     void DropPendingColumns();
     void CloseColumnsFrom(size_t first);
-    MCBBrowserTree::Hooks TreeHooks();
+    // The browser as its tree's source and as what its navigation reports to.
+    class TreeSource;
+    class NavigatorTargets;
 
     MCBBrowserTree mTree;
+    const std::unique_ptr<TreeSource> mTreeSource;
+    const std::unique_ptr<NavigatorTargets> mNavigatorTargets;
     MCBNavigator mNavigator;
     std::vector<MCBBrowserListContainer*> mColumns;
     std::vector<MCBBrowserListContainer*> mPendingColumns;

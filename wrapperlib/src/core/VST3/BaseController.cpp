@@ -3,10 +3,12 @@
 #include "wrapperlib/src/core/VST3/BaseControllerFaces.h"
 
 #include <stdexcept>
+#include <string>
 
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/debug/PerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
@@ -17,8 +19,10 @@
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
+#include "wrapperlib/src/core/VST3/NksMetadata.h"
 #include "wrapperlib/src/core/VST3/PerformanceStatisticsSink.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Presets/UserPresetCalls.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -57,8 +61,8 @@ BaseController::BaseController()
       mHostCalls(componentHandler, mHostThreadCalls, mHostKind, mHostOrder),
       mParameters(
           {mFaces->sets, mFaces->status, mFaces->editing, mFaces->route, mHostCalls, *this, mHostOrder}),
-      mEngineHost(mParameters, {mSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager, mEngineSwitch,
-                                mHostState, mFaces->store, mMidiLearn}),
+      mEngineHost(mParameters,
+                  {mFaces->sets, mFaces->engineParts, mFaces->engineHostTargets, mHostState, mFaces->store}),
       mValueSetter({mHostCalls, mFaces->store, mEngineHost, mFaces->mapping, mFaces->status}),
       mUnits(parameters, {mFaces->unitTables}),
       mHostEdits(mParameters, {mValueSetter, mMidiRpn, mHostState, mFaces->store, mFaces->subsystems,
@@ -72,36 +76,14 @@ BaseController::BaseController()
       mStateRestore({mParameters, mInstruments, mHostState, mFaces->status, mFaces->subsystems,
                      mFaces->restoreOwner, mFaces->learnConfig, mFaces->hardwareOutput}),
       mLivePresets({mSlots, parameters, mInternalIds}, {mLiveSlots, mLiveParameters, mLiveInternalIds},
-                   {[this] { return mHostState.IsPresetLoading(); }, [this] { return mPlugInsManager.get(); },
-                    [this] { return mProcessDataManager.get(); },
-                    [this](int32_t slot)
-                    {
-                        mInstruments.SetSlotActiveParam(static_cast<uint32_t>(slot) + 1,
-                                                        mSlots[static_cast<size_t>(slot)].mInstrumentId);
-                    }}),
-      mUndo({[this] { return mPresetManager.get(); }, [this]
-             { return !mHostState.IsPresetLoading() && !mHostState.IsStateRestoring() && mInitialised; }}),
-      mMidiLearn(mParameters, mParamMappingMgr, {mFaces->learnHost}),
+                   mFaces->engineParts, mFaces->liveExchangeOwner),
+      mUndo(mFaces->undoOwner), mMidiLearn(mParameters, mParamMappingMgr, {mFaces->learnHost}),
       mGestures(mFaces->store, mParamMappingMgr, mUndo, mDescriptors,
                 {mHostCalls, mHostState, mPresetManager, mTerminating}),
       mExports(mMidiLearn, mParameters, mUnits,
                [this](uint32_t slot) { return mSlots.at(slot).mInstrumentId; }),
-      mEngineSwitch({mSlots, mLiveSlots, mPlugInsManager, mPlugInsMixer, mProcessDataManager,
-                     mMessages.GetListenerHolder(), mHostApplication, mMultiCore,
-                     [this] { return mParameters.ReadMultiCoreSwitch(); }}),
-      mEditorLink(std::make_unique<EditorLink>(
-          EditorLink::Owner{[this] { return mParameters.IsMultiCoreOn(); }, [this] { return mInitialised; },
-                            [this]
-                            { return mPresetManager != nullptr ? mPresetManager->GetSelectedPart() : 0; },
-                            [this](uint32_t id, float value, ParamSource source)
-                            {
-                                if (mParameters.GetParameter(id) == nullptr)
-                                    return false;
-                                ParamValue held(value);
-                                mParameters.SetParamValueFromSource(source, id, held);
-                                return true;
-                            }},
-          mParameters))
+      mEngineSwitch({mSlots, mLiveSlots, mFaces->engineParts, mFaces->engineSwitchHost, mMultiCore}),
+      mEditorLink(std::make_unique<EditorLink>(mFaces->editorLinkOwner, mParameters))
 {
     mPerformanceManager = mOwnedPerformanceManager.get();
     // The first controller of the process reads "log.conf"; the others share
@@ -194,6 +176,64 @@ const ParamDescriptor& BaseController::GetParamDescriptorById(uint32_t id)
 bool BaseController::TakeProcessingFlag()
 {
     return mProcessInputs.mProcessedSinceTaken.exchange(0, std::memory_order_acq_rel) != 0;
+}
+
+bool BaseController::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
+{
+    return mParameters.SetParamValueFromSource(source, id, value);
+}
+
+void BaseController::ForgetControllerTasks() noexcept
+{
+    try
+    {
+        if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+        {
+            MessageThread::CallSync([this] { masterReference.clear(); });
+            return;
+        }
+    }
+    catch (...)
+    {
+    }
+    masterReference.clear();
+}
+
+Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
+{
+    // The work is the message thread's: a value set from the host's thread
+    // would only be posted there, and land after the call returned.
+    const HostThreadRestartScope restart(*this);
+    return SaveUserPresetCall(mPresetManager.get(), bank, name, message, messageSize);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, const char* name,
+                                                             char* message, Steinberg::int32 messageSize)
+{
+    // Applied on the message thread and complete when the host's call
+    // returns: the next block plays the preset from its first sample.
+    const HostThreadRestartScope restart(*this);
+    return LoadUserPresetCall(mPresetManager.get(), bank, name, message, messageSize);
+}
+
+Steinberg::tresult PLUGIN_API BaseController::writeNksMetadata(Steinberg::IBStream* stream)
+{
+    if (stream == nullptr)
+        return Steinberg::kResultFalse;
+    std::string bytes;
+    if (!EncodeNksMetadata(BuildNksMetadata(*this), bytes))
+    {
+        BRENVIK_LOG("parameters", kLogError, "[NKS] Failed to write");
+        return Steinberg::kResultFalse;
+    }
+    stream->write(bytes.data(), static_cast<Steinberg::int32>(bytes.size()), nullptr);
+    return Steinberg::kResultOk;
+}
+
+intptr_t PLUGIN_API BaseController::nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data)
+{
+    return mNKSNotifier.HandleVendorSpecific(code, value, data);
 }
 
 } // namespace Brenvik::WrapperLib

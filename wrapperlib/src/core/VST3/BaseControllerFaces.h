@@ -19,12 +19,18 @@
 #include "wrapperlib/src/core/VST3/IControllerStatus.h"
 #include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/IControllerTimerTargets.h"
+#include "wrapperlib/src/core/VST3/IEditorLinkOwner.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/MidiLearn/IMidiLearnHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineHostTargets.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineParts.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineSwitchHost.h"
 #include "wrapperlib/src/core/VST3/Parameters/IHelperReactionTargets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/Presets/ILiveExchangeOwner.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/IUndoOwner.h"
 #include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 #include "wrapperlib/src/model/VST3/IParamEditing.h"
 #include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
@@ -627,11 +633,134 @@ struct BaseController::Faces
         BaseController& mController;
     };
 
+    // The engine host's parts, once processing initialized them.
+    class EngineParts final : public IEngineParts
+    {
+    public:
+        explicit EngineParts(BaseController& controller) : mController(controller) {}
+
+        PlugInsManager* GetPlugInsManager() const override { return mController.mPlugInsManager.get(); }
+        PlugInsMixer* GetPlugInsMixer() const override { return mController.mPlugInsMixer.get(); }
+        ProcessDataManager* GetProcessDataManager() const override
+        {
+            return mController.mProcessDataManager.get();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The engine switch's timer, host kind and "MultiCore" switch.
+    class EngineSwitchHost final : public IEngineSwitchHost
+    {
+    public:
+        explicit EngineSwitchHost(BaseController& controller) : mController(controller) {}
+
+        void StartEngineSwapTimer() override
+        {
+            if (BaseControllerMessageListener* listener = mController.mMessages.GetListener())
+                listener->startTimer(ControllerMessages::kEngineSwapTimer, 10);
+        }
+        void StopEngineSwapTimer() override
+        {
+            if (BaseControllerMessageListener* listener = mController.mMessages.GetListener())
+                listener->stopTimer(ControllerMessages::kEngineSwapTimer);
+        }
+        HostApplicationKind GetHostApplication() const override { return mController.mHostApplication; }
+        std::optional<bool> ReadMultiCoreSwitch() override
+        {
+            return mController.mParameters.ReadMultiCoreSwitch();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The engine switch's and MIDI learn's answers to the engine host.
+    class EngineHostTargets final : public IEngineHostTargets
+    {
+    public:
+        explicit EngineHostTargets(BaseController& controller) : mController(controller) {}
+
+        bool IsProcessingStarted() const override { return mController.mEngineSwitch.IsProcessingStarted(); }
+        std::string GetParamName(uint32_t id) override
+        {
+            return mController.mMidiLearn.GetMidiLearnParamName(id);
+        }
+        void ResetControllerTakeover() override
+        {
+            mController.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    // The live-preset exchange's preset flag and the slot a live load took
+    // over.
+    class LiveExchangeOwner final : public ILiveExchangeOwner
+    {
+    public:
+        explicit LiveExchangeOwner(BaseController& controller) : mController(controller) {}
+
+        bool IsPresetLoading() const override { return mController.mHostState.IsPresetLoading(); }
+        void OnSlotTakenOver(int32_t slot) override
+        {
+            mController.mInstruments.SetSlotActiveParam(
+                static_cast<uint32_t>(slot) + 1, mController.mSlots[static_cast<size_t>(slot)].mInstrumentId);
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    class UndoOwner final : public IUndoOwner
+    {
+    public:
+        explicit UndoOwner(BaseController& controller) : mController(controller) {}
+
+        PresetManager* GetPresetManager() const override { return mController.mPresetManager.get(); }
+        bool IsUserLoad() const override
+        {
+            return !mController.mHostState.IsPresetLoading() && !mController.mHostState.IsStateRestoring() &&
+                   mController.mInitialised;
+        }
+
+    private:
+        BaseController& mController;
+    };
+
+    class EditorLinkOwner final : public IEditorLinkOwner
+    {
+    public:
+        explicit EditorLinkOwner(BaseController& controller) : mController(controller) {}
+
+        bool IsMultiCoreOn() const override { return mController.mParameters.IsMultiCoreOn(); }
+        bool IsInitialised() const override { return mController.mInitialised; }
+        int32_t GetSelectedPart() const override
+        {
+            return mController.mPresetManager != nullptr ? mController.mPresetManager->GetSelectedPart() : 0;
+        }
+        bool SetIfPresent(uint32_t id, float value, ParamSource source) override
+        {
+            if (mController.mParameters.GetParameter(id) == nullptr)
+                return false;
+            ParamValue held(value);
+            mController.mParameters.SetParamValueFromSource(source, id, held);
+            return true;
+        }
+
+    private:
+        BaseController& mController;
+    };
+
     explicit Faces(BaseController& controller)
         : store(controller), mapping(controller), sets(controller), status(controller), editing(controller),
           route(controller), subsystems(controller), instrumentChanges(controller), restoreOwner(controller),
           messageTargets(controller), timerTargets(controller), unitTables(controller), learnHost(controller),
-          learnConfig(controller), hardwareOutput(controller), reactionTargets(controller)
+          learnConfig(controller), hardwareOutput(controller), reactionTargets(controller),
+          engineParts(controller), engineSwitchHost(controller), engineHostTargets(controller),
+          liveExchangeOwner(controller), undoOwner(controller), editorLinkOwner(controller)
     {
     }
 
@@ -651,6 +780,12 @@ struct BaseController::Faces
     LearnConfig learnConfig;
     HardwareOutput hardwareOutput;
     ReactionTargets reactionTargets;
+    EngineParts engineParts;
+    EngineSwitchHost engineSwitchHost;
+    EngineHostTargets engineHostTargets;
+    LiveExchangeOwner liveExchangeOwner;
+    UndoOwner undoOwner;
+    EditorLinkOwner editorLinkOwner;
 };
 
 } // namespace Brenvik::WrapperLib

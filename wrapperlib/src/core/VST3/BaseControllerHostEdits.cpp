@@ -1,5 +1,6 @@
 #include <cmath>
 #include <exception>
+#include <optional>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
@@ -43,6 +44,21 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
                     "unknown exception in setParamNormalized");
     }
     return Steinberg::kResultFalse;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::getParameterInfo(Steinberg::int32 index,
+                                                               Steinberg::Vst::ParameterInfo& info)
+{
+    const auto count = static_cast<uint32_t>(parameters.getParameterCount());
+    const std::optional<uint32_t> position = mHostOrder.PositionAt(index, count);
+    if (!position)
+        return Steinberg::kResultFalse;
+    info = parameters.getParameterByIndex(static_cast<Steinberg::int32>(*position))->getInfo();
+    // Past what the host is offered to automate: listed, readable and
+    // settable, not automatable.
+    if (!mHostOrder.IsAutomatable(*position))
+        info.flags &= ~Steinberg::Vst::ParameterInfo::kCanAutomate;
+    return Steinberg::kResultTrue;
 }
 
 } // namespace Brenvik::WrapperLib

@@ -58,7 +58,7 @@ bool EditorLink::IsSlotGuiVisible(uint32_t slot) const
 {
     if (slot < mSlotGuiVisible.size())
         return mSlotGuiVisible[slot].load(std::memory_order_acquire) != 0;
-    return slot == mSlotGuiVisible.size() && mOwner.mIsMultiCoreOn();
+    return slot == mSlotGuiVisible.size() && mOwner.IsMultiCoreOn();
 }
 
 namespace
@@ -74,17 +74,17 @@ constexpr int32_t kGuiInternalMonoOutput = 11;
 void EditorLink::SetGuiVisible(bool visible)
 {
     SetSlotGuiVisible(0, visible);
-    if (!mOwner.mIsInitialised())
+    if (!mOwner.IsInitialised())
         return;
     const auto announce = [this, visible](uint32_t slot)
     {
         if (const std::optional<uint32_t> id =
                 mParams.GetReservedInternalParamId(kReservedGuiVisible, static_cast<int32_t>(slot)))
-            mOwner.mSetIfPresent(*id, visible ? 1.0f : 0.0f, ParamSource::kController);
+            mOwner.SetIfPresent(*id, visible ? 1.0f : 0.0f, ParamSource::kController);
     };
     announce(0);
     // The part being edited shows in the same editor.
-    const int32_t part = mOwner.mSelectedPart();
+    const int32_t part = mOwner.GetSelectedPart();
     if (part <= 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount) || mEditor == nullptr ||
         !mEditor->HasSlotBuilder(static_cast<uint32_t>(part)))
         return;
@@ -98,7 +98,7 @@ bool EditorLink::SetMonoInOut(bool monoInput, bool monoOutput)
     const auto set = [&](int32_t index, bool on)
     {
         if (const std::optional<uint32_t> id = mParams.GetInternalParamId(index, 0))
-            found = mOwner.mSetIfPresent(*id, on ? 1.0f : 0.0f, ParamSource::kEngine) || found;
+            found = mOwner.SetIfPresent(*id, on ? 1.0f : 0.0f, ParamSource::kEngine) || found;
     };
     set(kGuiInternalMono, monoInput && monoOutput);
     set(kGuiInternalMonoInput, monoInput);

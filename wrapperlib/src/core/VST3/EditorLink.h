@@ -3,12 +3,12 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <functional>
 #include <memory>
 #include <string>
 #include <utility>
 
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
+#include "wrapperlib/src/core/VST3/IEditorLinkOwner.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/model/Params/ParamSource.h"
 
@@ -24,19 +24,8 @@ class IParamManager;
 class EditorLink
 {
 public:
-    // What the editor side asks of the controller: the multi-core flag
-    // (slot 3 of IsSlotGuiVisible), whether it is initialised, the part
-    // being edited (0 without a preset manager), and the value of a
-    // parameter set from a source when the parameter exists (false when
-    // not).
-    struct Owner
-    {
-        std::function<bool()> mIsMultiCoreOn;
-        std::function<bool()> mIsInitialised;
-        std::function<int32_t()> mSelectedPart;
-        std::function<bool(uint32_t id, float value, ParamSource source)> mSetIfPresent;
-    };
-    EditorLink(Owner owner, IParamManager& params) : mOwner(std::move(owner)), mParams(params) {}
+    // owner and params outlive the link.
+    EditorLink(IEditorLinkOwner& owner, IParamManager& params) : mOwner(owner), mParams(params) {}
 
     // Installed before initialize by the product (or a test rig).
     void InstallEditor(std::unique_ptr<IControllerEditor> editor) { mEditor = std::move(editor); }
@@ -117,7 +106,7 @@ public:
     }
 
 private:
-    Owner mOwner;
+    IEditorLinkOwner& mOwner;
     IParamManager& mParams;
     std::array<bool, InternalParamIds::kSlotCount> mSlotViewBusy{};
     std::string mGuiXmlOverride;

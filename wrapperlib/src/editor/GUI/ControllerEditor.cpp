@@ -6,7 +6,6 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
-#include <typeinfo>
 #include <utility>
 
 #include "basictools/CSingleton.h"
@@ -27,6 +26,7 @@
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
+#include "wrapperlib/src/core/VST3/Presets/MissingPresetManager.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
@@ -174,7 +174,7 @@ JucedBaseView* ControllerEditor::CreateEditorView()
         // The builders work with the wrapper's own preset manager only:
         // without it no editor can be made.
         if (!treeBuilt && mController.GetPresetManager() == nullptr)
-            throw std::bad_cast();
+            throw MissingPresetManager();
         JucedViewComp* root = treeBuilt ? mViewComponent.get() : nullptr;
         const juce::Point<int> shown = root != nullptr ? root->GetShownSize() : juce::Point<int>();
         Steinberg::ViewRect rect(0, 0, shown.x, shown.y);
@@ -497,7 +497,7 @@ UIBuilderPtr ControllerEditor::MakeUIBuilder(int32_t slot, const std::string&, j
     // The builders work with the wrapper's own preset manager only.
     PresetManager* presetManager = mController.GetPresetManager();
     if (presetManager == nullptr)
-        throw std::bad_cast();
+        throw MissingPresetManager();
     return UIBuilderPtr(new JucedUIBuilder(presetManager,
                                            dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(
                                                &mController.GetMidiLearn().GetMidiConfigManager()),

@@ -132,7 +132,8 @@ public:
     JucedViewComp* GetViewComponent() const { return mViewComponent.get(); }
     // A slot's UI builder, kept in the slot (the previous one is destroyed)
     // or handed to the caller. Without the wrapper's preset manager both
-    // throw std::bad_cast and the slot keeps its builder. text is not read.
+    // throw MissingPresetManager (a std::bad_cast) and the slot keeps its
+    // builder. text is not read.
     virtual void CreateUIBuilder(int32_t slot, const std::string& text, JucedViewComp* root);
     virtual UIBuilderPtr MakeUIBuilder(int32_t slot, const std::string& text, juce::Component* root);
     JuceBrenvikLib::DeclarativeUI::UIBuilder* GetMainUIBuilder() const override;

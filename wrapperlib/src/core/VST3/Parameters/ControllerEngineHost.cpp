@@ -12,10 +12,11 @@
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
-#include "wrapperlib/src/core/VST3/MidiLearn/MidiLearn.h"
 #include "wrapperlib/src/core/VST3/Parameters/ControllerEngineHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineHostTargets.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineParts.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
-#include "wrapperlib/src/core/VST3/Parameters/SlotEngineSwitch.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
 #include "wrapperlib/src/core/VST3/State/HostState.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -25,17 +26,22 @@
 namespace Brenvik::WrapperLib
 {
 
+ControllerSlot& ControllerEngineHost::Slot(size_t slot) const
+{
+    return mLinks.mSets.GetSlots(/*live=*/false)[slot];
+}
+
 void ControllerEngineHost::PushParamDataToProcessor(uint32_t id, const ParamValue& value)
 {
     // A float travels as its 4 bytes, data as its bytes wherever they live.
     const void* bytes = value.GetData();
     const uint64_t count = value.GetDataSize();
-    ProcessDataManager* dataManager = mLinks.mProcessData.get();
-    const bool ready = mLinks.mManager != nullptr && dataManager != nullptr;
+    ProcessDataManager* dataManager = mLinks.mEngine.GetProcessDataManager();
+    const bool ready = mLinks.mEngine.GetPlugInsManager() != nullptr && dataManager != nullptr;
     if (ready && dataManager->PushParamDataToProcessorFromUIThread(id, bytes, count))
         return;
     BRENVIK_LOG("parameters", kLogError, "Processor: could not process internal paramdata (id:", id,
-                ", name:", mLinks.mMidiLearn.GetMidiLearnParamName(id),
+                ", name:", mLinks.mTargets.GetParamName(id),
                 ready ? ")" : ") PluginManager or ProcessDataMgr not initialized");
 }
 
@@ -63,9 +69,10 @@ bool ControllerEngineHost::PublishOutputScope()
 {
     static_assert(ProcessDataManager::kOutputReaderCount ==
                   std::tuple_size_v<decltype(mOutputStreamHandles)>);
-    if (mLinks.mProcessData == nullptr || mLinks.mSlots[0].mInstrumentId == 0)
+    ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager();
+    if (processData == nullptr || Slot(0).mInstrumentId == 0)
         return false;
-    const auto instrument = static_cast<uint32_t>(mLinks.mSlots[0].mInstrumentId);
+    const auto instrument = static_cast<uint32_t>(Slot(0).mInstrumentId);
     bool changed = false;
     // Each output view reads a ring of its own.
     const std::pair<const char*, ProcessDataManager::OutputReader> views[] = {
@@ -78,15 +85,14 @@ bool ControllerEngineHost::PublishOutputScope()
             continue;
         uint64_t& handle = mOutputStreamHandles[reader];
         if (handle == 0)
-            handle = JuceBrenvikLib::AudioHistoryStreams::Publish(
-                mLinks.mProcessData->GetOutputHistory(0, reader));
+            handle = JuceBrenvikLib::AudioHistoryStreams::Publish(processData->GetOutputHistory(0, reader));
         if (mParameters.GetParamDescriptorById(*stream).mDefaultValue.GetDataSize() >= sizeof(handle))
             changed = WriteIfChanged(mParameters, *stream, &handle, sizeof(handle)) || changed;
     }
 
     const std::optional<uint32_t> notes =
         ParameterDescriptors::FindParamIdByName(instrument, "Output Scope Notes");
-    const std::optional<uint32_t> base = mLinks.mProcessData->GetNoteParamBase(0);
+    const std::optional<uint32_t> base = processData->GetNoteParamBase(0);
     if (!notes || !base)
         return changed;
     const uint64_t room =
@@ -114,14 +120,15 @@ bool ControllerEngineHost::ApplyPendingMidiEvent()
 
 bool ControllerEngineHost::IsAudioProcessingRunning()
 {
-    return mLinks.mEngineSwitch.IsProcessingStarted();
+    return mLinks.mTargets.IsProcessingStarted();
 }
 
 void ControllerEngineHost::ResendCachedParamValues()
 {
-    if (mLinks.mHostState.IsPresetLoading() || mLinks.mManager == nullptr)
+    PlugInsManager* const manager = mLinks.mEngine.GetPlugInsManager();
+    if (mLinks.mHostState.IsPresetLoading() || manager == nullptr)
         return;
-    const std::vector<SlotReadBackLists>& slots = mLinks.mManager->SwapReadBackBuffers();
+    const std::vector<SlotReadBackLists>& slots = manager->SwapReadBackBuffers();
     const auto resend = [this](const ReadBackItem& item)
     {
         if (item.size == 0)
@@ -141,7 +148,7 @@ void ControllerEngineHost::ResendCachedParamValues()
     const size_t count = std::min<size_t>(slots.size(), InternalParamIds::kSlotCount);
     for (size_t slot = 0; slot < count; ++slot)
     {
-        if (mLinks.mSlots[slot].mInstrumentId == 0)
+        if (Slot(slot).mInstrumentId == 0)
             continue;
         // Kept values read before the engine took what was changed since
         // are older than the controller's, and what it sent is what plays.
@@ -156,11 +163,11 @@ void ControllerEngineHost::ResendCachedParamValues()
 
 void ControllerEngineHost::PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value)
 {
-    if (mLinks.mManager != nullptr)
+    if (PlugInsManager* const manager = mLinks.mEngine.GetPlugInsManager())
     {
-        if (slot >= mLinks.mManager->GetSlotCount())
+        if (slot >= manager->GetSlotCount())
             return;
-        const SlotEngine& engine = mLinks.mManager->ActiveSlot(slot);
+        const SlotEngine& engine = manager->ActiveSlot(slot);
         if (engine.IsEmpty() || engine.needsBinding)
             return;
     }
@@ -169,23 +176,25 @@ void ControllerEngineHost::PushToSlotEngine(uint32_t slot, uint32_t id, const Pa
 
 void ControllerEngineHost::NoteLearnedEcho(uint32_t id, float value)
 {
-    if (mLinks.mProcessData != nullptr)
-        mLinks.mProcessData->NoteLearnedEcho(id, value);
+    if (ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager())
+        processData->NoteLearnedEcho(id, value);
 }
 
 void ControllerEngineHost::NoteSlotChange(uint32_t slot)
 {
-    if (slot < mLinks.mSlots.size() && mLinks.mMixer != nullptr)
-        mLinks.mSlots[slot].mChangedAtBlock = mLinks.mMixer->BlocksBegun();
+    PlugInsMixer* const mixer = mLinks.mEngine.GetPlugInsMixer();
+    if (slot < InternalParamIds::kSlotCount && mixer != nullptr)
+        Slot(slot).mChangedAtBlock = mixer->BlocksBegun();
 }
 
 bool ControllerEngineHost::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
 {
     // A change made while block n ran reaches the engine in block n + 1.
-    if (slot < mLinks.mSlots.size() &&
-        static_cast<int32_t>(stamp.block - mLinks.mSlots[slot].mChangedAtBlock) <= 0)
+    if (slot < InternalParamIds::kSlotCount &&
+        static_cast<int32_t>(stamp.block - Slot(slot).mChangedAtBlock) <= 0)
         return false;
-    return mLinks.mProcessData == nullptr || stamp.changesTaken == mLinks.mProcessData->ChangesSent(slot);
+    const ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager();
+    return processData == nullptr || stamp.changesTaken == processData->ChangesSent(slot);
 }
 
 bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
@@ -206,7 +215,7 @@ void ControllerEngineHost::ResetControllerValueTable()
 {
     // Audio thread, when the transport starts: controllers pick up afresh.
     // A fixed-size fill, no allocation.
-    mLinks.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+    mLinks.mTargets.ResetControllerTakeover();
 }
 
 const ParamDescriptor& ControllerEngineHost::GetParamDescriptorById(uint32_t id)

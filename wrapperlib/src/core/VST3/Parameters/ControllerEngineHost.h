@@ -18,12 +18,10 @@ namespace Brenvik::WrapperLib
 {
 
 class HostState;
+class IEngineHostTargets;
+class IEngineParts;
+class IParameterSets;
 class IValueEntry;
-class MidiLearn;
-class PlugInsManager;
-class PlugInsMixer;
-class ProcessDataManager;
-class SlotEngineSwitch;
 class SlotParameters;
 
 // The controller as the engine host reaches it: the process data manager's
@@ -33,19 +31,17 @@ class SlotParameters;
 class ControllerEngineHost final : public IEngineHostController, public IEnginePush
 {
 public:
-    // What the engine host asks of the controller beyond its parameter model.
+    // What the engine host asks of the controller beyond its parameter model:
+    // the slot records, the engine host's parts, the switch's and MIDI
+    // learn's answers, the host state and the entry of the values the engine
+    // reports.
     struct Links
     {
-        std::array<ControllerSlot, InternalParamIds::kSlotCount>& mSlots;
-        const std::unique_ptr<PlugInsManager>& mManager;
-        const std::unique_ptr<PlugInsMixer>& mMixer;
-        const std::unique_ptr<ProcessDataManager>& mProcessData;
-        const SlotEngineSwitch& mEngineSwitch;
+        IParameterSets& mSets;
+        IEngineParts& mEngine;
+        IEngineHostTargets& mTargets;
         const HostState& mHostState;
-        // The controller's entry of the values the engine reports.
         IValueEntry& mEntry;
-        // The names the log gives, and the controllers that pick up afresh.
-        MidiLearn& mMidiLearn;
     };
     ControllerEngineHost(SlotParameters& parameters, Links links)
         : mParameters(parameters), mLinks(std::move(links))
@@ -100,6 +96,8 @@ public:
     bool IsMidiEventPending() const { return mMidiEventPending.load(std::memory_order_acquire) != 0; }
 
 private:
+    ControllerSlot& Slot(size_t slot) const;
+
     SlotParameters& mParameters;
     Links mLinks;
     std::atomic<uint8_t> mTransportLatched{0};

@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
-#include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
-#include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/VST3/Parameters/ControllerEngineHost.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineHostTargets.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineParts.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/fixtures/RolesRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -24,17 +24,27 @@ TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
     fixture::EnsureStandardInstrument();
     auto* controller = new fixture::TestController();
     controller->Load(0, Standard::kInstrument);
-    std::array<ControllerSlot, InternalParamIds::kSlotCount> slots;
-    const std::unique_ptr<PlugInsManager> manager;
-    const std::unique_ptr<PlugInsMixer> mixer;
-    const std::unique_ptr<ProcessDataManager> processData;
+    fixture::FakeSets sets;
+    std::array<ControllerSlot, InternalParamIds::kSlotCount>& slots = sets.slots;
+    // No engine host yet, processing never started.
+    struct : IEngineParts
+    {
+        PlugInsManager* GetPlugInsManager() const override { return nullptr; }
+        PlugInsMixer* GetPlugInsMixer() const override { return nullptr; }
+        ProcessDataManager* GetProcessDataManager() const override { return nullptr; }
+    } engine;
+    struct : IEngineHostTargets
+    {
+        bool IsProcessingStarted() const override { return false; }
+        std::string GetParamName(uint32_t) override { return {}; }
+        void ResetControllerTakeover() override {}
+    } targets;
     struct : IValueEntry
     {
         bool SetParamValueFromSource(ParamSource, uint32_t, const ParamValue&) override { return true; }
     } entry;
     ControllerEngineHost host(controller->GetParameters(),
-                              {slots, manager, mixer, processData, controller->GetEngineSwitch(),
-                               controller->GetHostState(), entry, controller->GetMidiLearn()});
+                              {sets, engine, targets, controller->GetHostState(), entry});
 
     struct Case
     {

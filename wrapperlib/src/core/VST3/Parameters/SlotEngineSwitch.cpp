@@ -8,8 +8,8 @@
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
-#include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineParts.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineSwitchHost.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotEngineSwitch.h"
 
 namespace Brenvik::WrapperLib
@@ -27,10 +27,20 @@ size_t ManagedSlotCount(const PlugInsManager* manager)
 
 } // namespace
 
+PlugInsManager* SlotEngineSwitch::Manager() const
+{
+    return mLinks.mEngine.GetPlugInsManager();
+}
+
+ProcessDataManager* SlotEngineSwitch::ProcessData() const
+{
+    return mLinks.mEngine.GetProcessDataManager();
+}
+
 bool SlotEngineSwitch::HasIncomingEngine(uint32_t slot)
 {
-    if (mLinks.mManager == nullptr || slot >= ManagedSlotCount(mLinks.mManager.get()) ||
-        !mLinks.mManager->ExchangeSlot(slot).IsEmpty())
+    if (Manager() == nullptr || slot >= ManagedSlotCount(Manager()) ||
+        !Manager()->ExchangeSlot(slot).IsEmpty())
         return true;
     // Switching to an empty holder would leave the slot without an engine.
     BRENVIK_LOG("audio_engine", kLogNotice, "No engine prepared for slot ", slot, ": its engine stays");
@@ -48,8 +58,8 @@ void SlotEngineSwitch::SwapSlotEngine(uint32_t slot, int32_t engineId, int32_t p
             return;
         // No block runs: the switch is made here. The active hold flag is not
         // raised, as nothing would lower it and the slot would stay silent.
-        if (mLinks.mManager != nullptr)
-            mLinks.mManager->SwapInIncoming(slot);
+        if (Manager() != nullptr)
+            Manager()->SwapInIncoming(slot);
         record.mPreviousEngineId.store(record.mCurrentEngineId.load());
         record.mCurrentEngineId.store(engineId);
         return;
@@ -72,8 +82,8 @@ void SlotEngineSwitch::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engi
         {
             if (!GetSlot(k, live).mUsesEngineCache || !HasIncomingEngine(k))
                 continue;
-            if (mLinks.mManager != nullptr)
-                mLinks.mManager->SwapInIncoming(k);
+            if (Manager() != nullptr)
+                Manager()->SwapInIncoming(k);
             mSlots[k].mPreviousEngineId.store(mSlots[k].mCurrentEngineId.load());
             mSlots[k].mCurrentEngineId.store(engineIds[k]);
         }
@@ -98,8 +108,7 @@ void SlotEngineSwitch::SwapEnginesForAllSlots(const std::array<int32_t, 3>& engi
 
 void SlotEngineSwitch::WaitForEngineSwaps()
 {
-    if (mLinks.mListener != nullptr)
-        mLinks.mListener->startTimer(ControllerMessages::kEngineSwapTimer, 10);
+    mLinks.mHost.StartEngineSwapTimer();
     const auto anyRequested = [this]
     {
         return std::any_of(mSlots.begin(), mSlots.end(),
@@ -111,20 +120,20 @@ void SlotEngineSwitch::WaitForEngineSwaps()
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     if (anyRequested())
         BRENVIK_LOG("internal", kLogError, "Timeout before end of engine swap");
-    if (!FinishEngineSwaps() && mLinks.mListener != nullptr)
-        mLinks.mListener->stopTimer(ControllerMessages::kEngineSwapTimer);
+    if (!FinishEngineSwaps())
+        mLinks.mHost.StopEngineSwapTimer();
 }
 
 bool SlotEngineSwitch::FinishEngineSwaps()
 {
     bool pending = false;
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const size_t count = ManagedSlotCount(Manager());
     for (size_t k = 0; k < count; ++k)
     {
         const int32_t state = mSlots[k].mEngineSwapState.load(std::memory_order_acquire);
         if (state == 3)
         {
-            mLinks.mManager->ClearTransitionSlot(k);
+            Manager()->ClearTransitionSlot(k);
             mSlots[k].mEngineSwapState.exchange(0, std::memory_order_acq_rel);
         }
         else if (state != 0)
@@ -138,12 +147,12 @@ bool SlotEngineSwitch::FinishEngineSwaps()
 void SlotEngineSwitch::ServeEngineSwaps()
 {
     EngineTransitionState& ts = mTransition;
-    ts.hostKind = mLinks.mHostApplication;
+    ts.hostKind = mLinks.mHost.GetHostApplication();
     ts.workerEnabled = mLinks.mMultiCore.load(std::memory_order_acquire);
-    ts.waitForLoading = mLinks.mManager->GetCacheFlag() ? 1 : 0;
+    ts.waitForLoading = Manager()->GetCacheFlag() ? 1 : 0;
     ts.swappedThisBlock = {};
-    const int32_t kind = mLinks.mManager->GetTransitionKind();
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const int32_t kind = Manager()->GetTransitionKind();
+    const size_t count = ManagedSlotCount(Manager());
     if (kind == 0)
     {
         ts.policy = 0;
@@ -158,7 +167,7 @@ void SlotEngineSwitch::ServeEngineSwaps()
                 continue;
             mEngineActive.store(1, std::memory_order_release);
             // A slot the message thread holds is tried again next block.
-            if (!mLinks.mManager->SwapInIncomingFromAudio(k))
+            if (!Manager()->SwapInIncomingFromAudio(k))
                 continue;
             record.mPreviousEngineId.store(record.mCurrentEngineId.load());
             record.mCurrentEngineId.store(record.mRequestedEngineId.load());
@@ -220,9 +229,9 @@ void SlotEngineSwitch::ServeEngineSwaps()
             ts.phase[s] = 1;
         }
 
-        if (ts.policy == 2 && mLinks.mProcessData != nullptr)
+        if (ts.policy == 2 && ProcessData() != nullptr)
         {
-            const ProcessDataManager::HeldNotes& held = mLinks.mProcessData->GetHeldNotes(0);
+            const ProcessDataManager::HeldNotes& held = ProcessData()->GetHeldNotes(0);
             ts.heldNotes = held.mNotes;
             ts.heldNoteCount = static_cast<int32_t>(held.mCount);
         }
@@ -232,7 +241,7 @@ void SlotEngineSwitch::ServeEngineSwaps()
 bool SlotEngineSwitch::SwitchRequestedSlots(size_t slot)
 {
     EngineTransitionState& ts = mTransition;
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const size_t count = ManagedSlotCount(Manager());
     std::array<bool, InternalParamIds::kSlotCount> targets{};
     for (size_t s = 0; s < count; ++s)
         targets[s] =
@@ -243,11 +252,11 @@ bool SlotEngineSwitch::SwitchRequestedSlots(size_t slot)
     // request for the next block.
     for (size_t s = 0; s < count; ++s)
     {
-        if (!targets[s] || mLinks.mManager->TryLockActiveSlotFromAudio(s))
+        if (!targets[s] || Manager()->TryLockActiveSlotFromAudio(s))
             continue;
         for (size_t t = 0; t < s; ++t)
             if (targets[t])
-                mLinks.mManager->UnlockActiveSlot(t);
+                Manager()->UnlockActiveSlot(t);
         return false;
     }
     const bool fromSteady = ts.phase[slot] == 0;
@@ -258,16 +267,16 @@ bool SlotEngineSwitch::SwitchRequestedSlots(size_t slot)
         ControllerSlot& record = mSlots[s];
         // The active hold flag is not raised, as nothing would lower it and
         // the slot would stay silent.
-        if (fromSteady && mLinks.mManager->ExchangeActiveAndOutgoingFromAudio(s))
+        if (fromSteady && Manager()->ExchangeActiveAndOutgoingFromAudio(s))
         {
             record.mPreviousEngineId.store(record.mCurrentEngineId.load());
             ts.swappedThisBlock[s] = 1;
         }
         // Without the outgoing step the replaced engine lands in the
         // incoming holder, which the message thread retires.
-        mLinks.mManager->ExchangeActiveAndIncoming(s);
+        Manager()->ExchangeActiveAndIncoming(s);
         record.mCurrentEngineId.store(record.mRequestedEngineId.load());
-        mLinks.mManager->UnlockActiveSlot(s);
+        Manager()->UnlockActiveSlot(s);
     }
     return true;
 }
@@ -275,7 +284,7 @@ bool SlotEngineSwitch::SwitchRequestedSlots(size_t slot)
 void SlotEngineSwitch::StartSlotFades()
 {
     EngineTransitionState& ts = mTransition;
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const size_t count = ManagedSlotCount(Manager());
     for (size_t s = 0; s < count; ++s)
     {
         std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
@@ -289,10 +298,10 @@ void SlotEngineSwitch::StartSlotFades()
                 const size_t last = (count > 1 && s == 0) ? count : s + 1;
                 for (size_t t = s; t < last; ++t)
                 {
-                    if (!mLinks.mManager->TryLockActiveSlotFromAudio(t))
+                    if (!Manager()->TryLockActiveSlotFromAudio(t))
                         continue;
-                    mLinks.mManager->ExchangeActiveAndIncoming(t);
-                    mLinks.mManager->UnlockActiveSlot(t);
+                    Manager()->ExchangeActiveAndIncoming(t);
+                    Manager()->UnlockActiveSlot(t);
                     mSlots[t].mProcessingState.store(0, std::memory_order_release);
                 }
             }
@@ -325,7 +334,7 @@ void SlotEngineSwitch::StartSlotFades()
 void SlotEngineSwitch::AdvanceSlotFades(int32_t numSamples)
 {
     EngineTransitionState& ts = mTransition;
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const size_t count = ManagedSlotCount(Manager());
     for (size_t s = 0; s < count; ++s)
     {
         std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
@@ -347,9 +356,9 @@ void SlotEngineSwitch::AdvanceSlotFades(int32_t numSamples)
         if (s == 0)
         {
             const int32_t waiting = mSlots[0].mEngineSwapState.load(std::memory_order_acquire);
-            if (PlugInHandler* active = mLinks.mManager->ActiveSlot(0).handler.get())
+            if (PlugInHandler* active = Manager()->ActiveSlot(0).handler.get())
                 active->OnTransitionEnd(true);
-            if (PlugInHandler* outgoing = mLinks.mManager->TransitionSlot(0).handler.get())
+            if (PlugInHandler* outgoing = Manager()->TransitionSlot(0).handler.get())
                 outgoing->OnTransitionEnd(false);
             ts.transitionEnded = 1;
             ts.phase = {};
@@ -380,7 +389,7 @@ void SlotEngineSwitch::AdvanceSlotFades(int32_t numSamples)
 void SlotEngineSwitch::ReleaseFadedSlotValues(int32_t numSamples)
 {
     EngineTransitionState& ts = mTransition;
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const size_t count = ManagedSlotCount(Manager());
     for (size_t s = 0; s < count; ++s)
     {
         if (ts.fadeKind[s] == Ts::kFadeIn)
@@ -389,7 +398,7 @@ void SlotEngineSwitch::ReleaseFadedSlotValues(int32_t numSamples)
             if (ts.fadeGain[s] >= 1.0f)
                 ts.fadeKind[s] = Ts::kFadeNone;
         }
-        ProcessDataManager* processData = mLinks.mProcessData.get();
+        ProcessDataManager* processData = ProcessData();
         if (processData == nullptr || !processData->IsSlotValuesReleaseRequested(static_cast<uint32_t>(s)))
             continue;
         std::atomic<int32_t>& fadeState = mSlots[s].mProcessingState;
@@ -405,7 +414,7 @@ void SlotEngineSwitch::ReleaseFadedSlotValues(int32_t numSamples)
 
 std::vector<size_t> SlotEngineSwitch::SlotsOf(uint32_t slot) const
 {
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const size_t count = ManagedSlotCount(Manager());
     std::vector<size_t> slots;
     if (slot < count)
         slots.push_back(slot);
@@ -421,12 +430,11 @@ void SlotEngineSwitch::BeginSoundChange(uint32_t slot)
     {
         if (mSoundChangeDepth[k]++ > 0)
             continue;
-        mSoundChangeHolds[k] =
-            mLinks.mProcessData != nullptr && mProcessing.load(std::memory_order_acquire) != 0;
+        mSoundChangeHolds[k] = ProcessData() != nullptr && mProcessing.load(std::memory_order_acquire) != 0;
         if (!mSoundChangeHolds[k])
             continue;
         const auto queue = static_cast<uint32_t>(k);
-        ProcessDataManager& processData = *mLinks.mProcessData;
+        ProcessDataManager& processData = *ProcessData();
         // The change before still fades out for its values: held again now,
         // they would wait for this change too, and the slot would stay
         // silent for as long as it lasts (a whole load on a busy machine).
@@ -457,13 +465,13 @@ void SlotEngineSwitch::EndSoundChange(uint32_t slot)
     for (const size_t k : SlotsOf(slot))
     {
         if (mSoundChangeDepth[k] == 0 || --mSoundChangeDepth[k] > 0 ||
-            !std::exchange(mSoundChangeHolds[k], false) || mLinks.mProcessData == nullptr)
+            !std::exchange(mSoundChangeHolds[k], false) || ProcessData() == nullptr)
             continue;
         const auto queue = static_cast<uint32_t>(k);
         // Stopped meanwhile: no block would fade, the values go as they are.
         if (mProcessing.load(std::memory_order_acquire) == 0)
         {
-            mLinks.mProcessData->OpenSlotValues(queue);
+            ProcessData()->OpenSlotValues(queue);
             continue;
         }
         std::atomic<int32_t>& fadeState = mSlots[k].mProcessingState;
@@ -473,13 +481,13 @@ void SlotEngineSwitch::EndSoundChange(uint32_t slot)
         {
         }
         // Asked after the fade: the audio thread sees the request with it.
-        mLinks.mProcessData->RequestSlotValuesRelease(queue);
+        ProcessData()->RequestSlotValuesRelease(queue);
     }
 }
 
 bool SlotEngineSwitch::HoldsSlotValues(uint32_t slot) const
 {
-    return mLinks.mProcessData != nullptr && mLinks.mProcessData->AreSlotValuesHeld(slot);
+    return ProcessData() != nullptr && ProcessData()->AreSlotValuesHeld(slot);
 }
 
 bool SlotEngineSwitch::IsAtRest() const
@@ -508,12 +516,12 @@ bool SlotEngineSwitch::IsAtRest() const
 
 bool SlotEngineSwitch::SwapsEnginesOnLoad() const
 {
-    return ManagedSlotCount(mLinks.mManager.get()) > 0 && mSlots[0].mUsesEngineCache;
+    return ManagedSlotCount(Manager()) > 0 && mSlots[0].mUsesEngineCache;
 }
 
 bool SlotEngineSwitch::AsksEngineOnLoad() const
 {
-    return SwapsEnginesOnLoad() && mLinks.mManager->GetCacheFlag();
+    return SwapsEnginesOnLoad() && Manager()->GetCacheFlag();
 }
 
 void SlotEngineSwitch::RequestSlotEngine(uint32_t slot)
@@ -542,13 +550,13 @@ void SlotEngineSwitch::RequestSlotEngine(uint32_t slot)
 
 void SlotEngineSwitch::SettleEngineSwaps()
 {
-    if (mLinks.mManager != nullptr && !FinishEngineSwaps() && mLinks.mListener != nullptr)
-        mLinks.mListener->stopTimer(ControllerMessages::kEngineSwapTimer);
+    if (Manager() != nullptr && !FinishEngineSwaps())
+        mLinks.mHost.StopEngineSwapTimer();
 }
 
 void SlotEngineSwitch::AnswerEngineRequests()
 {
-    const size_t count = ManagedSlotCount(mLinks.mManager.get());
+    const size_t count = ManagedSlotCount(Manager());
     for (size_t k = 0; k < count; ++k)
     {
         std::atomic<int32_t>& request = mSlots[k].mEngineRequest;
@@ -561,15 +569,13 @@ void SlotEngineSwitch::AnswerEngineRequests()
 
 void SlotEngineSwitch::ApplyPendingEngineSwaps()
 {
-    if (mLinks.mManager != nullptr)
-        mLinks.mManager->RetireIncomingEngines();
+    if (Manager() != nullptr)
+        Manager()->RetireIncomingEngines();
 }
 
 void SlotEngineSwitch::RefreshMultiCore()
 {
-    if (!mLinks.mReadMultiCore)
-        return;
-    if (const std::optional<bool> on = mLinks.mReadMultiCore())
+    if (const std::optional<bool> on = mLinks.mHost.ReadMultiCoreSwitch())
         mLinks.mMultiCore.store(*on ? 1 : 0, std::memory_order_release);
 }
 
@@ -577,7 +583,7 @@ bool SlotEngineSwitch::LockSlotProcessing(bool lock, uint32_t slot)
 {
     if (!lock && slot == 0)
         RefreshMultiCore();
-    if (mLinks.mMixer == nullptr || mLinks.mManager == nullptr)
+    if (mLinks.mEngine.GetPlugInsMixer() == nullptr || Manager() == nullptr)
         return true;
     bool ok = true;
     for (const size_t k : SlotsOf(slot))
@@ -589,7 +595,7 @@ bool SlotEngineSwitch::LockSlotProcessing(bool lock, uint32_t slot)
                 ok = ok && mSlotLockHeld[k];
                 continue;
             }
-            mSlotLockHeld[k] = mLinks.mManager->TryLockActiveSlotFor(k, kSlotLockWait);
+            mSlotLockHeld[k] = Manager()->TryLockActiveSlotFor(k, kSlotLockWait);
             if (!mSlotLockHeld[k])
             {
                 BRENVIK_LOG("internal", kLogError, "Timeout before slot lock ", k);
@@ -605,7 +611,7 @@ bool SlotEngineSwitch::LockSlotProcessing(bool lock, uint32_t slot)
             }
             if (--mSlotLockDepth[k] == 0 && mSlotLockHeld[k])
             {
-                mLinks.mManager->UnlockActiveSlot(k);
+                Manager()->UnlockActiveSlot(k);
                 mSlotLockHeld[k] = false;
             }
         }
@@ -621,7 +627,7 @@ void SlotEngineSwitch::WithActiveSlotLocked(uint32_t slot, const std::function<v
         work();
         return;
     }
-    if (!mLinks.mManager->TryLockActiveSlotFor(slot, kSlotLockWait))
+    if (!Manager()->TryLockActiveSlotFor(slot, kSlotLockWait))
     {
         BRENVIK_LOG("internal", kLogError, "Timeout before slot lock ", slot);
         return;
@@ -632,10 +638,10 @@ void SlotEngineSwitch::WithActiveSlotLocked(uint32_t slot, const std::function<v
     }
     catch (...)
     {
-        mLinks.mManager->UnlockActiveSlot(slot);
+        Manager()->UnlockActiveSlot(slot);
         throw;
     }
-    mLinks.mManager->UnlockActiveSlot(slot);
+    Manager()->UnlockActiveSlot(slot);
 }
 
 void SlotEngineSwitch::StopTransitions()
@@ -646,14 +652,14 @@ void SlotEngineSwitch::StopTransitions()
     mTransition.fadeGain = {1.0f, 1.0f, 1.0f};
     mTransition.fadeInFromSilence = {};
     mTransition.fadeRequest = 0;
-    const size_t count = mLinks.mManager != nullptr ? mLinks.mManager->GetSlotCount() : 0;
+    const size_t count = Manager() != nullptr ? Manager()->GetSlotCount() : 0;
     for (size_t k = 0; k < count && k < mSlots.size(); ++k)
     {
         mSlots[k].mProcessingState.store(0, std::memory_order_release);
         mSlots[k].mEngineSwapState.store(3, std::memory_order_release);
         // Held values wait for no fade now.
-        if (mLinks.mProcessData != nullptr)
-            mLinks.mProcessData->OpenSlotValues(static_cast<uint32_t>(k));
+        if (ProcessData() != nullptr)
+            ProcessData()->OpenSlotValues(static_cast<uint32_t>(k));
     }
 }
 

@@ -12,14 +12,13 @@
 #include "wrapperlib/src/core/BrenvikProcessor/EngineTransitionState.h"
 #include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
-#include "wrapperlib/src/model/Params/HostApplication.h"
 
 namespace Brenvik::WrapperLib
 {
 
-class BaseControllerMessageListener;
+class IEngineParts;
+class IEngineSwitchHost;
 class PlugInsManager;
-class PlugInsMixer;
 class ProcessDataManager;
 
 // The engines of the processor slots as presets switch them: the swap
@@ -31,20 +30,15 @@ class SlotEngineSwitch
 {
 public:
     using Slots = std::array<ControllerSlot, InternalParamIds::kSlotCount>;
-    // What the switch works on; all owned by the controller.
+    // What the switch works on: the slot records of both sets, the engine
+    // host's parts and the controller's cached "MultiCore" switch.
     struct Links
     {
         Slots& mSlots;
         Slots& mLiveSlots;
-        const std::unique_ptr<PlugInsManager>& mManager;
-        const std::unique_ptr<PlugInsMixer>& mMixer;
-        const std::unique_ptr<ProcessDataManager>& mProcessData;
-        // Carries the engine-swap timer.
-        const std::unique_ptr<BaseControllerMessageListener>& mListener;
-        const HostApplicationKind& mHostApplication;
+        IEngineParts& mEngine;
+        IEngineSwitchHost& mHost;
         std::atomic<uint8_t>& mMultiCore;
-        // The "MultiCore" switch of slot 0, read when slot 0's lock is released.
-        std::function<std::optional<bool>()> mReadMultiCore;
     };
     explicit SlotEngineSwitch(Links links) : mLinks(std::move(links)) {}
 
@@ -154,6 +148,8 @@ private:
     // Audio thread, after a block: the fade-ins go on, and slots that faded
     // out for held values let them go.
     void ReleaseFadedSlotValues(int32_t numSamples);
+    PlugInsManager* Manager() const;
+    ProcessDataManager* ProcessData() const;
     ControllerSlot& GetSlot(uint32_t slot, bool live)
     {
         return live ? mLinks.mLiveSlots.at(slot) : mLinks.mSlots.at(slot);

@@ -9,7 +9,7 @@
 namespace Brenvik::WrapperLib
 {
 
-AsyncPresetLoader::AsyncPresetLoader(Steps steps) : mSteps(std::move(steps))
+AsyncPresetLoader::AsyncPresetLoader(IPresetLoadSteps& steps) : mSteps(steps)
 {
     mThread = std::thread([this] { Execute(); });
 }
@@ -89,11 +89,11 @@ int32_t AsyncPresetLoader::Run(const JuceBrenvikLib::PresetToLoad& request)
     int32_t code = kUnreadable;
     try
     {
-        code = mSteps.read ? mSteps.read(request, preset) : kUnreadable;
+        code = mSteps.ReadPreset(request, preset);
         // Checked again after the read, which is the long part.
         if (code == kLoaded && request.asynchronous && (ShouldStop() || IsSuperseded(request.slot)))
             code = kAbandoned;
-        if (code == kLoaded && !(mSteps.apply && mSteps.apply(request, preset)))
+        if (code == kLoaded && !mSteps.ApplyPreset(request, preset))
             code = request.asynchronous && ShouldStop() ? kAbandoned : kUnreadable;
     }
     catch (const std::exception& error)
@@ -101,17 +101,13 @@ int32_t AsyncPresetLoader::Run(const JuceBrenvikLib::PresetToLoad& request)
         BRENVIK_LOG("preset", kLogError, "Preset load of ", request.path, " failed: ", error.what());
         code = kUnreadable;
     }
-    if (mSteps.result)
+    try
     {
-        try
-        {
-            mSteps.result(request, code);
-        }
-        catch (const std::exception& error)
-        {
-            BRENVIK_LOG("preset", kLogError, "Preset load result of ", request.path,
-                        " failed: ", error.what());
-        }
+        mSteps.TellResult(request, code);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Preset load result of ", request.path, " failed: ", error.what());
     }
     return code;
 }

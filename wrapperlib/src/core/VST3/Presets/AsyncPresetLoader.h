@@ -4,7 +4,6 @@
 #include <atomic>
 #include <condition_variable>
 #include <cstdint>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -12,6 +11,7 @@
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
+#include "wrapperlib/src/core/VST3/Presets/IPresetLoadSteps.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -38,18 +38,9 @@ public:
     static constexpr size_t kRingCells = 11;
     static constexpr uint32_t kSlotCount = 3;
 
-    struct Steps
-    {
-        // Reads the request's preset: kLoaded, kNotFound or kUnreadable.
-        std::function<int32_t(const JuceBrenvikLib::PresetToLoad&, JuceBrenvikLib::PresetData&)> read;
-        // Applies a read preset; true when it was.
-        std::function<bool(const JuceBrenvikLib::PresetToLoad&, JuceBrenvikLib::PresetData&)> apply;
-        // The request's result code.
-        std::function<void(const JuceBrenvikLib::PresetToLoad&, int32_t)> result;
-    };
-
-    // Starts the worker; throws std::system_error when it cannot.
-    explicit AsyncPresetLoader(Steps steps);
+    // Starts the worker; throws std::system_error when it cannot. steps
+    // outlives the loader.
+    explicit AsyncPresetLoader(IPresetLoadSteps& steps);
     ~AsyncPresetLoader();
     AsyncPresetLoader(const AsyncPresetLoader&) = delete;
     AsyncPresetLoader& operator=(const AsyncPresetLoader&) = delete;
@@ -90,7 +81,7 @@ private:
         return mStop.load(std::memory_order_acquire) || mCancel.load(std::memory_order_acquire);
     }
 
-    Steps mSteps;
+    IPresetLoadSteps& mSteps;
     alignas(64) std::atomic<size_t> mWrite{0};
     alignas(64) std::atomic<size_t> mRead{0};
     std::array<JuceBrenvikLib::PresetToLoad, kRingCells> mCells;

@@ -19,36 +19,37 @@ namespace
 // A loader whose first read, of "hold", waits until released, so that
 // requests pile up behind it; records every result as "name:code" and the
 // thread each apply ran on.
-class HeldLoader
+class HeldLoader final : public IPresetLoadSteps
 {
 public:
-    HeldLoader()
+    HeldLoader() : mLoader(std::make_unique<AsyncPresetLoader>(*this)) {}
+    // The worker goes before what its steps use.
+    ~HeldLoader() override { mLoader.reset(); }
+    HeldLoader(const HeldLoader&) = delete;
+    HeldLoader& operator=(const HeldLoader&) = delete;
+
+    int32_t ReadPreset(const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData&) override
     {
-        AsyncPresetLoader::Steps steps;
-        steps.read = [this](const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData&)
+        if (request.path == "hold")
         {
-            if (request.path == "hold")
-            {
-                std::unique_lock<std::mutex> lock(mMutex);
-                mHeld = true;
-                mChanged.notify_all();
-                mChanged.wait(lock, [this] { return mReleased; });
-            }
-            return request.path == "missing" ? AsyncPresetLoader::kNotFound : AsyncPresetLoader::kLoaded;
-        };
-        steps.apply = [this](const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData&)
-        {
-            const std::lock_guard<std::mutex> lock(mMutex);
-            mApplyThreads.push_back(std::this_thread::get_id());
-            return request.path != "refused";
-        };
-        steps.result = [this](const JuceBrenvikLib::PresetToLoad& request, int32_t code)
-        {
-            const std::lock_guard<std::mutex> lock(mMutex);
-            mResults.push_back(request.path + ":" + std::to_string(code));
+            std::unique_lock<std::mutex> lock(mMutex);
+            mHeld = true;
             mChanged.notify_all();
-        };
-        mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
+            mChanged.wait(lock, [this] { return mReleased; });
+        }
+        return request.path == "missing" ? AsyncPresetLoader::kNotFound : AsyncPresetLoader::kLoaded;
+    }
+    bool ApplyPreset(const JuceBrenvikLib::PresetToLoad& request, JuceBrenvikLib::PresetData&) override
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mApplyThreads.push_back(std::this_thread::get_id());
+        return request.path != "refused";
+    }
+    void TellResult(const JuceBrenvikLib::PresetToLoad& request, int32_t code) override
+    {
+        const std::lock_guard<std::mutex> lock(mMutex);
+        mResults.push_back(request.path + ":" + std::to_string(code));
+        mChanged.notify_all();
     }
 
     AsyncPresetLoader& Loader() { return *mLoader; }

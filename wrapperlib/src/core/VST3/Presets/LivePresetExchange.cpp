@@ -122,7 +122,7 @@ void LivePresetExchange::SyncLivePresetSlot(int32_t slot)
         }
     };
     copyAll(tables->GetUnsavedParams());
-    if (!mOwner.mIsPresetLoading())
+    if (!mOwner.IsPresetLoading())
         copyAll(tables->GetStateOnlyParams());
 }
 
@@ -133,8 +133,8 @@ void LivePresetExchange::SwapLiveSlot(int32_t slot, bool exchangeParameters)
     const auto index = static_cast<size_t>(slot);
     ControllerSlot& normal = mNormal.mSlots[index];
     ControllerSlot& live = mLive.mSlots[index];
-    PlugInsManager* plugIns = mOwner.mPlugInsManager();
-    ProcessDataManager* processData = mOwner.mProcessDataManager();
+    PlugInsManager* plugIns = mEngine.GetPlugInsManager();
+    ProcessDataManager* processData = mEngine.GetProcessDataManager();
 
     // The slot's queues still carry changes of the outgoing set: they are
     // emptied, under the slot's lock, which keeps the audio thread off them.
@@ -209,7 +209,7 @@ void LivePresetExchange::SwapLiveSlot(int32_t slot, bool exchangeParameters)
     if (slot != 0)
     {
         flush(index);
-        mOwner.mSlotTakenOver(slot);
+        mOwner.OnSlotTakenOver(slot);
     }
     normal.mMappingExchangePending = false;
 }

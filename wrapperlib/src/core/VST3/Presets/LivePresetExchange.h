@@ -2,13 +2,14 @@
 
 #include <array>
 #include <cstdint>
-#include <functional>
 #include <utility>
 
 #include <public.sdk/source/vst/vstparameters.h>
 
 #include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
+#include "wrapperlib/src/core/VST3/Parameters/IEngineParts.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Presets/ILiveExchangeOwner.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -31,18 +32,11 @@ public:
         Steinberg::Vst::ParameterContainer& mHostParameters;
         InternalParamIds& mIds;
     };
-    // What the exchange asks of its owner: whether a preset is being applied,
-    // the engine host and its queues (null before processing exists), and
-    // the secondary slot whose live set was taken over.
-    struct Owner
-    {
-        std::function<bool()> mIsPresetLoading;
-        std::function<PlugInsManager*()> mPlugInsManager;
-        std::function<ProcessDataManager*()> mProcessDataManager;
-        std::function<void(int32_t slot)> mSlotTakenOver;
-    };
-    LivePresetExchange(ParameterSet normal, ParameterSet live, Owner owner)
-        : mNormal(normal), mLive(live), mOwner(std::move(owner))
+    // engine gives the engine host and its queues (null before processing
+    // exists); both outlive the exchange.
+    LivePresetExchange(ParameterSet normal, ParameterSet live, IEngineParts& engine,
+                       ILiveExchangeOwner& owner)
+        : mNormal(normal), mLive(live), mEngine(engine), mOwner(owner)
     {
     }
 
@@ -60,7 +54,8 @@ public:
 private:
     ParameterSet mNormal;
     ParameterSet mLive;
-    Owner mOwner;
+    IEngineParts& mEngine;
+    ILiveExchangeOwner& mOwner;
 };
 
 } // namespace Brenvik::WrapperLib

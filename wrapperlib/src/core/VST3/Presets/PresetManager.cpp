@@ -358,6 +358,54 @@ PresetManager::~PresetManager()
     ClearPresetUndoFolder();
 }
 
+// A load's steps: the file checked as the loader checks it, the preset
+// applied (on the message thread, or the first step on the worker), and the
+// result logged and told to the toolbar.
+class PresetManager::LoadSteps final : public IPresetLoadSteps
+{
+public:
+    explicit LoadSteps(PresetManager& manager) : mManager(manager) {}
+
+    int32_t ReadPreset(const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset) override
+    {
+        // The loader's checks; its codes are the worker's.
+        JuceBrenvikLib::PresetToLoad checked = info;
+        checked.targetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
+        checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadForManager);
+        return JuceBrenvikLib::PresetLoader::CheckPresetFile(checked, preset);
+    }
+    bool ApplyPreset(const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset) override
+    {
+        const std::string timerName =
+            LoadStepTimerName(preset, info.asynchronous ? "Step 1 Async" : "Step 1 Sync");
+        const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(),
+                                                             mManager.GetPerformanceManager(), kLogNotice);
+        if (!info.asynchronous || MessageThread::IsMessageThread())
+            return mManager.ApplyLoadedPreset(info, preset);
+        return mManager.RunFirstStep(info, preset);
+    }
+    void TellResult(const JuceBrenvikLib::PresetToLoad& info, int32_t code) override
+    {
+        if (code == AsyncPresetLoader::kNotFound)
+            BRENVIK_LOG("preset", kLogError, "The preset can't be found: ", info.path);
+        else if (code == AsyncPresetLoader::kUnreadable)
+            BRENVIK_LOG("preset", kLogError, "Error could not read preset file ", info.path);
+        if (!info.asynchronous || code == AsyncPresetLoader::kAbandoned)
+            return;
+        // The toolbar reports the end, after the preset was applied.
+        MessageThread::Post(
+            [alive = std::weak_ptr<PresetManager*>(mManager.mAlive), code]
+            {
+                const std::shared_ptr<PresetManager*> manager = alive.lock();
+                if (manager != nullptr && (*manager)->mBrowser.Get() != nullptr)
+                    (*manager)->mBrowser.Get()->Toolbar().NotifyLoadFinished(code);
+            });
+    }
+
+private:
+    PresetManager& mManager;
+};
+
 void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
 {
     // The ring has one producer, the message thread.
@@ -385,44 +433,8 @@ void PresetManager::LoadRequest(const JuceBrenvikLib::PresetToLoad& request)
     }
     if (mLoader == nullptr)
     {
-        AsyncPresetLoader::Steps steps;
-        steps.read = [](const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset)
-        {
-            // The loader's checks; its codes are the worker's.
-            JuceBrenvikLib::PresetToLoad checked = info;
-            checked.targetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
-            checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadForManager);
-            return JuceBrenvikLib::PresetLoader::CheckPresetFile(checked, preset);
-        };
-        steps.apply = [this](const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset)
-        {
-            const std::string timerName =
-                LoadStepTimerName(preset, info.asynchronous ? "Step 1 Async" : "Step 1 Sync");
-            const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), GetPerformanceManager(),
-                                                                 kLogNotice);
-            if (!info.asynchronous || MessageThread::IsMessageThread())
-                return ApplyLoadedPreset(info, preset);
-            return RunFirstStep(info, preset);
-        };
-        steps.result = [alive = std::weak_ptr<PresetManager*>(mAlive)](
-                           const JuceBrenvikLib::PresetToLoad& info, int32_t code)
-        {
-            if (code == AsyncPresetLoader::kNotFound)
-                BRENVIK_LOG("preset", kLogError, "The preset can't be found: ", info.path);
-            else if (code == AsyncPresetLoader::kUnreadable)
-                BRENVIK_LOG("preset", kLogError, "Error could not read preset file ", info.path);
-            if (!info.asynchronous || code == AsyncPresetLoader::kAbandoned)
-                return;
-            // The toolbar reports the end, after the preset was applied.
-            MessageThread::Post(
-                [alive, code]
-                {
-                    const std::shared_ptr<PresetManager*> manager = alive.lock();
-                    if (manager != nullptr && (*manager)->mBrowser.Get() != nullptr)
-                        (*manager)->mBrowser.Get()->Toolbar().NotifyLoadFinished(code);
-                });
-        };
-        mLoader = std::make_unique<AsyncPresetLoader>(std::move(steps));
+        mLoadSteps = std::make_shared<LoadSteps>(*this);
+        mLoader = std::make_unique<AsyncPresetLoader>(*mLoadSteps);
     }
     mLoader->Load(request);
 }

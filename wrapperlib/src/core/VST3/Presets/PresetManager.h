@@ -553,6 +553,10 @@ private:
     std::atomic<bool> mApplyingPresetValues{false};
     // Counts the loads that supersede a waiting second step.
     std::atomic<uint64_t> mLoadGeneration{0};
+    // The loader's steps, made with it; outlive it. Shared, not unique: the
+    // inline constructor may destroy it where it is not a complete type.
+    class LoadSteps;
+    std::shared_ptr<LoadSteps> mLoadSteps;
     // Declared last: stopped before anything its worker uses goes.
     std::unique_ptr<AsyncPresetLoader> mLoader;
     // Where the load steps report their times; none without a controller.

@@ -43,8 +43,8 @@ void ControllerUndo::SetUndoEnabled(bool enabled, bool clearWhenDisabled)
 
 void ControllerUndo::StorePresetStateForUndo(int32_t reason)
 {
-    PresetManager* manager = mOwner.mPresetManager();
-    if (mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || !mOwner.mIsUserLoad() || !mUndoEnabled ||
+    PresetManager* manager = mOwner.GetPresetManager();
+    if (mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || !mOwner.IsUserLoad() || !mUndoEnabled ||
         manager == nullptr)
         return;
     PresetManager& presets = *manager;
@@ -80,12 +80,12 @@ void ControllerUndo::PushPresetUndoableChange()
 
     if (!mUndoEnabled)
         return;
-    if (!mOwner.mIsUserLoad())
+    if (!mOwner.IsUserLoad())
     {
         mUndoSystem.Clear();
         return;
     }
-    PresetManager* manager = mOwner.mPresetManager();
+    PresetManager* manager = mOwner.GetPresetManager();
     if (!mPresetUndoSnapshot.mStored || mUndoSystem.IsBusy() || manager == nullptr)
         return;
     PresetManager& presets = *manager;

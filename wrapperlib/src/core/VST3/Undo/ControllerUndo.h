@@ -1,11 +1,11 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 
+#include "wrapperlib/src/core/VST3/Undo/IUndoOwner.h"
 #include "wrapperlib/src/core/VST3/Undo/IUndoSystemGetter.h"
 #include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 
@@ -25,15 +25,8 @@ class PresetManager;
 class ControllerUndo final : public JuceBrenvikLib::IUndoSystemGetter
 {
 public:
-    // What the preset-level undo asks of its owner: the preset manager (null
-    // without one), and whether a preset load is the user's own (no preset or
-    // state is being applied and the controller is initialised).
-    struct Owner
-    {
-        std::function<PresetManager*()> mPresetManager;
-        std::function<bool()> mIsUserLoad;
-    };
-    explicit ControllerUndo(Owner owner) : mOwner(std::move(owner)) {}
+    // owner outlives the undo.
+    explicit ControllerUndo(IUndoOwner& owner) : mOwner(owner) {}
 
     UndoSystem& GetUndoSystem() override { return mUndoSystem; }
     void AddUndoSystemListener(JuceBrenvikLib::IUndoSystem::Listener* listener) override
@@ -75,7 +68,7 @@ private:
         std::shared_ptr<JuceBrenvikLib::PresetFileContent> mContent;
     };
 
-    Owner mOwner;
+    IUndoOwner& mOwner;
     UndoSystem mUndoSystem;
     bool mUndoEnabled = true;
     PresetUndoSnapshot mPresetUndoSnapshot;

@@ -1,5 +1,5 @@
-// The current sound saved as a user preset and loaded back, for tools that
-// reach the plug-in through IUserPresetFiles.
+#include "wrapperlib/src/core/VST3/Presets/UserPresetCalls.h"
+
 #include <algorithm>
 #include <cstring>
 #include <exception>
@@ -11,8 +11,7 @@
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
-#include "wrapperlib/src/core/VST3/BaseController.h"
-#include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -50,11 +49,11 @@ template <typename Step> bool Attempt(std::string& message, Step step)
 }
 
 // The controller's manager, or none with the reason.
-PresetManager* ManagerOf(const std::unique_ptr<PresetManager>& manager, std::string& message)
+PresetManager* ManagerOf(PresetManager* manager, std::string& message)
 {
     if (manager == nullptr)
         message = "The plug-in is not initialised";
-    return manager.get();
+    return manager;
 }
 
 // A host call's work on the message thread; a thread that stopped (or work
@@ -76,8 +75,8 @@ template <typename Work> std::optional<std::string> OnMessageThread(std::string&
 // preset manager, there is nothing to do): work(presets, message) on the
 // message thread, answered into message.
 template <typename Work>
-Steinberg::tresult AnswerNamed(const std::unique_ptr<PresetManager>& owned, const char* bank,
-                               const char* name, char* message, Steinberg::int32 messageSize, Work work)
+Steinberg::tresult AnswerNamed(PresetManager* owned, const char* bank, const char* name, char* message,
+                               Steinberg::int32 messageSize, Work work)
 {
     std::string text;
     const auto named = [&]() -> std::optional<std::string>
@@ -167,26 +166,20 @@ std::optional<std::string> LoadUserPreset(PresetManager& presets, const std::str
 
 } // namespace
 
-Steinberg::tresult PLUGIN_API BaseController::saveUserPreset(const char* bank, const char* name,
-                                                             char* message, Steinberg::int32 messageSize)
+Steinberg::tresult SaveUserPresetCall(PresetManager* presets, const char* bank, const char* name,
+                                      char* message, Steinberg::int32 messageSize)
 {
-    // The work is the message thread's: a value set from the host's thread
-    // would only be posted there, and land after the call returned.
-    const HostThreadRestartScope restart(*this);
-    return AnswerNamed(mPresetManager, bank, name, message, messageSize,
-                       [&](PresetManager& presets, std::string& text)
-                       { return SaveCurrentSoundAsUserPreset(presets, bank, name, text); });
+    return AnswerNamed(presets, bank, name, message, messageSize,
+                       [&](PresetManager& manager, std::string& text)
+                       { return SaveCurrentSoundAsUserPreset(manager, bank, name, text); });
 }
 
-Steinberg::tresult PLUGIN_API BaseController::loadUserPreset(const char* bank, const char* name,
-                                                             char* message, Steinberg::int32 messageSize)
+Steinberg::tresult LoadUserPresetCall(PresetManager* presets, const char* bank, const char* name,
+                                      char* message, Steinberg::int32 messageSize)
 {
-    // Applied on the message thread and complete when the host's call
-    // returns: the next block plays the preset from its first sample.
-    const HostThreadRestartScope restart(*this);
-    return AnswerNamed(mPresetManager, bank, name, message, messageSize,
-                       [&](PresetManager& presets, std::string& text)
-                       { return LoadUserPreset(presets, bank, name, text); });
+    return AnswerNamed(presets, bank, name, message, messageSize,
+                       [&](PresetManager& manager, std::string& text)
+                       { return LoadUserPreset(manager, bank, name, text); });
 }
 
 } // namespace Brenvik::WrapperLib
