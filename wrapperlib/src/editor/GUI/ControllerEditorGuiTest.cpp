@@ -286,12 +286,21 @@ TEST(BaseControllerGuiTest, AnEditorRefreshesTheNksLightGuideWhenAnNksHostIsAtta
     };
 
     MessageThread::CallSync([&] { product.controller->GetNKSHostNotifier().SetSink(&host); });
-    const auto opened = std::chrono::steady_clock::now();
+    // Scheduled before the editor opens, this task is due before the
+    // refresh: what the host has when it runs came too early.
+    auto early = std::make_shared<std::atomic<long>>(-1);
+    MessageThread::CallSync(
+        [&]
+        {
+            product.controller->GetTasks().ScheduleControllerTask(
+                400, "early",
+                [early, &host](BaseController&) { *early = static_cast<long>(host.messages.size()); });
+        });
     Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(view, nullptr);
     ASSERT_TRUE(::Brenvik::testing::WaitFor([&] { return received() >= 128; }))
         << "the light guide was not refreshed: " << received() << " messages";
-    EXPECT_GE(std::chrono::steady_clock::now() - opened, std::chrono::milliseconds(500));
+    EXPECT_EQ(early->load(), 0) << "the light guide was refreshed before its delay";
     settle(1200); // a timer that repeats would send again meanwhile
     MessageThread::CallSync(
         [&]
