@@ -71,6 +71,7 @@ int32_t PresetPopupMenu::BuildPopupMenu(int32_t layout)
 {
     mEntries.clear();
     mMenu.clear();
+    mFirstSectionEntryCount = -1;
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
 
@@ -200,6 +201,8 @@ void PresetPopupMenu::BuildPackSubMenu(const std::string& pack, int32_t packKind
     }
     built.addSeparator();
     mFilterEntryCount = static_cast<int32_t>(mEntries.size()) - mEntryCountBeforeFilter;
+    if (mFirstSectionEntryCount < 0)
+        mFirstSectionEntryCount = static_cast<int32_t>(mEntries.size());
 
     if (mCharacteristicMenus.empty())
     {

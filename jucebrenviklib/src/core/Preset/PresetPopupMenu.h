@@ -78,6 +78,10 @@ public:
     bool IsPreserveTypeOrder() const { return mPreserveTypeOrder; }
     const std::vector<CharacteristicMenu>& GetCharacteristicMenus() const { return mCharacteristicMenus; }
     PresetModeFilter GetModeFilter() const { return mModeFilter; }
+    // How many item ids the last built menu gives its first bank's "All
+    // Presets" and "Filter": a larger id was picked under a type, a subtype,
+    // a characteristic or another bank.
+    int32_t GetFirstSectionEntryCount() const { return mFirstSectionEntryCount; }
 
     // Read and written by the owners.
     IPresetManager* mPresetManager;
@@ -103,6 +107,7 @@ private:
     bool mShowSubtypes = false;
     std::vector<CharacteristicMenu> mCharacteristicMenus;
     bool mPreserveTypeOrder = false;
+    int32_t mFirstSectionEntryCount = -1;
     juce::PopupMenu mMenu;
     // Callbacks of a menu still open when this one goes check it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

@@ -110,20 +110,14 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
-    if (XMLUtils::HasAttributeStartingWith("popup-", node, style))
-    {
-        PresetMenuSettings menu;
-        menu.showSubtypes =
-            XMLUtils::GetAttributeBool("popup-show-subtype", node, style, /*defaultValue=*/false, constants);
-        menu.preserveTypeOrder = XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style,
-                                                            /*defaultValue=*/true, constants);
-        menu.characteristics =
-            XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style);
-        SplitString(
-            XMLUtils::GetAttributeWithConstants(shared, "popup-show-subtype-for-types", "", node, style),
-            menu.subtypeTypes, ",");
-        mPresetMenuSettings = std::move(menu);
-    }
+    mMenuShowsSubtypes = XMLUtils::GetAttributeBool("popup-show-subtype", node, style, false, constants);
+    mPresetMenu.BuildMenu(
+        mMenuShowsSubtypes,
+        XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style),
+        XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style, true, constants));
+    mPresetMenu.mSubtypeTypes.clear();
+    SplitString(XMLUtils::GetAttributeWithConstants(shared, "popup-show-subtype-for-types", "", node, style),
+                mPresetMenu.mSubtypeTypes, ",");
     if (XMLUtils::GetAttribute("instruments-img-path", node, style) != nullptr)
         SetInstrumentsImagePath(
             XMLUtils::GetAttributeWithConstants(shared, "instruments-img-path", "", node, style));
@@ -157,8 +151,9 @@ constexpr int kArchivePollMs = 50;
 
 BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager,
                                            bool standalone, int32_t hostKind, uint32_t slotIndex)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager),
-      mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
+      mPresetMenu(presetManager, PresetPopupMenu::kAllMode, /*displayMultiChild=*/true),
+      mPresetManager(presetManager), mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
       mExportFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
 {
     for (const char* signal : kVoidSignals)
@@ -332,16 +327,14 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
-    auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton);
-    if (loader != nullptr && mPresetMenuSettings)
+    mPresetMenu.mAttachComponent = mPresetButton;
+    if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
     {
-        loader->mPopupMenu.BuildMenu(mPresetMenuSettings->showSubtypes, mPresetMenuSettings->characteristics,
-                                     mPresetMenuSettings->preserveTypeOrder);
-        loader->mPopupMenu.mSubtypeTypes = mPresetMenuSettings->subtypeTypes;
-    }
-    if (loader != nullptr)
+        // The bar opens the list on the name's click, not the name itself.
+        loader->SetOpensOwnMenu(false);
         loader->SetPendingChoice([self = juce::Component::SafePointer<BrowserToolbarPreset>(this)]
                                  { return self != nullptr ? self->PendingChoice() : nullptr; });
+    }
     if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         mPresetManager->GetPresetBrowserController().Toolbar().Attach(this);
@@ -355,6 +348,8 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     SmartComponent::InitAfterAllGUILoaded(shared);
     const auto found = shared.mComponents.find(kBackgroundView);
     mBackgroundView = found != shared.mComponents.end() ? found->second : nullptr;
+    const auto alternate = shared.mComponents.find(kAlternatePresetList);
+    mAlternatePresetList = alternate != shared.mComponents.end() ? alternate->second : nullptr;
     if (mBackgroundView != nullptr)
         ScanBackgrounds();
     if (mSlotIndex == 0)
@@ -481,7 +476,95 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
                                          ToggleFavorite();
                                      else if (clicked == mSettingsButton)
                                          OpenSettingsMenu();
+                                     else if (clicked == mPresetButton && mPresetButton != nullptr)
+                                         OpenPresetList();
                                  });
+}
+
+void BrowserToolbarPreset::OpenPresetList()
+{
+    if (mPresetButton == nullptr)
+        return;
+    if (mAlternatePresetList != nullptr)
+    {
+        mAlternatePresetList->OpenComponent();
+        return;
+    }
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    // The menu ticks what the browser counts as current (a step waiting for
+    // its delay included).
+    if (const PresetBrowserModel* model = controller->GetModel())
+        mPresetMenu.mSelectedPreset = model->currentPresetId;
+    mPresetMenu.mSelectedChildIndex = 0;
+    SetToggle(mPresetButton, true);
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    bool shown = false;
+    try
+    {
+        shown = mPresetMenu.ShowPopupMenu(PresetPopupMenu::kPackLayout,
+                                          [self](int32_t result)
+                                          {
+                                              if (self == nullptr)
+                                                  return;
+                                              SetToggle(self->mPresetButton, false);
+                                              DeclarativeUI::GuardCallback(
+                                                  "BrowserToolbarPreset::ApplyPresetListChoice",
+                                                  [&] { self->ApplyPresetListChoice(result); });
+                                          });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("gui", kLogError, "[BrowserToolbarPreset] the preset menu cannot open: ", error.what());
+    }
+    if (!shown)
+        SetToggle(mPresetButton, false);
+}
+
+void BrowserToolbarPreset::ClosePresetList()
+{
+    if (mAlternatePresetList != nullptr)
+        mAlternatePresetList->CloseComponent();
+}
+
+void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
+{
+    PresetBrowserController* controller = Controller();
+    if (result <= 0 || controller == nullptr)
+        return;
+    const PresetDataId id = mPresetMenu.mSelectedPreset;
+    const std::string path = controller->FindPresetFilePath(id);
+    if (path.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] the chosen preset has no file: ", id.name,
+                    " (", id.pack, ")");
+        return;
+    }
+    const std::vector<PresetListEntry>& rows = controller->GetRows();
+    const bool listed = std::any_of(rows.begin(), rows.end(),
+                                    [&](const PresetListEntry& row) { return row.filePath == path; });
+    if (controller->mBrowsingMode == 0 || !listed)
+    {
+        // The browser shows the chosen preset: its list is no longer narrowed,
+        // or narrowed to the type it was picked under.
+        controller->ClearFilters(/*refilter=*/true);
+        Emit("PresetSelectedInToolbar");
+        if (result > mPresetMenu.GetFirstSectionEntryCount())
+        {
+            PresetFilterLists& lists = controller->FilterLists();
+            lists.Types().SetSelectedItems({id.type}, /*notify=*/false);
+            const auto& subtypeTypes = mPresetMenu.mSubtypeTypes;
+            if (mMenuShowsSubtypes ||
+                std::find(subtypeTypes.begin(), subtypeTypes.end(), id.type) != subtypeTypes.end())
+                lists.Subtypes().SetSelectedItems({id.subtype}, /*notify=*/false);
+            controller->GetSearchFilters().UpdateFromControllers();
+            controller->FilterPresetList({.refilter = true, .revealCurrent = true});
+        }
+    }
+    if (PresetBrowserModel* model = controller->GetModel())
+        model->SetCurrentPresetId(id, path, -1);
+    ApplyNavigationSelection(id, path);
 }
 
 void BrowserToolbarPreset::OnPresetLoaded()
