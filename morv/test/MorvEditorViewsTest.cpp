@@ -1379,6 +1379,21 @@ TEST(MorvEditorDialogsTest, HeartsCtrlLAndTheCountFollowWhatWasDone)
     rig.host.CloseEditor();
 }
 
+// The bundle's view with attributes added to its preset bar's element;
+// false when the view has no bar.
+bool SetPresetBarAttributes(const BundleCopy& bundle, const std::string& attributes)
+{
+    const std::string header = "gui_xml/gui-header.xml";
+    std::string view = Brenvik::testing::ReadWhole(bundle.Path() + "/Contents/Resources/" + header);
+    const std::string anchor = "browser-button=\"Browse Button\"";
+    const size_t at = view.find(anchor);
+    if (at == std::string::npos)
+        return false;
+    view.insert(at + anchor.size(), " " + attributes);
+    bundle.WriteResource(header, view);
+    return true;
+}
+
 // The view's attributes of the preset bar shape the menu its name opens: the
 // same keys through it (the first bank, then its first section after All
 // Presets and Filter, then that section's first preset) choose by types
@@ -1397,13 +1412,7 @@ TEST(MorvEditorDialogsTest, AViewsPresetBarAttributesChangeWhatItsMenuOffers)
     {
         SCOPED_TRACE(c.attributes);
         BundleCopy bundle(kEditorBundle);
-        const std::string header = "gui_xml/gui-header.xml";
-        std::string view = Brenvik::testing::ReadWhole(bundle.Path() + "/Contents/Resources/" + header);
-        const std::string anchor = "browser-button=\"Browse Button\"";
-        const size_t at = view.find(anchor);
-        ASSERT_NE(at, std::string::npos);
-        view.insert(at + anchor.size(), std::string(" ") + c.attributes);
-        bundle.WriteResource(header, view);
+        ASSERT_TRUE(SetPresetBarAttributes(bundle, c.attributes));
         ViewsRig rig(bundle.Path());
         ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
         rig.Settled();
@@ -1415,6 +1424,34 @@ TEST(MorvEditorDialogsTest, AViewsPresetBarAttributesChangeWhatItsMenuOffers)
         EXPECT_TRUE(rig.WaitForPlaying(c.chosen)) << rig.Playing();
         rig.host.CloseEditor();
     }
+}
+
+// A view's "extension" names a bank's export: a name typed without it gets
+// it, as the export's pattern says.
+TEST(MorvEditorDialogsTest, AViewsPresetExtensionNamesABanksExport)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    BundleCopy bundle(kEditorBundle);
+    ASSERT_TRUE(SetPresetBarAttributes(bundle, R"(extension="mvbank")"));
+    ViewsRig rig(bundle.Path());
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    juce::Image frame = rig.Settled();
+    ASSERT_EQ(rig.Ask("saveas \"Solo Bank\" \"Solo One\""), "saved");
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserBanks)) << "BANKS shows no new bank";
+    OpenBankExport(rig);
+    const std::string typed = rig.home.Path() + "/Typed";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", typed}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            std::error_code error;
+            return std::filesystem::file_size(typed + ".mvbank", error) > 0 && !error;
+        },
+        kEditorPaintLimit))
+        << ::testing::PrintToString(FilesUnder(rig.home.Path()));
+    rig.host.CloseEditor();
 }
 
 } // namespace

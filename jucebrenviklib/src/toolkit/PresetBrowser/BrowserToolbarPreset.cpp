@@ -121,11 +121,16 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     if (XMLUtils::GetAttribute("instruments-img-path", node, style) != nullptr)
         SetInstrumentsImagePath(
             XMLUtils::GetAttributeWithConstants(shared, "instruments-img-path", "", node, style));
-    // Presets are files without an extension here: a view cannot give them one.
-    for (const char* name : {"extension", "backup-extension"})
-        if (XMLUtils::GetAttribute(name, node, style) != nullptr)
-            BRENVIK_LOG("gui", kLogWarning, "[BrowserToolbarPreset] ", getName().toStdString(), ": \"", name,
-                        "\" is not used: preset files have no extension");
+    // The file dialogs' patterns: the import's, and the bank export's, which
+    // adds a single extension to a name typed without it.
+    if (XMLUtils::GetAttribute("extension", node, style) != nullptr ||
+        XMLUtils::GetAttribute("backup-extension", node, style) != nullptr)
+    {
+        if (PresetBrowserController* controller = Controller())
+            controller->SetPresetFileExtensions(
+                XMLUtils::GetAttributeWithConstants(shared, "extension", "", node, style),
+                XMLUtils::GetAttributeWithConstants(shared, "backup-extension", "", node, style));
+    }
 }
 
 // A bank's archive written or read on a task's thread while the editor
@@ -971,7 +976,8 @@ std::string BrowserToolbarPreset::ExportPackFileName(const std::string& bankName
 }
 
 void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::string& start,
-                                           std::function<std::string(const std::string&)> exportTo)
+                                           std::function<std::string(const std::string&)> exportTo,
+                                           const std::string& patterns)
 {
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const FileChoice done = [self, exportTo](const std::string& path)
@@ -993,7 +999,7 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
         return;
     }
     mChooser = std::make_unique<EditorFileChooser>(
-        this, title, juce::File(start), "*",
+        this, title, juce::File(start), juce::String(patterns),
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
             juce::FileBrowserComponent::warnAboutOverwriting,
         [done](const juce::File& chosen) { done(chosen.getFullPathName().toStdString()); });
@@ -1023,9 +1029,11 @@ void BrowserToolbarPreset::onExportPack(const std::string& bankName)
     PresetBrowserController* controller = Controller();
     const bool user = controller != nullptr && controller->HasBank(bankName);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ChooseAndExport(std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
-                    [self, bankName](const std::string& path)
-                    { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); });
+    ChooseAndExport(
+        std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
+        [self, bankName](const std::string& path)
+        { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); },
+        GetExportPatterns());
 }
 
 std::string BrowserToolbarPreset::ExportPresets(std::vector<PresetData> presets, const std::string& path)
@@ -1164,6 +1172,32 @@ void BrowserToolbarPreset::CloseMessagePopup()
         mMessagePopup->CloseComponent();
 }
 
+std::string BrowserToolbarPreset::GetExportPatterns()
+{
+    PresetBrowserController* controller = Controller();
+    const std::string patterns = controller != nullptr ? controller->GetPresetFilePatterns() : std::string();
+    return patterns.empty() ? "*" : patterns;
+}
+
+std::string BrowserToolbarPreset::GetImportPatterns()
+{
+    PresetBrowserController* controller = Controller();
+    // Without a view's extensions every file shows: the archives and preset
+    // files here have none.
+    if (controller == nullptr || controller->GetPresetFilePatterns().empty())
+        return "*";
+    const IPlaylistController* playlists = controller->GetPlaylistController();
+    return (playlists != nullptr ? "*" + playlists->GetPlaylistFileExtension() + ";" : std::string()) +
+           controller->GetPresetFilePatterns();
+}
+
+bool BrowserToolbarPreset::IsBackupFile(const std::string& path)
+{
+    PresetBrowserController* controller = Controller();
+    return controller != nullptr && !controller->GetBackupExtension().empty() &&
+           juce::String(path).endsWithIgnoreCase(juce::String("." + controller->GetBackupExtension()));
+}
+
 void BrowserToolbarPreset::onImport()
 {
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
@@ -1178,7 +1212,7 @@ void BrowserToolbarPreset::onImport()
         return;
     }
     mChooser = std::make_unique<EditorFileChooser>(
-        this, "Import", mExportFolder, "*",
+        this, "Import", mExportFolder, juce::String(GetImportPatterns()),
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         [done](const juce::File& chosen) { done(chosen.getFullPathName().toStdString()); });
 }
@@ -1216,7 +1250,7 @@ bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
     if (controller == nullptr)
         return false;
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
-    if (playlists != nullptr && playlists->IsPlaylistArchive(path))
+    if ((playlists != nullptr && playlists->IsPlaylistArchive(path)) || IsBackupFile(path))
         return false;
     char magic[4] = {};
     RegularFileStream(path).read(magic, sizeof(magic));
@@ -1239,6 +1273,13 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
             mPresetManager->ImportHardwareBank(path, bank, "User");
         }
         return bank.empty() ? "The Sysex file could not be converted." : std::string();
+    }
+    if (IsBackupFile(path))
+    {
+        // Nothing here reads a backup: saying so beats a success with nothing in it.
+        mExportFolder = juce::File(path).getParentDirectory();
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] a backup is not imported: ", path);
+        return juce::File(path).getFileName().toStdString() + " is a backup file, which cannot be imported.";
     }
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
     if (playlists != nullptr && playlists->IsPlaylistArchive(path))

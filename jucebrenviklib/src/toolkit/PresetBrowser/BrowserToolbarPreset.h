@@ -128,6 +128,10 @@ public:
     using FileChoice = std::function<void(const std::string& path)>;
     std::function<void(const std::string& title, const std::string& start, FileChoice)> chooseSaveFile;
     const juce::File& GetExportFolder() const { return mExportFolder; }
+    // The file dialogs' patterns: every file ("*") until a view gives the
+    // preset files extensions; the import's with the playlists' before them.
+    std::string GetExportPatterns();
+    std::string GetImportPatterns();
     // Asks for an exchange file and adds its presets as user presets.
     void onImport();
     // The import once the file is known, on the caller's thread; the error
@@ -254,7 +258,10 @@ private:
     void EmitText(const std::string& name, const std::string& text);
     DeclarativeUI::SmartComponent* FindChild(const std::string& name);
     void ChooseAndExport(const std::string& title, const std::string& start,
-                         std::function<std::string(const std::string&)> exportTo);
+                         std::function<std::string(const std::string&)> exportTo,
+                         const std::string& patterns = "*");
+    // A file named with the view's backup extension.
+    bool IsBackupFile(const std::string& path);
     std::string ExportPresets(std::vector<PresetData> presets, const std::string& path);
 
     bool IsCurrentPresetLocked() const;

@@ -445,6 +445,37 @@ TEST_F(BrowserToolbarPresetTest, AChoiceInTheNamesMenuShowsThePresetInTheBrowser
     }
 }
 
+// A view's "extension" and "backup-extension" give the file dialogs their
+// patterns (every file shows without them: the archives and preset files
+// here have no extension), and a backup file is refused with its reason
+// rather than told imported with nothing in it.
+TEST_F(BrowserToolbarPresetTest, AViewsExtensionsGiveTheFileDialogsTheirPatterns)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* imports;
+        const char* exports;
+    } cases[] = {
+        {"", "*", "*"},
+        {R"(extension="mvbank")", "*.bplst;*.mvbank", "*.mvbank"},
+        {R"(extension="mvbank" backup-extension="mvbak")", "*.bplst;*.mvbank;*.mvbak", "*.mvbank;*.mvbak"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        rig.browser->SetPresetFileExtensions("", "");
+        ASSERT_EQ(Build(kAllChildren, c.attributes), "");
+        EXPECT_EQ(Bar()->GetImportPatterns(), c.imports);
+        EXPECT_EQ(Bar()->GetExportPatterns(), c.exports);
+    }
+    const std::string backup = rig.folder / "Old.MVBAK";
+    std::ofstream(backup, std::ios::binary) << std::string("PK\x03\x04", 4) << "old";
+    const size_t before = rig.browser->GetRows().size();
+    EXPECT_EQ(Bar()->ImportFrom(backup), "Old.MVBAK is a backup file, which cannot be imported.");
+    EXPECT_EQ(rig.browser->GetRows().size(), before);
+}
+
 // A heart elsewhere (the list's, on the playing preset's row, which need not
 // be the list's current row) shows on the bar at once, and the bar's next
 // click undoes it.
