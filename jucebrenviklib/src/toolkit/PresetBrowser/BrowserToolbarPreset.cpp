@@ -498,8 +498,7 @@ void BrowserToolbarPreset::OpenPresetList()
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return;
-    // The menu ticks what the browser counts as current (a step waiting for
-    // its delay included).
+    // The menu ticks the browser's current preset.
     if (const PresetBrowserModel* model = controller->GetModel())
         mPresetMenu.mSelectedPreset = model->currentPresetId;
     mPresetMenu.mSelectedChildIndex = 0;
