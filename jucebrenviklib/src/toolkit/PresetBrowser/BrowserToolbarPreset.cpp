@@ -498,9 +498,12 @@ void BrowserToolbarPreset::OpenPresetList()
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return;
-    // The menu ticks the browser's current preset.
-    if (const PresetBrowserModel* model = controller->GetModel())
-        mPresetMenu.mSelectedPreset = model->currentPresetId;
+    // The menu ticks the browser's current preset; the one playing while
+    // the browser has none.
+    const PresetBrowserModel* model = controller->GetModel();
+    mPresetMenu.mSelectedPreset = model != nullptr && !model->currentPresetId.name.empty()
+                                      ? model->currentPresetId
+                                      : mPresetManager->GetCurrentPreset().id;
     mPresetMenu.mSelectedChildIndex = 0;
     SetToggle(mPresetButton, true);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
@@ -554,7 +557,7 @@ void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
         // or narrowed to the type it was picked under.
         controller->ClearFilters(/*refilter=*/true);
         Emit("PresetSelectedInToolbar");
-        if (result > mPresetMenu.GetFirstSectionEntryCount())
+        if (mPresetMenu.IsTypedEntry(result))
         {
             PresetFilterLists& lists = controller->FilterLists();
             lists.Types().SetSelectedItems({id.type}, /*notify=*/false);

@@ -400,18 +400,21 @@ TEST_F(BrowserToolbarPresetTest, AChoiceInTheNamesMenuShowsThePresetInTheBrowser
     const struct
     {
         const char* attributes;
+        const char* bank;
         const char* section;
         std::set<std::string> types;
         std::set<std::string> subtypes;
     } cases[] = {
-        {"", "All Presets", {}, {}},
-        {"", "Bass", {"Bass"}, {}},
-        {R"(popup-show-subtype-for-types="Keys,Bass")", "Sub Bass", {"Bass"}, {"Sub Bass"}},
-        {R"(popup-show-subtype="1")", "Sub Bass", {"Bass"}, {"Sub Bass"}},
+        {"", "All Packs", "All Presets", {}, {}},
+        {"", "All Packs", "Bass", {"Bass"}, {}},
+        {"", "Dark", "All Presets", {}, {}},
+        {"", "Dark", "Bass", {"Bass"}, {}},
+        {R"(popup-show-subtype-for-types="Keys,Bass")", "All Packs", "Sub Bass", {"Bass"}, {"Sub Bass"}},
+        {R"(popup-show-subtype="1")", "Dark", "Sub Bass", {"Bass"}, {"Sub Bass"}},
     };
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.attributes) + " " + c.section);
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.bank + "/" + c.section);
         MakeCurrent("Alpha");
         ASSERT_EQ(Build(kAllChildren, std::string(R"(preset-load-delay="50" )") + c.attributes), "");
         BrowserToolbarPreset* bar = Bar();
@@ -424,10 +427,10 @@ TEST_F(BrowserToolbarPresetTest, AChoiceInTheNamesMenuShowsThePresetInTheBrowser
         lists.Banks().SetSelectedItems({"Bright"}, /*notify=*/true);
         ASSERT_EQ(rig.browser->GetRows().size(), 2u);
 
-        // Delta in the menu's first bank ("All Packs"), under the section.
+        // Delta in the bank's sub-menu, under the section.
         PresetPopupMenu& menu = bar->GetPresetMenu();
         menu.BuildPopupMenu(PresetPopupMenu::kPackLayout);
-        const int32_t id = ItemIdAt(menu.GetMenu(), {"All Packs", c.section, "Delta"});
+        const int32_t id = ItemIdAt(menu.GetMenu(), {c.bank, c.section, "Delta"});
         ASSERT_GT(id, 0) << ::testing::PrintToString(MenuRows(menu.GetMenu()));
         ASSERT_EQ(menu.ApplyMenuResult(id), id);
         bar->ApplyPresetListChoice(id);
