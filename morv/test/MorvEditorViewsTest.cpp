@@ -1229,7 +1229,7 @@ void OpenBankExport(ViewsRig& rig)
     ASSERT_TRUE(ChooseFromMenuAt(rig.host, rig.window, kUserBankRow,
                                  {kUserBankRow.x, kUserBankRow.y, 240, 90}, kUserBankRow + kExportBankEntry))
         << "Solo Bank has no export";
-    ASSERT_TRUE(WaitForDialog(rig.host, true, "bank-export")) << "no dialog in the editor";
+    ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/true, "bank-export")) << "no dialog in the editor";
 }
 
 // The file dialog as a person answers it: after a typed folder and a click
@@ -1277,12 +1277,12 @@ TEST(MorvEditorDialogsTest, TheFileDialogWritesOnlyWhatItShowsAndEscapeWritesNot
         SCOPED_TRACE(c.name);
         OpenBankExport(rig);
         c.answer();
-        const bool closed = WaitForDialog(rig.host, false, "closed");
+        const bool closed = WaitForDialog(rig.host, /*shown=*/false, "closed");
         EXPECT_TRUE(closed) << "the dialog stays open";
         if (!closed)
         {
             ASSERT_TRUE(Click(rig.window, kDialogCancel));
-            ASSERT_TRUE(WaitForDialog(rig.host, false, "cancelled"));
+            ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/false, "cancelled"));
         }
         // An export writes its archive on a task's thread: its file comes
         // once it ended.
@@ -1306,7 +1306,7 @@ TEST(MorvEditorDialogsTest, APlaylistExportedFromTheEditorImportsInAnotherInstan
     ASSERT_TRUE(
         ChooseFromMenuAt(rig.host, rig.window, kFirstPlaylist, {880, 700, 320, 200}, kExportPlaylistEntry))
         << "the playlist has no export";
-    ASSERT_TRUE(WaitForDialog(rig.host, true, "playlist-export")) << "no dialog in the editor";
+    ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/true, "playlist-export")) << "no dialog in the editor";
     const std::string typed = rig.home.Path() + "/Gig one";
     ASSERT_TRUE(Xdotool({"type", "--delay", "20", typed}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
@@ -1325,7 +1325,7 @@ TEST(MorvEditorDialogsTest, APlaylistExportedFromTheEditorImportsInAnotherInstan
     const std::string window = std::to_string(other.EditorWindow());
     ASSERT_TRUE(ChooseFromMenuAt(other, window, kSettingsButton, {730, 36, 200, 200}, kImportEntry, "1"))
         << "the settings menu has no Import...";
-    ASSERT_TRUE(WaitForDialog(other, true, "import")) << "no dialog in the other editor";
+    ASSERT_TRUE(WaitForDialog(other, /*shown=*/true, "import")) << "no dialog in the other editor";
     const std::string file = std::filesystem::exists(typed + ".bplst") ? typed + ".bplst" : typed;
     ASSERT_TRUE(Xdotool({"type", "--delay", "20", file}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));

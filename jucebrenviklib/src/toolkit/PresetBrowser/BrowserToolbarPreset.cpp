@@ -110,11 +110,12 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
-    mMenuShowsSubtypes = XMLUtils::GetAttributeBool("popup-show-subtype", node, style, false, constants);
-    mPresetMenu.BuildMenu(
-        mMenuShowsSubtypes,
-        XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style),
-        XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style, true, constants));
+    mMenuShowsSubtypes =
+        XMLUtils::GetAttributeBool("popup-show-subtype", node, style, /*defaultValue=*/false, constants);
+    mPresetMenu.BuildMenu(mMenuShowsSubtypes,
+                          XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style),
+                          XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style,
+                                                     /*defaultValue=*/true, constants));
     mPresetMenu.mSubtypeTypes.clear();
     SplitString(XMLUtils::GetAttributeWithConstants(shared, "popup-show-subtype-for-types", "", node, style),
                 mPresetMenu.mSubtypeTypes, ",");
@@ -505,7 +506,7 @@ void BrowserToolbarPreset::OpenPresetList()
                                       ? model->currentPresetId
                                       : mPresetManager->GetCurrentPreset().id;
     mPresetMenu.mSelectedChildIndex = 0;
-    SetToggle(mPresetButton, true);
+    SetToggle(mPresetButton, /*on=*/true);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     bool shown = false;
     try
@@ -515,7 +516,7 @@ void BrowserToolbarPreset::OpenPresetList()
                                           {
                                               if (self == nullptr)
                                                   return;
-                                              SetToggle(self->mPresetButton, false);
+                                              SetToggle(self->mPresetButton, /*on=*/false);
                                               DeclarativeUI::GuardCallback(
                                                   "BrowserToolbarPreset::ApplyPresetListChoice",
                                                   [&] { self->ApplyPresetListChoice(result); });
@@ -526,7 +527,7 @@ void BrowserToolbarPreset::OpenPresetList()
         BRENVIK_LOG("gui", kLogError, "[BrowserToolbarPreset] the preset menu cannot open: ", error.what());
     }
     if (!shown)
-        SetToggle(mPresetButton, false);
+        SetToggle(mPresetButton, /*on=*/false);
 }
 
 void BrowserToolbarPreset::ClosePresetList()
