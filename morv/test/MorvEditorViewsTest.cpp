@@ -12,6 +12,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <thread>
 #include <tuple>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "BundleCopy.h"
 #include "EditorTestSupport.h"
 #include "RemoteScript.h"
 #include "TestHome.h"
@@ -73,7 +75,7 @@ juce::Point<int> ListRow(int row)
 class ViewsRig
 {
 public:
-    ViewsRig()
+    explicit ViewsRig(const std::string& bundle = kEditorBundle) : host(bundle)
     {
         // The engine runs as under a sound card, silent: what it reports
         // for the displays comes through its blocks.
@@ -1128,6 +1130,327 @@ TEST(MorvEditorLibraryTest, AnUntagUnderItsTagsFilterEmptiesTheListAtOnce)
     EXPECT_FALSE(UnlikeArea(before, now, kListCount).isEmpty()) << "the count stays";
     if (LitPixels(now, firstRow) != 0)
         WritePng(now, "MorvEditorLibrary-untagged.png");
+    rig.host.CloseEditor();
+}
+
+// The file dialog, the hearts, the list's Ctrl+L and count, and the preset
+// bar's view attributes, as a musician meets them: real X events into the
+// editor the host opened (ctest runs the suite on a bare display and under
+// window managers).
+
+// The editor at 100 %: the file dialog's up button, its Cancel and its list
+// of files, light where the editor is dark; a playlist row's Export; the
+// settings menu's Import...; the bar's heart and name.
+const juce::Point<int> kDialogUp{865, 276};
+const juce::Point<int> kDialogCancel{757, 692};
+const juce::Rectangle<int> kDialogFiles{320, 300, 560, 300};
+const juce::Point<int> kExportPlaylistEntry{970, 826};
+const juce::Point<int> kSettingsButton{754, 26};
+const juce::Point<int> kImportEntry{783, 106};
+const juce::Rectangle<int> kBarHeart{716, 16, 22, 20};
+const juce::Point<int> kBarNameButton{546, 26};
+
+// Whether a frame shows the file dialog: its list of files covers the area.
+bool DialogShows(const juce::Image& frame)
+{
+    int light = 0;
+    for (int y = kDialogFiles.getY(); y < kDialogFiles.getBottom(); y += 4)
+        for (int x = kDialogFiles.getX(); x < kDialogFiles.getRight(); x += 4)
+            light += frame.getPixelAt(x, y).getBrightness() > 0.8f ? 1 : 0;
+    return light * 16 > kDialogFiles.getWidth() * kDialogFiles.getHeight() * 8 / 10;
+}
+
+bool WaitForDialog(Brenvik::vst3host::Vst3Host& host, bool shown, const std::string& name)
+{
+    juce::Image frame;
+    const bool came = Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+            return DialogShows(frame) == shown;
+        },
+        kEditorPaintLimit);
+    if (!came)
+        WritePng(frame, "MorvEditorDialogs-" + name + ".png");
+    return came;
+}
+
+// Whether the bar's heart shows the accent of a liked preset.
+bool BarHeartLit(const juce::Image& frame)
+{
+    return !BoundsWhere(kBarHeart,
+                        [&](int x, int y)
+                        {
+                            const juce::Colour pixel = frame.getPixelAt(x, y);
+                            return pixel.getRed() > 200 && pixel.getGreen() > 100 && pixel.getGreen() < 190 &&
+                                   pixel.getBlue() < 100;
+                        })
+                .isEmpty();
+}
+
+// The files under folder, by their paths in it, leaving out what the
+// plug-in keeps there of its own (its data, settings and socket).
+std::set<std::string> FilesUnder(const std::filesystem::path& folder)
+{
+    std::set<std::string> files;
+    std::error_code error;
+    for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
+         it.increment(error))
+    {
+        const std::string relative = std::filesystem::relative(it->path(), folder).string();
+        if (relative.rfind("share", 0) == 0 || relative.rfind("config", 0) == 0 ||
+            relative.rfind("Brenvik-", 0) == 0 || relative.rfind("machine", 0) == 0)
+            continue;
+        if (it->is_regular_file(error))
+            files.insert(relative);
+    }
+    return files;
+}
+
+// A right click at a point of host's editor, then the entry of the menu it
+// opens; false when no menu came or the entry did not light.
+bool ChooseFromMenuAt(Brenvik::vst3host::Vst3Host& host, const std::string& window, juce::Point<int> at,
+                      juce::Rectangle<int> menuArea, juce::Point<int> entry, const char* button = "3")
+{
+    return !OpenMenu(host, menuArea,
+                     [&]
+                     {
+                         return Xdotool({"mousemove", "--window", window, std::to_string(at.x),
+                                         std::to_string(at.y), "click", button});
+                     })
+                .isEmpty() &&
+           ChooseMenuEntry(host, window, entry);
+}
+
+// Solo Bank's export from its row's menu in BANKS, and the dialog it opens.
+void OpenBankExport(ViewsRig& rig)
+{
+    rig.Settled();
+    ASSERT_TRUE(ChooseFromMenuAt(rig.host, rig.window, kUserBankRow,
+                                 {kUserBankRow.x, kUserBankRow.y, 240, 90}, kUserBankRow + kExportBankEntry))
+        << "Solo Bank has no export";
+    ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/true, "bank-export")) << "no dialog in the editor";
+}
+
+// The file dialog as a person answers it: after a typed folder and a click
+// on the up button, typing goes to the file name and Return writes that
+// name in the folder shown, and nothing elsewhere; Escape with the name
+// field focused closes the dialog and writes nothing.
+TEST(MorvEditorDialogsTest, TheFileDialogWritesOnlyWhatItShowsAndEscapeWritesNothing)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    const juce::Image before = rig.Settled();
+    ASSERT_EQ(rig.Ask("saveas \"Solo Bank\" \"Solo One\""), "saved");
+    juce::Image frame = before;
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserBanks)) << "BANKS shows no new bank";
+    const std::filesystem::path home(rig.home.Path());
+    std::filesystem::create_directories(home / "Gigs" / "Deep");
+
+    const struct
+    {
+        const char* name;
+        std::function<void()> answer;
+        std::set<std::string> files;
+    } cases[] = {
+        {"a typed folder, the up button, a typed name and Return",
+         [&]
+         {
+             ASSERT_TRUE(Xdotool({"type", "--delay", "20", (home / "Gigs" / "Deep").string()}));
+             ASSERT_TRUE(Xdotool({"key", "Return"}));
+             ASSERT_TRUE(Click(rig.window, kDialogUp));
+             ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Typed Up"}));
+             ASSERT_TRUE(Xdotool({"key", "Return"}));
+         },
+         {"Gigs/Typed Up"}},
+        // The dialog opens where the last export went, its name selected.
+        {"Escape in the name field",
+         [&] {
+             ASSERT_TRUE(Xdotool({"key", "Escape"}));
+         },
+         {"Gigs/Typed Up"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenBankExport(rig);
+        c.answer();
+        const bool closed = WaitForDialog(rig.host, /*shown=*/false, "closed");
+        EXPECT_TRUE(closed) << "the dialog stays open";
+        if (!closed)
+        {
+            ASSERT_TRUE(Click(rig.window, kDialogCancel));
+            ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/false, "cancelled"));
+        }
+        // An export writes its archive on a task's thread: its file comes
+        // once it ended.
+        const std::set<std::string>& files = c.files;
+        EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return FilesUnder(home) == files; }, kEditorPaintLimit))
+            << ::testing::PrintToString(FilesUnder(home));
+    }
+    rig.host.CloseEditor();
+}
+
+// A playlist exported from the editor's playlist menu carries its
+// extension, and another instance's editor imports it back through Import.
+TEST(MorvEditorDialogsTest, APlaylistExportedFromTheEditorImportsInAnotherInstance)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    rig.frame = rig.Settled();
+    rig.FillFirstPlaylist();
+    ASSERT_TRUE(
+        ChooseFromMenuAt(rig.host, rig.window, kFirstPlaylist, {880, 700, 320, 200}, kExportPlaylistEntry))
+        << "the playlist has no export";
+    ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/true, "playlist-export")) << "no dialog in the editor";
+    const std::string typed = rig.home.Path() + "/Gig one";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", typed}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return std::filesystem::exists(typed + ".bplst"); },
+                                          kEditorPaintLimit))
+        << ::testing::PrintToString(FilesUnder(rig.home.Path()));
+    rig.host.CloseEditor();
+
+    const std::string database = rig.home.Path() + "/share/Brenvik/preset/db.db3";
+    const auto playlists = [&]
+    { return Brenvik::testing::RunSqliteShell(database, "SELECT COUNT(*) FROM Playlists_V2;"); };
+    ASSERT_EQ(playlists(), "1\n");
+    Brenvik::vst3host::Vst3Host other(kEditorBundle);
+    other.OpenEditor();
+    other.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(other.EditorWindow());
+    ASSERT_TRUE(ChooseFromMenuAt(other, window, kSettingsButton, {730, 36, 200, 200}, kImportEntry, "1"))
+        << "the settings menu has no Import...";
+    ASSERT_TRUE(WaitForDialog(other, /*shown=*/true, "import")) << "no dialog in the other editor";
+    const std::string file = std::filesystem::exists(typed + ".bplst") ? typed + ".bplst" : typed;
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", file}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return playlists() == "2\n"; }, kEditorPaintLimit))
+        << "the other instance imported no playlist";
+    other.CloseEditor();
+}
+
+// The list's heart on the playing preset's row lights the bar's heart, whose
+// next click unlikes; Ctrl+L on a selected row likes it; a script's save
+// with the browser open shows in the list's count.
+TEST(MorvEditorDialogsTest, HeartsCtrlLAndTheCountFollowWhatWasDone)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    // In name order: Accent Steps, Acid Line, Bell Tines, Brass Section.
+    ASSERT_EQ(rig.Ask("load \"Bell Tines\""), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
+    ASSERT_FALSE(BarHeartLit(rig.Settled()));
+    const juce::Rectangle<int> heart = HeartCell(2);
+    ASSERT_TRUE(Click(rig.window, heart.getCentre()));
+    ASSERT_TRUE(rig.WaitForLiked("Bell Tines\n")) << rig.Liked();
+    juce::Image frame;
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = rig.Settled();
+            return BarHeartLit(frame);
+        },
+        kEditorPaintLimit))
+        << "the bar's heart stays unlit";
+    if (!BarHeartLit(frame))
+        WritePng(frame, "MorvEditorDialogs-bar-heart.png");
+    ASSERT_TRUE(Click(rig.window, kHeart));
+    EXPECT_TRUE(rig.WaitForLiked("")) << "the bar's click did not unlike: " << rig.Liked();
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return !BarHeartLit(rig.Settled()); }, kEditorPaintLimit));
+
+    // A click selects (and plays) Brass Section's row; Ctrl+L likes it.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", rig.window}));
+    rig.host.SettleRunLoop();
+    ASSERT_TRUE(Click(rig.window, ListRow(3)));
+    ASSERT_TRUE(rig.WaitForPlaying("Brass Section"));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
+    EXPECT_TRUE(rig.WaitForLiked("Brass Section\n")) << "Ctrl+L liked nothing: " << rig.Liked();
+
+    frame = rig.Settled();
+    ASSERT_EQ(rig.Ask("saveas \"Count Bank\" \"Counted\""), "saved");
+    EXPECT_TRUE(WaitForChangeIn(rig.host, frame, kListCount)) << "the count stays";
+    rig.host.CloseEditor();
+}
+
+// The bundle's view with attributes added to its preset bar's element;
+// false when the view has no bar.
+bool SetPresetBarAttributes(const BundleCopy& bundle, const std::string& attributes)
+{
+    const std::string header = "gui_xml/gui-header.xml";
+    std::string view = Brenvik::testing::ReadWhole(bundle.Path() + "/Contents/Resources/" + header);
+    const std::string anchor = "browser-button=\"Browse Button\"";
+    const size_t at = view.find(anchor);
+    if (at == std::string::npos)
+        return false;
+    view.insert(at + anchor.size(), " " + attributes);
+    bundle.WriteResource(header, view);
+    return true;
+}
+
+// The view's attributes of the preset bar shape the menu its name opens: the
+// same keys through it (the first bank, then its first section after All
+// Presets and Filter, then that section's first preset) choose by types
+// where the view sets nothing, and by Keys' subtypes where the view asks
+// for them; the choice shows in the browser and plays.
+TEST(MorvEditorDialogsTest, AViewsPresetBarAttributesChangeWhatItsMenuOffers)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const struct
+    {
+        const char* attributes;
+        const char* chosen;
+    } cases[] = {{"", "Acid Line"}, {R"(popup-show-subtype-for-types="Keys")", "Pulse Cascade"}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        BundleCopy bundle(kEditorBundle);
+        ASSERT_TRUE(SetPresetBarAttributes(bundle, c.attributes));
+        ViewsRig rig(bundle.Path());
+        ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+        rig.Settled();
+        ASSERT_FALSE(
+            OpenMenu(rig.host, {430, 36, 600, 400}, [&] { return Click(rig.window, kBarNameButton); })
+                .isEmpty())
+            << "the bar's name opens no menu";
+        ASSERT_TRUE(Xdotool({"key", "--delay", "150", "Down", "Right", "Down", "Down", "Right", "Return"}));
+        EXPECT_TRUE(rig.WaitForPlaying(c.chosen)) << rig.Playing();
+        rig.host.CloseEditor();
+    }
+}
+
+// A view's "extension" names a bank's export: a name typed without it gets
+// it, as the export's pattern says.
+TEST(MorvEditorDialogsTest, AViewsPresetExtensionNamesABanksExport)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    BundleCopy bundle(kEditorBundle);
+    ASSERT_TRUE(SetPresetBarAttributes(bundle, R"(extension="mvbank")"));
+    ViewsRig rig(bundle.Path());
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    juce::Image frame = rig.Settled();
+    ASSERT_EQ(rig.Ask("saveas \"Solo Bank\" \"Solo One\""), "saved");
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserBanks)) << "BANKS shows no new bank";
+    OpenBankExport(rig);
+    const std::string typed = rig.home.Path() + "/Typed";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", typed}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            std::error_code error;
+            return std::filesystem::file_size(typed + ".mvbank", error) > 0 && !error;
+        },
+        kEditorPaintLimit))
+        << ::testing::PrintToString(FilesUnder(rig.home.Path()));
     rig.host.CloseEditor();
 }
 

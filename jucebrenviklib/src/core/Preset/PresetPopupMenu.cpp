@@ -71,6 +71,7 @@ int32_t PresetPopupMenu::BuildPopupMenu(int32_t layout)
 {
     mEntries.clear();
     mMenu.clear();
+    mTypedEntries.clear();
     if (mPresetManager == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
 
@@ -164,6 +165,14 @@ int32_t PresetPopupMenu::ApplyMenuResult(int32_t result)
     return result;
 }
 
+bool PresetPopupMenu::IsTypedEntry(int32_t result) const
+{
+    const auto index = static_cast<size_t>(result - 1);
+    return result >= 1 && std::any_of(mTypedEntries.begin(), mTypedEntries.end(),
+                                      [index](const std::pair<size_t, size_t>& range)
+                                      { return index >= range.first && index < range.second; });
+}
+
 void PresetPopupMenu::BuildPackSubMenu(const std::string& pack, int32_t packKind, juce::PopupMenu& menu)
 {
     const CTiming timing("timing", kLogInfo, "Popup Menu : Types");
@@ -201,6 +210,7 @@ void PresetPopupMenu::BuildPackSubMenu(const std::string& pack, int32_t packKind
     built.addSeparator();
     mFilterEntryCount = static_cast<int32_t>(mEntries.size()) - mEntryCountBeforeFilter;
 
+    const size_t typedFrom = mEntries.size();
     if (mCharacteristicMenus.empty())
     {
         const TaxonomyMap& table = mInstrumentId < kAnyInstrument && IsEffectInstrument(mInstrumentId)
@@ -279,6 +289,7 @@ void PresetPopupMenu::BuildPackSubMenu(const std::string& pack, int32_t packKind
                 built.addSubMenu(ReplaceAll(characteristic.name, "+", " "), sub, true, nullptr, false);
         }
     }
+    mTypedEntries.emplace_back(typedFrom, mEntries.size());
     menu = built;
 }
 

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -78,6 +79,9 @@ public:
     bool IsPreserveTypeOrder() const { return mPreserveTypeOrder; }
     const std::vector<CharacteristicMenu>& GetCharacteristicMenus() const { return mCharacteristicMenus; }
     PresetModeFilter GetModeFilter() const { return mModeFilter; }
+    // Whether an item id of the last built menu lies under a type, a
+    // subtype or a characteristic rather than under "All Presets" or "Filter".
+    bool IsTypedEntry(int32_t result) const;
 
     // Read and written by the owners.
     IPresetManager* mPresetManager;
@@ -103,6 +107,8 @@ private:
     bool mShowSubtypes = false;
     std::vector<CharacteristicMenu> mCharacteristicMenus;
     bool mPreserveTypeOrder = false;
+    // The entries of each bank's type or characteristic sections, [from, to).
+    std::vector<std::pair<size_t, size_t>> mTypedEntries;
     juce::PopupMenu mMenu;
     // Callbacks of a menu still open when this one goes check it.
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);

@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -231,6 +232,13 @@ void PresetBrowserController::AddPlaylistPresetCopy(const PresetDataId& id, cons
 {
     if (mModel != nullptr)
         AddSavedPresetRow(*mModel, id, path, /*hidden=*/true);
+}
+
+void PresetBrowserController::SetPresetFileExtensions(const std::string& preset, const std::string& backup)
+{
+    mPresetExtension = preset;
+    mBackupExtension = backup;
+    mPresetFilePatterns = MakePresetFilePatterns(preset, backup);
 }
 
 std::string PresetBrowserController::FindPresetFilePath(const PresetDataId& id)

@@ -399,6 +399,12 @@ public:
     // ---- The editor's preset toolbar ----
     // Attach throws std::runtime_error for a null toolbar.
     PresetToolbarLink& Toolbar() { return mToolbar; }
+    // The extensions a view gives preset and backup files (none by default:
+    // the preset files here have none), and the file dialogs' patterns they
+    // make ("*.preset;*.backup", one alone, or empty while neither is set).
+    void SetPresetFileExtensions(const std::string& preset, const std::string& backup);
+    const std::string& GetBackupExtension() const { return mBackupExtension; }
+    const std::string& GetPresetFilePatterns() const { return mPresetFilePatterns; }
     // ---- End of the editor's preset toolbar ----
     // ---- Preset details and saving ----
     // A preset's identity as the database holds it (characteristics and
@@ -512,6 +518,9 @@ private:
     PresetHardwareBrowsing mHardware{*this, *this};
 
     PresetToolbarLink mToolbar;
+    std::string mPresetExtension;
+    std::string mBackupExtension;
+    std::string mPresetFilePatterns;
     juce::Component::SafePointer<juce::Component> mBrowserViewButton;
 };
 

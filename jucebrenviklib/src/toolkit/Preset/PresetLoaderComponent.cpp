@@ -251,7 +251,7 @@ void PresetLoaderComponent::mouseDown(const juce::MouseEvent& e)
     if (self == nullptr)
         return;
     SmartComponent::mouseDown(e);
-    if (self != nullptr)
+    if (self != nullptr && mOpensOwnMenu)
         OpenPresetMenu();
 }
 

@@ -63,6 +63,10 @@ public:
         mPendingChoice = std::move(pending);
     }
 
+    // Off where an owner (the preset bar) opens a list of its own on the
+    // click, which the loader's listeners hear of first.
+    void SetOpensOwnMenu(bool opens) { mOpensOwnMenu = opens; }
+
     bool GetDisplayPresetName() const { return mDisplayPresetName; }
     bool IsBoundToCurrentPreset() const { return mBoundToCurrentPreset; }
 
@@ -93,6 +97,7 @@ private:
     PresetSavePopup* mSavePopup = nullptr;
     bool mDisplayPresetName = true;
     bool mBoundToCurrentPreset = false;
+    bool mOpensOwnMenu = true;
     std::function<const PresetDataId*()> mPendingChoice;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mOpenPopupSignal;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mNameHoveredSignal;

@@ -110,28 +110,28 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
     mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
-    if (XMLUtils::HasAttributeStartingWith("popup-", node, style))
-    {
-        PresetMenuSettings menu;
-        menu.showSubtypes =
-            XMLUtils::GetAttributeBool("popup-show-subtype", node, style, /*defaultValue=*/false, constants);
-        menu.preserveTypeOrder = XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style,
-                                                            /*defaultValue=*/true, constants);
-        menu.characteristics =
-            XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style);
-        SplitString(
-            XMLUtils::GetAttributeWithConstants(shared, "popup-show-subtype-for-types", "", node, style),
-            menu.subtypeTypes, ",");
-        mPresetMenuSettings = std::move(menu);
-    }
+    mMenuShowsSubtypes =
+        XMLUtils::GetAttributeBool("popup-show-subtype", node, style, /*defaultValue=*/false, constants);
+    mPresetMenu.BuildMenu(mMenuShowsSubtypes,
+                          XMLUtils::GetAttributeWithConstants(shared, "popup-shown-characs", "", node, style),
+                          XMLUtils::GetAttributeBool("popup-preserve-type-order", node, style,
+                                                     /*defaultValue=*/true, constants));
+    mPresetMenu.mSubtypeTypes.clear();
+    SplitString(XMLUtils::GetAttributeWithConstants(shared, "popup-show-subtype-for-types", "", node, style),
+                mPresetMenu.mSubtypeTypes, ",");
     if (XMLUtils::GetAttribute("instruments-img-path", node, style) != nullptr)
         SetInstrumentsImagePath(
             XMLUtils::GetAttributeWithConstants(shared, "instruments-img-path", "", node, style));
-    // Presets are files without an extension here: a view cannot give them one.
-    for (const char* name : {"extension", "backup-extension"})
-        if (XMLUtils::GetAttribute(name, node, style) != nullptr)
-            BRENVIK_LOG("gui", kLogWarning, "[BrowserToolbarPreset] ", getName().toStdString(), ": \"", name,
-                        "\" is not used: preset files have no extension");
+    // The file dialogs' patterns: the import's, and the bank export's, which
+    // adds a single extension to a name typed without it.
+    if (XMLUtils::GetAttribute("extension", node, style) != nullptr ||
+        XMLUtils::GetAttribute("backup-extension", node, style) != nullptr)
+    {
+        if (PresetBrowserController* controller = Controller())
+            controller->SetPresetFileExtensions(
+                XMLUtils::GetAttributeWithConstants(shared, "extension", "", node, style),
+                XMLUtils::GetAttributeWithConstants(shared, "backup-extension", "", node, style));
+    }
 }
 
 // A bank's archive written or read on a task's thread while the editor
@@ -157,8 +157,9 @@ constexpr int kArchivePollMs = 50;
 
 BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManager* presetManager,
                                            bool standalone, int32_t hostKind, uint32_t slotIndex)
-    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager),
-      mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"),
+      mPresetMenu(presetManager, PresetPopupMenu::kAllMode, /*displayMultiChild=*/true),
+      mPresetManager(presetManager), mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
       mExportFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
 {
     for (const char* signal : kVoidSignals)
@@ -332,16 +333,14 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
-    auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton);
-    if (loader != nullptr && mPresetMenuSettings)
+    mPresetMenu.mAttachComponent = mPresetButton;
+    if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
     {
-        loader->mPopupMenu.BuildMenu(mPresetMenuSettings->showSubtypes, mPresetMenuSettings->characteristics,
-                                     mPresetMenuSettings->preserveTypeOrder);
-        loader->mPopupMenu.mSubtypeTypes = mPresetMenuSettings->subtypeTypes;
-    }
-    if (loader != nullptr)
+        // The bar opens the list on the name's click, not the name itself.
+        loader->SetOpensOwnMenu(false);
         loader->SetPendingChoice([self = juce::Component::SafePointer<BrowserToolbarPreset>(this)]
                                  { return self != nullptr ? self->PendingChoice() : nullptr; });
+    }
     if (mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
     {
         mPresetManager->GetPresetBrowserController().Toolbar().Attach(this);
@@ -355,6 +354,8 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     SmartComponent::InitAfterAllGUILoaded(shared);
     const auto found = shared.mComponents.find(kBackgroundView);
     mBackgroundView = found != shared.mComponents.end() ? found->second : nullptr;
+    const auto alternate = shared.mComponents.find(kAlternatePresetList);
+    mAlternatePresetList = alternate != shared.mComponents.end() ? alternate->second : nullptr;
     if (mBackgroundView != nullptr)
         ScanBackgrounds();
     if (mSlotIndex == 0)
@@ -481,7 +482,97 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
                                          ToggleFavorite();
                                      else if (clicked == mSettingsButton)
                                          OpenSettingsMenu();
+                                     else if (clicked == mPresetButton && mPresetButton != nullptr)
+                                         OpenPresetList();
                                  });
+}
+
+void BrowserToolbarPreset::OpenPresetList()
+{
+    if (mPresetButton == nullptr)
+        return;
+    if (mAlternatePresetList != nullptr)
+    {
+        mAlternatePresetList->OpenComponent();
+        return;
+    }
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr)
+        return;
+    // The menu ticks the browser's current preset; the one playing while
+    // the browser has none.
+    const PresetBrowserModel* model = controller->GetModel();
+    mPresetMenu.mSelectedPreset = model != nullptr && !model->currentPresetId.name.empty()
+                                      ? model->currentPresetId
+                                      : mPresetManager->GetCurrentPreset().id;
+    mPresetMenu.mSelectedChildIndex = 0;
+    SetToggle(mPresetButton, /*on=*/true);
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    bool shown = false;
+    try
+    {
+        shown = mPresetMenu.ShowPopupMenu(PresetPopupMenu::kPackLayout,
+                                          [self](int32_t result)
+                                          {
+                                              if (self == nullptr)
+                                                  return;
+                                              SetToggle(self->mPresetButton, /*on=*/false);
+                                              DeclarativeUI::GuardCallback(
+                                                  "BrowserToolbarPreset::ApplyPresetListChoice",
+                                                  [&] { self->ApplyPresetListChoice(result); });
+                                          });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("gui", kLogError, "[BrowserToolbarPreset] the preset menu cannot open: ", error.what());
+    }
+    if (!shown)
+        SetToggle(mPresetButton, /*on=*/false);
+}
+
+void BrowserToolbarPreset::ClosePresetList()
+{
+    if (mAlternatePresetList != nullptr)
+        mAlternatePresetList->CloseComponent();
+}
+
+void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
+{
+    PresetBrowserController* controller = Controller();
+    if (result <= 0 || controller == nullptr)
+        return;
+    const PresetDataId id = mPresetMenu.mSelectedPreset;
+    const std::string path = controller->FindPresetFilePath(id);
+    if (path.empty())
+    {
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] the chosen preset has no file: ", id.name,
+                    " (", id.pack, ")");
+        return;
+    }
+    const std::vector<PresetListEntry>& rows = controller->GetRows();
+    const bool listed = std::any_of(rows.begin(), rows.end(),
+                                    [&](const PresetListEntry& row) { return row.filePath == path; });
+    if (controller->mBrowsingMode == 0 || !listed)
+    {
+        // The browser shows the chosen preset: its list is no longer narrowed,
+        // or narrowed to the type it was picked under.
+        controller->ClearFilters(/*refilter=*/true);
+        Emit("PresetSelectedInToolbar");
+        if (mPresetMenu.IsTypedEntry(result))
+        {
+            PresetFilterLists& lists = controller->FilterLists();
+            lists.Types().SetSelectedItems({id.type}, /*notify=*/false);
+            const auto& subtypeTypes = mPresetMenu.mSubtypeTypes;
+            if (mMenuShowsSubtypes ||
+                std::find(subtypeTypes.begin(), subtypeTypes.end(), id.type) != subtypeTypes.end())
+                lists.Subtypes().SetSelectedItems({id.subtype}, /*notify=*/false);
+            controller->GetSearchFilters().UpdateFromControllers();
+            controller->FilterPresetList({.refilter = true, .revealCurrent = true});
+        }
+    }
+    if (PresetBrowserModel* model = controller->GetModel())
+        model->SetCurrentPresetId(id, path, -1);
+    ApplyNavigationSelection(id, path);
 }
 
 void BrowserToolbarPreset::OnPresetLoaded()
@@ -888,7 +979,8 @@ std::string BrowserToolbarPreset::ExportPackFileName(const std::string& bankName
 }
 
 void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::string& start,
-                                           std::function<std::string(const std::string&)> exportTo)
+                                           std::function<std::string(const std::string&)> exportTo,
+                                           const std::string& patterns)
 {
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const FileChoice done = [self, exportTo](const std::string& path)
@@ -910,7 +1002,7 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
         return;
     }
     mChooser = std::make_unique<EditorFileChooser>(
-        this, title, juce::File(start), "*",
+        this, title, juce::File(start), juce::String(patterns),
         juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
             juce::FileBrowserComponent::warnAboutOverwriting,
         [done](const juce::File& chosen) { done(chosen.getFullPathName().toStdString()); });
@@ -940,9 +1032,11 @@ void BrowserToolbarPreset::onExportPack(const std::string& bankName)
     PresetBrowserController* controller = Controller();
     const bool user = controller != nullptr && controller->HasBank(bankName);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ChooseAndExport(std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
-                    [self, bankName](const std::string& path)
-                    { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); });
+    ChooseAndExport(
+        std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
+        [self, bankName](const std::string& path)
+        { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); },
+        GetExportPatterns());
 }
 
 std::string BrowserToolbarPreset::ExportPresets(std::vector<PresetData> presets, const std::string& path)
@@ -1081,6 +1175,32 @@ void BrowserToolbarPreset::CloseMessagePopup()
         mMessagePopup->CloseComponent();
 }
 
+std::string BrowserToolbarPreset::GetExportPatterns()
+{
+    PresetBrowserController* controller = Controller();
+    const std::string patterns = controller != nullptr ? controller->GetPresetFilePatterns() : std::string();
+    return patterns.empty() ? "*" : patterns;
+}
+
+std::string BrowserToolbarPreset::GetImportPatterns()
+{
+    PresetBrowserController* controller = Controller();
+    // Without a view's extensions every file shows: the archives and preset
+    // files here have none.
+    if (controller == nullptr || controller->GetPresetFilePatterns().empty())
+        return "*";
+    const IPlaylistController* playlists = controller->GetPlaylistController();
+    return (playlists != nullptr ? "*" + playlists->GetPlaylistFileExtension() + ";" : std::string()) +
+           controller->GetPresetFilePatterns();
+}
+
+bool BrowserToolbarPreset::IsBackupFile(const std::string& path)
+{
+    PresetBrowserController* controller = Controller();
+    return controller != nullptr && !controller->GetBackupExtension().empty() &&
+           juce::String(path).endsWithIgnoreCase(juce::String("." + controller->GetBackupExtension()));
+}
+
 void BrowserToolbarPreset::onImport()
 {
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
@@ -1095,7 +1215,7 @@ void BrowserToolbarPreset::onImport()
         return;
     }
     mChooser = std::make_unique<EditorFileChooser>(
-        this, "Import", mExportFolder, "*",
+        this, "Import", mExportFolder, juce::String(GetImportPatterns()),
         juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
         [done](const juce::File& chosen) { done(chosen.getFullPathName().toStdString()); });
 }
@@ -1133,7 +1253,7 @@ bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
     if (controller == nullptr)
         return false;
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
-    if (playlists != nullptr && playlists->IsPlaylistArchive(path))
+    if ((playlists != nullptr && playlists->IsPlaylistArchive(path)) || IsBackupFile(path))
         return false;
     char magic[4] = {};
     RegularFileStream(path).read(magic, sizeof(magic));
@@ -1156,6 +1276,13 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
             mPresetManager->ImportHardwareBank(path, bank, "User");
         }
         return bank.empty() ? "The Sysex file could not be converted." : std::string();
+    }
+    if (IsBackupFile(path))
+    {
+        // Nothing here reads a backup: saying so beats a success with nothing in it.
+        mExportFolder = juce::File(path).getParentDirectory();
+        BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] a backup is not imported: ", path);
+        return juce::File(path).getFileName().toStdString() + " is a backup file, which cannot be imported.";
     }
     auto* playlists = dynamic_cast<PlaylistController*>(controller->GetPlaylistController());
     if (playlists != nullptr && playlists->IsPlaylistArchive(path))

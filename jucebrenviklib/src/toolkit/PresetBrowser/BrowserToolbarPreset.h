@@ -13,6 +13,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/core/Preset/PresetPopupMenu.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
@@ -55,6 +56,8 @@ public:
     static constexpr const char* kFavoriteButton = "Toolbar_Preset_Favorite";
     static constexpr const char* kLibraryButton = "Toolbar_Preset_Lib";
     static constexpr const char* kBackgroundView = "preset info viewer image background";
+    // A view's own list that replaces the preset menu, when it has one.
+    static constexpr const char* kAlternatePresetList = "PresetToolbarPopup Container";
     // Host kind that takes the command-key zoom shortcuts, and the one
     // without an opening preset.
     static constexpr int32_t kShortcutHost = 1;
@@ -125,6 +128,10 @@ public:
     using FileChoice = std::function<void(const std::string& path)>;
     std::function<void(const std::string& title, const std::string& start, FileChoice)> chooseSaveFile;
     const juce::File& GetExportFolder() const { return mExportFolder; }
+    // The file dialogs' patterns: every file ("*") until a view gives the
+    // preset files extensions; the import's with the playlists' before them.
+    std::string GetExportPatterns();
+    std::string GetImportPatterns();
     // Asks for an exchange file and adds its presets as user presets.
     void onImport();
     // The import once the file is known, on the caller's thread; the error
@@ -197,6 +204,17 @@ public:
                                        const std::string& key, const std::string& name);
     const std::unordered_map<std::string, int32_t>& GetBackgroundCounts() const { return mBackgroundCounts; }
 
+    // The name's click: the view's own list when it has one, else the preset
+    // menu at the name, shaped by the "popup-*" attributes; the choice loads
+    // after the delay, shown in the browser (see ApplyPresetListChoice).
+    virtual void OpenPresetList();
+    void ClosePresetList();
+    // What a choice of the open menu does: a preset outside the browser's
+    // narrowed list clears its search and filters, and one picked under a
+    // type (or subtype) shows that type's list; then it loads as a step does.
+    void ApplyPresetListChoice(int32_t result);
+    PresetPopupMenu& GetPresetMenu() { return mPresetMenu; }
+
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* clicked, const juce::MouseEvent& e) override;
     // Up and down step through the list, command + L marks the favourite.
     bool keyPressed(const juce::KeyPress& key) override;
@@ -240,21 +258,18 @@ private:
     void EmitText(const std::string& name, const std::string& text);
     DeclarativeUI::SmartComponent* FindChild(const std::string& name);
     void ChooseAndExport(const std::string& title, const std::string& start,
-                         std::function<std::string(const std::string&)> exportTo);
+                         std::function<std::string(const std::string&)> exportTo,
+                         const std::string& patterns = "*");
+    // A file named with the view's backup extension.
+    bool IsBackupFile(const std::string& path);
     std::string ExportPresets(std::vector<PresetData> presets, const std::string& path);
 
     bool IsCurrentPresetLocked() const;
     bool mPlaylistsInMenu = true;
-    // The name button's preset menu as the view sets it ("popup-*"); the
-    // button's own settings stand while the bar's element sets none.
-    struct PresetMenuSettings
-    {
-        bool showSubtypes = false;
-        bool preserveTypeOrder = true;
-        std::string characteristics;
-        std::vector<std::string> subtypeTypes;
-    };
-    std::optional<PresetMenuSettings> mPresetMenuSettings;
+    // The name's preset menu, as the view's "popup-*" attributes shape it.
+    PresetPopupMenu mPresetMenu;
+    bool mMenuShowsSubtypes = false;
+    juce::Component::SafePointer<DeclarativeUI::SmartComponent> mAlternatePresetList;
 
     IPresetManager* mPresetManager;
     DeclarativeUI::UIBuilder* mBuilder = nullptr;

@@ -2,10 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <regex>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -64,6 +66,22 @@ std::vector<std::string> MenuRowTexts(const juce::PopupMenu& menu)
     for (std::string& row : rows)
         row = std::regex_replace(row, std::regex("=-?[0-9]+"), "=");
     return rows;
+}
+
+// The id of the item reached through the sub-menus of path; 0 when none.
+int32_t ItemIdAt(const juce::PopupMenu& menu, std::vector<std::string> path)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.text.toStdString() != path.front())
+            continue;
+        if (path.size() == 1)
+            return item.subMenu == nullptr ? item.itemID : 0;
+        if (item.subMenu != nullptr)
+            return ItemIdAt(*item.subMenu, {path.begin() + 1, path.end()});
+    }
+    return 0;
 }
 
 // Saves take the preset as it is: there are no parameters.
@@ -348,30 +366,117 @@ TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
     EXPECT_FALSE(heart->GetToggleState());
 }
 
-// The bar's "popup-*" attributes shape the preset menu its name button
-// opens; without them the button keeps its own.
-TEST_F(BrowserToolbarPresetTest, ThePopupAttributesShapeTheNameButtonsMenu)
+// The bar's "popup-*" attributes shape the preset menu its name opens;
+// without them the menu lists types, in their order.
+TEST_F(BrowserToolbarPresetTest, ThePopupAttributesShapeTheNamesMenu)
 {
     ASSERT_EQ(Build(kAllChildren, R"(popup-show-subtype="1" popup-preserve-type-order="0" )"
                                   R"(popup-shown-characs="Warm+Soft[Dark[Bright" )"
                                   R"(popup-show-subtype-for-types="Bass,Keys")"),
               "");
-    auto* loader = dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
-    ASSERT_NE(loader, nullptr);
-    const PresetPopupMenu& menu = loader->mPopupMenu;
+    const PresetPopupMenu& menu = Bar()->GetPresetMenu();
     EXPECT_TRUE(menu.IsShowSubtypes());
     EXPECT_FALSE(menu.IsPreserveTypeOrder());
     ASSERT_EQ(menu.GetCharacteristicMenus().size(), 1u);
     EXPECT_EQ(menu.GetCharacteristicMenus()[0].name, "Warm+Soft");
     EXPECT_EQ(menu.GetCharacteristicMenus()[0].values, (std::vector<std::string>{"Dark", "Bright"}));
     EXPECT_EQ(menu.mSubtypeTypes, (std::vector<std::string>{"Bass", "Keys"}));
+    EXPECT_EQ(menu.mAttachComponent, builder.FindComponent("Toolbar_Preset_Preset"));
 
     ASSERT_EQ(Build(kAllChildren), "");
-    loader = dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
-    ASSERT_NE(loader, nullptr);
-    EXPECT_FALSE(loader->mPopupMenu.IsShowSubtypes());
-    EXPECT_TRUE(loader->mPopupMenu.GetCharacteristicMenus().empty());
-    EXPECT_TRUE(loader->mPopupMenu.mSubtypeTypes.empty());
+    const PresetPopupMenu& plain = Bar()->GetPresetMenu();
+    EXPECT_FALSE(plain.IsShowSubtypes());
+    EXPECT_TRUE(plain.IsPreserveTypeOrder());
+    EXPECT_TRUE(plain.GetCharacteristicMenus().empty());
+    EXPECT_TRUE(plain.mSubtypeTypes.empty());
+}
+
+// A choice in the name's menu: the browser shows the chosen preset (its
+// search and filters cleared, and the type, with its subtype where the view
+// asks for subtypes, selected when it was picked under one), the bar shows
+// it at once and loads it after the delay.
+TEST_F(BrowserToolbarPresetTest, AChoiceInTheNamesMenuShowsThePresetInTheBrowserAndLoadsIt)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* bank;
+        const char* section;
+        std::set<std::string> types;
+        std::set<std::string> subtypes;
+    } cases[] = {
+        {"", "All Packs", "All Presets", {}, {}},
+        {"", "All Packs", "Bass", {"Bass"}, {}},
+        {"", "Dark", "All Presets", {}, {}},
+        {"", "Dark", "Bass", {"Bass"}, {}},
+        {R"(popup-show-subtype-for-types="Keys,Bass")", "All Packs", "Sub Bass", {"Bass"}, {"Sub Bass"}},
+        {R"(popup-show-subtype="1")", "Dark", "Sub Bass", {"Bass"}, {"Sub Bass"}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.attributes) + " " + c.bank + "/" + c.section);
+        MakeCurrent("Alpha");
+        ASSERT_EQ(Build(kAllChildren, std::string(R"(preset-load-delay="50" )") + c.attributes), "");
+        BrowserToolbarPreset* bar = Bar();
+        int selected = 0;
+        SignalInfo info;
+        ASSERT_TRUE(bar->GetSignal("PresetSelectedInToolbar", info));
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++selected; });
+        // The browser narrowed to the bank Bright, which Delta is not in.
+        PresetFilterLists& lists = rig.browser->FilterLists();
+        lists.Banks().SetSelectedItems({"Bright"}, /*notify=*/true);
+        ASSERT_EQ(rig.browser->GetRows().size(), 2u);
+
+        // Delta in the bank's sub-menu, under the section.
+        PresetPopupMenu& menu = bar->GetPresetMenu();
+        menu.BuildPopupMenu(PresetPopupMenu::kPackLayout);
+        const int32_t id = ItemIdAt(menu.GetMenu(), {c.bank, c.section, "Delta"});
+        ASSERT_GT(id, 0) << ::testing::PrintToString(MenuRows(menu.GetMenu()));
+        ASSERT_EQ(menu.ApplyMenuResult(id), id);
+        bar->ApplyPresetListChoice(id);
+
+        EXPECT_EQ(selected, 1);
+        EXPECT_TRUE(lists.Banks().GetSelection().empty());
+        EXPECT_EQ(lists.Types().GetSelection(), c.types);
+        EXPECT_EQ(lists.Subtypes().GetSelection(), c.subtypes);
+        EXPECT_EQ(Shown(), "Delta");
+        EXPECT_TRUE(bar->IsLoadPending());
+        EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
+        bar->LoadNavigationTarget();
+        EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
+        rig.browser->ClearFilters(/*refilter=*/true);
+    }
+}
+
+// A view's "extension" and "backup-extension" give the file dialogs their
+// patterns (every file shows without them: the archives and preset files
+// here have no extension), and a backup file is refused with its reason
+// rather than told imported with nothing in it.
+TEST_F(BrowserToolbarPresetTest, AViewsExtensionsGiveTheFileDialogsTheirPatterns)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* imports;
+        const char* exports;
+    } cases[] = {
+        {"", "*", "*"},
+        {R"(extension="mvbank")", "*.bplst;*.mvbank", "*.mvbank"},
+        {R"(extension="mvbank" backup-extension="mvbak")", "*.bplst;*.mvbank;*.mvbak", "*.mvbank;*.mvbak"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        rig.browser->SetPresetFileExtensions("", "");
+        ASSERT_EQ(Build(kAllChildren, c.attributes), "");
+        EXPECT_EQ(Bar()->GetImportPatterns(), c.imports);
+        EXPECT_EQ(Bar()->GetExportPatterns(), c.exports);
+    }
+    const std::string backup = rig.folder / "Old.MVBAK";
+    std::ofstream(backup, std::ios::binary) << std::string("PK\x03\x04", 4) << "old";
+    const size_t before = rig.browser->GetRows().size();
+    EXPECT_EQ(Bar()->ImportFrom(backup), "Old.MVBAK is a backup file, which cannot be imported.");
+    EXPECT_EQ(rig.browser->GetRows().size(), before);
 }
 
 // A heart elsewhere (the list's, on the playing preset's row, which need not

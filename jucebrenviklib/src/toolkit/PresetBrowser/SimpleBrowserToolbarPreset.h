@@ -36,7 +36,7 @@ public:
     // throws std::runtime_error without a browser controller.
     juce::PopupMenu BuildFilterMenu();
     // Shows the menu at the name and applies the choice when it closes.
-    void OpenPresetList();
+    void OpenPresetList() override;
     // What a menu result does (0: dismissed).
     void ApplyFilterChoice(int result);
     // Asks, then deletes the current preset (or this bar's part of it).

@@ -1279,6 +1279,14 @@ TEST_F(RemotePresetTest, BadInputIsAnsweredWithoutAnExceptionsText)
     std::ofstream(File("garbage"), std::ios::binary) << std::string("\x01\x02 not a preset", 16);
     std::ofstream(File("noise.syx"), std::ios::binary) << "F0 junk";
     std::ofstream(File("noise.bplst"), std::ios::binary) << "{ nope";
+    {
+        // A playlist archive renamed without its extension, damaged inside.
+        juce::ZipFile::Builder playlist;
+        playlist.addEntry(new juce::MemoryInputStream("{ nope", 6, false), 0, "Gig/Gig.json",
+                          juce::Time::getCurrentTime());
+        juce::FileOutputStream out{juce::File(File("Gig one"))};
+        ASSERT_TRUE(playlist.writeToStream(out, nullptr));
+    }
     std::ofstream(File("truncated"), std::ios::binary) << "22 serialization::archive 10 0 7 0 7 4 In";
     {
         std::ofstream huge(File("huge"), std::ios::binary);
@@ -1299,6 +1307,7 @@ TEST_F(RemotePresetTest, BadInputIsAnsweredWithoutAnExceptionsText)
         {"import \"" + File("folder") + "\"", failure + File("folder") + ": it is a folder, not a file"},
         {"import " + File("noise.syx"), "Error: The Sysex file could not be converted."},
         {"import " + File("noise.bplst"), "Error: Couldn't import playlist"},
+        {"import \"" + File("Gig one") + "\"", "Error: Couldn't import playlist"},
         {"import", "Error: incorrect number of arguments in command 'import'.\nusage:\n"},
         {"cc x 1 2", "Error: bad channel: must be between 0 and 15."},
         {"cc 1 300 2", "Error: bad cc/value: must be between 0 and 127."},

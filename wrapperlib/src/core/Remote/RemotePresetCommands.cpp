@@ -521,13 +521,11 @@ std::string RemoteController::Import(const Tokens& tokens)
     const bool readable = unreadable.empty();
     const std::string because = readable ? std::string() : ": " + unreadable;
     PresetBrowserController& browser = manager->GetPresetBrowserController();
-    if (extension == ".bplst")
-    {
-        auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
-        if (playlists != nullptr)
-            return readable && playlists->Import(path) ? std::string()
-                                                       : "Error: Couldn't import playlist" + because;
-    }
+    // A playlist archive renamed without its extension is known by its content.
+    auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
+    if (playlists != nullptr && (extension == ".bplst" || (readable && playlists->IsPlaylistArchive(path))))
+        return readable && playlists->Import(path) ? std::string()
+                                                   : "Error: Couldn't import playlist" + because;
     std::string lower = extension;
     std::transform(lower.begin(), lower.end(), lower.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });

@@ -885,129 +885,133 @@ TEST_F(ProductViewTest, ResolutionsAreTheItemsOfTheSizeParameter)
 // through the browser's list.
 TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
 {
-    OverRig([&](PresetMenuRig& rig) { rig.manager.GetCurrentPreset().id = rig.Find("Alpha"); },
-            [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
+    OverRig(
+        [&](PresetMenuRig& rig) { rig.manager.GetCurrentPreset().id = rig.Find("Alpha"); },
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
+        {
+            auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
+                builder.FindComponent("Toolbar_Preset_Preset"));
+            ASSERT_NE(loader, nullptr);
+            EXPECT_TRUE(loader->IsBoundToCurrentPreset());
+            EXPECT_EQ(loader->GetText(), "Alpha");
+
+            ShownRoot onDesktop(root);
+            juce::ComponentPeer* peer = onDesktop.Peer();
+            ASSERT_NE(peer, nullptr);
+            const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
+            const auto click = [&](const char* name)
             {
-                auto* loader = dynamic_cast<JuceBrenvikLib::PresetLoaderComponent*>(
-                    builder.FindComponent("Toolbar_Preset_Preset"));
-                ASSERT_NE(loader, nullptr);
-                EXPECT_TRUE(loader->IsBoundToCurrentPreset());
-                EXPECT_EQ(loader->GetText(), "Alpha");
+                SCOPED_TRACE(name);
+                press(builder.FindComponent(name));
+            };
 
-                ShownRoot onDesktop(root);
-                juce::ComponentPeer* peer = onDesktop.Peer();
-                ASSERT_NE(peer, nullptr);
-                const auto press = [&](const juce::Component* target) { onDesktop.Press(target); };
-                const auto click = [&](const char* name)
-                {
-                    SCOPED_TRACE(name);
-                    press(builder.FindComponent(name));
-                };
+            // The click returns with the bar's menu open: packs, then user banks.
+            auto* toolbar = FindToolbar(builder);
+            ASSERT_NE(toolbar, nullptr);
+            click("Toolbar_Preset_Preset");
+            JuceBrenvikLib::PresetPopupMenu& menu = toolbar->GetPresetMenu();
+            const std::vector<std::string> rows = JuceBrenvikLib::PresetMenuTesting::MenuRows(menu.GetMenu());
+            ASSERT_EQ(rows.size(), 6u);
+            EXPECT_EQ(rows[0].substr(0, 11), "All Packs>{");
+            EXPECT_EQ(rows[2].substr(0, 8), "Bright> ");
+            EXPECT_EQ(rows[5].substr(0, 6), "Mine>{");
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+            EXPECT_EQ(loader->GetText(), "Alpha");
 
-                // The click returns with the menu open: packs, then user banks.
-                click("Toolbar_Preset_Preset");
-                const std::vector<std::string> rows =
-                    JuceBrenvikLib::PresetMenuTesting::MenuRows(loader->mPopupMenu.GetMenu());
-                ASSERT_EQ(rows.size(), 6u);
-                EXPECT_EQ(rows[0].substr(0, 11), "All Packs>{");
-                EXPECT_EQ(rows[2].substr(0, 8), "Bright> ");
-                EXPECT_EQ(rows[5].substr(0, 6), "Mine>{");
-                EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
-                EXPECT_EQ(loader->GetText(), "Alpha");
+            // Beta of Bright, as the menu answers: shown at once, then loaded
+            // onto the parameters after the bar's delay.
+            toolbar->ApplyPresetListChoice(menu.ApplyMenuResult(14));
+            EXPECT_EQ(loader->GetText(), "Beta");
+            toolbar->LoadNavigationTarget();
+            rig.browser->ClearFilters(/*refilter=*/true);
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            EXPECT_EQ(loader->GetText(), "Beta");
+            EXPECT_FLOAT_EQ(ProductValue("Filter_Res"), 0.75f);
 
-                // Beta of Bright, as the menu answers: loaded onto the parameters.
-                loader->ChoiceMade(loader->mPopupMenu.ApplyMenuResult(14));
-                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
-                EXPECT_EQ(loader->GetText(), "Beta");
-                EXPECT_FLOAT_EQ(ProductValue("Filter_Res"), 0.75f);
+            // An edit marks it; the next preset of the bank drops the mark.
+            rig.manager.NotifyPresetModified(0);
+            EXPECT_EQ(loader->GetText(), "Beta*");
+            const juce::Image header =
+                root.createComponentSnapshot(builder.FindComponent("Header")->getBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
+            // The arrows step through the browser's list: the name moves at
+            // once, the load follows the toolbar's delay.
+            const std::vector<JuceBrenvikLib::PresetListEntry>& listed = rig.browser->GetRows();
+            ASSERT_EQ(listed.size(), 4u);
+            size_t beta = 0;
+            while (beta < listed.size() && listed[beta].id.name != "Beta")
+                ++beta;
+            ASSERT_LT(beta, listed.size());
+            const std::string after = listed[(beta + 1) % listed.size()].id.name;
+            click("Toolbar_Preset_Next");
+            EXPECT_EQ(loader->GetText(), after);
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            EXPECT_TRUE(toolbar->IsLoadPending());
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, after);
+            EXPECT_EQ(loader->GetText(), after);
+            click("Toolbar_Preset_Previous");
+            EXPECT_EQ(loader->GetText(), "Beta");
+            toolbar->LoadNavigationTarget();
+            EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
 
-                // An edit marks it; the next preset of the bank drops the mark.
-                rig.manager.NotifyPresetModified(0);
-                EXPECT_EQ(loader->GetText(), "Beta*");
-                const juce::Image header =
-                    root.createComponentSnapshot(builder.FindComponent("Header")->getBounds(), true, 1.0f);
-                EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(header, "preset-field"));
-                // The arrows step through the browser's list: the name moves at
-                // once, the load follows the toolbar's delay.
-                auto* toolbar = FindToolbar(builder);
-                ASSERT_NE(toolbar, nullptr);
-                const std::vector<JuceBrenvikLib::PresetListEntry>& listed = rig.browser->GetRows();
-                ASSERT_EQ(listed.size(), 4u);
-                size_t beta = 0;
-                while (beta < listed.size() && listed[beta].id.name != "Beta")
-                    ++beta;
-                ASSERT_LT(beta, listed.size());
-                const std::string after = listed[(beta + 1) % listed.size()].id.name;
-                click("Toolbar_Preset_Next");
-                EXPECT_EQ(loader->GetText(), after);
-                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
-                EXPECT_TRUE(toolbar->IsLoadPending());
-                toolbar->LoadNavigationTarget();
-                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, after);
-                EXPECT_EQ(loader->GetText(), after);
-                click("Toolbar_Preset_Previous");
-                EXPECT_EQ(loader->GetText(), "Beta");
-                toolbar->LoadNavigationTarget();
-                EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
+            // The save entry opens the save popup on the current preset.
+            click("Save Preset");
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+            ASSERT_NE(popup, nullptr);
+            EXPECT_TRUE(popup->isVisible());
+            ASSERT_NE(popup->GetNameBox(), nullptr);
+            EXPECT_EQ(popup->GetNameBox()->GetText(), "Beta");
+            const juce::Image saving = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+            EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
+                JuceBrenvikLib::testing::HalfSize(saving), "save-popup"));
+            popup->Close();
+            EXPECT_FALSE(popup->isVisible());
 
-                // The save entry opens the save popup on the current preset.
-                click("Save Preset");
-                auto* popup =
-                    dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
-                ASSERT_NE(popup, nullptr);
-                EXPECT_TRUE(popup->isVisible());
-                ASSERT_NE(popup->GetNameBox(), nullptr);
-                EXPECT_EQ(popup->GetNameBox()->GetText(), "Beta");
-                const juce::Image saving = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
-                EXPECT_TRUE(JuceBrenvikLib::testing::MatchesApprovedPicture(
-                    JuceBrenvikLib::testing::HalfSize(saving), "save-popup"));
-                popup->Close();
-                EXPECT_FALSE(popup->isVisible());
-
-                // The heart marks the preset; the menu button opens its menu.
-                click("Toolbar_Preset_Favorite");
-                EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
-                click("Toolbar_Settings_Button");
-                EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
-                // The bar's save request reaches its own save: a user preset is
-                // written over.
-                rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
-                ASSERT_TRUE(rig.manager.LoadChosenPreset(rig.Find("Gamma"), 0));
-                int saved = 0;
-                JuceBrenvikLib::SignalInfo info;
-                ASSERT_TRUE(toolbar->GetSignal("SaveDone", info));
-                boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saved; });
-                ASSERT_TRUE(toolbar->GetSignal("Save", info));
-                (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
-                EXPECT_EQ(saved, 1);
-                // The settings menu's entries, as a choice runs them.
-                const auto choose = [&](const juce::String& text)
-                { return ChooseSettingsEntry(*toolbar, text); };
-                ASSERT_TRUE(choose("Save Preset As..."));
-                EXPECT_TRUE(popup->isVisible());
-                EXPECT_EQ(popup->GetNameBox()->GetText(), "Gamma");
-                popup->Close();
-                // "Delete Preset" asks first; its Ok deletes the user preset.
-                const std::string gamma = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
-                ASSERT_TRUE(std::filesystem::exists(gamma));
-                ASSERT_TRUE(choose("Delete Preset"));
-                // The editor's popup over everything, not the browser's own.
-                JuceBrenvikLib::MessagePopup* question = toolbar->GetMessagePopup();
-                ASSERT_NE(question, nullptr);
-                EXPECT_TRUE(question->isShowing());
-                EXPECT_EQ(question->GetTitleLabelText(), "Delete Preset");
-                EXPECT_TRUE(std::filesystem::exists(gamma));
-                press(question->GetButtonComponent(0));
-                EXPECT_FALSE(question->isShowing());
-                EXPECT_FALSE(std::filesystem::exists(gamma));
-                // "About" of the menu opens the editor's about box.
-                SmartComponent* about = builder.FindComponent("AboutPanel");
-                ASSERT_NE(about, nullptr);
-                EXPECT_FALSE(about->isVisible());
-                ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
-                (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
-                EXPECT_TRUE(about->isVisible());
-            });
+            // The heart marks the preset; the menu button opens its menu.
+            click("Toolbar_Preset_Favorite");
+            EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
+            click("Toolbar_Settings_Button");
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus());
+            // The bar's save request reaches its own save: a user preset is
+            // written over.
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+            ASSERT_TRUE(rig.manager.LoadChosenPreset(rig.Find("Gamma"), 0));
+            int saved = 0;
+            JuceBrenvikLib::SignalInfo info;
+            ASSERT_TRUE(toolbar->GetSignal("SaveDone", info));
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saved; });
+            ASSERT_TRUE(toolbar->GetSignal("Save", info));
+            (*boost::any_cast<boost::signals2::signal<void(int)>*>(info.object))(1);
+            EXPECT_EQ(saved, 1);
+            // The settings menu's entries, as a choice runs them.
+            const auto choose = [&](const juce::String& text) { return ChooseSettingsEntry(*toolbar, text); };
+            ASSERT_TRUE(choose("Save Preset As..."));
+            EXPECT_TRUE(popup->isVisible());
+            EXPECT_EQ(popup->GetNameBox()->GetText(), "Gamma");
+            popup->Close();
+            // "Delete Preset" asks first; its Ok deletes the user preset.
+            const std::string gamma = rig.browser->FindPresetFilePath(rig.Find("Gamma"));
+            ASSERT_TRUE(std::filesystem::exists(gamma));
+            ASSERT_TRUE(choose("Delete Preset"));
+            // The editor's popup over everything, not the browser's own.
+            JuceBrenvikLib::MessagePopup* question = toolbar->GetMessagePopup();
+            ASSERT_NE(question, nullptr);
+            EXPECT_TRUE(question->isShowing());
+            EXPECT_EQ(question->GetTitleLabelText(), "Delete Preset");
+            EXPECT_TRUE(std::filesystem::exists(gamma));
+            press(question->GetButtonComponent(0));
+            EXPECT_FALSE(question->isShowing());
+            EXPECT_FALSE(std::filesystem::exists(gamma));
+            // "About" of the menu opens the editor's about box.
+            SmartComponent* about = builder.FindComponent("AboutPanel");
+            ASSERT_NE(about, nullptr);
+            EXPECT_FALSE(about->isVisible());
+            ASSERT_TRUE(toolbar->GetSignal("OpenAbout", info));
+            (*boost::any_cast<boost::signals2::signal<void()>*>(info.object))();
+            EXPECT_TRUE(about->isVisible());
+        });
 }
 
 // The header's "Types" button opens the presets by sound type under the
