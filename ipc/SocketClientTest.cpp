@@ -200,6 +200,7 @@ TEST_F(SocketClientTest, AServerOfAnotherUserIsRefused)
     ASSERT_GE(child, 0);
     if (child == 0)
     {
+        close(ready[0]);
         if (setgid(65534) != 0 || setuid(65534) != 0)
             _exit(3);
         const int fd = socket(AF_UNIX, SOCK_STREAM, 0);
@@ -214,14 +215,23 @@ TEST_F(SocketClientTest, AServerOfAnotherUserIsRefused)
         sleep(2);
         _exit(0);
     }
+    // Only the child writes: if it ends without listening, the read ends too.
+    close(ready[1]);
     char byte;
-    ASSERT_EQ(read(ready[0], &byte, 1), 1);
+    const ssize_t got = read(ready[0], &byte, 1);
+    close(ready[0]);
+    if (got != 1)
+    {
+        int status = 0;
+        waitpid(child, &status, 0);
+        FAIL() << "the other user's server did not start (exit "
+               << (WIFEXITED(status) ? WEXITSTATUS(status) : -1) << "): the folder " << mFolder
+               << " must be reachable by another user";
+    }
     auto client = MakeClient();
     EXPECT_EQ(client->Connect().error.code, IPCErrorCode::ConnectionFailed);
     kill(child, SIGKILL);
     waitpid(child, nullptr, 0);
-    close(ready[0]);
-    close(ready[1]);
 }
 
 } // namespace
