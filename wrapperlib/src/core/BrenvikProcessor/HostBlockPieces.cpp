@@ -12,7 +12,7 @@ namespace Brenvik::WrapperLib
 using namespace Steinberg;
 
 // The host's own interfaces are reference counted by the host; these live
-// as long as the pieces. Named, not anonymous: the pieces' classes derive
+// as long as the pieces. Named, not anonymous: the classes below derive
 // from it.
 namespace HostBlockPiecesDetail
 {
