@@ -1258,9 +1258,15 @@ TEST(MorvEditorDialogsTest, TheFileDialogWritesOnlyWhatItShowsAndEscapeWritesNot
         {"a typed folder, the up button, a typed name and Return",
          [&]
          {
+             // Each step waits for the list to show its folder, as a person
+             // looks before the next click.
+             juce::Image shown = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
              ASSERT_TRUE(Xdotool({"type", "--delay", "20", (home / "Gigs" / "Deep").string()}));
              ASSERT_TRUE(Xdotool({"key", "Return"}));
+             ASSERT_TRUE(WaitForChangeIn(rig.host, shown, kDialogFiles))
+                 << "the typed folder was not entered";
              ASSERT_TRUE(Click(rig.window, kDialogUp));
+             ASSERT_TRUE(WaitForChangeIn(rig.host, shown, kDialogFiles)) << "the up button did not go up";
              ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Typed Up"}));
              ASSERT_TRUE(Xdotool({"key", "Return"}));
          },
