@@ -154,7 +154,9 @@ TEST(AtomicFileWriteTest, OnlyARegularFileIsReplacedAndTheRefusalSaysWhy)
         EXPECT_EQ(why, c.why);
         EXPECT_EQ(std::filesystem::symlink_status(path).type(), c.type);
         if (!linked.empty())
+        {
             EXPECT_EQ(std::filesystem::read_symlink(path), linked);
+        }
     }
     EXPECT_EQ(std::filesystem::status(folder / "fifo").type(), std::filesystem::file_type::fifo);
     EXPECT_EQ(ReadWhole(folder / "folder/inside"), "kept");

@@ -525,7 +525,9 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
             EXPECT_EQ(rows(), expected());
         }
         if (c.fileUntouched)
+        {
             EXPECT_TRUE(testing::ReadWhole(rig.path) == before) << "the file changed";
+        }
     }
 }
 
