@@ -62,25 +62,31 @@ void SetInvalidFileAside(const std::string& path)
         BRENVIK_LOG("preset", kLogError, "Cannot move ", path, " aside: ", std::strerror(errno));
 }
 
-bool WriteText(const std::string& path, const std::string& text, bool create)
+bool WriteText(const std::string& path, const std::string& text, bool create, std::string* why)
 {
+    const auto failed = [&](const std::string& reason)
+    {
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    };
     std::error_code error;
     if (!std::filesystem::exists(std::filesystem::status(path, error)))
     {
         if (!create)
-            return false;
+            return failed("there is no file and none may be made");
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
         if (error)
         {
             LogInvalidData(path, error.message().c_str());
-            return false;
+            return failed(error.message());
         }
     }
-    std::string why;
-    if (!WriteFileAtomically(path, text, &why))
+    std::string reason;
+    if (!WriteFileAtomically(path, text, &reason))
     {
-        LogInvalidData(path, (": cannot write the file: " + why).c_str());
-        return false;
+        LogInvalidData(path, (": cannot write the file: " + reason).c_str());
+        return failed("cannot write the file: " + reason);
     }
     return true;
 }

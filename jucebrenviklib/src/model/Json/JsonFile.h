@@ -27,8 +27,8 @@ bool ReadText(const std::string& path, std::string& text);
 // numbered) before a save replaces it.
 void SetInvalidFileAside(const std::string& path);
 // Temporary file and rename; without create nothing is written where no
-// file is. False (logged) on failure.
-bool WriteText(const std::string& path, const std::string& text, bool create);
+// file is. False (logged, and the reason in why when given) on failure.
+bool WriteText(const std::string& path, const std::string& text, bool create, std::string* why = nullptr);
 void LogInvalidFile(const std::string& path, const char* error);
 void LogInvalidData(const std::string& path, const char* error);
 } // namespace JsonFileIo
@@ -52,16 +52,20 @@ public:
     }
     virtual bool SyncDatabase() = 0;
 
-    // False (logged) when the data or the file could not be written.
-    bool SerializeJsonFile(const std::string& path, const T& data, bool create) const
+    // False (logged, and the reason in why when given) when the data or
+    // the file could not be written.
+    bool SerializeJsonFile(const std::string& path, const T& data, bool create,
+                           std::string* why = nullptr) const
     {
         try
         {
-            return JsonFileIo::WriteText(path, JsonData::DumpJsonData(data), create);
+            return JsonFileIo::WriteText(path, JsonData::DumpJsonData(data), create, why);
         }
         catch (const std::exception& error)
         {
             JsonFileIo::LogInvalidData(path, error.what());
+            if (why != nullptr)
+                *why = error.what();
             return false;
         }
     }

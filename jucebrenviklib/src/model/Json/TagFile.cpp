@@ -194,6 +194,10 @@ void TagFile::Init(const std::string& name)
     mData.color = builtIn->color;
 
     mTagKey = mModel.GetTagKeyId(mData.name);
+    // The entries come back before the row is written, so that the row
+    // takes the menu flag they set.
+    if (mDamaged && !mTagKey.empty())
+        RestoreFromDatabase();
     if (mTagKey.empty())
     {
         mModel.InsertTag(mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
@@ -202,7 +206,7 @@ void TagFile::Init(const std::string& name)
     else
         mModel.UpdateTag(mTagKey, mData.name, mData.display_name, mData.idx, mData.show_in_menu, mData.color);
     if (mDamaged)
-        RestoreFromDatabase();
+        WriteRestoredFile();
 }
 
 void TagFile::RestoreFromDatabase()
@@ -214,9 +218,18 @@ void TagFile::RestoreFromDatabase()
             {std::filesystem::path(path).filename().string(), GetRelativePath(path), date});
     if (!mData.presets.empty())
         mData.show_in_menu = true;
-    BRENVIK_LOG("preset", kLogError, "The tag file ", mPath, " is made again from the preset database (",
-                mData.presets.size(), " presets)");
-    SerializeJsonFile(mPath, mData, /*create=*/true);
+}
+
+void TagFile::WriteRestoredFile()
+{
+    std::string why;
+    if (SerializeJsonFile(mPath, mData, /*create=*/true, &why))
+        BRENVIK_LOG("preset", kLogError, "The tag file ", mPath, " is made again from the preset database (",
+                    mData.presets.size(), " presets)");
+    else
+        BRENVIK_LOG("preset", kLogError, "The tag file ", mPath,
+                    " could not be made again from the preset database (", mData.presets.size(),
+                    " presets): ", why);
 }
 
 std::string TagFile::GetRelativePath(const std::string& presetPath) const

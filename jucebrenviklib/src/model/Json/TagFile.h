@@ -65,8 +65,10 @@ public:
 
 private:
     void Init(const std::string& name);
-    // The entries of a damaged file, from the tag's rows.
+    // The entries of a damaged file, from the tag's rows; then the file
+    // written with them.
     void RestoreFromDatabase();
+    void WriteRestoredFile();
     // The preset keys of the kept entries, by relative path.
     std::vector<std::string> CheckPresets();
 

@@ -4,6 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/FifoInPlace.h"
@@ -184,9 +186,27 @@ TEST(TagFileTest, PresetsAreAddedOnceRemovedWhollyAndSynchronised)
     EXPECT_TRUE(green.GetData().show_in_menu);
 }
 
+// The lines of the log, and what a file held when each line came.
+class LogWithFile : public Brenvik::testing::LogCapture
+{
+public:
+    explicit LogWithFile(std::string path) : LogCapture({"preset"}), mPath(std::move(path)) {}
+    void OnLogLine(const std::string& line) override
+    {
+        std::ifstream in(mPath, std::ios::binary);
+        mFileThen.emplace_back(line, std::string(std::istreambuf_iterator<char>(in), {}));
+        LogCapture::OnLogLine(line);
+    }
+    std::vector<std::pair<std::string, std::string>> mFileThen;
+
+private:
+    std::string mPath;
+};
+
 // A tag file damaged by one byte takes the tag off no preset the database
-// still holds it on: the start makes the file again from the rows, and the
-// damaged one stays aside, moved.
+// still holds it on: the start makes the file again from the rows, says so
+// once it is written, and the damaged one stays aside, moved. Green is
+// hidden from menus until a preset has it: the row shows it as the file does.
 TEST(TagFileTest, ADamagedTagFileKeepsTheTagOnItsPresets)
 {
     const struct
@@ -210,24 +230,41 @@ TEST(TagFileTest, ADamagedTagFileKeepsTheTagOnItsPresets)
         const std::string a = rig.AddPreset("A", 1);
         const std::string b = rig.AddPreset("B", 2);
         {
-            TagFile red("Red", *rig.model);
-            red.AddPreset(a);
-            red.AddPreset(b);
-            ASSERT_TRUE(red.Save(1));
+            TagFile green("Green", *rig.model);
+            green.AddPreset(a);
+            green.AddPreset(b);
+            ASSERT_TRUE(green.Save(1));
         }
-        const std::string damaged = c.damage(rig.Read(rig.TagPath("Red")));
-        rig.WriteTag("Red", damaged);
+        const std::string damaged = c.damage(rig.Read(rig.TagPath("Green")));
+        rig.WriteTag("Green", damaged);
+        LogWithFile log(rig.TagPath("Green"));
         SyncBuiltInTags(*rig.model, rig.root);
         EXPECT_EQ(rig.Query("SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
-                            "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Red' "
+                            "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key WHERE t.name = 'Green' "
                             "ORDER BY pi.name"),
                   "A\nB\n");
-        EXPECT_EQ(rig.Read(rig.TagPath("Red") + ".invalid"), damaged);
-        TagFile again("Red", *rig.model);
+        EXPECT_EQ(rig.Read(rig.TagPath("Green") + ".invalid"), damaged);
+        const std::string line =
+            "The tag file " + rig.TagPath("Green") + " is made again from the preset database (2 presets)";
+        size_t lines = 0;
+        for (const auto& [logged, fileThen] : log.mFileThen)
+        {
+            if (logged.find(line) == std::string::npos)
+                continue;
+            ++lines;
+            EXPECT_NE(fileThen.find(R"("path":"/Morv V/User/Pads/B")"), std::string::npos) << fileThen;
+        }
+        EXPECT_EQ(lines, 1u);
+        // The row as the file has it, before anything reads the file again.
+        EXPECT_EQ(
+            rig.Query("SELECT display_name, idx, show_in_menu, color FROM Tags_V2 WHERE name = 'Green'"),
+            "Green|3|1|2C8F06\n");
+        TagFile again("Green", *rig.model);
         ASSERT_TRUE(again.HasDocument());
         ASSERT_EQ(again.GetData().presets.size(), 2u);
         EXPECT_EQ(again.GetData().presets[0].path, "/Morv V/User/Pads/A");
         EXPECT_EQ(again.GetData().presets[1].name, "B");
+        EXPECT_TRUE(again.GetData().show_in_menu);
     }
 }
 
@@ -280,6 +317,13 @@ TEST(TagFileTest, AFifoInATagFilesPlaceIsNeverWaitedOnNorReplaced)
                   1u);
         // The tag's path is the link's target: that is what a save refuses.
         EXPECT_GE(log.Matching("cannot write the file: it is a FIFO, not a regular file").size(), 1u);
+        // No file was made again, and the log says why.
+        EXPECT_TRUE(log.Matching("is made again").empty());
+        EXPECT_GE(log.Matching("The tag file " + fifo.Path() +
+                               " could not be made again from the preset database (0 presets): cannot write "
+                               "the file: it is a FIFO, not a regular file")
+                      .size(),
+                  1u);
         EXPECT_EQ(std::filesystem::status(rig.TagPath("Blue")).type(), std::filesystem::file_type::fifo);
         EXPECT_EQ(std::filesystem::is_symlink(rig.TagPath("Blue")), linked);
         EXPECT_FALSE(std::filesystem::exists(fifo.Path() + ".invalid"));
