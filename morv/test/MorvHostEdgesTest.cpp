@@ -15,9 +15,9 @@
 #include <gtest/gtest.h>
 #include <public.sdk/source/common/memorystream.h>
 
-#include "SdkHost.h"
-#include "TestHome.h"
 #include "basictools/testing/WaitFor.h"
+#include "morv/test/SdkHost.h"
+#include "morv/test/TestHome.h"
 
 namespace Brenvik::Morv::testing
 {

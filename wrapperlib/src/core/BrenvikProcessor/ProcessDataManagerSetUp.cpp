@@ -121,41 +121,28 @@ Processor::MidiEvent MakeEvent(uint8_t status, int32_t data1, int32_t data2, int
 // a value that is not a number is held in range before it becomes a byte.
 bool EngineEventOf(const Vst::Event& hostEvent, Processor::MidiEvent& event, int32_t& channel)
 {
-    const auto byteOf = [](float value)
-    { return std::isnan(value) ? 0 : static_cast<int32_t>(std::clamp(value, 0.0f, 1.0f) * 127.0f); };
     const int32_t offset = std::max(hostEvent.sampleOffset, 0);
+    const auto take = [&](uint8_t kind, int32_t eventChannel, int32_t pitch, float value, const char* what)
+    {
+        channel = eventChannel;
+        const int32_t byte =
+            std::isnan(value) ? 0 : static_cast<int32_t>(std::clamp(value, 0.0f, 1.0f) * 127.0f);
+        BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, what, pitch, " vel ",
+                       byte);
+        event = MakeEvent(static_cast<uint8_t>(kind | (channel & 0x0F)), pitch, byte, offset);
+        return true;
+    };
     switch (hostEvent.type)
     {
     case Vst::Event::kNoteOnEvent:
-    {
-        channel = hostEvent.noteOn.channel;
-        const int32_t velocity = byteOf(hostEvent.noteOn.velocity);
-        BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note ON ",
-                       hostEvent.noteOn.pitch, " vel ", velocity);
-        event = MakeEvent(static_cast<uint8_t>(0x90 | (channel & 0x0F)), hostEvent.noteOn.pitch, velocity,
-                          offset);
-        return true;
-    }
+        return take(0x90, hostEvent.noteOn.channel, hostEvent.noteOn.pitch, hostEvent.noteOn.velocity,
+                    " send note ON ");
     case Vst::Event::kNoteOffEvent:
-    {
-        channel = hostEvent.noteOff.channel;
-        const int32_t velocity = byteOf(hostEvent.noteOff.velocity);
-        BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note OFF ",
-                       hostEvent.noteOff.pitch, " vel ", velocity);
-        event = MakeEvent(static_cast<uint8_t>(0x80 | (channel & 0x0F)), hostEvent.noteOff.pitch, velocity,
-                          offset);
-        return true;
-    }
+        return take(0x80, hostEvent.noteOff.channel, hostEvent.noteOff.pitch, hostEvent.noteOff.velocity,
+                    " send note OFF ");
     case Vst::Event::kPolyPressureEvent:
-    {
-        channel = hostEvent.polyPressure.channel;
-        const int32_t pressure = byteOf(hostEvent.polyPressure.pressure);
-        BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send PolyPressure ",
-                       hostEvent.polyPressure.pitch, " vel ", pressure);
-        event = MakeEvent(static_cast<uint8_t>(0xA0 | (channel & 0x0F)), hostEvent.polyPressure.pitch,
-                          pressure, offset);
-        return true;
-    }
+        return take(0xA0, hostEvent.polyPressure.channel, hostEvent.polyPressure.pitch,
+                    hostEvent.polyPressure.pressure, " send PolyPressure ");
     case Vst::Event::kDataEvent:
     {
         const uint8_t first =

@@ -389,9 +389,9 @@ TEST(BaseControllerProcessTest, InPlaceAndSeparateBuffersGiveEqualAudio)
         std::vector<float> results[2];
         for (int inPlace = 0; inPlace < 2; ++inPlace)
         {
-            ProcessProduct product(true, &config, &rig);
+            ProcessProduct product(/*withEngine=*/true, &config, &rig);
             product.Start(48000.0, Steinberg::kResultOk, samples);
-            ControllerHostBlock block(true, inPlace != 0, samples);
+            ControllerHostBlock block(/*withInput=*/true, inPlace != 0, samples);
             float** hostInputs = block.input.channelBuffers32;
             for (int k = 0; k < 6; ++k)
             {
