@@ -529,6 +529,7 @@ bool ProcessDataManager::SetUpHostParams(Vst::IParameterChanges& changes, Proces
                 RpnPoint point{0, RpnRank(*controller), *controller, channel, 0.0, i, k, false};
                 if (queue->getPoint(k, point.offset, point.value) != kResultOk || std::isnan(point.value))
                     continue;
+                point.value = std::clamp(point.value, 0.0, 1.0);
                 // Kept in order of offset, then rank, then arrival.
                 size_t at = rpnCount++;
                 for (; at > 0 && (rpn[at - 1].offset > point.offset ||
