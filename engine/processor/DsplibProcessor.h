@@ -269,7 +269,11 @@ public:
         context.sideInputCount = data->sideInputCount;
         context.outputCount = data->outputCount;
         context.auxOutputCount = data->auxOutputCount;
-        context.tempo = data->tempo;
+        // A tempo that is no number, or not above 0, would break every synced
+        // time from this block on: the last one that was plays on.
+        if (std::isfinite(data->tempo) && data->tempo > 0.0f)
+            lastTempo = data->tempo;
+        context.tempo = lastTempo;
         context.position = data->position;
         context.playing = data->playing;
         context.stateIsOne = data->processState == 1 ? 1 : 0;
@@ -389,6 +393,7 @@ private:
 
     std::unique_ptr<Info_V6> infoRecord;
     bool sampleRateSet = false;
+    float lastTempo = 120.0f;
     uint32_t blockSize = 44;
     Product product;
     EventList midiInput;

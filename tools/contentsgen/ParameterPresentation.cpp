@@ -157,20 +157,43 @@ template <size_t N> Names RateNames(const std::array<float, N>& rates)
 }
 
 // Every base rate dotted, straight and as a triplet, longest first: the
-// generators' list of all note values.
+// generators' list of all note values. A list with triplets among its base
+// rates holds some values twice (a dotted half-note triplet is a half note):
+// the second takes its base as a fraction of a whole note ("1/3 D" after
+// "1/2", "1/3" after "1/2 T"), so that each step has a text of its own. The
+// steps, and so what presets hold, stay as the engine counts them.
 template <size_t N> Names AllRateNames(const std::array<float, N>& base)
 {
-    std::vector<float> all;
+    struct Entry
+    {
+        float rate;
+        float base;
+        const char* form;
+    };
+    std::vector<Entry> all;
     for (const float x : base)
     {
-        all.push_back(x * 1.5f);
-        all.push_back(x);
-        all.push_back(x * 0.6666667f);
+        all.push_back({x * 1.5f, x, " D"});
+        all.push_back({x, x, ""});
+        all.push_back({x * 0.6666667f, x, " T"});
     }
-    std::sort(all.begin(), all.end(), std::greater<float>());
+    std::stable_sort(all.begin(), all.end(), [](const Entry& a, const Entry& b) { return a.rate > b.rate; });
     Names names;
-    for (const float rate : all)
-        names.push_back(NoteValueName(rate));
+    for (const Entry& entry : all)
+    {
+        std::string name = NoteValueName(entry.rate);
+        if (std::find(names.begin(), names.end(), name) != names.end())
+        {
+            const float wholes = 1.0f / entry.base;
+            const float whole = std::round(wholes);
+            if (whole < 2.0f || std::fabs(wholes - whole) > 1e-3f)
+                throw std::runtime_error("two sync steps named " + name);
+            name = "1/" + std::to_string(static_cast<int>(whole)) + entry.form;
+            if (std::find(names.begin(), names.end(), name) != names.end())
+                throw std::runtime_error("two sync steps named " + name);
+        }
+        names.push_back(name);
+    }
     return names;
 }
 

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/HostBlockPieces.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -36,6 +37,19 @@ namespace
 
 constexpr double kNanosecondsPerSecond = 1e9;
 constexpr double kSecondsPerMinute = 60.0;
+
+// The value at frame of the line from (from, fromValue) to (to, toValue),
+// the offsets held inside the host block.
+Vst::ParamValue ValueOnLine(int32 from, Vst::ParamValue fromValue, int32 to, Vst::ParamValue toValue,
+                            int32_t frame, int32_t samples)
+{
+    from = std::clamp(from, 0, samples - 1);
+    to = std::clamp(to, 0, samples - 1);
+    if (to <= from)
+        return toValue;
+    return fromValue +
+           (toValue - fromValue) * static_cast<double>(frame - from) / static_cast<double>(to - from);
+}
 
 } // namespace
 
@@ -109,35 +123,50 @@ private:
     int32_t mStart = 0;
 };
 
-// One parameter's points in a piece, after the value its line has at the
-// piece's start when a ramp crosses into it.
+// One parameter's points in a piece. A ramp that crosses into the piece
+// starts from the value its line has at the piece's first sample, one that
+// goes on past the piece ends at the value it has at the piece's last: in
+// between, the piece draws the host's line.
 class HostBlockPieces::Queue final : public Unshared<Vst::IParamValueQueue>
 {
 public:
-    void Set(Vst::IParamValueQueue& host, int32_t first, int32_t count, int32_t start, bool lead,
-             Vst::ParamValue leadValue)
+    struct Bound
+    {
+        bool on = false;
+        Vst::ParamValue value = 0.0;
+    };
+
+    void Set(Vst::IParamValueQueue& host, int32_t first, int32_t count, int32_t start, int32_t length,
+             Bound lead, Bound trail)
     {
         mHost = &host;
         mFirst = first;
         mCount = count;
         mStart = start;
+        mLength = length;
         mLead = lead;
-        mLeadValue = leadValue;
+        mTrail = trail;
     }
 
     Vst::ParamID PLUGIN_API getParameterId() override { return mHost->getParameterId(); }
-    int32 PLUGIN_API getPointCount() override { return mCount + (mLead ? 1 : 0); }
+    int32 PLUGIN_API getPointCount() override { return mCount + (mLead.on ? 1 : 0) + (mTrail.on ? 1 : 0); }
     tresult PLUGIN_API getPoint(int32 index, int32& offset, Vst::ParamValue& value) override
     {
-        if (mLead)
+        if (mLead.on)
         {
             if (index == 0)
             {
                 offset = 0;
-                value = mLeadValue;
+                value = mLead.value;
                 return kResultOk;
             }
             --index;
+        }
+        if (mTrail.on && index == mCount)
+        {
+            offset = mLength - 1;
+            value = mTrail.value;
+            return kResultOk;
         }
         if (index < 0 || index >= mCount)
             return kResultFalse;
@@ -152,8 +181,9 @@ private:
     int32_t mFirst = 0;
     int32_t mCount = 0;
     int32_t mStart = 0;
-    bool mLead = false;
-    Vst::ParamValue mLeadValue = 0.0;
+    int32_t mLength = 0;
+    Bound mLead;
+    Bound mTrail;
 };
 
 // The parameters that change in a piece. A host keeps each parameter's
@@ -164,8 +194,8 @@ public:
     Changes() : mQueues(static_cast<size_t>(kMaxQueues)) {}
 
     // False when the piece has more parameters than it can carry.
-    bool Select(Vst::IParameterChanges& host, int32_t start, const HostBlockPieces& pieces, int32_t piece,
-                int32_t samples)
+    bool Select(Vst::IParameterChanges& host, int32_t start, int32_t length, const HostBlockPieces& pieces,
+                int32_t piece, int32_t samples)
     {
         mCount = 0;
         const int32 count = host.getParameterCount();
@@ -175,50 +205,50 @@ public:
             if (queue == nullptr)
                 continue;
             const int32 points = queue->getPointCount();
+            // The last readable point before the piece, the first in or
+            // after it, the last in it and the first after it.
             int32_t first = 0;
             int32 offset = 0;
             Vst::ParamValue value = 0.0;
-            int32 beforeOffset = 0;
-            Vst::ParamValue beforeValue = 0.0;
-            bool before = false;
+            int32 lastOffset = 0;
+            Vst::ParamValue lastValue = 0.0;
+            bool last = false;
             for (; first < points; ++first)
             {
                 if (queue->getPoint(first, offset, value) != kResultOk)
                     continue;
                 if (pieces.PieceOf(offset, samples) >= piece)
                     break;
-                before = true;
-                beforeOffset = offset;
-                beforeValue = value;
+                last = true;
+                lastOffset = offset;
+                lastValue = value;
             }
+            Queue::Bound lead;
+            if (last && first < points)
+                lead = {true, ValueOnLine(lastOffset, lastValue, offset, value, start, samples)};
             int32_t end = first;
-            while (end < points)
+            int32 later = 0;
+            Vst::ParamValue laterValue = 0.0;
+            for (; end < points; ++end)
             {
-                int32 later = 0;
-                Vst::ParamValue ignored = 0.0;
-                if (queue->getPoint(end, later, ignored) == kResultOk &&
-                    pieces.PieceOf(later, samples) > piece)
+                if (queue->getPoint(end, later, laterValue) != kResultOk)
+                    continue;
+                if (pieces.PieceOf(later, samples) > piece)
                     break;
-                ++end;
+                last = true;
+                lastOffset = later;
+                lastValue = laterValue;
             }
-            // The line from the last point before the piece to the first
-            // one in or after it, where the piece starts.
-            const bool lead = before && first < points;
-            Vst::ParamValue leadValue = 0.0;
-            if (lead)
-            {
-                const int32 from = std::clamp(beforeOffset, 0, samples - 1);
-                const int32 to = std::clamp(offset, 0, samples - 1);
-                leadValue = to > from
-                                ? beforeValue + (value - beforeValue) * static_cast<double>(start - from) /
-                                                    static_cast<double>(to - from)
-                                : value;
-            }
-            if (end == first && !lead)
+            const int32_t pieceEnd = start + length - 1;
+            Queue::Bound trail;
+            if (last && end < points && std::clamp(lastOffset, 0, samples - 1) < pieceEnd)
+                trail = {true, ValueOnLine(lastOffset, lastValue, later, laterValue, pieceEnd, samples)};
+            if (end == first && !lead.on)
                 continue;
             if (mCount == kMaxQueues)
                 return false;
-            mQueues[static_cast<size_t>(mCount++)].Set(*queue, first, end - first, start, lead, leadValue);
+            mQueues[static_cast<size_t>(mCount++)].Set(*queue, first, end - first, start, length, lead,
+                                                       trail);
         }
         return true;
     }
@@ -316,7 +346,8 @@ Steinberg::Vst::ProcessData& HostBlockPieces::Piece(const Steinberg::Vst::Proces
     }
     if (host.inputParameterChanges != nullptr)
     {
-        if (!mChanges->Select(*host.inputParameterChanges, start, *this, piece, host.numSamples))
+        if (!mChanges->Select(*host.inputParameterChanges, start, mPiece.numSamples, *this, piece,
+                              host.numSamples))
             BRENVIK_RT_LOG("process", kLogError,
                            "too many parameters in a piece of a long host block, some are ignored");
         mPiece.inputParameterChanges = mChanges.get();
@@ -328,11 +359,14 @@ Steinberg::Vst::ProcessData& HostBlockPieces::Piece(const Steinberg::Vst::Proces
         const double rate = mContext.sampleRate;
         mContext.projectTimeSamples += start;
         mContext.continousTimeSamples += start;
+        // A tempo that is not a number moves no music time: the slot mixer
+        // keeps the last tempo that was one.
+        const bool tempo = std::isfinite(mContext.tempo) && mContext.tempo > 0.0;
         if (rate > 0.0)
         {
             const double seconds = static_cast<double>(start) / rate;
             if ((mContext.state & Vst::ProcessContext::kProjectTimeMusicValid) != 0 &&
-                (mContext.state & Vst::ProcessContext::kTempoValid) != 0)
+                (mContext.state & Vst::ProcessContext::kTempoValid) != 0 && tempo)
                 mContext.projectTimeMusic += seconds * mContext.tempo / kSecondsPerMinute;
             if ((mContext.state & Vst::ProcessContext::kSystemTimeValid) != 0)
                 mContext.systemTime += static_cast<int64>(seconds * kNanosecondsPerSecond);

@@ -17,9 +17,10 @@ namespace Brenvik::WrapperLib
 // buffers, the events and automation points that fall in it (at offsets
 // from its own start) and the transport moved on to its first sample: the
 // engines hear what two host blocks of that length would bring. A ramp
-// between two automation points on either side of a piece boundary goes on
-// in the next piece from the value of its line there. Storage is made by the
-// constructor; the audio thread allocates nothing.
+// between two automation points on either side of a piece boundary ends the
+// piece at the value of its line there and goes on from it in the next, so
+// that every engine block of a piece takes its value on the host's line.
+// Storage is made by the constructor; the audio thread allocates nothing.
 class HostBlockPieces
 {
 public:

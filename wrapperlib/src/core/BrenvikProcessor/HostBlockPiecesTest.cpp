@@ -30,8 +30,9 @@ struct SeenPiece
 // A block of 9000 samples in pieces of 4096: each piece carries its part of
 // the buffers, the events and points that fall in it at its own offsets
 // (those before the block in the first, those past it in the last), a ramp
-// crossing into it from its line's value at its start, and the transport at
-// its first sample; what the engines send back lands at the block's offsets.
+// crossing into it from its line's value at its start and one going on past
+// it to its line's value at its last sample, and the transport at its first
+// sample; what the engines send back lands at the block's offsets.
 TEST(HostBlockPiecesTest, ALongBlockComesAsPiecesOfItsOwnParts)
 {
     constexpr int32 kSamples = 9000;
@@ -99,6 +100,7 @@ TEST(HostBlockPiecesTest, ALongBlockComesAsPiecesOfItsOwnParts)
                    });
 
     ASSERT_EQ(seen.size(), 3u);
+    const double rampEnd = 3995.0 / 5900.0;
     const double ramp = 3996.0 / 5900.0;
     const struct
     {
@@ -108,7 +110,7 @@ TEST(HostBlockPiecesTest, ALongBlockComesAsPiecesOfItsOwnParts)
         std::vector<std::pair<int32, double>> points;
         Vst::TSamples projectTime;
     } expected[] = {
-        {4096, 0, {-5, 0, 4095}, {{100, 0.0}}, 1000},
+        {4096, 0, {-5, 0, 4095}, {{100, 0.0}, {4095, rampEnd}}, 1000},
         {4096, 4096, {0, 4095}, {{0, ramp}, {6000 - 4096, 1.0}}, 1000 + 4096},
         {808, 8192, {807, 1308}, {}, 1000 + 8192},
     };

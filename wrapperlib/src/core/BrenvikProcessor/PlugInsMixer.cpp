@@ -184,6 +184,20 @@ void PlugInsMixer::FlushParameters(Steinberg::Vst::IParameterChanges* changes)
     }
 }
 
+// Audio thread.
+void PlugInsMixer::HoldEvents(Steinberg::Vst::IEventList& events)
+{
+    for (uint32_t slot = 0; slot < mManager.GetSlotCount(); ++slot)
+    {
+        if (!mManager.TryLockActiveSlotFromAudio(slot))
+            continue;
+        PlugInHandler* handler = mManager.ActiveSlot(slot).handler.get();
+        if (handler != nullptr && handler->IsInitialized())
+            mProcessData.HoldHostEvents(events, slot);
+        mManager.UnlockActiveSlot(slot);
+    }
+}
+
 // Audio thread, holding the slot's active lock.
 bool PlugInsMixer::FlushSlotParameters(Steinberg::Vst::IParameterChanges* changes, uint32_t slot,
                                        PlugInHandler& handler)
@@ -243,9 +257,10 @@ void PlugInsMixer::StartFastFade(EngineTransitionState& ts, uint32_t slot)
     }
 }
 
-// Audio thread: a slot whose new engine may still be loading.
+// Audio thread: a slot whose new engine may still be loading. It takes the
+// host's changes at once only when it renders nothing this block.
 void PlugInsMixer::HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData& host,
-                                     EngineTransitionState& ts)
+                                     EngineTransitionState& ts, bool takeChanges)
 {
     if (slot >= mManager.GetSlotCount())
     {
@@ -267,7 +282,8 @@ void PlugInsMixer::HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData&
         mSlot0HasEngine = true;
     if (initialised)
     {
-        if (host.inputParameterChanges != nullptr && host.inputParameterChanges->getParameterCount() > 0)
+        if (takeChanges && host.inputParameterChanges != nullptr &&
+            host.inputParameterChanges->getParameterCount() > 0)
         {
             const bool fastFade = FlushSlotParameters(host.inputParameterChanges, slot, *handler);
             if (ts.fadeRequest != 1)
@@ -498,7 +514,7 @@ void PlugInsMixer::ServeLoadingSlots(Steinberg::Vst::ProcessData& host, EngineTr
     if (ts.phase[0] == EngineTransitionState::kPhaseLoading)
     {
         main.active = 0;
-        HandleLoadingSlot(0, host, ts);
+        HandleLoadingSlot(0, host, ts, /*takeChanges=*/true);
     }
     else if (main.active != 0)
     {
@@ -506,14 +522,17 @@ void PlugInsMixer::ServeLoadingSlots(Steinberg::Vst::ProcessData& host, EngineTr
     }
     else
     {
-        HandleLoadingSlot(0, host, ts);
+        // Lane 0 takes the slot next, with the block's changes each in the
+        // engine block its offset falls in: the first block after an
+        // activation is timed as every other.
+        HandleLoadingSlot(0, host, ts, /*takeChanges=*/false);
     }
     const size_t slotCount = mManager.GetSlotCount();
     for (uint32_t slot = 1; slot < slotCount && slot < kMixedSlots; ++slot)
     {
         ts.slotReady[slot] = 1;
         if (ts.phase[slot] == EngineTransitionState::kPhaseLoading)
-            HandleLoadingSlot(slot, host, ts);
+            HandleLoadingSlot(slot, host, ts, /*takeChanges=*/true);
     }
 }
 

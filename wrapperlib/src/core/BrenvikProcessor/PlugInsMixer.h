@@ -81,6 +81,9 @@ public:
     // Audio thread, for a block without samples: the host's parameter
     // changes straight into every slot's engine.
     void FlushParameters(Steinberg::Vst::IParameterChanges* changes);
+    // Audio thread, for a block without samples: the host's MIDI events,
+    // kept for the next block of every slot that has an engine.
+    void HoldEvents(Steinberg::Vst::IEventList& events);
 
     // Editor side (the UI-to-audio path): the handler of a slot's active
     // engine, or null ("invalid processor slot id" when out of range).
@@ -172,7 +175,8 @@ private:
     void RouteLaneMidi(uint32_t lane, int32_t laneMidiState, Steinberg::Vst::ProcessData& host,
                        EngineTransitionState& ts);
     void FinishLane(uint32_t lane, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
-    void HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts);
+    void HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData& host, EngineTransitionState& ts,
+                           bool takeChanges);
     bool FlushSlotParameters(Steinberg::Vst::IParameterChanges* changes, uint32_t slot,
                              PlugInHandler& handler);
     void ReleaseLaneLock(MixerLane& lane);
@@ -192,6 +196,8 @@ private:
     std::unique_ptr<HostBlockPieces> mPieces;
     std::array<float, kBufferSamples> mSink{};
     float mSampleRate = 44100.0f;
+    // The host's last tempo that was a number above 0.
+    float mLastTempo = 120.0f;
     uint32_t mCpuParamId = kUnsetParamId;
     float mLoadAverage = 0.0f;
     float mLoadSamples = 0.0f;

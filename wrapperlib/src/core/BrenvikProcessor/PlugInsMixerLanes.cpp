@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include <pluginterfaces/vst/ivstaudioprocessor.h>
@@ -29,13 +30,18 @@ constexpr int32_t kGateReleasing = ProcessDataManager::kMidiGateReleasing;
 
 // The transport of the host's process context into the record: the header
 // for processors older than version 3, the transport block from version 3.
+// A tempo that is no number, or not above 0, would break every synced time
+// from then on: the last tempo that was one plays on.
 void WriteTransport(ProcessDataWithBuffers& pd, const Steinberg::Vst::ProcessContext& context,
-                    int32_t version)
+                    int32_t version, float& lastTempo)
 {
     using Steinberg::Vst::ProcessContext;
     const auto rate = static_cast<float>(context.sampleRate);
     const bool tempoValid = (context.state & ProcessContext::kTempoValid) != 0;
-    const float tempo = tempoValid ? static_cast<float>(context.tempo) : 120.0f;
+    const auto given = static_cast<float>(context.tempo);
+    if (tempoValid && std::isfinite(given) && given > 0.0f)
+        lastTempo = given;
+    const float tempo = tempoValid ? lastTempo : 120.0f;
     const bool playing = (context.state & ProcessContext::kPlaying) != 0;
     if (version < 3)
     {
@@ -48,11 +54,14 @@ void WriteTransport(ProcessDataWithBuffers& pd, const Steinberg::Vst::ProcessCon
     pd.sampleRate = rate;
     pd.tempo = tempo;
     pd.playing = playing ? 1 : 0;
-    const bool musicValid = (context.state & ProcessContext::kProjectTimeMusicValid) != 0;
+    const bool musicValid = (context.state & ProcessContext::kProjectTimeMusicValid) != 0 &&
+                            std::isfinite(context.projectTimeMusic);
     if (playing && (!tempoValid || !musicValid))
         pd.position = static_cast<float>(context.projectTimeSamples) * tempo / (60.0f * rate);
     else
         pd.position = static_cast<float>(context.projectTimeMusic);
+    if (!std::isfinite(pd.position))
+        pd.position = 0.0f;
 }
 
 void EmptyLists(ProcessDataWithBuffers& pd)
@@ -106,7 +115,7 @@ int32_t PlugInsMixer::PrepareLane(uint32_t laneIndex, Steinberg::Vst::ProcessDat
     if (version >= 3)
         pd.processState = offline ? 1 : 0;
     if (host.processContext != nullptr)
-        WriteTransport(pd, *host.processContext, version);
+        WriteTransport(pd, *host.processContext, version, mLastTempo);
 
     int32_t midiState = kGateOpen;
     if (transition && ts.policy != Ts::kPolicyNone)

@@ -26,6 +26,7 @@ namespace Steinberg::Vst
 {
 struct ProcessData;
 class IParameterChanges;
+class IEventList;
 class IParamValueQueue;
 } // namespace Steinberg::Vst
 
@@ -263,6 +264,10 @@ public:
     // Held-back, editor and host MIDI into pd's midiIn through the gate.
     void SetUpMidi(Steinberg::Vst::ProcessData& vstData, ProcessDataWithBuffers& pd, uint32_t slot,
                    PlugInHandler& handler, int32_t& midiState);
+    // Audio thread, for a call that renders no block: the host's MIDI
+    // waits in the held-back queue and plays at the start of the slot's
+    // next block.
+    void HoldHostEvents(Steinberg::Vst::IEventList& events, uint32_t slot);
 
     // Audio thread, after the slot's handler ran: engine outputs to the
     // output queues, editor data to release, feedback, MIDI and notes out.
@@ -293,6 +298,10 @@ public:
     // Message thread, every 20 ms: engine outputs of slots 0 to 2 to the
     // controller, payloads released, overflow flags cleared.
     void timerCallback() override;
+    // Message thread: every value change the audio side reported, to the
+    // controller now, whatever the timer's pace (what the host's automation
+    // played is ahead of the controller until then).
+    void TakeAllReportedChanges();
     // The controller's services for the timer, the editor push and the mixer.
     void SetEngineHost(IEngineHostController* host) { mEngineHost = host; }
     IEngineHostController* GetEngineHost() const { return mEngineHost; }
@@ -378,6 +387,11 @@ private:
                              const ParamDescriptor& descriptor);
     void RouteMidiEvent(const Processor::MidiEvent& event, ProcessDataWithBuffers& pd, uint32_t slot,
                         int32_t& midiState, bool holdingAllowed);
+    // The MIDI channel the instrument listens to, 1 to 16; 0 for all.
+    int32_t SelectedMidiChannel() const;
+    // Message thread: at most limit of the slot's reported value changes to
+    // the controller; whether any but the load report came.
+    bool TakeReportedChanges(uint32_t slot, IEngineHostController& host, size_t limit, uint32_t loadParam);
     void PushEngineOutputs(ProcessDataWithBuffers& pd, uint32_t slot, PlugInHandler& handler);
     void CopyFeedback(const ProcessDataWithBuffers& pd, uint32_t slot);
     void SendMidiToHost(const ProcessDataWithBuffers& pd, Steinberg::Vst::ProcessData& vstData);

@@ -116,6 +116,63 @@ Processor::MidiEvent MakeEvent(uint8_t status, int32_t data1, int32_t data2, int
     return event;
 }
 
+// A host event as the engine's MIDI message, false for the kinds the engine
+// takes otherwise or not at all. An offset before the block is its start, and
+// a value that is not a number is held in range before it becomes a byte.
+bool EngineEventOf(const Vst::Event& hostEvent, Processor::MidiEvent& event, int32_t& channel)
+{
+    const int32_t offset = std::max(hostEvent.sampleOffset, 0);
+    const auto take = [&](uint8_t kind, int32_t eventChannel, int32_t pitch, float value, const char* what)
+    {
+        channel = eventChannel;
+        const int32_t byte =
+            std::isnan(value) ? 0 : static_cast<int32_t>(std::clamp(value, 0.0f, 1.0f) * 127.0f);
+        BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, what, pitch, " vel ",
+                       byte);
+        event = MakeEvent(static_cast<uint8_t>(kind | (channel & 0x0F)), pitch, byte, offset);
+        return true;
+    };
+    switch (hostEvent.type)
+    {
+    case Vst::Event::kNoteOnEvent:
+        return take(0x90, hostEvent.noteOn.channel, hostEvent.noteOn.pitch, hostEvent.noteOn.velocity,
+                    " send note ON ");
+    case Vst::Event::kNoteOffEvent:
+        return take(0x80, hostEvent.noteOff.channel, hostEvent.noteOff.pitch, hostEvent.noteOff.velocity,
+                    " send note OFF ");
+    case Vst::Event::kPolyPressureEvent:
+        return take(0xA0, hostEvent.polyPressure.channel, hostEvent.polyPressure.pitch,
+                    hostEvent.polyPressure.pressure, " send PolyPressure ");
+    case Vst::Event::kDataEvent:
+    {
+        const uint8_t first =
+            hostEvent.data.size > 0 && hostEvent.data.bytes != nullptr ? hostEvent.data.bytes[0] : 0xF0;
+        const uint8_t kind = first & 0xF0;
+        if (kind == 0xA0)
+            BRENVIK_RT_LOG("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored");
+        else if (kind == 0xB0)
+            BRENVIK_RT_LOG("midi", kLogNotice, "Receive CC event : ignored");
+        else if (kind == 0xC0)
+            BRENVIK_RT_LOG("midi", kLogNotice,
+                           "Receive Program change event : already processed in processor");
+        else if (kind == 0xD0)
+            BRENVIK_RT_LOG("midi", kLogNotice, "Receive Channel Aftertouch event : ignored");
+        else if (kind == 0xE0)
+            BRENVIK_RT_LOG("midi", kLogNotice, "Receive Pitchbend event : ignored");
+        else if (first >= 0xF0)
+            BRENVIK_RT_LOG("midi", kLogNotice, "Receive Sysex Data : ignored");
+        else
+            BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
+                           "send data event not implemented");
+        return false;
+    }
+    default:
+        BRENVIK_RT_LOG("midi", kLogInfo, "This case is not handled here, steinberg event type is ",
+                       hostEvent.type);
+        return false;
+    }
+}
+
 uint32_t FreeParams(const ProcessDataWithBuffers& pd)
 {
     return ProcessDataWithBuffers::kParamCapacity -
@@ -470,8 +527,9 @@ bool ProcessDataManager::SetUpHostParams(Vst::IParameterChanges& changes, Proces
             for (int32 k = 0; k < queue->getPointCount() && rpnCount < rpn.size(); ++k)
             {
                 RpnPoint point{0, RpnRank(*controller), *controller, channel, 0.0, i, k, false};
-                if (queue->getPoint(k, point.offset, point.value) != kResultOk)
+                if (queue->getPoint(k, point.offset, point.value) != kResultOk || std::isnan(point.value))
                     continue;
+                point.value = std::clamp(point.value, 0.0, 1.0);
                 // Kept in order of offset, then rank, then arrival.
                 size_t at = rpnCount++;
                 for (; at > 0 && (rpn[at - 1].offset > point.offset ||
@@ -641,6 +699,11 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
             BRENVIK_RT_LOG_AT("process", kLogError, "error when reading event");
             continue;
         }
+        // What the engine, the controller and a saved state take is a
+        // normalised value: a point that is no number is dropped.
+        if (std::isnan(pointValue))
+            continue;
+        pointValue = std::clamp(pointValue, 0.0, 1.0);
         float value = static_cast<float>(pointValue);
         if (!fromMidi && slot == 0 && TakeLearnedEcho(target, value))
             continue;
@@ -1031,11 +1094,7 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
                           "too many midi messages in input, overflow, some message are ignored");
         taken = free;
     }
-    int32_t selected = 0;
-    if (mMidiChannelParam && mOwner != nullptr)
-        selected =
-            static_cast<int32_t>(std::max(0.0f, mOwner->GetParamFloatValue(*mMidiChannelParam)) * 16.0f);
-
+    const int32_t selected = SelectedMidiChannel();
     for (int32_t i = 0; i < taken; ++i)
     {
         Vst::Event hostEvent{};
@@ -1045,69 +1104,37 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
             continue;
         }
         int32_t channel = 0;
-        switch (hostEvent.type)
-        {
-        case Vst::Event::kNoteOnEvent:
-        {
-            channel = hostEvent.noteOn.channel;
-            const auto velocity = static_cast<int32_t>(hostEvent.noteOn.velocity * 127.0f);
-            BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note ON ",
-                           hostEvent.noteOn.pitch, " vel ", velocity);
-            event = MakeEvent(static_cast<uint8_t>(0x90 | (channel & 0x0F)), hostEvent.noteOn.pitch, velocity,
-                              hostEvent.sampleOffset);
-            break;
-        }
-        case Vst::Event::kNoteOffEvent:
-        {
-            channel = hostEvent.noteOff.channel;
-            const auto velocity = static_cast<int32_t>(hostEvent.noteOff.velocity * 127.0f);
-            BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__, " send note OFF ",
-                           hostEvent.noteOff.pitch, " vel ", velocity);
-            event = MakeEvent(static_cast<uint8_t>(0x80 | (channel & 0x0F)), hostEvent.noteOff.pitch,
-                              velocity, hostEvent.sampleOffset);
-            break;
-        }
-        case Vst::Event::kPolyPressureEvent:
-        {
-            channel = hostEvent.polyPressure.channel;
-            const auto pressure = static_cast<int32_t>(hostEvent.polyPressure.pressure * 127.0f);
-            BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
-                           " send PolyPressure ", hostEvent.polyPressure.pitch, " vel ", pressure);
-            event = MakeEvent(static_cast<uint8_t>(0xA0 | (channel & 0x0F)), hostEvent.polyPressure.pitch,
-                              pressure, hostEvent.sampleOffset);
-            break;
-        }
-        case Vst::Event::kDataEvent:
-        {
-            const uint8_t first =
-                hostEvent.data.size > 0 && hostEvent.data.bytes != nullptr ? hostEvent.data.bytes[0] : 0xF0;
-            const uint8_t kind = first & 0xF0;
-            if (kind == 0xA0)
-                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Polyphonic aftertouch event : ignored");
-            else if (kind == 0xB0)
-                BRENVIK_RT_LOG("midi", kLogNotice, "Receive CC event : ignored");
-            else if (kind == 0xC0)
-                BRENVIK_RT_LOG("midi", kLogNotice,
-                               "Receive Program change event : already processed in processor");
-            else if (kind == 0xD0)
-                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Channel Aftertouch event : ignored");
-            else if (kind == 0xE0)
-                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Pitchbend event : ignored");
-            else if (first >= 0xF0)
-                BRENVIK_RT_LOG("midi", kLogNotice, "Receive Sysex Data : ignored");
-            else
-                BRENVIK_RT_LOG("midi", kLogNotice, "SteinbergToBrenvikMIDIPacket", __LINE__,
-                               "send data event not implemented");
+        if (!EngineEventOf(hostEvent, event, channel))
             continue;
-        }
-        default:
-            BRENVIK_RT_LOG("midi", kLogInfo, "This case is not handled here, steinberg event type is ",
-                           hostEvent.type);
-            continue;
-        }
         BRENVIK_RT_LOG("midi", kLogInfo, "Note on channel ", channel, " - selected channel = ", selected);
         if (selected == 0 || selected == channel + 1)
             RouteMidiEvent(event, pd, slot, midiState, true);
+    }
+}
+
+int32_t ProcessDataManager::SelectedMidiChannel() const
+{
+    if (!mMidiChannelParam || mOwner == nullptr)
+        return 0;
+    return static_cast<int32_t>(std::max(0.0f, mOwner->GetParamFloatValue(*mMidiChannelParam)) * 16.0f);
+}
+
+void ProcessDataManager::HoldHostEvents(Vst::IEventList& events, uint32_t slot)
+{
+    SlotQueues& queues = mQueues[std::min(slot, kQueueSlotCount - 1)];
+    const int32_t selected = SelectedMidiChannel();
+    const int32_t count = events.getEventCount();
+    for (int32_t i = 0; i < count; ++i)
+    {
+        Vst::Event hostEvent{};
+        Processor::MidiEvent event;
+        int32_t channel = 0;
+        if (events.getEvent(i, hostEvent) != kResultOk || !EngineEventOf(hostEvent, event, channel) ||
+            (selected != 0 && selected != channel + 1))
+            continue;
+        SetMidiEventOffset(event, 0);
+        if (!queues.mHeldBackMidiQueue.Push(event))
+            BRENVIK_RT_LOG_AT("midi", kLogError, "no room to keep a MIDI event for the next block");
     }
 }
 

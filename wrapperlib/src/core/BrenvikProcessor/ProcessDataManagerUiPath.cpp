@@ -1,3 +1,4 @@
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -175,6 +176,38 @@ bool ProcessDataManager::CountSent(uint32_t slot)
     return true;
 }
 
+bool ProcessDataManager::TakeReportedChanges(uint32_t slot, IEngineHostController& host, size_t limit,
+                                             uint32_t loadParam)
+{
+    bool busy = false;
+    size_t changes = 0;
+    ReportedChange change;
+    while (changes < limit && mQueues[slot].mParamOutputQueue.Pop(change))
+    {
+        ++changes;
+        busy = busy || static_cast<uint32_t>(change.id) != loadParam;
+        if (!IsSetUp())
+            break;
+        if (!host.IsEngineReportCurrent(static_cast<uint32_t>(change.id), change.stamp))
+            continue;
+        host.SetParamValueFromSource(ParamSource::kEngine, static_cast<uint32_t>(change.id),
+                                     ParamValue(change.value));
+    }
+    return busy;
+}
+
+void ProcessDataManager::TakeAllReportedChanges()
+{
+    IEngineHostController* host = mEngineHost;
+    if (host == nullptr)
+        return;
+    for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
+    {
+        TakeReportedChanges(slot, *host, SIZE_MAX, PlugInsMixer::kUnsetParamId);
+        ClearOutputOverflow(slot);
+    }
+}
+
 void ProcessDataManager::timerCallback()
 {
     // Nothing may escape into the toolkit's timer loop.
@@ -263,19 +296,7 @@ void ProcessDataManager::timerCallback()
                                 "too many messages pushed on mMessageOutputQueue by audioengine");
 
                 busy = busy || messages > 0;
-                size_t changes = 0;
-                ReportedChange change;
-                while (changes < kMaxItemsPerTick && queues.mParamOutputQueue.Pop(change))
-                {
-                    ++changes;
-                    busy = busy || static_cast<uint32_t>(change.id) != loadParam;
-                    if (!setUp)
-                        break;
-                    if (!host->IsEngineReportCurrent(static_cast<uint32_t>(change.id), change.stamp))
-                        continue;
-                    host->SetParamValueFromSource(ParamSource::kEngine, static_cast<uint32_t>(change.id),
-                                                  ParamValue(change.value));
-                }
+                busy = TakeReportedChanges(slot, *host, kMaxItemsPerTick, loadParam) || busy;
                 ClearOutputOverflow(slot);
             }
             catch (...)

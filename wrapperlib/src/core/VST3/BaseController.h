@@ -378,6 +378,9 @@ protected:
     EngineRest mEngineRest;
     // Host thread: the last setActive's state.
     bool mActive = false;
+    // Host thread: the last setupProcessing was refused; the engines render
+    // nothing until one is accepted.
+    std::atomic<bool> mSetUpRefused{false};
 
     // ---- The editor, destroyed first. ----
     // The owned manager; tests may point it elsewhere.

@@ -5,15 +5,19 @@
 #include <cstring>
 #include <exception>
 #include <optional>
+#include <vector>
 
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
+#include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/ProcessInputs.h"
 #include "wrapperlib/src/core/VST3/SafetyClip.h"
 
 namespace Brenvik::WrapperLib
@@ -72,6 +76,59 @@ bool HasNoteEvent(Steinberg::Vst::IEventList* events)
     return false;
 }
 
+// A host that renders in place hands the same memory as input and output:
+// the engine reads copies of such channels, so its writes cannot corrupt its
+// input. Made per piece of a long host block, so that the copies never need
+// more than a piece; the host's pointers are back when the piece is done.
+class AliasedInputCopies
+{
+public:
+    AliasedInputCopies(Steinberg::Vst::ProcessData& block, ProcessInputs& inputs) : mInputs(inputs)
+    {
+        if (block.numInputs < 1 || block.inputs == nullptr || block.inputs[0].channelBuffers32 == nullptr ||
+            block.inputs[0].numChannels > 2 || block.numOutputs < 1 || block.outputs == nullptr ||
+            block.outputs[0].channelBuffers32 == nullptr)
+            return;
+        float** host = block.inputs[0].channelBuffers32;
+        const int32_t channels = std::min(block.inputs[0].numChannels, block.outputs[0].numChannels);
+        bool copied = false;
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            float* input = host[channel];
+            std::vector<float>& scratch = inputs.mScratch[static_cast<size_t>(channel)];
+            const bool fits = block.numSamples > 0 && static_cast<size_t>(block.numSamples) <= scratch.size();
+            if (input != nullptr && input == block.outputs[0].channelBuffers32[channel] && fits)
+            {
+                std::memcpy(scratch.data(), input, sizeof(float) * static_cast<size_t>(block.numSamples));
+                inputs.mPointers[static_cast<size_t>(channel)] = scratch.data();
+                copied = true;
+            }
+            else
+            {
+                inputs.mPointers[static_cast<size_t>(channel)] = input;
+            }
+        }
+        if (!copied)
+            return;
+        mBus = &block.inputs[0];
+        mHost = host;
+        mBus->channelBuffers32 = inputs.mPointers.data();
+    }
+    ~AliasedInputCopies()
+    {
+        if (mBus != nullptr)
+            mBus->channelBuffers32 = mHost;
+        mInputs.mPointers = {};
+    }
+    AliasedInputCopies(const AliasedInputCopies&) = delete;
+    AliasedInputCopies& operator=(const AliasedInputCopies&) = delete;
+
+private:
+    ProcessInputs& mInputs;
+    Steinberg::Vst::AudioBusBuffers* mBus = nullptr;
+    float** mHost = nullptr;
+};
+
 bool IsStereo(Steinberg::Vst::SpeakerArrangement arrangement)
 {
     return std::popcount(static_cast<uint64_t>(arrangement)) == 2;
@@ -93,41 +150,6 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
     mEngineSwitch.MarkProcessingStarted();
     mProcessInputs.mProcessedSinceTaken.store(1, std::memory_order_release);
 
-    // A host that renders in place hands the same memory as input and
-    // output: the engine reads copies, so its writes cannot corrupt its
-    // input.
-    Steinberg::Vst::Sample32** hostInputs = nullptr;
-    bool inputReplaced = false;
-    if (data.numInputs > 0 && data.inputs != nullptr)
-    {
-        hostInputs = data.inputs[0].channelBuffers32;
-        const int32_t inputChannels = data.inputs[0].numChannels;
-        if (inputChannels <= 2 && data.numOutputs > 0 && data.outputs != nullptr && hostInputs != nullptr &&
-            data.outputs[0].channelBuffers32 != nullptr)
-        {
-            const int32_t n = std::min(inputChannels, data.outputs[0].numChannels);
-            for (int32_t channel = 0; channel < n; ++channel)
-            {
-                float* input = hostInputs[channel];
-                const bool fits = data.numSamples > 0 && static_cast<size_t>(data.numSamples) <=
-                                                             mProcessInputs.mScratch[channel].size();
-                if (input != nullptr && input == data.outputs[0].channelBuffers32[channel] && fits)
-                {
-                    std::memcpy(mProcessInputs.mScratch[channel].data(), input,
-                                sizeof(float) * static_cast<size_t>(data.numSamples));
-                    mProcessInputs.mPointers[channel] = mProcessInputs.mScratch[channel].data();
-                    inputReplaced = true;
-                }
-                else
-                {
-                    mProcessInputs.mPointers[channel] = input;
-                }
-            }
-            if (inputReplaced)
-                data.inputs[0].channelBuffers32 = mProcessInputs.mPointers.data();
-        }
-    }
-
     Steinberg::tresult result = Steinberg::kResultOk;
     try
     {
@@ -135,6 +157,10 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         {
             if (data.inputParameterChanges != nullptr && mPlugInsMixer != nullptr)
                 mPlugInsMixer->FlushParameters(data.inputParameterChanges);
+            // Hosts flush with such calls: a note-off dropped here would
+            // leave its note sounding for ever.
+            if (data.inputEvents != nullptr && mPlugInsMixer != nullptr)
+                mPlugInsMixer->HoldEvents(*data.inputEvents);
         }
         else if (mPlugInsMixer != nullptr && mPlugInsManager != nullptr)
         {
@@ -143,6 +169,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
                 data,
                 [this](Steinberg::Vst::ProcessData& block)
                 {
+                    const AliasedInputCopies copies(block, mProcessInputs);
                     bool rendered = false;
                     // A state applied as a faded change keeps its values from
                     // the engine until it is whole: the engine plays on
@@ -203,9 +230,6 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
         ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers&, float* samples)
                              { SafetyClip(samples, data.numSamples); });
 
-    if (inputReplaced)
-        data.inputs[0].channelBuffers32 = hostInputs;
-    mProcessInputs.mPointers = {};
     return result;
 }
 
@@ -267,25 +291,33 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         if (mProcessDataManager != nullptr)
             mProcessDataManager->SetFeedbackRingsRate(clamped);
 
-        const auto scratch = static_cast<size_t>(std::max<Steinberg::int32>(setup.maxSamplesPerBlock, 0));
+        // Longer blocks play in pieces: the copies of aliased inputs never
+        // need more than a piece, whatever maximum the host names.
+        const auto block = static_cast<size_t>(std::max<Steinberg::int32>(setup.maxSamplesPerBlock, 0));
         for (std::vector<float>& buffer : mProcessInputs.mScratch)
-            buffer.resize(scratch);
-        mAudioPreview.PrepareUrlAudioPlayer(static_cast<int32_t>(scratch), clamped);
+        {
+            buffer.resize(std::min<size_t>(block, PlugInsMixer::kMaxBlockSize));
+            buffer.shrink_to_fit();
+        }
+        mAudioPreview.PrepareUrlAudioPlayer(static_cast<int32_t>(block), clamped);
 
         EngineTransitionState& transition = mEngineSwitch.GetTransitionState();
         transition.fastStep = static_cast<float>(200.00000447034847 / static_cast<double>(clamped));
         transition.slowStep = 0.5f / clamped;
+        mSetUpRefused = result != Steinberg::kResultOk;
         RestartIfLatencyChanged(latencyBefore);
     }
     catch (const std::exception& error)
     {
         BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed: ", error.what());
         result = Steinberg::kResultFalse;
+        mSetUpRefused = true;
     }
     catch (...)
     {
         BRENVIK_LOG_AT("internal", kLogError, "setupProcessing failed");
         result = Steinberg::kResultFalse;
+        mSetUpRefused = true;
     }
     return result;
 }
@@ -319,7 +351,12 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
         mEngineSwitch.StopTransitions();
         if (mProcessDataManager != nullptr)
             for (uint32_t slot = 0; slot < ProcessDataManager::kQueueSlotCount; ++slot)
+            {
                 mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{};
+                // Processing has stopped: the audio side takes nothing from
+                // it meanwhile.
+                mProcessDataManager->GetQueues(slot).mHeldBackMidiQueue.Flush();
+            }
     }
     // A reset engine starts from the silence it is in; its first blocks play.
     mEngineRest.Wake();
@@ -351,7 +388,8 @@ Steinberg::tresult PLUGIN_API BaseController::setBusArrangements(Steinberg::Vst:
 
 Steinberg::uint32 PLUGIN_API BaseController::getLatencySamples()
 {
-    if (mPlugInsManager == nullptr || mPlugInsManager->GetSlotCount() == 0)
+    // Nothing plays at a refused set-up: nothing lags.
+    if (mSetUpRefused || mPlugInsManager == nullptr || mPlugInsManager->GetSlotCount() == 0)
         return 0;
     const PlugInHandler* handler = mPlugInsManager->ActiveSlot(0).handler.get();
     return handler != nullptr ? handler->GetLatency() : 0;
@@ -359,7 +397,28 @@ Steinberg::uint32 PLUGIN_API BaseController::getLatencySamples()
 
 Steinberg::uint32 PLUGIN_API BaseController::getTailSamples()
 {
-    const std::optional<double> seconds = SoundTailSeconds();
+    // Nothing plays at a refused set-up: nothing rings on.
+    if (mSetUpRefused)
+        return Steinberg::Vst::kNoTail;
+    std::optional<double> seconds;
+    try
+    {
+        // The host's automation plays ahead of the controller's values until
+        // the reports of what played reach it: they are taken first, so that
+        // the tail is that of the values the engine plays.
+        seconds = MessageThread::RunForHostCall(
+            [this]
+            {
+                if (mProcessDataManager != nullptr)
+                    mProcessDataManager->TakeAllReportedChanges();
+                return SoundTailSeconds();
+            });
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("internal", kLogError, "getTailSamples failed: ", error.what());
+        return Steinberg::Vst::kInfiniteTail;
+    }
     const double rate = processSetup.sampleRate > 0.0 ? processSetup.sampleRate : 44100.0;
     if (!seconds || !std::isfinite(*seconds) || *seconds < 0.0)
         return Steinberg::Vst::kInfiniteTail;

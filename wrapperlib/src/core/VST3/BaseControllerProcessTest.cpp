@@ -103,9 +103,10 @@ struct ProcessProduct
         controller->terminate();
         controller->release();
     }
-    void Start(double rate = 48000.0, Steinberg::tresult expected = Steinberg::kResultOk)
+    void Start(double rate = 48000.0, Steinberg::tresult expected = Steinberg::kResultOk,
+               int32_t maxBlock = kProcessBlock)
     {
-        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, kProcessBlock, rate};
+        Vst::ProcessSetup setup{Vst::kRealtime, Vst::kSample32, maxBlock, rate};
         ASSERT_EQ(controller->setupProcessing(setup), expected);
         controller->setActive(true);
     }
@@ -130,19 +131,20 @@ struct ProcessProduct
 // Host buffers of one stereo output (and optionally a stereo input).
 struct ControllerHostBlock
 {
-    explicit ControllerHostBlock(bool withInput = false, bool inPlace = false)
+    explicit ControllerHostBlock(bool withInput = false, bool inPlace = false,
+                                 int32_t samples = kProcessBlock)
     {
         for (auto* channel : {&left, &right})
-            channel->assign(kProcessBlock, 9.0f);
+            channel->assign(static_cast<size_t>(samples), 9.0f);
         for (auto* channel : {&inLeft, &inRight})
-            channel->assign(kProcessBlock, 0.5f);
+            channel->assign(static_cast<size_t>(samples), 0.5f);
         outPointers = {left.data(), right.data()};
         inPointers = inPlace ? outPointers : std::array<float*, 2>{inLeft.data(), inRight.data()};
         output.numChannels = 2;
         output.channelBuffers32 = outPointers.data();
         input.numChannels = 2;
         input.channelBuffers32 = inPointers.data();
-        data.numSamples = kProcessBlock;
+        data.numSamples = samples;
         data.symbolicSampleSize = Vst::kSample32;
         data.numOutputs = 1;
         data.outputs = &output;
@@ -373,27 +375,33 @@ TEST(BaseControllerProcessTest, UnsupportedRateIsRefusedAtSetUpAndSilentWithOneN
     EXPECT_FLOAT_EQ(controller.GetEngineSwitch().GetTransitionState().fastStep, 1.0f / 480.0f);
 }
 
+// Also in a block longer than the engines take at once, whose copies are
+// made piece by piece.
 TEST(BaseControllerProcessTest, InPlaceAndSeparateBuffersGiveEqualAudio)
 {
     testing::FakeEngineLibrary fake;
     FakeEngineConfig config = fake.DefaultConfig();
     config.inputs = 2;
-    std::vector<float> results[2];
     ControllerRig rig;
-    for (int inPlace = 0; inPlace < 2; ++inPlace)
+    for (const int32_t samples : {kProcessBlock, 10000})
     {
-        ProcessProduct product(true, &config, &rig);
-        product.Start();
-        ControllerHostBlock block(true, inPlace != 0);
-        float** hostInputs = block.input.channelBuffers32;
-        for (int k = 0; k < 6; ++k)
+        SCOPED_TRACE(samples);
+        std::vector<float> results[2];
+        for (int inPlace = 0; inPlace < 2; ++inPlace)
         {
-            ASSERT_EQ(product.controller->process(block.data), Steinberg::kResultOk);
-            EXPECT_EQ(block.input.channelBuffers32, hostInputs);
-            results[inPlace].insert(results[inPlace].end(), block.left.begin(), block.left.end());
+            ProcessProduct product(/*withEngine=*/true, &config, &rig);
+            product.Start(48000.0, Steinberg::kResultOk, samples);
+            ControllerHostBlock block(/*withInput=*/true, inPlace != 0, samples);
+            float** hostInputs = block.input.channelBuffers32;
+            for (int k = 0; k < 6; ++k)
+            {
+                ASSERT_EQ(product.controller->process(block.data), Steinberg::kResultOk);
+                EXPECT_EQ(block.input.channelBuffers32, hostInputs);
+                results[inPlace].insert(results[inPlace].end(), block.left.begin(), block.left.end());
+            }
         }
+        EXPECT_EQ(results[0], results[1]);
     }
-    EXPECT_EQ(results[0], results[1]);
 }
 
 // The MIDI output to the keyboards (its library looked for, its thread

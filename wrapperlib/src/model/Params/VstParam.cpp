@@ -221,16 +221,12 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
         // A number in the parameter's unit ("1.2 kHz", "350 ms", "-6 dB"),
         // else the first number of the text as it stands.
         const std::optional<float> typed = MappingTools::ParseValueText(mUnit, DecimalText(string, length));
-        if (typed)
-        {
-            valueNormalized = toNormalized(static_cast<double>(*typed));
-            return true;
-        }
         double number = 0.0;
-        if (!Steinberg::String(string).scanFloat(number))
+        if (typed)
+            number = static_cast<double>(*typed);
+        else if (!Steinberg::String(string).scanFloat(number))
             return false;
-        valueNormalized = toNormalized(number);
-        return true;
+        return ToNormalizedInRange(number, valueNormalized);
     }
     if (length == 0)
         return false;
@@ -264,7 +260,21 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
     const int32_t number = ParseLeadingInt(string, length);
     if (number > info.stepCount)
         return false;
-    valueNormalized = toNormalized(static_cast<double>(number));
+    valueNormalized = std::clamp(toNormalized(static_cast<double>(number)), 0.0, 1.0);
+    return true;
+}
+
+bool VstParam::ToNormalizedInRange(double plain, Steinberg::Vst::ParamValue& valueNormalized) const
+{
+    // "nan" and "inf" are no value; a number past the range is its end.
+    if (!std::isfinite(plain))
+        return false;
+    const auto first = static_cast<double>(mMapping.ToPlain(0.0f));
+    const auto last = static_cast<double>(mMapping.ToPlain(1.0f));
+    const double normalized = toNormalized(std::clamp(plain, std::min(first, last), std::max(first, last)));
+    if (std::isnan(normalized))
+        return false;
+    valueNormalized = std::clamp(normalized, 0.0, 1.0);
     return true;
 }
 

@@ -56,6 +56,10 @@ public:
     void SetMapping(const MappingTools::PotardMapping& mapping) { mMapping = mapping; }
 
 private:
+    // A typed plain value as the normalised one within [0, 1]; false for one
+    // that is not a finite number.
+    bool ToNormalizedInRange(double plain, Steinberg::Vst::ParamValue& valueNormalized) const;
+
     MappingTools::PotardMapping mMapping;
 };
 

@@ -1,0 +1,495 @@
+// The built bundle in a host on the VST 3 SDK's hosting classes, sent what
+// hosts send at the edges: the first block after an activation, blocks longer
+// than the engines take at once, calls without samples, offsets before the
+// block, values and tempos that are no numbers, a refused set-up.
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+#include <public.sdk/source/common/memorystream.h>
+
+#include "basictools/testing/WaitFor.h"
+#include "morv/test/SdkHost.h"
+#include "morv/test/TestHome.h"
+
+namespace Brenvik::Morv::testing
+{
+namespace
+{
+
+namespace Vst = Steinberg::Vst;
+using Steinberg::int32;
+
+constexpr int32 kMaxBlock = 65536;
+constexpr int64_t kSecond = 48000;
+// The engine block at 48 kHz.
+constexpr int64_t kEngineBlock = 48;
+
+double Decibels(const std::vector<float>& samples, int64_t from, int64_t to)
+{
+    double sum = 0.0;
+    for (int64_t i = from; i < to; ++i)
+        sum += static_cast<double>(samples[static_cast<size_t>(i)]) * samples[static_cast<size_t>(i)];
+    const double rms = std::sqrt(sum / static_cast<double>(to - from));
+    return rms > 0.0 ? 20.0 * std::log10(rms) : -999.0;
+}
+
+int64_t FirstDifference(const std::vector<float>& a, const std::vector<float>& b)
+{
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i)
+        if (std::fabs(a[i] - b[i]) > 1e-6f)
+            return static_cast<int64_t>(i);
+    return static_cast<int64_t>(n);
+}
+
+std::array<Vst::TChar, 128> Utf16(const std::string& text)
+{
+    std::array<Vst::TChar, 128> units{};
+    for (size_t k = 0; k < text.size() && k + 1 < units.size(); ++k)
+        units[k] = static_cast<Vst::TChar>(text[k]);
+    return units;
+}
+
+std::string Text(const Vst::String128& units)
+{
+    std::string text;
+    for (size_t k = 0; k < 128 && units[k] != 0; ++k)
+        text.push_back(static_cast<char>(units[k]));
+    return text;
+}
+
+// What a test's host adds to each block of a render.
+using Fill = std::function<void(HostedInstance& instance, int64_t at, int32 samples, BlockChanges& changes,
+                                BlockEvents& events, Vst::ProcessContext& context)>;
+
+class MorvHostEdgesTest : public ::testing::Test
+{
+protected:
+    // An instance set up at 48 kHz whose renders repeat: no drift.
+    std::unique_ptr<HostedInstance> Started(int32 mode = Vst::kRealtime)
+    {
+        auto instance = std::make_unique<HostedInstance>(mModule);
+        EXPECT_TRUE(instance->IsReady());
+        if (!instance->IsReady())
+            return nullptr;
+        EXPECT_EQ(instance->Start(kMaxBlock, mode), Steinberg::kResultOk);
+        return instance;
+    }
+    // Renders total samples with instance, in blocks of block after a first
+    // of first; the first block also takes the drift off.
+    static std::vector<float> Render(HostedInstance& instance, int32 first, int32 block, int64_t total,
+                                     const Fill& fill)
+    {
+        return instance.Render(first, block, total,
+                               [&](int64_t at, int32 samples, BlockChanges& changes, BlockEvents& events,
+                                   Vst::ProcessContext& context)
+                               {
+                                   if (at == 0)
+                                   {
+                                       changes.Point(instance.Id("Condition"), 0, 1.0);
+                                       for (const char* title :
+                                            {"Pitch Drift Amount", "Pulse Width Drift Amount",
+                                             "Cutoff Drift Amount", "Resonance Drift Amount",
+                                             "Envelope Drift Amount", "Modulation Drift Amount"})
+                                           changes.Point(instance.Id(title), 0, 0.0);
+                                   }
+                                   if (fill)
+                                       fill(instance, at, samples, changes, events, context);
+                               });
+    }
+    // The same with a fresh instance.
+    std::vector<float> Play(int32 first, int32 block, int64_t total, const Fill& fill)
+    {
+        std::unique_ptr<HostedInstance> instance = Started();
+        return instance != nullptr ? Render(*instance, first, block, total, fill) : std::vector<float>{};
+    }
+
+    TestHome mHome;
+    LoadedModule mModule{MORV_BUNDLE_MODULE};
+};
+
+// A point at frame 2000 of the first block after the activation acts where
+// it falls, as in every later block: a filter move, and a pitch bend (a MIDI
+// controller the host sends as a parameter).
+TEST_F(MorvHostEdgesTest, TheFirstBlockAfterAnActivationTimesItsPoints)
+{
+    const struct
+    {
+        const char* what;
+        int16_t pitch;
+        std::vector<std::pair<int32, double>> points;
+    } cases[] = {{"Filter Cutoff", 69, {{1999, 1.0}, {2000, 0.2}}}, {"Pitch Bend", 60, {{2000, 1.0}}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const auto play = [&](bool moved)
+        {
+            return Play(4096, 4096, 8192,
+                        [&](HostedInstance& instance, int64_t at, int32, BlockChanges& changes,
+                            BlockEvents& events, Vst::ProcessContext&)
+                        {
+                            if (at != 0)
+                                return;
+                            events.Note(/*on=*/true, c.pitch, 0.8f, 0);
+                            const Vst::ParamID id = std::string(c.what) == "Pitch Bend"
+                                                        ? instance.MidiControllerId(Vst::kPitchBend)
+                                                        : instance.Id(c.what);
+                            for (const auto& [offset, value] : c.points)
+                                if (moved)
+                                    changes.Point(id, offset, value);
+                        });
+        };
+        const int64_t changed = FirstDifference(play(false), play(true));
+        EXPECT_LE(std::abs(changed - 2000), 2 * kEngineBlock) << "the output changes from frame " << changed;
+    }
+}
+
+// Two points of one parameter in one block of 16384 are joined by the line a
+// host in blocks of 4096 draws with its own points: the same levels, no
+// stairs where the engine host cuts the long block.
+TEST_F(MorvHostEdgesTest, ARampInALongBlockIsTheLineOfShortBlocks)
+{
+    constexpr int64_t kRamp = 16384;
+    const auto line = [](int64_t frame)
+    {
+        return frame <= 2000    ? 0.2
+               : frame >= 14000 ? 1.0
+                                : 0.2 + 0.8 * static_cast<double>(frame - 2000) / 12000.0;
+    };
+    std::vector<double> levels[2];
+    for (const int32 block : {16384, 4096})
+    {
+        const std::vector<float> heard =
+            Play(block, block, 2 * kRamp + 8192,
+                 [&](HostedInstance& instance, int64_t at, int32 samples, BlockChanges& changes,
+                     BlockEvents& events, Vst::ProcessContext&)
+                 {
+                     const Vst::ParamID cutoff = instance.Id("Filter Cutoff");
+                     if (at == 0)
+                     {
+                         events.Note(/*on=*/true, 69, 0.8f, 0);
+                         changes.Point(cutoff, 0, 0.2);
+                     }
+                     const int64_t ramp = at - kRamp;
+                     if (ramp < 0 || ramp >= kRamp)
+                         return;
+                     if (ramp > 0)
+                         changes.Point(cutoff, 0, line(ramp));
+                     else
+                         changes.Point(cutoff, 2000, 0.2);
+                     if (ramp + samples > 14000)
+                         changes.Point(cutoff, static_cast<int32>(14000 - ramp), 1.0);
+                     else
+                         changes.Point(cutoff, samples - 1, line(ramp + samples - 1));
+                 });
+        ASSERT_EQ(heard.size(), static_cast<size_t>(2 * kRamp + 8192));
+        for (int64_t at = kRamp; at + 512 <= static_cast<int64_t>(heard.size()); at += 512)
+            levels[block == 4096 ? 1 : 0].push_back(Decibels(heard, at, at + 512));
+    }
+    ASSERT_EQ(levels[0].size(), levels[1].size());
+    // The ramp rises by some 33 dB.
+    EXPECT_GT(levels[1].back() - levels[1].front(), 20.0);
+    for (size_t k = 0; k < levels[0].size(); ++k)
+        EXPECT_NEAR(levels[0][k], levels[1][k], 0.5) << "at frame " << 512 * k << " of the ramp's block";
+}
+
+// A note-off in a call without samples, or at an offset before the block,
+// ends its note; a note-on there starts one: each plays at the start of the
+// next engine block.
+TEST_F(MorvHostEdgesTest, NotesOfCallsWithoutSamplesAndBeforeTheBlockPlay)
+{
+    const struct
+    {
+        bool on;
+        bool withoutSamples;
+    } cases[] = {{false, true}, {false, false}, {true, true}, {true, false}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.on ? "note-on" : "note-off");
+        SCOPED_TRACE(c.withoutSamples ? "in a call without samples" : "at offset -5");
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        Render(
+            *instance, 512, 512, kSecond / 4,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+            {
+                if (at == 0 && !c.on)
+                    events.Note(/*on=*/true, 69, 0.8f, 0);
+            });
+        std::vector<float> ignored;
+        const BlockFill event = [&](int64_t, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+        { events.Note(c.on, 69, c.on ? 0.8f : 0.0f, c.withoutSamples ? 0 : -5); };
+        ASSERT_EQ(instance->Block(c.withoutSamples ? 0 : 512, ignored, event), Steinberg::kResultOk);
+        const std::vector<float> after = instance->Render(512, 512, kSecond, {});
+        const double level = Decibels(after, kSecond - kSecond / 10, kSecond);
+        if (c.on)
+            EXPECT_GT(level, -40.0) << "the note never sounds";
+        else
+            EXPECT_LT(level, -90.0) << "the note hangs";
+    }
+}
+
+// A note-on's velocity and a pressure that are no numbers are held in range
+// before they become MIDI bytes: an infinite velocity plays as the loudest.
+TEST_F(MorvHostEdgesTest, VelocitiesAndPressuresThatAreNoNumbersAreHeldInRange)
+{
+    const auto play = [&](float velocity, float pressure)
+    {
+        return Play(
+            512, 512, kSecond / 2,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+            {
+                if (at != 0)
+                    return;
+                events.Note(/*on=*/true, 69, velocity, 0);
+                events.Pressure(69, pressure, 10);
+            });
+    };
+    const double loudest = Decibels(play(1.0f, 0.0f), kSecond / 10, kSecond / 2);
+    EXPECT_DOUBLE_EQ(Decibels(play(std::numeric_limits<float>::infinity(), 0.0f), kSecond / 10, kSecond / 2),
+                     loudest);
+    EXPECT_DOUBLE_EQ(Decibels(play(1.0f, std::nanf("")), kSecond / 10, kSecond / 2), loudest);
+    const std::vector<float> unheard = play(std::nanf(""), 0.0f);
+    EXPECT_LT(Decibels(unheard, 0, kSecond / 2), -90.0);
+}
+
+// A point that is no number through process never reaches the controller or
+// a saved state, and one out of range arrives held in it: the value stays
+// finite, and a state saved afterwards reloads it.
+TEST_F(MorvHostEdgesTest, PointsThatAreNoNumbersNeverReachTheControllerOrAState)
+{
+    const double kDefault = -1.0;
+    const struct
+    {
+        double point;
+        double held;
+    } cases[] = {
+        {std::nan(""), kDefault}, {-1.0, 0.0}, {2.0, 1.0}, {-std::numeric_limits<double>::infinity(), 0.0}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.point);
+        Steinberg::MemoryStream state;
+        double held = 0.0;
+        {
+            std::unique_ptr<HostedInstance> instance = Started();
+            ASSERT_NE(instance, nullptr);
+            const Vst::ParamID volume = instance->Id("Synth Volume");
+            const Vst::ParamID marker = instance->Id("Master Volume");
+            const double before = instance->controller->getParamNormalized(volume);
+            // The marker's point comes after the tested one: once the
+            // controller shows it, it has taken what the tested one brought.
+            Render(*instance, 512, 512, 2048,
+                   [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&,
+                       Vst::ProcessContext&)
+                   {
+                       if (at == 0)
+                           changes.Point(volume, 100, c.point);
+                       if (at == 512)
+                           changes.Point(marker, 0, 0.25);
+                   });
+            ASSERT_TRUE(Brenvik::testing::WaitFor(
+                [&] { return std::fabs(instance->controller->getParamNormalized(marker) - 0.25) < 1e-6; }))
+                << "the controller never took the host's values";
+            held = instance->controller->getParamNormalized(volume);
+            EXPECT_DOUBLE_EQ(held, c.held == kDefault ? before : c.held);
+            instance->Stop();
+            ASSERT_EQ(instance->component->getState(&state), Steinberg::kResultOk);
+        }
+        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        HostedInstance reloaded(mModule);
+        ASSERT_TRUE(reloaded.IsReady());
+        ASSERT_EQ(reloaded.component->setState(&state), Steinberg::kResultOk);
+        EXPECT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return reloaded.controller->getParamNormalized(reloaded.Id("Synth Volume")) == held; }))
+            << "reloaded at " << reloaded.controller->getParamNormalized(reloaded.Id("Synth Volume"));
+    }
+}
+
+// Texts that are no numbers are refused, numbers past a parameter's range
+// are held in it: no text gives a value outside [0, 1].
+TEST_F(MorvHostEdgesTest, TextsThatAreNoNumbersAreRefusedOrHeldInRange)
+{
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    size_t outside = 0;
+    std::string first;
+    for (const char* text : {"nan", "inf", "-inf", "-1e308", "1e308"})
+    {
+        std::array<Vst::TChar, 128> units = Utf16(text);
+        for (const Vst::ParameterInfo& parameter : instance.parameters)
+        {
+            Vst::ParamValue value = 0.5;
+            if (instance.controller->getParamValueByString(parameter.id, units.data(), value) ==
+                    Steinberg::kResultOk &&
+                !(value >= 0.0 && value <= 1.0))
+            {
+                if (outside++ == 0)
+                    first =
+                        std::string(text) + " for " + Text(parameter.title) + ": " + std::to_string(value);
+            }
+        }
+    }
+    EXPECT_EQ(outside, 0u) << "the first: " << first;
+}
+
+// Every step of every list shows a text of its own, which finds it again.
+TEST_F(MorvHostEdgesTest, EveryListStepIsFoundByItsText)
+{
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    size_t lists = 0;
+    for (const Vst::ParameterInfo& parameter : instance.parameters)
+    {
+        if (parameter.stepCount <= 0)
+            continue;
+        ++lists;
+        for (int32 step = 0; step <= parameter.stepCount; ++step)
+        {
+            const double normalized = static_cast<double>(step) / parameter.stepCount;
+            Vst::String128 text{};
+            ASSERT_EQ(instance.controller->getParamStringByValue(parameter.id, normalized, text),
+                      Steinberg::kResultOk);
+            Vst::ParamValue found = -1.0;
+            EXPECT_TRUE(instance.controller->getParamValueByString(parameter.id, text, found) ==
+                            Steinberg::kResultOk &&
+                        std::lround(found * parameter.stepCount) == step)
+                << Text(parameter.title) << " step " << step << " \"" << Text(text) << "\" finds step "
+                << found * parameter.stepCount;
+        }
+    }
+    EXPECT_GT(lists, 500u);
+}
+
+// One block whose tempo is no number leaves synced times as they were: no
+// sample that is no number, and a second later the synced delay and the
+// synced LFO sound as without it.
+TEST_F(MorvHostEdgesTest, ATempoThatIsNoNumberBreaksNoSyncedTime)
+{
+    const struct
+    {
+        const char* what;
+        std::vector<std::pair<const char*, double>> values;
+    } sounds[] = {{"synced delay",
+                   {{"Effects On", 1.0},
+                    {"FX 1 Type", 2.0 / 9.0},
+                    {"FX 1 Delay Tempo Sync", 1.0},
+                    {"FX 1 Delay Mix", 1.0},
+                    {"FX 1 Mix", 1.0}}},
+                  {"synced LFO", {{"LFO Tempo Sync", 1.0}, {"LFO to Volume", 1.0}, {"LFO Depth", 1.0}}}};
+    for (const auto& sound : sounds)
+    {
+        SCOPED_TRACE(sound.what);
+        const auto play = [&](double tempo)
+        {
+            return Play(512, 512, 2 * kSecond,
+                        [&](HostedInstance& instance, int64_t at, int32 samples, BlockChanges& changes,
+                            BlockEvents& events, Vst::ProcessContext& context)
+                        {
+                            if (at == 0)
+                            {
+                                for (const auto& [title, value] : sound.values)
+                                    changes.Point(instance.Id(title), 0, value);
+                                events.Note(/*on=*/true, 69, 0.8f, 0);
+                            }
+                            if (at <= kSecond / 2 && kSecond / 2 < at + samples)
+                                context.tempo = tempo;
+                        });
+        };
+        const std::vector<float> steady = play(120.0);
+        const double expected = Decibels(steady, 3 * kSecond / 2, 2 * kSecond);
+        ASSERT_GT(expected, -60.0);
+        for (const double tempo : {std::nan(""), std::numeric_limits<double>::infinity(), -1e300})
+        {
+            SCOPED_TRACE(tempo);
+            const std::vector<float> heard = play(tempo);
+            EXPECT_TRUE(
+                std::all_of(heard.begin(), heard.end(), [](float sample) { return std::isfinite(sample); }));
+            EXPECT_NEAR(Decibels(heard, 3 * kSecond / 2, 2 * kSecond), expected, 0.1);
+        }
+    }
+}
+
+// The tail a host reads follows what its automation played at once, even in
+// an offline render that runs ahead of the controller.
+TEST_F(MorvHostEdgesTest, TheTailFollowsWhatTheAutomationPlayed)
+{
+    const struct
+    {
+        const char* title;
+        double value;
+        std::vector<std::pair<const char*, double>> sound;
+    } cases[] = {
+        {"Env 2 Release", 0.9, {}},
+        {"FX 1 Reverb Freeze", 1.0, {{"Effects On", 1.0}, {"FX 1 Type", 1.0 / 9.0}, {"FX 1 Mix", 1.0}}}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.title);
+        std::unique_ptr<HostedInstance> instance = Started(Vst::kOffline);
+        ASSERT_NE(instance, nullptr);
+        Render(
+            *instance, 512, 512, 4096,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                for (const auto& [title, value] : c.sound)
+                    if (at == 0)
+                        changes.Point(instance->Id(title), 0, value);
+            });
+        const Vst::ParamID id = instance->Id(c.title);
+        // Caught up with the sound's own values first.
+        for (const auto& [title, value] : c.sound)
+        {
+            const Vst::ParamID set = instance->Id(title);
+            const double wanted = value;
+            ASSERT_TRUE(Brenvik::testing::WaitFor(
+                [&] { return std::fabs(instance->controller->getParamNormalized(set) - wanted) < 1e-6; }))
+                << title;
+        }
+        const Steinberg::uint32 before = instance->processor->getTailSamples();
+        std::vector<float> ignored;
+        instance->Block(512, ignored,
+                        [&](int64_t, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+                        { changes.Point(id, 0, c.value); });
+        const Steinberg::uint32 played = instance->processor->getTailSamples();
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return std::fabs(instance->controller->getParamNormalized(id) - c.value) < 1e-6; }));
+        const Steinberg::uint32 settled = instance->processor->getTailSamples();
+        EXPECT_NE(settled, before);
+        EXPECT_EQ(played, settled);
+    }
+}
+
+// After a set-up at a rate the engine refuses, activating still answers (the
+// editor tells why nothing plays), blocks are silent, and no latency or tail
+// is claimed until a rate is accepted.
+TEST_F(MorvHostEdgesTest, ARefusedSetUpPlaysNothingAndClaimsNoDelay)
+{
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    EXPECT_EQ(instance.Start(512, Vst::kRealtime, 22050.0), Steinberg::kResultFalse);
+    const std::vector<float> heard =
+        instance.Render(512, 512, 8192,
+                        [](int64_t at, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+                        {
+                            if (at == 0)
+                                events.Note(/*on=*/true, 69, 0.8f, 0);
+                        });
+    EXPECT_TRUE(std::all_of(heard.begin(), heard.end(), [](float sample) { return sample == 0.0f; }));
+    EXPECT_EQ(instance.processor->getLatencySamples(), 0u);
+    EXPECT_EQ(instance.processor->getTailSamples(), Vst::kNoTail);
+
+    instance.Stop();
+    EXPECT_EQ(instance.Start(512, Vst::kRealtime, 48000.0), Steinberg::kResultOk);
+    EXPECT_EQ(instance.processor->getLatencySamples(), static_cast<Steinberg::uint32>(kEngineBlock));
+    EXPECT_GT(instance.processor->getTailSamples(), 0u);
+}
+
+} // namespace
+} // namespace Brenvik::Morv::testing
