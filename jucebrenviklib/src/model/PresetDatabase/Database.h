@@ -94,6 +94,10 @@ public:
     static constexpr int32_t kNotLoaded = 57005;
     static constexpr int32_t kBusy = 5;
     static constexpr int32_t kLocked = 6;
+    static constexpr int32_t kFull = 13;
+    // The disk or the file refuses the write (full, read-only, an I/O error,
+    // a journal that cannot be made), unlike another program's lock.
+    static bool RefusesWrites(int32_t code) { return code == 8 || code == 10 || code == kFull || code == 14; }
     // Background connections try a statement that stays busy this often
     // again.
     static constexpr int32_t kBusyRetries = 3;
@@ -152,7 +156,8 @@ public:
     // BEGIN IMMEDIATE: takes the write lock at once, so that two processes
     // deciding on the same rows never both go ahead.
     bool BeginImmediateTransaction();
-    bool Commit();
+    // SQLite's result of the COMMIT goes to code when given.
+    bool Commit(int32_t* code = nullptr);
     void CommitAndBegin();
     void Rollback();
 
@@ -191,6 +196,9 @@ public:
     bool TrackRowChanges();
     RowChanges TakeRowChanges();
 
+    // "SQLite code N (its text)", for a reason a person reads.
+    std::string DescribeResult(int32_t code) const;
+
     // 0 for a new file and when the statement fails; the statement's result
     // goes to result when given.
     int32_t GetUserVersion(int32_t* result = nullptr);
@@ -206,6 +214,10 @@ public:
     // could not be moved (the old file then stays open). The caller makes
     // sure no other thread uses the database meanwhile.
     std::string ReplaceWithNewFile();
+    // Works on the file at path from now on, the old one left as it is.
+    // Throws as the constructor does when it cannot be opened. The caller
+    // makes sure no other thread uses the database meanwhile.
+    void Reopen(const std::string& path);
 
 private:
     using Connection = void*;
@@ -223,6 +235,7 @@ private:
     };
 
     void Load(const std::string& libraryPath);
+    void CloseConnections();
     void openDatabase(const std::string& path, int32_t busyTimeoutMs);
     void OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs,
                         const std::atomic<bool>* giveUp = nullptr);
@@ -280,7 +293,9 @@ public:
     ScopedTransaction(const ScopedTransaction&) = delete;
     ScopedTransaction& operator=(const ScopedTransaction&) = delete;
 
-    bool Commit();
+    // SQLite's result of the COMMIT goes to code when given (untouched when
+    // this scope did not begin).
+    bool Commit(int32_t* code = nullptr);
     bool Began() const { return mBegan; }
 
 private:

@@ -1,0 +1,209 @@
+#include "jucebrenviklib/src/model/PresetDatabase/SqliteSharedMemory.h"
+
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <memory>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "basictools/log/CLog.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+
+namespace
+{
+
+// The start of SQLite's sqlite3_file and sqlite3_io_methods (versions 1 to
+// 3), which are part of its stable interface.
+struct IoMethods;
+struct SqliteFile
+{
+    const IoMethods* methods;
+};
+struct IoMethods
+{
+    int version;
+    int (*close)(SqliteFile*);
+    int (*read)(SqliteFile*, void*, int, long long);
+    int (*write)(SqliteFile*, const void*, int, long long);
+    int (*truncate)(SqliteFile*, long long);
+    int (*sync)(SqliteFile*, int);
+    int (*fileSize)(SqliteFile*, long long*);
+    int (*lock)(SqliteFile*, int);
+    int (*unlock)(SqliteFile*, int);
+    int (*checkReservedLock)(SqliteFile*, int*);
+    int (*fileControl)(SqliteFile*, int, void*);
+    int (*sectorSize)(SqliteFile*);
+    int (*deviceCharacteristics)(SqliteFile*);
+    int (*shmMap)(SqliteFile*, int, int, int, void volatile**);
+    int (*shmLock)(SqliteFile*, int, int, int);
+    void (*shmBarrier)(SqliteFile*);
+    int (*shmUnmap)(SqliteFile*, int);
+    int (*fetch)(SqliteFile*, long long, int, void**);
+    int (*unfetch)(SqliteFile*, long long, void*);
+};
+
+// SQLITE_IOERR_SHMSIZE: the shared memory could not be given the size asked.
+constexpr int kSharedMemorySizeError = 10 | (19 << 8);
+constexpr int kLastKnownVersion = 3;
+
+// A copy of SQLite's methods with the mapping and the closing ours; the
+// copy comes first, so that a handle's methods lead back to the original.
+struct Hooked
+{
+    IoMethods copy;
+    const IoMethods* original;
+};
+
+struct Hooks
+{
+    std::mutex mutex;
+    // Never freed: open handles point at them.
+    std::vector<std::unique_ptr<Hooked>> methods;
+    std::unordered_map<const SqliteFile*, std::string> paths;
+    // The last reason a database's shared memory was refused, by its path.
+    std::unordered_map<std::string, std::string> failures;
+};
+
+Hooks& TheHooks()
+{
+    static Hooks hooks;
+    return hooks;
+}
+
+const IoMethods& OriginalOf(const SqliteFile* file)
+{
+    return *reinterpret_cast<const Hooked*>(file->methods)->original;
+}
+
+// Why the pages of a mapped region have no blocks behind them; empty when
+// they have.
+std::string BackPages(volatile void* region, int size, const std::string& shmPath)
+{
+    const auto pageSize = static_cast<uintptr_t>(::sysconf(_SC_PAGESIZE));
+    const auto address = reinterpret_cast<uintptr_t>(region);
+    const uintptr_t start = address & ~(pageSize - 1);
+    const uintptr_t end = address + static_cast<uintptr_t>(size);
+    // A write fault taken in advance: the file system gives each page its
+    // blocks, or says it cannot, without a signal.
+    if (::madvise(reinterpret_cast<void*>(start), end - start, MADV_POPULATE_WRITE) == 0)
+        return {};
+    const int error = errno;
+    if (error == EFAULT)
+        return "the disk has no room for the pages of " + shmPath;
+    if (error != EINVAL)
+        return "its pages could not be backed: " + std::string(std::strerror(error));
+    // A kernel without the call: a file system whose blocks are smaller
+    // than a page must have room for the whole region.
+    struct statvfs disk
+    {
+    };
+    if (::statvfs(shmPath.c_str(), &disk) != 0 || disk.f_frsize >= pageSize ||
+        static_cast<uint64_t>(disk.f_bavail) * disk.f_frsize >= 4 * static_cast<uint64_t>(size))
+        return {};
+    return "the disk has " + std::to_string(disk.f_bavail * disk.f_frsize / 1024) +
+           " KB free, too little to back the pages of " + shmPath;
+}
+
+int BackedSharedMemoryMap(SqliteFile* file, int region, int size, int extend, void volatile** mapped)
+{
+    const int result = OriginalOf(file).shmMap(file, region, size, extend, mapped);
+    if (result != 0 || mapped == nullptr || *mapped == nullptr)
+        return result;
+    std::string path;
+    {
+        Hooks& hooks = TheHooks();
+        const std::lock_guard<std::mutex> lock(hooks.mutex);
+        const auto found = hooks.paths.find(file);
+        if (found != hooks.paths.end())
+            path = found->second;
+    }
+    const std::string why = BackPages(*mapped, size, path + "-shm");
+    if (why.empty())
+        return result;
+    {
+        Hooks& hooks = TheHooks();
+        const std::lock_guard<std::mutex> lock(hooks.mutex);
+        hooks.failures[path] = why;
+    }
+    BRENVIK_LOG("database", kLogError, "The preset database ", path,
+                " cannot be read: its shared memory file is not backed by the disk (", why, ")");
+    return kSharedMemorySizeError;
+}
+
+int ClosedFile(SqliteFile* file)
+{
+    const IoMethods& original = OriginalOf(file);
+    {
+        Hooks& hooks = TheHooks();
+        const std::lock_guard<std::mutex> lock(hooks.mutex);
+        hooks.paths.erase(file);
+    }
+    return original.close(file);
+}
+
+} // namespace
+
+bool BackSharedMemoryOf(void* file, const std::string& databasePath)
+{
+    auto* handle = static_cast<SqliteFile*>(file);
+    if (handle == nullptr || handle->methods == nullptr || handle->methods->version < 2 ||
+        handle->methods->shmMap == nullptr)
+        return false;
+    Hooks& hooks = TheHooks();
+    const std::lock_guard<std::mutex> lock(hooks.mutex);
+    Hooked* hooked = nullptr;
+    for (const std::unique_ptr<Hooked>& entry : hooks.methods)
+    {
+        if (&entry->copy == handle->methods)
+        {
+            hooks.paths[handle] = databasePath;
+            return true;
+        }
+        if (entry->original == handle->methods)
+            hooked = entry.get();
+    }
+    if (hooked == nullptr)
+    {
+        auto made = std::make_unique<Hooked>();
+        const IoMethods& original = *handle->methods;
+        // Only the methods its version has: a version-2 table ends before
+        // the fetches.
+        std::memcpy(&made->copy, &original,
+                    original.version >= kLastKnownVersion ? sizeof(IoMethods) : offsetof(IoMethods, fetch));
+        // Methods of a later version than these are not copied: SQLite does
+        // without them.
+        made->copy.version = std::min(original.version, kLastKnownVersion);
+        made->copy.shmMap = &BackedSharedMemoryMap;
+        made->copy.close = &ClosedFile;
+        made->original = &original;
+        hooked = made.get();
+        hooks.methods.push_back(std::move(made));
+    }
+    handle->methods = &hooked->copy;
+    hooks.paths[handle] = databasePath;
+    return true;
+}
+
+std::string TakeSharedMemoryFailure(const std::string& databasePath)
+{
+    Hooks& hooks = TheHooks();
+    const std::lock_guard<std::mutex> lock(hooks.mutex);
+    const auto found = hooks.failures.find(databasePath);
+    if (found == hooks.failures.end())
+        return {};
+    std::string why = std::move(found->second);
+    hooks.failures.erase(found);
+    return why;
+}
+
+} // namespace Brenvik::JuceBrenvikLib
