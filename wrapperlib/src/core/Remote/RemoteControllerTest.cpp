@@ -21,6 +21,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/NoFileGrowth.h"
 #include "basictools/testing/SmallDisk.h"
 #include "basictools/testing/WaitFor.h"
 #include "ipc/IPCClient.h"
@@ -1146,15 +1147,14 @@ TEST_F(RemotePresetTest, AUserPresetLoadsWithTheDiskFull)
     Write("A", "Lead");
     StartBrowser();
     ASSERT_EQ(Run("load Lead"), "");
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit full{0, previous.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-    const std::string loaded = Run("load Pad");
-    const std::string current = Run("get_preset");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, handler);
+    std::string loaded;
+    std::string current;
+    {
+        const ::Brenvik::testing::NoFileGrowth full;
+        ASSERT_TRUE(full.IsLimited());
+        loaded = Run("load Pad");
+        current = Run("get_preset");
+    }
     EXPECT_EQ(loaded, "");
     EXPECT_EQ(current, "Pad\nA");
 }
@@ -1231,6 +1231,38 @@ TEST_F(RemotePresetTest, ANearlyFullDiskListsEveryPresetAtTheLatestAtTheNextStar
         EXPECT_EQ(Run("get_preset"), "Friend\nMine");
         MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
     }
+}
+
+// A bank's deletion that the full disk keeps from happening is answered as
+// an error with why, and leaves the bank listed and its files; with room it
+// happens.
+TEST_F(RemotePresetTest, ADeletionThatDidNotHappenIsAnError)
+{
+    ::Brenvik::testing::SmallDisk disk((mFolder / "disk").string(),
+                                       ::Brenvik::testing::SmallDisk::Kind::kTmpfs, 8192);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    root = disk.Path() + "/presets";
+    constexpr size_t kPresets = 200;
+    const std::string first = Write("Other", "P0");
+    for (size_t k = 1; k < kPresets; ++k)
+        std::filesystem::copy_file(first, root + "/Morv V/User/Other/P" + std::to_string(k));
+    StartBrowser();
+    ASSERT_EQ(Listed(), kPresets);
+    // The journal's room given back, as after a start with nothing to write:
+    // the deletion's rows need room the disk no longer has.
+    controller->mPresetManager->GetPresetBrowserController().GetModel()->GetDatabase()->execute(
+        "PRAGMA wal_checkpoint(TRUNCATE)");
+    disk.FillTo(0);
+    const std::string answer = Run("deletebank Other");
+    EXPECT_EQ(answer, "Error: could not delete bank Other: the preset database could not be written (SQLite "
+                      "code 13 (database or disk is full))");
+    EXPECT_EQ(Listed(), kPresets);
+    EXPECT_TRUE(std::filesystem::exists(first));
+    disk.Unfill();
+    EXPECT_EQ(Run("deletebank Other"), "Deleted bank Other");
+    EXPECT_EQ(Listed(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(first));
 }
 
 // What saveto and export write, import takes back, with or without an
