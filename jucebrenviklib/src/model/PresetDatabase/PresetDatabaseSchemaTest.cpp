@@ -8,6 +8,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SmallDisk.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
@@ -275,6 +276,35 @@ TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLeftAsItIsAndTheSessionWorksOnACop
     EXPECT_EQ(ReadWhole(file.path), before);
     EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable"));
     EXPECT_FALSE(std::filesystem::exists(file.path + "-shm"));
+}
+
+// SQLite maps its journal's shared memory file, which on a file system of
+// 1 KB blocks it grows with holes behind the pages: a disk that cannot back
+// them would end the host with SIGBUS at a write there. Such a file is not
+// used, however often it is read: the session works on its own database and
+// the log says why.
+TEST(PresetDatabaseSchemaTest, AFileWhoseSharedMemoryTheDiskCannotBackIsLeftForTheSession)
+{
+    TempFolder folder;
+    const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", folder.Path().c_str());
+    for (const uint64_t free : {12, 16, 20, 24})
+    {
+        SCOPED_TRACE(std::to_string(free) + " KB free");
+        const std::string place = folder / ("disk" + std::to_string(free));
+        testing::SmallDisk disk(place, testing::SmallDisk::Kind::kExt4, 2048, 1024, place + ".img");
+        if (!disk.IsMounted())
+            GTEST_SKIP() << disk.WhyNot();
+        const std::string path = place + "/db.db3";
+        PresetBrowserModel(path, SystemSqliteLibrary()).SetStatus("DBUpdate", "0");
+        disk.FillTo(free);
+        LogCapture log({"database"});
+        PresetBrowserModel model(path, SystemSqliteLibrary());
+        ASSERT_NE(model.GetDatabase(), nullptr);
+        EXPECT_TRUE(model.IsOnSessionDatabase());
+        EXPECT_EQ(log.Matching("its shared memory file is not backed by the disk").empty(), false);
+        // The session's own database takes what is written.
+        EXPECT_EQ(model.SetStatus("DBUpdate", "1"), 0);
+    }
 }
 
 } // namespace

@@ -137,6 +137,9 @@ int BackedSharedMemoryMap(SqliteFile* file, int region, int size, int extend, vo
     }
     BRENVIK_LOG("database", kLogError, "The preset database ", path,
                 " cannot be read: its shared memory file is not backed by the disk (", why, ")");
+    // SQLite keeps what it is handed even with the error: the next
+    // statement would write into the mapping without asking again.
+    *mapped = nullptr;
     return kSharedMemorySizeError;
 }
 

@@ -750,6 +750,20 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
         const auto database = [&]
         { return controller->mPresetManager->GetPresetBrowserController().GetModel()->GetDatabase(); };
         database()->execute("UPDATE Preset_Id SET rating = 4, favorite = 1 WHERE file_path LIKE '%/Far'");
+        // The rating and the like of each row of Far.
+        const auto ratingsAndLikes = [&database]
+        {
+            std::vector<int64_t> kept;
+            database()->executeRows(
+                "SELECT rating, favorite FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
+                [](void* context, const JuceBrenvikLib::StatementRow& row)
+                {
+                    static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0));
+                    static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(1));
+                },
+                &kept);
+            return kept;
+        };
         std::filesystem::create_directories(elsewhere);
         std::filesystem::rename(product / c.linked, elsewhere / "moved");
         std::filesystem::create_directory_symlink(elsewhere / "moved", product / c.linked);
@@ -774,14 +788,8 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
             EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
             EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
             EXPECT_EQ(Run("load New " + RemoteController::Quote(c.bank)), "") << c.what;
-            // One row, which kept its rating.
-            std::vector<int64_t> ratings;
-            database()->executeRows(
-                "SELECT rating FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
-                [](void* context, const JuceBrenvikLib::StatementRow& row)
-                { static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0)); },
-                &ratings);
-            EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " start " << start;
+            // One row, which kept its rating and like.
+            EXPECT_EQ(ratingsAndLikes(), (std::vector<int64_t>{4, 1})) << c.what << " start " << start;
         }
         // The library restored under another home, its link as it was:
         // the same list, the same rating. Then the linked folder moved with
@@ -807,16 +815,7 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
             EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
             EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
             EXPECT_EQ(Run("load Far " + RemoteController::Quote(c.bank)), "") << c.what;
-            std::vector<int64_t> kept;
-            database()->executeRows(
-                "SELECT rating, favorite FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
-                [](void* context, const JuceBrenvikLib::StatementRow& row)
-                {
-                    static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0));
-                    static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(1));
-                },
-                &kept);
-            EXPECT_EQ(kept, (std::vector<int64_t>{4, 1}))
+            EXPECT_EQ(ratingsAndLikes(), (std::vector<int64_t>{4, 1}))
                 << c.what << (linkMoved ? " and its link moved" : "");
         }
     }
