@@ -154,7 +154,9 @@ TEST(PresetDatabasePopulationTest, AnUpdateItsOwnerLeftIsPopulatedAgain)
                   c.owner + "', '0');");
         EXPECT_EQ(DecidePopulation(*rig.model), c.start);
         if (c.start == PopulationStart::kPopulate)
+        {
             EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdateOwner'"), self + "\n");
+        }
     }
 
     // While a population of this process runs, another instance waits.
@@ -736,7 +738,9 @@ TEST(PresetDatabasePopulationTest, AFolderThatCannotBeReadIsLeftOutAndTheOthersS
     // Another owner's folder for the superuser; for a user, one without
     // any permission.
     if (superuser)
+    {
         ASSERT_EQ(::chown(other.c_str(), 12345, 12345), 0);
+    }
     std::filesystem::permissions(other, superuser ? std::filesystem::perms::owner_all
                                                   : std::filesystem::perms::none);
     LogCapture log({"preset"}, kLogError);
