@@ -167,9 +167,9 @@ Database::~Database()
 {
     if (mLoaded)
     {
-        mApi->close(mDefaultConnection);
+        CloseConnection(mDefaultConnection);
         for (const auto& [thread, connection] : mThreadConnections)
-            mApi->close(connection);
+            CloseConnection(connection);
         for (const auto& [connection, own] : mOpenTransactions)
         {
             if (own)
@@ -270,7 +270,13 @@ void Database::OpenConnection(const std::string& path, Connection& connection, i
     void* file = nullptr;
     if (mApi->fileControl != nullptr &&
         mApi->fileControl(connection, "main", kFileControlFilePointer, &file) == kOk)
-        BackSharedMemoryOf(file, path);
+    {
+        if (std::unique_ptr<SharedMemoryGuard> guard = SharedMemoryGuard::Install(file, path))
+        {
+            const std::lock_guard<std::mutex> lock(mGuardsMutex);
+            mGuards[connection] = std::move(guard);
+        }
+    }
     if (!mLoaded)
         return;
     mBusyTimeout = busyTimeoutMs;
@@ -402,7 +408,7 @@ void Database::CloseThreadConnection()
     if (found == mThreadConnections.end())
         return;
     EndOwnTransaction(found->second);
-    mApi->close(found->second);
+    CloseConnection(found->second);
     ForgetWaiting(found->second);
     mThreadConnections.erase(found);
 }
@@ -860,16 +866,34 @@ bool Database::EmptyDatabase()
     return emptied;
 }
 
+void Database::CloseConnection(Connection connection)
+{
+    {
+        // The handle gets SQLite's own methods back before it closes.
+        const std::lock_guard<std::mutex> lock(mGuardsMutex);
+        mGuards.erase(connection);
+    }
+    mApi->close(connection);
+}
+
+std::string Database::TakeSharedMemoryFailure()
+{
+    const Connection connection = ChooseConnection();
+    const std::lock_guard<std::mutex> lock(mGuardsMutex);
+    const auto found = mGuards.find(connection);
+    return found != mGuards.end() ? found->second->TakeFailure() : std::string();
+}
+
 void Database::CloseConnections()
 {
     {
         std::lock_guard<std::mutex> lock(mConnectionsMutex);
-        mApi->close(mDefaultConnection);
+        CloseConnection(mDefaultConnection);
         ForgetWaiting(mDefaultConnection);
         mDefaultConnection = nullptr;
         for (const auto& [thread, connection] : mThreadConnections)
         {
-            mApi->close(connection);
+            CloseConnection(connection);
             ForgetWaiting(connection);
         }
         mThreadConnections.clear();

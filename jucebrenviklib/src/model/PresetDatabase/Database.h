@@ -20,6 +20,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class SharedMemoryGuard;
+
 // Opening a connection failed; code is SQLite's result code.
 class DatabaseError : public std::runtime_error
 {
@@ -198,6 +200,10 @@ public:
 
     // "SQLite code N (its text)", for a reason a person reads.
     std::string DescribeResult(int32_t code) const;
+    // Why the calling thread's connection could not map its journal's
+    // shared memory (the disk cannot back it); empty when it could. Taken
+    // once.
+    std::string TakeSharedMemoryFailure();
 
     // 0 for a new file and when the statement fails; the statement's result
     // goes to result when given.
@@ -235,6 +241,7 @@ private:
     };
 
     void Load(const std::string& libraryPath);
+    void CloseConnection(Connection connection);
     void CloseConnections();
     void openDatabase(const std::string& path, int32_t busyTimeoutMs);
     void OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs,
@@ -276,6 +283,9 @@ private:
     // which holds the write lock from its start.
     std::unordered_map<Connection, bool> mOpenTransactions;
     int64_t mDefaultOpenings = 0;
+    // What keeps each connection's shared memory backed by the disk.
+    std::mutex mGuardsMutex;
+    std::unordered_map<Connection, std::unique_ptr<SharedMemoryGuard>> mGuards;
     std::mutex mRowChangesMutex;
     bool mTrackingRows = false;
     RowChanges mRowChanges;

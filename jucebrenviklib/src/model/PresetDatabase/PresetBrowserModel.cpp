@@ -345,10 +345,23 @@ bool PresetBrowserModel::OpenSessionDatabase(bool copy, bool newer)
 
 bool PresetBrowserModel::UseSessionDatabase(const std::string& reason)
 {
-    if (mDatabase == nullptr || mOnSessionDatabase)
+    if (mDatabase == nullptr || mOnSessionDatabase || SessionDatabasePath(mDatabasePath).empty())
         return false;
     mSessionReason = reason;
-    return OpenSessionDatabase(/*copy=*/true, /*newer=*/false);
+    if (OpenSessionDatabase(/*copy=*/true, /*newer=*/false))
+        return true;
+    // Without one of its own the session lists what the file holds.
+    try
+    {
+        Open(mDatabasePath);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath,
+                    " cannot be used again: ", error.what());
+        mDatabase.reset();
+    }
+    return false;
 }
 
 std::string PresetBrowserModel::WhyNoWrite()

@@ -92,8 +92,8 @@ public:
     // From now on the session works on a database of its own (see above),
     // starting from a copy of the file: for a file that reads but cannot
     // record what a start finds (its disk full). False when this session
-    // already does, or none could be opened (there is then no database).
-    // No other thread may use the database meanwhile.
+    // already does, or none could be opened (the session then keeps the
+    // file). No other thread may use the database meanwhile.
     bool UseSessionDatabase(const std::string& reason);
     bool IsOnSessionDatabase() const { return mOnSessionDatabase; }
 

@@ -3,14 +3,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
 #include <sstream>
+#include <thread>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
@@ -83,46 +86,82 @@ std::string ThisProcessOwner()
     return boot + " " + pid + " " + start;
 }
 
-// The populations this process runs, by the path of their database file.
-std::mutex& RunningPopulationsMutex()
+// The populations this process runs, by the path of their database file
+// (its hash; a slot per file). Plain data and a spin lock, never destroyed:
+// a population a host stops after the module's statics went still counts
+// itself out.
+struct RunningSlot
 {
-    static std::mutex mutex;
-    return mutex;
-}
+    size_t file = 0;
+    int32_t count = 0;
+};
+constexpr size_t kRunningSlots = 64;
+RunningSlot gRunning[kRunningSlots];
+std::atomic<bool> gRunningTaken{false};
 
-std::map<std::string, int32_t>& RunningPopulations()
+class RunningSlots
 {
-    static std::map<std::string, int32_t> running;
-    return running;
+public:
+    RunningSlots()
+    {
+        while (gRunningTaken.exchange(true, std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    ~RunningSlots() { gRunningTaken.store(false, std::memory_order_release); }
+    RunningSlots(const RunningSlots&) = delete;
+    RunningSlots& operator=(const RunningSlots&) = delete;
+
+    // The slot of file, or a free one for it; null when all are busy.
+    RunningSlot* Find(size_t file, bool take)
+    {
+        RunningSlot* unused = nullptr;
+        for (RunningSlot& slot : gRunning)
+        {
+            if (slot.file == file)
+                return &slot;
+            if (slot.count == 0 && unused == nullptr)
+                unused = &slot;
+        }
+        if (!take || unused == nullptr)
+            return nullptr;
+        unused->file = file;
+        return unused;
+    }
+};
+
+size_t FileHash(const std::string& databasePath)
+{
+    return std::hash<std::string>{}(databasePath);
 }
 
 bool RunsPopulationOf(const std::string& databasePath)
 {
-    const std::lock_guard<std::mutex> lock(RunningPopulationsMutex());
-    const auto found = RunningPopulations().find(databasePath);
-    return found != RunningPopulations().end() && found->second > 0;
+    RunningSlots slots;
+    const RunningSlot* slot = slots.Find(FileHash(databasePath), /*take=*/false);
+    return slot != nullptr && slot->count > 0;
 }
 
 // Counts a population of this process while it runs.
 class RunningPopulation
 {
 public:
-    explicit RunningPopulation(std::string databasePath) : mPath(std::move(databasePath))
+    explicit RunningPopulation(const std::string& databasePath) : mFile(FileHash(databasePath))
     {
-        const std::lock_guard<std::mutex> lock(RunningPopulationsMutex());
-        ++RunningPopulations()[mPath];
+        RunningSlots slots;
+        if (RunningSlot* slot = slots.Find(mFile, /*take=*/true))
+            ++slot->count;
     }
     ~RunningPopulation()
     {
-        const std::lock_guard<std::mutex> lock(RunningPopulationsMutex());
-        if (--RunningPopulations()[mPath] <= 0)
-            RunningPopulations().erase(mPath);
+        RunningSlots slots;
+        if (RunningSlot* slot = slots.Find(mFile, /*take=*/false); slot != nullptr && slot->count > 0)
+            --slot->count;
     }
     RunningPopulation(const RunningPopulation&) = delete;
     RunningPopulation& operator=(const RunningPopulation&) = delete;
 
 private:
-    std::string mPath;
+    size_t mFile;
 };
 
 // Whether the owner of a "1" still populates the file: nothing when the

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/model/PresetDatabase/SqliteSharedMemory.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -286,7 +285,7 @@ void PresetBrowserModel::CheckSchemaVersion()
     // cannot back) is not damaged: it is left as it is and not used.
     if (result != 0 && !IsDamage(result))
     {
-        const std::string memory = TakeSharedMemoryFailure(mDatabase->GetPath());
+        const std::string memory = mDatabase->TakeSharedMemoryFailure();
         throw std::runtime_error("it cannot be read: " + (memory.empty() ? mDatabase->DescribeResult(result)
                                                                          : "its shared memory file is not "
                                                                            "backed by the disk (" +

@@ -10,16 +10,14 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
-#include <mutex>
-#include <unordered_map>
-#include <vector>
+#include <utility>
 
 #include "basictools/log/CLog.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 
-namespace
+namespace SqliteHandles
 {
 
 // The start of SQLite's sqlite3_file and sqlite3_io_methods (versions 1 to
@@ -52,38 +50,17 @@ struct IoMethods
     int (*unfetch)(SqliteFile*, long long, void*);
 };
 
+} // namespace SqliteHandles
+
+using SqliteHandles::IoMethods;
+using SqliteHandles::SqliteFile;
+
+namespace
+{
+
 // SQLITE_IOERR_SHMSIZE: the shared memory could not be given the size asked.
 constexpr int kSharedMemorySizeError = 10 | (19 << 8);
 constexpr int kLastKnownVersion = 3;
-
-// A copy of SQLite's methods with the mapping and the closing ours; the
-// copy comes first, so that a handle's methods lead back to the original.
-struct Hooked
-{
-    IoMethods copy;
-    const IoMethods* original;
-};
-
-struct Hooks
-{
-    std::mutex mutex;
-    // Never freed: open handles point at them.
-    std::vector<std::unique_ptr<Hooked>> methods;
-    std::unordered_map<const SqliteFile*, std::string> paths;
-    // The last reason a database's shared memory was refused, by its path.
-    std::unordered_map<std::string, std::string> failures;
-};
-
-Hooks& TheHooks()
-{
-    static Hooks hooks;
-    return hooks;
-}
-
-const IoMethods& OriginalOf(const SqliteFile* file)
-{
-    return *reinterpret_cast<const Hooked*>(file->methods)->original;
-}
 
 // Why the pages of a mapped region have no blocks behind them; empty when
 // they have.
@@ -114,99 +91,78 @@ std::string BackPages(volatile void* region, int size, const std::string& shmPat
            " KB free, too little to back the pages of " + shmPath;
 }
 
-int BackedSharedMemoryMap(SqliteFile* file, int region, int size, int extend, void volatile** mapped)
-{
-    const int result = OriginalOf(file).shmMap(file, region, size, extend, mapped);
-    if (result != 0 || mapped == nullptr || *mapped == nullptr)
-        return result;
-    std::string path;
-    {
-        Hooks& hooks = TheHooks();
-        const std::lock_guard<std::mutex> lock(hooks.mutex);
-        const auto found = hooks.paths.find(file);
-        if (found != hooks.paths.end())
-            path = found->second;
-    }
-    const std::string why = BackPages(*mapped, size, path + "-shm");
-    if (why.empty())
-        return result;
-    {
-        Hooks& hooks = TheHooks();
-        const std::lock_guard<std::mutex> lock(hooks.mutex);
-        hooks.failures[path] = why;
-    }
-    BRENVIK_LOG("database", kLogError, "The preset database ", path,
-                " cannot be read: its shared memory file is not backed by the disk (", why, ")");
-    // SQLite keeps what it is handed even with the error: the next
-    // statement would write into the mapping without asking again.
-    *mapped = nullptr;
-    return kSharedMemorySizeError;
-}
-
-int ClosedFile(SqliteFile* file)
-{
-    const IoMethods& original = OriginalOf(file);
-    {
-        Hooks& hooks = TheHooks();
-        const std::lock_guard<std::mutex> lock(hooks.mutex);
-        hooks.paths.erase(file);
-    }
-    return original.close(file);
-}
-
 } // namespace
 
-bool BackSharedMemoryOf(void* file, const std::string& databasePath)
+// A copy of SQLite's methods with the mapping ours; the copy comes first,
+// so that a handle's methods lead back to the original and the guard.
+struct SharedMemoryGuard::Methods
+{
+    IoMethods copy;
+    const IoMethods* original;
+    SharedMemoryGuard* guard;
+
+    static int Map(SqliteFile* file, int region, int size, int extend, void volatile** mapped)
+    {
+        const auto& self = *reinterpret_cast<const Methods*>(file->methods);
+        const int result = self.original->shmMap(file, region, size, extend, mapped);
+        if (result != 0 || mapped == nullptr || *mapped == nullptr)
+            return result;
+        const std::string& path = self.guard->mDatabasePath;
+        std::string why = BackPages(*mapped, size, path + "-shm");
+        if (why.empty())
+            return result;
+        BRENVIK_LOG("database", kLogError, "The preset database ", path,
+                    " cannot be read: its shared memory file is not backed by the disk (", why, ")");
+        self.guard->NoteFailure(std::move(why));
+        // SQLite keeps what it is handed even with the error: the next
+        // statement would write into the mapping without asking again.
+        *mapped = nullptr;
+        return kSharedMemorySizeError;
+    }
+};
+
+std::unique_ptr<SharedMemoryGuard> SharedMemoryGuard::Install(void* file, std::string databasePath)
 {
     auto* handle = static_cast<SqliteFile*>(file);
     if (handle == nullptr || handle->methods == nullptr || handle->methods->version < 2 ||
         handle->methods->shmMap == nullptr)
-        return false;
-    Hooks& hooks = TheHooks();
-    const std::lock_guard<std::mutex> lock(hooks.mutex);
-    Hooked* hooked = nullptr;
-    for (const std::unique_ptr<Hooked>& entry : hooks.methods)
-    {
-        if (&entry->copy == handle->methods)
-        {
-            hooks.paths[handle] = databasePath;
-            return true;
-        }
-        if (entry->original == handle->methods)
-            hooked = entry.get();
-    }
-    if (hooked == nullptr)
-    {
-        auto made = std::make_unique<Hooked>();
-        const IoMethods& original = *handle->methods;
-        // Only the methods its version has: a version-2 table ends before
-        // the fetches.
-        std::memcpy(&made->copy, &original,
-                    original.version >= kLastKnownVersion ? sizeof(IoMethods) : offsetof(IoMethods, fetch));
-        // Methods of a later version than these are not copied: SQLite does
-        // without them.
-        made->copy.version = std::min(original.version, kLastKnownVersion);
-        made->copy.shmMap = &BackedSharedMemoryMap;
-        made->copy.close = &ClosedFile;
-        made->original = &original;
-        hooked = made.get();
-        hooks.methods.push_back(std::move(made));
-    }
-    handle->methods = &hooked->copy;
-    hooks.paths[handle] = databasePath;
-    return true;
+        return nullptr;
+    std::unique_ptr<SharedMemoryGuard> guard(new SharedMemoryGuard);
+    guard->mMethods = std::make_unique<Methods>();
+    Methods& methods = *guard->mMethods;
+    const IoMethods& original = *handle->methods;
+    // Only the methods its version has: a version-2 table ends before the
+    // fetches. Methods of a later version than these are not copied: SQLite
+    // does without them.
+    std::memcpy(&methods.copy, &original,
+                original.version >= kLastKnownVersion ? sizeof(IoMethods) : offsetof(IoMethods, fetch));
+    methods.copy.version = std::min(original.version, kLastKnownVersion);
+    methods.copy.shmMap = &Methods::Map;
+    methods.original = &original;
+    methods.guard = guard.get();
+    guard->mFile = handle;
+    guard->mDatabasePath = std::move(databasePath);
+    handle->methods = &methods.copy;
+    return guard;
 }
 
-std::string TakeSharedMemoryFailure(const std::string& databasePath)
+SharedMemoryGuard::~SharedMemoryGuard()
 {
-    Hooks& hooks = TheHooks();
-    const std::lock_guard<std::mutex> lock(hooks.mutex);
-    const auto found = hooks.failures.find(databasePath);
-    if (found == hooks.failures.end())
-        return {};
-    std::string why = std::move(found->second);
-    hooks.failures.erase(found);
-    return why;
+    auto* handle = static_cast<SqliteFile*>(mFile);
+    if (handle != nullptr && handle->methods == &mMethods->copy)
+        handle->methods = mMethods->original;
+}
+
+void SharedMemoryGuard::NoteFailure(std::string why)
+{
+    const std::lock_guard<std::mutex> lock(mFailureMutex);
+    mFailure = std::move(why);
+}
+
+std::string SharedMemoryGuard::TakeFailure()
+{
+    const std::lock_guard<std::mutex> lock(mFailureMutex);
+    return std::exchange(mFailure, {});
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <memory>
+#include <mutex>
 #include <string>
 
 namespace Brenvik::JuceBrenvikLib
@@ -10,19 +12,42 @@ namespace Brenvik::JuceBrenvikLib
 // writing one byte per memory page, which on a file system whose blocks are
 // smaller than a page (a 1 KB-block ext4) leaves holes behind the mapping:
 // the first write into a hole on a full disk has no block to land on and the
-// process dies of SIGBUS. Here the pages of each region SQLite maps are given
-// their blocks before SQLite writes to them; a disk that cannot back them
-// makes the mapping fail with SQLite's I/O error, which the caller meets as
-// a database that cannot be read.
+// process dies of SIGBUS. While a guard lives, the pages of each region
+// SQLite maps for its connection are given their blocks before SQLite writes
+// to them; a disk that cannot back them makes the mapping fail with SQLite's
+// I/O error, which the caller meets as a database that cannot be read.
 //
-// file is SQLite's handle of a connection's main database file (what
-// SQLITE_FCNTL_FILE_POINTER gives); databasePath names the file for the log.
-// False when the handle's methods are of a kind this does not know (the
-// mapping is then SQLite's own).
-bool BackSharedMemoryOf(void* file, const std::string& databasePath);
+// The guard owns the copy of SQLite's methods the connection's file handle
+// points at while it lives: it is let go before the connection closes,
+// which gives the handle its own methods back. Nothing of it is static, so
+// that a host may close the connection after the module's statics went.
+class SharedMemoryGuard
+{
+public:
+    // file is SQLite's handle of a connection's main database file (what
+    // SQLITE_FCNTL_FILE_POINTER gives); databasePath names it for the log.
+    // Null when the handle's methods are of a kind this does not know (the
+    // mapping is then SQLite's own).
+    static std::unique_ptr<SharedMemoryGuard> Install(void* file, std::string databasePath);
+    ~SharedMemoryGuard();
+    SharedMemoryGuard(const SharedMemoryGuard&) = delete;
+    SharedMemoryGuard& operator=(const SharedMemoryGuard&) = delete;
 
-// Why the shared memory of the database at databasePath was last refused;
-// empty when it was not. Taken once.
-std::string TakeSharedMemoryFailure(const std::string& databasePath);
+    // Why the last mapping was refused; empty when none was. Taken once.
+    std::string TakeFailure();
+
+    struct Methods;
+
+private:
+    SharedMemoryGuard() = default;
+    friend struct Methods;
+    void NoteFailure(std::string why);
+
+    std::unique_ptr<Methods> mMethods;
+    void* mFile = nullptr;
+    std::string mDatabasePath;
+    std::mutex mFailureMutex;
+    std::string mFailure;
+};
 
 } // namespace Brenvik::JuceBrenvikLib
