@@ -868,12 +868,20 @@ bool Database::EmptyDatabase()
 
 void Database::CloseConnection(Connection connection)
 {
+    const int closed = mApi->close(connection);
+    std::unique_ptr<SharedMemoryGuard> guard;
     {
-        // The handle gets SQLite's own methods back before it closes.
         const std::lock_guard<std::mutex> lock(mGuardsMutex);
-        mGuards.erase(connection);
+        const auto found = mGuards.find(connection);
+        if (found == mGuards.end())
+            return;
+        guard = std::move(found->second);
+        mGuards.erase(found);
     }
-    mApi->close(connection);
+    // A connection that did not close (a statement still open) keeps using
+    // the guard's methods for as long as the process lives.
+    if (closed != kOk)
+        static_cast<void>(guard.release());
 }
 
 std::string Database::TakeSharedMemoryFailure()

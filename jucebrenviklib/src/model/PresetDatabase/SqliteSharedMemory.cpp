@@ -140,18 +140,12 @@ std::unique_ptr<SharedMemoryGuard> SharedMemoryGuard::Install(void* file, std::s
     methods.copy.shmMap = &Methods::Map;
     methods.original = &original;
     methods.guard = guard.get();
-    guard->mFile = handle;
     guard->mDatabasePath = std::move(databasePath);
     handle->methods = &methods.copy;
     return guard;
 }
 
-SharedMemoryGuard::~SharedMemoryGuard()
-{
-    auto* handle = static_cast<SqliteFile*>(mFile);
-    if (handle != nullptr && handle->methods == &mMethods->copy)
-        handle->methods = mMethods->original;
-}
+SharedMemoryGuard::~SharedMemoryGuard() = default;
 
 void SharedMemoryGuard::NoteFailure(std::string why)
 {

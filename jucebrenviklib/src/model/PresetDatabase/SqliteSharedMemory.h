@@ -18,9 +18,10 @@ namespace Brenvik::JuceBrenvikLib
 // I/O error, which the caller meets as a database that cannot be read.
 //
 // The guard owns the copy of SQLite's methods the connection's file handle
-// points at while it lives: it is let go before the connection closes,
-// which gives the handle its own methods back. Nothing of it is static, so
-// that a host may close the connection after the module's statics went.
+// points at: it is let go once the connection has closed (a closing
+// connection maps its shared memory too, to checkpoint the journal).
+// Nothing of it is static, so that a host may close the connection after
+// the module's statics went.
 class SharedMemoryGuard
 {
 public:
@@ -44,7 +45,6 @@ private:
     void NoteFailure(std::string why);
 
     std::unique_ptr<Methods> mMethods;
-    void* mFile = nullptr;
     std::string mDatabasePath;
     std::mutex mFailureMutex;
     std::string mFailure;
