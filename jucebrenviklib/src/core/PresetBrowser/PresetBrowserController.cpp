@@ -177,7 +177,14 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         return;
     // migrateFavorites asks for nothing more: every start populates.
     (void)migrateFavorites;
-    const PopulationStart start = DecidePopulation(*mModel);
+    PopulationStart start = DecidePopulation(*mModel);
+    // A file that cannot even record that a population runs (its disk
+    // full) would list nothing new: the session lists from its own.
+    if (start == PopulationStart::kUnwritable &&
+        mModel->UseSessionDatabase("it cannot record what a start finds in the preset folders"))
+        start = DecidePopulation(*mModel);
+    if (mModel->GetDatabase() == nullptr)
+        return;
     // Without a view, what the database holds is listed now, before this
     // instance's population (which may find nothing to change) or another
     // instance's: the list is what remote control and MIDI step through.

@@ -121,6 +121,10 @@ public:
     // task's thread while the browser shows how far it is; the rest once
     // it has ended (FollowBankDeletion).
     virtual bool DeleteBank(const std::string& bankName);
+    // Why DeleteBank would refuse the bank now; empty when it would not.
+    std::string WhyBankCannotBeDeleted(const std::string& bankName);
+    // The deletion under way; null when none runs.
+    std::shared_ptr<BankArchiveTask> GetBankDeletion() const;
     // Follows a bank's deletion: while its task runs, shows how far it is
     // and answers the task; once the task has ended, what it left of the
     // bank goes, the lists follow and the answer is null (also when none
@@ -262,6 +266,9 @@ public:
     // (at index when valid, else by key). True when the file was written.
     virtual bool SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
                              bool updateDatabase);
+    // Why the last SetFavorite stored nothing (the disk full, say); empty
+    // after one that stored the mark.
+    const std::string& GetFavoriteFailure() const { return mFavoriteFailure; }
     // The preset the preset manager holds.
     void SetCurrentPresetFavorite(bool favourite);
     // Makes a browsed row current, then inverts its mark; the new mark.
@@ -492,6 +499,7 @@ private:
     // A bank's deletion under way and the timer that follows it; stopped
     // before the model goes.
     std::shared_ptr<BankDeleteTask> mBankDeletion;
+    std::string mFavoriteFailure;
     std::shared_ptr<juce::Timer> mBankDeletionTimer;
     PresetListState mListState;
     bool mFiltering = false;

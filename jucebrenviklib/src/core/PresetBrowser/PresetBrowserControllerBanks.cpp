@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
+#include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -97,26 +98,29 @@ void RefreshAfterBankChange(PresetBrowserController& browser)
     browser.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
-bool PresetBrowserController::DeleteBank(const std::string& bankName)
+std::string PresetBrowserController::WhyBankCannotBeDeleted(const std::string& bankName)
 {
-    if (bankName == FactoryFolderName || mModel == nullptr)
-        return false;
-    if (mBankDeletion != nullptr)
-    {
-        BRENVIK_LOG("preset", kLogError, "Bank ", bankName, " not deleted: bank ", mBankDeletion->GetBank(),
-                    " is being deleted");
-        return false;
-    }
-    if (!ContainsBank(GetBankNames(2), bankName))
-        return false;
     // Every path the deletion removes is built from the name: one that is
     // no single folder name could reach elsewhere.
-    if (!IsSafePathComponent(bankName))
+    if (std::string why = PathComponentError("bank", bankName); !why.empty())
+        return why;
+    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return "there is no preset database";
+    if (bankName == FactoryFolderName || IsFactoryBankOfProduct(kProductInstrumentKey, bankName))
+        return "it is a factory bank, which cannot be deleted";
+    if (mBankDeletion != nullptr)
+        return "bank " + mBankDeletion->GetBank() + " is being deleted";
+    if (!ContainsBank(GetBankNames(2), bankName))
+        return "there is no bank of that name";
+    return {};
+}
+
+bool PresetBrowserController::DeleteBank(const std::string& bankName)
+{
+    if (const std::string why = WhyBankCannotBeDeleted(bankName); !why.empty())
     {
-        BRENVIK_LOG("preset", kLogError, "Failed to delete pack:`", bankName,
-                    "` with error:`the bank name is no folder name`");
-        RefreshAfterBankChange(*this);
-        return true;
+        BRENVIK_LOG("preset", kLogError, "Bank ", bankName, " not deleted: ", why);
+        return false;
     }
     BankDeleteTask::Setup setup;
     setup.database = mModel.get();
@@ -131,6 +135,11 @@ bool PresetBrowserController::DeleteBank(const std::string& bankName)
     mBankDeletionTimer->startTimer(kBankDeletionPollMs);
     ShowBankDeletion(*this, mBankDeletion.get());
     return true;
+}
+
+std::shared_ptr<BankArchiveTask> PresetBrowserController::GetBankDeletion() const
+{
+    return mBankDeletion;
 }
 
 std::shared_ptr<BankArchiveTask> PresetBrowserController::FollowBankDeletion()

@@ -13,15 +13,21 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
                                           bool updateDatabase)
 {
     const CTiming timing("timing", kLogInfo, "SetFavorite");
+    mFavoriteFailure.clear();
     if (key <= 0 || mModel == nullptr)
+    {
+        mFavoriteFailure = "the preset is not in the preset database";
         return false;
+    }
     const std::string path = GetPresetFilePathByKey(key);
     PresetData preset;
     // Only the files a road may load: a user preset is written back, a
     // factory one keeps its file and gets a side file.
-    if (!IsPathAllowed(path) || !PresetData::ReadPresetFile(path, preset, 0))
+    std::string why;
+    if (!IsPathAllowed(path) || !PresetData::ReadPresetFile(path, preset, 0, &why))
     {
         BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot read preset ", path);
+        mFavoriteFailure = why.empty() ? "the file " + path + " cannot be read" : why;
         return false;
     }
     preset.id.isFavorite = favourite;
@@ -38,13 +44,15 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         catch (const std::exception& error)
         {
             BRENVIK_LOG("preset", kLogError, "Side file not written: ", error.what());
+            why = error.what();
         }
     }
     else
-        written = PresetData::WritePresetFile(path, preset);
+        written = PresetData::WritePresetFile(path, preset, &why);
     if (!written)
     {
         BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
+        mFavoriteFailure = why.empty() ? "the file " + path + " could not be written" : why;
         return false;
     }
     if (updateDatabase)
@@ -81,6 +89,7 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
 
 void PresetBrowserController::SetCurrentPresetFavorite(bool favourite)
 {
+    mFavoriteFailure.clear();
     if (mPresetManager == nullptr || mModel == nullptr)
         return;
     const PresetData& current = mPresetManager->GetCurrentPreset();

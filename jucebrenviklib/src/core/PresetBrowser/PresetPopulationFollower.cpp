@@ -109,6 +109,7 @@ void PresetPopulationFollower::Populate(PopulationSettings settings, bool asynch
     {
         mPopulation->Run();
         mPopulation->TakeChanged();
+        mWriteFailure = mPopulation->GetWriteFailure();
         mPopulation.reset();
         return;
     }
@@ -237,6 +238,7 @@ void PresetPopulationFollower::FollowOnce()
             BRENVIK_LOG("database", kLogError,
                         "Exception caught in PresetBrowserController::timerCallback: ", error);
         const bool changed = mPopulation->TakeChanged() || std::exchange(mRefreshPending, false);
+        mWriteFailure = mPopulation->GetWriteFailure();
         mPopulation.reset();
         mTargets.OnPopulationEnded();
         uint64_t timestamp = 0;

@@ -64,6 +64,14 @@ public:
     void Follow();
 
     bool DatabaseExisted() const { return mDatabaseExisted; }
+    // SQLite's code of the first write this instance's running or last
+    // population could not commit (its disk full, say): what it found is
+    // then not all listed. 0 when none failed.
+    int32_t GetWriteFailure() const
+    {
+        return mPopulation != nullptr && mPopulation->GetWriteFailure() != 0 ? mPopulation->GetWriteFailure()
+                                                                             : mWriteFailure;
+    }
     // Also told to a population already running: the plug-in knows it only
     // once the browser exists.
     void SetDatabaseExisted(bool existed);
@@ -79,6 +87,7 @@ private:
     std::unique_ptr<DatabasePopulation> mPopulation;
     std::unique_ptr<Timer> mTimer;
     bool mDatabaseExisted = false;
+    int32_t mWriteFailure = 0;
     // A write found the file held: a population brings the rows in step
     // once the file is free.
     bool mCatchUpWanted = false;

@@ -311,12 +311,15 @@ std::string BankDeleteTask::Run()
         if (!transaction.Began())
             return "the preset database could not be written";
         model->DeletePresets(keys);
-        if (!transaction.Commit())
+        int32_t code = 0;
+        if (!transaction.Commit(&code))
         {
             mTagged.clear();
-            return "the preset database could not be written";
+            return "the preset database could not be written (" + database->DescribeResult(code) + ")";
         }
     }
+    size_t kept = 0;
+    std::string why;
     for (const std::string& path : paths)
     {
         if (mCancel)
@@ -324,8 +327,15 @@ std::string BankDeleteTask::Run()
         std::error_code error;
         if (!std::filesystem::is_directory(std::filesystem::symlink_status(path, error)))
             std::filesystem::remove(path, error);
+        if (error && error != std::errc::no_such_file_or_directory && kept++ == 0)
+            why = path + ": " + error.message();
         ++mDone;
     }
+    // A file that stayed is listed again at the next start: the bank was
+    // not deleted.
+    if (kept != 0)
+        return std::to_string(kept) + " of its " + std::to_string(paths.size()) +
+               " preset files could not be removed (" + why + ")";
     return {};
 }
 

@@ -152,8 +152,8 @@ bool PresetData::WriteFactoryModifiedFile(const std::string& path, const PresetD
     record.isFavorite = id.isFavorite;
     std::ostringstream bytes;
     WriteArchiveToStream(bytes, record);
-    if (!WriteFileAtomically(side.string(), bytes.str()))
-        throw std::runtime_error("output stream error");
+    if (std::string why; !WriteFileAtomically(side.string(), bytes.str(), &why))
+        throw std::runtime_error("the file " + side.string() + " could not be written: " + why);
     return true;
 }
 

@@ -15,6 +15,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/files/SetAsideFile.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/PresetDatabase/SqliteSharedMemory.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -35,6 +36,8 @@ constexpr int kRow = 100;
 constexpr int kDone = 101;
 constexpr int kNullType = 5;
 constexpr int kIntegerType = 1;
+// SQLITE_FCNTL_FILE_POINTER: the connection's handle of its main file.
+constexpr int kFileControlFilePointer = 7;
 
 using Statement = void*;
 using Destructor = void (*)(void*);
@@ -125,6 +128,10 @@ struct Database::Api
     // Optional: without it the default connection has no busy time-out at
     // all and background ones SQLite's own.
     int (*busyHandler)(void*, int (*)(void*, int), void*) = nullptr;
+    // Optional: without it SQLite maps its shared memory as it does.
+    int (*fileControl)(void*, const char*, int, void*) = nullptr;
+    // Optional: the English text of a result code.
+    const char* (*errstr)(int) = nullptr;
 };
 
 namespace
@@ -160,9 +167,9 @@ Database::~Database()
 {
     if (mLoaded)
     {
-        mApi->close(mDefaultConnection);
+        CloseConnection(mDefaultConnection);
         for (const auto& [thread, connection] : mThreadConnections)
-            mApi->close(connection);
+            CloseConnection(connection);
         for (const auto& [connection, own] : mOpenTransactions)
         {
             if (own)
@@ -197,6 +204,8 @@ void Database::Load(const std::string& libraryPath)
     Bind(mSharedSQLite, "sqlite3_total_changes", api.totalChanges);
     Bind(mSharedSQLite, "sqlite3_update_hook", api.updateHook);
     Bind(mSharedSQLite, "sqlite3_busy_handler", api.busyHandler);
+    Bind(mSharedSQLite, "sqlite3_file_control", api.fileControl);
+    Bind(mSharedSQLite, "sqlite3_errstr", api.errstr);
     bound &= Bind(mSharedSQLite, "sqlite3_free", api.free);
     bound &= Bind(mSharedSQLite, "sqlite3_wal_checkpoint_v2", api.walCheckpoint);
     bound &= Bind(mSharedSQLite, "sqlite3_errmsg", api.errmsg);
@@ -256,6 +265,17 @@ void Database::OpenConnection(const std::string& path, Connection& connection, i
         connection = nullptr;
         BRENVIK_LOG(kDatabaseLogCategory, kLogError, message);
         throw DatabaseError(message, result);
+    }
+    // Before the first statement maps the write-ahead log's shared memory.
+    void* file = nullptr;
+    if (mApi->fileControl != nullptr &&
+        mApi->fileControl(connection, "main", kFileControlFilePointer, &file) == kOk)
+    {
+        if (std::unique_ptr<SharedMemoryGuard> guard = SharedMemoryGuard::Install(file, path))
+        {
+            const std::lock_guard<std::mutex> lock(mGuardsMutex);
+            mGuards[connection] = std::move(guard);
+        }
     }
     if (!mLoaded)
         return;
@@ -388,7 +408,7 @@ void Database::CloseThreadConnection()
     if (found == mThreadConnections.end())
         return;
     EndOwnTransaction(found->second);
-    mApi->close(found->second);
+    CloseConnection(found->second);
     ForgetWaiting(found->second);
     mThreadConnections.erase(found);
 }
@@ -747,11 +767,13 @@ bool Database::BeginImmediateTransaction()
     return Begin("BEGIN IMMEDIATE");
 }
 
-bool Database::Commit()
+bool Database::Commit(int32_t* code)
 {
     std::lock_guard<std::mutex> lock(mTransactionsMutex);
     const int32_t result = execute("COMMIT");
     EndOwnTransaction(ChooseConnection());
+    if (code != nullptr)
+        *code = result;
     return result == kOk;
 }
 
@@ -786,6 +808,12 @@ void Database::Checkpoint(int32_t mode)
 {
     if (mLoaded)
         mApi->walCheckpoint(ChooseConnection(), nullptr, mode, nullptr, nullptr);
+}
+
+std::string Database::DescribeResult(int32_t code) const
+{
+    const char* text = mApi->errstr != nullptr ? mApi->errstr(code) : nullptr;
+    return "SQLite code " + std::to_string(code) + (text != nullptr ? std::string(" (") + text + ")" : "");
 }
 
 int32_t Database::GetUserVersion(int32_t* result)
@@ -838,31 +866,70 @@ bool Database::EmptyDatabase()
     return emptied;
 }
 
-std::string Database::ReplaceWithNewFile()
+void Database::CloseConnection(Connection connection)
 {
-    if (!mLoaded)
-        return {};
+    const int closed = mApi->close(connection);
+    std::unique_ptr<SharedMemoryGuard> guard;
+    {
+        const std::lock_guard<std::mutex> lock(mGuardsMutex);
+        const auto found = mGuards.find(connection);
+        if (found == mGuards.end())
+            return;
+        guard = std::move(found->second);
+        mGuards.erase(found);
+    }
+    // A connection that did not close (a statement still open) keeps using
+    // the guard's methods for as long as the process lives.
+    if (closed != kOk)
+        static_cast<void>(guard.release());
+}
+
+std::string Database::TakeSharedMemoryFailure()
+{
+    const Connection connection = ChooseConnection();
+    const std::lock_guard<std::mutex> lock(mGuardsMutex);
+    const auto found = mGuards.find(connection);
+    return found != mGuards.end() ? found->second->TakeFailure() : std::string();
+}
+
+void Database::CloseConnections()
+{
     {
         std::lock_guard<std::mutex> lock(mConnectionsMutex);
-        mApi->close(mDefaultConnection);
+        CloseConnection(mDefaultConnection);
         ForgetWaiting(mDefaultConnection);
         mDefaultConnection = nullptr;
         for (const auto& [thread, connection] : mThreadConnections)
         {
-            mApi->close(connection);
+            CloseConnection(connection);
             ForgetWaiting(connection);
         }
         mThreadConnections.clear();
     }
+    std::lock_guard<std::mutex> lock(mTransactionsMutex);
+    for (const auto& [connection, own] : mOpenTransactions)
     {
-        std::lock_guard<std::mutex> lock(mTransactionsMutex);
-        for (const auto& [connection, own] : mOpenTransactions)
-        {
-            if (own)
-                CountOwnTransaction(mFileKey, -1);
-        }
-        mOpenTransactions.clear();
+        if (own)
+            CountOwnTransaction(mFileKey, -1);
     }
+    mOpenTransactions.clear();
+}
+
+void Database::Reopen(const std::string& path)
+{
+    if (!mLoaded)
+        return;
+    CloseConnections();
+    mDatabasePath = path;
+    mFileKey = FileKeyOf(path);
+    openDatabase(mDatabasePath, mBusyTimeout);
+}
+
+std::string Database::ReplaceWithNewFile()
+{
+    if (!mLoaded)
+        return {};
+    CloseConnections();
     const std::string aside = SetAsideUnreadableFile(mDatabasePath);
     if (!aside.empty())
     {
@@ -892,10 +959,10 @@ ScopedTransaction::~ScopedTransaction()
         mDatabase->Rollback();
 }
 
-bool ScopedTransaction::Commit()
+bool ScopedTransaction::Commit(int32_t* code)
 {
     if (mBegan)
-        mCommitted = mDatabase->Commit();
+        mCommitted = mDatabase->Commit(code);
     return mCommitted;
 }
 

@@ -20,6 +20,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class SharedMemoryGuard;
+
 // Opening a connection failed; code is SQLite's result code.
 class DatabaseError : public std::runtime_error
 {
@@ -94,6 +96,10 @@ public:
     static constexpr int32_t kNotLoaded = 57005;
     static constexpr int32_t kBusy = 5;
     static constexpr int32_t kLocked = 6;
+    static constexpr int32_t kFull = 13;
+    // The disk or the file refuses the write (full, read-only, an I/O error,
+    // a journal that cannot be made), unlike another program's lock.
+    static bool RefusesWrites(int32_t code) { return code == 8 || code == 10 || code == kFull || code == 14; }
     // Background connections try a statement that stays busy this often
     // again.
     static constexpr int32_t kBusyRetries = 3;
@@ -152,7 +158,8 @@ public:
     // BEGIN IMMEDIATE: takes the write lock at once, so that two processes
     // deciding on the same rows never both go ahead.
     bool BeginImmediateTransaction();
-    bool Commit();
+    // SQLite's result of the COMMIT goes to code when given.
+    bool Commit(int32_t* code = nullptr);
     void CommitAndBegin();
     void Rollback();
 
@@ -191,6 +198,13 @@ public:
     bool TrackRowChanges();
     RowChanges TakeRowChanges();
 
+    // "SQLite code N (its text)", for a reason a person reads.
+    std::string DescribeResult(int32_t code) const;
+    // Why the calling thread's connection could not map its journal's
+    // shared memory (the disk cannot back it); empty when it could. Taken
+    // once.
+    std::string TakeSharedMemoryFailure();
+
     // 0 for a new file and when the statement fails; the statement's result
     // goes to result when given.
     int32_t GetUserVersion(int32_t* result = nullptr);
@@ -206,6 +220,10 @@ public:
     // could not be moved (the old file then stays open). The caller makes
     // sure no other thread uses the database meanwhile.
     std::string ReplaceWithNewFile();
+    // Works on the file at path from now on, the old one left as it is.
+    // Throws as the constructor does when it cannot be opened. The caller
+    // makes sure no other thread uses the database meanwhile.
+    void Reopen(const std::string& path);
 
 private:
     using Connection = void*;
@@ -223,6 +241,8 @@ private:
     };
 
     void Load(const std::string& libraryPath);
+    void CloseConnection(Connection connection);
+    void CloseConnections();
     void openDatabase(const std::string& path, int32_t busyTimeoutMs);
     void OpenConnection(const std::string& path, Connection& connection, int32_t busyTimeoutMs,
                         const std::atomic<bool>* giveUp = nullptr);
@@ -263,6 +283,9 @@ private:
     // which holds the write lock from its start.
     std::unordered_map<Connection, bool> mOpenTransactions;
     int64_t mDefaultOpenings = 0;
+    // What keeps each connection's shared memory backed by the disk.
+    std::mutex mGuardsMutex;
+    std::unordered_map<Connection, std::unique_ptr<SharedMemoryGuard>> mGuards;
     std::mutex mRowChangesMutex;
     bool mTrackingRows = false;
     RowChanges mRowChanges;
@@ -280,7 +303,9 @@ public:
     ScopedTransaction(const ScopedTransaction&) = delete;
     ScopedTransaction& operator=(const ScopedTransaction&) = delete;
 
-    bool Commit();
+    // SQLite's result of the COMMIT goes to code when given (untouched when
+    // this scope did not begin).
+    bool Commit(int32_t* code = nullptr);
     bool Began() const { return mBegan; }
 
 private:

@@ -19,6 +19,7 @@
 #include "basictools/files/PrivateFolder.h"
 #include "basictools/files/RegularFile.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/PresetDatabase/DatabasePageSalvage.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
@@ -232,19 +233,9 @@ void PrepareSessionDatabase(const std::string& databasePath, const std::string& 
 
 PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string libraryPath,
                                        int32_t busyTimeoutMs)
-    : mDatabasePath(std::move(databasePath))
+    : mDatabasePath(std::move(databasePath)), mLibraryPath(std::move(libraryPath)),
+      mBusyTimeoutMs(busyTimeoutMs)
 {
-    const auto open = [&](const std::string& path)
-    {
-        mDatabase = libraryPath.empty() ? std::make_unique<Database>(path, busyTimeoutMs)
-                                        : std::make_unique<Database>(path, busyTimeoutMs, libraryPath);
-        if (!mDatabase->IsLoaded())
-        {
-            mDatabase.reset();
-            return;
-        }
-        CheckSchemaVersion();
-    };
     // Opening a file this user may not write would make SQLite's journal
     // files beside it just as read-only, and list nothing saved meanwhile.
     mSessionReason = WhyNotWritable(mDatabasePath);
@@ -255,7 +246,7 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
     {
         try
         {
-            open(mDatabasePath);
+            Open(mDatabasePath);
             // A program holding the file in exclusive locking mode keeps
             // every read out for as long as it likes: the presets on disk
             // are listed meanwhile from the session's own database.
@@ -300,22 +291,47 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
         mSchemaHeld = false;
         mNewerSchema = 0;
     }
+    OpenSessionDatabase(copy, newer);
+}
+
+void PresetBrowserModel::Open(const std::string& path)
+{
+    if (mDatabase != nullptr)
+        mDatabase->Reopen(path);
+    else
+        mDatabase = mLibraryPath.empty() ? std::make_unique<Database>(path, mBusyTimeoutMs)
+                                         : std::make_unique<Database>(path, mBusyTimeoutMs, mLibraryPath);
+    if (!mDatabase->IsLoaded())
+    {
+        mDatabase.reset();
+        return;
+    }
+    CheckSchemaVersion();
+}
+
+bool PresetBrowserModel::OpenSessionDatabase(bool copy, bool newer)
+{
     // A folder that cannot be written (read-only, full, gone) must not leave
     // the browser empty, factory bank and all: the session keeps its
     // database in the user's private folder, built from the preset files.
     const std::string session = SessionDatabasePath(mDatabasePath);
     if (session.empty())
-        return;
+    {
+        mDatabase.reset();
+        return false;
+    }
     try
     {
         PrepareSessionDatabase(mDatabasePath, session, copy);
-        open(session);
+        Open(session);
+        mOnSessionDatabase = mDatabase != nullptr;
         // Said once, with what it means for the user's saves.
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath, " is not used (",
                     mSessionReason, "): this session lists the preset files on disk from its own database ",
                     session, "; what is saved meanwhile is listed at once, and goes into ",
                     newer ? "the preset files alone" : mDatabasePath + " at a later start that can write it");
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database of this session is ", session);
+        return mOnSessionDatabase;
     }
     catch (const std::exception& error)
     {
@@ -323,7 +339,29 @@ PresetBrowserModel::PresetBrowserModel(std::string databasePath, std::string lib
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", session,
                     " cannot be used either: ", error.what());
         mDatabase.reset();
+        return false;
     }
+}
+
+bool PresetBrowserModel::UseSessionDatabase(const std::string& reason)
+{
+    if (mDatabase == nullptr || mOnSessionDatabase || SessionDatabasePath(mDatabasePath).empty())
+        return false;
+    mSessionReason = reason;
+    if (OpenSessionDatabase(/*copy=*/true, /*newer=*/false))
+        return true;
+    // Without one of its own the session lists what the file holds.
+    try
+    {
+        Open(mDatabasePath);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath,
+                    " cannot be used again: ", error.what());
+        mDatabase.reset();
+    }
+    return false;
 }
 
 std::string PresetBrowserModel::WhyNoWrite()
@@ -359,6 +397,69 @@ void PresetBrowserModel::KeepUserData()
                 mDatabasePath);
     const std::lock_guard<std::mutex> lock(mKeptMutex);
     mKept = std::move(rows);
+}
+
+void PresetBrowserModel::KeepUserDataOfPages(const std::string& path)
+{
+    std::vector<std::string> columns;
+    mDatabase->execute("SELECT name FROM pragma_table_info('Preset_Id')", FirstColumnListRowCallback,
+                       &columns);
+    const auto indexOf = [&columns](const char* name)
+    {
+        const auto found = std::find(columns.begin(), columns.end(), name);
+        return found != columns.end() ? static_cast<size_t>(found - columns.begin()) : columns.size();
+    };
+    // What the rows are kept by, in the order ApplyKeptUserData reads them.
+    const std::vector<size_t> kept = {indexOf("file_path"), indexOf("favorite"), indexOf("rating"),
+                                      indexOf("comment"), indexOf("time_last_open")};
+    const size_t key = indexOf("key_id");
+    if (key == columns.size() ||
+        std::any_of(kept.begin(), kept.end(), [&columns](size_t index) { return index == columns.size(); }))
+        return;
+    const auto given = [](const SqlValue& value)
+    {
+        if (const auto* number = std::get_if<int64_t>(&value))
+            return *number != 0;
+        if (const auto* real = std::get_if<double>(&value))
+            return *real != 0.0;
+        const auto* text = std::get_if<std::string>(&value);
+        return text != nullptr && !text->empty() && *text != "0";
+    };
+    // A row of the presets' table: as wide as it, its key the row's own
+    // (stored as NULL), a path of a file, and something the user gave it.
+    const std::vector<SalvagedRow> rows = SalvageTableRows(
+        path,
+        [&](const SalvagedRow& row)
+        {
+            if (row.values.size() != columns.size() ||
+                !std::holds_alternative<std::nullptr_t>(row.values[key]))
+                return false;
+            const auto* file = std::get_if<std::string>(&row.values[kept[0]]);
+            return file != nullptr && !file->empty() && file->front() == '/' &&
+                   std::any_of(kept.begin() + 1, kept.end(),
+                               [&](size_t index) { return given(row.values[index]); });
+        },
+        kMaxCopiedDatabaseBytes);
+    const std::lock_guard<std::mutex> lock(mKeptMutex);
+    std::set<std::string> known;
+    for (const SqlValues& row : mKept)
+    {
+        if (const auto* file = std::get_if<std::string>(&row[0]))
+            known.insert(*file);
+    }
+    size_t added = 0;
+    for (const SalvagedRow& row : rows)
+    {
+        if (!known.insert(std::get<std::string>(row.values[kept[0]])).second)
+            continue;
+        SqlValues values;
+        for (const size_t index : kept)
+            values.push_back(row.values[index]);
+        mKept.push_back(std::move(values));
+        ++added;
+    }
+    BRENVIK_LOG(kModelLogCategory, kLogNotice, "Kept what the user gave ", added,
+                " more presets, read from the pages of ", path);
 }
 
 void PresetBrowserModel::ApplyKeptUserData()

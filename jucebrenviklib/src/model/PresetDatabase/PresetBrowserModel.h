@@ -89,6 +89,13 @@ public:
     // in a file that is no longer used, damaged or a later program's: given
     // to the rows of the same files once they are listed, once.
     void ApplyKeptUserData();
+    // From now on the session works on a database of its own (see above),
+    // starting from a copy of the file: for a file that reads but cannot
+    // record what a start finds (its disk full). False when this session
+    // already does, or none could be opened (the session then keeps the
+    // file). No other thread may use the database meanwhile.
+    bool UseSessionDatabase(const std::string& reason);
+    bool IsOnSessionDatabase() const { return mOnSessionDatabase; }
 
     // Status rows.
     int32_t SetStatus(const std::string& name, const std::string& value);
@@ -236,14 +243,24 @@ private:
     std::string LookUpText(const std::string& sql, const SqlValues& values);
     int64_t LookUpNumber(const std::string& sql, const SqlValues& values);
 
+    // Opens path (the same Database again when there is one) and checks
+    // its schema; no database when the library does not load.
+    void Open(const std::string& path);
+    bool OpenSessionDatabase(bool copy, bool newer);
     // Reads what ApplyKeptUserData gives back, as far as the file reads.
     void KeepUserData();
+    // The same for the presets KeepUserData did not find, from the pages of
+    // the damaged file at path, with the columns of this file's table.
+    void KeepUserDataOfPages(const std::string& path);
     // Why the file takes no write (its journal's shared memory cannot be
     // made, say); empty when it does or when another program holds it.
     std::string WhyNoWrite();
 
     std::string mDatabasePath;
+    std::string mLibraryPath;
+    int32_t mBusyTimeoutMs = kBusyTimeoutMs;
     std::unique_ptr<Database> mDatabase;
+    bool mOnSessionDatabase = false;
     // The schema version of a later program's file; 0 for any other.
     int32_t mNewerSchema = 0;
     std::mutex mKeptMutex;

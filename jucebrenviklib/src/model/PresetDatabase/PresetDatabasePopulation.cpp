@@ -1,12 +1,19 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <limits>
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
+#include <thread>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
@@ -33,6 +40,146 @@ uint64_t PopulationSecondsNow()
     return static_cast<uint64_t>(
         std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch())
             .count());
+}
+
+std::string FirstLineOf(const std::string& path)
+{
+    std::ifstream file(path);
+    std::string line;
+    std::getline(file, line);
+    return line;
+}
+
+// The start time of a process (clock ticks since boot), by which a pid
+// that was used again is told apart; empty when there is no such process.
+std::string ProcessStartTime(const std::string& pid)
+{
+    const std::string stat = FirstLineOf("/proc/" + pid + "/stat");
+    // The name in parentheses may hold anything: the fields follow the last.
+    const size_t name = stat.rfind(')');
+    if (name == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(name + 1));
+    std::string field;
+    // The start time is the 22nd field; the state, the 3rd, follows the name.
+    for (int k = 3; k <= 22 && fields >> field; ++k)
+    {
+        if (k == 22)
+            return field;
+    }
+    return {};
+}
+
+std::string BootId()
+{
+    return FirstLineOf("/proc/sys/kernel/random/boot_id");
+}
+
+// This process as a population's owner; empty when the system does not tell.
+std::string ThisProcessOwner()
+{
+    const std::string pid = std::to_string(::getpid());
+    const std::string boot = BootId();
+    const std::string start = ProcessStartTime(pid);
+    if (boot.empty() || start.empty())
+        return {};
+    return boot + " " + pid + " " + start;
+}
+
+// The populations this process runs, by the path of their database file
+// (its hash; a slot per file). Plain data and a spin lock, never destroyed:
+// a population a host stops after the module's statics went still counts
+// itself out.
+struct RunningSlot
+{
+    size_t file = 0;
+    int32_t count = 0;
+};
+constexpr size_t kRunningSlots = 64;
+RunningSlot gRunning[kRunningSlots];
+std::atomic<bool> gRunningTaken{false};
+
+class RunningSlots
+{
+public:
+    RunningSlots()
+    {
+        while (gRunningTaken.exchange(true, std::memory_order_acquire))
+            std::this_thread::yield();
+    }
+    ~RunningSlots() { gRunningTaken.store(false, std::memory_order_release); }
+    RunningSlots(const RunningSlots&) = delete;
+    RunningSlots& operator=(const RunningSlots&) = delete;
+
+    // The slot of file, or a free one for it; null when all are busy.
+    RunningSlot* Find(size_t file, bool take)
+    {
+        RunningSlot* unused = nullptr;
+        for (RunningSlot& slot : gRunning)
+        {
+            if (slot.file == file)
+                return &slot;
+            if (slot.count == 0 && unused == nullptr)
+                unused = &slot;
+        }
+        if (!take || unused == nullptr)
+            return nullptr;
+        unused->file = file;
+        return unused;
+    }
+};
+
+size_t FileHash(const std::string& databasePath)
+{
+    return std::hash<std::string>{}(databasePath);
+}
+
+bool RunsPopulationOf(const std::string& databasePath)
+{
+    RunningSlots slots;
+    const RunningSlot* slot = slots.Find(FileHash(databasePath), /*take=*/false);
+    return slot != nullptr && slot->count > 0;
+}
+
+// Counts a population of this process while it runs.
+class RunningPopulation
+{
+public:
+    explicit RunningPopulation(const std::string& databasePath) : mFile(FileHash(databasePath))
+    {
+        RunningSlots slots;
+        if (RunningSlot* slot = slots.Find(mFile, /*take=*/true))
+            ++slot->count;
+    }
+    ~RunningPopulation()
+    {
+        RunningSlots slots;
+        if (RunningSlot* slot = slots.Find(mFile, /*take=*/false); slot != nullptr && slot->count > 0)
+            --slot->count;
+    }
+    RunningPopulation(const RunningPopulation&) = delete;
+    RunningPopulation& operator=(const RunningPopulation&) = delete;
+
+private:
+    size_t mFile;
+};
+
+// Whether the owner of a "1" still populates the file: nothing when the
+// owner is not known (a program that writes none), and the age decides.
+std::optional<bool> OwnerPopulates(const std::string& owner, const std::string& databasePath)
+{
+    std::istringstream words(owner);
+    std::string boot;
+    std::string pid;
+    std::string start;
+    if (!(words >> boot >> pid >> start))
+        return std::nullopt;
+    // Its machine started again since: it populates no more.
+    if (boot != BootId())
+        return false;
+    if (pid == std::to_string(::getpid()) && start == ProcessStartTime(pid))
+        return RunsPopulationOf(databasePath);
+    return ProcessStartTime(pid) == start;
 }
 
 struct PathAndKey
@@ -191,26 +338,50 @@ PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now)
     if (database == nullptr)
         return PopulationStart::kSkipBusy;
     database->Checkpoint(1);
-    std::string previous;
-    uint64_t timestamp = 0;
     int32_t code = 0;
+    PopulationStart start = PopulationStart::kPopulate;
     {
         ScopedTransaction transaction(*database, true);
         if (!transaction.Began())
             return PopulationStart::kSkipBusy;
+        std::string previous;
+        uint64_t timestamp = 0;
         code = model.GetStatus(kDatabaseUpdateStatus, previous, timestamp);
+        if (code == 0 && !previous.empty() && previous != "0")
+        {
+            std::string owner;
+            uint64_t taken = 0;
+            model.GetStatus(kDatabaseUpdateOwnerStatus, owner, taken);
+            const uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
+            const std::optional<bool> populates = OwnerPopulates(owner, database->GetPath());
+            if (populates ? *populates : age <= kStalePopulationSeconds)
+                start = PopulationStart::kSkipBusy;
+            else
+                BRENVIK_LOG(kPopulationLogCategory, kLogWarning, "The population that ",
+                            owner.empty() ? std::string("an instance") : "process " + owner, " started on ",
+                            database->GetPath(),
+                            " did not end (its process stopped or its disk was full): this start populates");
+        }
+        // A start that skips takes "1" again, so that the age counts from
+        // the last start; one that populates says who it is.
         if (code == 0)
             code = model.SetStatus(kDatabaseUpdateStatus, "1");
-        if (!transaction.Commit() && code == 0)
-            code = 1;
+        if (code == 0 && start == PopulationStart::kPopulate)
+            code = model.SetStatus(kDatabaseUpdateOwnerStatus, ThisProcessOwner());
+        int32_t committed = 0;
+        if (!transaction.Commit(&committed) && code == 0)
+            code = committed != 0 ? committed : 1;
     }
     database->Checkpoint(1);
     if (code != 0)
-        return PopulationStart::kSkipBusy;
-    if (previous.empty() || previous == "0")
-        return PopulationStart::kPopulate;
-    const uint64_t age = now > timestamp ? now - timestamp : timestamp - now;
-    return age <= kStalePopulationSeconds ? PopulationStart::kSkipBusy : PopulationStart::kPopulate;
+    {
+        if (!Database::RefusesWrites(code))
+            return PopulationStart::kSkipBusy;
+        BRENVIK_LOG(kPopulationLogCategory, kLogError, "The preset database ", database->GetPath(),
+                    " cannot record a population: ", database->DescribeResult(code));
+        return PopulationStart::kUnwritable;
+    }
+    return start;
 }
 
 void IncrementUpdateCounter(PresetBrowserModel& model)
@@ -424,6 +595,7 @@ PresetScanFeedback DatabasePopulation::Feedback()
     feedback.found = &mFound;
     feedback.done = &mDone;
     feedback.committed = [this] { mChanged = true; };
+    feedback.writeFailed = [this](int32_t code) { NoteWriteFailure(code); };
     return feedback;
 }
 
@@ -447,6 +619,8 @@ void DatabasePopulation::Run()
     const CTiming timing("timing", kLogNotice, "populateDatabase");
     if (mModel.GetDatabase() == nullptr)
         return;
+    const RunningPopulation running(mModel.GetDatabase()->GetPath());
+    mWriteFailure = 0;
     try
     {
         if (!mAbort)
@@ -467,14 +641,26 @@ void DatabasePopulation::Run()
                     "Unknown Exception caught in PresetBrowserController::populateDatabase");
     }
     // A stopped population left folders unread: time 0 tells the next
-    // instance that no population completed.
-    if (mAbort)
-        mModel.SetStatus(kDatabaseUpdateStatus, "0", 0);
+    // instance that no population completed. A "0" that cannot be written
+    // leaves this process's "1", which the next start knows as left over.
+    const int32_t ended = mModel.SetStatus(kDatabaseUpdateStatus, "0", mAbort ? 0 : PopulationSecondsNow());
+    if (ended != 0)
+        NoteWriteFailure(ended);
     else
-        mModel.SetStatus(kDatabaseUpdateStatus, "0");
+        mModel.SetStatus(kDatabaseUpdateOwnerStatus, "");
     mModel.SetStatus(kUpdateCounterStatus, "0");
     mModel.GetDatabase()->Checkpoint(0);
+    if (const int32_t failure = mWriteFailure.load(); failure != 0)
+        BRENVIK_LOG(kPopulationLogCategory, kLogError, "The preset database ",
+                    mModel.GetDatabase()->GetPath(), " could not record every preset file found (",
+                    mModel.GetDatabase()->DescribeResult(failure), "): the next start with room lists them");
     SetFactoryBankIn();
+}
+
+void DatabasePopulation::NoteWriteFailure(int32_t code)
+{
+    int32_t none = 0;
+    mWriteFailure.compare_exchange_strong(none, code);
 }
 
 void DatabasePopulation::RegisterVariations()
@@ -605,6 +791,29 @@ void DatabasePopulation::MergeMovedPresets()
     // Not stopped by a stop request: it is short, and a host that probes
     // an instance at start-up stops that instance's population just after
     // the scan, which would leave the rows twice until a later one.
+    // A row of a linked folder holds the path the link led to, which moved
+    // with the library: "<old place>/<folder>/<rest>" is the preset that
+    // lies at "<folder>/<rest>" through the link now, the folder being the
+    // one the link leads to.
+    const auto throughLinks = [this, &current](const std::string& path) -> std::string
+    {
+        const fs::path normal = fs::path(path).lexically_normal();
+        const std::vector<fs::path> parts(normal.begin(), normal.end());
+        for (const LinkedLibraryFolder& link : mLinkedFolders)
+        {
+            for (size_t k = parts.size() - 1; k-- > 0;)
+            {
+                if (parts[k] != link.target.filename())
+                    continue;
+                fs::path place = link.place;
+                for (size_t j = k + 1; j < parts.size(); ++j)
+                    place /= parts[j];
+                if (current.count(place.lexically_normal().string()) != 0)
+                    return place.lexically_normal().string();
+            }
+        }
+        return {};
+    };
     ScopedTransaction transaction(*mModel.GetDatabase());
     std::vector<std::pair<std::string, int64_t>> unmatched;
     for (auto& [path, key] : mRowsOutsideRoots)
@@ -615,12 +824,14 @@ void DatabasePopulation::MergeMovedPresets()
             [&](const std::string& root) {
                 return !place.empty() && current.count((fs::path(root) / place).lexically_normal().string());
             });
-        if (kept == roots.end())
+        std::string found =
+            kept != roots.end() ? (fs::path(*kept) / place).lexically_normal().string() : throughLinks(path);
+        if (found.empty())
         {
             unmatched.emplace_back(std::move(path), key);
             continue;
         }
-        const auto& [keptKey, keptPath] = current.at((fs::path(*kept) / place).lexically_normal().string());
+        const auto& [keptKey, keptPath] = current.at(found);
         BRENVIK_LOG(kPopulationLogCategory, kLogInfo, "Preset ", path, " is now ", keptPath);
         MergePresetRow(mModel, key, path, keptKey, keptPath);
         mChanged = true;
@@ -733,7 +944,12 @@ void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string&
     std::error_code missing;
     if (root != mSettings.presetsRoot && !fs::is_directory(root, missing))
         return;
-    for (const fs::directory_entry& entry : fs::directory_iterator(root))
+    std::error_code unreadable;
+    fs::directory_iterator entries(root, unreadable);
+    if (unreadable)
+        BRENVIK_LOG(kPopulationLogCategory, kLogError, "The folder ", root, " cannot be read (",
+                    unreadable.message(), "): the presets in it are not scanned");
+    for (const fs::directory_entry& entry : entries)
     {
         if (mAbort)
             break;

@@ -22,6 +22,10 @@ namespace Brenvik::JuceBrenvikLib
 
 constexpr const char* kDatabaseUpdateStatus = "DBUpdate";
 constexpr const char* kUpdateCounterStatus = "UpdateCounter";
+// Which process took "DBUpdate" to populate: "<boot id> <pid> <start
+// time>", so that a "1" its population could not take back (the process
+// stopped, or the disk was full) is known as left over at the next start.
+constexpr const char* kDatabaseUpdateOwnerStatus = "DBUpdateOwner";
 
 // What the status rows say about starting a population.
 enum class PopulationStart : int32_t
@@ -30,8 +34,11 @@ enum class PopulationStart : int32_t
     // A start always does, however recent the last population: a preset
     // file written after it (its process stopped before the row) is listed.
     kPopulate = 0,
-    // Another instance populates, or the status could not be read or written.
+    // Another instance populates, or another program holds the status.
     kSkipBusy = 2,
+    // The status could not be written: the disk is full, or the file takes
+    // no write. Nothing found could be recorded.
+    kUnwritable = 3,
 };
 
 // A "DBUpdate" of "1" older than this is left over by an instance that
@@ -39,7 +46,9 @@ enum class PopulationStart : int32_t
 constexpr uint64_t kStalePopulationSeconds = 120;
 
 // Reads and takes "DBUpdate" under the write lock, so that of several
-// instances starting together exactly one populates.
+// instances starting together exactly one populates. A "1" whose owner no
+// longer populates (its process is gone, or this process runs no
+// population of the file) is left over: the start populates.
 PopulationStart DecidePopulation(PresetBrowserModel& model);
 // The same, with the status row's age taken at now (seconds since the
 // epoch), so that a decision at an age's edge does not move with the clock.
@@ -130,6 +139,9 @@ public:
     bool HasEnded(std::string* error = nullptr) const;
     // Whether the population added or changed presets since the last call.
     bool TakeChanged() { return mChanged.exchange(false); }
+    // SQLite's code of the first write the population could not commit
+    // (the disk full, say); 0 when every one went in.
+    int32_t GetWriteFailure() const { return mWriteFailure.load(); }
     // Whether the database file existed before the plug-in opened it: a new
     // one announces each instrument folder as soon as it is in.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
@@ -159,6 +171,8 @@ private:
     void ScanRoot(KnownPresetFiles& known, const std::string& root);
     PresetScanFeedback Feedback();
     void SetFactoryBankIn();
+    // Keeps the first failure's code.
+    void NoteWriteFailure(int32_t code);
     // presetsRoot, then factoryRoot when there is one.
     std::vector<std::string> Roots() const;
     // Whether path, a row's, leads through one of the linked folders.
@@ -177,6 +191,7 @@ private:
     std::atomic<uint64_t> mFound{0};
     std::atomic<uint64_t> mDone{0};
     std::atomic<bool> mWaiting{false};
+    std::atomic<int32_t> mWriteFailure{0};
     mutable std::mutex mFactoryMutex;
     std::condition_variable mFactoryIn;
     bool mFactoryBankIn = false;

@@ -1,13 +1,19 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <limits>
 #include <set>
+#include <sstream>
 #include <thread>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -94,6 +100,84 @@ TEST(PresetDatabasePopulationTest, TheStatusRowsDecideWhoPopulates)
         rig.model->GetStatus(kDatabaseUpdateStatus, value, timestamp);
         EXPECT_EQ(value, c.after);
     }
+}
+
+// "<boot id> <pid> <start time>" of a process, as a population names its
+// own; empty when there is no such process.
+std::string OwnerOf(const std::string& pid)
+{
+    std::ifstream boot("/proc/sys/kernel/random/boot_id");
+    std::string id;
+    std::getline(boot, id);
+    std::ifstream statFile("/proc/" + pid + "/stat");
+    std::string stat;
+    std::getline(statFile, stat);
+    if (id.empty() || stat.rfind(')') == std::string::npos)
+        return {};
+    std::istringstream fields(stat.substr(stat.rfind(')') + 1));
+    std::string field;
+    for (int k = 3; k <= 22 && fields >> field; ++k)
+    {
+        if (k == 22)
+            return id + " " + pid + " " + field;
+    }
+    return {};
+}
+
+// A "1" that its owner left (its process gone, or a population of this
+// process that ended without writing "0", as on a full disk) is no
+// population: a start populates, however recent it is.
+TEST(PresetDatabasePopulationTest, AnUpdateItsOwnerLeftIsPopulatedAgain)
+{
+    const std::string self = OwnerOf(std::to_string(::getpid()));
+    const std::string init = OwnerOf("1");
+    ASSERT_FALSE(self.empty());
+    const struct
+    {
+        const char* what;
+        std::string owner;
+        PopulationStart start;
+    } cases[] = {
+        {"this process, which populates no more", self, PopulationStart::kPopulate},
+        {"a process that is gone", self.substr(0, self.find(' ')) + " 999999999 1",
+         PopulationStart::kPopulate},
+        {"another boot of the machine", "another-boot 1 1", PopulationStart::kPopulate},
+        {"a process that runs", init, PopulationStart::kSkipBusy},
+        {"an owner a program did not write", "", PopulationStart::kSkipBusy},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PopulationRig rig;
+        rig.SetUpdateStatus("1", 5);
+        rig.Query("INSERT OR REPLACE INTO Status (name, value, timestamp) VALUES ('DBUpdateOwner', '" +
+                  c.owner + "', '0');");
+        EXPECT_EQ(DecidePopulation(*rig.model), c.start);
+        if (c.start == PopulationStart::kPopulate)
+        {
+            EXPECT_EQ(rig.Query("SELECT value FROM Status WHERE name = 'DBUpdateOwner'"), self + "\n");
+        }
+    }
+
+    // While a population of this process runs, another instance waits.
+    PopulationRig rig;
+    ASSERT_EQ(DecidePopulation(*rig.model), PopulationStart::kPopulate);
+    std::promise<void> scanning;
+    std::promise<void> release;
+    PopulationSettings settings = rig.Settings();
+    settings.beforeScan = [&]
+    {
+        scanning.set_value();
+        release.get_future().wait();
+    };
+    DatabasePopulation running(*rig.model, settings);
+    running.Start();
+    scanning.get_future().wait();
+    PresetBrowserModel other(rig.path, SystemSqliteLibrary());
+    EXPECT_EQ(DecidePopulation(other), PopulationStart::kSkipBusy);
+    release.set_value();
+    running.Wait();
+    EXPECT_EQ(DecidePopulation(other), PopulationStart::kPopulate);
 }
 
 TEST(PresetDatabasePopulationTest, InstancesStartingTogetherPopulateOnce)
@@ -459,7 +543,7 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
         bool fileUntouched;
     } cases[] = {
         // "unsupported file format": the schema format number of the header.
-        {"an unknown file format", [&](PopulationRig& rig) { patch(rig.path, 47, "\x05"); }, false, false},
+        {"an unknown file format", [&](PopulationRig& rig) { patch(rig.path, 47, "\x05"); }, true, false},
         {"a damaged index page",
          [&](PopulationRig& rig)
          {
@@ -529,6 +613,149 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
             EXPECT_TRUE(testing::ReadWhole(rig.path) == before) << "the file changed";
         }
     }
+}
+
+// Whatever made the database unreadable, what the user gave the presets
+// (like, rating, comment, last use) goes back to them once the rebuilt one
+// lists them: every row that lay on a page that is whole.
+TEST(PresetDatabasePopulationTest, WhatTheUserGaveOutlivesWhatMadeTheDatabaseUnreadable)
+{
+    constexpr int kPresets = 50;
+    const auto overwrite = [](const std::string& path, int64_t page)
+    {
+        std::fstream file(path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(static_cast<std::streamoff>((page - 1) * 4096));
+        file.write(std::string(16, '\xEE').data(), 16);
+    };
+    // A page of the table (or of the schema) and its count of rows.
+    const auto leaf = [](PopulationRig& rig, const char* table, bool besidesTheFirst)
+    {
+        const std::string found =
+            rig.Query(std::string("SELECT pageno, ncell FROM dbstat WHERE name = '") + table +
+                      "' AND pagetype = 'leaf'" + (besidesTheFirst ? " AND pageno <> 1" : "") +
+                      " ORDER BY pageno LIMIT 1 OFFSET 1");
+        return std::make_pair(std::stoll(found), std::stoi(found.substr(found.find('|') + 1)));
+    };
+    const struct
+    {
+        const char* what;
+        std::function<int(PopulationRig&)> damage; // the rows it takes
+    } cases[] = {
+        {"the header's byte 47",
+         [](PopulationRig& rig)
+         {
+             std::fstream file(rig.path, std::ios::in | std::ios::out | std::ios::binary);
+             file.seekp(47);
+             file.put('\x05');
+             return 0;
+         }},
+        {"a page of the schema",
+         [&](PopulationRig& rig)
+         {
+             const auto [page, rows] = leaf(rig, "sqlite_schema", true);
+             overwrite(rig.path, page);
+             return 0;
+         }},
+        {"a page of the presets' rows",
+         [&](PopulationRig& rig)
+         {
+             const auto [page, rows] = leaf(rig, "Preset_Id", false);
+             overwrite(rig.path, page);
+             return rows;
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PopulationRig rig;
+        for (int k = 0; k < kPresets; ++k)
+        {
+            const std::string name = "Preset " + std::to_string(k) + std::string(60, 'x');
+            rig.Write(std::string(kProductFolder) + "/User/Mine/" + name, name);
+        }
+        DatabasePopulation(*rig.model, rig.Settings()).Run();
+        rig.model.reset();
+        rig.Query(
+            "UPDATE Preset_Id SET favorite = 1, rating = 4, comment = 'warm', time_last_open = '1700000000'; "
+            "PRAGMA wal_checkpoint(TRUNCATE)");
+        const int lost = c.damage(rig);
+        ASSERT_LT(lost, kPresets / 2);
+        rig.model = std::make_unique<PresetBrowserModel>(rig.path, SystemSqliteLibrary());
+        ASSERT_TRUE(std::filesystem::exists(rig.path + ".unreadable"));
+        DatabasePopulation(*rig.model, rig.Settings()).Run();
+        EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), std::to_string(kPresets) + "\n");
+        EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE favorite = 1 AND rating = 4 AND comment = "
+                            "'warm' AND time_last_open = '1700000000'"),
+                  std::to_string(kPresets - lost) + "\n");
+    }
+}
+
+// This thread without the superuser's power over file modes, as a user's
+// host runs (capabilities are a thread's own): a folder of another owner
+// with mode 700 cannot be read.
+class WithoutFileModeOverride
+{
+public:
+    WithoutFileModeOverride()
+    {
+        if (::syscall(SYS_capget, &mHeader, mSaved) != 0)
+            return;
+        __user_cap_data_struct dropped[2] = {mSaved[0], mSaved[1]};
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
+            dropped[0].effective &= ~(1u << capability);
+        mDropped = ::syscall(SYS_capset, &mHeader, dropped) == 0;
+    }
+    ~WithoutFileModeOverride()
+    {
+        if (mDropped)
+            ::syscall(SYS_capset, &mHeader, mSaved);
+    }
+    WithoutFileModeOverride(const WithoutFileModeOverride&) = delete;
+    WithoutFileModeOverride& operator=(const WithoutFileModeOverride&) = delete;
+    bool Dropped() const { return mDropped; }
+
+private:
+    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct mSaved[2]{};
+    bool mDropped = false;
+};
+
+// A folder of the library that cannot be read (restored as another user,
+// mode 700) is left out with a line naming it; every other folder is
+// scanned, and the rows of its presets stay.
+TEST(PresetDatabasePopulationTest, AFolderThatCannotBeReadIsLeftOutAndTheOthersScanned)
+{
+    PopulationRig rig;
+    const std::string user = std::string(kProductFolder) + "/User/";
+    for (const char* bank : {"A", "B", "C"})
+        rig.Write(user + bank + "/Old", "Old");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    rig.Write(user + "A/New", "New");
+    rig.Write(user + "C/New", "New");
+    std::filesystem::remove(rig.root + "/" + user + "C/Old");
+    const std::string other = rig.root + "/" + user + "B";
+    const bool superuser = ::geteuid() == 0;
+    // Another owner's folder for the superuser; for a user, one without
+    // any permission.
+    if (superuser)
+    {
+        ASSERT_EQ(::chown(other.c_str(), 12345, 12345), 0);
+    }
+    std::filesystem::permissions(other, superuser ? std::filesystem::perms::owner_all
+                                                  : std::filesystem::perms::none);
+    LogCapture log({"preset"}, kLogError);
+    {
+        const WithoutFileModeOverride unprivileged;
+        if (superuser && !unprivileged.Dropped())
+            GTEST_SKIP() << "this thread cannot give up the superuser's power over file modes";
+        DatabasePopulation(*rig.model, rig.Settings()).Run();
+    }
+    std::filesystem::permissions(other, std::filesystem::perms::owner_all);
+    EXPECT_EQ(log.Matching("The folder " + other + " cannot be read (Permission denied)").size(), 1u);
+    EXPECT_EQ(
+        rig.Query("SELECT p.name || '/' || pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                  "ORDER BY 1"),
+        "A/New\nA/Old\nB/Old\nC/New\n");
 }
 
 // A bank folder that is a link is walked as the folder itself: one that

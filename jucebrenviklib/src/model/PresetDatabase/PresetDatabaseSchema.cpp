@@ -281,6 +281,16 @@ void PresetBrowserModel::CheckSchemaVersion()
                     " is held by another program: its schema is checked once it is free");
         return;
     }
+    // A file its disk cannot serve (an I/O error, a shared memory the disk
+    // cannot back) is not damaged: it is left as it is and not used.
+    if (result != 0 && !IsDamage(result))
+    {
+        const std::string memory = mDatabase->TakeSharedMemoryFailure();
+        throw std::runtime_error("it cannot be read: " + (memory.empty() ? mDatabase->DescribeResult(result)
+                                                                         : "its shared memory file is not "
+                                                                           "backed by the disk (" +
+                                                                               memory + ")"));
+    }
     // A file whose first page reads may still be damaged further on, where
     // every statement on the presets would fail session after session; an
     // index whose pages read but whose keys are wrong hides rows from the
@@ -294,8 +304,12 @@ void PresetBrowserModel::CheckSchemaVersion()
                     " is damaged (code ", result != 0 ? result : checked,
                     check.empty() || check == "ok" ? "" : ": " + check, ")");
         KeepUserData();
-        mDatabase->ReplaceWithNewFile();
+        const std::string aside = mDatabase->ReplaceWithNewFile();
         CreateTables();
+        // What SQLite could not read of the old file (behind a damaged
+        // header, schema or page) is read from its pages.
+        if (!aside.empty())
+            KeepUserDataOfPages(aside);
     }
     else if (version > kSchemaVersion)
     {

@@ -5,9 +5,12 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <string>
+#include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SmallDisk.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
@@ -210,17 +213,17 @@ TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedOrWrittenIsReplacedForTheS
     std::filesystem::create_directory(runtime);
     std::filesystem::permissions(runtime, std::filesystem::perms::owner_all);
     const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", runtime.c_str());
-    // Every write to the system's full device fails as on a full disk.
-    std::filesystem::create_directory(folder / "full");
-    std::filesystem::create_symlink("/dev/full", folder / "full/db.db3");
-    const struct
+    // A disk of its own, full.
+    testing::SmallDisk full(folder / "full", testing::SmallDisk::Kind::kTmpfs, 64);
+    full.FillTo(0);
+    struct Case
     {
         std::string path;
         const char* logged;
-    } cases[] = {
-        {folder / "missing/db.db3", "cannot be used: Failed to open/create database"},
-        {folder / "full/db.db3", "cannot be used: no table can be written in it"},
     };
+    std::vector<Case> cases = {{folder / "missing/db.db3", "cannot be used: Failed to open/create database"}};
+    if (full.IsMounted())
+        cases.push_back({folder / "full/db.db3", "cannot be used: no table can be written in it"});
     for (const auto& c : cases)
     {
         LogCapture log({"database"});
@@ -242,6 +245,8 @@ TEST(PresetDatabaseSchemaTest, AFileThatCannotBeOpenedOrWrittenIsReplacedForTheS
     EXPECT_EQ(noLibrary.GetDatabase(), nullptr);
     EXPECT_EQ(noLibrary.SetStatus("DBUpdate", "1"), Database::kNotLoaded);
     EXPECT_EQ(noLibrary.AddOrUpdatePreset(PresetDataId(), folder / "a.preset", 0), 0);
+    if (!full.IsMounted())
+        GTEST_SKIP() << "the full disk's case: " << full.WhyNot();
 }
 
 // A file this user may not write is never opened for writing (SQLite would
@@ -275,6 +280,35 @@ TEST(PresetDatabaseSchemaTest, AReadOnlyFileIsLeftAsItIsAndTheSessionWorksOnACop
     EXPECT_EQ(ReadWhole(file.path), before);
     EXPECT_FALSE(std::filesystem::exists(file.path + ".unreadable"));
     EXPECT_FALSE(std::filesystem::exists(file.path + "-shm"));
+}
+
+// SQLite maps its journal's shared memory file, which on a file system of
+// 1 KB blocks it grows with holes behind the pages: a disk that cannot back
+// them would end the host with SIGBUS at a write there. Such a file is not
+// used, however often it is read: the session works on its own database and
+// the log says why.
+TEST(PresetDatabaseSchemaTest, AFileWhoseSharedMemoryTheDiskCannotBackIsLeftForTheSession)
+{
+    TempFolder folder;
+    const testing::ScopedEnvironment runtimeFolder("XDG_RUNTIME_DIR", folder.Path().c_str());
+    for (const uint64_t free : {9, 10, 11, 12, 16, 20, 24})
+    {
+        SCOPED_TRACE(std::to_string(free) + " KB free");
+        const std::string place = folder / ("disk" + std::to_string(free));
+        testing::SmallDisk disk(place, testing::SmallDisk::Kind::kExt4, 2048, 1024, place + ".img");
+        if (!disk.IsMounted())
+            GTEST_SKIP() << disk.WhyNot();
+        const std::string path = place + "/db.db3";
+        PresetBrowserModel(path, SystemSqliteLibrary()).SetStatus("DBUpdate", "0");
+        disk.FillTo(free);
+        LogCapture log({"database"});
+        PresetBrowserModel model(path, SystemSqliteLibrary());
+        ASSERT_NE(model.GetDatabase(), nullptr);
+        EXPECT_TRUE(model.IsOnSessionDatabase());
+        EXPECT_EQ(log.Matching("is not used (it cannot be read: ").size(), 1u);
+        // The session's own database takes what is written.
+        EXPECT_EQ(model.SetStatus("DBUpdate", "1"), 0);
+    }
 }
 
 } // namespace

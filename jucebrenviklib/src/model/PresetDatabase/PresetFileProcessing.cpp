@@ -161,6 +161,20 @@ bool ProcessPresetFile(ScanContext& context, const fs::path& file, const std::st
     return true;
 }
 
+// The entries of a folder. One that cannot be read (another user's, say) is
+// left out with a line naming it, and the walk goes on with the others.
+std::vector<fs::directory_entry> ReadFolder(const fs::path& folder)
+{
+    std::vector<fs::directory_entry> entries;
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        entries.push_back(*entry);
+    if (error)
+        BRENVIK_LOG("preset", kLogError, "The folder ", folder.string(), " cannot be read (", error.message(),
+                    "): the presets in it are not scanned, every other folder is");
+    return entries;
+}
+
 bool IsDirectory(const fs::directory_entry& entry)
 {
     std::error_code error;
@@ -206,7 +220,7 @@ public:
     {
         std::vector<Folder> real;
         std::vector<Folder> linked;
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+        for (const fs::directory_entry& entry : ReadFolder(folder))
         {
             std::error_code error;
             if (!fs::is_directory(entry.path(), error))
@@ -240,7 +254,7 @@ private:
 void ListFiles(const fs::path& folder, bool inPlaylists, const std::string& bank,
                std::vector<ScanFile>& files)
 {
-    for (const fs::directory_entry& file : fs::directory_iterator(folder))
+    for (const fs::directory_entry& file : ReadFolder(folder))
     {
         if (!IsLinkLeftOut(file))
             files.push_back({file.path(), inPlaylists, bank});
@@ -249,7 +263,7 @@ void ListFiles(const fs::path& folder, bool inPlaylists, const std::string& bank
 
 void ListPlaylists(FolderWalk& walk, const fs::path& playlists, std::vector<ScanFile>& files)
 {
-    for (const fs::directory_entry& playlist : fs::directory_iterator(playlists))
+    for (const fs::directory_entry& playlist : ReadFolder(playlists))
     {
         if (!IsDirectory(playlist))
             // Not the program's own: the user's file stays where it is.
@@ -471,12 +485,15 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
             AddPresetFromFile(model, entry.id, entry.key, keys, entry.lastWriteTime,
                               entry.inPlaylists || hide);
         // Written only counts once it is in the file.
-        if (!transaction.Began() || transaction.Commit())
+        int32_t code = 0;
+        if (!transaction.Began() || transaction.Commit(&code))
         {
             written = true;
             if (feedback.committed)
                 feedback.committed();
         }
+        else if (feedback.writeFailed)
+            feedback.writeFailed(code);
     }
     return written;
 }

@@ -61,6 +61,8 @@ struct PresetScanFeedback
     std::atomic<uint64_t>* done = nullptr;
     // After each commit that wrote rows: they are in the file for others.
     std::function<void()> committed;
+    // With SQLite's code of a commit that failed (the disk full, say).
+    std::function<void(int32_t)> writeFailed;
 };
 
 // Brings the preset files of folder (group folders, bank folders, files;
@@ -71,7 +73,8 @@ struct PresetScanFeedback
 // what is read is listed while the rest is read. bankFilter limits the walk
 // to one bank (letter case ignored); hide hides the rows written. True when
 // something was written and committed. Runs on the caller's thread and its
-// connection; file-system errors of the walk leave as
+// connection. A folder that cannot be read is left out with a log line
+// naming it; a file whose time cannot be read leaves as
 // std::filesystem::filesystem_error before any write.
 bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, KnownPresetFiles& knownFiles,
                          const std::string& bankFilter, bool hide, const PresetScanFeedback& feedback);

@@ -934,10 +934,21 @@ void BrowserToolbarPreset::ToggleFavorite()
             mTargetFavourite = liked;
             SetToggle(mFavoriteButton, liked);
         }
+        else
+            ShowFavoriteFailure(*controller, liked);
         return;
     }
-    controller->SetCurrentPresetFavorite(!mPresetManager->GetCurrentPreset().id.isFavorite);
+    const bool liked = !mPresetManager->GetCurrentPreset().id.isFavorite;
+    controller->SetCurrentPresetFavorite(liked);
     UpdateFavoriteButton();
+    if (!controller->GetFavoriteFailure().empty())
+        ShowFavoriteFailure(*controller, liked);
+}
+
+void BrowserToolbarPreset::ShowFavoriteFailure(const PresetBrowserController& controller, bool liked)
+{
+    SetToggle(mFavoriteButton, !liked);
+    OpenMessagePopup(liked ? "Not liked" : "Still liked", controller.GetFavoriteFailure(), /*wait=*/false);
 }
 
 void BrowserToolbarPreset::CompletePendingStep()

@@ -109,6 +109,8 @@ public:
     void ConfirmSaveAsOpeningPreset();
     void UpdateFavoriteButton();
     void ToggleFavorite();
+    // The heart shows what is stored, a popup why the click stored nothing.
+    void ShowFavoriteFailure(const PresetBrowserController& controller, bool liked);
     // instrument + "_Preset_" + preset + "_" + the local time as
     // "%Y%m%d_%Hh%M"; a product without a name gives an empty instrument.
     static std::string ExportFileName(const PresetDataId& id, std::time_t when);

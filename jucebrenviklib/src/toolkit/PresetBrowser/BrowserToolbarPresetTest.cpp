@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <fstream>
@@ -13,6 +15,7 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/NoFileGrowth.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
@@ -364,6 +367,28 @@ TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
     Click("Toolbar_Preset_Favorite");
     EXPECT_FALSE(rig.manager.GetCurrentPreset().id.isFavorite);
     EXPECT_FALSE(heart->GetToggleState());
+}
+
+// A click that stores nothing (the disk full) leaves the heart as it was and
+// says why.
+TEST_F(BrowserToolbarPresetTest, AFavouriteThatCannotBeStoredSaysWhy)
+{
+    MakeCurrent("Gamma");
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    auto* heart = dynamic_cast<ButtonBase*>(builder.FindComponent("Toolbar_Preset_Favorite"));
+    ASSERT_NE(heart, nullptr);
+    {
+        const Brenvik::testing::NoFileGrowth full;
+        ASSERT_TRUE(full.IsLimited());
+        Click("Toolbar_Preset_Favorite");
+    }
+    EXPECT_FALSE(rig.manager.GetCurrentPreset().id.isFavorite);
+    EXPECT_FALSE(heart->GetToggleState());
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleComponent()->GetText(), "Not liked");
+    EXPECT_NE(popup->GetMessageComponent()->GetText().find(std::strerror(EFBIG)), std::string::npos)
+        << popup->GetMessageComponent()->GetText();
 }
 
 // The bar's "popup-*" attributes shape the preset menu its name opens;

@@ -667,9 +667,16 @@ void PresetBrowser::OnLikedChanged(const std::unordered_map<int, SBrowserRow>& r
     std::sort(changes.begin(), changes.end());
     const int current = mController->GetModel() != nullptr ? mController->GetModel()->currentPresetIndex : -1;
     for (const auto& [row, favourite] : changes)
-        if (row >= 0 && static_cast<size_t>(row) < entries.size())
+    {
+        if (row < 0 || static_cast<size_t>(row) >= entries.size() ||
             mController->SetFavorite(entries[static_cast<size_t>(row)].key, favourite, row == current, row,
-                                     true);
+                                     /*updateDatabase=*/true))
+            continue;
+        // Nothing was stored: the heart shows what is, and the browser why.
+        ShowRowLiked(row, !favourite);
+        ShowStatus(std::string(favourite ? "Not liked: " : "Still liked: ") +
+                   mController->GetFavoriteFailure());
+    }
     if (mController->ListState().GetListOptions().listMode == kListFavourites)
         Filter(true);
     else if (mResultList != nullptr)

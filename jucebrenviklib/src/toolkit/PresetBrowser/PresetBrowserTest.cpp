@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <set>
@@ -11,6 +13,7 @@
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/NoFileGrowth.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
@@ -197,6 +200,31 @@ TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsThe
     favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 6000, {5, 5}));
     EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
     EXPECT_TRUE(List().GetRow(0)->mFavourite);
+}
+
+// A heart clicked in the list that stores nothing (the disk full) shows the
+// row as it is and says why in the browser.
+TEST_F(PresetBrowserTest, AHeartThatCannotStoreItsMarkSaysWhy)
+{
+    ASSERT_EQ(Build(R"(<label title="Browser Count" x="600" y="0" w="200" h="24"/>)"
+                    R"(<label title="Browser Scan Status" x="600" y="0" w="200" h="24" hide="1"/>)"),
+              "");
+    const float heart = static_cast<float>(List().GetHeartCentre());
+    const float y = 2.5f * static_cast<float>(List().GetRowHeight());
+    {
+        const Brenvik::testing::NoFileGrowth full;
+        ASSERT_TRUE(full.IsLimited());
+        List().mouseDown(SliderTesting::SliderTestEvent(
+            List(), heart, y, juce::ModifierKeys::leftButtonModifier, 5000, {heart, y}));
+        List().mouseUp(SliderTesting::SliderTestEvent(List(), heart, y, {}, 5000, {heart, y}));
+    }
+    EXPECT_FALSE(List().GetRow(2)->mFavourite);
+    EXPECT_FALSE(rig.browser->GetRows()[2].id.isFavorite);
+    SmartComponent* status = builder.FindComponent("Browser Scan Status");
+    ASSERT_NE(status, nullptr);
+    EXPECT_TRUE(status->isVisible());
+    EXPECT_EQ(status->GetText().rfind("Not liked: ", 0), 0u) << status->GetText();
+    EXPECT_NE(status->GetText().find(std::strerror(EFBIG)), std::string::npos) << status->GetText();
 }
 
 TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)

@@ -21,6 +21,8 @@
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/NoFileGrowth.h"
+#include "basictools/testing/SmallDisk.h"
 #include "basictools/testing/WaitFor.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
@@ -602,8 +604,11 @@ TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
         {"load P --complete 1", "Pad"},
         {"get_preset x", "Error: You don't need to provide arguments to this command.\n"},
         {"get_preset2", ""},
-        {"deletebank ../A", "Error: could not delete bank ../A"},
-        {"deletebank Nobank", "Error: could not delete bank Nobank"},
+        {"deletebank ../A",
+         "Error: could not delete bank ../A: the bank name \"../A\" holds a \"/\", which separates folders"},
+        {"deletebank Nobank", "Error: could not delete bank Nobank: there is no bank of that name"},
+        {"deletebank Factory",
+         "Error: could not delete bank Factory: it is a factory bank, which cannot be deleted"},
         {"deletebank", "Error: incorrect number of arguments in command 'deletebank'.\n"},
         {"export A relative.qmrz", "Error : Something went wrong during the export of bank A : bad path "
                                    "relative.qmrz: the path must be absolute, without \".\" or \"..\" steps"},
@@ -744,7 +749,21 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
         ASSERT_EQ(Listed(), 2u) << c.what;
         const auto database = [&]
         { return controller->mPresetManager->GetPresetBrowserController().GetModel()->GetDatabase(); };
-        database()->execute("UPDATE Preset_Id SET rating = 4 WHERE file_path LIKE '%/Far'");
+        database()->execute("UPDATE Preset_Id SET rating = 4, favorite = 1 WHERE file_path LIKE '%/Far'");
+        // The rating and the like of each row of Far.
+        const auto ratingsAndLikes = [&database]
+        {
+            std::vector<int64_t> kept;
+            database()->executeRows(
+                "SELECT rating, favorite FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
+                [](void* context, const JuceBrenvikLib::StatementRow& row)
+                {
+                    static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0));
+                    static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(1));
+                },
+                &kept);
+            return kept;
+        };
         std::filesystem::create_directories(elsewhere);
         std::filesystem::rename(product / c.linked, elsewhere / "moved");
         std::filesystem::create_directory_symlink(elsewhere / "moved", product / c.linked);
@@ -769,34 +788,36 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
             EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
             EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
             EXPECT_EQ(Run("load New " + RemoteController::Quote(c.bank)), "") << c.what;
-            // One row, which kept its rating.
-            std::vector<int64_t> ratings;
-            database()->executeRows(
-                "SELECT rating FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
-                [](void* context, const JuceBrenvikLib::StatementRow& row)
-                { static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0)); },
-                &ratings);
-            EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " start " << start;
+            // One row, which kept its rating and like.
+            EXPECT_EQ(ratingsAndLikes(), (std::vector<int64_t>{4, 1})) << c.what << " start " << start;
         }
         // The library restored under another home, its link as it was:
-        // the same list, the same rating.
-        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
-        const std::filesystem::path restored = mFolder / ("home" + std::to_string(k)) / "presets";
-        std::filesystem::create_directories(restored.parent_path());
-        std::filesystem::rename(root, restored);
-        root = restored.string();
-        StartBrowser();
-        listed = Run("list");
-        EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
-        EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
-        EXPECT_EQ(Run("load Far " + RemoteController::Quote(c.bank)), "") << c.what;
-        std::vector<int64_t> ratings;
-        database()->executeRows(
-            "SELECT rating FROM Preset_Id WHERE file_path LIKE '%/Far'", {},
-            [](void* context, const JuceBrenvikLib::StatementRow& row)
-            { static_cast<std::vector<int64_t>*>(context)->push_back(row.Number(0)); },
-            &ratings);
-        EXPECT_EQ(ratings, std::vector<int64_t>{4}) << c.what << " restored";
+        // the same list, the same rating. Then the linked folder moved with
+        // it, the link set to its new place: the same again.
+        for (const bool linkMoved : {false, true})
+        {
+            MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+            const std::filesystem::path home =
+                mFolder / ("home" + std::to_string(k) + (linkMoved ? "b" : ""));
+            const std::filesystem::path restored = home / "presets";
+            std::filesystem::create_directories(home);
+            std::filesystem::rename(root, restored);
+            root = restored.string();
+            if (linkMoved)
+            {
+                std::filesystem::rename(elsewhere, home / "disk");
+                std::filesystem::remove(restored / "Morv V" / c.linked);
+                std::filesystem::create_directory_symlink(home / "disk" / "moved",
+                                                          restored / "Morv V" / c.linked);
+            }
+            StartBrowser();
+            listed = Run("list");
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << c.what << listed;
+            EXPECT_NE(listed.find(farLine), std::string::npos) << c.what << listed;
+            EXPECT_EQ(Run("load Far " + RemoteController::Quote(c.bank)), "") << c.what;
+            EXPECT_EQ(ratingsAndLikes(), (std::vector<int64_t>{4, 1}))
+                << c.what << (linkMoved ? " and its link moved" : "");
+        }
     }
 }
 
@@ -1020,6 +1041,9 @@ TEST_F(RemotePresetTest, RefusalsNameTheirCause)
         {"saveas A ..", failed + "the preset name \"..\" is no file name"},
         {"saveas A Fifo",
          failed + "the file " + bank + "Fifo could not be written: it is a FIFO, not a regular file"},
+        {"load Fifo A", "Error: preset not found: the file " + bank + "Fifo is a FIFO, not a regular file"},
+        {"load \"To Fifo\"",
+         "Error: preset not found: the file " + bank + "To Fifo is a link to a FIFO, not a regular file"},
         {"saveas A \"To Fifo\"",
          failed + "the file " + bank +
              "To Fifo could not be written: it is a link to a FIFO, not a regular file"},
@@ -1122,17 +1146,122 @@ TEST_F(RemotePresetTest, AUserPresetLoadsWithTheDiskFull)
     Write("A", "Lead");
     StartBrowser();
     ASSERT_EQ(Run("load Lead"), "");
-    rlimit previous{};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &previous), 0);
-    const auto handler = ::signal(SIGXFSZ, SIG_IGN);
-    const rlimit full{0, previous.rlim_max};
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &full), 0);
-    const std::string loaded = Run("load Pad");
-    const std::string current = Run("get_preset");
-    ::setrlimit(RLIMIT_FSIZE, &previous);
-    ::signal(SIGXFSZ, handler);
+    std::string loaded;
+    std::string current;
+    {
+        const ::Brenvik::testing::NoFileGrowth full;
+        ASSERT_TRUE(full.IsLimited());
+        loaded = Run("load Pad");
+        current = Run("get_preset");
+    }
     EXPECT_EQ(loaded, "");
     EXPECT_EQ(current, "Pad\nA");
+}
+
+// A library on a disk of its own that is nearly full at a start: a start
+// that cannot record what it finds still lists the user's presets or says
+// why one is not listed, never dies, and the next start with room lists
+// every file on disk. The disks are real: a tmpfs, or an ext4 of 1 KB
+// blocks on a loop device, where SQLite's shared memory file gets holes.
+TEST_F(RemotePresetTest, ANearlyFullDiskListsEveryPresetAtTheLatestAtTheNextStartWithRoom)
+{
+    using Disk = ::Brenvik::testing::SmallDisk;
+    const struct Case
+    {
+        const char* what;
+        Disk::Kind kind;
+        uint64_t freeKilobytes;
+        bool withoutDatabase; // restored without its db.db3
+    } cases[] = {
+        {"a preset copied in while closed, tmpfs", Disk::Kind::kTmpfs, 48, false},
+        {"a preset copied in while closed, ext4", Disk::Kind::kExt4, 48, false},
+        {"no db.db3, tmpfs", Disk::Kind::kTmpfs, 480, true},
+        {"no db.db3, ext4", Disk::Kind::kExt4, 480, true},
+        {"ext4, 24 KB free", Disk::Kind::kExt4, 24, false},
+        {"ext4, 32 KB free", Disk::Kind::kExt4, 32, false},
+        {"ext4, 40 KB free", Disk::Kind::kExt4, 40, false},
+    };
+    int k = 0;
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const std::string place = (mFolder / ("disk" + std::to_string(k))).string();
+        Disk disk(place, c.kind, 4096, 1024, (mFolder / ("disk" + std::to_string(k++) + ".img")).string());
+        if (!disk.IsMounted())
+            GTEST_SKIP() << disk.WhyNot();
+        root = place + "/presets";
+        for (const char* name : {"One", "Two", "Three"})
+            Write("Mine", name);
+        StartBrowser();
+        ASSERT_EQ(Listed(), 3u);
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+        // What a restore, a sync or a friend's file does while the
+        // plug-in is closed.
+        const std::string friendFile = root + "/Morv V/User/Mine/Friend";
+        std::filesystem::copy_file(root + "/Morv V/User/Mine/One", friendFile);
+        if (c.withoutDatabase)
+        {
+            for (const char* suffix : {"", "-wal", "-shm"})
+                std::filesystem::remove(root + "/db.db3" + suffix);
+        }
+        disk.FillTo(c.freeKilobytes);
+
+        ::Brenvik::testing::LogCapture log({"database"}, kLogError);
+        StartBrowser();
+        // Listed now, or not listed with why.
+        const std::string loaded = Run("load Friend");
+        EXPECT_TRUE(loaded.empty() || loaded.rfind("Error: preset not found: the file " + friendFile +
+                                                       " is not listed yet: the preset database could not "
+                                                       "record what this start found (",
+                                                   0) == 0)
+            << loaded;
+        if (c.withoutDatabase || c.freeKilobytes < 48)
+        {
+            EXPECT_EQ(loaded, "");
+            EXPECT_EQ(Listed(), 4u);
+            EXPECT_FALSE(log.Matching("this session lists the preset files on disk from its own").empty());
+        }
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+
+        disk.Unfill();
+        StartBrowser();
+        EXPECT_EQ(Listed(), 4u);
+        EXPECT_EQ(Run("load Friend"), "");
+        EXPECT_EQ(Run("get_preset"), "Friend\nMine");
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+    }
+}
+
+// A bank's deletion that the full disk keeps from happening is answered as
+// an error with why, and leaves the bank listed and its files; with room it
+// happens.
+TEST_F(RemotePresetTest, ADeletionThatDidNotHappenIsAnError)
+{
+    ::Brenvik::testing::SmallDisk disk((mFolder / "disk").string(),
+                                       ::Brenvik::testing::SmallDisk::Kind::kTmpfs, 8192);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    root = disk.Path() + "/presets";
+    constexpr size_t kPresets = 200;
+    const std::string first = Write("Other", "P0");
+    for (size_t k = 1; k < kPresets; ++k)
+        std::filesystem::copy_file(first, root + "/Morv V/User/Other/P" + std::to_string(k));
+    StartBrowser();
+    ASSERT_EQ(Listed(), kPresets);
+    // The journal's room given back, as after a start with nothing to write:
+    // the deletion's rows need room the disk no longer has.
+    controller->mPresetManager->GetPresetBrowserController().GetModel()->GetDatabase()->execute(
+        "PRAGMA wal_checkpoint(TRUNCATE)");
+    disk.FillTo(0);
+    const std::string answer = Run("deletebank Other");
+    EXPECT_EQ(answer, "Error: could not delete bank Other: the preset database could not be written (SQLite "
+                      "code 13 (database or disk is full))");
+    EXPECT_EQ(Listed(), kPresets);
+    EXPECT_TRUE(std::filesystem::exists(first));
+    disk.Unfill();
+    EXPECT_EQ(Run("deletebank Other"), "Deleted bank Other");
+    EXPECT_EQ(Listed(), 0u);
+    EXPECT_FALSE(std::filesystem::exists(first));
 }
 
 // What saveto and export write, import takes back, with or without an
@@ -1266,6 +1395,42 @@ TEST_F(RemotePresetTest, AnImportSaysWhatItLeftOutAndWhy)
               "Imported 1 presets into bank Imp: 'Later' was saved by version 9.0.0 of its instrument; the "
               "installed version is " +
                   std::string(kPluginVersion) + ": kept as it is, it loads once that version is installed");
+
+    // An answer naming every member left out would not fit in a reply: it
+    // still says how many went in and how many did not, through the socket.
+    constexpr int kMembers = 10000;
+    const std::string crowded = member + std::string(150, 'c');
+    bytes.clear();
+    {
+        ZipWriter archive(
+            [&bytes](std::string_view piece)
+            {
+                bytes.append(piece);
+                return true;
+            });
+        const std::string same = presetBytes("Same", "");
+        for (int k = 0; k < kMembers; ++k)
+        {
+            const std::string number = std::to_string(k);
+            ASSERT_TRUE(archive.Add(crowded + std::string(5 - number.size(), '0') + number, same));
+        }
+        ASSERT_TRUE(archive.Finish());
+    }
+    // Every member named as the first.
+    for (size_t at = bytes.find(crowded); at != std::string::npos; at = bytes.find(crowded, at + 1))
+        bytes.replace(at + crowded.size(), 5, "00000");
+    std::ofstream(File("crowded.qmrz"), std::ios::binary) << bytes;
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 60000, /*privileged=*/false,
+                          /*connectNow=*/true);
+    const std::string answer = Ask(client, "import " + File("crowded.qmrz"));
+    const std::string head = "Error: An error occured while importing " + File("crowded.qmrz") + ": " +
+                             std::to_string(kMembers - 1) + " of " + std::to_string(kMembers) +
+                             " presets not imported; '" + crowded + "00000' is a second member of that name";
+    EXPECT_EQ(answer.substr(0, head.size()), head) << answer.substr(0, 300);
+    EXPECT_NE(answer.find(" more left out, each named in the log"), std::string::npos);
+    const std::string tail = "; 1 imported into bank Imp";
+    ASSERT_GE(answer.size(), tail.size());
+    EXPECT_EQ(answer.substr(answer.size() - tail.size()), tail);
 }
 
 // Bad input gets an answer in the commands' own words: never the text of

@@ -6,6 +6,7 @@
 #include <optional>
 #include <stdexcept>
 
+#include "basictools/files/RegularFile.h"
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
@@ -144,11 +145,45 @@ std::string NewerVersionNote(const std::string& name, const std::string& why)
     return "'" + name + "' " + why + ": kept as it is, it loads once that version is installed";
 }
 
+// "head (first, second, ...); third; ...; tail", the items that fit in room
+// bytes (the first in parentheses, the rest after semicolons); those left
+// over are counted instead, and all of them go to the log.
+std::string JoinWithinRoom(const std::string& head, const std::vector<std::string>& inParentheses,
+                           const std::vector<std::string>& rest, const std::string& tail, size_t room,
+                           const std::string& path)
+{
+    std::string text = head;
+    if (!inParentheses.empty())
+        text += " (" + stlutils::join(inParentheses.begin(), inParentheses.end(), ", ") + ")";
+    for (const std::string& item : rest)
+        text += "; " + item;
+    if (text.size() + tail.size() <= room)
+        return text + tail;
+    BRENVIK_LOG("preset", kLogWarning, "Import of ", path, ": ", text, tail);
+    // Counts first: what went in and how much was left out always fit.
+    text = head;
+    constexpr size_t kCountRoom = 96;
+    const size_t budget = room > tail.size() + kCountRoom ? room - tail.size() - kCountRoom : 0;
+    size_t told = 0;
+    std::vector<std::string> items = inParentheses;
+    items.insert(items.end(), rest.begin(), rest.end());
+    for (const std::string& item : items)
+    {
+        if (text.size() + item.size() + 2 > budget)
+            break;
+        text += "; " + item;
+        ++told;
+    }
+    return text + "; and " + std::to_string(items.size() - told) +
+           " more left out, each named in the log (the whole answer is longer than one reply holds)" + tail;
+}
+
 // What a bank's import tells once it has ended: empty when every preset
 // went in as it was; which were left out and why, what went in, and which
-// keep a version newer than the installed one.
+// keep a version newer than the installed one. An answer longer than room
+// names as many as fit and counts the others.
 std::string ImportAnswer(const JuceBrenvikLib::BankImportTask& task, const PresetManager* manager,
-                         const std::string& failure, const std::string& path)
+                         const std::string& failure, const std::string& path, size_t room)
 {
     const auto& imported = task.GetImported();
     const auto& refused = task.GetRefused();
@@ -185,20 +220,21 @@ std::string ImportAnswer(const JuceBrenvikLib::BankImportTask& task, const Prese
     {
         if (notes.empty())
             return {};
-        return "Imported " + std::to_string(imported.size()) + " presets" + into + ": " +
-               stlutils::join(notes.begin(), notes.end(), "; ");
+        const std::string head = "Imported " + std::to_string(imported.size()) + " presets" + into;
+        const std::string text = head + ": " + stlutils::join(notes.begin(), notes.end(), "; ");
+        return text.size() <= room ? text : JoinWithinRoom(head, {}, notes, {}, room, path);
     }
-    std::string text = failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
-                       std::to_string(total) + " presets not imported";
-    if (!refused.empty())
-        text += " (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
-    for (const std::string& member : skipped)
-        text += "; " + member;
+    std::string tail;
     if (!imported.empty())
-        text += "; " + std::to_string(imported.size()) + " imported" + into;
+        tail += "; " + std::to_string(imported.size()) + " imported" + into;
     for (const std::string& note : notes)
-        text += "; " + note;
-    return text;
+        tail += "; " + note;
+    // Notes past the room are dropped before the counts.
+    if (tail.size() > room / 2)
+        tail = imported.empty() ? std::string() : "; " + std::to_string(imported.size()) + " imported" + into;
+    return JoinWithinRoom(failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
+                              std::to_string(total) + " presets not imported",
+                          refused, skipped, tail, room, path);
 }
 
 // The preset a preset file of its own holds; the reply's reason of failure
@@ -229,10 +265,11 @@ std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>
 }
 
 // Why a user preset file of that name (in bank, or in any bank when it is
-// empty) is on disk but not listed: too large, or it did not read; empty
-// when there is none.
+// empty) is on disk but not listed: too large, no regular file, it did not
+// read, or the database could not record it; empty when there is none.
 std::string WhyUnlisted(PresetManager& manager, const std::string& name, const std::string& bank)
 {
+    PresetBrowserController& browser = manager.GetPresetBrowserController();
     if (!JuceBrenvikLib::IsSafePathComponent(name) ||
         (!bank.empty() && !JuceBrenvikLib::IsSafePathComponent(bank)))
         return {};
@@ -252,6 +289,8 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
     for (const std::filesystem::path& folder : banks)
     {
         const std::filesystem::path file = folder / name;
+        if (const std::string kind = DescribeIfNotRegularFile(file.string()); !kind.empty())
+            return "the file " + file.string() + " is " + kind + ", not a regular file";
         if (!std::filesystem::is_regular_file(file, error))
             continue;
         if (const std::string tooLarge = PresetData::PresetFileSizeError(file.string()); !tooLarge.empty())
@@ -262,6 +301,12 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
         if (std::string why; !PresetData::ReadPresetFile(file.string(), probe, 0, &why))
             return why.empty() ? "the file " + file.string() + " does not read as a preset (see the log)"
                                : why;
+        const int32_t failure = browser.Population().GetWriteFailure();
+        const JuceBrenvikLib::PresetBrowserModel* model = browser.GetModel();
+        if (failure != 0 && model != nullptr && model->GetDatabase() != nullptr)
+            return "the file " + file.string() +
+                   " is not listed yet: the preset database could not record what this start found (" +
+                   model->GetDatabase()->DescribeResult(failure) + "); a start with room lists it";
     }
     return {};
 }
@@ -556,7 +601,7 @@ std::string RemoteController::Import(const Tokens& tokens)
                         PresetManager* owner = controller->GetPresetManager();
                         if (owner != nullptr)
                             owner->FinishBankImport();
-                        return ImportAnswer(*task, owner, failure, path);
+                        return ImportAnswer(*task, owner, failure, path, replyRoom);
                     }});
         return {};
     }
@@ -715,23 +760,35 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
         return "Error: incorrect number of arguments in command 'deletebank'.\n";
     PresetBrowserController& browser = ManagerOf(*controller).GetPresetBrowserController();
     const std::string& bank = tokens[1];
-    if (!JuceBrenvikLib::IsSafePathComponent(bank) || !browser.DeleteBank(bank))
-        return "Error: could not delete bank " + bank;
+    const std::string refused = "Error: could not delete bank " + bank;
+    if (const std::string why = browser.WhyBankCannotBeDeleted(bank); !why.empty())
+        return refused + ": " + why;
+    if (!browser.DeleteBank(bank))
+        return refused;
     // Its presets go on a task's thread; the reply waits for it, the
-    // message thread does not.
-    if (std::shared_ptr<JuceBrenvikLib::BankArchiveTask> task = browser.FollowBankDeletion())
-    {
-        DeferReply({task, [this, task, bank]
+    // message thread does not. A task that has ended already (it could not
+    // write the database, say) answers the same way.
+    const std::shared_ptr<JuceBrenvikLib::BankArchiveTask> task = browser.GetBankDeletion();
+    if (task == nullptr)
+        return refused;
+    browser.FollowBankDeletion();
+    DeferReply({task, [this, task, bank, refused]
+                {
+                    PresetManager* owner = controller->GetPresetManager();
+                    if (owner != nullptr)
+                        owner->GetPresetBrowserController().FollowBankDeletion();
+                    if (!task->GetError().empty())
+                        return refused + ": " + task->GetError();
+                    if (owner != nullptr)
                     {
-                        if (PresetManager* owner = controller->GetPresetManager())
-                            owner->GetPresetBrowserController().FollowBankDeletion();
-                        if (!task->GetError().empty())
-                            return "Error: could not delete bank " + bank + ": " + task->GetError();
-                        return "Deleted bank " + bank;
-                    }});
-        return {};
-    }
-    return "Deleted bank " + bank;
+                        const std::vector<std::string> banks =
+                            owner->GetPresetBrowserController().GetBankNames(2);
+                        if (std::find(banks.begin(), banks.end(), bank) != banks.end())
+                            return refused + ": it is still listed (see the log)";
+                    }
+                    return "Deleted bank " + bank;
+                }});
+    return {};
 }
 
 } // namespace Brenvik::WrapperLib
