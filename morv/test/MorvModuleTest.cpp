@@ -24,17 +24,24 @@
 #include "TestHome.h"
 #include "basictools/testing/WaitFor.h"
 
-namespace
+// The compatibility interface as a host declares it. Outside the anonymous
+// namespace: there GCC sees that no class of this file derives from it and
+// turns the call on the module's object into a pure virtual one.
+namespace Brenvik::Morv::testing
 {
-
-const std::string kModule = MORV_BUNDLE_MODULE;
-
-// The compatibility interface as a host declares it.
 class IPluginCompatibility : public Steinberg::FUnknown
 {
 public:
     virtual Steinberg::tresult PLUGIN_API getCompatibilityJSON(Steinberg::IBStream* stream) = 0;
 };
+} // namespace Brenvik::Morv::testing
+
+namespace
+{
+
+using Brenvik::Morv::testing::IPluginCompatibility;
+
+const std::string kModule = MORV_BUNDLE_MODULE;
 const Steinberg::TUID kCompatibilityIid = {'\x4A', '\xFD', '\x4B', '\x6A', '\x35', '\xD7', '\xC2', '\x40',
                                            '\xA5', '\xC3', '\x14', '\x14', '\xFB', '\x7D', '\x15', '\xE6'};
 
