@@ -45,6 +45,7 @@ public:
 
 private:
     class KeysToName;
+    class NewFolderQuestion;
 
     void Finish(int result);
 
@@ -55,6 +56,7 @@ private:
     juce::String mExtension;
     bool mAskOverwrite;
     std::unique_ptr<KeysToName> mKeysToName;
+    std::unique_ptr<NewFolderQuestion> mNewFolder;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 
