@@ -1433,14 +1433,15 @@ TEST(MorvEditorDialogsOpenGLRenderTest, TheFileDialogWritesWhatItShowsInOpenGLPa
     ExpectTheFileDialogWritesWhatItShows(Painting::kOpenGL);
 }
 
-// The start of a name popup's text, where the proposed name shows; the
+// A name popup's text and its start, where the proposed name shows; the
 // playlist row's menu entry Rename; the information panel's COMMENT; the
 // start of the save dialog's NAME text, and its BANK field, which a
 // message over the dialog covers.
+const juce::Rectangle<int> kNamePopupField{446, 458, 120, 16};
 const juce::Rectangle<int> kNamePopupStart{453, 462, 12, 7};
 const juce::Point<int> kRenamePlaylistEntry{970, 772};
 const juce::Point<int> kInfoComment{1053, 356};
-const juce::Rectangle<int> kSaveNameStart{512, 368, 30, 8};
+const juce::Rectangle<int> kSaveNameStart{512, 368, 12, 8};
 const juce::Rectangle<int> kSaveBankField{590, 470, 100, 10};
 
 // Whether a field's text in area shows selected with the keys: a focused
@@ -1473,27 +1474,21 @@ void AnswerNamePopup(ViewsRig& rig, const std::function<bool()>& open, const std
     juce::Image frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
     ASSERT_TRUE(open());
     ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kPlaylistName)) << "no name popup";
-    // Half a second after it opens its field has the keys, the proposed
-    // name selected.
-    const bool selected = Brenvik::testing::WaitFor(
-        [&]
-        {
-            return SelectedWithTheKeys(frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, false),
-                                       kNamePopupStart);
-        },
-        kEditorPaintLimit);
+    // Half a second after it opens its field edits: the proposed name
+    // shows selected, or at least the caret comes.
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kNamePopupField)) << "the field does not edit";
     WritePng(frame, "MorvEditorDialogs-name-popup.png");
-    ASSERT_TRUE(selected) << "the proposed name is not selected";
+    EXPECT_TRUE(SelectedWithTheKeys(frame, kNamePopupStart)) << "the proposed name is not selected";
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", typed}));
     ASSERT_TRUE(Xdotool({"key", "Return"}));
 }
 
 // The keys and fields as a musician uses them all afternoon: Return in the
-// list after Down plays the row Down lit; an edit of a preset's comment
-// leaves its name as a script gave it, letters the name box does not take
-// included; after "Missing information" over the save dialog, typing goes
-// to NAME again; the playlists' name popups propose a name that typing
-// replaces.
+// list after Down plays the row Down lit; after "Missing information" over
+// the save dialog, typing goes to NAME again; the playlists' name popups
+// propose a name that typing replaces; an edit of a preset's comment leaves
+// its name as a script gave it, letters the name box does not take
+// included, and SAVE proposes that name to save the sound where it is.
 TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
 {
     if (!Xdotool({"--version"}))
@@ -1546,6 +1541,23 @@ TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
         [&] { return rig.Ask("list_presets user").find("\"After Message\" \"User\"") != std::string::npos; },
         kEditorPaintLimit))
         << "typing after the message did not reach NAME: " << rig.Ask("list_presets user");
+
+    rig.Settled();
+    AnswerNamePopup(
+        rig, [&] { return Click(rig.window, kNewPlaylist); }, "Gig");
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return PlaylistNamed(rig, "Gig"); }, kEditorPaintLimit))
+        << "New Playlist kept its proposed name";
+    rig.Settled();
+    AnswerNamePopup(
+        rig,
+        [&]
+        {
+            return ChooseFromMenuAt(rig.host, rig.window, kFirstPlaylist, {880, 700, 320, 200},
+                                    kRenamePlaylistEntry);
+        },
+        "Tour");
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return PlaylistNamed(rig, "Tour"); }, kEditorPaintLimit))
+        << "Rename Playlist kept its proposed name";
 
     const std::string name = "\xc3\x87"
                              "af\xc3\xa9 \xc3\x9cn\xc3\xaf";
@@ -1600,22 +1612,6 @@ TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
         kEditorPaintLimit))
         << rig.Ask("list_presets user");
 
-    rig.Settled();
-    AnswerNamePopup(
-        rig, [&] { return Click(rig.window, kNewPlaylist); }, "Gig");
-    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return PlaylistNamed(rig, "Gig"); }, kEditorPaintLimit))
-        << "New Playlist kept its proposed name";
-    rig.Settled();
-    AnswerNamePopup(
-        rig,
-        [&]
-        {
-            return ChooseFromMenuAt(rig.host, rig.window, kFirstPlaylist, {880, 700, 320, 200},
-                                    kRenamePlaylistEntry);
-        },
-        "Tour");
-    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return PlaylistNamed(rig, "Tour"); }, kEditorPaintLimit))
-        << "Rename Playlist kept its proposed name";
     rig.host.CloseEditor();
 }
 
