@@ -276,7 +276,7 @@ TEST(EditorFileChooserTest, NewFolderAsksInsideTheDialogAndEntersTheFolderMade)
     ClickButton(ButtonNamed(chooser, "New Folder"));
     juce::Component* question = juce::Component::getCurrentlyModalComponent();
     ASSERT_NE(question, nullptr);
-    EXPECT_TRUE(chooser.GetDialog().isParentOf(question)) << "the question is not inside the dialog";
+    ASSERT_TRUE(chooser.GetDialog().isParentOf(question)) << "the question is not inside the dialog";
     auto* name = ChildOf<juce::TextEditor>(*question);
     auto* message = ChildOf<juce::Label>(*question);
     ASSERT_NE(name, nullptr);
