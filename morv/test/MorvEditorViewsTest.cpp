@@ -1518,21 +1518,25 @@ TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
     const bool editing = Brenvik::testing::WaitFor(
         [&]
         {
-            return SelectedWithTheKeys(frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, false),
-                                       kSaveNameStart);
+            return SelectedWithTheKeys(
+                frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), kSaveNameStart);
         },
         kEditorPaintLimit);
     WritePng(frame, "MorvEditorDialogs-save-name.png");
     ASSERT_TRUE(editing) << "NAME does not edit";
     ASSERT_TRUE(Xdotool({"key", "--delay", "100", "ctrl+a", "BackSpace", "Return"}));
     const bool message = Brenvik::testing::WaitFor(
-        [&] { return MessageOverSaveShows(frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, false)); },
+        [&] {
+            return MessageOverSaveShows(
+                frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false));
+        },
         kEditorPaintLimit);
     WritePng(frame, "MorvEditorDialogs-missing-information.png");
     ASSERT_TRUE(message) << "no message";
     ASSERT_TRUE(Xdotool({"key", "Escape"}));
     ASSERT_TRUE(Brenvik::testing::WaitFor(
-        [&] { return !MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, false)); },
+        [&]
+        { return !MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false)); },
         kEditorPaintLimit))
         << "Escape leaves the message";
     ASSERT_TRUE(Xdotool({"type", "--delay", "40", "After Message"}));
@@ -1588,20 +1592,22 @@ TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
     ASSERT_TRUE(Brenvik::testing::WaitFor(
         [&]
         {
-            return SelectedWithTheKeys(frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, false),
-                                       kSaveNameStart);
+            return SelectedWithTheKeys(
+                frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), kSaveNameStart);
         },
         kEditorPaintLimit))
         << "NAME does not edit";
     WritePng(frame, "MorvEditorDialogs-save-proposal.png");
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(Brenvik::testing::WaitFor(
-        [&] { return MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, false)); },
+        [&]
+        { return MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false)); },
         kEditorPaintLimit))
         << "no overwrite question";
     ASSERT_TRUE(Xdotool({"key", "Return"}));
     ASSERT_TRUE(Brenvik::testing::WaitFor(
-        [&] { return !MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, false)); },
+        [&]
+        { return !MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false)); },
         kEditorPaintLimit));
     EXPECT_TRUE(Brenvik::testing::WaitFor(
         [&]
