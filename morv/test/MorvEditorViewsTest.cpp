@@ -1299,6 +1299,405 @@ TEST(MorvEditorDialogsTest, TheFileDialogWritesOnlyWhatItShowsAndEscapeWritesNot
     rig.host.CloseEditor();
 }
 
+// The file dialog at 100 %: its list's second row, its New Folder and the
+// name box of the folder it asks for.
+const juce::Point<int> kDialogSecondRow{380, 326};
+const juce::Point<int> kDialogNewFolder{366, 692};
+const juce::Rectangle<int> kNewFolderQuestion{400, 390, 400, 150};
+const juce::Rectangle<int> kNewFolderName{420, 438, 360, 18};
+
+// The file dialog's other roads, as a person takes them: a click on a file
+// in the list, then a typed name and Return, writes the typed name and
+// overwrites nothing; a folder made with New Folder holds the file named
+// next; a folder typed as "~/..." is entered with the proposed name, which
+// Return then writes there.
+void ExpectTheFileDialogWritesWhatItShows(Painting painting)
+{
+    const PaintingChoice choice(painting);
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    juce::Image frame = rig.Settled();
+    ASSERT_EQ(rig.Ask("saveas \"Solo Bank\" \"Solo One\""), "saved");
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kBrowserBanks)) << "BANKS shows no new bank";
+    const std::filesystem::path home(rig.home.Path());
+    std::filesystem::create_directories(home / "Gigs" / "Deep");
+    const std::filesystem::path kept = home / "Gigs" / "existing.zip";
+    std::ofstream(kept) << "kept";
+    // Each step waits for the list to show what it did, as a person looks.
+    const auto typeAndReturn = [&](const std::string& text)
+    {
+        ASSERT_TRUE(Xdotool({"type", "--delay", "30", text}));
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+    };
+    const auto enterGigs = [&]
+    {
+        juce::Image shown = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+        typeAndReturn((home / "Gigs").string());
+        ASSERT_TRUE(WaitForChangeIn(rig.host, shown, kDialogFiles)) << "Gigs was not entered";
+    };
+    const struct
+    {
+        const char* name;
+        std::function<void()> answer;
+        // Whether Gigs holds what the dialog wrote so far, besides
+        // existing.zip.
+        std::function<bool(const std::set<std::string>&)> holds;
+    } cases[] = {
+        {"a click on a file, a typed name and Return",
+         [&]
+         {
+             enterGigs();
+             juce::Image shown = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+             ASSERT_TRUE(Click(rig.window, kDialogSecondRow));
+             ASSERT_TRUE(WaitForChangeIn(rig.host, shown, kDialogFiles)) << "the click lit no row";
+             typeAndReturn("Clicked Over");
+         },
+         [](const std::set<std::string>& files) { return files == std::set<std::string>{"Clicked Over"}; }},
+        {"New Folder nf, then a typed name",
+         [&]
+         {
+             juce::Image shown = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+             ASSERT_TRUE(Click(rig.window, kDialogNewFolder));
+             ASSERT_TRUE(WaitForChangeIn(rig.host, shown, kNewFolderQuestion)) << "New Folder asks nothing";
+             ASSERT_TRUE(Xdotool({"type", "--delay", "30", "nf"}));
+             EXPECT_TRUE(WaitForChangeIn(rig.host, shown, kNewFolderName))
+                 << "the folder's name is not shown";
+             WritePng(shown, "MorvEditorDialogs-new-folder-" + NameOf(painting) + ".png");
+             ASSERT_TRUE(Xdotool({"key", "Return"}));
+             ASSERT_TRUE(WaitForChangeIn(rig.host, shown, kDialogFiles)) << "the new folder was not entered";
+             typeAndReturn("In nf");
+         },
+         [](const std::set<std::string>& files) {
+             return files == std::set<std::string>{"Clicked Over", "nf/In nf"};
+         }},
+        {"a typed ~/ folder, then Return with the proposed name",
+         [&]
+         {
+             juce::Image shown = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+             typeAndReturn("~/Gigs/Deep");
+             ASSERT_TRUE(WaitForChangeIn(rig.host, shown, kDialogFiles)) << "Deep was not entered";
+             // The name field's caret blinks: no frame settles.
+             WritePng(rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+                      "MorvEditorDialogs-typed-folder-" + NameOf(painting) + ".png");
+             ASSERT_TRUE(Xdotool({"key", "Return"}));
+         },
+         [](const std::set<std::string>& files)
+         {
+             return files.size() == 3 && files.count("nf/In nf") == 1 &&
+                    std::any_of(files.begin(), files.end(),
+                                [](const std::string& file)
+                                { return file.rfind("Deep/Morv V_Bank_Solo Bank_", 0) == 0; });
+         }},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        OpenBankExport(rig);
+        c.answer();
+        const bool closed = WaitForDialog(rig.host, /*shown=*/false, "closed");
+        EXPECT_TRUE(closed) << "the dialog stays open";
+        if (!closed)
+        {
+            ASSERT_TRUE(Click(rig.window, kDialogCancel));
+            ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/false, "cancelled"));
+        }
+        std::set<std::string> files;
+        EXPECT_TRUE(Brenvik::testing::WaitFor(
+            [&]
+            {
+                files = FilesUnder(home / "Gigs");
+                files.erase("existing.zip");
+                return c.holds(files);
+            },
+            kEditorPaintLimit))
+            << ::testing::PrintToString(files);
+        EXPECT_EQ(Brenvik::testing::ReadWhole(kept.string()), "kept") << "the clicked file was overwritten";
+    }
+    rig.host.CloseEditor();
+}
+
+TEST(MorvEditorDialogsTest, TheFileDialogWritesWhatItShowsInSoftwarePainting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ExpectTheFileDialogWritesWhatItShows(Painting::kSoftware);
+}
+
+// The painting musicians get, in scripts/test's OpenGL pass.
+TEST(MorvEditorDialogsOpenGLRenderTest, TheFileDialogWritesWhatItShowsInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ExpectTheFileDialogWritesWhatItShows(Painting::kOpenGL);
+}
+
+// A name popup's text and its start, where the proposed name shows; the
+// playlist row's menu entry Rename; the information panel's COMMENT; the
+// start of the save dialog's NAME text, and its BANK field, which a
+// message over the dialog covers.
+const juce::Rectangle<int> kNamePopupField{446, 458, 120, 16};
+const juce::Rectangle<int> kNamePopupStart{453, 462, 12, 7};
+const juce::Point<int> kRenamePlaylistEntry{970, 772};
+const juce::Point<int> kInfoComment{1053, 356};
+const juce::Rectangle<int> kSaveNameStart{512, 368, 12, 8};
+const juce::Rectangle<int> kSaveBankField{590, 470, 100, 10};
+
+// Whether a field's text in area shows selected with the keys: a focused
+// field's selection lights the line behind its text, where the field's
+// dark ground shows otherwise (and dimmed while another has the keys).
+bool SelectedWithTheKeys(const juce::Image& frame, juce::Rectangle<int> area)
+{
+    constexpr juce::uint32 kFieldGround = 0xFF15171Bu;
+    return ColourShare(frame, area, juce::Colour(kFieldGround)) < 0.1 &&
+           ColourShare(frame, area, juce::Colours::white) > 0.15;
+}
+
+// Whether a message shows over the save dialog.
+bool MessageOverSaveShows(const juce::Image& frame)
+{
+    return ColourShare(frame, kSaveBankField, juce::Colour(kPopupBody)) >= 0.8;
+}
+
+// Whether a playlist of that name has its folder and file.
+bool PlaylistNamed(ViewsRig& rig, const std::string& name)
+{
+    return std::filesystem::exists(rig.home.Path() + "/share/Brenvik/preset/Morv V/Playlists/" + name + "/" +
+                                   name + ".json");
+}
+
+// A name popup opened by open, once its field is being edited, then typed
+// into and answered with Return.
+void AnswerNamePopup(ViewsRig& rig, const std::function<bool()>& open, const std::string& typed)
+{
+    juce::Image frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    ASSERT_TRUE(open());
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kPlaylistName)) << "no name popup";
+    // Half a second after it opens its field edits: the proposed name
+    // shows selected, or at least the caret comes.
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kNamePopupField)) << "the field does not edit";
+    WritePng(frame, "MorvEditorDialogs-name-popup.png");
+    EXPECT_TRUE(SelectedWithTheKeys(frame, kNamePopupStart)) << "the proposed name is not selected";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", typed}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+}
+
+// The keys and fields as a musician uses them all afternoon: Return in the
+// list after Down plays the row Down lit; after "Missing information" over
+// the save dialog, typing goes to NAME again; the playlists' name popups
+// propose a name that typing replaces; an edit of a preset's comment leaves
+// its name as a script gave it, letters the name box does not take
+// included, and SAVE proposes that name to save the sound where it is.
+TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    rig.Settled();
+
+    // In name order: Accent Steps, Acid Line, Bell Tines, Brass Section,
+    // Classic Lead, Dark Drift.
+    ASSERT_TRUE(Xdotool({"windowfocus", "--sync", rig.window}));
+    rig.host.SettleRunLoop();
+    ASSERT_TRUE(Click(rig.window, ListRow(4)));
+    ASSERT_TRUE(rig.WaitForPlaying("Classic Lead"));
+    ASSERT_TRUE(Xdotool({"key", "Down"}));
+    ASSERT_TRUE(rig.WaitForPlaying("Dark Drift"));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(rig.WaitForPlaying("Dark Drift"));
+    EXPECT_EQ(rig.Playing(), "Dark Drift") << "Return played another row";
+
+    // SAVE, NAME emptied, Return: the message over the dialog; Escape
+    // closes it, and what is typed next is the name saved.
+    juce::Image frame = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kSaveButton));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kSaveBody)) << "no save dialog";
+    // Half a second after it opens, NAME has the keys, its name selected.
+    const bool editing = Brenvik::testing::WaitFor(
+        [&]
+        {
+            return SelectedWithTheKeys(
+                frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), kSaveNameStart);
+        },
+        kEditorPaintLimit);
+    WritePng(frame, "MorvEditorDialogs-save-name.png");
+    ASSERT_TRUE(editing) << "NAME does not edit";
+    ASSERT_TRUE(Xdotool({"key", "--delay", "100", "ctrl+a", "BackSpace", "Return"}));
+    const bool message = Brenvik::testing::WaitFor(
+        [&] {
+            return MessageOverSaveShows(
+                frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false));
+        },
+        kEditorPaintLimit);
+    WritePng(frame, "MorvEditorDialogs-missing-information.png");
+    ASSERT_TRUE(message) << "no message";
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        { return !MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false)); },
+        kEditorPaintLimit))
+        << "Escape leaves the message";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "After Message"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return rig.Ask("list_presets user").find("\"After Message\" \"User\"") != std::string::npos; },
+        kEditorPaintLimit))
+        << "typing after the message did not reach NAME: " << rig.Ask("list_presets user");
+
+    rig.Settled();
+    AnswerNamePopup(
+        rig, [&] { return Click(rig.window, kNewPlaylist); }, "Gig");
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return PlaylistNamed(rig, "Gig"); }, kEditorPaintLimit))
+        << "New Playlist kept its proposed name";
+    rig.Settled();
+    AnswerNamePopup(
+        rig,
+        [&]
+        {
+            return ChooseFromMenuAt(rig.host, rig.window, kFirstPlaylist, {880, 700, 320, 200},
+                                    kRenamePlaylistEntry);
+        },
+        "Tour");
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return PlaylistNamed(rig, "Tour"); }, kEditorPaintLimit))
+        << "Rename Playlist kept its proposed name";
+
+    const std::string name = "\xc3\x87"
+                             "af\xc3\xa9 \xc3\x9cn\xc3\xaf";
+    ASSERT_EQ(rig.Ask("saveas \"Mine\" \"" + name + "\""), "saved");
+    ASSERT_EQ(rig.Ask("load \"" + name + "\" Mine"), "");
+    ASSERT_TRUE(rig.WaitForPlaying(name));
+    const std::string database = rig.home.Path() + "/share/Brenvik/preset/db.db3";
+    const auto comment = [&]
+    {
+        return Brenvik::testing::RunSqliteShell(
+            database, "SELECT comment FROM Preset_Id WHERE file_path LIKE '%User/Mine/%';");
+    };
+    rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kInfoComment));
+    ASSERT_TRUE(Xdotool({"key", "--delay", "60", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Warm and round"}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return comment() == "Warm and round\n"; }, kEditorPaintLimit))
+        << comment();
+    EXPECT_EQ(rig.Ask("get_preset"), name + "\nMine");
+    const std::string listed = rig.Ask("list_presets user");
+    EXPECT_NE(listed.find("\"" + name + "\" \"Mine\" \"Morv V\""), std::string::npos) << listed;
+    EXPECT_TRUE(std::filesystem::exists(rig.home.Path() + "/share/Brenvik/preset/Morv V/User/Mine/" + name));
+    // SAVE proposes the sound's own name and bank: Return, then Ok to the
+    // overwrite question, saves it where it is.
+    frame = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kSaveButton));
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            return SelectedWithTheKeys(
+                frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), kSaveNameStart);
+        },
+        kEditorPaintLimit))
+        << "NAME does not edit";
+    WritePng(frame, "MorvEditorDialogs-save-proposal.png");
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        { return MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false)); },
+        kEditorPaintLimit))
+        << "no overwrite question";
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        { return !MessageOverSaveShows(rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false)); },
+        kEditorPaintLimit));
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            return rig.Ask("list_presets user") ==
+                   "\"After Message\" \"User\" \"Morv V\"\n\"" + name + "\" \"Mine\" \"Morv V\"";
+        },
+        kEditorPaintLimit))
+        << rig.Ask("list_presets user");
+
+    rig.host.CloseEditor();
+}
+
+// The editor at 100 %: the body of the message popup, where the refused
+// rate's notice shows, and its Ok.
+const juce::Rectangle<int> kNoticeBody{420, 480, 140, 16};
+const juce::Point<int> kNoticeOk{723, 506};
+
+// A host that sets up at a rate the plug-in refuses, as a DAW at 22.05 kHz
+// does: the set-up answers false and the host goes on.
+void SetUpAtARefusedRate(Brenvik::vst3host::Vst3Host& host)
+{
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = 22050.0;
+    settings.seconds = 0.05;
+    EXPECT_THROW(host.Render(juce::MidiMessageSequence(), settings), std::exception);
+}
+
+// The refused rate's notice closes by its Ok, by Return and by Escape, each
+// in turn, and the editor behind it then answers: a drag moves Cutoff.
+TEST(MorvEditorDialogsTest, TheRefusedRatesNoticeClosesByOkReturnAndEscape)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    TestHome home;
+    Brenvik::testing::ScopedEnvironment tmpdir{"TMPDIR", home.Path().c_str()};
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    SetUpAtARefusedRate(host);
+    host.OpenEditor();
+    host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    const auto noticeShows = [&](bool shown)
+    {
+        juce::Image frame;
+        const bool came = Brenvik::testing::WaitFor(
+            [&]
+            {
+                frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+                return (ColourShare(frame, kNoticeBody, juce::Colour(kPopupBody)) >= 0.8) == shown;
+            },
+            kEditorPaintLimit);
+        if (!came)
+            WritePng(frame,
+                     std::string("MorvEditorDialogs-notice-") + (shown ? "missing" : "stays") + ".png");
+        return came;
+    };
+    const struct
+    {
+        const char* name;
+        std::function<bool()> close;
+    } ways[] = {
+        {"Ok", [&] { return Click(window, kNoticeOk); }},
+        {"Return",
+         [] {
+             return Xdotool({"key", "Return"});
+         }},
+        {"Escape",
+         [] {
+             return Xdotool({"key", "Escape"});
+         }},
+    };
+    for (const auto& way : ways)
+    {
+        SCOPED_TRACE(way.name);
+        ASSERT_TRUE(noticeShows(true)) << "no notice";
+        WritePng(host.WaitForEditorFrame(kEditorPaintLimit), "MorvEditorDialogs-notice.png");
+        ASSERT_TRUE(way.close());
+        EXPECT_TRUE(noticeShows(false)) << "the notice stays";
+        const float cutoff = host.GetParameter("Filter Cutoff");
+        ASSERT_TRUE(DragInWindow(window, kCutoffKnob, kCutoffKnob + juce::Point<int>(0, 40)));
+        EXPECT_NE(WaitForChange(host, "Filter Cutoff", cutoff), cutoff) << "the knob does not move";
+        // A supported rate, then the refused one again: the notice comes back.
+        Brenvik::vst3host::RenderSettings supported;
+        supported.seconds = 0.05;
+        host.Render(juce::MidiMessageSequence(), supported);
+        SetUpAtARefusedRate(host);
+    }
+    host.CloseEditor();
+}
+
 // A playlist exported from the editor's playlist menu carries its
 // extension, and another instance's editor imports it back through Import.
 TEST(MorvEditorDialogsTest, APlaylistExportedFromTheEditorImportsInAnotherInstance)

@@ -111,6 +111,8 @@ void NewPlaylistButton::CreateNewPlaylist(std::vector<DraggedPreset> presets)
         },
         mController->MakeNewPlaylistName(), "New " + mController->GetDefaultPlaylistName(false),
         kNewPlaylistIcon, kNameMaxLength);
+    // A proposed name: typing replaces it.
+    popup->SelectGivenText();
     popup->OpenComponent();
 }
 

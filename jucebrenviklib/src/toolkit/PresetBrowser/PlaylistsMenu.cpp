@@ -328,6 +328,8 @@ void PlaylistsMenu::OpenNamePopup(const std::string& name, const std::string& ac
             return true;
         },
         name, action + " " + mController->GetDefaultPlaylistName(false), kRenameIcon, kNameMaxLength);
+    // A proposed name: typing replaces it.
+    popup->SelectGivenText();
     popup->OpenComponent();
 }
 

@@ -149,6 +149,9 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
         if (found == nullptr)
             throw std::runtime_error("Mandatory component " + name + " not found");
         found->SetInputRestriction(length, allowed);
+        // A preset's texts made elsewhere (a script, an import) show whole,
+        // so that an edit of one field writes the others back unchanged.
+        found->SetFilterTypingOnly(true);
         found->AddListener(static_cast<ISmartComponentListener*>(this));
         return found;
     };
@@ -159,6 +162,7 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
             throw std::runtime_error("Mandatory component " + name + " not found");
         TextBox& box = found->GetTextBox();
         box.SetInputRestriction(length, allowed);
+        box.SetFilterTypingOnly(true);
         // Enabling the selector must not take the keys from where they are.
         box.SetTakeFocusOnEdit(false);
         // A choice from its list is saved as a typed text is.

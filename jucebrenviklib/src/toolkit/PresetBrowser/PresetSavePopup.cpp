@@ -95,6 +95,12 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         BRENVIK_THROW("Missing mandatory components in PresetSavePopup");
     }
     mSubtypeSelector->GetTextBox().SetEditable(false);
+    // The sound's own texts are proposed whole, letters the boxes do not
+    // take included: a save of the sound as it is keeps its name and bank.
+    for (TextBox* box : {mNameBox, mAuthorBox, mArtistBox, mCommentBox, &mBankSelector->GetTextBox(),
+                         &mSubtypeSelector->GetTextBox()})
+        if (box != nullptr)
+            box->SetFilterTypingOnly(true);
     mAuthorBox->SetInputRestriction(21, kNameCharacters);
     mSubtypeSelector->GetTextBox().SetInputRestriction(20, kNameCharacters + kExtraCharacters);
     mCommentBox->SetInputRestriction(250, kNameCharacters + kExtraCharacters);

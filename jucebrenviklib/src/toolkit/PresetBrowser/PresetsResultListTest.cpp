@@ -442,6 +442,14 @@ TEST_F(PresetsResultListTest, TenThousandRowsDrawOnlyTheRowsInViewAndArrowsScrol
     const auto [top, bottom] = list.GetVisibleRows();
     EXPECT_GT(bottom, 9999);
     EXPECT_GT(top, 9980);
+    // Return acts on the row the keys chose, as a click on it does, far
+    // from the top row.
+    ListWatcher watcher;
+    list.AddListener(&watcher);
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(watcher.clicks, (std::vector<std::pair<int, int>>{{9999, 1}}));
+    EXPECT_EQ(list.GetSelection(), std::vector<int>{9999});
+    list.RemoveListener(&watcher);
     juce::Image image(juce::Image::ARGB, 1000, 240, true);
     juce::Graphics g(image);
     list.DrawBackground(g);

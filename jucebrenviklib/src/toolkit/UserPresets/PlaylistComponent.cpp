@@ -524,6 +524,8 @@ void PlaylistComponent::OpenTextPopup(
             return true;
         },
         text, title, icon, kNameMaxLength);
+    // A proposed name: typing replaces it.
+    popup->SelectGivenText();
     popup->OpenComponent();
 }
 

@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/IAccessibilityLayer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IAccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -27,6 +28,31 @@ IAccessibilityLayersManager* FindTopLevelLayersManager(juce::Component* from)
             if (IAccessibilityLayer* layer = widget->GetAccessibilityLayer())
                 return layer->GetLayersManager();
     return nullptr;
+}
+
+// The widget that holds the keys: a text box's editor stands for its box.
+SmartComponent* KeyHolder(juce::Component* focused)
+{
+    for (juce::Component* c = focused; c != nullptr; c = c->getParentComponent())
+        if (auto* widget = dynamic_cast<SmartComponent*>(c))
+            return widget;
+    return nullptr;
+}
+
+// A text box takes the keys back editing, as the user left it; any other
+// widget takes the focus.
+void GiveKeysBack(SmartComponent& previous)
+{
+    auto* box = dynamic_cast<TextBox*>(&previous);
+    if (box == nullptr || !box->IsEditable())
+    {
+        previous.grabKeyboardFocus();
+        return;
+    }
+    const juce::Component::SafePointer<TextBox> alive(box);
+    box->SetEditMode(true);
+    if (alive != nullptr && !box->GetEditor().hasKeyboardFocus(true))
+        box->StartEditing();
 }
 
 } // namespace
@@ -181,7 +207,7 @@ void ATopLevelComponent::OpenComponent()
         return;
     // The layer's own focus (a re-open while open) is not worth restoring:
     // the layer is hidden by then.
-    auto* focused = dynamic_cast<SmartComponent*>(juce::Component::getCurrentlyFocusedComponent());
+    SmartComponent* focused = KeyHolder(juce::Component::getCurrentlyFocusedComponent());
     if (focused != nullptr && focused != this && !isParentOf(focused))
     {
         ForgetPreviousFocus();
@@ -216,7 +242,7 @@ void ATopLevelComponent::CloseComponent()
         SmartComponent* previous = mPreviousFocus;
         ForgetPreviousFocus();
         if (previous->isShowing())
-            previous->grabKeyboardFocus();
+            GiveKeysBack(*previous);
     }
     else if (IAccessibilityLayersManager* manager = FindTopLevelLayersManager(this))
     {

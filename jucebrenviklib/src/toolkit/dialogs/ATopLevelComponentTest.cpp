@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/ATopLevelComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IAccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -233,6 +234,7 @@ TEST_F(TopLevelTest, FocusGoesBackWhereItWasElseToTheFirstOfTheLayer)
     WrapperLib::InstallX11ErrorHandler();
     ASSERT_EQ(Build(R"(<smartcomponent title="field" x="0" y="0" w="50" h="20"/>
                        <smartcomponent title="first" x="0" y="30" w="50" h="20"/>
+                       <textbox title="name" x="0" y="60" w="80" h="20" editable="1"/>
                        <toplevel title="layer" x="0" y="0" w="100" h="100"/>)"),
               "");
     SmartComponent* field = Find("field");
@@ -255,6 +257,18 @@ TEST_F(TopLevelTest, FocusGoesBackWhereItWasElseToTheFirstOfTheLayer)
     EXPECT_EQ(layer->GetPreviousFocus(), field) << "the layer's own focus is not worth restoring";
     layer->CloseComponent();
     EXPECT_TRUE(field->hasKeyboardFocus(false));
+
+    // Typed into, a text box's editor has the keys: the box gets them back
+    // and typing goes on there.
+    auto* name = Find<TextBox>("name");
+    ASSERT_NE(name, nullptr);
+    name->SetEditMode(true);
+    ASSERT_TRUE(name->GetEditor().hasKeyboardFocus(false));
+    layer->OpenComponent();
+    EXPECT_EQ(layer->GetPreviousFocus(), name);
+    layer->CloseComponent();
+    EXPECT_TRUE(name->GetEditor().hasKeyboardFocus(false)) << "the text box lost the keys";
+    EXPECT_TRUE(name->IsInEditMode());
 
     field->grabKeyboardFocus();
     layer->OpenComponent();

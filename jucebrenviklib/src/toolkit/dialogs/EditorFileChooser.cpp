@@ -45,13 +45,27 @@ template <typename Visit> void ForEachButton(juce::Component& parent, Visit visi
     }
 }
 
+// A name field that shows where its caret and selection are, over the light
+// field of the dialog: the editor's look draws both white.
+void ShowCaretAndSelection(juce::TextEditor& box, const juce::FileBrowserComponent& browser)
+{
+    const juce::Colour text = browser.findColour(juce::FileBrowserComponent::filenameBoxTextColourId);
+    box.setColour(juce::TextEditor::highlightColourId,
+                  browser.findColour(juce::DirectoryContentsDisplayComponent::highlightColourId));
+    box.setColour(juce::TextEditor::highlightedTextColourId, text);
+    box.setColour(juce::CaretComponent::caretColourId, text);
+}
+
 } // namespace
 
-// Sends the keys back to the file name after a click on a button or a move
-// to another folder: a button that kept them would take Return for itself
-// (the up button going up once more, then the dialog's own Return saving
-// there). Remembers the last name shown, which a typed folder keeps.
-class EditorFileChooser::KeysToName : public juce::Button::Listener, public juce::FileBrowserListener
+// Sends the keys back to the file name after a click on a button or in the
+// list, or a move to another folder: a button or list that kept them would
+// take Return for itself (the up button going up once more, the list asking
+// to overwrite its file). Remembers the last name the dialog showed, which a
+// typed folder keeps.
+class EditorFileChooser::KeysToName : public juce::Button::Listener,
+                                      public juce::FileBrowserListener,
+                                      public juce::MouseListener
 {
 public:
     KeysToName(juce::Component& dialog, juce::FileBrowserComponent& browser, juce::TextEditor& box)
@@ -65,9 +79,16 @@ public:
                           mButtons.emplace_back(&button);
                       });
         mBrowser.addListener(this);
+        if (auto* list = dynamic_cast<juce::Component*>(mBrowser.getDisplayComponent()))
+        {
+            mList = list;
+            list->addMouseListener(this, true);
+        }
     }
     ~KeysToName() override
     {
+        if (mList != nullptr)
+            mList->removeMouseListener(this);
         mBrowser.removeListener(this);
         for (const juce::Component::SafePointer<juce::Button>& button : mButtons)
             if (button != nullptr)
@@ -78,20 +99,26 @@ public:
 
     void buttonClicked(juce::Button*) override { FocusName(); }
     void browserRootChanged(const juce::File&) override { FocusName(); }
-    void selectionChanged() override { Remember(); }
+    // A file clicked in the list has put its name in the field by now.
+    void mouseUp(const juce::MouseEvent&) override { FocusName(); }
+    void selectionChanged() override
+    {
+        if (!mTyping)
+            Remember();
+    }
     void fileClicked(const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked(const juce::File&) override {}
 
-    // The name shown, when it is a name and not a path being typed.
-    void Remember()
+    // What is typed may be a path on its way: the name kept stays the last
+    // one the dialog showed.
+    template <typename Edit> void WhileTyping(Edit edit)
     {
-        const juce::String text = mBox != nullptr ? mBox->getText() : juce::String();
-        if (text.isNotEmpty() && !text.containsChar(juce::File::getSeparatorChar()))
-            mName = text;
+        mTyping = true;
+        edit();
+        mTyping = false;
     }
     const juce::String& GetName() const { return mName; }
 
-private:
     void FocusName()
     {
         juce::MessageManager::callAsync(
@@ -106,10 +133,126 @@ private:
             });
     }
 
+private:
+    void Remember()
+    {
+        const juce::String text = mBox != nullptr ? mBox->getText() : juce::String();
+        if (text.isNotEmpty() && !text.containsChar(juce::File::getSeparatorChar()))
+            mName = text;
+    }
+
     juce::FileBrowserComponent& mBrowser;
     juce::Component::SafePointer<juce::TextEditor> mBox;
+    juce::Component::SafePointer<juce::Component> mList;
     std::vector<juce::Component::SafePointer<juce::Button>> mButtons;
     juce::String mName;
+    bool mTyping = false;
+};
+
+// The name of a new folder, asked inside the dialog: a window of its own
+// would get no keys from the host's window. The folder is made in the folder
+// shown and entered; the keys then go back to the file name.
+class EditorFileChooser::NewFolderQuestion : public juce::Component
+{
+public:
+    NewFolderQuestion(juce::FileBrowserComponent& browser, juce::TextEditor& nameBox, KeysToName& keys)
+        : mBrowser(browser), mKeys(keys)
+    {
+        setWantsKeyboardFocus(false);
+        mMessage.setJustificationType(juce::Justification::centred);
+        mMessage.setColour(juce::Label::textColourId,
+                           browser.findColour(juce::FileBrowserComponent::filenameBoxTextColourId));
+        addAndMakeVisible(mMessage);
+        for (const int id : {static_cast<int>(juce::TextEditor::backgroundColourId),
+                             static_cast<int>(juce::TextEditor::textColourId),
+                             static_cast<int>(juce::TextEditor::outlineColourId),
+                             static_cast<int>(juce::TextEditor::focusedOutlineColourId),
+                             static_cast<int>(juce::TextEditor::highlightColourId),
+                             static_cast<int>(juce::TextEditor::highlightedTextColourId),
+                             static_cast<int>(juce::CaretComponent::caretColourId)})
+            mField.setColour(id, nameBox.findColour(id));
+        mField.setFont(nameBox.getFont());
+        mField.onReturnKey = [this] { Create(); };
+        mField.onEscapeKey = [this] { Close(); };
+        addAndMakeVisible(mField);
+        mCreate.onClick = [this] { Create(); };
+        mCancel.onClick = [this] { Close(); };
+        for (juce::TextButton* button : {&mCreate, &mCancel})
+        {
+            button->setWantsKeyboardFocus(false);
+            addAndMakeVisible(*button);
+        }
+    }
+
+    void Ask(juce::Component& dialog)
+    {
+        mMessage.setText(kAskText, juce::dontSendNotification);
+        mField.clear();
+        dialog.addAndMakeVisible(this);
+        setBounds(dialog.getLocalBounds().withSizeKeepingCentre(std::min(400, dialog.getWidth() - 20), 150));
+        toFront(false);
+        enterModalState(/*shouldTakeFocus=*/false);
+        mField.grabKeyboardFocus();
+    }
+
+    void paint(juce::Graphics& g) override
+    {
+        g.fillAll(mBrowser.findColour(juce::AlertWindow::backgroundColourId).darker(0.05f));
+        g.setColour(mBrowser.findColour(juce::FileBrowserComponent::filenameBoxTextColourId).withAlpha(0.4f));
+        g.drawRect(getLocalBounds(), 1);
+    }
+
+    void resized() override
+    {
+        juce::Rectangle<int> area = getLocalBounds().reduced(16, 12);
+        mMessage.setBounds(area.removeFromTop(28));
+        mField.setBounds(area.removeFromTop(28).reduced(0, 2));
+        juce::Rectangle<int> buttons = area.removeFromBottom(28);
+        mCancel.changeWidthToFitText(buttons.getHeight());
+        mCancel.setBounds(buttons.removeFromRight(mCancel.getWidth()));
+        buttons.removeFromRight(12);
+        mCreate.changeWidthToFitText(buttons.getHeight());
+        mCreate.setBounds(buttons.removeFromRight(mCreate.getWidth()));
+    }
+
+private:
+    static constexpr const char* kAskText = "Please enter the name for the folder";
+
+    void Create()
+    {
+        const juce::String name = mField.getText().trim();
+        if (name.isEmpty())
+            return;
+        if (name == "." || name == ".." || name.containsChar(juce::File::getSeparatorChar()))
+        {
+            mMessage.setText("A folder's name cannot be \".\", \"..\" or hold \"/\".",
+                             juce::dontSendNotification);
+            return;
+        }
+        const juce::File folder = mBrowser.getRoot().getChildFile(name);
+        if (const juce::Result made = folder.createDirectory(); made.failed())
+        {
+            mMessage.setText("The folder could not be made: " + made.getErrorMessage(),
+                             juce::dontSendNotification);
+            return;
+        }
+        Close();
+        mBrowser.setRoot(folder);
+    }
+
+    void Close()
+    {
+        exitModalState(0);
+        setVisible(false);
+        mKeys.FocusName();
+    }
+
+    juce::FileBrowserComponent& mBrowser;
+    KeysToName& mKeys;
+    juce::Label mMessage;
+    juce::TextEditor mField;
+    juce::TextButton mCreate{"Create Folder"};
+    juce::TextButton mCancel{"Cancel"};
 };
 
 juce::String EditorFileChooser::SavedExtension(const juce::String& patterns)
@@ -160,12 +303,23 @@ EditorFileChooser::EditorFileChooser(juce::Component* openedFrom, const std::str
     // then answered as its name alone would be, a folder's keeps the name.
     if (juce::TextEditor* box = FileNameBox(mBrowser))
     {
+        ShowCaretAndSelection(*box, mBrowser);
         mKeysToName = std::make_unique<KeysToName>(*mDialog, mBrowser, *box);
+        mNewFolder = std::make_unique<NewFolderQuestion>(mBrowser, *box, *mKeysToName);
+        ForEachButton(*mDialog,
+                      [this](juce::Button& button)
+                      {
+                          if (button.getButtonText() == TRANS("New Folder"))
+                              button.onClick = [this]
+                              {
+                                  if (juce::Component* content = mDialog->getContentComponent())
+                                      mNewFolder->Ask(*content);
+                              };
+                      });
         box->onTextChange = [keys = mKeysToName.get(), given = box->onTextChange]
         {
-            keys->Remember();
             if (given)
-                given();
+                keys->WhileTyping(given);
         };
         box->onReturnKey = [box, keys = mKeysToName.get(), given = box->onReturnKey]
         {

@@ -13,11 +13,13 @@ namespace Brenvik::JuceBrenvikLib
 // component it is opened from, so that it never hangs off the editor's
 // window, and a path typed into its file field answers it with one Return,
 // as a typed name does; a typed folder is entered with the name kept. Its
-// buttons never keep the keys: after a click typing goes to the file name,
-// and Return answers with the folder and the name shown. Escape cancels from
-// every field. Modal, without a modal loop; the answer (empty when
-// cancelled) goes to the callback on the message thread. Destroying the
-// chooser closes an open dialog without an answer.
+// buttons and list never keep the keys: after a click typing goes to the
+// file name, selected (a clicked file's name), and Return answers with the
+// folder and the name shown. New Folder asks for the folder's name inside
+// the dialog and enters the folder made. Escape cancels from every field.
+// Modal, without a modal loop; the answer (empty when cancelled) goes to the
+// callback on the message thread. Destroying the chooser closes an open
+// dialog without an answer.
 class EditorFileChooser
 {
 public:
@@ -45,6 +47,7 @@ public:
 
 private:
     class KeysToName;
+    class NewFolderQuestion;
 
     void Finish(int result);
 
@@ -55,6 +58,7 @@ private:
     juce::String mExtension;
     bool mAskOverwrite;
     std::unique_ptr<KeysToName> mKeysToName;
+    std::unique_ptr<NewFolderQuestion> mNewFolder;
     std::shared_ptr<bool> mAlive = std::make_shared<bool>(true);
 };
 

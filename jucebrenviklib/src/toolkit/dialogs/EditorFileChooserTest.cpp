@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <stdexcept>
@@ -228,6 +229,81 @@ TEST(EditorFileChooserTest, EscapeInTheNameFieldCancels)
     ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); })) << "Escape did not close the dialog";
     EXPECT_EQ(*answer, juce::File());
     EXPECT_FALSE(chooser.GetDialog().isVisible());
+}
+
+juce::Button& ButtonNamed(EditorFileChooser& chooser, const juce::String& text)
+{
+    juce::Button* found = nullptr;
+    std::function<void(juce::Component&)> search = [&](juce::Component& parent)
+    {
+        for (juce::Component* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*>(child);
+                button != nullptr && button->getButtonText() == text)
+                found = button;
+            search(*child);
+        }
+    };
+    search(chooser.GetDialog());
+    if (found == nullptr)
+        throw std::runtime_error("no button " + text.toStdString());
+    return *found;
+}
+
+template <typename Part> Part* ChildOf(juce::Component& parent)
+{
+    for (juce::Component* child : parent.getChildren())
+        if (auto* part = dynamic_cast<Part*>(child))
+            return part;
+    return nullptr;
+}
+
+// New Folder asks inside the dialog, with the keys: a name that a file
+// holds is refused with the reason, the question staying; a free name makes
+// the folder in the folder shown and enters it, the proposed name kept and
+// the keys back in the name field; Escape asks no more.
+TEST(EditorFileChooserTest, NewFolderAsksInsideTheDialogAndEntersTheFolderMade)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keys need a window on an X display";
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    folder.Write("taken", "");
+    WindowRig rig;
+    EditorFileChooser chooser(&rig.button, "Export Bank", juce::File(folder / "Bank_Pads"), "*", kSave,
+                              [](const juce::File&) {});
+    WindowRig::PumpPosted();
+    ClickButton(ButtonNamed(chooser, "New Folder"));
+    juce::Component* question = juce::Component::getCurrentlyModalComponent();
+    ASSERT_NE(question, nullptr);
+    ASSERT_TRUE(chooser.GetDialog().isParentOf(question)) << "the question is not inside the dialog";
+    auto* name = ChildOf<juce::TextEditor>(*question);
+    auto* message = ChildOf<juce::Label>(*question);
+    ASSERT_NE(name, nullptr);
+    ASSERT_NE(message, nullptr);
+    EXPECT_TRUE(name->hasKeyboardFocus(false));
+
+    rig.Type("taken");
+    rig.Key(juce::KeyPress::returnKey, '\r');
+    EXPECT_TRUE(question->isVisible());
+    EXPECT_TRUE(message->getText().startsWith("The folder could not be made: ")) << message->getText();
+    EXPECT_FALSE(juce::File(folder / "taken").isDirectory());
+
+    name->clear();
+    rig.Type("nf");
+    rig.Key(juce::KeyPress::returnKey, '\r');
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_TRUE(juce::File(folder / "nf").isDirectory());
+    EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder / "nf");
+    EXPECT_EQ(FileNameBox(chooser).getText(), "Bank_Pads");
+    EXPECT_TRUE(FileNameBox(chooser).hasKeyboardFocus(false)) << "the name field has no keys";
+
+    ClickButton(ButtonNamed(chooser, "New Folder"));
+    ASSERT_TRUE(question->isVisible());
+    rig.Key(juce::KeyPress::escapeKey, 0x1b);
+    EXPECT_FALSE(question->isVisible());
+    EXPECT_TRUE(chooser.GetDialog().isVisible()) << "Escape in the question closed the dialog";
+    EXPECT_TRUE(FileNameBox(chooser).hasKeyboardFocus(false));
 }
 
 // A typed folder is entered with the name kept; a save whose pattern names

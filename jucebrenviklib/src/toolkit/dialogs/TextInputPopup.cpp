@@ -45,6 +45,7 @@ void TextInputPopup::Show(std::function<bool(const std::string&)> onValidate, st
         mTextBox->SetInputRestriction(maxLength, kAllowedNameCharacters);
     }
     mValidateCallback = std::move(onValidate);
+    mSelectGivenText = false;
     if (mCancelCallback)
         SetCancelCallback({});
 }
@@ -140,8 +141,10 @@ void TextInputPopup::timerCallback()
         mTextBox->SetEditMode(true);
         if (mTextBox->IsInEditMode())
         {
-            juce::TextEditor& editor = mTextBox->GetEditor();
-            editor.setCaretPosition(editor.getTotalNumChars());
+            if (mSelectGivenText)
+                mTextBox->SelectAllText();
+            else
+                mTextBox->GetEditor().setCaretPosition(mTextBox->GetEditor().getTotalNumChars());
             mTextBox->repaint();
         }
     }

@@ -35,6 +35,9 @@ public:
               std::string_view title, std::string_view titleIcon, int maxLength);
     // Cancel calls it, then closes.
     void SetCancelCallback(const std::function<void()>& callback);
+    // The text given to Show comes up selected, so that typing replaces it
+    // (a proposed name); until the next Show.
+    void SelectGivenText() { mSelectGivenText = true; }
 
     // Finds the children; throws CException when the text box is missing.
     void UpdateAfterChildrenLoading() override;
@@ -52,7 +55,8 @@ public:
     TextBox* GetTextBox() const { return mTextBox; }
     bool IsEditTimerRunning() const { return isTimerRunning(); }
     int GetEditTimerInterval() const { return getTimerInterval(); }
-    // Half a second after opening: the text box edits, caret at the end.
+    // Half a second after opening: the text box edits, caret at the end or
+    // the text selected.
     void timerCallback() override;
 
 private:
@@ -61,6 +65,7 @@ private:
     TextBox* mTextBox = nullptr;
     std::function<bool(const std::string&)> mValidateCallback;
     std::function<void()> mCancelCallback;
+    bool mSelectGivenText = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

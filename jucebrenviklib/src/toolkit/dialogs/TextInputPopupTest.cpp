@@ -124,6 +124,17 @@ TEST_F(TextInputPopupTest, EditModeComesHalfASecondAfterOpening)
     popup->timerCallback();
     EXPECT_EQ(box->GetEditor().getHighlightedRegion().getLength(), 4);
     popup->CloseComponent();
+
+    // A proposed name comes up selected, for that Show only.
+    ShowWith("Name");
+    popup->SelectGivenText();
+    popup->timerCallback();
+    EXPECT_EQ(box->GetEditor().getHighlightedRegion().getLength(), 4) << "the proposal is not selected";
+    popup->CloseComponent();
+    ShowWith("Name");
+    popup->timerCallback();
+    EXPECT_EQ(box->GetEditor().getHighlightedRegion().getLength(), 0);
+    popup->CloseComponent();
 }
 
 TEST_F(TextInputPopupTest, ShowDropsTheCancelCallbackOfTheLastUse)

@@ -736,7 +736,7 @@ void ControllerEditor::ShowUnsupportedRateNotice()
                          BaseController* controller = self.get();
                          return controller == nullptr || controller->GetMessages().OnSampleRateNoticeOk();
                      },
-                     {.visible = true});
+                     {.visible = true, .closeOnClick = true});
     popup->Show();
 }
 

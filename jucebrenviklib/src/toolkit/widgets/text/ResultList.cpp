@@ -637,6 +637,15 @@ bool ResultList::keyPressed(const juce::KeyPress& key)
         repaint();
         return true;
     }
+    // Return acts on the row the keys chose, as a click on it does; the
+    // component's own click on Return would land on the top row.
+    if (key.getKeyCode() == juce::KeyPress::returnKey && !key.getModifiers().isAnyModifierKeyDown() &&
+        !mSelection.empty())
+    {
+        HandleRowClick(1, mSelection.back(), 0, {});
+        repaint();
+        return true;
+    }
     return SmartComponent::keyPressed(key);
 }
 

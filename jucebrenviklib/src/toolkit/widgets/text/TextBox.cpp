@@ -408,7 +408,8 @@ std::string TextBox::FilterInputText(std::string_view text)
             BRENVIK_LOG_AT("gui", kLogWarning, "the integer entered in textbox is too big : ", text, ".");
         return FormatTextBoxNumber(number.value, hex);
     }
-    if (mInputFilter == nullptr)
+    // The editor's filter has already kept typing to what it allows.
+    if (mInputFilter == nullptr || mFilterTypingOnly)
         return std::string(text);
     // An empty editor that asks what the filter keeps of a whole text.
     juce::TextEditor scratch;

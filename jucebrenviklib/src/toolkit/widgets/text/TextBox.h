@@ -128,6 +128,10 @@ public:
     void SetFocusedBorderColour(juce::Colour colour) { mFocusedBorderColour = colour; }
     void SetTakeFocusOnEdit(bool take) { mTakeFocusOnEdit = take; }
     void SetEditOnFocusGain(bool edit) { mEditOnFocusGain = edit; }
+    // The input filter keeps to what is typed or pasted: a text given by
+    // code shows whole, as a name made elsewhere with letters the filter
+    // refuses, and stays whole when the box commits it.
+    void SetFilterTypingOnly(bool only) { mFilterTypingOnly = only; }
 
     bool IsInEditMode() const { return mEditMode; }
     bool IsTruncated() const { return mTruncated; }
@@ -226,6 +230,7 @@ protected:
     bool mImmediateTextUpdate = true;
     bool mTakeFocusOnEdit = true;
     bool mEditOnFocusGain = true;
+    bool mFilterTypingOnly = false;
     int32_t mDiscreteOffset = 0;
     bool mTruncated = false;
     bool mJustifyTextEditor = false;

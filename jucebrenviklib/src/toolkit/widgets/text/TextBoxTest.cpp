@@ -107,6 +107,32 @@ TEST(TextBoxFilterTest, EachDataTypeKeepsWhatItAccepts)
     }
 }
 
+// A box whose filter holds typing only shows a text given by code whole,
+// letters outside its set included, and keeps it through a commit; what is
+// typed is still held to the filter. Otherwise the given text is filtered.
+TEST(TextBoxFilterTest, AFilterOfTypingOnlyShowsGivenTextsWhole)
+{
+    const juce::ScopedJuceInitialiser_GUI toolkit;
+    const std::string given = "\xc3\x87"
+                              "af\xc3\xa9";
+    for (const bool typingOnly : {false, true})
+    {
+        SCOPED_TRACE(typingOnly);
+        STextBoxAttribute attributes;
+        attributes.editable = true;
+        TextBox box("box", attributes);
+        box.SetInputRestriction(0, "abc");
+        box.SetFilterTypingOnly(typingOnly);
+        box.SetTextBoxText(given);
+        EXPECT_EQ(box.GetText(), typingOnly ? given : "a");
+        juce::TextEditor& editor = box.GetEditor();
+        editor.setCaretPosition(editor.getTotalNumChars());
+        editor.insertTextAtCaret(juce::String::fromUTF8("b!\xc3\xa9"));
+        box.CommitEditorText();
+        EXPECT_EQ(box.GetText(), typingOnly ? given + "b" : "ab");
+    }
+}
+
 class TextBoxTest : public TextBoxTesting::TextBoxFixture
 {
 };
