@@ -19,8 +19,8 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-// What a writer does to the files: SQLite writes them in place, makes and
-// removes the journal and the log.
+// What a writer does to the files: SQLite writes the database and its log
+// in place, makes and removes its journal and log.
 constexpr uint32_t kWrites = IN_MODIFY | IN_CLOSE_WRITE | IN_CREATE | IN_MOVED_TO | IN_DELETE;
 
 } // namespace
@@ -36,9 +36,6 @@ struct DatabaseFileWatch::Shared
     // Said once until a watch is set again.
     bool warned = false;
     std::string folder;
-    // The database's file name: the log and the journal add "-wal" and
-    // "-journal" to it.
-    std::string name;
     std::function<void()> written;
 
     // Under mutex.
@@ -56,38 +53,24 @@ struct DatabaseFileWatch::Shared
         warned = !set;
     }
 
-    bool IsDatabaseFile(const char* file) const
-    {
-        const std::string_view named(file);
-        if (named.substr(0, name.size()) != name)
-            return false;
-        const std::string_view rest = named.substr(name.size());
-        return rest.empty() || rest == "-wal" || rest == "-journal";
-    }
-
     void OnReadable()
     {
         const std::lock_guard<std::mutex> lock(mutex);
         if (descriptor < 0)
             return;
         bool told = false;
-        bool read = false;
         alignas(inotify_event) char buffer[4096];
         for (ssize_t length = 0; (length = ::read(descriptor, buffer, sizeof(buffer))) > 0;)
         {
-            read = true;
             for (ssize_t at = 0; at + static_cast<ssize_t>(sizeof(inotify_event)) <= length;)
             {
                 const auto* event = reinterpret_cast<const inotify_event*>(buffer + at);
-                told = told || (event->mask & IN_Q_OVERFLOW) != 0 ||
-                       ((event->mask & IN_IGNORED) == 0 && event->len > 0 && IsDatabaseFile(event->name));
+                // Whatever used the one event up, the database may have
+                // been written since: it is looked at.
+                told = told || (event->mask & IN_IGNORED) == 0;
                 at += static_cast<ssize_t>(sizeof(inotify_event) + event->len);
             }
         }
-        // Another file of the folder used the one event up: the database's
-        // next write is still to be told.
-        if (!told && read)
-            Arm();
         // Under the lock: the watch's owner is not gone meanwhile.
         if (told && written)
             written();
@@ -99,10 +82,8 @@ DatabaseFileWatch::DatabaseFileWatch(const std::string& databasePath, std::funct
 {
     const std::filesystem::path path(databasePath);
     mShared->folder = path.parent_path().string();
-    mShared->name = path.filename().string();
     mShared->written = std::move(written);
-    if (mShared->folder.empty() || mShared->name.empty() ||
-        juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    if (mShared->folder.empty() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
         return;
     mShared->descriptor = inotify_init1(IN_NONBLOCK | IN_CLOEXEC);
     if (mShared->descriptor < 0)

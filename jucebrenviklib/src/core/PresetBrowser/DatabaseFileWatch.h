@@ -7,12 +7,14 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
-// Tells the message thread that the database file, its write-ahead log or
-// its journal was written, by this process or another: once, until the
-// next Rearm, so that a long burst of writes wakes it once. Nothing wakes
-// while nothing writes. Where the system tells nothing (no watch could be
-// set, a file system that does not report others' writes), nothing is
-// told: the caller still looks now and then.
+// Tells the message thread that the database's folder changed (the file,
+// its write-ahead log or journal, or anything beside them written, made or
+// removed), by this process or another: once, until the next Rearm, so that
+// a long burst of writes wakes it once; a write between the two is the
+// caller's to look for after Rearm. Nothing wakes while nothing writes.
+// Where the system tells nothing (no watch could be set, a file system that
+// does not report others' writes), nothing is told: the caller still looks
+// now and then.
 class DatabaseFileWatch
 {
 public:

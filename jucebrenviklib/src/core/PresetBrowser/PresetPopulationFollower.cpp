@@ -363,8 +363,8 @@ void PresetPopulationFollower::FollowWrites()
     const auto begin = std::chrono::steady_clock::now();
     if (begin < mNextRefresh)
     {
-        const auto wait = std::chrono::duration_cast<std::chrono::milliseconds>(mNextRefresh - begin);
-        mSettleTimer->startTimer(static_cast<int32_t>(std::max<int64_t>(1, wait.count())));
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(mNextRefresh - begin);
+        mSettleTimer->startTimer(static_cast<int32_t>(wait.count()));
         return;
     }
     mRefreshPending = false;
