@@ -653,6 +653,19 @@ void RenameInInfoPanel(ViewsRig& rig, const std::string& text)
     ASSERT_TRUE(Xdotool({"key", "Return"}));
 }
 
+// The first bank of BANKS renamed through its row's menu, as a person does.
+void RenameFirstBank(ViewsRig& rig, const std::string& name)
+{
+    ASSERT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "the bank has no menu";
+    juce::Image before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kRenameBankEntry));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBankQuestion)) << "Rename asks no name";
+    ASSERT_TRUE(Click(rig.window, kBankQuestionField));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", name}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+}
+
 // Every view of the sound, at once, against what a script and a fresh
 // editor read: the bar's name, the lit row (the row-th of the list), the
 // information panel and get_preset.
@@ -751,14 +764,7 @@ TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
     ExpectEveryViewShows(rig, "Beta Again", "WM Bank", 3);
 
     // The bank renamed through its row's menu in BANKS.
-    ASSERT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "WM Bank has no menu";
-    juce::Image before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
-    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kRenameBankEntry));
-    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBankQuestion)) << "Rename asks no name";
-    ASSERT_TRUE(Click(rig.window, kBankQuestionField));
-    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Moved Bank"}));
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    RenameFirstBank(rig, "Moved Bank");
     ASSERT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::filesystem::exists(user / "Moved Bank" / "Beta Again"); }, kEditorPaintLimit))
         << "the bank was not renamed";
@@ -797,14 +803,7 @@ TEST(MorvEditorLibraryTest, ASecondInstancesSaveShowsInTheOpenBrowserAndItsSaveF
 
     ASSERT_EQ(second.Ask("load \"Aaa From B\""), "");
     ASSERT_EQ(second.Ask("get_preset"), "Aaa From B\nLive Set");
-    ASSERT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "Live Set has no menu";
-    juce::Image before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
-    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kRenameBankEntry));
-    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBankQuestion)) << "Rename asks no name";
-    ASSERT_TRUE(Click(rig.window, kBankQuestionField));
-    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Stage Set"}));
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    RenameFirstBank(rig, "Stage Set");
     const std::filesystem::path moved = user / "Stage Set" / "Aaa From B";
     ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return std::filesystem::exists(moved); }, kEditorPaintLimit))
         << "the bank was not renamed";

@@ -27,6 +27,35 @@ extern char** environ;
 namespace Brenvik::Morv::testing
 {
 
+// Starts a program with its arguments and environment (NAME=value texts),
+// reading nothing, its output and errors in one file; its process, -1 when
+// it could not start.
+inline pid_t SpawnWithOutput(std::vector<std::string> args, std::vector<std::string> environment,
+                             const std::string& output)
+{
+    const auto pointers = [](std::vector<std::string>& texts)
+    {
+        std::vector<char*> list;
+        for (std::string& text : texts)
+            list.push_back(text.data());
+        list.push_back(nullptr);
+        return list;
+    };
+    std::vector<char*> argv = pointers(args);
+    std::vector<char*> envp = pointers(environment);
+    posix_spawn_file_actions_t actions;
+    posix_spawn_file_actions_init(&actions);
+    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, output.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
+                                     0600);
+    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+    pid_t child = -1;
+    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
+        child = -1;
+    posix_spawn_file_actions_destroy(&actions);
+    return child;
+}
+
 class OtherInstance
 {
 public:
@@ -41,18 +70,8 @@ public:
         for (char** entry = environ; *entry != nullptr; ++entry)
             if (std::string_view(*entry).substr(0, 16) != "XDG_RUNTIME_DIR=")
                 variables.emplace_back(*entry);
-        std::vector<std::string> args{host, "--plugin", bundle, "--remote-control", "--seconds", "900"};
-        posix_spawn_file_actions_t actions;
-        posix_spawn_file_actions_init(&actions);
-        posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, mPrinted.c_str(),
-                                         O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-        posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-        std::vector<char*> argv = Pointers(args);
-        std::vector<char*> envp = Pointers(variables);
-        if (posix_spawn(&mChild, argv[0], &actions, nullptr, argv.data(), envp.data()) != 0)
-            mChild = -1;
-        posix_spawn_file_actions_destroy(&actions);
+        mChild = SpawnWithOutput({host, "--plugin", bundle, "--remote-control", "--seconds", "900"},
+                                 variables, mPrinted);
     }
 
     ~OtherInstance()
@@ -94,15 +113,6 @@ public:
     }
 
 private:
-    static std::vector<char*> Pointers(std::vector<std::string>& texts)
-    {
-        std::vector<char*> list;
-        for (std::string& text : texts)
-            list.push_back(text.data());
-        list.push_back(nullptr);
-        return list;
-    }
-
     static std::string LittleEndian(uint32_t value)
     {
         std::string bytes(4, '\0');
