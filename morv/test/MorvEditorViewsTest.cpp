@@ -22,6 +22,7 @@
 
 #include "BundleCopy.h"
 #include "EditorTestSupport.h"
+#include "OtherInstance.h"
 #include "RemoteScript.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
@@ -652,6 +653,19 @@ void RenameInInfoPanel(ViewsRig& rig, const std::string& text)
     ASSERT_TRUE(Xdotool({"key", "Return"}));
 }
 
+// The first bank of BANKS renamed through its row's menu, as a person does.
+void RenameFirstBank(ViewsRig& rig, const std::string& name)
+{
+    ASSERT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "the bank has no menu";
+    juce::Image before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kRenameBankEntry));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBankQuestion)) << "Rename asks no name";
+    ASSERT_TRUE(Click(rig.window, kBankQuestionField));
+    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
+    ASSERT_TRUE(Xdotool({"type", "--delay", "40", name}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+}
+
 // Every view of the sound, at once, against what a script and a fresh
 // editor read: the bar's name, the lit row (the row-th of the list), the
 // information panel and get_preset.
@@ -750,18 +764,56 @@ TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
     ExpectEveryViewShows(rig, "Beta Again", "WM Bank", 3);
 
     // The bank renamed through its row's menu in BANKS.
-    ASSERT_FALSE(OpenFirstBankMenu(rig).isEmpty()) << "WM Bank has no menu";
-    juce::Image before = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
-    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kRenameBankEntry));
-    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBankQuestion)) << "Rename asks no name";
-    ASSERT_TRUE(Click(rig.window, kBankQuestionField));
-    ASSERT_TRUE(Xdotool({"key", "ctrl+a"}));
-    ASSERT_TRUE(Xdotool({"type", "--delay", "40", "Moved Bank"}));
-    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    RenameFirstBank(rig, "Moved Bank");
     ASSERT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::filesystem::exists(user / "Moved Bank" / "Beta Again"); }, kEditorPaintLimit))
         << "the bank was not renamed";
     ExpectEveryViewShows(rig, "Beta Again", "Moved Bank", 3);
+    rig.host.CloseEditor();
+}
+
+// A second instance on the same library, in a process of its own as a second
+// project's: its save shows in this editor's open browser as a fresh
+// editor shows it, and once this editor renamed the bank of the second's
+// sound, the second's save goes to the bank as it is called now.
+TEST(MorvEditorLibraryTest, ASecondInstancesSaveShowsInTheOpenBrowserAndItsSaveFollowsARenameHere)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    const OtherInstance second(MORV_VST3HOST, kEditorBundle, rig.home.Path() + "/second");
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return second.Ask("list factory_only").find("Wobble Steps") != std::string::npos; },
+        kEditorPaintLimit))
+        << "the second instance does not answer";
+    const std::filesystem::path user = rig.home.Path() + "/share/Brenvik/preset/Morv V/User";
+
+    // In name order the list's first row.
+    juce::Image look = rig.Settled();
+    ASSERT_EQ(second.Ask("saveas \"Live Set\" \"Aaa From B\""), "saved");
+    ASSERT_TRUE(WaitForChangeIn(rig.host, look, ListRowArea(0))) << "the open browser ignores the save";
+    const juce::Image shown = rig.Settled();
+    rig.frame = shown;
+    rig.ToggleBrowser();
+    rig.host.CloseEditor();
+    rig.Open();
+    const juce::Rectangle<int> unlike =
+        UnlikeArea(shown, rig.frame, kBrowserList, 2).getUnion(UnlikeArea(rig.frame, shown, kBrowserList, 2));
+    EXPECT_TRUE(unlike.isEmpty()) << "the list differs from a fresh editor's at " << unlike.toString();
+
+    ASSERT_EQ(second.Ask("load \"Aaa From B\""), "");
+    ASSERT_EQ(second.Ask("get_preset"), "Aaa From B\nLive Set");
+    RenameFirstBank(rig, "Stage Set");
+    const std::filesystem::path moved = user / "Stage Set" / "Aaa From B";
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return std::filesystem::exists(moved); }, kEditorPaintLimit))
+        << "the bank was not renamed";
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return second.Ask("get_preset") == "Aaa From B\nStage Set"; },
+                                          kEditorPaintLimit))
+        << second.Ask("get_preset");
+    const auto written = std::filesystem::last_write_time(moved);
+    EXPECT_EQ(second.Ask("save"), "");
+    EXPECT_FALSE(std::filesystem::exists(user / "Live Set")) << "the save made the renamed bank again";
+    EXPECT_NE(std::filesystem::last_write_time(moved), written) << "the save did not write the preset";
     rig.host.CloseEditor();
 }
 

@@ -19,6 +19,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -33,6 +34,7 @@
 #include "HostCommandLine.h"
 #include "HostStateArchive.h"
 #include "HostThreadCheck.h"
+#include "OtherInstance.h"
 #include "RemoteScript.h"
 #include "TestHome.h"
 #include "Vst3Host.h"
@@ -1248,31 +1250,10 @@ HostProgramRun RunHostProgram(std::vector<std::string> args,
     for (const auto& [name, value] : environment)
         if (value != nullptr)
             variables.push_back(name + "=" + value);
-    const auto pointers = [](std::vector<std::string>& texts)
-    {
-        std::vector<char*> list;
-        for (std::string& text : texts)
-            list.push_back(text.data());
-        list.push_back(nullptr);
-        return list;
-    };
-    std::vector<char*> argv = pointers(command);
-    std::vector<char*> envp = pointers(variables);
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outputFile.c_str(),
-                                     O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-    posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
     HostProgramRun run;
-    pid_t child = -1;
-    if (posix_spawn(&child, argv[0], &actions, nullptr, argv.data(), envp.data()) == 0)
-    {
-        int status = 0;
-        if (waitpid(child, &status, 0) == child && WIFEXITED(status))
-            run.status = WEXITSTATUS(status);
-    }
-    posix_spawn_file_actions_destroy(&actions);
+    const pid_t child = Brenvik::Morv::testing::SpawnWithOutput(command, variables, outputFile);
+    if (int status = 0; child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status))
+        run.status = WEXITSTATUS(status);
     run.printed = Brenvik::testing::ReadWhole(outputFile);
     return run;
 }
@@ -1684,4 +1665,112 @@ TEST(MorvVst3HostTest, RemoteCommandsTakeMappedValuesAndSayWhatTheyCannotDo)
     std::ifstream file(saved, std::ios::binary);
     const std::string archive((std::istreambuf_iterator<char>(file)), {});
     EXPECT_NE(archive.find(" 7 My Init 4 Mine 51 4 User "), std::string::npos) << "not the maker's";
+}
+
+namespace
+{
+
+// The user presets a running instance lists, as bank and name.
+std::set<std::pair<std::string, std::string>>
+ListedUserPresets(const Brenvik::Morv::testing::OtherInstance& at)
+{
+    std::set<std::pair<std::string, std::string>> listed;
+    std::istringstream lines(at.Ask("list_presets user"));
+    for (std::string line; std::getline(lines, line);)
+    {
+        // "name" "bank" "instrument": the names here need no escapes.
+        std::vector<std::string> words;
+        for (size_t open = line.find('"'); open != std::string::npos; open = line.find('"', open))
+        {
+            const size_t close = line.find('"', open + 1);
+            if (close == std::string::npos)
+                break;
+            words.push_back(line.substr(open + 1, close - open - 1));
+            open = close + 1;
+        }
+        if (words.size() == 3)
+            listed.emplace(words[1], words[0]);
+    }
+    return listed;
+}
+
+} // namespace
+
+// Two instances on one library, each in a process of its own (two projects
+// open), saving presets into three banks and deleting those banks at once,
+// 250 times each: each lists every preset file the disk holds, and so does
+// the next start, every one in its bank.
+TEST(MorvTwoInstancesTest, SavesAndBankDeletionsAtOnceLeaveEveryFileListed)
+{
+    using Brenvik::Morv::testing::OtherInstance;
+    const Brenvik::Morv::testing::TestHome home;
+    const Brenvik::testing::ScopedEnvironment tmpdir{"TMPDIR", home.Path().c_str()};
+    std::vector<std::unique_ptr<OtherInstance>> instances;
+    for (const char* folder : {"/first", "/second"})
+        instances.push_back(std::make_unique<OtherInstance>(MORV_VST3HOST, kBundle, home.Path() + folder));
+    const auto ready = [](const OtherInstance& instance)
+    {
+        return Brenvik::testing::WaitFor(
+            [&] { return instance.Ask("list factory_only").find("\"Init\"") != std::string::npos; },
+            std::chrono::seconds(120));
+    };
+    for (const auto& instance : instances)
+        ASSERT_TRUE(ready(*instance)) << "an instance does not answer";
+
+    const char* const banks[] = {"Alpha", "Beta", "Gamma"};
+    std::vector<std::thread> scripts;
+    for (size_t k = 0; k < instances.size(); ++k)
+        scripts.emplace_back(
+            [&, k]
+            {
+                std::mt19937 random(static_cast<uint32_t>(17 + k));
+                for (int step = 0; step < 250; ++step)
+                {
+                    const std::string bank = banks[random() % std::size(banks)];
+                    if (random() % 5 != 0)
+                        instances[k]->Ask("saveas \"" + bank + "\" \"" +
+                                          std::string(1, static_cast<char>('a' + k)) +
+                                          std::to_string(random() % 40) + "\"");
+                    else
+                        instances[k]->Ask("deletebank \"" + bank + "\"");
+                }
+            });
+    for (std::thread& script : scripts)
+        script.join();
+
+    std::set<std::pair<std::string, std::string>> files;
+    const std::filesystem::path user = home.Path() + "/share/Brenvik/preset/Morv V/User";
+    std::error_code error;
+    for (const auto& bank : std::filesystem::directory_iterator(user, error))
+        for (const auto& file : std::filesystem::directory_iterator(bank.path(), error))
+            if (file.is_regular_file())
+                files.emplace(bank.path().filename().string(), file.path().filename().string());
+    ASSERT_FALSE(files.empty());
+    const auto lists = [&files](const OtherInstance& instance, bool onlyThose)
+    {
+        std::set<std::pair<std::string, std::string>> listed;
+        Brenvik::testing::WaitFor(
+            [&]
+            {
+                listed = ListedUserPresets(instance);
+                return onlyThose ? listed == files
+                                 : std::includes(listed.begin(), listed.end(), files.begin(), files.end());
+            },
+            std::chrono::seconds(120));
+        std::vector<std::pair<std::string, std::string>> missed;
+        std::set_difference(files.begin(), files.end(), listed.begin(), listed.end(),
+                            std::back_inserter(missed));
+        return missed;
+    };
+    // A running instance may still list a file the other deleted just after
+    // saving it: the next start drops that row.
+    for (const auto& instance : instances)
+        EXPECT_EQ(lists(*instance, /*onlyThose=*/false), (std::vector<std::pair<std::string, std::string>>{}))
+            << "a running instance misses files";
+    instances.clear();
+    const OtherInstance next(MORV_VST3HOST, kBundle, home.Path() + "/next");
+    ASSERT_TRUE(ready(next));
+    EXPECT_EQ(lists(next, /*onlyThose=*/true), (std::vector<std::pair<std::string, std::string>>{}))
+        << "the next start misses files";
+    EXPECT_EQ(ListedUserPresets(next), files);
 }

@@ -90,7 +90,13 @@ class PopulationTargets final : public IPopulationTargets
 public:
     explicit PopulationTargets(PresetBrowserController& browser) : mBrowser(browser) {}
 
-    void OnDatabaseChanged() override { mBrowser.OnDatabaseUpdated(); }
+    void OnDatabaseChanged() override
+    {
+        // Another instance may have renamed the bank of the preset that
+        // plays: the lists then show it where it is.
+        mBrowser.FollowMovedPlayingPreset();
+        mBrowser.OnDatabaseUpdated();
+    }
     void OnPopulationEnded() override
     {
         if (IPlaylistController* playlists = mBrowser.GetPlaylistController())
@@ -266,6 +272,8 @@ void PresetBrowserController::FilterPresetList(const PresetFilterConditions& fil
     mModel->browseIndex = -1;
     mListState.TakeRows(mModel->rows, query.where);
     mModel->currentPresetIndex = mHost->FindLoadedPresetRow(mModel.get());
+    // A save's refresh comes here too: its file's row is known from now on.
+    RememberPlayingRow();
     mFiltering = false;
 }
 

@@ -299,6 +299,10 @@ public:
     // False when refused: a factory bank, an unknown old or taken new name,
     // a name that cannot be a folder name, or a new folder already there.
     virtual bool RenameBank(const std::string& oldName, const std::string& newName);
+    // The user preset that plays was moved by another instance (its bank or
+    // itself renamed): the sound follows its file, so that a save writes
+    // where it is now, not into the old bank's folder made again.
+    void FollowMovedPlayingPreset();
     // Creates the bank when needed and copies the presets into it; the
     // refusal text to show, empty when copied.
     std::string CopyPresetsToNewBank(const std::string& bankName, const std::vector<std::string>& paths);
@@ -521,6 +525,15 @@ private:
     // ---- Selection and loading ----
     std::unique_ptr<PresetBrowserHost> mHost;
     bool mSelectingFirst = false;
+    // The row of the preset that plays, found by its path: a rename keeps
+    // the row's key.
+    struct PlayingRow
+    {
+        std::string path;
+        int64_t key = 0;
+    };
+    PlayingRow mPlayingRow;
+    void RememberPlayingRow();
 
     // ---- Banks, favourites and filter options ----
     PresetHardwareBrowsing mHardware{*this, *this};

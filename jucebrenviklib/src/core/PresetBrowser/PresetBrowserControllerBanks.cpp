@@ -248,6 +248,12 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
         }
     }
 
+    // The folders, the presets' rows and the bank's row change together:
+    // another instance reads the bank under one name, whole. Its own
+    // population's statements stand alone.
+    std::optional<ScopedTransaction> transaction;
+    if (Database* database = mModel->GetDatabase(); database != nullptr && !mPopulation.IsRunning())
+        transaction.emplace(*database, /*immediate=*/true);
     const std::string oldImage = mFolders.GetBankImagePath(oldName);
     const std::string newImage = mFolders.GetBankImagePath(newName);
     std::error_code imageError;
@@ -268,12 +274,58 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
         mModel->UpdatePresetFilePath(from, to);
     mModel->GetDatabase()->execute("UPDATE Packs SET name = ? WHERE name = ? AND factory = 0",
                                    {newName, oldName});
+    if (transaction)
+        transaction->Commit();
     const bool currentMoved = FollowMovedPresets(*this, moved, newName);
     RefreshAfterBankChange(*this);
     // The views of the sound show its bank's new name, as after a load.
     if (currentMoved && mPresetManager != nullptr)
         mPresetManager->NotifyPresetLoadedNow();
     return true;
+}
+
+void PresetBrowserController::RememberPlayingRow()
+{
+    if (mPresetManager == nullptr || mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return;
+    const std::string& path = mPresetManager->GetCurrentPresetPath();
+    // A saved preset's row may come later (once another program let go of
+    // the file): looked for again until found.
+    if (path == mPlayingRow.path && mPlayingRow.key != 0)
+        return;
+    mPlayingRow.path = path;
+    mPlayingRow.key =
+        path.empty() ? 0 : mModel->GetPresetKeyIdFromPath(GetCanonicalPath(path, /*resolve=*/true));
+}
+
+void PresetBrowserController::FollowMovedPlayingPreset()
+{
+    if (mPresetManager == nullptr || mModel == nullptr || mModel->GetDatabase() == nullptr ||
+        mPlayingRow.key == 0)
+        return;
+    const PresetDataId current = mPresetManager->GetCurrentPreset().id;
+    const std::string path = mPresetManager->GetCurrentPresetPath();
+    std::error_code error;
+    if (path != mPlayingRow.path || current.isFactory || current.playlistPreset != 0 ||
+        fs::exists(fs::symlink_status(path, error)))
+        return;
+    AllColumnsList row;
+    mModel->GetDatabase()->execute(
+        "SELECT pi.file_path, pi.name, COALESCE(p.name, '') FROM Preset_Id pi LEFT "
+        "JOIN Packs p ON p.key_id = pi.pack WHERE pi.key_id = ?",
+        {mPlayingRow.key}, AllColumnsListRowCallback, &row);
+    if (row.values.size() != 3 || row.values[0] == path || !fs::is_regular_file(row.values[0], error))
+        return;
+    PresetDataId moved = current;
+    moved.name = row.values[1];
+    moved.pack =
+        row.values[2].empty() ? fs::path(row.values[0]).parent_path().filename().string() : row.values[2];
+    BRENVIK_LOG("preset", kLogInfo, "The preset that plays was moved to ", row.values[0]);
+    mPresetManager->FollowPresetMove(current, moved, row.values[0], /*current=*/true);
+    mModel->SetCurrentPresetId(moved, row.values[0], -1);
+    mPlayingRow.path = row.values[0];
+    // The views of the sound show its new bank, as after a load.
+    mPresetManager->NotifyPresetLoadedNow();
 }
 
 std::string CreateUserBank(PresetBrowserController& browser, const std::string& bankName)

@@ -92,6 +92,7 @@ void PresetBrowserController::NotifyPresetLoaded(bool skipLookup)
         ClearCurrentPreset();
         return;
     }
+    RememberPlayingRow();
     std::error_code error;
     std::string path =
         std::filesystem::weakly_canonical(mPresetManager->GetCurrentPresetPath(), error).string();

@@ -20,6 +20,9 @@ namespace
 constexpr int32_t kPopulationPollMs = 250;
 constexpr int32_t kSkippedPopulationPollMs = 500;
 constexpr int32_t kInstancesPollMs = 5000;
+// A write of the file is looked at this long after it was told: the
+// commit it belongs to is whole by then.
+constexpr int32_t kWrittenSettleMs = 100;
 // The installed presets are a few dozen files: a road that lists presets
 // right at a start waits this long at most for them.
 constexpr std::chrono::milliseconds kFactoryBankWait{2000};
@@ -39,6 +42,22 @@ private:
     PresetPopulationFollower& mOwner;
 };
 
+// Looks at what was written once the write's commit is whole, and again
+// when a paced refresh is due.
+class PresetPopulationFollower::SettleTimer : public juce::Timer
+{
+public:
+    explicit SettleTimer(PresetPopulationFollower& owner) : mOwner(owner) {}
+    void timerCallback() override
+    {
+        stopTimer();
+        mOwner.Guarded(&PresetPopulationFollower::FollowWrites);
+    }
+
+private:
+    PresetPopulationFollower& mOwner;
+};
+
 PresetPopulationFollower::PresetPopulationFollower(IPopulationTargets& targets) : mTargets(targets)
 {
 }
@@ -50,8 +69,11 @@ PresetPopulationFollower::~PresetPopulationFollower()
 
 void PresetPopulationFollower::Stop()
 {
-    // The population uses the model and tells the timer.
+    // The population uses the model and tells the timer, and so does the
+    // watch.
     mPopulation.reset();
+    mWatch.reset();
+    mSettleTimer.reset();
     if (mModel != nullptr && mModel->GetDatabase() != nullptr)
         mModel->GetDatabase()->SetBusyMissListener({});
     // The model may go now: nothing follows it any more.
@@ -71,6 +93,31 @@ void PresetPopulationFollower::Watch(PresetBrowserModel* model)
     // the message thread.
     Timer* timer = mTimer.get();
     database->SetBusyMissListener([timer] { timer->triggerAsyncUpdate(); });
+    if (mSettleTimer == nullptr)
+        mSettleTimer = std::make_unique<SettleTimer>(*this);
+    mWatch = std::make_unique<DatabaseFileWatch>(database->GetPath(), [this] { OnDatabaseWritten(); });
+    mSeenStamp = database->GetChangeStamp();
+}
+
+void PresetPopulationFollower::OnDatabaseWritten()
+{
+    // The own population's writes are followed by its own ticks; the watch
+    // is set again once it ended.
+    if (mPopulation == nullptr && mSettleTimer != nullptr && !mSettleTimer->isTimerRunning())
+        mSettleTimer->startTimer(kWrittenSettleMs);
+}
+
+bool PresetPopulationFollower::TakeOthersCommits()
+{
+    Database* database = mModel != nullptr ? mModel->GetDatabase() : nullptr;
+    const std::optional<Database::ChangeStamp> stamp =
+        database != nullptr ? database->GetChangeStamp() : std::nullopt;
+    if (!stamp)
+        return false;
+    const bool committed = mSeenStamp && (stamp->dataVersion != mSeenStamp->dataVersion ||
+                                          stamp->connection != mSeenStamp->connection);
+    mSeenStamp = stamp;
+    return committed;
 }
 
 bool PresetPopulationFollower::IsWaitingForDatabase() const
@@ -86,6 +133,7 @@ void PresetPopulationFollower::FollowOthers(bool busy)
     uint64_t timestamp = 0;
     mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
     mModel->GetStatus(kDatabaseUpdateStatus, value, timestamp);
+    TakeOthersCommits();
     // Another instance populating shows as "1" until it ends.
     mLastUpdateStatus = busy ? "1" : value;
     StartTimer(kSkippedPopulationPollMs);
@@ -170,10 +218,12 @@ void PresetPopulationFollower::CatchUp(bool readsRows)
         BRENVIK_LOG("database", kLogWarning, "The factory bank is not in the database yet");
     if (!readsRows)
         return;
-    if (mPopulation != nullptr)
+    if (mPopulation == nullptr && TakeOthersCommits())
+        mRefreshPending = true;
+    // The caller steps through the rows now: only the timer's reads wait
+    // their turn.
+    if (mPopulation != nullptr || mRefreshPending)
     {
-        // The caller steps through the rows now: only the timer's reads
-        // wait their turn.
         mNextRefresh = {};
         Follow();
     }
@@ -182,11 +232,16 @@ void PresetPopulationFollower::CatchUp(bool readsRows)
 
 void PresetPopulationFollower::Follow()
 {
-    // The message thread's timer calls this: nothing may escape into the
+    Guarded(&PresetPopulationFollower::FollowOnce);
+}
+
+void PresetPopulationFollower::Guarded(void (PresetPopulationFollower::*step)())
+{
+    // The message thread's timers call this: nothing may escape into the
     // host's event loop, and the next tick tries again.
     try
     {
-        FollowOnce();
+        (this->*step)();
     }
     catch (const std::exception& error)
     {
@@ -244,6 +299,11 @@ void PresetPopulationFollower::FollowOnce()
         uint64_t timestamp = 0;
         mModel->GetStatus(kUpdateCounterStatus, mLastUpdateCounter, timestamp);
         mLastUpdateStatus = "0";
+        // What the population committed is read below; others' commits
+        // from now on are told by the watch.
+        TakeOthersCommits();
+        if (mWatch != nullptr)
+            mWatch->Rearm();
         if (mTimer != nullptr)
             mTimer->startTimer(mCatchUpWanted ? kSkippedPopulationPollMs : kInstancesPollMs);
         if (changed)
@@ -252,7 +312,14 @@ void PresetPopulationFollower::FollowOnce()
         showProgress();
         return;
     }
-    // Another instance's population shows in the status rows.
+    // Set again before the look, so that a commit after it is told.
+    if (mWatch != nullptr)
+        mWatch->Rearm();
+    // Another connection's commit (another instance's save, deletion or
+    // rename, this one's tasks'), and another instance's population, which
+    // shows in the status rows.
+    const bool pending = std::exchange(mRefreshPending, false);
+    bool changed = TakeOthersCommits() || pending;
     std::string status;
     std::string counter;
     uint64_t statusTime = 0;
@@ -264,7 +331,7 @@ void PresetPopulationFollower::FollowOnce()
         mTimer->startTimer(interval);
     if (read)
     {
-        const bool changed = counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
+        changed = changed || counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
         mLastUpdateCounter = counter;
         // A "1" left by an instance that stopped while populating is no
         // population.
@@ -273,14 +340,38 @@ void PresetPopulationFollower::FollowOnce()
                                                        .count());
         const uint64_t age = now > statusTime ? now - statusTime : statusTime - now;
         mLastUpdateStatus = status == "1" && age > kStalePopulationSeconds ? "0" : status;
-        if (changed)
-            changedUnderBrowser();
     }
+    if (changed)
+        changedUnderBrowser();
     const bool waited = mShowingWait;
     CatchUpIfWanted();
     mShowingWait = IsWaitingForDatabase();
     if (waited || mShowingWait)
         showProgress();
+}
+
+void PresetPopulationFollower::FollowWrites()
+{
+    if (mModel == nullptr || mPopulation != nullptr)
+        return;
+    if (mWatch != nullptr)
+        mWatch->Rearm();
+    mRefreshPending = TakeOthersCommits() || mRefreshPending;
+    if (!mRefreshPending)
+        return;
+    // Others' commits show at once, then at most a fifth of the time while
+    // they go on: another instance's scan of a large library holds neither
+    // this message thread nor, with the reads, its own writes.
+    const auto begin = std::chrono::steady_clock::now();
+    if (begin < mNextRefresh)
+    {
+        const auto wait = std::chrono::ceil<std::chrono::milliseconds>(mNextRefresh - begin);
+        mSettleTimer->startTimer(static_cast<int32_t>(wait.count()));
+        return;
+    }
+    mRefreshPending = false;
+    mTargets.OnDatabaseChanged();
+    mNextRefresh = begin + 5 * (std::chrono::steady_clock::now() - begin);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -6,7 +6,9 @@
 #include <optional>
 #include <string>
 
+#include "jucebrenviklib/src/core/PresetBrowser/DatabaseFileWatch.h"
 #include "jucebrenviklib/src/core/PresetBrowser/IPopulationTargets.h"
+#include "jucebrenviklib/src/model/PresetDatabase/Database.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -16,7 +18,8 @@ class PresetBrowserModel;
 
 // The population that brings the database in step with the preset folders,
 // followed on the message thread: how far it is, its end, and afterwards
-// other instances' changes as the status rows show them.
+// what other instances (and this one's tasks) commit, as the database file
+// tells it when written and the status rows show it.
 class PresetPopulationFollower
 {
 public:
@@ -56,8 +59,8 @@ public:
     bool IsWaitingForDatabase() const;
     // Roads that list or step through presets call it first: in a start's
     // first moments it waits (briefly) for the factory bank to be in; with
-    // readsRows the rows also take what the population committed and what a
-    // requested refresh waits for.
+    // readsRows the rows also take what the population or another instance
+    // committed and what a requested refresh waits for.
     void CatchUp(bool readsRows);
     // Follows the population and other instances' changes; the timer calls
     // it. Nothing escapes it.
@@ -78,24 +81,35 @@ public:
 
 private:
     class Timer;
+    class SettleTimer;
     void StartTimer(int32_t intervalMs);
+    void Guarded(void (PresetPopulationFollower::*step)());
     void FollowOnce();
     void CatchUpIfWanted();
+    // Whether another connection committed since the last look.
+    bool TakeOthersCommits();
+    // The watch told a write of the file: it is looked at once whole.
+    void OnDatabaseWritten();
+    void FollowWrites();
 
     IPopulationTargets& mTargets;
     PresetBrowserModel* mModel = nullptr;
     std::unique_ptr<DatabasePopulation> mPopulation;
     std::unique_ptr<Timer> mTimer;
+    std::unique_ptr<SettleTimer> mSettleTimer;
+    std::unique_ptr<DatabaseFileWatch> mWatch;
     bool mDatabaseExisted = false;
     int32_t mWriteFailure = 0;
     // A write found the file held: a population brings the rows in step
     // once the file is free.
     bool mCatchUpWanted = false;
     bool mShowingWait = false;
-    // While populating: committed rows the lists have not read yet, and
-    // when they may next be read.
+    // Committed rows the lists have not read yet (this instance's
+    // population's, or others'), and when they may next be read.
     bool mRefreshPending = false;
     std::chrono::steady_clock::time_point mNextRefresh;
+    // The file's change stamp last seen on this connection.
+    std::optional<Database::ChangeStamp> mSeenStamp;
     // The status rows last seen, to notice another instance's changes.
     std::string mLastUpdateStatus = "0";
     std::string mLastUpdateCounter = "0";

@@ -1,16 +1,24 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetPopulationFollower.h"
 
 #include <gtest/gtest.h>
+#include <juce_events/juce_events.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue(bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
 
+using testing::RunSqliteShell;
 using testing::SystemSqliteLibrary;
 using testing::TempFolder;
 
@@ -28,39 +36,91 @@ public:
     int refreshes = 0;
 };
 
+// A follower of a database file of its own; its timers need the message
+// loop, which a test runs itself or not at all.
+struct FollowerRig
+{
+    const juce::ScopedJuceInitialiser_GUI juce;
+    const TempFolder folder;
+    PresetBrowserModel model{folder / "db.db3", SystemSqliteLibrary()};
+    CountingTargets targets;
+    PresetPopulationFollower follower{targets};
+};
+
 // Another instance's work shows in the status rows of the shared file: each
 // finished change is told once, however often the timer looks.
 TEST(PresetPopulationFollowerTest, AnotherInstancesChangesAreToldOnce)
 {
-    const TempFolder folder;
-    PresetBrowserModel model(folder / "db.db3", SystemSqliteLibrary());
-    ASSERT_NE(model.GetDatabase(), nullptr);
-    CountingTargets targets;
-    PresetPopulationFollower follower(targets);
+    FollowerRig rig;
+    ASSERT_NE(rig.model.GetDatabase(), nullptr);
+    PresetPopulationFollower& follower = rig.follower;
+    const int& changes = rig.targets.changes;
     // Nothing is followed before the database is open.
     follower.FollowOthers(/*busy=*/false);
     follower.Follow();
-    follower.Watch(&model);
+    follower.Watch(&rig.model);
     follower.FollowOthers(/*busy=*/false);
     follower.Follow();
-    EXPECT_EQ(targets.changes, 0);
+    EXPECT_EQ(changes, 0);
 
-    model.SetStatus(kUpdateCounterStatus, "7");
+    rig.model.SetStatus(kUpdateCounterStatus, "7");
     follower.Follow();
     follower.Follow();
-    EXPECT_EQ(targets.changes, 1);
+    EXPECT_EQ(changes, 1);
 
     // One populating when this one started: its end is a change.
-    model.SetStatus(kDatabaseUpdateStatus, "1");
+    rig.model.SetStatus(kDatabaseUpdateStatus, "1");
     follower.FollowOthers(/*busy=*/true);
     follower.Follow();
-    EXPECT_EQ(targets.changes, 1);
-    model.SetStatus(kDatabaseUpdateStatus, "0");
+    EXPECT_EQ(changes, 1);
+    rig.model.SetStatus(kDatabaseUpdateStatus, "0");
     follower.Follow();
     follower.Follow();
-    EXPECT_EQ(targets.changes, 2);
+    EXPECT_EQ(changes, 2);
+
+    // Another connection's commit, whatever it wrote: an instance's save
+    // or deletion changes no status row.
+    PresetBrowserModel other(rig.folder / "db.db3", SystemSqliteLibrary());
+    ASSERT_EQ(other.GetDatabase()->execute("INSERT INTO Packs (name, factory) VALUES ('Elsewhere', 0)"), 0);
+    follower.Follow();
+    follower.Follow();
+    EXPECT_EQ(changes, 3);
     EXPECT_FALSE(follower.HasPopulation());
     EXPECT_FALSE(follower.GetProgress().has_value());
+}
+
+// Another process's commits reach the follower through the watch on the
+// database's folder, its timer never started: once for each commit looked
+// at, the watch set again by the look, also when a change of another file
+// of the folder came first and used the watch's one event up.
+TEST(PresetPopulationFollowerTest, AnotherProcessesCommitsAreToldThroughTheFoldersWatch)
+{
+    FollowerRig rig;
+    ASSERT_NE(rig.model.GetDatabase(), nullptr);
+    rig.follower.Watch(&rig.model);
+    const struct
+    {
+        const char* what;
+        const char* besideFirst;
+    } cases[] = {{"a commit", nullptr}, {"a file beside it, then a commit", "beside.json"}};
+    int told = 0;
+    for (const auto& c : cases)
+    {
+        if (c.besideFirst != nullptr)
+            rig.folder.Write(c.besideFirst, "{}");
+        RunSqliteShell(rig.folder / "db.db3",
+                       "INSERT INTO Packs (name, factory) VALUES ('" + std::string(c.what) + "', 0);");
+        ++told;
+        EXPECT_TRUE(testing::WaitFor(
+            [&]
+            {
+                while (juce::dispatchNextMessageOnSystemQueue(/*returnIfNoPendingMessages=*/true))
+                {
+                }
+                return rig.targets.changes == told;
+            }))
+            << c.what << ": " << rig.targets.changes;
+    }
 }
 
 // A road that reads rows takes a requested refresh even with no population.

@@ -279,6 +279,12 @@ std::string BankDeleteTask::Run()
     if (!database->WaitUntilWritable(mCancel))
         return mCancel ? std::string() : "the preset database could not be written";
 
+    // The bank's rows are read and deleted under one write lock: another
+    // instance's save or deletion meanwhile is in them whole or not at all,
+    // and no key read here can have gone to another preset since.
+    ScopedTransaction transaction(*database, /*immediate=*/true);
+    if (!transaction.Began())
+        return "the preset database could not be written";
     // The presets, their files and keys by one query each, in the same
     // order.
     PresetQueries queries(*model, mSetup.query);
@@ -304,19 +310,14 @@ std::string BankDeleteTask::Run()
     mTotal = paths.size();
     if (mSetup.readTags)
         mTagged = model->GetTaggedPresetFiles(keys);
+    // The rows of the whole bank at once, a statement per table for hundreds
+    // at a time.
+    model->DeletePresets(keys);
+    int32_t code = 0;
+    if (!transaction.Commit(&code))
     {
-        // The rows of the whole bank at once, a statement per table for
-        // hundreds at a time.
-        ScopedTransaction transaction(*database, /*immediate=*/true);
-        if (!transaction.Began())
-            return "the preset database could not be written";
-        model->DeletePresets(keys);
-        int32_t code = 0;
-        if (!transaction.Commit(&code))
-        {
-            mTagged.clear();
-            return "the preset database could not be written (" + database->DescribeResult(code) + ")";
-        }
+        mTagged.clear();
+        return "the preset database could not be written (" + database->DescribeResult(code) + ")";
     }
     size_t kept = 0;
     std::string why;

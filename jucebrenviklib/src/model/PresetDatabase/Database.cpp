@@ -757,6 +757,12 @@ void Database::EndOwnTransaction(Connection connection)
     mOpenTransactions.erase(found);
 }
 
+bool Database::HasTransaction()
+{
+    std::lock_guard<std::mutex> lock(mTransactionsMutex);
+    return mOpenTransactions.count(ChooseConnection()) != 0;
+}
+
 bool Database::BeginTransaction()
 {
     return Begin("BEGIN");

@@ -154,6 +154,9 @@ public:
     // Called on the statement's thread when a miss is noted while none was.
     void SetBusyMissListener(std::function<void()> listener);
 
+    // Whether the calling thread's connection is in a transaction begun
+    // here.
+    bool HasTransaction();
     bool BeginTransaction();
     // BEGIN IMMEDIATE: takes the write lock at once, so that two processes
     // deciding on the same rows never both go ahead.

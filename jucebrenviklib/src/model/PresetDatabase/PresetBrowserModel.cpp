@@ -927,6 +927,14 @@ int64_t PresetBrowserModel::AddOrUpdatePreset(const PresetDataId& id, const std:
     if (existing == 0)
     {
         const PresetRowKeys keys = ResolveRowKeys(id, registered);
+        // A row in no bank is listed nowhere, and a scan takes its file as
+        // known: none is written (the next scan adds it).
+        if (keys.bank == 0 && !id.pack.empty())
+        {
+            BRENVIK_LOG(kModelLogCategory, kLogError, "The bank ", id.pack, " has no row: preset ", filePath,
+                        " not added");
+            return 0;
+        }
         Execute(
             "INSERT INTO Preset_Id (name, type, type_v2, subtype_v2, instrument_key, sound_designer, artist, "
             "pack, "

@@ -872,11 +872,15 @@ void DatabasePopulation::Populate()
     RemoveDuplicatePresets(mModel, true);
     RegisterVariations();
     KnownPresetFiles known = GetKnownPresetFiles(mModel);
-    // Rows without a type are read again from their files by the scan; a
-    // row whose file has gone is left to the scan's clean-up.
+    // Rows without a type, and listed rows whose bank's row is gone
+    // (another instance deleted the bank while this one saved into it), are
+    // read again from their files by the scan, which finds the bank by the
+    // file's folder; a row whose file has gone is left to the scan's
+    // clean-up. A playlist's copies are listed by their playlist only.
     PathAndKey untyped;
     mModel.GetDatabase()->execute(
-        "SELECT file_path, key_id FROM Preset_Id WHERE (type_v2 = 0 OR subtype_v2 = 0)",
+        "SELECT file_path, key_id FROM Preset_Id WHERE (type_v2 = 0 OR subtype_v2 = 0 "
+        "OR (hide_in_browser = 0 AND pack NOT IN (SELECT key_id FROM Packs)))",
         PathAndKeyRowCallback, &untyped);
     for (const auto& [path, key] : untyped.rows)
     {

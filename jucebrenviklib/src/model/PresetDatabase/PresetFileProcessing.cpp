@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <locale>
 #include <map>
+#include <optional>
 #include <set>
 #include <system_error>
 #include <vector>
@@ -516,7 +517,8 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
 bool AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const std::string& path,
                        bool hidden)
 {
-    if (model.GetDatabase() == nullptr)
+    Database* database = model.GetDatabase();
+    if (database == nullptr)
         return true;
     try
     {
@@ -530,15 +532,26 @@ bool AddSavedPresetRow(PresetBrowserModel& model, const PresetDataId& id, const 
             file.parent_path().parent_path() ==
                 fs::canonical(fs::path(path).parent_path().parent_path(), error))
             listed.pack = file.parent_path().filename().string();
-        const int64_t key =
-            model.AddOrUpdatePreset(listed, path, LastWriteSeconds(path), {hidden ? 1 : 0, {}});
-        // Its characteristics are lookups too: the filters find it by them.
-        // A file another process holds gets the row from the task that
+        const uint64_t saved = LastWriteSeconds(path);
+        // The bank's row and the preset's go in together: another instance
+        // deleting the bank meanwhile never leaves the preset in no bank. A
+        // file another process holds gets the row from the task that
         // catches up once it is free.
+        std::optional<ScopedTransaction> transaction;
+        if (!database->HasTransaction())
+        {
+            transaction.emplace(*database, /*immediate=*/true);
+            if (!transaction->Began())
+                return database->HasBusyMiss();
+        }
+        const int64_t key = model.AddOrUpdatePreset(listed, path, saved, {hidden ? 1 : 0, {}});
         if (key == 0)
-            return model.GetDatabase()->HasBusyMiss();
+            return database->HasBusyMiss();
+        // Its characteristics are lookups too: the filters find it by them.
         model.RegisterPresetCharacteristics(id.characteristics);
         model.LinkPresetToCharacteristics(id.characteristics, key, model.LoadCharacteristicKeys());
+        if (transaction && !transaction->Commit())
+            return database->HasBusyMiss();
     }
     catch (const std::filesystem::filesystem_error& error)
     {

@@ -697,7 +697,9 @@ std::string RemoteController::Export(const Tokens& tokens)
 std::string RemoteController::Save(const Tokens&)
 {
     PresetManager& manager = ManagerOf(*controller);
-    manager.GetPresetBrowserController();
+    // Another instance may have just renamed the preset's bank: the save
+    // goes where the preset is now.
+    manager.GetPresetBrowserController().Population().CatchUp(/*readsRows=*/true);
     const PresetDataId& current = manager.GetCurrentPreset().id;
     // Saving in place writes the current preset's own file: a factory preset
     // (outside sound-design mode) has none the user may change.
