@@ -313,6 +313,40 @@ TEST(MorvEditorKeysTest, TheBrowsersShortcutsAnswerTheKeyboard)
     host.CloseEditor();
 }
 
+// A name of letters the name boxes do not take (a script's save, an
+// import) is found by typing it into the search, each letter by its key
+// symbol as X delivers a keyboard layout's.
+TEST(MorvEditorKeysTest, TheSearchFindsANameOfAnyScriptTyped)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    const std::string name = "\xC3\x9Cn\xC3\xAF \xE5\x90\x8D\xE5\x89\x8D";
+    host.SaveUserPreset("My Sounds", "Aaa First");
+    host.SetParameter("Osc Noise", 0.25f);
+    ASSERT_FALSE(host.SaveUserPreset("My Sounds", name).empty());
+    host.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kEditorBundle, "Init"));
+    host.OpenEditor();
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+
+    ASSERT_TRUE(Click(window, kBrowseButton));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
+    ASSERT_TRUE(ClickAfterActivation(host, window, kSearchBox));
+    ASSERT_TRUE(WaitForFrame(host, "search-click", SearchEdits)) << "the search box shows no editing";
+    // xdotool types a letter missing from the keyboard's map by lending it
+    // a key of its own, which X gives in lower case unless Shift is held,
+    // as a layout's Shift gives a capital.
+    ASSERT_TRUE(Xdotool({"keydown", "Shift_L", "key", "Udiaeresis", "keyup", "Shift_L"}));
+    ASSERT_TRUE(Type(name.substr(2)));
+    ASSERT_TRUE(WaitForSecondRow(host, false)) << "the typed search lists more than one preset";
+    ASSERT_TRUE(Click(window, RowCentre(1)));
+    EXPECT_TRUE(WaitForNoise(host, 0.25f)) << "the search did not find the typed name";
+    host.CloseEditor();
+}
+
 // Keys the editor does not use reach the host's window, as the host's
 // shortcuts need (Ctrl+S saves a session, the space bar rolls); the editor's
 // own (Ctrl+F) and what is typed into a text field stay in the editor: the
