@@ -342,6 +342,7 @@ TEST(MorvEditorKeysTest, TheSearchFindsANameOfAnyScriptTyped)
     ASSERT_TRUE(Xdotool({"keydown", "Shift_L", "key", "Udiaeresis", "keyup", "Shift_L"}));
     ASSERT_TRUE(Type(name.substr(2)));
     ASSERT_TRUE(WaitForSecondRow(host, false)) << "the typed search lists more than one preset";
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false), "MorvEditorKeys-search-typed.png");
     ASSERT_TRUE(Click(window, RowCentre(1)));
     EXPECT_TRUE(WaitForNoise(host, 0.25f)) << "the search did not find the typed name";
     host.CloseEditor();
