@@ -28,6 +28,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 #include "ziptool/src/ZipFile.h"
 
@@ -961,7 +962,7 @@ TEST_F(BrowserToolbarPresetTest, AnImportNamesThePresetsItLeftOutAndWhy)
         {
             EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind(message + "\n" + why, 0), 0u);
         }
-        rig.browser->ClearFilters(true);
+        rig.browser->ClearFilters(/*refilter=*/true);
         const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                                 [](const PresetListEntry& row) { return row.id.name.rfind("Good", 0) == 0; }),

@@ -387,7 +387,7 @@ TEST(BaseControllerProcessTest, AtARefusedRateTheEngineIsGivenNoNotes)
     ControllerRig rig;
     for (const auto& c : cases)
     {
-        ProcessProduct product(true, nullptr, &rig);
+        ProcessProduct product(/*withEngine=*/true, nullptr, &rig);
         ASSERT_EQ(product.initResult, Steinberg::kResultOk) << c.rate;
         product.Start(c.rate, c.setUp);
         product.fake.ClearLog();
