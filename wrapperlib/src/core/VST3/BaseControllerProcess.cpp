@@ -55,23 +55,6 @@ void ClearOutputs(Steinberg::Vst::ProcessData& data)
                          });
 }
 
-bool HasNoteEvent(Steinberg::Vst::IEventList* events)
-{
-    if (events == nullptr)
-        return false;
-    const int32_t count = events->getEventCount();
-    for (int32_t k = 0; k < count; ++k)
-    {
-        Steinberg::Vst::Event event{};
-        if (events->getEvent(k, event) != Steinberg::kResultOk)
-            continue;
-        if (event.type == Steinberg::Vst::Event::kNoteOnEvent ||
-            event.type == Steinberg::Vst::Event::kNoteOffEvent)
-            return true;
-    }
-    return false;
-}
-
 // At a rate the engine does not run at, the host gets silence: the engine
 // is given no notes (the host's nor the editor's), so that its meters, scope
 // and envelopes show that silence too; its values and engine changes still
@@ -102,6 +85,23 @@ private:
     Steinberg::Vst::ProcessData& mBlock;
     Steinberg::Vst::IEventList* const mEvents;
 };
+
+bool HasNoteEvent(Steinberg::Vst::IEventList* events)
+{
+    if (events == nullptr)
+        return false;
+    const int32_t count = events->getEventCount();
+    for (int32_t k = 0; k < count; ++k)
+    {
+        Steinberg::Vst::Event event{};
+        if (events->getEvent(k, event) != Steinberg::kResultOk)
+            continue;
+        if (event.type == Steinberg::Vst::Event::kNoteOnEvent ||
+            event.type == Steinberg::Vst::Event::kNoteOffEvent)
+            return true;
+    }
+    return false;
+}
 
 bool IsStereo(Steinberg::Vst::SpeakerArrangement arrangement)
 {
