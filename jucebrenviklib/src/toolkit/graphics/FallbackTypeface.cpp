@@ -248,6 +248,8 @@ FallbackTypeface::FallbackTypeface(juce::Typeface::Ptr primary)
     : juce::Typeface(primary->getName(), primary->getStyle()), mPrimary(std::move(primary)),
       mSystemFonts(SystemFallbackFonts::Shared())
 {
+    for (std::atomic<int16_t>& face : mLatinFaces)
+        face.store(-1, std::memory_order_relaxed);
     mPrimary->getOutlineForGlyph(static_cast<int>(kNonCharacter), mMissingGlyph);
 }
 
@@ -262,6 +264,11 @@ int FallbackTypeface::FaceFor(juce::juce_wchar c)
 {
     if (IsBlank(c) || c > kCharacterMask)
         return 0;
+    const bool latin = c < static_cast<juce::juce_wchar>(mLatinFaces.size());
+    if (latin)
+        if (const int16_t face = mLatinFaces[static_cast<size_t>(c)].load(std::memory_order_acquire);
+            face >= 0)
+            return face;
     std::lock_guard<std::mutex> lock(mMutex);
     if (const auto found = mFaces.find(c); found != mFaces.end())
         return found->second;
@@ -276,6 +283,8 @@ int FallbackTypeface::FaceFor(juce::juce_wchar c)
             mFallbacks[static_cast<size_t>(place) - 1] = fonts.Face(place);
     }
     mFaces.emplace(c, place);
+    if (latin)
+        mLatinFaces[static_cast<size_t>(c)].store(static_cast<int16_t>(place), std::memory_order_release);
     return place;
 }
 
@@ -307,11 +316,21 @@ template <typename Run> void FallbackTypeface::ForEachRun(const juce::String& te
         place = face;
     }
     if (place >= 0)
-        run(place, start == text.getCharPointer() ? text : juce::String(start));
+        run(place, juce::String(start));
+}
+
+bool FallbackTypeface::OnlyPrimary(const juce::String& text)
+{
+    for (juce::String::CharPointerType at = text.getCharPointer(); !at.isEmpty();)
+        if (FaceFor(at.getAndAdvance()) != 0)
+            return false;
+    return true;
 }
 
 float FallbackTypeface::getStringWidth(const juce::String& text)
 {
+    if (OnlyPrimary(text))
+        return mPrimary->getStringWidth(text);
     float width = 0.0f;
     ForEachRun(text, [&](int place, const juce::String& run) { width += Face(place)->getStringWidth(run); });
     return width;
@@ -320,6 +339,11 @@ float FallbackTypeface::getStringWidth(const juce::String& text)
 void FallbackTypeface::getGlyphPositions(const juce::String& text, juce::Array<int>& glyphs,
                                          juce::Array<float>& xOffsets)
 {
+    if (OnlyPrimary(text))
+    {
+        mPrimary->getGlyphPositions(text, glyphs, xOffsets);
+        return;
+    }
     float x = 0.0f;
     xOffsets.add(0.0f);
     ForEachRun(text,

@@ -1,6 +1,9 @@
 #pragma once
 
+#include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <mutex>
 #include <unordered_map>
@@ -57,6 +60,9 @@ private:
     juce::Typeface* Face(int place);
     // Whether the primary's glyph for c is its box for what it lacks.
     bool PrimaryLacks(juce::juce_wchar c);
+    // Whether the primary draws every character of text: it then lays the
+    // text out alone, as fast as without fallbacks.
+    bool OnlyPrimary(const juce::String& text);
     // run(place, text) for each stretch of text one typeface draws, in order.
     template <typename Run> void ForEachRun(const juce::String& text, Run&& run);
 
@@ -65,7 +71,10 @@ private:
     std::shared_ptr<SystemFallbackFonts> mSystemFonts;
     std::mutex mMutex;
     juce::Path mMissingGlyph;
-    // The typeface of each character asked for, and the fallbacks used.
+    // The typeface of each character asked for, and the fallbacks used; the
+    // first 256 characters, which most texts hold only, are read without the
+    // lock (-1: not asked for yet).
+    std::array<std::atomic<int16_t>, 256> mLatinFaces;
     std::unordered_map<juce::juce_wchar, int> mFaces;
     std::vector<juce::Typeface::Ptr> mFallbacks;
 };
