@@ -24,4 +24,15 @@ extern "C" const char* __asan_default_options()
 {
     return "intercept_tls_get_addr=0";
 }
+
+extern "C" const char* __lsan_default_suppressions();
+
+// Debian's fontconfig 2.14 loses a few blocks of its own while it reads its
+// configuration, once per process (the editor asks it for the fonts that
+// draw what its own fonts lack). Its frames have no frame pointers, so the
+// leak's stack ends in the library and only its name tells it.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
 #endif

@@ -174,6 +174,16 @@ void ExpectTheSearchFindsZzTyped(Brenvik::vst3host::Vst3Host& host, const std::s
     EXPECT_TRUE(WaitForNoise(host, 0.25f)) << "the search did not find the typed name";
 }
 
+// BROWSE, then a click into the search after the window's activation, as a
+// person does before typing: the search shows its edit.
+void OpenTheSearch(Brenvik::vst3host::Vst3Host& host, const std::string& window, juce::Image& frame)
+{
+    ASSERT_TRUE(Click(window, kBrowseButton));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
+    ASSERT_TRUE(ClickAfterActivation(host, window, kSearchBox));
+    ASSERT_TRUE(WaitForFrame(host, "search-click", SearchEdits)) << "the search box shows no editing";
+}
+
 // Waits for a frame in which the popups' colour covers area.
 bool WaitForPopup(Brenvik::vst3host::Vst3Host& host, const std::string& name, juce::Rectangle<int> area)
 {
@@ -205,10 +215,7 @@ TEST(MorvEditorKeysTest, TypedKeysReachEveryKindOfTextField)
     const std::string window = std::to_string(host.EditorWindow());
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
 
-    ASSERT_TRUE(Click(window, kBrowseButton));
-    ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
-    ASSERT_TRUE(ClickAfterActivation(host, window, kSearchBox));
-    ASSERT_TRUE(WaitForFrame(host, "search-click", SearchEdits)) << "the search box shows no editing";
+    ASSERT_NO_FATAL_FAILURE(OpenTheSearch(host, window, frame));
     ExpectTheSearchFindsZzTyped(host, window);
 
     // The loaded preset's name in the information panel: Return renames it.
@@ -310,6 +317,39 @@ TEST(MorvEditorKeysTest, TheBrowsersShortcutsAnswerTheKeyboard)
     ASSERT_TRUE(Keys({"ctrl+alt+shift+s"}));
     EXPECT_TRUE(WaitForPopup(host, "save-as", kSaveBody)) << "Alt+Ctrl+Shift+S opens no Save As";
     ASSERT_TRUE(Keys({"Escape"}));
+    host.CloseEditor();
+}
+
+// A name of letters the name boxes do not take (a script's save, an
+// import) is found by typing it into the search, each letter by its key
+// symbol as X delivers a keyboard layout's.
+TEST(MorvEditorKeysTest, TheSearchFindsANameOfAnyScriptTyped)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    const std::string name = "\xC3\x9Cn\xC3\xAF \xE5\x90\x8D\xE5\x89\x8D";
+    host.SaveUserPreset("My Sounds", "Aaa First");
+    host.SetParameter("Osc Noise", 0.25f);
+    ASSERT_FALSE(host.SaveUserPreset("My Sounds", name).empty());
+    host.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kEditorBundle, "Init"));
+    host.OpenEditor();
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    const std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+
+    ASSERT_NO_FATAL_FAILURE(OpenTheSearch(host, window, frame));
+    // xdotool types a letter missing from the keyboard's map by lending it
+    // a key of its own, which X gives in lower case unless Shift is held,
+    // as a layout's Shift gives a capital.
+    ASSERT_TRUE(Xdotool({"keydown", "Shift_L", "key", "Udiaeresis", "keyup", "Shift_L"}));
+    ASSERT_TRUE(Type(name.substr(2)));
+    ASSERT_TRUE(WaitForSecondRow(host, false)) << "the typed search lists more than one preset";
+    WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+             "MorvEditorKeys-search-typed.png");
+    ASSERT_TRUE(Click(window, RowCentre(1)));
+    EXPECT_TRUE(WaitForNoise(host, 0.25f)) << "the search did not find the typed name";
     host.CloseEditor();
 }
 

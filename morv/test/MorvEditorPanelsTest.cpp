@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -495,6 +496,120 @@ TEST(MorvEditorPanelsOpenGLRenderTest, ASearchSuggestionGoesAfterAPickInOpenGLPa
     if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
         GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
     ExpectASearchSuggestionGoesAfterAPick(Painting::kOpenGL);
+}
+
+// Two names alike but for their CJK letters, which the editor's own font
+// has no glyph for: drawn as boxes, which are all alike, they look the same.
+const std::string kNameOne = "\xC3\x9Cn\xC3\xAF \xE5\x90\x8D\xE5\x89\x8D";
+const std::string kNameTwo = "\xC3\x9Cn\xC3\xAF \xE6\x97\xA5\xE6\x9C\xAC";
+// At 100 %: the bar's name, the first user bank in BANKS, the names of the
+// list's first two rows; the settings menu, its Import... and the file
+// dialog's list.
+const juce::Rectangle<int> kScriptBarName{455, 14, 180, 24};
+const juce::Point<int> kScriptBank{135, 135};
+const juce::Rectangle<int> kScriptRowNames[] = {{314, 170, 180, 18}, {314, 196, 180, 18}};
+const juce::Point<int> kScriptSettings{754, 26};
+const juce::Point<int> kScriptImportEntry{783, 106};
+const juce::Rectangle<int> kScriptDialogFiles{320, 300, 560, 300};
+const juce::Rectangle<int> kScriptFileNames[] = {{340, 295, 150, 18}, {340, 317, 150, 18}};
+
+// Whether an area looks different in two frames (or two areas in one).
+bool DrawnApart(const juce::Image& a, juce::Rectangle<int> inA, const juce::Image& b,
+                juce::Rectangle<int> inB)
+{
+    const juce::Image one = a.getClippedImage(inA);
+    return !DifferingArea(one, b.getClippedImage(inB), one.getBounds()).isEmpty();
+}
+
+// Letters of the installed fonts' scripts are drawn where the editor's own
+// font has no glyph for them, by a font that has one (scripts/install-deps
+// installs a CJK font): in the list, the bar and the file dialog.
+void ExpectLettersOfEveryScriptAreDrawn(Painting painting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const PaintingChoice choice(painting);
+    const std::string name = NameOf(painting);
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    ASSERT_FALSE(host.SaveUserPreset("Scripts", kNameOne).empty());
+    ASSERT_FALSE(host.SaveUserPreset("Scripts", kNameTwo).empty());
+    const std::string init = Brenvik::vst3host::Vst3Host::FindFactoryPreset(kEditorBundle, "Init");
+    host.LoadPresetFile(init);
+    host.OpenEditor();
+    juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Image initBar = frame.getClippedImage(kScriptBarName);
+    const std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    ASSERT_TRUE(Click(window, kBrowseButton));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
+    ASSERT_TRUE(Click(window, kScriptBank));
+    ASSERT_TRUE(WaitForChangeIn(host, frame, kScriptRowNames[1])) << "the bank lists no second row";
+    frame = host.WaitForEditorFrame(kEditorPaintLimit);
+    WritePng(frame, "MorvEditorLetters-list-" + name + ".png");
+    EXPECT_TRUE(DrawnApart(frame, kScriptRowNames[0], frame, kScriptRowNames[1])) << "the list draws boxes";
+
+    // Each row's preset played from Init: the bar shows its name.
+    std::vector<juce::Image> bars;
+    for (const juce::Rectangle<int>& row : kScriptRowNames)
+    {
+        host.LoadPresetFile(init);
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&]
+            {
+                frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+                return !DrawnApart(frame, kScriptBarName, initBar, initBar.getBounds());
+            },
+            kEditorPaintLimit))
+            << "the bar does not show Init";
+        ASSERT_TRUE(Click(window, row.getCentre()));
+        ASSERT_TRUE(WaitForChangeIn(host, frame, kScriptBarName)) << "the bar shows no new name";
+        bars.push_back(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false));
+    }
+    WritePng(bars.back(), "MorvEditorLetters-bar-" + name + ".png");
+    EXPECT_TRUE(DrawnApart(bars[0], kScriptBarName, bars[1], kScriptBarName)) << "the bar draws boxes";
+
+    // The file dialog's list, in the documents folder where Import... opens;
+    // the menu is Init's.
+    host.LoadPresetFile(init);
+    const std::filesystem::path documents = std::filesystem::path(home.Path()) / "Documents";
+    std::filesystem::create_directories(documents);
+    for (const std::string& file : {kNameOne, kNameTwo})
+        std::ofstream(documents / file) << "not a preset";
+    ASSERT_FALSE(
+        OpenMenu(host, {730, 36, 200, 200}, [&] { return Click(window, kScriptSettings); }).isEmpty())
+        << "no settings menu";
+    ASSERT_TRUE(ChooseMenuEntry(host, window, kScriptImportEntry)) << "no Import...";
+    // The folder is read on a thread of its own: the rows come when they do.
+    const auto inked = [](const juce::Image& look, juce::Rectangle<int> area)
+    { return !BoundsWhere(area, [&](int x, int y) { return Luma(look.getPixelAt(x, y)) < 100; }).isEmpty(); };
+    const auto listShown = [](const juce::Image& look)
+    { return ColourShare(look, kScriptDialogFiles.withTrimmedTop(60), juce::Colours::white) > 0.8; };
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+            return listShown(frame) && inked(frame, kScriptFileNames[0]) && inked(frame, kScriptFileNames[1]);
+        },
+        kEditorPaintLimit))
+        << "the file dialog lists no two files";
+    WritePng(frame, "MorvEditorLetters-dialog-" + name + ".png");
+    EXPECT_TRUE(DrawnApart(frame, kScriptFileNames[0], frame, kScriptFileNames[1]))
+        << "the file dialog draws boxes";
+    ASSERT_TRUE(Xdotool({"key", "Escape"}));
+    host.CloseEditor();
+}
+
+TEST(MorvEditorPanelsTest, LettersOfEveryScriptAreDrawnInSoftwarePainting)
+{
+    ExpectLettersOfEveryScriptAreDrawn(Painting::kSoftware);
+}
+
+TEST(MorvEditorPanelsOpenGLRenderTest, LettersOfEveryScriptAreDrawnInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectLettersOfEveryScriptAreDrawn(Painting::kOpenGL);
 }
 
 // The test host's snapshot tool shows the editor as it follows the sound

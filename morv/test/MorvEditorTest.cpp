@@ -1029,6 +1029,70 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     host.CloseEditor();
 }
 
+// At a rate the plug-in refuses, a host that plays on (as JUCE's hosting and
+// Ardour do) receives silence: while a chord plays the editor's meters show
+// that silence, as they did before it, whatever covers them.
+void ExpectTheMetersShowTheSilenceOfARefusedRate(Painting painting)
+{
+    const PaintingChoice choice(painting);
+    Brenvik::Morv::testing::TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.OpenEditor();
+    host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Rectangle<int> meters(1161, 260, 12, 60);
+    Brenvik::vst3host::RenderSettings settings;
+    settings.sampleRate = 22050.0;
+    settings.playRefusedRate = true;
+    settings.offline = false;
+    settings.realTime = true;
+    // The refused set-up first, and the editor's look once it has told it.
+    settings.seconds = 0.5;
+    host.Render(juce::MidiMessageSequence(), settings);
+    const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit);
+
+    juce::MidiMessageSequence chord;
+    for (const int note : {60, 64, 67})
+        chord.addEvent(juce::MidiMessage::noteOn(1, note, static_cast<juce::uint8>(100)), 0.0);
+    settings.seconds = 3.0;
+    std::atomic<bool> done{false};
+    float peak = 0.0f;
+    std::thread playing(
+        [&]
+        {
+            host.Render(chord, settings,
+                        [&peak](const juce::AudioBuffer<float>& block, int samples)
+                        {
+                            for (int channel = 0; channel < block.getNumChannels(); ++channel)
+                                peak = std::max(peak, block.getMagnitude(channel, 0, samples));
+                        });
+            done = true;
+        });
+    juce::Image look;
+    bool lit = false;
+    while (!done && !lit)
+    {
+        look = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+        lit = !DifferingArea(look, before, meters).isEmpty();
+    }
+    playing.join();
+    EXPECT_EQ(peak, 0.0f) << "the host receives sound at a refused rate";
+    EXPECT_FALSE(lit) << "the meters show a sound the host does not receive";
+    WritePng(look, "MorvEditor-refused-rate-meters-" + NameOf(painting) + ".png");
+    host.CloseEditor();
+}
+
+TEST(MorvEditorOverlayTest, TheMetersShowTheSilenceOfARefusedRateInSoftwarePainting)
+{
+    ExpectTheMetersShowTheSilenceOfARefusedRate(Painting::kSoftware);
+}
+
+TEST(MorvEditorOverlayOpenGLRenderTest, TheMetersShowTheSilenceOfARefusedRateInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectTheMetersShowTheSilenceOfARefusedRate(Painting::kOpenGL);
+}
+
 TEST(MorvEditorOverlayTest, TheOverlaysShowAndAnswerInSoftwarePainting)
 {
     ExpectTheOverlaysShowAndAnswer(Painting::kSoftware);

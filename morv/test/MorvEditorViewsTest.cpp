@@ -1911,4 +1911,72 @@ TEST(MorvEditorDialogsTest, AViewsPresetExtensionNamesABanksExport)
     rig.host.CloseEditor();
 }
 
+// A bank's archive with one preset damaged on its way, imported from the
+// settings menu: the other is imported and the error names the damaged one
+// with why, under its message (the plug-in's log holds what it tells).
+TEST(MorvEditorDialogsTest, AnImportOfAnArchiveWithADamagedPresetNamesIt)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const Brenvik::testing::TempFolder logs;
+    BundleCopy bundle(kEditorBundle);
+    bundle.WriteResource("log.conf", "OutputFile " + (logs / "morv.log") + "\n");
+    ViewsRig rig(bundle.Path());
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    for (const char* name : {"Kept One", "Broken One"})
+        ASSERT_EQ(rig.Ask(std::string("saveas Gig \"") + name + "\""), "saved");
+    const std::string archive = rig.home.Path() + "/Gig.bank";
+    ASSERT_EQ(rig.Ask("export Gig \"" + archive + "\""), "Export ok !");
+    // Bytes lost on the way: the damaged preset's signature no longer reads.
+    std::string bytes = Brenvik::testing::ReadWhole(archive);
+    const size_t member = bytes.find("Broken One");
+    ASSERT_NE(member, std::string::npos);
+    bytes.replace(member + 14, 16, std::string(16, '#'));
+    std::ofstream(archive, std::ios::binary | std::ios::trunc) << bytes;
+    // The settings menu of the bank's first sound.
+    ASSERT_EQ(rig.Ask("load Init"), "");
+    ASSERT_TRUE(rig.WaitForPlaying("Init"));
+    rig.Settled();
+
+    ASSERT_TRUE(
+        ChooseFromMenuAt(rig.host, rig.window, kSettingsButton, {730, 36, 200, 200}, kImportEntry, "1"))
+        << "the settings menu has no Import...";
+    ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/true, "import")) << "no dialog in the editor";
+    ASSERT_TRUE(Xdotool({"type", "--delay", "20", archive}));
+    ASSERT_TRUE(Xdotool({"key", "Return"}));
+    // The log's files, whatever their names.
+    const auto logged = [&]
+    {
+        std::string text;
+        for (const std::filesystem::directory_entry& file : std::filesystem::directory_iterator(logs.Path()))
+            text += Brenvik::testing::ReadWhole(file.path().string());
+        return text;
+    };
+    const std::string told = "An error occured while importing " + archive + ". List of preset in error :";
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            const std::string text = logged();
+            const size_t at = text.find(told);
+            return at != std::string::npos &&
+                   text.find("Broken One' could not be read: ", at) != std::string::npos;
+        },
+        kEditorPaintLimit))
+        << "the import does not name the damaged preset";
+    // The error's popup is told before it shows; with its details it reaches
+    // further down than the progress popup or a short message.
+    juce::Image shown;
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            shown = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+            return ColourShare(shown, {420, 541, 140, 4}, juce::Colour(kPopupBody)) > 0.8;
+        },
+        kEditorPaintLimit))
+        << "no error popup with its details";
+    WritePng(shown, "MorvEditorDialogs-left-out.png");
+    EXPECT_NE(rig.Ask("list_presets user").find("Kept One"), std::string::npos);
+    rig.host.CloseEditor();
+}
+
 } // namespace

@@ -59,6 +59,8 @@ constexpr const char* kUsage =
     "  --rate HZ           sample rate (default 48000)\n"
     "  --block N           block size (default 512)\n"
     "  --bpm N             tempo of the transport (default 120)\n"
+    "  --play-refused-rate play on at a rate the plug-in refuses at set-up,\n"
+    "                      as JUCE's hosting and Ardour do (else: an error)\n"
     "  --editor-snapshot FILE.png\n"
     "                      play a quarter second of silence (the engine reports\n"
     "                      what the editor shows of the sound), open the editor,\n"
@@ -367,6 +369,8 @@ HostOptions ParseHostOptions(const std::vector<std::string>& args)
             options.render.blockSize = ParseOptionNumber<int>(option, value());
         else if (option == "--bpm")
             options.render.tempo = ParseOptionNumber<double>(option, value());
+        else if (option == "--play-refused-rate")
+            options.render.playRefusedRate = true;
         else if (option == "--save-state")
             options.saveState = value();
         else if (option == "--load-state")

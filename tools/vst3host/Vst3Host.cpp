@@ -748,7 +748,7 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
                 settings.offline ? Steinberg::Vst::kOffline : Steinberg::Vst::kRealtime,
                 Steinberg::Vst::kSample32, settings.blockSize, settings.sampleRate};
             refused = processor && processor->setupProcessing(setup) != Steinberg::kResultOk;
-            if (refused)
+            if (refused && !settings.playRefusedRate)
                 return;
             mPlayHead.SetTimeline(settings.sampleRate, settings.tempo);
             mInstance->setNonRealtime(settings.offline);
@@ -756,7 +756,7 @@ void Vst3Host::Render(const juce::MidiMessageSequence& midi, const RenderSetting
             mChannels =
                 std::max(mInstance->getTotalNumInputChannels(), mInstance->getTotalNumOutputChannels());
         });
-    if (refused)
+    if (refused && !settings.playRefusedRate)
         BRENVIK_THROW("the plug-in refuses to process at " + juce::String(settings.sampleRate).toStdString() +
                       " Hz: its set-up answered false");
 

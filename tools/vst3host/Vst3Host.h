@@ -69,6 +69,9 @@ struct RenderSettings
     const std::atomic<bool>* stop = nullptr;
     // When set, gets how long each block's processing took, in seconds.
     std::vector<double>* blockSeconds = nullptr;
+    // Plays on at a rate the plug-in refused at set-up, as JUCE's hosting
+    // and hosts such as Ardour do, instead of ending with an error.
+    bool playRefusedRate = false;
 };
 
 // The largest inputs the host accepts, so that bad options fail clearly

@@ -197,6 +197,12 @@ std::string BankImportTask::Run()
 
     std::optional<ScopedTransaction> batch;
     size_t inBatch = 0;
+    std::string lastSaveFailure;
+    const auto refuse = [this](const std::string& name, const std::string& why)
+    {
+        mRefused.push_back(name);
+        mLeftOut.push_back("'" + PrintableName(name) + "' " + why);
+    };
     const auto fileExists = [this](const PresetDataId& id)
     { return PresetFileExists(mSetup.presetsFolder, id); };
     const auto save = [&](const PresetData& preset)
@@ -205,6 +211,7 @@ std::string BankImportTask::Run()
         PrepareSavedCopy(copy, 0, mSetup.soundDesignMode, mSetup.versionOf);
         std::string why;
         const std::optional<std::string> path = WritePresetIntoBank(copy, mSetup.presetsFolder, &why);
+        lastSaveFailure = why;
         if (!path)
         {
             if (mSaveFailure.empty())
@@ -226,17 +233,24 @@ std::string BankImportTask::Run()
         named.pack = bank;
         // A name or bank that is no file name would leave the bank's folder;
         // one too long would not be written.
-        if (!HasSafePresetPath(named) || !PresetNameLengthError(named).empty())
+        if (!HasSafePresetPath(named))
         {
-            mRefused.push_back(preset.id.name);
+            refuse(preset.id.name, "has a name or bank that cannot be a file's name");
+            return;
+        }
+        if (const std::string tooLong = PresetNameLengthError(named); !tooLong.empty())
+        {
+            refuse(preset.id.name, "was not imported: " + tooLong);
             return;
         }
         // A few presets a commit: the rows of thousands go in at the pace of
         // their files, and a reader sees them as they come.
         if (database != nullptr && !batch)
             batch.emplace(*database);
+        lastSaveFailure.clear();
         if (!ImportedPresets::SaveInto(preset, bank, model, fileExists, save))
-            mRefused.push_back(preset.id.name);
+            refuse(preset.id.name,
+                   "could not be saved" + (lastSaveFailure.empty() ? std::string() : ": " + lastSaveFailure));
         if (batch && ++inBatch >= kFilesPerScanCommit)
         {
             batch->Commit();
@@ -248,12 +262,15 @@ std::string BankImportTask::Run()
     std::vector<PresetData::SkippedMember> skipped;
     mRead = PresetData::Import(mSetup.archivePath, take, failed, mSetup.onPreset, mSetup.folders,
                                {nullptr, &mCancel}, &skipped);
-    for (const PresetData::SkippedMember& member : skipped)
-        mSkipped.push_back("'" + PrintableName(member.name) + "' " + member.reason);
     if (batch)
         batch->Commit();
     for (const PresetDataId& id : failed)
-        mRefused.push_back(id.name);
+        refuse(id.name, "was not imported: its extra files could not be written");
+    for (const PresetData::SkippedMember& member : skipped)
+    {
+        mSkipped.push_back("'" + PrintableName(member.name) + "' " + member.reason);
+        mLeftOut.push_back(mSkipped.back());
+    }
     if (mSetup.imports != nullptr && !mImported.empty())
         mSetup.imports->NameBankImage(bank);
     return {};

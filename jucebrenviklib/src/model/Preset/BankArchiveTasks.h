@@ -143,6 +143,10 @@ public:
     // Once ended: each member left out unread or unreadable, and why
     // ("'NAME' is a symbolic link, not a preset"), in name order.
     const std::vector<std::string>& GetSkipped() const { return mSkipped; }
+    // Once ended: every preset the import left out and why, a line each in
+    // the user's words ("'NAME' could not be saved: ..."): the refused in
+    // the order met, then the members left unread.
+    const std::vector<std::string>& GetLeftOut() const { return mLeftOut; }
     // Why the first save that failed could not be written (its folder), in
     // the user's words; empty when none failed for its folder.
     const std::string& GetSaveFailure() const { return mSaveFailure; }
@@ -155,6 +159,7 @@ private:
     std::vector<Imported> mImported;
     std::vector<std::string> mRefused;
     std::vector<std::string> mSkipped;
+    std::vector<std::string> mLeftOut;
     std::string mSaveFailure;
 };
 

@@ -11,6 +11,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/Preset/fixtures/BankImportManager.h"
 #include "jucebrenviklib/src/model/Preset/fixtures/UserPresetFixture.h"
 
@@ -114,16 +115,17 @@ TEST(BankArchiveTasksTest, ACancelledExportLeavesWhatWasThere)
 // An archive's presets saved into one user bank as an import of the whole
 // list does: a clash with a preset there moves them to a new bank, their
 // rows are in the database once the task ends, and a name that is no file
-// name is refused and named.
+// name or too long is refused and named with why.
 TEST(BankArchiveTasksTest, AnImportSavesIntoOneBankWithItsRowsAndNamesWhatItRefused)
 {
     const TempFolder folder;
     BankImportManager manager(folder.Path(), /*withDatabase=*/true);
     ASSERT_TRUE(
         manager.SavePresetFileAndUpdatePresetList(fixtures::UserPreset("Pads", "Lead"), 0, true, false));
+    const std::string tooLong(kMaxPresetNameBytes + 1, 'x');
     std::vector<PresetData> presets{fixtures::UserPreset("Pads", "Bass"),
-                                    fixtures::UserPreset("Pads", "Lead"),
-                                    fixtures::UserPreset("Pads", "a/b")};
+                                    fixtures::UserPreset("Pads", "Lead"), fixtures::UserPreset("Pads", "a/b"),
+                                    fixtures::UserPreset("Pads", tooLong)};
     ASSERT_TRUE(PresetData::Export(folder / "pads.zip", presets, {}, folder / "none").success);
     folder.Write("images/__Bank_Image", "png");
     manager.listUpdates = 0;
@@ -139,8 +141,14 @@ TEST(BankArchiveTasksTest, AnImportSavesIntoOneBankWithItsRowsAndNamesWhatItRefu
         EXPECT_TRUE(std::filesystem::is_regular_file(preset.path)) << preset.path;
     }
     EXPECT_EQ(imported, (std::vector<std::string>{"Pads_1/Bass", "Pads_1/Lead"}));
-    EXPECT_EQ(task->GetRefused(), (std::vector<std::string>{"a/b"}));
-    EXPECT_EQ(task->GetProgress().done, 3u);
+    EXPECT_EQ(task->GetRefused(), (std::vector<std::string>{"a/b", tooLong}));
+    EXPECT_EQ(
+        task->GetLeftOut(),
+        (std::vector<std::string>{"'a/b' has a name or bank that cannot be a file's name",
+                                  "'" + tooLong + "' was not imported: the preset name is too long (" +
+                                      std::to_string(tooLong.size()) + " bytes): a preset name has at most " +
+                                      std::to_string(kMaxPresetNameBytes) + " bytes"}));
+    EXPECT_EQ(task->GetProgress().done, 4u);
     EXPECT_EQ(testing::ReadWhole(folder / "images/Pads_1.png"), "png");
     EXPECT_EQ(manager.Rows(), "Pads/Lead:0\nPads_1/Bass:0\nPads_1/Lead:0\n");
     EXPECT_EQ(manager.listUpdates, 0) << "the lists follow once the task is finished";

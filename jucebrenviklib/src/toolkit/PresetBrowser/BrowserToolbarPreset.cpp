@@ -1158,11 +1158,15 @@ void BrowserToolbarPreset::FollowArchive()
             std::vector<PresetDataId> imported;
             for (const BankImportTask::Imported& preset : work->import->GetImported())
                 imported.push_back(preset.id);
+            std::vector<std::string> leftOut = work->import->GetLeftOut();
+            // Every preset in, but a preset's extra files were not all read.
+            if (!work->import->ArchiveRead() && leftOut.empty() && !imported.empty())
+                leftOut.emplace_back("the extra files of a preset could not be read (see the log)");
             if (imported.empty())
             {
                 // A folder that cannot take them says why, once.
                 const std::string& why = work->import->GetSaveFailure();
-                if (work->import->GetRefused().empty() || !why.empty())
+                if (leftOut.empty() || !why.empty())
                 {
                     BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
                                 work->path, why.empty() ? "" : ": ", why);
@@ -1174,10 +1178,32 @@ void BrowserToolbarPreset::FollowArchive()
                     return;
                 }
             }
-            const std::string error = AfterImport(work->path, imported, work->import->GetRefused().size());
-            OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error,
-                             /*wait=*/false);
+            if (const std::string error = AfterImport(work->path, imported); !error.empty())
+                OpenMessagePopup("Import", error, /*wait=*/false);
+            else if (!leftOut.empty())
+                ShowLeftOut(work->path, leftOut);
+            else
+                OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
         });
+}
+
+void BrowserToolbarPreset::ShowLeftOut(const std::string& path, const std::vector<std::string>& leftOut)
+{
+    const std::string message = "An error occured while importing " + path + ". List of preset in error :";
+    std::string lines;
+    for (const std::string& line : leftOut)
+        lines += line + "\n";
+    BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] ", message, " ",
+                stlutils::join(leftOut.begin(), leftOut.end(), "; "));
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeError);
+    mMessagePopup->SetMessage(message);
+    // Without a details box the lines follow the message.
+    if (!mMessagePopup->ShowDetails(lines))
+        mMessagePopup->SetMessage(message + "\n" + lines);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->OpenComponent();
 }
 
 void BrowserToolbarPreset::CloseMessagePopup()
@@ -1344,11 +1370,16 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
     std::vector<PresetDataId> imported;
     for (const PresetData& preset : presets)
         imported.push_back(preset.id);
-    return AfterImport(path, imported, failed.size());
+    if (std::string error = AfterImport(path, imported); !error.empty() || failed.empty())
+        return error;
+    std::string text = "An error occured while importing " + path + ". List of preset in error :";
+    for (const PresetDataId& id : failed)
+        text += "\n'" + id.name + "' was not imported: its extra files could not be written";
+    return text;
 }
 
 std::string BrowserToolbarPreset::AfterImport(const std::string& path,
-                                              const std::vector<PresetDataId>& presets, size_t refused)
+                                              const std::vector<PresetDataId>& presets)
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
@@ -1375,8 +1406,6 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path,
         controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, file, kToolbarLoadFlags);
     }
     Emit("ImportSuccessful");
-    if (refused != 0)
-        return std::to_string(refused) + " preset(s) could not be imported.";
     return {};
 }
 

@@ -318,8 +318,10 @@ private:
     // A zip archive for the browser to import: read off the message thread.
     bool IsPresetArchiveToImport(const std::string& path);
     // The browser shown on what was imported; the error text.
-    std::string AfterImport(const std::string& path, const std::vector<PresetDataId>& presets,
-                            size_t refused);
+    std::string AfterImport(const std::string& path, const std::vector<PresetDataId>& presets);
+    // The presets an import left out, a line each with why, in the popup's
+    // details under its message.
+    void ShowLeftOut(const std::string& path, const std::vector<std::string>& leftOut);
     std::unique_ptr<DozidOrurezOreravu::SoundDesignerWindow> mSoundDesignWindow;
     std::unique_ptr<RoziDevivi::RoziDeviviWindow> mRoziDeviviWindow;
 };

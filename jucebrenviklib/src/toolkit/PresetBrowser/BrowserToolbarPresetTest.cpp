@@ -10,6 +10,7 @@
 #include <fstream>
 #include <regex>
 #include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,7 +31,9 @@
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
+#include "ziptool/src/ZipFile.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -918,6 +921,79 @@ TEST_F(BrowserToolbarPresetTest, ALongImportRunsOffTheMessageThreadWithItsProgre
     EXPECT_FALSE(bar->IsImportRunning());
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "junk is not a preset file.");
     root.removeFromDesktop();
+}
+
+// An archive of which a member is damaged: the others are imported and the
+// error names each preset left out with why, a line each in the popup's
+// details under its message, or after it in a view without details.
+TEST_F(BrowserToolbarPresetTest, AnImportNamesThePresetsItLeftOutAndWhy)
+{
+    const std::string member = "Morv V/User/Imp/";
+    std::string bytes;
+    {
+        ZipWriter archive(
+            [&bytes](std::string_view piece)
+            {
+                bytes.append(piece);
+                return true;
+            });
+        PresetData good;
+        good.id.name = "Good";
+        good.id.pack = "Imp";
+        good.id.instrumentId = 51;
+        std::ostringstream content;
+        WritePresetDataToStream(content, good);
+        ASSERT_TRUE(archive.Add(member + "Good", content.str()));
+        ASSERT_TRUE(archive.Add(member + "Broken One", "22 serialization::archive 10 nothing more"));
+        ASSERT_TRUE(archive.Finish());
+    }
+    const std::string path = rig.folder / "damaged.bpack";
+    std::ofstream(path, std::ios::binary) << bytes;
+    const std::string details =
+        R"(<text-box title="MessagePopup_Message_Details" x="10" y="110" w="280" h="80" hide="1" check-bounds="0"/>)";
+    const std::string message = "An error occured while importing " + path + ". List of preset in error :";
+    for (const bool withDetails : {true, false})
+    {
+        std::string popupXml = kMessagePopup;
+        if (withDetails)
+            popupXml.insert(popupXml.find("</message-popup>"), details);
+        ASSERT_EQ(Build(std::string(kAllChildren) + popupXml + kProgressPopup), "");
+        auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+        ASSERT_NE(popup, nullptr);
+        const int height = popup->getHeight();
+        WrapperLib::InstallX11ErrorHandler();
+        root.addToDesktop(0);
+        root.setVisible(true);
+        Bar()->ImportAndTell(path);
+        ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([this] { return !Bar()->IsImportRunning(); }));
+        EXPECT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+        const std::string why = "'" + member + "Broken One' could not be read: ";
+        if (withDetails)
+        {
+            EXPECT_EQ(popup->GetMessageComponent()->GetText(), message);
+            ASSERT_TRUE(popup->GetDetails()->isVisible());
+            const std::string listed = popup->GetDetails()->GetText();
+            EXPECT_EQ(listed.rfind(why, 0), 0u) << listed;
+            EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 1) << listed;
+            EXPECT_GE(popup->GetDetails()->getY(), popup->GetMessageComponent()->getBottom());
+            EXPECT_GT(popup->getHeight(), height);
+            // The next message shows without them, at its own height.
+            popup->Reset(IMessagePopup::kTypeInfo);
+            EXPECT_FALSE(popup->GetDetails()->isVisible());
+            EXPECT_EQ(popup->getHeight(), height);
+        }
+        else
+        {
+            EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind(message + "\n" + why, 0), 0u);
+        }
+        rig.browser->ClearFilters(/*refilter=*/true);
+        const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+        EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
+                                [](const PresetListEntry& row) { return row.id.name.rfind("Good", 0) == 0; }),
+                  withDetails ? 1 : 2);
+        root.removeFromDesktop();
+    }
 }
 
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -151,6 +152,7 @@ void PresetBrowser::RegisterListSlots()
                     b.mController->ClearFilters(true);
                     if (b.mResultList != nullptr)
                         b.mResultList->SetScrollY(0);
+                    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Clear all filter");
                 });
     AddVoidSlot("UpdateSearchBar", [](PresetBrowser& b) { b.UpdateSearch(); });
     AddVoidSlot("UpdateResultListToCurrentPreset",

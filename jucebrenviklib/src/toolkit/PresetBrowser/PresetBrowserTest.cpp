@@ -33,6 +33,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -262,6 +263,28 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
     {
         textSlot("SetCurrentTag", tag);
         EXPECT_EQ(title->GetText(), shown);
+    }
+}
+
+// Clearing every filter lists every preset again, and says so to a screen
+// reader only in accessibility mode.
+TEST_F(PresetBrowserTest, ClearingAllFiltersListsEveryPresetAndIsAnnouncedInAccessibilityMode)
+{
+    ASSERT_EQ(Build(), "");
+    // The switch is the process's: the next tests find it off.
+    const struct Off
+    {
+        ~Off() { WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(false); }
+    } off;
+    for (const bool accessible : {false, true})
+    {
+        WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(accessible);
+        rig.browser->FilterLists().Banks().SetSelectedItems({"Dark"}, /*notify=*/true);
+        ASSERT_EQ(Shown(), std::vector<std::string>{"Delta"});
+        const Brenvik::testing::LogCapture log({"gui"});
+        Slot("ClearAllFilters");
+        EXPECT_EQ(Shown().size(), 4u);
+        EXPECT_EQ(log.Matching("announced: Clear all filter").size(), accessible ? 1u : 0u) << accessible;
     }
 }
 

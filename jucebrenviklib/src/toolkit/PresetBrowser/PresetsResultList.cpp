@@ -450,9 +450,7 @@ bool PresetsResultList::ToggleTagOnPresets(const std::string& tag, const PresetS
     text += std::string(carried ? "removed from" : "added to") + " tag " + tag;
     if (said != nullptr)
         *said = text;
-    if (WrapperLib::ControllerAccessibility::IsAccessibilityEnabled())
-        juce::AccessibilityHandler::postAnnouncement(
-            text, juce::AccessibilityHandler::AnnouncementPriority::medium);
+    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(text);
     return true;
 }
 

@@ -4,7 +4,6 @@
 
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
-#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBoxOptions.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -31,7 +30,9 @@ SmartSearchBar::SmartSearchBar(const std::string& name, const STextBoxAttribute&
                                                               self->ClearSearch();
                                                       });
                      }));
-    SetInputRestriction(kMaxSearchLength, EditableButton::kAllowedNameCharacters);
+    // Any letter: a name saved by a script or an import holds what the name
+    // boxes would not take, and must be found all the same.
+    SetInputRestriction(kMaxSearchLength, {});
     // Return is the text box's, not a click on the bar.
     SetClickOnReturnKey(false);
 }

@@ -17,8 +17,8 @@ namespace Brenvik::JuceBrenvikLib
 // paused for refreshDelay milliseconds before it announces the search
 // ("SearchChanged", "SearchChangedString"), so that the database is asked
 // once per pause rather than once per key; it tells whether it is empty
-// ("IsEmpty") and is cleared by the slot "ClearSearchBar". Names of at most
-// 32 characters of the name set can be typed. Element "smartsearchbar".
+// ("IsEmpty") and is cleared by the slot "ClearSearchBar". At most 32
+// letters of any script can be typed. Element "smartsearchbar".
 // Message thread only; the timers are message-thread timers.
 class SmartSearchBar : public TextBox, public juce::MultiTimer
 {

@@ -117,17 +117,25 @@ TEST_F(SmartSearchBarTest, ClearingEmptiesTheBarAndAnnouncesTheEmptySearchLater)
     EXPECT_EQ(lines.back(), "String ");
 }
 
-TEST_F(SmartSearchBarTest, OnlyThirtyTwoNameCharactersCanBeTyped)
+// A name the name boxes could not have typed (a script's, an import's)
+// is found by typing it: the search takes every letter, 32 of them.
+TEST_F(SmartSearchBarTest, ThirtyTwoLettersOfAnyScriptCanBeTyped)
 {
     Lines lines;
     RecordingSearchBar bar(lines);
     bar.setBounds(0, 0, 200, 24);
-    bar.Type("a/b\xC3\xA9"
-             "c");
-    EXPECT_EQ(bar.GetEditor().getText(), "abc");
-    bar.GetEditor().setText({}, false);
-    bar.Type(std::string(40, 'x'));
-    EXPECT_EQ(bar.GetEditor().getText().length(), 32);
+    const std::string typed = "\xC3\x9Cn\xC3\xAF \xE5\x90\x8D\xE5\x89\x8D a/b\xC3\xA9";
+    bar.Type(typed);
+    EXPECT_EQ(bar.GetEditor().getText().toStdString(), typed);
+    for (const std::string& letter : {std::string("x"), std::string("\xE5\x90\x8D")})
+    {
+        bar.GetEditor().setText({}, false);
+        std::string many;
+        for (int k = 0; k < 40; ++k)
+            many += letter;
+        bar.Type(many);
+        EXPECT_EQ(bar.GetEditor().getText().length(), 32) << letter;
+    }
 }
 
 TEST_F(SmartSearchBarTest, TheDelayComesFromTheElement)

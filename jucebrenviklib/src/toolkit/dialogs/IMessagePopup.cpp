@@ -201,22 +201,34 @@ void IMessagePopup::ResizeToMessage(const std::string& text)
     if (!mAutoResize || popup == nullptr || mMessage == nullptr)
         return;
     mLayoutInProgress = true;
-    const juce::Font font = mMessage->GetTextPart().GetFont();
-    juce::GlyphArrangement glyphs;
-    glyphs.addJustifiedText(font, juce::String::fromUTF8(text.c_str()), 0.0f, 0.0f,
-                            static_cast<float>(mMessage->getWidth()),
-                            juce::Justification(mMessage->GetTextPart().GetJustification()), 0.0f);
-    const float textHeight = glyphs.getBoundingBox(0, -1, true).getHeight();
-    const int messageHeight = static_cast<int>(textHeight + 0.15f * static_cast<float>(mChromeHeight));
+    const int messageHeight = static_cast<int>(TextHeight(*mMessage, text, mMessage->getWidth()) +
+                                               0.15f * static_cast<float>(mChromeHeight));
     mMessage->SetHeight(messageHeight);
+    SetPopupHeight(messageHeight + mChromeHeight);
+    mLayoutInProgress = false;
+    popup->repaint();
+}
 
+float IMessagePopup::TextHeight(SmartComponent& box, const std::string& text, int width)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addJustifiedText(box.GetTextPart().GetFont(), juce::String::fromUTF8(text.c_str()), 0.0f, 0.0f,
+                            static_cast<float>(width),
+                            juce::Justification(box.GetTextPart().GetJustification()), 0.0f);
+    return glyphs.getBoundingBox(0, -1, true).getHeight();
+}
+
+void IMessagePopup::SetPopupHeight(int height)
+{
+    SmartComponent* popup = GetPopupComponent();
+    if (popup == nullptr)
+        return;
     std::array<int, 3> distances{};
     const int oldHeight = popup->getHeight();
     for (size_t i = 0; i < mButtons.size(); ++i)
         if (mButtons[i].component != nullptr)
             distances[i] = oldHeight - mButtons[i].component->getY();
-    const int newHeight = messageHeight + mChromeHeight;
-    popup->SetHeight(newHeight);
+    popup->SetHeight(height);
     RefitPopupDrawing();
     popup->SaveBoundsToParentRecord();
     for (size_t i = 0; i < mButtons.size(); ++i)
@@ -224,14 +236,12 @@ void IMessagePopup::ResizeToMessage(const std::string& text)
         SmartComponent* button = mButtons[i].component;
         if (button == nullptr)
             continue;
-        button->setTopLeftPosition(button->getX(), newHeight - distances[i]);
+        button->setTopLeftPosition(button->getX(), height - distances[i]);
         button->SaveBoundsToParentRecord();
     }
     for (SmartComponent* child : {mTitle, mSeparator, mMessage})
         if (child != nullptr)
             child->SaveBoundsToParentRecord();
-    mLayoutInProgress = false;
-    popup->repaint();
 }
 
 void IMessagePopup::SetButton(int32_t index, const std::string& text, ButtonCallback callback,

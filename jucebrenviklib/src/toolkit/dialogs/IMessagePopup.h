@@ -125,6 +125,12 @@ protected:
     virtual void RefitPopupDrawing() {}
     // Height of the popup less that of its message (0 without one).
     void UpdateChromeHeight();
+    // The height text takes laid out in width with box's font and
+    // justification.
+    static float TextHeight(DeclarativeUI::SmartComponent& box, const std::string& text, int width);
+    // The popup's new height; its buttons keep their distance from its
+    // bottom edge.
+    void SetPopupHeight(int height);
 
     int32_t mType = 0;
     DeclarativeUI::SmartComponent* mTitle = nullptr;

@@ -1,5 +1,8 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 
+#include <algorithm>
+#include <cmath>
+
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/GuardedSlot.h"
@@ -32,17 +35,50 @@ void MessagePopup::UpdateAfterChildrenLoading()
     ATopLevelComponent::UpdateAfterChildrenLoading();
     InitPopupChildren();
     mDetails = dynamic_cast<TextBox*>(GetChild(getName().toStdString() + "_Message_Details", true));
+    if (mDetails != nullptr)
+        mDetailsMaxHeight = mDetails->getHeight();
     Reset(kTypeInfo);
 }
 
 void MessagePopup::Reset(int32_t type)
 {
+    if (mDetailsGrowth != 0)
+    {
+        const int growth = mDetailsGrowth;
+        mDetailsGrowth = 0;
+        mLayoutInProgress = true;
+        SetPopupHeight(getHeight() - growth);
+        mLayoutInProgress = false;
+    }
     IMessagePopup::Reset(type);
     if (mDetails != nullptr)
     {
         mDetails->setVisible(false);
         mDetails->SetText("");
     }
+}
+
+bool MessagePopup::ShowDetails(const std::string& text)
+{
+    if (mDetails == nullptr || mMessage == nullptr || mDetailsGrowth != 0)
+        return false;
+    // Under the message, as tall as its lines up to the height the view
+    // gives it; the popup grows by as much.
+    // The editor keeps a margin round its text; a longer text scrolls.
+    constexpr int kGap = 8;
+    constexpr int kMargin = 14;
+    mLayoutInProgress = true;
+    const float lines = TextHeight(*mDetails, text, mDetails->getWidth() - 2 * kMargin);
+    const int height = std::min(mDetailsMaxHeight, static_cast<int>(std::ceil(lines)) + 2 * kMargin);
+    mDetails->SetText(text);
+    mDetails->setBounds(mDetails->getX(), mMessage->getBottom() + kGap, mDetails->getWidth(), height);
+    mDetails->SaveBoundsToParentRecord();
+    mDetailsGrowth = kGap + height;
+    SetPopupHeight(getHeight() + mDetailsGrowth);
+    mDetails->setVisible(true);
+    mLayoutInProgress = false;
+    repaint();
+    return true;
 }
 
 void MessagePopup::UpdateChildrenBounds()
@@ -52,6 +88,8 @@ void MessagePopup::UpdateChildrenBounds()
         return;
     ATopLevelComponent::UpdateChildrenBounds();
     UpdateChromeHeight();
+    // The details shown are the message's, not the chrome's.
+    mChromeHeight -= mDetailsGrowth;
 }
 
 void MessagePopup::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)

@@ -34,6 +34,9 @@ public:
 
     // Also hides and empties the details box.
     void Reset(int32_t type) override;
+    // The details box under the message with text, the popup grown to hold
+    // it, until the next Reset; false without a details box (or one shown).
+    bool ShowDetails(const std::string& text);
     // Return presses the first button shown (the default: "Ok", "Delete"),
     // Escape the last (the cancel, or the only one); not while it waits.
     bool keyPressed(const juce::KeyPress& key) override;
@@ -48,6 +51,10 @@ protected:
 
 private:
     TextBox* mDetails = nullptr;
+    // The height the view gives the details box, and what showing it added
+    // to the popup's.
+    int mDetailsMaxHeight = 0;
+    int mDetailsGrowth = 0;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -8,33 +8,10 @@
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
-
-#include <ft2build.h>
-#include FT_FREETYPE_H
+#include "jucebrenviklib/src/toolkit/graphics/FallbackTypeface.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
-namespace
-{
-
-// Whether the font engine can open bytes as a font. The toolkit itself does
-// not check: it crashes on bytes that are not a font.
-bool IsLoadableFont(const std::vector<char>& bytes)
-{
-    FT_Library library = nullptr;
-    if (FT_Init_FreeType(&library) != 0)
-        return false;
-    FT_Face face = nullptr;
-    const bool loadable = FT_New_Memory_Face(library, reinterpret_cast<const FT_Byte*>(bytes.data()),
-                                             static_cast<FT_Long>(bytes.size()), 0, &face) == 0;
-    if (face != nullptr)
-        FT_Done_Face(face);
-    FT_Done_FreeType(library);
-    return loadable;
-}
-
-} // namespace
-
 AFont::AFont()
 {
     mNames.max_load_factor(1.0f);
@@ -83,9 +60,10 @@ juce::Typeface::Ptr AFont::LoadFont(const std::string& fileName)
     const std::vector<char> bytes{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
     file.close();
 
-    if (!IsLoadableFont(bytes))
+    juce::Typeface::Ptr typeface = FallbackTypeface::FromFontData(bytes.data(), bytes.size());
+    if (typeface == nullptr)
         BRENVIK_THROW("Failed to load font " + path);
-    return juce::Typeface::createSystemTypefaceFor(bytes.data(), bytes.size());
+    return FallbackTypeface::Wrap(typeface);
 }
 
 std::string AFont::GetRegisteredFontName(const std::string& typefaceName) const

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/BasicShared.h"
 #include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/graphics/AFont.h"
+#include "jucebrenviklib/src/toolkit/graphics/FallbackTypeface.h"
 #include "jucebrenviklib/src/toolkit/graphics/FontFileNames.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -343,6 +344,11 @@ void BaseLookAndFeel::SetScale(float scale)
     juce::Font font = GetMenuFont();
     font.setHeight(font.getHeight() * scale);
     mMenuFont = font;
+}
+
+juce::Typeface::Ptr BaseLookAndFeel::getTypefaceForFont(const juce::Font& font)
+{
+    return FallbackTypeface::Wrap(juce::LookAndFeel_V3::getTypefaceForFont(font));
 }
 
 // Glows.

@@ -74,6 +74,9 @@ public:
 
     // The menu font at the point height of the constant times scale.
     void SetScale(float scale);
+    // The toolkit's typeface, with the system's fonts for what it has no
+    // glyph for.
+    juce::Typeface::Ptr getTypefaceForFont(const juce::Font& font) override;
 
     // Popup menus, menu bars and combo boxes.
     void drawPopupMenuBackground(juce::Graphics& g, int width, int height) override;

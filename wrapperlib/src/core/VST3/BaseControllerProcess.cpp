@@ -59,6 +59,37 @@ void ClearOutputs(Steinberg::Vst::ProcessData& data)
                          });
 }
 
+// At a rate the engine does not run at, the host gets silence: the engine
+// is given no notes (the host's nor the editor's), so that its meters, scope
+// and envelopes show that silence too; its values and engine changes still
+// reach it. The host's events are back when the block is done. Audio thread.
+class NotesWithheld
+{
+public:
+    NotesWithheld(Steinberg::Vst::ProcessData& block, ProcessDataManager* processData, bool withheld)
+        : mBlock(block), mEvents(block.inputEvents)
+    {
+        if (!withheld)
+            return;
+        block.inputEvents = nullptr;
+        if (processData == nullptr)
+            return;
+        for (uint32_t slot = 0; slot < ProcessDataManager::kQueueSlotCount; ++slot)
+        {
+            ProcessDataManager::SlotQueues& queues = processData->GetQueues(slot);
+            queues.mUiMidiQueue.Flush();
+            queues.mHeldBackMidiQueue.Flush();
+        }
+    }
+    ~NotesWithheld() { mBlock.inputEvents = mEvents; }
+    NotesWithheld(const NotesWithheld&) = delete;
+    NotesWithheld& operator=(const NotesWithheld&) = delete;
+
+private:
+    Steinberg::Vst::ProcessData& mBlock;
+    Steinberg::Vst::IEventList* const mEvents;
+};
+
 bool HasNoteEvent(Steinberg::Vst::IEventList* events)
 {
     if (events == nullptr)
@@ -186,6 +217,8 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
                         }
                         else
                         {
+                            const NotesWithheld withheld(block, mProcessDataManager.get(),
+                                                         !mMessages.IsSampleRateSupported());
                             mEngineSwitch.ServeEngineSwaps();
                             mEngineSwitch.StartSlotFades();
                             rendered = mPlugInsMixer->Process(block, mEngineSwitch.GetTransitionState());

@@ -423,6 +423,38 @@ TEST(BaseControllerProcessTest, TheMidiOutputIsMadeAtActivationNotByABlock)
     EXPECT_NE(controller.GetHardwareControls().FindOutputMidiManager(), nullptr);
 }
 
+// At a refused rate the engine still runs (its values, its engine changes)
+// but is given no note, the host's nor the editor's keyboard's: what it
+// shows of its sound (meters, scope, envelopes) is the silence the host gets.
+TEST(BaseControllerProcessTest, AtARefusedRateTheEngineIsGivenNoNotes)
+{
+    const struct
+    {
+        double rate;
+        Steinberg::tresult setUp;
+        const char* played;
+    } cases[] = {{48000.0, Steinberg::kResultOk, "90:60 90:69"}, {22050.0, Steinberg::kResultFalse, ""}};
+    ControllerRig rig;
+    for (const auto& c : cases)
+    {
+        ProcessProduct product(/*withEngine=*/true, nullptr, &rig);
+        ASSERT_EQ(product.initResult, Steinberg::kResultOk) << c.rate;
+        product.Start(c.rate, c.setUp);
+        product.fake.ClearLog();
+        Processor::MidiEvent key;
+        key.data[0] = 0x90;
+        key.data[1] = 60;
+        key.data[2] = 100;
+        ASSERT_TRUE(product.controller->GetProcessDataManager()->GetQueues(0).mUiMidiQueue.Push(key));
+        ControllerHostBlock block;
+        Vst::Event on = FakeEventList::NoteOn(0, 69, 1.0f);
+        block.events.addEvent(on);
+        ASSERT_EQ(product.controller->process(block.data), Steinberg::kResultOk);
+        EXPECT_EQ(product.fake.NoteLog(), std::string(c.played)) << c.rate;
+        EXPECT_NE(product.fake.CallLog(), "") << "the engine does not run at " << c.rate;
+    }
+}
+
 TEST(BaseControllerProcessTest, TheProcessingFlagIsTakenOncePerRun)
 {
     ProcessProduct product;
