@@ -12,6 +12,8 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -127,18 +129,52 @@ TEST_F(MorvModuleTest, AudioModuleClassCreatesTheSingleComponentController)
     EXPECT_EQ(component->release(), 0u);
 }
 
+// What the host keeps, and how many user presets the library holds: with
+// hundreds the instance's first population still runs when the process
+// exits, reading the module's tables as they go.
+struct KeptByTheHost
+{
+    const char* kept;
+    int userPresets;
+};
+
+void PrintTo(const KeptByTheHost& kept, std::ostream* out)
+{
+    *out << kept.kept << ", " << kept.userPresets << " user presets";
+}
+
 // A host that keeps the module in a static object releases it while the
 // process exits, after the module's own statics went: the process must
 // still end, whether the factory alone or an active instance too was kept.
-class MorvStaticHostTest : public ::testing::TestWithParam<const char*>
+class MorvStaticHostTest : public ::testing::TestWithParam<KeptByTheHost>
 {
 };
+
+// Copies of the bundle's factory presets in a user bank, count in all.
+void WriteUserPresets(const std::string& home, int count)
+{
+    const std::filesystem::path factory =
+        std::filesystem::path(kModule).parent_path().parent_path() / "Resources/Presets/Morv V/Factory";
+    std::vector<std::filesystem::path> presets;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(factory))
+    {
+        if (entry.is_regular_file())
+            presets.push_back(entry.path());
+    }
+    ASSERT_FALSE(presets.empty()) << factory;
+    const std::filesystem::path bank = home + "/share/Brenvik/preset/Morv V/User/Library";
+    std::filesystem::create_directories(bank);
+    for (int index = 0; index < count; ++index)
+        std::filesystem::copy_file(presets[static_cast<size_t>(index) % presets.size()],
+                                   bank / ("Copy " + std::to_string(index)));
+}
 
 TEST_P(MorvStaticHostTest, AProcessHoldingTheModuleInAStaticExits)
 {
     Brenvik::Morv::testing::TestHome home;
+    ASSERT_NO_FATAL_FAILURE(WriteUserPresets(home.Path(), GetParam().userPresets));
     const std::string output = home.Path() + "/host.txt";
-    std::vector<std::string> command = {MORV_STATIC_HOST, kModule, GetParam()};
+    std::vector<std::string> command = {MORV_STATIC_HOST, kModule, GetParam().kept};
     std::vector<char*> argv;
     for (std::string& word : command)
         argv.push_back(word.data());
@@ -174,6 +210,8 @@ TEST_P(MorvStaticHostTest, AProcessHoldingTheModuleInAStaticExits)
     EXPECT_NE(printed.find("module released"), std::string::npos) << printed;
 }
 
-INSTANTIATE_TEST_SUITE_P(KeptObjects, MorvStaticHostTest, ::testing::Values("factory", "instance"));
+INSTANTIATE_TEST_SUITE_P(KeptObjects, MorvStaticHostTest,
+                         ::testing::Values(KeptByTheHost{"factory", 0}, KeptByTheHost{"instance", 0},
+                                           KeptByTheHost{"instance", 320}));
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "basictools/CException.h"
+#include "basictools/KeptStatic.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Json/BoundedJson.h"
 #include "jucebrenviklib/src/model/PresetDatabase/Database.h"
@@ -142,13 +143,20 @@ template <> std::string DumpJsonData<Tag>(const Tag& tag)
 
 const std::vector<JsonData::Tag>& TagFile::BuiltInTags()
 {
-    static const std::vector<JsonData::Tag> tags = {
-        {1, 0, "Red", "Red", "E41D1D", true, {}},       {1, 1, "Orange", "Orange", "CE6300", true, {}},
-        {1, 2, "Yellow", "Yellow", "FFB628", true, {}}, {1, 3, "Green", "Green", "2C8F06", false, {}},
-        {1, 4, "Blue", "Blue", "0087CC", false, {}},    {1, 5, "Purple", "Purple", "A751FF", false, {}},
-        {1, 6, "Gray", "Gray", "888888", false, {}},
-    };
-    return tags;
+    static const KeptStatic<std::vector<JsonData::Tag>> tags(
+        []
+        {
+            return std::vector<JsonData::Tag>{
+                {1, 0, "Red", "Red", "E41D1D", true, {}},
+                {1, 1, "Orange", "Orange", "CE6300", true, {}},
+                {1, 2, "Yellow", "Yellow", "FFB628", true, {}},
+                {1, 3, "Green", "Green", "2C8F06", false, {}},
+                {1, 4, "Blue", "Blue", "0087CC", false, {}},
+                {1, 5, "Purple", "Purple", "A751FF", false, {}},
+                {1, 6, "Gray", "Gray", "888888", false, {}},
+            };
+        });
+    return tags.Get();
 }
 
 const JsonData::Tag* TagFile::FindBuiltInTag(const std::string& name)

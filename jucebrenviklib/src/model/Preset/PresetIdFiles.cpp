@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "basictools/KeptStatic.h"
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
@@ -26,8 +27,8 @@ struct SideFilesFolder
 
 SideFilesFolder& SideFiles()
 {
-    static SideFilesFolder sideFiles;
-    return sideFiles;
+    static KeptStatic<SideFilesFolder> sideFiles([] { return SideFilesFolder{}; });
+    return sideFiles.Get();
 }
 
 // The folder of the side files of the factory presets below root.

@@ -12,6 +12,7 @@
 #include <thread>
 #include <utility>
 
+#include "basictools/KeptStatic.h"
 #include "basictools/files/Resources.h"
 #include "basictools/files/SetAsideFile.h"
 #include "basictools/log/CLog.h"
@@ -54,8 +55,9 @@ std::mutex& OwnTransactionsMutex()
 
 std::unordered_map<std::string, int32_t>& OwnTransactions()
 {
-    static std::unordered_map<std::string, int32_t> counts;
-    return counts;
+    static KeptStatic<std::unordered_map<std::string, int32_t>> counts(
+        [] { return std::unordered_map<std::string, int32_t>{}; });
+    return counts.Get();
 }
 
 void CountOwnTransaction(const std::string& file, int32_t step)

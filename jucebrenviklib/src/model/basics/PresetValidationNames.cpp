@@ -8,6 +8,7 @@
 #include <system_error>
 #include <utility>
 
+#include "basictools/KeptStatic.h"
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
@@ -98,20 +99,21 @@ bool ReadPresetValidationNames(const std::string& path, PresetValidationNames& n
 
 const PresetValidationNames& GetPresetValidationNames()
 {
-    static const PresetValidationNames names = []
-    {
-        PresetValidationNames read;
-        std::string path;
-        std::string error;
-        if (!Resources::GetInstance()->FindFile(kPresetValidationNamesFile, path,
-                                                Resources::LookupLog::kMissAsWarning))
-            BRENVIK_LOG_AT(kValidationNamesLog, kLogError,
-                           "Preset validation names not found: ", kPresetValidationNamesFile);
-        else if (!ReadPresetValidationNames(path, read, error))
-            BRENVIK_LOG_AT(kValidationNamesLog, kLogError, "Preset validation names not read, ", error);
-        return read;
-    }();
-    return names;
+    static const KeptStatic<PresetValidationNames> names(
+        []
+        {
+            PresetValidationNames read;
+            std::string path;
+            std::string error;
+            if (!Resources::GetInstance()->FindFile(kPresetValidationNamesFile, path,
+                                                    Resources::LookupLog::kMissAsWarning))
+                BRENVIK_LOG_AT(kValidationNamesLog, kLogError,
+                               "Preset validation names not found: ", kPresetValidationNamesFile);
+            else if (!ReadPresetValidationNames(path, read, error))
+                BRENVIK_LOG_AT(kValidationNamesLog, kLogError, "Preset validation names not read, ", error);
+            return read;
+        });
+    return names.Get();
 }
 
 const NameSet& PresetDesignerNames()
