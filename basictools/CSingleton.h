@@ -75,17 +75,21 @@ private:
     {
         ~Holder()
         {
-            std::lock_guard<std::mutex> lock(sMutex);
-            T* const owned = std::exchange(sOwned, nullptr);
-            if (owned == nullptr)
-                return;
-            if (gSingletonUsers.load(std::memory_order_acquire) > 0)
+            T* owned = nullptr;
             {
-                KeepForUsers(owned, [](void* kept) { delete static_cast<T*>(kept); });
-                return;
+                std::lock_guard<std::mutex> lock(sMutex);
+                owned = std::exchange(sOwned, nullptr);
+                if (owned == nullptr)
+                    return;
+                if (gSingletonUsers.load(std::memory_order_acquire) > 0)
+                {
+                    KeepForUsers(owned, [](void* kept) { delete static_cast<T*>(kept); });
+                    return;
+                }
+                sCreated.store(false, std::memory_order_release);
+                sInstance = nullptr;
             }
-            sCreated.store(false, std::memory_order_release);
-            sInstance = nullptr;
+            // Outside the lock: its destructor may reach its own singleton.
             delete owned;
         }
     };
