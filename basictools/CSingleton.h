@@ -1,8 +1,9 @@
 #pragma once
 
 #include <atomic>
-#include <memory>
 #include <mutex>
+#include <type_traits>
+#include <utility>
 
 namespace Brenvik
 {
@@ -39,8 +40,10 @@ public:
         std::lock_guard<std::mutex> lock(sMutex);
         if (!sCreated.load(std::memory_order_relaxed))
         {
-            sHolder.reset(new T());
-            sInstance = sHolder.get();
+            // Used here, the holder is made with the library's statics.
+            static_cast<void>(&sHolder);
+            sOwned = new T();
+            sInstance = sOwned;
             sCreated.store(true, std::memory_order_release);
         }
         return sInstance;
@@ -49,33 +52,57 @@ public:
 protected:
     CSingleton() = default;
 
-    // Destroys the instance; the next GetInstance builds a fresh one.
+    // Destroys the instance; the next GetInstance builds a fresh one. Safe
+    // at the process's exit, before or after the holder went (one
+    // singleton's destructor often destroys another).
     static void DestroyInstance()
     {
         std::lock_guard<std::mutex> lock(sMutex);
         sCreated.store(false, std::memory_order_release);
-        sHolder.reset();
+        delete std::exchange(sOwned, nullptr);
         sInstance = nullptr;
     }
 
     static bool IsCreated() { return sCreated.load(std::memory_order_acquire); }
 
 private:
-    // Owns the instance; sInstance, which is never destroyed, is what the
-    // callers read, so that a kept instance stays reachable.
-    struct Holder : std::unique_ptr<T>
+    // Destroys the instance with the library's statics, or hands it over
+    // for the live users. It holds nothing itself: what a destroyed object
+    // held may not be read, and an optimiser drops the stores a destructor
+    // makes to its own object; the state below has nothing to destroy and
+    // stays valid to the end.
+    struct Holder
     {
         ~Holder()
         {
-            if (gSingletonUsers.load(std::memory_order_acquire) > 0)
-                KeepForUsers(this->release(), [](void* kept) { delete static_cast<T*>(kept); });
+            T* owned = nullptr;
+            {
+                std::lock_guard<std::mutex> lock(sMutex);
+                owned = std::exchange(sOwned, nullptr);
+                if (owned == nullptr)
+                    return;
+                if (gSingletonUsers.load(std::memory_order_acquire) > 0)
+                {
+                    KeepForUsers(owned, [](void* kept) { delete static_cast<T*>(kept); });
+                    return;
+                }
+                sCreated.store(false, std::memory_order_release);
+                sInstance = nullptr;
+            }
+            // Outside the lock: its destructor may reach its own singleton.
+            delete owned;
         }
     };
 
     static inline std::atomic<bool> sCreated{false};
+    // What the callers read; a kept instance stays reachable through it.
     static inline T* sInstance = nullptr;
+    // What is the singleton's to destroy, under sMutex; not a kept instance.
+    static inline T* sOwned = nullptr;
     static inline Holder sHolder;
+    // Trivially destroyed as the rest (libstdc++'s mutex on a POSIX system).
     static inline std::mutex sMutex;
+    static_assert(std::is_trivially_destructible_v<std::mutex>);
 };
 
 } // namespace Brenvik

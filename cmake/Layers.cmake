@@ -180,7 +180,7 @@ function(morv_add_layer_libraries)
                    OkCancelDialogTest TextInputPopupTest JoystickPathTest VocalFilterTest PartialSelectorTest
                    ZoomRulerTest SampleMarkerTest CableManagerTest TutorialPointerTest
                    SampleBrowserPointerTest NewSampleBrowserPointerTest
-                   DebugControllerTest WidgetEditorTest DropTargetTest)
+                   DebugControllerTest WidgetEditorTest DropTargetTest PresetSavePopupFocusTest)
   # The product view's pictures show what the pointer hovers, which another
   # test's window going away on a shared display moves onto them. Its
   # minutes run in parts.

@@ -154,10 +154,17 @@ public:
         const juce::Point<int> at = ListRow(row);
         ASSERT_TRUE(OpenMenuAt(at, {300, 240})) << "no menu on the row";
         const juce::Point<int> entry = at + juce::Point<int>(53, 153);
-        juce::Image unlit = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+        const juce::Point<int> playlist = at + juce::Point<int>(173, 153);
+        const juce::Image before = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+        juce::Image look = before;
         ASSERT_TRUE(Move(window, entry));
-        ASSERT_TRUE(WaitForChangeIn(host, unlit, {entry.x - 20, entry.y - 3, 40, 6}));
-        ASSERT_TRUE(ChooseMenuEntry(host, window, at + juce::Point<int>(173, 153)));
+        ASSERT_TRUE(WaitForChangeIn(host, look, {entry.x - 20, entry.y - 3, 40, 6}));
+        // The submenu opens once the pointer has rested on its entry: a
+        // pointer that left before would close the menu.
+        look = before;
+        ASSERT_TRUE(WaitForChangeIn(host, look, {playlist.x - 20, playlist.y - 3, 40, 6}))
+            << "no submenu of the playlists";
+        ASSERT_TRUE(ChooseMenuEntry(host, window, playlist));
     }
 
     // A playlist made with NEW and its OK, the list's second and third

@@ -39,17 +39,15 @@ PresetSavePopup::PresetSavePopup(const std::string& name, IPresetManager* preset
 PresetSavePopup::~PresetSavePopup()
 {
     stopTimer();
-    for (DeclarativeUI::SmartComponent* component :
-         {static_cast<DeclarativeUI::SmartComponent*>(mNameBox),
-          static_cast<DeclarativeUI::SmartComponent*>(mAuthorBox),
-          static_cast<DeclarativeUI::SmartComponent*>(mArtistBox),
-          static_cast<DeclarativeUI::SmartComponent*>(mBankSelector),
-          static_cast<DeclarativeUI::SmartComponent*>(mSubtypeSelector),
-          static_cast<DeclarativeUI::SmartComponent*>(mCommentBox), mCancelButton, mOkButton})
-    {
+    for (DeclarativeUI::SmartComponent* component : Children())
         if (component != nullptr)
             component->RemoveListener(this);
-    }
+}
+
+std::array<DeclarativeUI::SmartComponent*, 8> PresetSavePopup::Children() const
+{
+    return {mNameBox,         mAuthorBox,  mArtistBox,    mBankSelector,
+            mSubtypeSelector, mCommentBox, mCancelButton, mOkButton};
 }
 
 PresetSavePopup* PresetSavePopup::Create(const XmlNode* node, const std::string& name,
@@ -106,17 +104,9 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mCommentBox->SetInputRestriction(250, kNameCharacters + kExtraCharacters);
     if (mArtistBox != nullptr)
         mArtistBox->SetInputRestriction(21, kNameCharacters);
-    for (DeclarativeUI::SmartComponent* component :
-         {static_cast<DeclarativeUI::SmartComponent*>(mArtistBox),
-          static_cast<DeclarativeUI::SmartComponent*>(mNameBox),
-          static_cast<DeclarativeUI::SmartComponent*>(mAuthorBox),
-          static_cast<DeclarativeUI::SmartComponent*>(mBankSelector),
-          static_cast<DeclarativeUI::SmartComponent*>(mSubtypeSelector),
-          static_cast<DeclarativeUI::SmartComponent*>(mCommentBox), mCancelButton, mOkButton})
-    {
+    for (DeclarativeUI::SmartComponent* component : Children())
         if (component != nullptr)
             component->AddListener(this);
-    }
 }
 
 std::vector<std::string> PresetSavePopup::GetBankNames()
@@ -214,6 +204,14 @@ void PresetSavePopup::CloseComponent()
 
 void PresetSavePopup::timerCallback()
 {
+    stopTimer();
+    // A click into a field got there first: the keys, the caret and the
+    // selection are the user's, who may be typing already.
+    const auto children = Children();
+    if (std::any_of(children.begin(), children.begin() + kFieldCount,
+                    [](const juce::Component* field)
+                    { return field != nullptr && field->hasKeyboardFocus(true); }))
+        return;
     StartNameEditing();
 }
 

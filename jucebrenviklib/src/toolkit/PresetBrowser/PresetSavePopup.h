@@ -1,5 +1,7 @@
 #pragma once
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <utility>
@@ -70,6 +72,10 @@ public:
     void onSmartComponentReturnKeyPressed(DeclarativeUI::SmartComponent* component) override;
     void CloseComponent() override;
 
+    // Half a second after opening: the name box takes the keys, its text
+    // selected, unless a field took them first.
+    void timerCallback() override;
+
     TextBox* GetNameBox() const { return mNameBox; }
     TextBox* GetAuthorBox() const { return mAuthorBox; }
     BrowserCombobox* GetBankSelector() const { return mBankSelector; }
@@ -84,7 +90,10 @@ public:
         "cannot be reverted.";
 
 private:
-    void timerCallback() override;
+    // The text fields and lists (the first kFieldCount), then Cancel and Ok;
+    // null where the view has none.
+    static constexpr std::ptrdiff_t kFieldCount = 6;
+    std::array<DeclarativeUI::SmartComponent*, 8> Children() const;
     void StartNameEditing();
     void AskOverwrite(const std::string& message);
     std::vector<std::string> GetBankNames();

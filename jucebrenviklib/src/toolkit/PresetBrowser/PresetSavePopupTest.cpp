@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/widgets/DesktopMouseTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -175,6 +176,61 @@ TEST_F(PresetSavePopupTest, AMissingChildFailsTheBuild)
     view.erase(view.find(ok), ok.size());
     EXPECT_NE(BuildWith(view).find("Missing mandatory components in PresetSavePopup"), std::string::npos);
     EXPECT_EQ(std::string(PresetSavePopup::kFactoryOverwriteMessage).size(), 215u);
+}
+
+// The popup in a window, typed into through it: half a second after
+// opening the name box takes the keys, its name selected, unless a click
+// into a field came first, whose typing the late start leaves alone.
+class PresetSavePopupFocusTest : public PresetSavePopupTest
+{
+};
+
+TEST_F(PresetSavePopupFocusTest, TheNameBoxTakesTheKeysLateUnlessAClickIntoAFieldCameFirst)
+{
+    if (!JuceBrenvikLib::testing::DialogDisplayAvailable())
+        GTEST_SKIP() << "keyboard focus needs a window on an X display";
+    PresetSavePopup* popup = BuildPopup();
+    ASSERT_NE(popup, nullptr);
+    JuceBrenvikLib::testing::DesktopMouse mouse(root);
+    mouse.Show();
+    const auto press = [&](const juce::KeyPress& key) { root.getPeer()->handleKeyPress(key); };
+    const auto type = [&](const std::string& text)
+    {
+        for (const char c : text)
+            press(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+    };
+    const struct
+    {
+        const char* what;
+        TextBox* clicked;
+        const char* typedBefore;
+        const char* typedAfter;
+        const char* name;
+        const char* author;
+    } cases[] = {
+        {"no click", nullptr, "", "Bright", "Bright", "Ann"},
+        {"a click into the name", popup->GetNameBox(), "Typed ", "Name", "Typed Name", "Ann"},
+        {"a click into the author", popup->GetAuthorBox(), "Bo", "b", "Warm", "Bob"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        popup->OpenForPreset(Warm(), &listener, 0);
+        popup->Open();
+        ASSERT_TRUE(popup->hasKeyboardFocus(true));
+        if (c.clicked != nullptr)
+        {
+            mouse.Click(root.getLocalPoint(c.clicked, c.clicked->getLocalBounds().getCentre()).toFloat());
+            ASSERT_TRUE(c.clicked->hasKeyboardFocus(true));
+            press(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 0));
+        }
+        type(c.typedBefore);
+        popup->timerCallback();
+        type(c.typedAfter);
+        EXPECT_EQ(popup->GetNameBox()->GetEditor().getText(), c.name);
+        EXPECT_EQ(popup->GetAuthorBox()->GetEditor().getText(), c.author);
+        popup->Close();
+    }
 }
 
 } // namespace
