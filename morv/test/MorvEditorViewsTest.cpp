@@ -1256,7 +1256,8 @@ std::set<std::string> FilesUnder(const std::filesystem::path& folder)
     for (std::filesystem::recursive_directory_iterator it(folder, error), end; !error && it != end;
          it.increment(error))
     {
-        const std::string relative = std::filesystem::relative(it->path(), folder).string();
+        // Lexically: a file the plug-in is writing may be renamed away meanwhile.
+        const std::string relative = it->path().lexically_relative(folder).string();
         if (relative.rfind("share", 0) == 0 || relative.rfind("config", 0) == 0 ||
             relative.rfind("Brenvik-", 0) == 0 || relative.rfind("machine", 0) == 0)
             continue;
