@@ -318,6 +318,7 @@ bool PresetBrowserModel::OpenSessionDatabase(bool copy, bool newer)
     if (session.empty())
     {
         mDatabase.reset();
+        SetNoDatabaseReason("and there is no private folder for a database of this session's own");
         return false;
     }
     try
@@ -325,6 +326,9 @@ bool PresetBrowserModel::OpenSessionDatabase(bool copy, bool newer)
         PrepareSessionDatabase(mDatabasePath, session, copy);
         Open(session);
         mOnSessionDatabase = mDatabase != nullptr;
+        SetNoDatabaseReason(mOnSessionDatabase
+                                ? std::string()
+                                : "and the session's own database " + session + " could not be opened");
         // Said once, with what it means for the user's saves.
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", mDatabasePath, " is not used (",
                     mSessionReason, "): this session lists the preset files on disk from its own database ",
@@ -339,6 +343,7 @@ bool PresetBrowserModel::OpenSessionDatabase(bool copy, bool newer)
         BRENVIK_LOG(kModelLogCategory, kLogError, "The preset database ", session,
                     " cannot be used either: ", error.what());
         mDatabase.reset();
+        SetNoDatabaseReason("nor can the session's own database " + session + " (" + error.what() + ")");
         return false;
     }
 }
@@ -354,6 +359,8 @@ bool PresetBrowserModel::UseSessionDatabase(const std::string& reason)
     try
     {
         Open(mDatabasePath);
+        if (mDatabase != nullptr)
+            SetNoDatabaseReason({});
     }
     catch (const std::exception& error)
     {
@@ -362,6 +369,20 @@ bool PresetBrowserModel::UseSessionDatabase(const std::string& reason)
         mDatabase.reset();
     }
     return false;
+}
+
+std::string PresetBrowserModel::WhyNoDatabase() const
+{
+    const std::lock_guard<std::mutex> lock(mNoDatabaseMutex);
+    return mNoDatabaseReason;
+}
+
+void PresetBrowserModel::SetNoDatabaseReason(const std::string& sessionWhy)
+{
+    const std::lock_guard<std::mutex> lock(mNoDatabaseMutex);
+    mNoDatabaseReason = sessionWhy.empty() ? std::string()
+                                           : "the preset database " + mDatabasePath + " cannot be used (" +
+                                                 mSessionReason + "), " + sessionWhy;
 }
 
 std::string PresetBrowserModel::WhyNoWrite()

@@ -96,6 +96,9 @@ public:
     // file). No other thread may use the database meanwhile.
     bool UseSessionDatabase(const std::string& reason);
     bool IsOnSessionDatabase() const { return mOnSessionDatabase; }
+    // Why the session has no database at all (the file and the session's
+    // own could not be used); empty while it has one.
+    std::string WhyNoDatabase() const;
 
     // Status rows.
     int32_t SetStatus(const std::string& name, const std::string& value);
@@ -255,6 +258,9 @@ private:
     // Why the file takes no write (its journal's shared memory cannot be
     // made, say); empty when it does or when another program holds it.
     std::string WhyNoWrite();
+    // What WhyNoDatabase answers: the file's reason, then the session's;
+    // nothing when sessionWhy is empty.
+    void SetNoDatabaseReason(const std::string& sessionWhy);
 
     std::string mDatabasePath;
     std::string mLibraryPath;
@@ -271,6 +277,8 @@ private:
     bool mReadHeld = false;
     // Why the file is not the one in use this session; empty when it is.
     std::string mSessionReason;
+    mutable std::mutex mNoDatabaseMutex;
+    std::string mNoDatabaseReason;
 };
 
 // The user-name checks of banks, presets, tags and playlists.

@@ -1232,6 +1232,49 @@ TEST_F(RemotePresetTest, ANearlyFullDiskListsEveryPresetAtTheLatestAtTheNextStar
     }
 }
 
+// Where neither the library's disk nor the private folder's has room for a
+// database (the first cannot back SQLite's shared memory, the second is
+// full), nothing is listed, and a load by name or by bank says why.
+TEST_F(RemotePresetTest, ALoadWithoutAnyDatabaseSaysWhy)
+{
+    using Disk = ::Brenvik::testing::SmallDisk;
+    const std::string place = (mFolder / "disk").string();
+    Disk disk(place, Disk::Kind::kExt4, 4096, 1024, (mFolder / "disk.img").string());
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    const std::string privatePlace = (mFolder / "private").string();
+    Disk privateDisk(privatePlace, Disk::Kind::kTmpfs, 64);
+    if (!privateDisk.IsMounted())
+        GTEST_SKIP() << privateDisk.WhyNot();
+    std::filesystem::permissions(privatePlace, std::filesystem::perms::owner_all);
+    root = place + "/presets";
+    for (const char* name : {"One", "Two", "Three"})
+        Write("Mine", name);
+    StartBrowser();
+    ASSERT_EQ(Listed(), 3u);
+    MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+    for (const char* suffix : {"-wal", "-shm"})
+        std::filesystem::remove(root + "/db.db3" + suffix);
+    disk.FillTo(24);
+    privateDisk.FillTo(0);
+
+    const ::Brenvik::testing::ScopedEnvironment runtime("XDG_RUNTIME_DIR", privatePlace.c_str());
+    StartBrowser();
+    ASSERT_EQ(Listed(), 0u);
+    const std::string why = "Error: preset not found: the file " + root +
+                            "/Morv V/User/Mine/Two is not listed: the preset database " + root +
+                            "/db.db3 cannot be used (";
+    for (const char* command : {"load Two", "load Two Mine"})
+    {
+        const std::string answer = Run(command);
+        EXPECT_EQ(answer.rfind(why, 0), 0u) << command << ": " << answer;
+        EXPECT_NE(answer.find("nor can the session's own database " + privatePlace + "/"), std::string::npos)
+            << command << ": " << answer;
+    }
+    EXPECT_EQ(Run("load Nothing Mine"), "Error: unknown bank Mine");
+    MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+}
+
 // A bank's deletion that the full disk keeps from happening is answered as
 // an error with why, and leaves the bank listed and its files; with room it
 // happens.

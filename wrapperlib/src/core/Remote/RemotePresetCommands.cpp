@@ -266,7 +266,8 @@ std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>
 
 // Why a user preset file of that name (in bank, or in any bank when it is
 // empty) is on disk but not listed: too large, no regular file, it did not
-// read, or the database could not record it; empty when there is none.
+// read, the database could not record it or the session has none; empty
+// when there is no such reason.
 std::string WhyUnlisted(PresetManager& manager, const std::string& name, const std::string& bank)
 {
     PresetBrowserController& browser = manager.GetPresetBrowserController();
@@ -303,6 +304,9 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
                                : why;
         const int32_t failure = browser.Population().GetWriteFailure();
         const JuceBrenvikLib::PresetBrowserModel* model = browser.GetModel();
+        if (model != nullptr && model->GetDatabase() == nullptr)
+            if (const std::string why = model->WhyNoDatabase(); !why.empty())
+                return "the file " + file.string() + " is not listed: " + why;
         if (failure != 0 && model != nullptr && model->GetDatabase() != nullptr)
             return "the file " + file.string() +
                    " is not listed yet: the preset database could not record what this start found (" +
@@ -363,8 +367,13 @@ std::string RemoteController::Load(const Tokens& tokens)
             return "Error: unknown instrument " + tokens[3];
     }
     const std::string bank = tokens.size() > 2 ? tokens[2] : std::string();
+    // A bank the list does not hold may still be on disk, its presets
+    // unlisted for a reason the answer gives.
     if (!bank.empty() && !browser.HasPackNamed(bank))
-        return "Error: unknown bank " + bank;
+    {
+        const std::string unlisted = WhyUnlisted(ManagerOf(*controller), tokens[1], bank);
+        return unlisted.empty() ? "Error: unknown bank " + bank : "Error: preset not found: " + unlisted;
+    }
     if (part != 0 && tokens[1].empty() && bank.empty() && instrument == 0)
     {
         browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, "", PresetLoadFlags::kNone);
