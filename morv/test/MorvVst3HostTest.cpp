@@ -1719,6 +1719,8 @@ TEST(MorvTwoInstancesTest, SavesAndBankDeletionsAtOnceLeaveEveryFileListed)
 
     const char* const banks[] = {"Alpha", "Beta", "Gamma"};
     std::vector<std::thread> scripts;
+    // Each script's deletions and their answers.
+    std::vector<std::vector<std::pair<std::string, std::string>>> deletions(instances.size());
     for (size_t k = 0; k < instances.size(); ++k)
         scripts.emplace_back(
             [&, k]
@@ -1732,11 +1734,17 @@ TEST(MorvTwoInstancesTest, SavesAndBankDeletionsAtOnceLeaveEveryFileListed)
                                           std::string(1, static_cast<char>('a' + k)) +
                                           std::to_string(random() % 40) + "\"");
                     else
-                        instances[k]->Ask("deletebank \"" + bank + "\"");
+                        deletions[k].emplace_back(bank, instances[k]->Ask("deletebank \"" + bank + "\""));
                 }
             });
     for (std::thread& script : scripts)
         script.join();
+    // The other instance holding the database is waited for, not answered
+    // as a failure without its reason.
+    for (const auto& script : deletions)
+        for (const auto& [bank, answer] : script)
+            EXPECT_NE(answer,
+                      "Error: could not delete bank " + bank + ": the preset database could not be written");
 
     std::set<std::pair<std::string, std::string>> files;
     const std::filesystem::path user = home.Path() + "/share/Brenvik/preset/Morv V/User";

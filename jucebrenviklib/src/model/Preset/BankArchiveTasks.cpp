@@ -2,6 +2,7 @@
 
 #include <exception>
 #include <filesystem>
+#include <optional>
 #include <utility>
 
 #include "basictools/log/CLog.h"
@@ -293,15 +294,23 @@ std::string BankDeleteTask::Run()
     if (database == nullptr)
         return "no preset database";
     const ThreadConnection connection(database, mCancel);
-    if (!database->WaitUntilWritable(mCancel))
-        return mCancel ? std::string() : "the preset database could not be written";
-
     // The bank's rows are read and deleted under one write lock: another
     // instance's save or deletion meanwhile is in them whole or not at all,
-    // and no key read here can have gone to another preset since.
-    ScopedTransaction transaction(*database, /*immediate=*/true);
-    if (!transaction.Began())
-        return "the preset database could not be written";
+    // and no key read here can have gone to another preset since. Another
+    // instance may take the lock between the wait and the BEGIN, and hold
+    // it past the busy time-out: the deletion then waits again.
+    std::optional<ScopedTransaction> began;
+    while (!began.has_value() || !began->Began())
+    {
+        if (!database->WaitUntilWritable(mCancel))
+            return mCancel ? std::string() : "the preset database could not be written";
+        began.emplace(*database, /*immediate=*/true);
+        const int32_t result = began->BeginResult();
+        if (!began->Began() && result != Database::kBusy && result != Database::kLocked)
+            return "the preset database could not be written" +
+                   (result != 0 ? " (" + database->DescribeResult(result) + ")" : std::string());
+    }
+    ScopedTransaction& transaction = *began;
     // The presets, their files and keys by one query each, in the same
     // order.
     PresetQueries queries(*model, mSetup.query);

@@ -726,7 +726,7 @@ int32_t Database::executeEach(const std::string& sql, const std::vector<SqlValue
     return Run(sql, &rows, nullptr, nullptr);
 }
 
-bool Database::Begin(const char* statement)
+bool Database::Begin(const char* statement, int32_t* code)
 {
     std::lock_guard<std::mutex> lock(mTransactionsMutex);
     const Connection connection = ChooseConnection();
@@ -740,6 +740,8 @@ bool Database::Begin(const char* statement)
     // lasts, the default connection knows whom it waits for.
     const bool own = connection != nullptr && connection != mDefaultConnection;
     const int32_t result = execute(own ? "BEGIN IMMEDIATE" : statement);
+    if (code != nullptr)
+        *code = result;
     // A connection that could not begin holds no transaction to end.
     if (result != kOk && result != kNotLoaded)
         return false;
@@ -765,14 +767,14 @@ bool Database::HasTransaction()
     return mOpenTransactions.count(ChooseConnection()) != 0;
 }
 
-bool Database::BeginTransaction()
+bool Database::BeginTransaction(int32_t* code)
 {
-    return Begin("BEGIN");
+    return Begin("BEGIN", code);
 }
 
-bool Database::BeginImmediateTransaction()
+bool Database::BeginImmediateTransaction(int32_t* code)
 {
-    return Begin("BEGIN IMMEDIATE");
+    return Begin("BEGIN IMMEDIATE", code);
 }
 
 bool Database::Commit(int32_t* code)
@@ -956,8 +958,8 @@ std::string Database::ReplaceWithNewFile()
 }
 
 ScopedTransaction::ScopedTransaction(Database& database, bool immediate)
-    : mDatabase(&database),
-      mBegan(immediate ? database.BeginImmediateTransaction() : database.BeginTransaction())
+    : mDatabase(&database), mBegan(immediate ? database.BeginImmediateTransaction(&mBeginResult)
+                                             : database.BeginTransaction(&mBeginResult))
 {
 }
 

@@ -157,10 +157,11 @@ public:
     // Whether the calling thread's connection is in a transaction begun
     // here.
     bool HasTransaction();
-    bool BeginTransaction();
+    // SQLite's result of the BEGIN goes to code when given.
+    bool BeginTransaction(int32_t* code = nullptr);
     // BEGIN IMMEDIATE: takes the write lock at once, so that two processes
     // deciding on the same rows never both go ahead.
-    bool BeginImmediateTransaction();
+    bool BeginImmediateTransaction(int32_t* code = nullptr);
     // SQLite's result of the COMMIT goes to code when given.
     bool Commit(int32_t* code = nullptr);
     void CommitAndBegin();
@@ -255,7 +256,7 @@ private:
     // file through it.
     void EndOwnTransaction(Connection connection);
     Connection ChooseConnection();
-    bool Begin(const char* statement);
+    bool Begin(const char* statement, int32_t* code);
     static void OnRowChange(void* context, int operation, const char* database, const char* table,
                             long long row);
     void HookDefaultConnection();
@@ -310,10 +311,14 @@ public:
     // this scope did not begin).
     bool Commit(int32_t* code = nullptr);
     bool Began() const { return mBegan; }
+    // SQLite's result of the BEGIN: kBusy when another connection held the
+    // write lock past the busy time-out.
+    int32_t BeginResult() const { return mBeginResult; }
 
 private:
     Database* mDatabase;
     bool mCommitted = false;
+    int32_t mBeginResult = 0;
     bool mBegan = false;
 };
 
