@@ -1697,7 +1697,8 @@ void SetUpAtARefusedRate(Brenvik::vst3host::Vst3Host& host)
 }
 
 // The refused rate's notice closes by its Ok, by Return and by Escape, each
-// in turn, and the editor behind it then answers: a drag moves Cutoff.
+// in turn, also after a click on the editor behind it, and the editor then
+// answers: a drag moves Cutoff.
 TEST(MorvEditorDialogsTest, TheRefusedRatesNoticeClosesByOkReturnAndEscape)
 {
     if (!Xdotool({"--version"}))
@@ -1737,6 +1738,15 @@ TEST(MorvEditorDialogsTest, TheRefusedRatesNoticeClosesByOkReturnAndEscape)
         {"Escape",
          [] {
              return Xdotool({"key", "Escape"});
+         }},
+        // A click on the dimmed editor behind leaves the keys with the notice.
+        {"Return after a click behind",
+         [&] {
+             return Click(window, kCutoffKnob) && Xdotool({"key", "Return"});
+         }},
+        {"Escape after a click behind",
+         [&] {
+             return Click(window, kCutoffKnob) && Xdotool({"key", "Escape"});
          }},
     };
     for (const auto& way : ways)

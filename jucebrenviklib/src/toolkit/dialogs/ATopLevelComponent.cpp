@@ -62,6 +62,9 @@ ATopLevelComponent::ATopLevelComponent(const std::string& name, uint8_t flags)
       mTransparentPanel(name + "_TransparentPanel"), mFlags(flags)
 {
     mTransparentPanel.SetClickOnMouseDown(true);
+    // A click beside the layer leaves the keys with it: taken by the
+    // editor behind, Return and Escape would no longer reach the layer.
+    mTransparentPanel.setMouseClickGrabsKeyboardFocus(false);
     mTransparentPanel.AddListener(this);
     setWantsKeyboardFocus(true);
 }
