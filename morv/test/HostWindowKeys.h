@@ -3,6 +3,7 @@
 #include <chrono>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace Brenvik::Morv::testing
 {
@@ -34,6 +35,28 @@ public:
 
 private:
     void* mDisplay = nullptr;
+};
+
+// The letters of a text that the display's keyboard map lacks, each put on
+// a free key of it (lower and upper case on one key) for as long as this
+// lives, as a keyboard layout that has them holds them. xdotool then types
+// them by those keys: a letter it has to lend a key for is taken back at
+// once, and a busy client that reads the map only after that gets nothing.
+class KeyboardLetters
+{
+public:
+    explicit KeyboardLetters(const std::string& text);
+    ~KeyboardLetters();
+    KeyboardLetters(const KeyboardLetters&) = delete;
+    KeyboardLetters& operator=(const KeyboardLetters&) = delete;
+
+    // Empty when every letter is on a key; else why not.
+    const std::string& WhyNot() const { return mWhyNot; }
+
+private:
+    void* mDisplay = nullptr;
+    std::vector<int> mLent;
+    std::string mWhyNot;
 };
 
 } // namespace Brenvik::Morv::testing

@@ -340,11 +340,10 @@ TEST(MorvEditorKeysTest, TheSearchFindsANameOfAnyScriptTyped)
     ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
 
     ASSERT_NO_FATAL_FAILURE(OpenTheSearch(host, window, frame));
-    // xdotool types a letter missing from the keyboard's map by lending it
-    // a key of its own, which X gives in lower case unless Shift is held,
-    // as a layout's Shift gives a capital.
-    ASSERT_TRUE(Xdotool({"keydown", "Shift_L", "key", "Udiaeresis", "keyup", "Shift_L"}));
-    ASSERT_TRUE(Type(name.substr(2)));
+    // Each letter on a key of the map, a capital by Shift.
+    const KeyboardLetters letters(name);
+    ASSERT_EQ(letters.WhyNot(), "");
+    ASSERT_TRUE(Type(name));
     ASSERT_TRUE(WaitForSecondRow(host, false)) << "the typed search lists more than one preset";
     WritePng(host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
              "MorvEditorKeys-search-typed.png");
