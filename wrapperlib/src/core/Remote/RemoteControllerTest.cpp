@@ -571,6 +571,17 @@ protected:
         const std::string listed = Run("list");
         return static_cast<size_t>(std::count(listed.begin(), listed.end(), '\n'));
     }
+    // A library at place whose bank "Mine" holds three presets, listed once
+    // and closed again: what the user had before the disk filled.
+    void ListThreeAndClose(const std::string& place)
+    {
+        root = place + "/presets";
+        for (const char* name : {"One", "Two", "Three"})
+            Write("Mine", name);
+        StartBrowser();
+        ASSERT_EQ(Listed(), 3u);
+        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+    }
     std::string File(const std::string& name) const { return (mFolder / "files" / name).string(); }
 
     std::string root;
@@ -1189,12 +1200,7 @@ TEST_F(RemotePresetTest, ANearlyFullDiskListsEveryPresetAtTheLatestAtTheNextStar
         Disk disk(place, c.kind, 4096, 1024, (mFolder / ("disk" + std::to_string(k++) + ".img")).string());
         if (!disk.IsMounted())
             GTEST_SKIP() << disk.WhyNot();
-        root = place + "/presets";
-        for (const char* name : {"One", "Two", "Three"})
-            Write("Mine", name);
-        StartBrowser();
-        ASSERT_EQ(Listed(), 3u);
-        MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+        ASSERT_NO_FATAL_FAILURE(ListThreeAndClose(place));
         // What a restore, a sync or a friend's file does while the
         // plug-in is closed.
         const std::string friendFile = root + "/Morv V/User/Mine/Friend";
@@ -1247,12 +1253,7 @@ TEST_F(RemotePresetTest, ALoadWithoutAnyDatabaseSaysWhy)
     if (!privateDisk.IsMounted())
         GTEST_SKIP() << privateDisk.WhyNot();
     std::filesystem::permissions(privatePlace, std::filesystem::perms::owner_all);
-    root = place + "/presets";
-    for (const char* name : {"One", "Two", "Three"})
-        Write("Mine", name);
-    StartBrowser();
-    ASSERT_EQ(Listed(), 3u);
-    MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+    ASSERT_NO_FATAL_FAILURE(ListThreeAndClose(place));
     for (const char* suffix : {"-wal", "-shm"})
         std::filesystem::remove(root + "/db.db3" + suffix);
     disk.FillTo(24);
