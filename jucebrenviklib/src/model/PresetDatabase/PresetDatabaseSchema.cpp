@@ -1,7 +1,10 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 
+#include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 
@@ -225,19 +228,59 @@ bool IsDamage(int32_t code)
     return code == kSqliteError || code == kCorrupt || code == kSqliteFormat || code == kNotADatabase;
 }
 
+// The name a table's creation text gives it, without its quotes.
+std::string CreatedTableName(const std::string& sql)
+{
+    size_t at = sql.find("CREATE TABLE ") + std::string("CREATE TABLE ").size();
+    if (sql.compare(at, 14, "IF NOT EXISTS ") == 0)
+        at += 14;
+    const size_t end = sql.find_first_of("`'", at + 1);
+    return sql.substr(at + 1, end - at - 1);
+}
+
+// How many of the format's tables the file lacks.
+size_t MissingTableCount(Database& database)
+{
+    std::vector<std::string> present;
+    database.execute("SELECT name FROM sqlite_master WHERE type = 'table'", FirstColumnListRowCallback,
+                     &present);
+    size_t missing = 0;
+    for (const auto& table : kTables)
+        missing += std::find(present.begin(), present.end(), CreatedTableName(table.second)) == present.end();
+    return missing;
+}
+
 } // namespace
 
 void PresetBrowserModel::CreateTables()
 {
     if (mDatabase == nullptr)
         return;
-    ScopedTransaction transaction(*mDatabase);
+    // Two instances starting on a new library make the tables at once: the
+    // write lock is taken before the first, so that one connection makes
+    // them all and the other finds them made, never half each.
+    ScopedTransaction transaction(*mDatabase, /*immediate=*/true);
+    if (!transaction.Began())
+    {
+        BRENVIK_LOG(kSchemaLogCategory, kLogWarning, "The tables of ", mDatabasePath,
+                    " are not made now: ", mDatabase->DescribeResult(transaction.BeginResult()));
+        return;
+    }
     try
     {
         for (const auto& [name, sql] : kTables)
         {
             BRENVIK_LOG(kSchemaLogCategory, kLogNotice, "Creating table ", name, " : ");
-            mDatabase->execute(sql);
+            // A plain CREATE TABLE fails on a file that has the table; any
+            // other failure leaves the file as it was.
+            const int32_t result = mDatabase->execute(sql);
+            if (result != 0 && (result != kSqliteError ||
+                                std::string_view(sql).find("IF NOT EXISTS") != std::string_view::npos))
+            {
+                BRENVIK_LOG(kSchemaLogCategory, kLogError, "The table ", name, " of ", mDatabasePath,
+                            " could not be made: ", mDatabase->DescribeResult(result));
+                return;
+            }
             BRENVIK_LOG(kSchemaLogCategory, kLogNotice, "-> success");
         }
         for (const char* sql : kIndexes)
@@ -332,12 +375,18 @@ void PresetBrowserModel::CheckSchemaVersion()
     }
     else if (version == 0)
         CreateTables();
-    if (countTables() == 0)
+    // A file that lacks some of the tables (one an older start made half)
+    // gets them: without them it would list no preset, factory ones
+    // included, at every start.
+    if (const size_t missing = MissingTableCount(*mDatabase); missing != 0)
     {
+        if (countTables() != 0)
+            BRENVIK_LOG(kSchemaLogCategory, kLogWarning, "The preset database ", mDatabasePath, " lacks ",
+                        missing, " of its tables: they are made");
         CreateTables();
         // A file that opens but takes no write (its disk full, its folder
         // read-only) would list no preset, factory ones included.
-        if (countTables() == 0)
+        if (MissingTableCount(*mDatabase) != 0)
         {
             const int32_t probe = mDatabase->execute("BEGIN IMMEDIATE");
             if (probe == Database::kBusy || probe == Database::kLocked)

@@ -140,6 +140,27 @@ TEST(PresetDatabaseSchemaTest, OlderVersionsAreRebuiltNewerOnesLeftAsTheyAre)
     }
 }
 
+// Two instances starting on a new library once left a file of this version
+// with only the tables one of them made after the other gave up: it listed
+// nothing at any later start. Such a file gets its missing tables and keeps
+// the rows of those it has.
+TEST(PresetDatabaseSchemaTest, AFileThatLacksSomeOfItsTablesGetsThemAndKeepsItsRows)
+{
+    SchemaFile file;
+    file.Open().reset();
+    RunSqliteShell(file.path,
+                   "INSERT INTO Tags (name) VALUES ('kept'); DROP TABLE Status; DROP TABLE Booleans; "
+                   "DROP TABLE Preset_Id; DROP TABLE Packs");
+    LogCapture log({"database"});
+    auto model = file.Open();
+    ASSERT_NE(model->GetDatabase(), nullptr);
+    EXPECT_EQ(model->GetDatabase()->GetPath(), file.path);
+    model.reset();
+    EXPECT_EQ(log.Matching("lacks 4 of its tables: they are made").size(), 1u);
+    EXPECT_EQ(RunSqliteShell(file.path, kSchemaSummary + std::string("; SELECT name FROM Tags")),
+              "37|9\n50\n0,1\nkept\n");
+}
+
 // A file that is no database, and one whose first page is intact (its
 // version reads) but damaged beyond, which would fail every statement on the
 // presets session after session.
