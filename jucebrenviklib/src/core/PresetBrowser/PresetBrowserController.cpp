@@ -183,12 +183,13 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         return;
     // migrateFavorites asks for nothing more: every start populates.
     (void)migrateFavorites;
-    PopulationStart start = DecidePopulation(*mModel);
+    RunningMark running;
+    PopulationStart start = DecidePopulation(*mModel, &running);
     // A file that cannot even record that a population runs (its disk
     // full) would list nothing new: the session lists from its own.
     if (start == PopulationStart::kUnwritable &&
         mModel->UseSessionDatabase("it cannot record what a start finds in the preset folders"))
-        start = DecidePopulation(*mModel);
+        start = DecidePopulation(*mModel, &running);
     if (mModel->GetDatabase() == nullptr)
         return;
     // Without a view, what the database holds is listed now, before this
@@ -201,7 +202,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
         mPopulation.FollowOthers(start == PopulationStart::kSkipBusy);
         return;
     }
-    mPopulation.Populate(MakePopulationSettings(), asynchronous);
+    mPopulation.Populate(MakePopulationSettings(), asynchronous, std::move(running));
     if (asynchronous)
         return;
     // The population may have migrated, removed or listed playlists.

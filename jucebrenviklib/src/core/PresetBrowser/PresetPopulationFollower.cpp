@@ -139,7 +139,7 @@ void PresetPopulationFollower::FollowOthers(bool busy)
     StartTimer(kSkippedPopulationPollMs);
 }
 
-void PresetPopulationFollower::Populate(PopulationSettings settings, bool asynchronous)
+void PresetPopulationFollower::Populate(PopulationSettings settings, bool asynchronous, RunningMark mark)
 {
     if (mModel == nullptr)
         return;
@@ -153,6 +153,7 @@ void PresetPopulationFollower::Populate(PopulationSettings settings, bool asynch
         mTimer = std::make_unique<Timer>(*this);
     mPopulation = std::make_unique<DatabasePopulation>(*mModel, std::move(settings));
     mPopulation->SetDatabaseExisted(mDatabaseExisted);
+    mPopulation->KeepRunningMark(std::move(mark));
     if (!asynchronous)
     {
         mPopulation->Run();

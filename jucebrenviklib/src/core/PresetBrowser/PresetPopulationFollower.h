@@ -41,7 +41,7 @@ public:
     // Populates the watched model: on a thread of its own when
     // asynchronous, else before the call returns (the caller then reads
     // what changed).
-    void Populate(PopulationSettings settings, bool asynchronous);
+    void Populate(PopulationSettings settings, bool asynchronous, RunningMark mark = nullptr);
     // Stops the population and waits for it, then the timer; the model may
     // go afterwards.
     void Stop();

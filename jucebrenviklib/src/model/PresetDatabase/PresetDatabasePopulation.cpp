@@ -327,12 +327,12 @@ void MergePresetRow(PresetBrowserModel& model, int64_t oldKey, const std::string
 
 } // namespace
 
-PopulationStart DecidePopulation(PresetBrowserModel& model)
+PopulationStart DecidePopulation(PresetBrowserModel& model, RunningMark* mark)
 {
-    return DecidePopulation(model, PopulationSecondsNow());
+    return DecidePopulation(model, PopulationSecondsNow(), mark);
 }
 
-PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now)
+PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now, RunningMark* mark)
 {
     Database* database = model.GetDatabase();
     if (database == nullptr)
@@ -368,10 +368,15 @@ PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now)
             code = model.SetStatus(kDatabaseUpdateStatus, "1");
         if (code == 0 && start == PopulationStart::kPopulate)
             code = model.SetStatus(kDatabaseUpdateOwnerStatus, ThisProcessOwner());
+        // Marked before another connection can read this owner.
+        if (code == 0 && start == PopulationStart::kPopulate && mark != nullptr)
+            *mark = std::make_shared<RunningPopulation>(database->GetPath());
         int32_t committed = 0;
         if (!transaction.Commit(&committed) && code == 0)
             code = committed != 0 ? committed : 1;
     }
+    if (code != 0 && mark != nullptr)
+        mark->reset();
     database->Checkpoint(1);
     if (code != 0)
     {
@@ -555,6 +560,7 @@ void DatabasePopulation::Start()
             {
                 mError = error.what();
             }
+            mRunningMark.reset();
             mRunning = false;
             mEnded = true;
             // Whoever waits for the factory bank waits no longer.
@@ -617,6 +623,8 @@ bool DatabasePopulation::HasEnded(std::string* error) const
 void DatabasePopulation::Run()
 {
     const CTiming timing("timing", kLogNotice, "populateDatabase");
+    // The decision's mark goes when this ends, whichever way.
+    const RunningMark mark = std::move(mRunningMark);
     if (mModel.GetDatabase() == nullptr)
         return;
     const RunningPopulation running(mModel.GetDatabase()->GetPath());

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -49,10 +50,17 @@ constexpr uint64_t kStalePopulationSeconds = 120;
 // instances starting together exactly one populates. A "1" whose owner no
 // longer populates (its process is gone, or this process runs no
 // population of the file) is left over: the start populates.
-PopulationStart DecidePopulation(PresetBrowserModel& model);
+//
+// Within this process the population counts as running from the decision
+// on while the mark it gives lives: its holder keeps it until the
+// population ends (DatabasePopulation::KeepRunningMark), so that another
+// instance deciding meanwhile, before that population's thread runs,
+// does not populate as well. Without a mark, it counts from its start.
+using RunningMark = std::shared_ptr<void>;
+PopulationStart DecidePopulation(PresetBrowserModel& model, RunningMark* mark = nullptr);
 // The same, with the status row's age taken at now (seconds since the
 // epoch), so that a decision at an age's edge does not move with the clock.
-PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now);
+PopulationStart DecidePopulation(PresetBrowserModel& model, uint64_t now, RunningMark* mark = nullptr);
 
 // Raises "UpdateCounter" so that other instances see that presets changed.
 void IncrementUpdateCounter(PresetBrowserModel& model);
@@ -142,6 +150,8 @@ public:
     // SQLite's code of the first write the population could not commit
     // (the disk full, say); 0 when every one went in.
     int32_t GetWriteFailure() const { return mWriteFailure.load(); }
+    // The mark DecidePopulation gave, let go when Run ends.
+    void KeepRunningMark(RunningMark mark) { mRunningMark = std::move(mark); }
     // Whether the database file existed before the plug-in opened it: a new
     // one announces each instrument folder as soon as it is in.
     void SetDatabaseExisted(bool existed) { mDatabaseExisted = existed; }
@@ -192,6 +202,7 @@ private:
     std::atomic<uint64_t> mDone{0};
     std::atomic<bool> mWaiting{false};
     std::atomic<int32_t> mWriteFailure{0};
+    RunningMark mRunningMark;
     mutable std::mutex mFactoryMutex;
     std::condition_variable mFactoryIn;
     bool mFactoryBankIn = false;

@@ -186,20 +186,28 @@ TEST(PresetDatabasePopulationTest, InstancesStartingTogetherPopulateOnce)
     std::vector<std::unique_ptr<PresetBrowserModel>> instances;
     for (int i = 0; i < 4; ++i)
         instances.push_back(std::make_unique<PresetBrowserModel>(rig.path, SystemSqliteLibrary(), 5000));
+    // Each instance that populates holds its mark until its population
+    // ends, here until every instance decided, however the threads run:
+    // one after the other on a busy machine, or at once.
     std::atomic<int> populating{0};
+    std::vector<RunningMark> marks(instances.size());
     std::vector<std::thread> threads;
-    for (auto& instance : instances)
+    for (size_t i = 0; i < instances.size(); ++i)
     {
         threads.emplace_back(
-            [&populating, model = instance.get()]
+            [&populating, model = instances[i].get(), mark = &marks[i]]
             {
-                if (DecidePopulation(*model) == PopulationStart::kPopulate)
+                if (DecidePopulation(*model, mark) == PopulationStart::kPopulate)
                     ++populating;
             });
     }
     for (std::thread& thread : threads)
         thread.join();
     EXPECT_EQ(populating, 1);
+    // Without a mark, a decision in this process while none runs is one
+    // that a stopped population left over: it populates.
+    marks.clear();
+    EXPECT_EQ(DecidePopulation(*instances.front()), PopulationStart::kPopulate);
 }
 
 TEST(PresetDatabasePopulationTest, OnlyInstrumentFoldersAreBroughtIn)
