@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 
 #include <algorithm>
+#include <iterator>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -380,7 +381,7 @@ void PresetBrowserModel::CheckSchemaVersion()
     // included, at every start.
     if (const size_t missing = MissingTableCount(*mDatabase); missing != 0)
     {
-        if (countTables() != 0)
+        if (missing < std::size(kTables))
             BRENVIK_LOG(kSchemaLogCategory, kLogWarning, "The preset database ", mDatabasePath, " lacks ",
                         missing, " of its tables: they are made");
         CreateTables();
