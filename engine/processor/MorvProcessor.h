@@ -404,6 +404,7 @@ private:
     float ChannelBrightness(uint32_t channel);
     void SetChannelPressure(uint32_t channel);
     void SetChannelBrightness(uint32_t channel);
+    void ClearBrightness();
     // Runs the clones of the enabled voices, each on its row of the wiring.
     template <typename Cloner, typename Wiring>
     void RunCloner(Cloner& cloner, Wiring& wiring, const dsp::ProcessContext& block);

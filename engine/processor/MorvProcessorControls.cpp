@@ -230,6 +230,22 @@ void MorvProcessor::SetChannelBrightness(uint32_t channel)
     matrix.dynamicSources |= uint64_t{1} << kBrightnessSource;
 }
 
+// Brightness is MPE's alone: without it no voice keeps what its channel
+// gave it, and its routes read nothing.
+void MorvProcessor::ClearBrightness()
+{
+    ModulationMatrix& matrix = Modulations().Matrix();
+    for (uint32_t v = 0; v < kVoiceCount; ++v)
+    {
+        const auto [frames, source] = matrix.GetVoiceSourceBuffer(v, kBrightnessSource);
+        if (source != nullptr)
+            std::fill_n(source, frames, 0.0f);
+    }
+    const auto [frames, shared] = matrix.GetSourceBuffer(kBrightnessSource);
+    if (shared != nullptr)
+        std::fill_n(shared, frames, 0.0f);
+}
+
 // Audio thread. The order of the steps matters: later steps read what
 // earlier ones set.
 bool MorvProcessor::UpdateControls(const dsp::ProcessContext&)
@@ -474,8 +490,9 @@ void MorvProcessor::UpdateMpeControls()
     const bool mpe = OwnNormalized(kMPEEnabledId) > 0.5f;
     if (OwnChanged(kMPEEnabledId))
     {
-        if (mpe)
-            matrix.dynamicSources |= uint64_t{1} << kBrightnessSource;
+        if (!mpe)
+            ClearBrightness();
+        matrix.dynamicSources |= uint64_t{1} << kBrightnessSource;
         SetParameter(kAfterTouchId, 0.0f);
         matrix.SetSourceGlobal(kPressureSource, !mpe, true);
         MorvSynthProcessor::SetParameterValue(kAftertouchTypeId, mpe ? 1.0f : 0.0f);

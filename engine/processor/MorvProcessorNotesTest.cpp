@@ -417,6 +417,13 @@ TEST(MorvProcessorNotesTest, MpeChannelsBendPressAndBrightenOnlyTheirOwnVoices)
     EXPECT_FLOAT_EQ(first(voiceOn[3], kSource10), 0.6f);
     EXPECT_EQ(first(voiceOn[2], kSource10), 0.0f);
     EXPECT_EQ(first(voiceOn[4], kSource10), 0.0f);
+
+    // Without MPE no note carries a brightness of its own: the one its
+    // channel gave a sounding voice goes with the switch.
+    p.SetParameter(kMpeEnabledId, 0.0f);
+    rig.Render(1);
+    EXPECT_EQ(first(voiceOn[3], kSource10), 0.0f);
+    EXPECT_EQ(matrix.GetSourceBuffer(kSource10).second[0], 0.0f);
 }
 
 // MPE on at the default range of 2 semitones: a channel's bend of 0.75
