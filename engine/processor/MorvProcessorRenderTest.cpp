@@ -243,6 +243,34 @@ TEST(MorvProcessorRenderTest, CustomDispersionAmountsWrittenWithTheConditionAreK
     }
 }
 
+// An amount edited while a preset condition holds switches the condition to
+// the user's own amounts, which the host hears of, and the edit sounds at
+// once: the knob and the sound never part.
+TEST(MorvProcessorRenderTest, AnAmountEditedUnderAPresetConditionSwitchesToCustomAndApplies)
+{
+    Rig rig;
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(kConditionId, 1.5f / 4.0f);
+    rig.Render(1);
+    uint64_t count = 0;
+    p.outputParams.Drain(count);
+    const DispersionAmount& width = kDispersionAmounts[1];
+    ASSERT_FLOAT_EQ(p.GetParameter(width.treeId), width.conditions[1]);
+
+    p.SetParameter(width.processorId, 0.8f);
+    rig.Render(1);
+    const ParamChange* changes = p.outputParams.Drain(count);
+    ASSERT_GE(count, 1u);
+    EXPECT_EQ(changes[0].id, static_cast<int32_t>(kConditionId));
+    EXPECT_EQ(changes[0].value, 1.0f);
+    EXPECT_EQ(p.Own(kConditionId), static_cast<float>(kCustomCondition));
+    EXPECT_FLOAT_EQ(p.GetParameter(width.treeId), 0.8f);
+    EXPECT_FLOAT_EQ(p.customDispersion[1], 0.8f);
+    // The other amounts keep what the condition gave them.
+    EXPECT_FLOAT_EQ(p.customDispersion[2], kDispersionAmounts[2].conditions[1]);
+    EXPECT_FLOAT_EQ(p.GetParameter(kDispersionAmounts[2].treeId), kDispersionAmounts[2].conditions[1]);
+}
+
 // The stereo spread's three readouts, which the editor's spread display
 // shows, reach the host: at the display's rate of one report every 31
 // blocks, and only when a readout moved (the filter's moves with the voice
