@@ -9,12 +9,12 @@
 namespace Brenvik::dsp
 {
 
-Dispersion MakeGaussianDispersion(uint32_t target, float deviation, float mean, uint32_t entries)
+DispersionEntry MakeGaussianDispersion(uint32_t target, float deviation, float mean, uint32_t entries)
 {
     auto disperser = std::make_unique<GaussianDisperser>(mean, deviation);
     disperser->values.assign(entries, 0.0f);
     disperser->SetSeed(0);
-    return Dispersion{target, std::move(disperser)};
+    return DispersionEntry{target, std::move(disperser)};
 }
 
 int32_t SeedFromValue(float value)

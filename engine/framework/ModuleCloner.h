@@ -18,7 +18,7 @@ namespace Brenvik::dsp
 
 // One per-voice offset source of a cloner: after each new seed, clone k gets
 // the disperser's entry k as the real value of its parameter `target`.
-struct Dispersion
+struct DispersionEntry
 {
     uint32_t target = 0;
     std::unique_ptr<TableDisperser> disperser;
@@ -26,7 +26,8 @@ struct Dispersion
 
 // A Gaussian dispersion record as the engine builds them: a table of
 // `entries` values around `mean`, already seeded with 0.
-Dispersion MakeGaussianDispersion(uint32_t target, float deviation, float mean = 0.0f, uint32_t entries = 16);
+DispersionEntry MakeGaussianDispersion(uint32_t target, float deviation, float mean = 0.0f,
+                                       uint32_t entries = 16);
 
 // A seed from a real value: truncated towards zero, NaN as 0, held to the
 // int32 range.
@@ -38,16 +39,16 @@ int32_t SeedFromValue(float value);
 // T's; each new seed refills its disperser and writes one offset per clone.
 // Clone k renders voice k on the k-th slice of the cloner's buffer arrays.
 //
-// Mode selects the cloning behaviour; the engine has only mode 0.
-template <typename T, uint32_t CloneCount, uint32_t Mode, uint32_t SeedCount>
+// ClonerMode selects the cloning behaviour; the engine has only mode 0.
+template <typename T, uint32_t CloneCount, uint32_t ClonerMode, uint32_t SeedCount>
 class ModuleCloner : public Module
 {
-    static_assert(Mode == 0, "only the plain cloning mode exists");
+    static_assert(ClonerMode == 0, "only the plain cloning mode exists");
     static_assert(CloneCount > 0);
 
 public:
     using CloneType = T;
-    using Dispersions = std::array<Dispersion, SeedCount>;
+    using Dispersions = std::array<DispersionEntry, SeedCount>;
 
     static constexpr uint32_t kCloneCount = CloneCount;
     static constexpr uint32_t kCloneParameterCount = T::kParameterCount;
@@ -72,7 +73,7 @@ public:
         for (uint32_t j = 0; j < SeedCount; ++j)
             params[kCloneParameterCount + j] =
                 ModuleParam("DispersionSeed" + std::to_string(j + 1), 100, 0.0f, 1.0f);
-        for (Dispersion& dispersion : dispersions)
+        for (DispersionEntry& dispersion : dispersions)
         {
             if (dispersion.disperser != nullptr && dispersion.disperser->values.empty())
                 dispersion.disperser->values.assign(CloneCount, 0.0f);
@@ -263,7 +264,7 @@ private:
 
     void Reseed(uint32_t seedIndex, int32_t seed)
     {
-        Dispersion& dispersion = dispersions[seedIndex];
+        DispersionEntry& dispersion = dispersions[seedIndex];
         if (dispersion.disperser == nullptr)
             return;
         dispersion.disperser->SetSeed(seed);
@@ -271,7 +272,7 @@ private:
     }
 
     // Clones beyond a short table get 0.
-    void SpreadOffsets(const Dispersion& dispersion)
+    void SpreadOffsets(const DispersionEntry& dispersion)
     {
         if (dispersion.disperser == nullptr)
             return;

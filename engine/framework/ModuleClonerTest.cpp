@@ -182,7 +182,7 @@ TEST(ModuleClonerTest, ShortTableGivesZeroBeyondItsEnd)
     using OneSeed = ModuleCloner<VoiceUnit, 16, 0, 1>;
     auto table = std::make_unique<TableDisperser>();
     table->values = {0.25f, 0.5f, -0.5f};
-    OneSeed::Dispersions seeds{Dispersion{kOffsetParam, std::move(table)}};
+    OneSeed::Dispersions seeds{DispersionEntry{kOffsetParam, std::move(table)}};
     OneSeed cloner("", std::move(seeds), "");
     for (uint32_t k = 0; k < 16; ++k)
     {
@@ -191,7 +191,7 @@ TEST(ModuleClonerTest, ShortTableGivesZeroBeyondItsEnd)
     }
 
     // An empty table is given one zero per clone.
-    OneSeed::Dispersions empty{Dispersion{0, std::make_unique<TableDisperser>()}};
+    OneSeed::Dispersions empty{DispersionEntry{0, std::make_unique<TableDisperser>()}};
     OneSeed zeros("", std::move(empty), "");
     EXPECT_EQ(zeros.dispersions[0].disperser->values, std::vector<float>(16, 0.0f));
 }
