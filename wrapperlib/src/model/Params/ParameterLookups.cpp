@@ -246,7 +246,7 @@ std::string ParameterDescriptors::GetParamValueText(const ParamDescriptor& descr
     {
         const float plain = descriptor.mMapping.ToPlain(value.GetFloat());
         // With its unit the number takes the unit's scale and form ("50 %",
-        // "1.20 kHz"), the same text the host shows.
+        // "1.20 kHz"): a unit code such as "Hz-kHz" is no text to show.
         if (withUnit && !descriptor.mUnit.empty())
             return MappingTools::FormatValueText(descriptor.mUnit, plain);
         text = MappingTools::FormatFloat(descriptor.mMapping.precision, plain);
