@@ -40,8 +40,19 @@ std::string ReadFileContent(const std::string& path)
     std::string content;
     std::string why;
     bool missing = false;
-    if (!ReadRegularFile(path, content, kMaxXmlFileBytes, &why, &missing) && !missing)
-        BRENVIK_LOG("description", kLogError, "Not read: ", path, ": ", why);
+    ShortRead shortRead = ShortRead::kNone;
+    if (!ReadRegularFile(path, content, kMaxXmlFileBytes, &why, &missing, &shortRead))
+    {
+        if (!missing)
+            BRENVIK_LOG("description", kLogError, "Not read: ", path, ": ", why);
+        return content;
+    }
+    // What was read is kept at the size the file had, its unread tail zero:
+    // the parser stops at the first zero.
+    if (shortRead == ShortRead::kEndOfFile)
+        BRENVIK_LOG("description", kLogError, "Unexpected end of file while reading: ", path);
+    else if (shortRead == ShortRead::kError)
+        BRENVIK_LOG("description", kLogError, "Error reading: ", path);
     return content;
 }
 
