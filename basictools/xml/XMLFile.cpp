@@ -32,7 +32,7 @@ std::string_view Attribute(const XmlNode* node, std::string_view name)
 
 } // namespace
 
-std::string ReadFileContent(const std::string& path)
+std::string ReadFileContent(const std::string& path, bool* whole)
 {
     // Only a regular file: a FIFO or a device in its place would hold the
     // read for good. A larger file than any the program writes is refused
@@ -41,7 +41,10 @@ std::string ReadFileContent(const std::string& path)
     std::string why;
     bool missing = false;
     ShortRead shortRead = ShortRead::kNone;
-    if (!ReadRegularFile(path, content, kMaxXmlFileBytes, &why, &missing, &shortRead))
+    const bool read = ReadRegularFile(path, content, kMaxXmlFileBytes, &why, &missing, &shortRead);
+    if (whole != nullptr)
+        *whole = read && shortRead == ShortRead::kNone;
+    if (!read)
     {
         if (!missing)
             BRENVIK_LOG("description", kLogError, "Not read: ", path, ": ", why);

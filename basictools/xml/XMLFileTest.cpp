@@ -25,7 +25,9 @@ TEST(XMLFileTest, ReadFileContent)
 {
     TempFolder folder;
     const std::string bytes("a\0b\xff", 4);
-    EXPECT_EQ(ReadFileContent(folder.Write("f.bin", bytes)), bytes);
+    bool whole = false;
+    EXPECT_EQ(ReadFileContent(folder.Write("f.bin", bytes), &whole), bytes);
+    EXPECT_TRUE(whole);
     EXPECT_EQ(ReadFileContent(folder.Write("empty", "")), "");
     EXPECT_EQ(ReadFileContent(folder / "missing"), "");
     // A folder opens like a file but has no content to read.
@@ -53,7 +55,9 @@ TEST(XMLFileTest, ShortReadsAreLoggedAsWhatTheyWere)
         if (::stat(c.path, &status) != 0)
             GTEST_SKIP() << "no " << c.path << " on this machine";
         Brenvik::testing::LogCapture capture({"description"});
-        const std::string content = ReadFileContent(c.path);
+        bool whole = true;
+        const std::string content = ReadFileContent(c.path, &whole);
+        EXPECT_FALSE(whole);
         EXPECT_EQ(content.size(), static_cast<size_t>(status.st_size));
         EXPECT_EQ(content.back(), '\0');
         const std::vector<std::string> lines = capture.Matching(std::string(c.logged) + c.path);
