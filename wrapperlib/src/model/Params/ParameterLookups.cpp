@@ -216,6 +216,17 @@ std::optional<uint32_t> ParameterDescriptors::FindParamIdByPrefixedName(uint32_t
     return MakeParamId(slot, *index);
 }
 
+std::string ParameterDescriptors::MakeSlotParamName(uint32_t slot, std::string_view name)
+{
+    if (slot == 0)
+        return std::string(name);
+    std::string text(kSlotPrefix);
+    text += std::to_string(slot);
+    text += '_';
+    text += name;
+    return text;
+}
+
 bool ParameterDescriptors::GetSlotIdFromParamId(uint32_t slotCount, uint32_t id, uint32_t& outSlotId)
 {
     outSlotId = GetSlotOfParamId(id);
