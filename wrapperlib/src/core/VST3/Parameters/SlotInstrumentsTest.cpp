@@ -115,7 +115,7 @@ TEST(SlotInstrumentsTest, AudioSampleParametersDefaultToTheirSampleRecord)
   </internal>
 </rootnode>
 )");
-    ProcessorDescriptors::GetInstance()->AddDescriptor("./libslotengine.so", "SlotEngine", true);
+    ProcessorDescriptors::GetInstance()->AddDescriptor("./libslotengine.so", "SlotEngine", /*isMain=*/true);
     ::Brenvik::testing::LogCapture capture({"description"}, kLogError);
     ASSERT_EQ(SlotInstruments::CreateContentLoader(kInstrument, {})->Load(path, ""),
               MultiThreadLoader::kLoaded)
