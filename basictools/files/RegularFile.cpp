@@ -78,12 +78,42 @@ int OpenRegularFileForReading(const std::string& path, std::string* why)
     return descriptor;
 }
 
+ShortRead ReadIntoSize(int descriptor, size_t size, std::string& content, size_t* filled, std::string* why)
+{
+    content.assign(size, '\0');
+    size_t done = 0;
+    ShortRead end = ShortRead::kNone;
+    while (done < size)
+    {
+        const ssize_t read = ::read(descriptor, content.data() + done, size - done);
+        if (read < 0 && errno == EINTR)
+            continue;
+        if (read < 0)
+        {
+            Tell(why, std::strerror(errno));
+            end = ShortRead::kError;
+            break;
+        }
+        if (read == 0)
+        {
+            end = ShortRead::kEndOfFile;
+            break;
+        }
+        done += static_cast<size_t>(read);
+    }
+    if (filled != nullptr)
+        *filled = done;
+    return end;
+}
+
 bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes, std::string* why,
-                     bool* missing)
+                     bool* missing, ShortRead* shortRead)
 {
     content.clear();
     if (missing != nullptr)
         *missing = false;
+    if (shortRead != nullptr)
+        *shortRead = ShortRead::kNone;
     const int descriptor = OpenRegularFileForReading(path, why);
     if (descriptor < 0)
     {
@@ -105,24 +135,15 @@ bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBy
     {
         // The size at the open is the bound: a file that grows meanwhile is
         // read as it was.
-        content.resize(static_cast<size_t>(status.st_size));
         size_t filled = 0;
-        while (filled < content.size())
-        {
-            const ssize_t read = ::read(descriptor, content.data() + filled, content.size() - filled);
-            if (read < 0 && errno == EINTR)
-                continue;
-            if (read < 0)
-            {
-                Tell(why, std::strerror(errno));
-                ok = false;
-                break;
-            }
-            if (read == 0)
-                break;
-            filled += static_cast<size_t>(read);
-        }
-        content.resize(filled);
+        const ShortRead end =
+            ReadIntoSize(descriptor, static_cast<size_t>(status.st_size), content, &filled, why);
+        if (shortRead != nullptr)
+            *shortRead = end;
+        else if (end == ShortRead::kError)
+            ok = false;
+        else
+            content.resize(filled);
     }
     ::close(descriptor);
     if (!ok)

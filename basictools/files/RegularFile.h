@@ -22,12 +22,30 @@ std::string DescribeIfNotRegularFile(const std::string& path);
 // the system's text for a missing file, ...).
 int OpenRegularFileForReading(const std::string& path, std::string* why = nullptr);
 
+// How the read of a file's bytes fell short of the size it had at the open.
+enum class ShortRead
+{
+    kNone,      // every byte was read
+    kEndOfFile, // the file ended before: it shrank, or its size was no measure
+    kError,     // a read failed
+};
+
+// Reads size bytes of descriptor into content, which holds size bytes
+// afterwards: those not read stay zero. How many were read goes to filled,
+// the reason of an error to why.
+ShortRead ReadIntoSize(int descriptor, size_t size, std::string& content, size_t* filled = nullptr,
+                       std::string* why = nullptr);
+
 // Reads a whole regular file of at most maxBytes bytes into content. False,
 // with the reason in why, for anything else: nothing there, not a regular
 // file, larger than maxBytes, a read that fails. A missing file sets
 // missing when it is given, so that callers can tell "nothing saved yet".
+// A file that ends before the size it had at the open gives what it held.
+// With shortRead given, a read that falls short (an error too) answers true
+// with content at that size, its unread tail zero, and says how it fell
+// short there.
 bool ReadRegularFile(const std::string& path, std::string& content, size_t maxBytes,
-                     std::string* why = nullptr, bool* missing = nullptr);
+                     std::string* why = nullptr, bool* missing = nullptr, ShortRead* shortRead = nullptr);
 
 // Why a save to path must not replace what is there; empty when path holds
 // a regular file, a link to one, or nothing (a new file is then made). A

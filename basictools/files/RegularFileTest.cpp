@@ -1,5 +1,6 @@
 #include "basictools/files/RegularFile.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -72,6 +73,43 @@ TEST(RegularFileTest, OnlyRegularFilesAreReadAndTheRestIsRefusedAtOnce)
     EXPECT_FALSE(ReadRegularFile(file, content, 6, &why));
     EXPECT_EQ(why, "it is 7 bytes, larger than the 6 bytes it may hold");
     EXPECT_EQ(content, "");
+}
+
+// A read that falls short of the size it was given keeps that size, the
+// unread tail zero, and tells whether the file ended or a read failed (a
+// folder's descriptor opens, but reading it fails).
+TEST(RegularFileTest, AShortReadKeepsItsSizeAndTellsWhy)
+{
+    TempFolder folder;
+    const std::string file = folder.Write("five", "hello");
+    const struct
+    {
+        std::string path;
+        int flags;
+        size_t size;
+        ShortRead end;
+        std::string content;
+        size_t filled;
+    } cases[] = {
+        {file, O_RDONLY, 5, ShortRead::kNone, "hello", 5},
+        {file, O_RDONLY, 8, ShortRead::kEndOfFile, std::string("hello\0\0\0", 8), 5},
+        {file, O_RDONLY, 0, ShortRead::kNone, "", 0},
+        {folder.Path(), O_RDONLY | O_DIRECTORY, 4, ShortRead::kError, std::string(4, '\0'), 0},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.size);
+        const int descriptor = ::open(c.path.c_str(), c.flags | O_CLOEXEC);
+        ASSERT_GE(descriptor, 0);
+        std::string content = "old";
+        size_t filled = 99;
+        std::string why;
+        EXPECT_EQ(ReadIntoSize(descriptor, c.size, content, &filled, &why), c.end);
+        ::close(descriptor);
+        EXPECT_EQ(content, c.content);
+        EXPECT_EQ(filled, c.filled);
+        EXPECT_EQ(why, c.end == ShortRead::kError ? "Is a directory" : "");
+    }
 }
 
 // The stream reads, seeks and tells as a file stream does, across its

@@ -32,7 +32,7 @@ std::string_view Attribute(const XmlNode* node, std::string_view name)
 
 } // namespace
 
-std::string ReadFileContent(const std::string& path)
+std::string ReadFileContent(const std::string& path, bool* whole)
 {
     // Only a regular file: a FIFO or a device in its place would hold the
     // read for good. A larger file than any the program writes is refused
@@ -40,8 +40,22 @@ std::string ReadFileContent(const std::string& path)
     std::string content;
     std::string why;
     bool missing = false;
-    if (!ReadRegularFile(path, content, kMaxXmlFileBytes, &why, &missing) && !missing)
-        BRENVIK_LOG("description", kLogError, "Not read: ", path, ": ", why);
+    ShortRead shortRead = ShortRead::kNone;
+    const bool read = ReadRegularFile(path, content, kMaxXmlFileBytes, &why, &missing, &shortRead);
+    if (whole != nullptr)
+        *whole = read && shortRead == ShortRead::kNone;
+    if (!read)
+    {
+        if (!missing)
+            BRENVIK_LOG("description", kLogError, "Not read: ", path, ": ", why);
+        return content;
+    }
+    // What was read is kept at the size the file had, its unread tail zero:
+    // the parser stops at the first zero.
+    if (shortRead == ShortRead::kEndOfFile)
+        BRENVIK_LOG("description", kLogError, "Unexpected end of file while reading: ", path);
+    else if (shortRead == ShortRead::kError)
+        BRENVIK_LOG("description", kLogError, "Error reading: ", path);
     return content;
 }
 

@@ -17,8 +17,11 @@ namespace Brenvik
 constexpr size_t kMaxXmlFileBytes = size_t{16} << 20;
 
 // The whole file, or the empty text when it cannot be opened or measured or
-// is larger than kMaxXmlFileBytes (then unread).
-std::string ReadFileContent(const std::string& path);
+// is larger than kMaxXmlFileBytes (then unread). A file that ends early or
+// fails a read is logged and gives what was read at the size it had, its
+// unread tail zero, with whole (when given) false: such a text is for
+// parsing, never to be written back in place of the file.
+std::string ReadFileContent(const std::string& path, bool* whole = nullptr);
 
 // Replaces text by the file's content and parses it into document (RapidXml's
 // default flags, or with fullFlags also declaration, comments, doctype and

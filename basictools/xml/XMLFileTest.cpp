@@ -1,10 +1,13 @@
 #include "basictools/xml/XMLFile.h"
 
+#include <sys/stat.h>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/xml/XMLParse.h"
 #include "basictools/xml/XMLStringSource.h"
 
@@ -22,11 +25,46 @@ TEST(XMLFileTest, ReadFileContent)
 {
     TempFolder folder;
     const std::string bytes("a\0b\xff", 4);
-    EXPECT_EQ(ReadFileContent(folder.Write("f.bin", bytes)), bytes);
+    bool whole = false;
+    EXPECT_EQ(ReadFileContent(folder.Write("f.bin", bytes), &whole), bytes);
+    EXPECT_TRUE(whole);
     EXPECT_EQ(ReadFileContent(folder.Write("empty", "")), "");
     EXPECT_EQ(ReadFileContent(folder / "missing"), "");
     // A folder opens like a file but has no content to read.
     EXPECT_EQ(ReadFileContent(folder.Path()), "");
+}
+
+// A read that falls short is logged as what it was, and keeps the size the
+// file had with its unread tail zero. The kernel's own files give both: a
+// sysfs file has the size of a page and holds less, and some fail their
+// read (the link speed of the loopback interface).
+TEST(XMLFileTest, ShortReadsAreLoggedAsWhatTheyWere)
+{
+    const struct
+    {
+        const char* path;
+        const char* logged;
+    } cases[] = {
+        {"/sys/devices/system/cpu/online", "Unexpected end of file while reading: "},
+        {"/sys/class/net/lo/speed", "Error reading: "},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.path);
+        struct stat status;
+        if (::stat(c.path, &status) != 0)
+            GTEST_SKIP() << "no " << c.path << " on this machine";
+        Brenvik::testing::LogCapture capture({"description"});
+        bool whole = true;
+        const std::string content = ReadFileContent(c.path, &whole);
+        EXPECT_FALSE(whole);
+        EXPECT_EQ(content.size(), static_cast<size_t>(status.st_size));
+        EXPECT_EQ(content.back(), '\0');
+        const std::vector<std::string> lines = capture.Matching(std::string(c.logged) + c.path);
+        ASSERT_EQ(lines.size(), 1u) << (capture.Lines().empty() ? "" : capture.Lines().front());
+        EXPECT_THAT(lines.front(), HasSubstr("| error   | "));
+        EXPECT_EQ(capture.Lines().size(), 1u);
+    }
 }
 
 // A holder is replaced only by a document that parsed; its root skips the

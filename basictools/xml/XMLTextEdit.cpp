@@ -71,8 +71,10 @@ bool ReplaceElementInFile(const std::string& path, const XmlNode* element)
 {
     if (element == nullptr)
         return false;
-    std::string content = ReadFileContent(path);
-    if (content.empty())
+    bool whole = false;
+    std::string content = ReadFileContent(path, &whole);
+    // A file not wholly read is not written back: its unread part would go.
+    if (content.empty() || !whole)
         return false;
     // Without its title in the file the span search would land on an
     // unrelated element: leave the file as it is.

@@ -313,31 +313,78 @@ TEST_F(MorvHostEdgesTest, PointsThatAreNoNumbersNeverReachTheControllerOrAState)
     }
 }
 
-// Texts that are no numbers are refused, numbers past a parameter's range
-// are held in it: no text gives a value outside [0, 1].
+// Texts that are no numbers are refused by every parameter, a list's
+// included (a typed "nan" switches no toggle off); numbers past a
+// parameter's range are held in it: no text gives a value outside [0, 1].
 TEST_F(MorvHostEdgesTest, TextsThatAreNoNumbersAreRefusedOrHeldInRange)
 {
     HostedInstance instance(mModule);
     ASSERT_TRUE(instance.IsReady());
     size_t outside = 0;
+    size_t taken = 0;
     std::string first;
+    std::string firstTaken;
     for (const char* text : {"nan", "inf", "-inf", "-1e308", "1e308"})
     {
+        const bool noNumber = std::string(text).find("e308") == std::string::npos;
         std::array<Vst::TChar, 128> units = Utf16(text);
         for (const Vst::ParameterInfo& parameter : instance.parameters)
         {
             Vst::ParamValue value = 0.5;
-            if (instance.controller->getParamValueByString(parameter.id, units.data(), value) ==
-                    Steinberg::kResultOk &&
-                !(value >= 0.0 && value <= 1.0))
-            {
-                if (outside++ == 0)
-                    first =
-                        std::string(text) + " for " + Text(parameter.title) + ": " + std::to_string(value);
-            }
+            if (instance.controller->getParamValueByString(parameter.id, units.data(), value) !=
+                Steinberg::kResultOk)
+                continue;
+            if (noNumber && taken++ == 0)
+                firstTaken = std::string(text) + " for " + Text(parameter.title);
+            if (!(value >= 0.0 && value <= 1.0) && outside++ == 0)
+                first = std::string(text) + " for " + Text(parameter.title) + ": " + std::to_string(value);
         }
     }
+    EXPECT_EQ(taken, 0u) << "the first: " << firstTaken;
     EXPECT_EQ(outside, 0u) << "the first: " << first;
+}
+
+// Every text a parameter shows finds a value that shows the same text, over
+// a grid of each parameter's travel: what a host's generic editor shows can
+// be typed back. Each parameter takes every fifth point of a grid of 1001,
+// from a first point of its own, so that the parameters alike (the three
+// slots' effects, the four functions) share out the whole grid.
+TEST_F(MorvHostEdgesTest, EveryTextFindsAValueThatShowsIt)
+{
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    constexpr int kGrid = 1000;
+    constexpr int kStride = 5;
+    size_t astray = 0;
+    size_t parameters = 0;
+    std::string first;
+    for (size_t index = 0; index < instance.parameters.size(); ++index)
+    {
+        const Vst::ParameterInfo& parameter = instance.parameters[index];
+        bool counted = false;
+        for (int step = static_cast<int>(index % kStride); step <= kGrid; step += kStride)
+        {
+            const double normalized = static_cast<double>(step) / kGrid;
+            Vst::String128 text{};
+            ASSERT_EQ(instance.controller->getParamStringByValue(parameter.id, normalized, text),
+                      Steinberg::kResultOk);
+            Vst::ParamValue found = -1.0;
+            Vst::String128 again{};
+            if (instance.controller->getParamValueByString(parameter.id, text, found) ==
+                    Steinberg::kResultOk &&
+                instance.controller->getParamStringByValue(parameter.id, found, again) ==
+                    Steinberg::kResultOk &&
+                Text(again) == Text(text))
+                continue;
+            if (!counted)
+                ++parameters;
+            counted = true;
+            if (astray++ == 0)
+                first = Text(parameter.title) + " at " + std::to_string(normalized) + " shows \"" +
+                        Text(text) + "\" and finds " + std::to_string(found) + ", \"" + Text(again) + "\"";
+        }
+    }
+    EXPECT_EQ(astray, 0u) << "of " << parameters << " parameters; the first: " << first;
 }
 
 // Every step of every list shows a text of its own, which finds it again.

@@ -527,41 +527,44 @@ TEST(NoteValueNameTest, CycleLengthsReadAsNoteValues)
         EXPECT_EQ(NoteValueName(wholeNotes), name) << wholeNotes;
 }
 
-TEST_F(ProductContentsTest, HostValueTextsCarryUnitsBothWays)
+TEST_F(ProductContentsTest, HostValueTextsAreTheirNumbersBesideTheirUnits)
 {
     ASSERT_EQ(sStatus, MultiThreadLoader::kLoaded);
     WrapperLib::ParamListenerRegistry registry;
-    // One or more parameters of each mapping kind and unit, as a host shows them.
+    // One or more parameters of each mapping kind and unit, as a host shows
+    // them: the plain number, and the unit in the label beside it.
     struct Case
     {
         const char* name;
         double normalized;
         const char16_t* text;
+        const char16_t* units;
     };
     const Case cases[] = {
-        {"Env1_Attack", 0.0, u"2.0 ms"}, // exponential, seconds
-        {"Env1_Release", 1.0, u"13.2 s"},
-        {"Master_Volume", 0.9, u"-6.0 dB"}, // linear, decibels
-        {"Synth_Master_Volume", 1.0, u"0.0 dB"},
-        {"Osc_Freq1", 0.75, u"+12.0 st"}, // the engine's plain pitch, in semitones
-        {"Osc_Detune2", 1.0, u"+100.0 ct"},
-        {"Osc_PW", 0.0, u"50 %"},
-        {"Osc_Level1", 0.25, u"25 %"},
-        {"Modulations_Dst9_Src5_Amount", 0.75, u"50 %"},
-        {"LFO_RateUnSynced", 0.0, u"0.067 Hz"},
-        {"Func1_RateUnSynced", 1.0, u"0.050 Hz"}, // inverse
-        {"Func1_PhaseInit", 0.25, u"90\u00b0"},
-        {"FX1_Delay_DelayTimeMs", 1.0, u"2.00 s"},
-        {"FX1_Delay_LPFreq", 1.0, u"20.00 kHz"},
-        {"FX1_Compressor_Ratio", 0.0, u"1.0:1"},
-        {"FX1_BitCrusher_Bitdepth", 0.0, u"16.0 bits"}, // reversed
-        {"Polyphony", 1.0, u"16"},
-        {"LFO_Waveform", 0.5, u"Ramp Up"},
+        {"Env1_Attack", 0.0, u"0.002", u"s"}, // exponential, seconds
+        {"Env1_Release", 1.0, u"13.2", u"s"},
+        {"Master_Volume", 0.9, u"-6.00", u"dB"}, // linear, decibels
+        {"Synth_Master_Volume", 1.0, u"0.000", u"dB"},
+        {"Osc_Freq1", 0.75, u"12.0", u"st"}, // the engine's plain pitch, in semitones
+        {"Osc_Detune2", 1.0, u"100", u"ct"},
+        {"Osc_PW", 0.0, u"0.500", u"%"}, // a fraction
+        {"Osc_Level1", 0.25, u"0.250", u"%"},
+        {"Modulations_Dst9_Src5_Amount", 0.75, u"0.500", u"%"},
+        {"LFO_RateUnSynced", 0.0, u"0.067", u"Hz"},
+        {"Func1_RateUnSynced", 1.0, u"0.050", u"Hz"}, // inverse
+        {"Func1_PhaseInit", 0.25, u"90.0", u"\u00b0"},
+        {"FX1_Delay_DelayTimeMs", 1.0, u"2000", u"ms"},
+        {"FX1_Delay_LPFreq", 1.0, u"20000", u"Hz"},
+        {"FX1_Compressor_Ratio", 0.0, u"1.00", u":1"},
+        {"FX1_BitCrusher_Bitdepth", 0.0, u"16.0", u"bits"}, // reversed
+        {"Polyphony", 1.0, u"16", u""},
+        {"LFO_Waveform", 0.5, u"Ramp Up", u""},
     };
     for (const Case& c : cases)
     {
         const uint32_t index = *Descriptors().FindParamIndex(c.name);
         const WrapperLib::VstParam param(Descriptors().GetDescriptor(index), index, &registry);
+        EXPECT_EQ(std::u16string(param.getInfo().units), std::u16string(c.units)) << c.name;
         Steinberg::Vst::String128 text{};
         param.toString(c.normalized, text);
         EXPECT_EQ(std::u16string(text), std::u16string(c.text)) << c.name;

@@ -5,9 +5,10 @@
 #include <string_view>
 
 // Texts of plain values in the units the processor contents give them, and
-// the numbers a user types back. The host's value texts, the editor's value
-// displays and the status bar all format through here, so one value reads
-// the same everywhere.
+// the numbers a user types back. The editor's value displays, the status bar
+// and the hardware screens format through here, so one value reads the same
+// everywhere in the product; hosts get the plain number and the unit label
+// of HostUnitOf.
 //
 // Units, with the plain value each expects:
 //   "Hz-kHz"  hertz, shown in Hz below 1000 and in kHz above

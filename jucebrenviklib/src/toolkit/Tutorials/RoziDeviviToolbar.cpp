@@ -338,7 +338,11 @@ void RoziDeviviToolbar::CreateTutorial()
     if (mDuplicate && mController->mIsLoaded)
     {
         mController->SaveTuto();
-        content = ReadFileContent(mController->mTutoPath);
+        bool whole = false;
+        content = ReadFileContent(mController->mTutoPath, &whole);
+        // A copy of part of the file would pass for the whole.
+        if (!whole)
+            content.clear();
     }
     // The tutorials folder is where the player reads from: made when
     // missing. A file that could not be written keeps the name entry open.

@@ -138,8 +138,9 @@ int MigrateAllTutorials(RoziDeviviController& controller)
             continue;
         }
         const std::string path = controller.mTutoPath;
-        std::string text = ReadFileContent(path);
-        if (text.empty())
+        bool whole = false;
+        std::string text = ReadFileContent(path, &whole);
+        if (text.empty() || !whole)
         {
             BRENVIK_LOG("gui", kLogWarning, "Migration", "Can not read tuto file: ", path);
             continue;

@@ -609,9 +609,8 @@ uint8_t RemoteController::ParseMidiNumber(const std::string& text, uint8_t maxim
 
 std::string RemoteController::GetParamDisplayName(uint32_t id)
 {
-    const std::string& name = controller->GetParamDescriptorById(id).mName;
-    const uint32_t slot = GetSlotOfParamId(id);
-    return slot >= 1 ? "_Slot" + std::to_string(slot) + "_" + name : name;
+    return ParameterDescriptors::MakeSlotParamName(GetSlotOfParamId(id),
+                                                   controller->GetParamDescriptorById(id).mName);
 }
 
 void RemoteController::GetMappedParamNames(std::vector<std::string>& names)

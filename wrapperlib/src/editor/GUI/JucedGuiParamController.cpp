@@ -56,8 +56,8 @@ std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
             text += " " + unit;
         return text;
     }
-    // A value with a unit reads as the host reads it, from the parameter's
-    // own mapping; without one the widget's text is all there is.
+    // A value with a unit reads in that unit, from the parameter's own
+    // mapping; without one the widget's text is all there is.
     if (!unit.empty())
         return ParameterDescriptors::GetParamValueText(descriptor, ParamValue(value), true);
     if (!textSource)

@@ -22,9 +22,9 @@ class ParamMappingMgr;
 // The value text of a parameter as widgets show it. textSource gives the
 // widget's own text of the value and is empty without a widget binding.
 // Item lists give the item's text (and the unit); a value with a unit reads
-// as the host reads it (MappingTools::FormatValueText of the descriptor's
-// mapping: "1.20 kHz", "350 ms", "-6.0 dB"); a value without one is the
-// widget's text.
+// in that unit's scale and form (MappingTools::FormatValueText of the
+// descriptor's mapping: "1.20 kHz", "350 ms", "-6.0 dB"); a value without
+// one is the widget's text.
 std::string FormatParamValueText(const ParamDescriptor& descriptor, float value,
                                  const std::function<std::string()>& textSource);
 

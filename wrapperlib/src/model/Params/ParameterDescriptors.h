@@ -175,6 +175,10 @@ public:
     static std::optional<uint32_t> FindParamIdByName(uint32_t instrument, std::string_view name);
     // A name may carry a slot prefix "_Slot<n>_"; the answer is an identifier.
     static std::optional<uint32_t> FindParamIdByPrefixedName(uint32_t instrument, std::string_view name);
+    // The name a parameter of a slot goes by in presets and commands: the
+    // slot's prefix (none for slot 0) and name, as FindParamIdByPrefixedName
+    // reads it.
+    static std::string MakeSlotParamName(uint32_t slot, std::string_view name);
     // The slot of an identifier, when below the owner's slot count mSlotNb.
     template <class SlotOwner>
     static bool GetSlotIdFromParamId(const SlotOwner& owner, uint32_t id, uint32_t& outSlotId)

@@ -216,6 +216,17 @@ std::optional<uint32_t> ParameterDescriptors::FindParamIdByPrefixedName(uint32_t
     return MakeParamId(slot, *index);
 }
 
+std::string ParameterDescriptors::MakeSlotParamName(uint32_t slot, std::string_view name)
+{
+    if (slot == 0)
+        return std::string(name);
+    std::string text(kSlotPrefix);
+    text += std::to_string(slot);
+    text += '_';
+    text += name;
+    return text;
+}
+
 bool ParameterDescriptors::GetSlotIdFromParamId(uint32_t slotCount, uint32_t id, uint32_t& outSlotId)
 {
     outSlotId = GetSlotOfParamId(id);
@@ -246,7 +257,7 @@ std::string ParameterDescriptors::GetParamValueText(const ParamDescriptor& descr
     {
         const float plain = descriptor.mMapping.ToPlain(value.GetFloat());
         // With its unit the number takes the unit's scale and form ("50 %",
-        // "1.20 kHz"), the same text the host shows.
+        // "1.20 kHz"): a unit code such as "Hz-kHz" is no text to show.
         if (withUnit && !descriptor.mUnit.empty())
             return MappingTools::FormatValueText(descriptor.mUnit, plain);
         text = MappingTools::FormatFloat(descriptor.mMapping.precision, plain);

@@ -240,6 +240,15 @@ TEST(ParameterLookupsTest, NamesWithAndWithoutSlotPrefix)
     EXPECT_EQ(ParameterDescriptors::FindParamIdByName(kInstrument, "_Slot2_Cutoff"), std::nullopt);
     EXPECT_EQ(ParameterDescriptors::FindParamIdByName(7199, "Cutoff"), std::nullopt);
     EXPECT_EQ(ParameterDescriptors::FindParamIdByPrefixedName(7199, "Cutoff"), std::nullopt);
+
+    // The names made for a slot are the ones the lookup reads back.
+    EXPECT_EQ(ParameterDescriptors::MakeSlotParamName(0, "Cutoff"), "Cutoff");
+    EXPECT_EQ(ParameterDescriptors::MakeSlotParamName(2, "Cutoff"), "_Slot2_Cutoff");
+    for (const uint32_t slot : {0u, 1u, 2u})
+        EXPECT_EQ(ParameterDescriptors::FindParamIdByPrefixedName(
+                      kInstrument, ParameterDescriptors::MakeSlotParamName(slot, "Mono")),
+                  kInternalParamFlag | (slot * 1000000u))
+            << slot;
 }
 
 TEST(ParameterLookupsTest, SlotOfIdentifierMustExist)

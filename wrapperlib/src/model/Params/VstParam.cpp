@@ -1,11 +1,11 @@
 #include "wrapperlib/src/model/Params/VstParam.h"
 
 #include <algorithm>
+#include <bit>
 #include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdio>
-#include <optional>
 #include <string>
 #include <string_view>
 
@@ -51,24 +51,6 @@ size_t TextLength(const TChar* text, size_t maxLength)
     return length;
 }
 
-// A host's text as UTF-8, the first comma read as a decimal point.
-std::string DecimalText(const TChar* text, size_t length)
-{
-    std::string utf8;
-    try
-    {
-        utf8 = utf8::utf16to8(std::u16string(text, length));
-    }
-    catch (const utf8::exception&)
-    {
-        return std::string();
-    }
-    const size_t comma = utf8.find(',');
-    if (comma != std::string::npos)
-        utf8[comma] = '.';
-    return utf8;
-}
-
 // The leading integer of a text, 0 when there is none: optional blanks, an
 // optional sign, then digits.
 int32_t ParseLeadingInt(const TChar* text, size_t length)
@@ -84,6 +66,16 @@ int32_t ParseLeadingInt(const TChar* text, size_t length)
         number = std::min<int64_t>(number * 10 + (text[position] - u'0'), int64_t{INT32_MAX} + 1);
     number = negative ? -number : number;
     return static_cast<int32_t>(std::clamp<int64_t>(number, INT32_MIN, INT32_MAX));
+}
+
+// The text of a plain value: 0 to 3 decimals, fewer as it grows.
+std::string PlainText(double plain)
+{
+    const double magnitude = std::fabs(plain);
+    const int decimals = magnitude >= 100.0 ? 0 : magnitude >= 10.0 ? 1 : magnitude >= 1.0 ? 2 : 3;
+    char text[kString128Length + 1] = {};
+    std::snprintf(text, sizeof(text), "%.*lf", decimals, plain);
+    return text;
 }
 
 } // namespace
@@ -195,19 +187,9 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
             CopyText(ToUtf16(mItemList->mNames[index]), string, kMaxTextLength);
         return;
     }
-    if (!mUnit.empty())
-    {
-        // The text carries its unit: adaptive units (Hz or kHz, ms or s)
-        // cannot be told by the host's one unit label.
-        CopyText(ToUtf16(MappingTools::FormatValueText(mUnit, static_cast<float>(plain))), string,
-                 kMaxTextLength);
-        return;
-    }
-    const double magnitude = std::fabs(plain);
-    const int decimals = magnitude >= 100.0 ? 0 : magnitude >= 10.0 ? 1 : magnitude >= 1.0 ? 2 : 3;
-    char text[kString128Length + 1] = {};
-    std::snprintf(text, sizeof(text), "%.*lf", decimals, plain);
-    for (size_t i = 0; i < kMaxTextLength && text[i] != 0; ++i)
+    // The number alone: hosts show the units label beside it.
+    const std::string text = PlainText(plain);
+    for (size_t i = 0; i < kMaxTextLength && i < text.size(); ++i)
         string[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
 }
 
@@ -216,17 +198,17 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
     if (string == nullptr)
         return false;
     const size_t length = TextLength(string, kString128Length);
+    // The first number of the text, past what comes before it; "nan" and
+    // "inf" name no value, of any parameter.
+    double number = 0.0;
+    const bool scanned = Steinberg::String(string).scanFloat(number);
     if (!mDiscrete)
     {
-        // A number in the parameter's unit ("1.2 kHz", "350 ms", "-6 dB"),
-        // else the first number of the text as it stands.
-        const std::optional<float> typed = MappingTools::ParseValueText(mUnit, DecimalText(string, length));
-        double number = 0.0;
-        if (typed)
-            number = static_cast<double>(*typed);
-        else if (!Steinberg::String(string).scanFloat(number))
+        Steinberg::Vst::ParamValue normalized = 0.0;
+        if (!scanned || !ToNormalizedInRange(number, normalized))
             return false;
-        return ToNormalizedInRange(number, valueNormalized);
+        valueNormalized = ValueShowing(std::u16string_view(string, length), normalized);
+        return true;
     }
     if (length == 0)
         return false;
@@ -257,11 +239,54 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
             }
         }
     }
-    const int32_t number = ParseLeadingInt(string, length);
-    if (number > info.stepCount)
+    // A list takes no "nan" for its first item.
+    if (scanned && !std::isfinite(number))
         return false;
-    valueNormalized = std::clamp(toNormalized(static_cast<double>(number)), 0.0, 1.0);
+    const int32_t item = ParseLeadingInt(string, length);
+    if (item > info.stepCount)
+        return false;
+    valueNormalized = std::clamp(toNormalized(static_cast<double>(item)), 0.0, 1.0);
     return true;
+}
+
+Steinberg::Vst::ParamValue VstParam::ValueShowing(std::u16string_view text,
+                                                  Steinberg::Vst::ParamValue normalized) const
+{
+    // The number a text names may fall just outside the values that show
+    // it: "10.00" shows values below 10 (two decimals), and the value of 10
+    // comes back a hair above, as "10.0". The neighbours on the mapping's
+    // own grid of positions find one that shows the text, when there is
+    // one near.
+    const auto shows = [&](float position)
+    {
+        String128 shown;
+        toString(static_cast<double>(position), shown);
+        return text == std::u16string_view(shown);
+    };
+    // Plus zero: a clamp keeps a minus zero, whose bits lie past 1.
+    const float start = static_cast<float>(normalized) + 0.0f;
+    if (shows(start))
+        return normalized;
+    // Positions in [0, 1] order as their bits do; the distance grows by
+    // doubling past the first few, so that flat stretches of a curve, where
+    // many positions give one value, are crossed too.
+    const auto bits = std::bit_cast<uint32_t>(start);
+    for (const int64_t direction : {-1, 1})
+    {
+        for (int64_t distance = 1; distance <= kFarthestNeighbour;
+             distance = distance < kNearNeighbours ? distance + 1 : distance * 2)
+        {
+            const int64_t candidate = static_cast<int64_t>(bits) + direction * distance;
+            if (candidate < 0)
+                break;
+            const auto position = std::bit_cast<float>(static_cast<uint32_t>(candidate));
+            if (position > 1.0f)
+                break;
+            if (shows(position))
+                return static_cast<double>(position);
+        }
+    }
+    return normalized;
 }
 
 bool VstParam::ToNormalizedInRange(double plain, Steinberg::Vst::ParamValue& valueNormalized) const

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include <public.sdk/source/vst/vstparameters.h>
 
@@ -59,6 +60,15 @@ private:
     // A typed plain value as the normalised one within [0, 1]; false for one
     // that is not a finite number.
     bool ToNormalizedInRange(double plain, Steinberg::Vst::ParamValue& valueNormalized) const;
+    // normalized, or a position next to it on the mapping's grid that shows
+    // text when normalized itself does not.
+    Steinberg::Vst::ParamValue ValueShowing(std::u16string_view text,
+                                            Steinberg::Vst::ParamValue normalized) const;
+
+    // ValueShowing tries the neighbours one by one up to the near ones, then
+    // at doubling distances up to the farthest, each way.
+    static constexpr int64_t kNearNeighbours = 8;
+    static constexpr int64_t kFarthestNeighbour = int64_t{1} << 24;
 
     MappingTools::PotardMapping mMapping;
 };

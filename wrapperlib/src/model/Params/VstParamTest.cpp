@@ -169,8 +169,11 @@ TEST_F(VstParamTest, DiscreteTextsToValues)
         {u"7", true, 2.0 / 3.0},      // an item named like a number
         {u"2", true, 2.0 / 3.0},      // no item "2": item 2
         {u" 3", true, 1.0},
-        {u"9", false, 0.0},           // beyond the step count
-        {u"abc", true, 0.0},          // no number reads as 0
+        {u"9", false, 0.0},   // beyond the step count
+        {u"abc", true, 0.0},  // no number reads as 0
+        {u"nan", false, 0.0}, // but no value is not the first item
+        {u"-inf", false, 0.0},
+        {u"Infinity", false, 0.0},
         {u"square", true, 1.0 / 3.0}, // a host's entry in any case
         {u"", false, 0.0},
     };
@@ -196,14 +199,14 @@ TEST_F(VstParamTest, ContinuousConversions)
         double normalized;
         const char16_t* text;
     };
-    // Texts carry their unit, in the scale the value calls for.
+    // The plain number alone, with fewer decimals as it grows: the host
+    // shows the unit beside it.
     const Case cases[] = {
-        {0.0005, u"0.50 ms"}, {0.012345, u"12 ms"}, {0.1506, u"151 ms"},
-        {0.0, u"0.00 ms"},    {0.005, u"5.0 ms"},   {1.0, u"1.00 s"},
+        {0.0005, u"0.500"}, {0.012345, u"12.3"}, {0.1506, u"151"},
+        {0.0, u"0.000"},    {0.005, u"5.00"},    {1.0, u"1000"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToString(param, c.normalized), c.text) << c.normalized;
-    // Without a unit the number stands alone.
     level.mUnit.clear();
     const VstParam plain(level, 1, &registry);
     EXPECT_EQ(ToString(plain, 0.012345), u"12.3");
@@ -218,18 +221,53 @@ TEST_F(VstParamTest, ContinuousConversions)
         bool found;
         double normalized;
     };
+    // The first number of the text, a comma as its decimal point; a unit
+    // typed after it is not read.
     const TextCase texts[] = {
-        {u"250", true, 0.25},      {u"12,5 ms", true, 0.0125}, {u"0.5 s", true, 0.5},
-        {u"about 500", true, 0.5}, {u"none", false, 0.0},
+        {u"250", true, 0.25},      {u"12,5 ms", true, 0.0125}, {u"0.5 s", true, 0.0005},
+        {u"about 500", true, 0.5}, {u"none", false, 0.0},      {u"nan", false, 0.0},
+        {u"inf", false, 0.0},      {u"-inf", false, 0.0},      {u"1e9", true, 1.0},
     };
     for (const TextCase& c : texts)
     {
         double normalized = -1.0;
-        EXPECT_EQ(param.fromString(c.text, normalized), c.found);
+        EXPECT_EQ(param.fromString(c.text, normalized), c.found) << std::u16string(c.text).size();
         if (c.found)
         {
             EXPECT_NEAR(normalized, c.normalized, 1e-6);
         }
+    }
+}
+
+// A text finds a value that shows it, also where the number it names comes
+// back from the mapping a hair across the step to fewer decimals: "10.0"
+// names 10, which comes back as 9.99999977, "10.00".
+TEST_F(VstParamTest, EveryTextFindsAValueThatShowsIt)
+{
+    const VstParam param(level, 1, &registry);
+    double found = -1.0;
+    ASSERT_TRUE(param.fromString(u"10.0", found));
+    EXPECT_EQ(ToString(param, found), u"10.0");
+    ASSERT_TRUE(param.fromString(u"10.00", found));
+    EXPECT_EQ(ToString(param, found), u"10.00");
+
+    ParamDescriptor bipolar = level;
+    bipolar.mMapping = MappingTools::CreatePotardMapping(1, -1, -0.03f, 0.03f, 0.0f, 0.0f);
+    bipolar.mUnit = "%";
+    ParamDescriptor curved = level;
+    curved.mMapping = MappingTools::CreatePotardMapping(4, -1, 1.0f, 80.0f, 3.0f, 0.0f);
+    for (const ParamDescriptor* descriptor : {&level, &bipolar, &curved})
+    {
+        const VstParam each(*descriptor, 1, &registry);
+        size_t astray = 0;
+        for (int step = 0; step <= 10000; ++step)
+        {
+            const std::u16string text = ToString(each, step / 10000.0);
+            double back = -1.0;
+            if (!each.fromString(text.c_str(), back) || ToString(each, back) != text)
+                ++astray;
+        }
+        EXPECT_EQ(astray, 0u) << descriptor->mMapping.min;
     }
 }
 

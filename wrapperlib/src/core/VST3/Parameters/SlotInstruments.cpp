@@ -21,6 +21,7 @@
 #include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/Parameters/PlugInContentLoader.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -168,8 +169,8 @@ PresetManager* SlotInstruments::Presets() const
 std::unique_ptr<ContentLoader> SlotInstruments::CreateContentLoader(int32_t instrumentId,
                                                                     std::vector<std::string> controllerNames)
 {
-    return std::make_unique<ContentLoader>(static_cast<uint32_t>(instrumentId), false,
-                                           std::move(controllerNames));
+    return std::make_unique<PlugInContentLoader>(static_cast<uint32_t>(instrumentId), false,
+                                                 std::move(controllerNames));
 }
 
 SlotInstruments::ParamFileResult SlotInstruments::LoadParamFile(int32_t instrumentId)
@@ -778,7 +779,7 @@ void SlotInstruments::LoadDeviceMap()
 
 int32_t SlotInstruments::LoadOwnParamFile()
 {
-    mContentLoader = std::make_unique<ContentLoader>(
+    mContentLoader = std::make_unique<PlugInContentLoader>(
         static_cast<uint32_t>(mLinks.parameters.GetSlots(false)[0].mInstrumentId), true, mControllerNames);
     return mContentLoader->Load(mLinks.status.GetResources().mParamXML, mLinks.status.GetHostName());
 }

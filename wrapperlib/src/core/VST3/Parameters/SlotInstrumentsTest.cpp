@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/files/Resources.h"
+#include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
@@ -19,7 +20,9 @@
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/RolesRig.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 #include "wrapperlib/src/model/BrenvikProcessor/ProcessorDescriptors.h"
+#include "wrapperlib/src/model/Params/ContentLoader.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -95,6 +98,46 @@ TEST(SlotInstrumentsTest, ParamFilesLoadOnceAndLeaveTheResourcesFolderAsItWas)
         EXPECT_EQ(none.mPath, "");
     }
     controller->release();
+}
+
+// The controller's loaders give an audio-sample parameter the sample
+// browser's record of its default path as its default value.
+TEST(SlotInstrumentsTest, AudioSampleParametersDefaultToTheirSampleRecord)
+{
+    constexpr int32_t kInstrument = 73;
+    fixture::ControllerRig rig;
+    const std::string path = rig.Write("samples.xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0">
+  <vst/>
+  <internal>
+    <param name="Sample" is_audio_sample_object="1" transmittedtoprocessor="0" default_sample_path="Kick.wav"/>
+    <param name="Blank" is_audio_sample_object="1" transmittedtoprocessor="0"/>
+  </internal>
+</rootnode>
+)");
+    ProcessorDescriptors::GetInstance()->AddDescriptor("./libslotengine.so", "SlotEngine", /*isMain=*/true);
+    ::Brenvik::testing::LogCapture capture({"description"}, kLogError);
+    ASSERT_EQ(SlotInstruments::CreateContentLoader(kInstrument, {})->Load(path, ""),
+              MultiThreadLoader::kLoaded)
+        << ::testing::PrintToString(capture.Lines());
+    const ParameterDescriptors& descriptors = ParameterDescriptors::GetDescriptors(kInstrument);
+    const struct
+    {
+        const char* name;
+        ISamplesManager::AudioSample record;
+    } cases[] = {
+        {"Sample", ISamplesManager::AudioSample("Kick.wav", 0, -1)},
+        {"Blank", ISamplesManager::AudioSample("", -1, -1)},
+    };
+    for (const auto& c : cases)
+    {
+        const std::optional<uint32_t> index = descriptors.FindParamIndex(c.name);
+        ASSERT_TRUE(index) << c.name;
+        const ParamValue& value = descriptors.GetDescriptor(*index).mDefaultValue;
+        const std::string bytes(reinterpret_cast<const char*>(value.GetData()), value.GetDataSize());
+        EXPECT_EQ(bytes, SerializeAudioSample(c.record)) << c.name;
+        EXPECT_EQ(DeserializeAudioSample(bytes), c.record) << c.name;
+    }
 }
 
 // Instrument files in the rig's resources, found through them. Each test

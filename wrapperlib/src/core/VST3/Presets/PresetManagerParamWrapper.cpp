@@ -172,7 +172,7 @@ PresetParamWrapper::ListParameterIds(uint32_t slot,
 
 std::string PresetParamWrapper::GetParamKey(const ParamDescriptor& descriptor, uint32_t slot)
 {
-    return slot == 0 ? descriptor.mName : "_Slot" + std::to_string(slot) + "_" + descriptor.mName;
+    return ParameterDescriptors::MakeSlotParamName(slot, descriptor.mName);
 }
 
 std::optional<ParamValue> PresetParamWrapper::GetPresetValue(const JuceBrenvikLib::PresetData& preset,

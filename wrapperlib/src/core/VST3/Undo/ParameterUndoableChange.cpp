@@ -127,10 +127,14 @@ std::string ParameterUndoableChange::ValueText(const ParamInterface& parameter,
     const auto* hostParameter = dynamic_cast<const VstParam*>(&parameter);
     if (IsInternalParamId(mId) || hostParameter == nullptr)
         return ThreeDecimals(number);
-    // The host's text of the value, which carries its unit.
+    // The host's text of the value, and the unit a host shows beside it.
     Steinberg::Vst::String128 text{};
     hostParameter->toString(number, text);
-    return NarrowHostText(text);
+    std::string written = NarrowHostText(text);
+    const std::string unit = NarrowHostText(hostParameter->getInfo().units);
+    if (!unit.empty())
+        written += " " + unit;
+    return written;
 }
 
 } // namespace Brenvik::WrapperLib
