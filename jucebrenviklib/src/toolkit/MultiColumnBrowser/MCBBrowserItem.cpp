@@ -219,16 +219,8 @@ void IMCBBrowserItem::InitFromXML(const XmlNode* node)
                              IsItemColourSet(mBgColourPreSelected) ||
                              IsItemColourSet(mBorderColourPreSelected);
 
-    const NumericConstants& constants = shared.GetNumericConstants();
-    if ((node != nullptr && std::string_view(node->name(), node->name_size()) == "icon-button") ||
-        XMLUtils::GetAttributeBool("is-icon", node, style, false, constants))
-        SetIconAttributes(GetIconAttribute(node, shared));
-    if (XMLUtils::GetAttributeBool("switch", node, style, false, constants))
-    {
-        SwitchAttribute block;
-        GetSwitchAttribute(node, shared, block);
-        SetSwitchAttributes(block);
-    }
+    if (node != nullptr)
+        SetIconAndSwitchFromXML(node, style, shared, "icon-button");
 }
 
 void IMCBBrowserItem::UpdateAfterChildrenLoading()

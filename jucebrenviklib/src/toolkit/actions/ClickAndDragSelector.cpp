@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/actions/SignalDispatcherLookup.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISlider.h"
+#include "jucebrenviklib/src/toolkit/widgets/sliders/Slider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -62,6 +63,8 @@ void ClickAndDragSelector::AddChild(const std::string& componentName)
     // The pointer has to travel over the neighbouring children.
     if (auto* slider = dynamic_cast<ISlider*>(component))
         slider->mUnboundedDrag = false;
+    else if (auto* plain = dynamic_cast<Slider*>(component))
+        plain->SetUnboundedDrag(false);
     mChildren.push_back(component);
     component->AddListener(this);
 }

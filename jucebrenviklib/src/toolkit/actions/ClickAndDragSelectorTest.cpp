@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/toolkit/actions/SignalDispatcherTestShared.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/sliders/Slider.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -135,12 +136,22 @@ TEST_F(ClickAndDragSelectorTest, ARowOfSlidersIsPressedInTurnAndReleasedOnce)
         row.RegisterChild(slider);
         sliders.push_back(slider);
     }
+    // The older slider kind is freed of its unbounded drag too.
+    generator.params[5] = {"P", {}, 0.25f, 0.0f, 0, {}};
+    auto* older = new Slider("K", SSliderAttribute{}, &generator, 5);
+    older->SetClickOnMouseDown(true);
+    older->setBounds(80, 0, 20, 100);
+    row.addAndMakeVisible(older);
+    row.RegisterChild(older);
+    ASSERT_TRUE(older->IsUnboundedDrag());
     const Fragment fragment(R"(<click_and_drag_selector parent-name="Q"><children component="S0"/>
-        <children component="S1"/><children component="S2"/><children component="S3"/></click_and_drag_selector>)");
+        <children component="S1"/><children component="S2"/><children component="S3"/>
+        <children component="K"/></click_and_drag_selector>)");
     std::unique_ptr<ClickAndDragSelector> selector(
         ClickAndDragSelector::Create(fragment.Node("click_and_drag_selector"), "Sel", shared));
     for (const auto* slider : sliders)
         EXPECT_FALSE(slider->mUnboundedDrag);
+    EXPECT_FALSE(older->IsUnboundedDrag());
 
     // Press S1, drag over S2 and S3, above the row, and back onto S1.
     SliderTesting::OpenSlider& pressed = *sliders[1];

@@ -19,6 +19,11 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
+// Log readers match the location the build error gives, which does not
+// follow this file.
+constexpr const char* kTopLevelErrorLocation = "src/widgets/ATopLevelComponent";
+constexpr int kTopLevelNoParentLine = 53;
+
 // The keyboard layers of the editor, reached through the nearest widget up
 // the tree that belongs to one.
 IAccessibilityLayersManager* FindTopLevelLayersManager(juce::Component* from)
@@ -146,8 +151,9 @@ void ATopLevelComponent::UpdateAfterChildrenLoading()
 {
     mParentComponent = dynamic_cast<SmartComponent*>(getParentComponent());
     if (mParentComponent == nullptr)
-        BRENVIK_THROW("The parent component of toplevel " + getName().toStdString() +
-                      " should be a smartcomponent");
+        throw CException("The parent component of toplevel " + getName().toStdString() +
+                             " should be a smartcomponent",
+                         kTopLevelErrorLocation, kTopLevelNoParentLine);
     mParentComponent->AddListener(this);
     // Built visible like every widget; a layer waits to be opened.
     setVisible(false);

@@ -293,10 +293,8 @@ TEST_F(TopLevelTest, PlainToolkitParentFailsTheLayer)
     }
     catch (const std::exception& error)
     {
-        EXPECT_NE(std::string(error.what())
-                      .find("The parent component of toplevel orphan should be a smartcomponent"),
-                  std::string::npos)
-            << error.what();
+        EXPECT_STREQ(error.what(), "The parent component of toplevel orphan should be a "
+                                   "smartcomponent(src/widgets/ATopLevelComponent:53)");
     }
     layer.OpenComponent();
     EXPECT_FALSE(layer.isVisible()) << "no parent known: opening does nothing";

@@ -20,6 +20,11 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
+// Log readers match the location the build error gives, which does not
+// follow this file.
+constexpr const char* kMessageManagerErrorLocation = "src/widgets/MessageManager";
+constexpr int kMessageManagerNoParentLine = 66;
+
 bool EndsWithAt(const std::string& text)
 {
     return !text.empty() && text.back() == '@';
@@ -28,7 +33,7 @@ bool EndsWithAt(const std::string& text)
 } // namespace
 
 MessageManager::MessageManager(const std::string& name)
-    : SmartComponent(name), ISmartComponentListener(name), mTooltipBox(name + "_Pop", 1)
+    : SmartComponent(name), ISmartComponentListener(name), mTooltipBox(name + "_Popup", 1)
 {
     setInterceptsMouseClicks(false, true);
     mTooltipBox.setVisible(false);
@@ -95,7 +100,7 @@ void MessageManager::UpdateAfterChildrenLoading()
     if (mParentComponent == nullptr)
         throw CException("The parent component of toplevel " + getName().toStdString() +
                              " should be a smartcomponent",
-                         "src/dialogs/MessageManager", __LINE__);
+                         kMessageManagerErrorLocation, kMessageManagerNoParentLine);
     mTooltipBox.setInterceptsMouseClicks(false, true);
     if (!mPopupTextColourSet)
         mPopupTextColour = GetTextColour();

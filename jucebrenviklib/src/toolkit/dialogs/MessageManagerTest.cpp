@@ -67,6 +67,7 @@ TEST_F(MessageManagerTest, SlotsAndAttributesOfTheBar)
     boost::any_cast<std::function<void(int)>>(info.object)(2);
     EXPECT_EQ(bar.manager->GetShowDescription(), 2);
     ASSERT_TRUE(bar.manager->GetSlot("show-msg-window", info));
+    EXPECT_EQ(bar.manager->GetTooltipBox().getName(), "Message Manager_Popup");
 }
 
 TEST_F(MessageManagerTest, WithoutASmartComponentParentTheBuildStops)
@@ -81,9 +82,8 @@ TEST_F(MessageManagerTest, WithoutASmartComponentParentTheBuildStops)
     }
     catch (const CException& exception)
     {
-        EXPECT_NE(std::string(exception.what())
-                      .find("The parent component of toplevel Message Manager should be a smartcomponent"),
-                  std::string::npos);
+        EXPECT_STREQ(exception.what(), "The parent component of toplevel Message Manager should be a "
+                                       "smartcomponent(src/widgets/MessageManager:66)");
     }
     // Texts go nowhere without the parent, and nothing is emitted.
     const auto emitted = testing::RecordShowingSignal(manager);

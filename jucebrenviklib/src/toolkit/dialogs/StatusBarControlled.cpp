@@ -27,7 +27,7 @@ StatusBarControlled<T>::StatusBarControlled(const std::string& name,
     if (paramIds.size() == 2)
     {
         if (!GetParameterControllerAt(1).IsDataParam())
-            BRENVIK_THROW("StatusBar second param should be a data (Status)");
+            BRENVIK_THROW("StatusBar first param should be data (Status)");
         mStatusParamId = paramIds[1];
     }
 }

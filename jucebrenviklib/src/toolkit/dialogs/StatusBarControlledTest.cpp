@@ -138,7 +138,7 @@ TEST_F(StatusBarControlledTest, ParametersOfTheWrongKindFailTheConstruction)
     };
     const Case cases[] = {
         {{9}, "StatusBar first param should be a float (Progress)"},
-        {{kBoundProgressId, 10}, "StatusBar second param should be a data (Status)"},
+        {{kBoundProgressId, 10}, "StatusBar first param should be data (Status)"},
     };
     for (const Case& c : cases)
     {

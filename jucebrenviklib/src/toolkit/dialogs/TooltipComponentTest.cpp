@@ -37,7 +37,7 @@ protected:
 
     juce::ScopedJuceInitialiser_GUI mJuce;
     SmartComponent parent{"parent"};
-    TooltipComponent box{"Message Manager_Pop", 1};
+    TooltipComponent box{"Message Manager_Popup", 1};
 };
 
 TEST_F(TooltipComponentTest, TheBubbleIsAtLeastTwiceItsHeightWideAndKeepsItsSizeForAnEmptyText)

@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
-#include <limits>
 
 #include "basictools/CException.h"
 #include "basictools/CSingleton.h"
+#include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/graphics/AFont.h"
 #include "jucebrenviklib/src/toolkit/graphics/DrawableXml.h"
@@ -388,10 +389,13 @@ ComponentShape ADrawable::GetInnerOutline() const
         shape.path.clear();
         return shape;
     }
+    // Shrunk about the path's own corner, so that a path away from the
+    // origin is inset by t on every side too.
     const juce::Rectangle<float> box = shape.path.getBounds();
-    shape.path.applyTransform(juce::AffineTransform::scale(1.0f - 2.0f * t / std::max(1.0f, box.getWidth()),
-                                                           1.0f - 2.0f * t / std::max(1.0f, box.getHeight()))
-                                  .translated(t, t));
+    shape.path.applyTransform(juce::AffineTransform::translation(-box.getX(), -box.getY())
+                                  .scaled(1.0f - 2.0f * t / std::max(1.0f, box.getWidth()),
+                                          1.0f - 2.0f * t / std::max(1.0f, box.getHeight()))
+                                  .translated(box.getX() + t, box.getY() + t));
     shape.bounds = shape.path.getBounds();
     return shape;
 }
@@ -666,15 +670,10 @@ void ADrawable::ReadOlderVocabulary(const XmlNode* node, const XmlNode* styleNod
         mText.SetEllipsize(*ellipsize);
     if (mText.GetLayoutMode() == TextDrawable::kFitted)
     {
-        if (const auto lines = XMLUtils::GetOptionalPrefixedAttribute<float>("fitted-max-lines", "", node,
-                                                                             styleNode, context))
-        {
-            if (*lines > static_cast<float>(std::numeric_limits<int32_t>::max()) ||
-                *lines < static_cast<float>(std::numeric_limits<int32_t>::min()))
-                throw CException("Value out of range for fitted-max-lines in " + GetName(), "InitFromXML",
-                                 __LINE__);
-            mText.SetFittedMaxLines(static_cast<int32_t>(*lines));
-        }
+        // Truncated to an integer; a value no int holds is refused, not wrapped.
+        if (const auto lines = XMLUtils::GetAttributeWithMax<int32_t>(
+                "fitted-max-lines", node, styleNode, context.GetNumericConstants(), INT32_MAX))
+            mText.SetFittedMaxLines(*lines);
         if (const auto squeeze = XMLUtils::GetOptionalPrefixedAttribute<float>("fitted-horizontal-squeeze",
                                                                                "", node, styleNode, context))
             mText.SetFittedMaxAmount(*squeeze);

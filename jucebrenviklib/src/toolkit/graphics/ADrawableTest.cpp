@@ -71,6 +71,19 @@ TEST(ADrawableTest, OutlineFollowsOffsetCornersAndBorder)
     // Too thin a border counts as 0.1.
     drawable.GetBorder().SetThickness(0.05f);
     EXPECT_FLOAT_EQ(drawable.GetInnerOutline().bounds.getX(), 1.1f);
+
+    // A rounded outline away from the origin is inset by the thickness on
+    // every side.
+    drawable.GetBorder().SetThickness(2);
+    drawable.SetBorderOffset(0);
+    drawable.SetCornerSize(8);
+    drawable.SetBounds({10, 10, 80, 20});
+    shape = drawable.GetInnerOutline();
+    ASSERT_EQ(shape.kind, ComponentShape::Kind::Path);
+    EXPECT_NEAR(shape.bounds.getX(), 12.0f, 1e-4f);
+    EXPECT_NEAR(shape.bounds.getY(), 12.0f, 1e-4f);
+    EXPECT_NEAR(shape.bounds.getRight(), 88.0f, 1e-4f);
+    EXPECT_NEAR(shape.bounds.getBottom(), 28.0f, 1e-4f);
 }
 
 TEST(ADrawableTest, BorderPathOnChosenSides)
@@ -200,6 +213,16 @@ TEST(ADrawableTest, OlderVocabularyOnlyForTheBase)
     // The hover state inherits all of it.
     EXPECT_EQ(hover.GetText(), "ab");
     EXPECT_FALSE(hover.GetTextDisplay());
+
+    // A fitted text takes its line limit as an integer, within an int's range.
+    const Xml fitted(R"(<root><ok text-fitted="1" fitted-max-lines="3.7"/>
+        <big text-fitted="1" fitted-max-lines="2147483648"/></root>)");
+    ADrawable lines("L");
+    lines.InitFromXML(fitted.Node("ok"), nullptr, constants, "", /*withBounds=*/false);
+    EXPECT_EQ(lines.GetTextPart().GetFittedMaxLines(), 3);
+    EXPECT_EQ(
+        ErrorOf([&] { lines.InitFromXML(fitted.Node("big"), nullptr, constants, "", /*withBounds=*/false); }),
+        "attribute fitted-max-lines too big: 2147483648 (max 2147483647)");
 }
 
 TEST(ADrawableTest, TextSettersAndAttributesByName)

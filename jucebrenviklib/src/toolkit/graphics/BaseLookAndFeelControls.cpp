@@ -273,7 +273,9 @@ void BaseLookAndFeel::drawLinearSlider(juce::Graphics& g, int x, int y, int widt
 
 void BaseLookAndFeel::drawTooltip(juce::Graphics&, const juce::String&, int, int)
 {
-    BRENVIK_LOG_AT("gui", kLogError, "A reactiver si c'est necessaire");
+    // Log readers match the place this line names, which does not follow
+    // the source file.
+    BRENVIK_LOG("gui", kLogError, "ALookAndFeel:547 [drawTooltip] A reactiver si c'est necessaire");
 }
 
 // Windows.

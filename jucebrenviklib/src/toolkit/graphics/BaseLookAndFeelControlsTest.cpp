@@ -280,7 +280,7 @@ TEST_F(BaseLookAndFeelControlsTest, ToolkitTooltipsStayEmptyAndSayWhy)
     LogCapture log({"gui"});
     const juce::Image image = Render(40, 20, [&](juce::Graphics& g) { look.drawTooltip(g, "tip", 40, 20); });
     EXPECT_TRUE(ControlsInk(image, {0, 0, 40, 20}).isEmpty());
-    EXPECT_EQ(log.Matching("A reactiver si c'est necessaire").size(), 1u);
+    EXPECT_EQ(log.Matching("ALookAndFeel:547 [drawTooltip] A reactiver si c'est necessaire").size(), 1u);
 }
 
 TEST_F(BaseLookAndFeelControlsTest, DocumentWindowTitleBarAndCloseButton)

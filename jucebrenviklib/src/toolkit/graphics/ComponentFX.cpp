@@ -18,16 +18,23 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
+// Log readers match the places these lines name, which do not follow the
+// source files.
+constexpr int kCopyDropShadowLine = 143;
+constexpr int kCopyInnerShadowLine = 195;
+constexpr int kCopyDualInnerShadowLine = 263;
+
 // Copies a shadow's settings into target when it is a shadow of the same
 // class; logs and leaves it alone otherwise.
 template <typename Effect>
-void CopyShadowFX(IComponentFX& target, const char* name, const ShadowEffect& shadow, bool allowApproximation)
+void CopyShadowFX(IComponentFX& target, const char* name, int logLine, const ShadowEffect& shadow,
+                  bool allowApproximation)
 {
     auto* same = dynamic_cast<Effect*>(&target);
     if (same == nullptr)
     {
-        BRENVIK_LOG_AT("gui", kLogError, "Trying to copy an ", name, " into a component FX that is not a ",
-                       name, ".");
+        BRENVIK_LOG("gui", kLogError, "IComponentFX:", logLine, " [CopyToImpl] Trying to copy an ", name,
+                    " into a component FX that is not a ", name, ".");
         return;
     }
     same->SetShadow(shadow);
@@ -97,7 +104,8 @@ void ComponentDropShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int>)
 
 void ComponentDropShadow::CopyToImpl(IComponentFX& target) const
 {
-    CopyShadowFX<ComponentDropShadow>(target, "ComponentDropShadow", mShadow, mAllowApproximation);
+    CopyShadowFX<ComponentDropShadow>(target, "ComponentDropShadow", kCopyDropShadowLine, mShadow,
+                                      mAllowApproximation);
 }
 
 ComponentInnerShadow::ComponentInnerShadow(DeclarativeUI::SmartComponent& owner, Layer layer,
@@ -126,7 +134,8 @@ void ComponentInnerShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int>)
 
 void ComponentInnerShadow::CopyToImpl(IComponentFX& target) const
 {
-    CopyShadowFX<ComponentInnerShadow>(target, "ComponentInnerShadow", mShadow, mAllowApproximation);
+    CopyShadowFX<ComponentInnerShadow>(target, "ComponentInnerShadow", kCopyInnerShadowLine, mShadow,
+                                       mAllowApproximation);
 }
 
 ComponentDualInnerShadow::ComponentDualInnerShadow(DeclarativeUI::SmartComponent& owner, Layer layer,
@@ -169,8 +178,8 @@ void ComponentDualInnerShadow::DrawEffect(juce::Graphics& g, juce::Rectangle<int
 
 void ComponentDualInnerShadow::CopyToImpl(IComponentFX& target) const
 {
-    CopyShadowFX<ComponentDualInnerShadow>(target, "ComponentDualInnerShadow", mOutlineShadow,
-                                           mAllowApproximation);
+    CopyShadowFX<ComponentDualInnerShadow>(target, "ComponentDualInnerShadow", kCopyDualInnerShadowLine,
+                                           mOutlineShadow, mAllowApproximation);
 }
 
 // ---- The stack ----
@@ -249,8 +258,9 @@ void ComponentFXStack::CopyTo(const ComponentFXStack& stack, DeclarativeUI::Smar
             copy = std::make_unique<ComponentDualInnerShadow>(target, IComponentFX::kLayerAfterBackground);
         if (copy == nullptr)
         {
-            BRENVIK_LOG_AT("gui", kLogError, "Trying to copy unknown FX type :", type,
-                           ". Maybe you forgot to add it to the ComponentFXStack::CopyTo() method.");
+            BRENVIK_LOG("gui", kLogError,
+                        "ComponentFXStack:77 [CopyTo] Trying to copy unknown FX type :", type,
+                        ". Maybe you forgot to add it to the ComponentFXStack::CopyTo() method.");
             continue;
         }
         copy->SetLayer(source->GetLayer());

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/graphics/ComponentFX.h"
@@ -252,6 +253,7 @@ TEST_F(ComponentFXTest, CopyToAppendsCopiesAndSkipsUnknownEffects)
     target.AddComponentFX(
         std::make_unique<ComponentInnerShadow>(target, IComponentFX::kLayerAfterBackground));
 
+    Brenvik::testing::LogCapture log({"gui"});
     ComponentFXStack::CopyTo(source.GetComponentFX(), target);
     const ComponentFXStack& copied = target.GetComponentFX();
     ASSERT_EQ(copied.size(), 3u);
@@ -273,7 +275,26 @@ TEST_F(ComponentFXTest, CopyToAppendsCopiesAndSkipsUnknownEffects)
     ComponentInnerShadow other(target, IComponentFX::kLayerAfterBackground,
                                {true, juce::Colour(0xff000000u), 1.0f, 0, 0, true});
     copied[1]->CopyToImpl(other);
+    copied[2]->CopyToImpl(other);
     EXPECT_FLOAT_EQ(other.GetShadow().radius, 1.0f);
+    ComponentDropShadow otherDrop(target);
+    copied[0]->CopyToImpl(otherDrop);
+
+    const char* const logged[] = {
+        "ComponentFXStack:77 [CopyTo] Trying to copy unknown FX type :. Maybe you forgot to add it to the "
+        "ComponentFXStack::CopyTo() method.",
+        "IComponentFX:263 [CopyToImpl] Trying to copy an ComponentDualInnerShadow into a component FX that "
+        "is "
+        "not a ComponentDualInnerShadow.",
+        "IComponentFX:143 [CopyToImpl] Trying to copy an ComponentDropShadow into a component FX that is not "
+        "a "
+        "ComponentDropShadow.",
+        "IComponentFX:195 [CopyToImpl] Trying to copy an ComponentInnerShadow into a component FX that is "
+        "not "
+        "a ComponentInnerShadow.",
+    };
+    for (const char* line : logged)
+        EXPECT_EQ(log.Matching(line).size(), 1u) << line;
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/toolkit/graphics/CustomShapedComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/Glower.h"
 #include "jucebrenviklib/src/toolkit/graphics/Shadower.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -95,6 +96,39 @@ TEST_F(EffectComponentsTest, ShadowerScalesWithItsHeightAndFollowsItsChild)
     EXPECT_FALSE(shadower->IsShadowVisible());
     image = SnapshotRoot("shadower_hidden");
     EXPECT_EQ(Darkness(image, 71, 45), 0);
+}
+
+TEST_F(EffectComponentsTest, AroundAToggleButtonTheShadowFollowsItsToggleMode)
+{
+    const struct
+    {
+        int32_t mode;
+        bool shownOff;
+        bool shownOn;
+    } cases[] = {{0, true, true}, {1, true, false}, {2, false, true}};
+    for (const auto& c : cases)
+    {
+        Shadower::Settings settings;
+        settings.toggleMode = c.mode;
+        Shadower shadower("s", settings);
+        shadower.setBounds(0, 0, 40, 40);
+        auto* button = new Button("b", /*toggleable=*/true);
+        button->setBounds(5, 5, 20, 20);
+        button->SetToggleState(true);
+        shadower.addAndMakeVisible(button);
+        shadower.RegisterChild(button);
+        // The state at load counts before any change.
+        shadower.UpdateAfterChildrenLoading();
+        EXPECT_EQ(shadower.IsShadowVisible(), c.shownOn) << c.mode;
+        button->SetToggleState(false);
+        EXPECT_EQ(shadower.IsShadowVisible(), c.shownOff) << c.mode;
+        button->SetToggleState(true);
+        EXPECT_EQ(shadower.IsShadowVisible(), c.shownOn) << c.mode;
+        // Hidden, it casts nothing in any state.
+        button->setVisible(false);
+        shadower.onSmartComponentShowingChanged(button, /*showing=*/false);
+        EXPECT_FALSE(shadower.IsShadowVisible()) << c.mode;
+    }
 }
 
 TEST_F(EffectComponentsTest, GlowerGlowsAroundItsChildsRoundedOutline)

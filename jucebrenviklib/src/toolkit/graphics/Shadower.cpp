@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -71,6 +72,8 @@ void Shadower::UpdateAfterChildrenLoading()
         mListenedChild = GetChild();
         mListenedChild->AddListener(this);
     }
+    // The child's state at load decides until it changes.
+    UpdateShadowVisible(*mListenedChild);
 }
 
 float Shadower::ToPixels(float length) const
@@ -122,9 +125,12 @@ void Shadower::DrawBackground(juce::Graphics& g)
 bool Shadower::UpdateShadowVisible(DeclarativeUI::SmartComponent& child)
 {
     const bool before = mShadowVisible;
-    // The library's button has no toggle state yet, so every child follows
-    // its visibility alone.
     mShadowVisible = child.isVisible();
+    // A toggle child casts its shadow in one state only: mode 1 while off,
+    // other modes while on.
+    if (mSettings.toggleMode != 0)
+        if (const auto* button = dynamic_cast<const Button*>(&child))
+            mShadowVisible = mShadowVisible && (mSettings.toggleMode == 1) == !button->GetToggleState();
     return before != mShadowVisible;
 }
 

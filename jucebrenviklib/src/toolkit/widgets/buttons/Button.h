@@ -133,6 +133,10 @@ public:
     void SetToggleAttributes(const ToggleAttribute& attributes);
     void SetIconAttributes(const IconAttribute& attributes);
     void SetSwitchAttributes(const SwitchAttribute& block) { mSwitch = block; }
+    // The icon block when the element is iconElement or says "is-icon", and
+    // the switch texts when it says "switch"; style as for the readers.
+    void SetIconAndSwitchFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared,
+                                 std::string_view iconElement);
     const SwitchAttribute& GetSwitch() const { return mSwitch; }
     void SetIconText(const std::string& text);
     void SetIconFont(const std::string& name);

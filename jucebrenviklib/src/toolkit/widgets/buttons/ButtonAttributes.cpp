@@ -379,16 +379,22 @@ Button* Button::CreateFromXML(const XmlNode* node, const std::string& name, Decl
     const ToggleAttribute toggle = GetToggleAttribute(node, style, shared);
     auto button = std::make_unique<Button>(name, toggle.toggleable);
     button->SetToggleAttributes(toggle);
+    button->SetIconAndSwitchFromXML(node, style, shared, "icon-button");
+    return button.release();
+}
+
+void Button::SetIconAndSwitchFromXML(const XmlNode* node, const XmlNode* style,
+                                     DeclarativeUI::SShared& shared, std::string_view iconElement)
+{
     const ButtonAttributeReader read(node, style, shared);
-    if (read.Element() == "icon-button" || read.ConstantBool("is-icon", false))
-        button->SetIconAttributes(GetIconAttribute(node, shared));
-    if (read.ConstantBool("switch", false))
+    if (read.Element() == iconElement || read.ConstantBool("is-icon", /*defaultValue=*/false))
+        SetIconAttributes(GetIconAttribute(node, shared));
+    if (read.ConstantBool("switch", /*defaultValue=*/false))
     {
         SwitchAttribute block;
         GetSwitchAttribute(node, shared, block);
-        button->SetSwitchAttributes(block);
+        SetSwitchAttributes(block);
     }
-    return button.release();
 }
 
 // ---- Attribute map ----

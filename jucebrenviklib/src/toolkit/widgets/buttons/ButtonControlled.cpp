@@ -96,6 +96,7 @@ void ButtonControlled::InitFromXML(const XmlNode* node, const ToggleAttribute& t
     SetToggleAttributes(toggle);
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
+    SetIconAndSwitchFromXML(node, style, shared, "icon-buttoncontrolled");
     const std::string name = getName().toStdString();
     SetButtonControlledAttributes(node, style, name, shared);
     IViewControlled::InitFromXML(node, name, shared, parameters, true);

@@ -43,6 +43,33 @@ TEST_F(ButtonControlledTest, ClicksWriteTheStateValueAndTheParameterSwitchesTheB
     EXPECT_EQ(model.params[4].value, 0.0f);
 }
 
+TEST_F(ButtonControlledTest, IconAndSwitchBlocksAreReadLikeAPlainButtons)
+{
+    ASSERT_EQ(Build(R"(<icon-buttoncontrolled title="icon" x="0" y="0" w="40" h="20" param="Switch"
+                                              icon-text="A"/>
+                       <buttoncontrolled title="flagged" x="0" y="30" w="40" h="20" param="Switch" is-icon="1"
+                                         icon-text="B" switch="1" switch-w="12"/>
+                       <buttoncontrolled title="plain" x="0" y="60" w="40" h="20" param="Switch"
+                                         icon-text="C"/>)"),
+              "");
+    const struct
+    {
+        const char* name;
+        bool icon;
+        const char* text;
+        bool switched;
+    } cases[] = {{"icon", true, "A", false}, {"flagged", true, "B", true}, {"plain", false, "", false}};
+    for (const auto& c : cases)
+    {
+        auto* button = Find<ButtonControlled>(c.name);
+        ASSERT_NE(button, nullptr) << c.name;
+        EXPECT_EQ(button->IsIconEnabled(), c.icon) << c.name;
+        EXPECT_EQ(button->GetIconText(), c.text) << c.name;
+        EXPECT_EQ(button->GetSwitch().enabled, c.switched) << c.name;
+    }
+    EXPECT_EQ(Find<ButtonControlled>("flagged")->GetSwitch().width, 12.0f);
+}
+
 TEST_F(ButtonControlledTest, DiscreteStateValuesAndTheirErrors)
 {
     ASSERT_EQ(Build(R"(<buttoncontrolled title="b" x="0" y="0" w="40" h="20" param="Mode"

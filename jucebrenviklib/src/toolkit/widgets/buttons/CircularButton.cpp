@@ -10,6 +10,7 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
@@ -173,7 +174,10 @@ void CircularButton::mouseUp(const juce::MouseEvent& e)
                                               return;
                                           const juce::Component::SafePointer<CircularButton> self(this);
                                           Button::SetToggleState(false);
-                                          if (self != nullptr && !IsTriggerOnMouseDown())
+                                          // The debug window selects with Option.
+                                          const bool debugRelease =
+                                              DeclarativeUI::HasDebugFlag(*this) && e.mods.isAltDown();
+                                          if (self != nullptr && !IsTriggerOnMouseDown() && !debugRelease)
                                               StepValue();
                                           if (self != nullptr)
                                               SmartComponent::mouseUp(e);

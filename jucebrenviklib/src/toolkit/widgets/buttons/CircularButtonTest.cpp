@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -134,8 +135,16 @@ TEST_F(CircularButtonTest, PressShowsOnAndTriggersWhereAsked)
         EXPECT_FALSE(button->GetToggleState());
         EXPECT_FLOAT_EQ(model.params[5].value, 1.0f / 3.0f) << name;
     }
-    model.takePress = true;
+    // The debug window's Option-click selects the button: it steps nothing.
     auto* button = Find<CircularButton>("up");
+    DeclarativeUI::SetDebugFlag(*button, /*on=*/true);
+    button->mouseDown(
+        Event(*button, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::altModifier));
+    button->mouseUp(Event(*button, juce::ModifierKeys::altModifier));
+    EXPECT_FLOAT_EQ(model.params[5].value, 1.0f / 3.0f);
+    DeclarativeUI::SetDebugFlag(*button, /*on=*/false);
+
+    model.takePress = true;
     Click(*button);
     EXPECT_FALSE(button->GetToggleState());
     EXPECT_FLOAT_EQ(model.params[5].value, 1.0f / 3.0f);
