@@ -369,6 +369,9 @@ public:
     // gone.
     SmartComponent* GetTooltipContainer() const { return mTooltipContainer.getComponent(); }
     const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const { return mExtraDrawables; }
+    // Paints drawable after the text, as a drawable of the element's
+    // "graphics" child: over the component's area, at its scale.
+    void AddExtraDrawable(std::unique_ptr<IDrawable> drawable);
 
     // ---- OpenGL and render context ----
     virtual void OpenGLContextCreated();
@@ -723,6 +726,8 @@ private:
     const ColouredDrawable& StateColourPart(StateColour which) const;
     // Each child element of a "graphics" element becomes an extra drawable.
     void InitGraphicsFromXML(const XmlNode* graphics, SShared& shared);
+    // Gives an extra drawable the component's area, repaints and scale.
+    void AttachExtraDrawable(IDrawable& drawable);
     // The nearest toolkit ancestor that is a SmartComponent.
     SmartComponent* FindSmartParent() const;
     void PaintChildren(juce::Graphics& g);
