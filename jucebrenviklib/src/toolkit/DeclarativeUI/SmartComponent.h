@@ -489,6 +489,11 @@ public:
     // The null image for a key without an image.
     virtual const juce::Image& GetImage(const std::string& key);
     bool GetImageSize(const std::string& key, int& width, int& height);
+    // Frame index (from 1) of the image strip or numbered files recorded
+    // under key, and its size read from the file; the null image, or false,
+    // for a key without an image.
+    const juce::Image& GetImageDrawable(const std::string& key, int index);
+    bool GetImageFrameSize(const std::string& key, int index, int& width, int& height);
     // The path recorded under key, or an empty text.
     std::string GetImagePath(const std::string& key = "bg-image") const;
     // A non-positive width or height takes the image's.
