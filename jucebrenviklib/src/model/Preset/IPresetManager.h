@@ -301,14 +301,6 @@ public:
     // a parameter wrapper.
     std::vector<uint32_t> PrepareSlotParameterIds(uint32_t slot, int32_t options);
 
-    // ---- What the editor's actions ask beyond the base interface ----
-    // Copies the current preset's settings of the source part to the
-    // destination part through the wrapper; the host wrapper's manager does.
-    virtual void MovePresetBetweenSlots(int32_t /*source*/, int32_t /*destination*/, int32_t /*childIndex*/,
-                                        int32_t /*flags*/)
-    {
-    }
-
     // ---- Preset load requests (message thread) ----
     PresetLoader& GetLoader() { return *mPresetLoader; }
     // Every view's load request goes through here to the loader: true when

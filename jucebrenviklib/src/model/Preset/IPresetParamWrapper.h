@@ -22,6 +22,9 @@ public:
     // Before the live values are read into a preset, or a preset is applied.
     virtual void PrepareForPresetCapture() {}
     virtual void PrepareForPresetApply() {}
+    // Before the settings of one part are moved to another part: the writes
+    // are edits of the preset, which the host hears of.
+    virtual void BeginSlotTransfer() {}
     virtual void PrepareSlot(uint32_t /*slot*/, int32_t /*options*/) {}
     // The state of a child that is not a parameter, written or applied.
     virtual void CaptureChildState(PresetData& /*preset*/, uint32_t /*child*/, int32_t /*mode*/) {}

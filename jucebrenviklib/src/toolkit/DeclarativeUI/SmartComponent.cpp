@@ -785,6 +785,21 @@ bool SmartComponent::GetImageSize(const std::string& key, int& width, int& heigh
     return true;
 }
 
+const juce::Image& SmartComponent::GetImageDrawable(const std::string& key, int index)
+{
+    const auto stored = mImagePaths.find(key);
+    if (index < 1 || stored == mImagePaths.end() || stored->second == kNoImage)
+        return NullImage();
+    return BrenvikImageManager::GetInstance()->GetImageFromStrip(stored->second, index);
+}
+
+bool SmartComponent::GetImageFrameSize(const std::string& key, int index, int& width, int& height)
+{
+    const auto stored = mImagePaths.find(key);
+    return index >= 1 && stored != mImagePaths.end() && stored->second != kNoImage &&
+           BrenvikImageManager::GetInstance()->GetImageSize(stored->second, index, width, height);
+}
+
 juce::Drawable* SmartComponent::GetSvgDrawable(const std::string& path)
 {
     return BrenvikImageManager::GetInstance()->GetDrawable(path);

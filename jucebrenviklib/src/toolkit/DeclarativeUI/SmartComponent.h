@@ -369,6 +369,9 @@ public:
     // gone.
     SmartComponent* GetTooltipContainer() const { return mTooltipContainer.getComponent(); }
     const std::vector<std::unique_ptr<IDrawable>>& GetExtraDrawables() const { return mExtraDrawables; }
+    // Paints drawable after the text, as a drawable of the element's
+    // "graphics" child: over the component's area, at its scale.
+    void AddExtraDrawable(std::unique_ptr<IDrawable> drawable);
 
     // ---- OpenGL and render context ----
     virtual void OpenGLContextCreated();
@@ -486,6 +489,11 @@ public:
     // The null image for a key without an image.
     virtual const juce::Image& GetImage(const std::string& key);
     bool GetImageSize(const std::string& key, int& width, int& height);
+    // Frame index (from 1) of the image strip or numbered files recorded
+    // under key, and its size read from the file; the null image, or false,
+    // for a key without an image.
+    const juce::Image& GetImageDrawable(const std::string& key, int index);
+    bool GetImageFrameSize(const std::string& key, int index, int& width, int& height);
     // The path recorded under key, or an empty text.
     std::string GetImagePath(const std::string& key = "bg-image") const;
     // A non-positive width or height takes the image's.
@@ -723,6 +731,8 @@ private:
     const ColouredDrawable& StateColourPart(StateColour which) const;
     // Each child element of a "graphics" element becomes an extra drawable.
     void InitGraphicsFromXML(const XmlNode* graphics, SShared& shared);
+    // Gives an extra drawable the component's area, repaints and scale.
+    void AttachExtraDrawable(IDrawable& drawable);
     // The nearest toolkit ancestor that is a SmartComponent.
     SmartComponent* FindSmartParent() const;
     void PaintChildren(juce::Graphics& g);

@@ -2,6 +2,8 @@
 // the OpenGL walk of the tree.
 #include <cmath>
 
+#include <juce_opengl/juce_opengl.h>
+
 #include "jucebrenviklib/src/model/basics/SmartComponentNames.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
@@ -157,6 +159,10 @@ void SmartComponent::paint(juce::Graphics& g)
                 if (const juce::Rectangle<int> excluded = GetExcludedArea(); !excluded.isEmpty())
                     g.excludeClipRegion(excluded);
                 UpdateAncestorPaintsFromSnapshot();
+                // The toolkit's frames refresh no snapshot: the first paint
+                // after a request takes it, so that nothing blank shows.
+                if (mPaintFromSnapshot && mSnapshotDirty)
+                    RefreshSnapshot();
                 if (mPaintFromSnapshot)
                 {
                     g.setOpacity(1.0f);
@@ -350,10 +356,11 @@ juce::Image SmartComponent::CreateSnapshot()
     g.drawImageAt(software, 0, 0);
 
     // The OpenGL content is drawn over the software snapshot; without an
-    // OpenGL context the software snapshot is the whole of it.
+    // OpenGL context current on this thread (the render thread's is not the
+    // message thread's) the software snapshot is the whole of it.
     RenderContext* context = mRenderContext;
     if (context != nullptr && context->openGL != nullptr && context->hasOpenGLContent && HasOpenGLContent() &&
-        isVisible())
+        isVisible() && juce::OpenGLContext::getCurrentContext() != nullptr)
     {
         IOpenGLCalls& gl = *context->openGL;
         context->PushClip(getLocalBounds());

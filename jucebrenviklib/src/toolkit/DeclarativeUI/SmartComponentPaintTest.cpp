@@ -411,6 +411,30 @@ TEST_F(SmartComponentPaintTest, SnapshotsReplaceTheSubtreesPainting)
     EXPECT_FALSE(panel->GetSnapshot().isValid());
     EXPECT_EQ(image.getPixelAt(5, 5), kGreen);
     EXPECT_EQ(image.getPixelAt(30, 30), kBlue);
+
+    // A request nothing refreshes is taken by the next paint: the subtree
+    // shows as it was, not blank.
+    panel->SetPaintFromSnapshot({.fromSnapshot = true, .dirty = true});
+    const juce::Image requested = Snapshot(root, "snapshot");
+    EXPECT_TRUE(panel->IsPaintedFromSnapshot());
+    EXPECT_EQ(panel->GetSnapshot().isValid(), hasDisplay);
+    if (hasDisplay)
+    {
+        EXPECT_EQ(requested.getPixelAt(5, 5), kGreen);
+        EXPECT_EQ(requested.getPixelAt(30, 30), kBlue);
+    }
+
+    // Taken on the message thread, where no OpenGL context is current, a
+    // snapshot makes no OpenGL call.
+    RecordingGL gl;
+    RenderContext context;
+    context.openGL = &gl;
+    context.root = &root;
+    context.hasOpenGLContent = true;
+    inner->SetRenderContext(&context);
+    inner->SetOpenGL(true);
+    inner->CreateSnapshot();
+    EXPECT_TRUE(gl.calls.empty());
 }
 
 TEST_F(SmartComponentPaintTest, OpenGLWalkClipsEachOpenGLWidgetInTheFrameBuffer)

@@ -518,11 +518,8 @@ bool SmartComponent::IsTextMultiLine() const
 
 float SmartComponent::MeasureTextHeight(const std::string& text) const
 {
-    const juce::Font font = GetTextFont();
-    int lines = 1;
-    for (char c : text)
-        lines += c == '\n' ? 1 : 0;
-    return font.getHeight() * static_cast<float>(lines);
+    // Laid out as painted: long lines wrap at the component's width.
+    return GetTextPart().GetTextBounds(text, /*allowEllipsis=*/false).getHeight();
 }
 
 void SmartComponent::FitWidthToText()

@@ -313,11 +313,15 @@ TEST_F(SmartComponentSignalsTest, TextSignalsAndFitting)
     widget->SetText("");
     EXPECT_EQ(widget->getWidth(), static_cast<int>(std::ceil(font.getStringWidthFloat("  "))) + 6);
 
-    // Multi-line text fits the height instead.
+    // Multi-line text fits the height instead, its long lines wrapped at the
+    // width: here one word a line.
+    widget->GetTextPart().SetLayoutMode(TextDrawable::kMultiLine);
     widget->multiLine = true;
     widget->SetFitToText(false, true, 1);
-    widget->SetText("one\ntwo");
-    EXPECT_EQ(widget->getHeight(), static_cast<int>(std::ceil(2.0f * font.getHeight())) + 2);
+    widget->setSize(static_cast<int>(font.getStringWidthFloat("cc")) + 4, 20);
+    ASSERT_LT(widget->getWidth(), font.getStringWidthFloat("aa bb"));
+    widget->SetText("aa bb\ncc");
+    EXPECT_EQ(widget->getHeight(), static_cast<int>(std::ceil(3.0f * font.getHeight())) + 2);
 }
 
 TEST_F(SmartComponentSignalsTest, ImageSlotsKeepKeysThatCannotBeResolved)

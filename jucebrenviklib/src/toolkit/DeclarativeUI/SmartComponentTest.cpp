@@ -316,6 +316,9 @@ TEST_F(SmartComponentTest, ImageKeysWithoutAnImage)
     int width = -1;
     int height = -1;
     EXPECT_FALSE(widget.GetImageSize("bg-image", width, height));
+    EXPECT_FALSE(widget.GetImageFrameSize("bg-image", 1, width, height));
+    EXPECT_TRUE(widget.GetImageDrawable("bg-image", 1).isNull());
+    EXPECT_TRUE(widget.GetImageDrawable("absent", 1).isNull());
     widget.setBounds(3, 4, 0, 7);
     widget.FitSizeToImage("bg-image");
     EXPECT_EQ(widget.getBounds(), juce::Rectangle<int>(3, 4, 0, 7));

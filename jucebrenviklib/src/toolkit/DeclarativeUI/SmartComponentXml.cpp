@@ -568,13 +568,27 @@ void SmartComponent::InitGraphicsFromXML(const XmlNode* graphics, SShared& share
                         getName().toStdString(), " is not available: left out");
             continue;
         }
-        drawable->SetReferenceBounds(
-            {0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())});
-        drawable->SetRepaintHandler(this);
-        drawable->SetScaleSource(&mScaleOfComponent);
+        AttachExtraDrawable(*drawable);
         drawable->InitFromXML(child, style, shared, "", true);
         mExtraDrawables.push_back(std::move(drawable));
     }
+}
+
+void SmartComponent::AttachExtraDrawable(IDrawable& drawable)
+{
+    drawable.SetReferenceBounds(
+        {0.0f, 0.0f, static_cast<float>(getWidth()), static_cast<float>(getHeight())});
+    drawable.SetRepaintHandler(this);
+    drawable.SetScaleSource(&mScaleOfComponent);
+}
+
+void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> drawable)
+{
+    if (drawable == nullptr)
+        return;
+    AttachExtraDrawable(*drawable);
+    mExtraDrawables.push_back(std::move(drawable));
+    RepaintDrawable(*mExtraDrawables.back());
 }
 
 void SmartComponent::InitDrawablesFromXML(const XmlNode* node, const XmlNode* style, SShared& shared,
@@ -660,7 +674,12 @@ std::unique_ptr<IDrawable> CopyDrawable(const IDrawable* drawable)
 {
     if (drawable == nullptr)
         return nullptr;
-    // No drawable kind can be copied until the drawable family exists.
+    if (const auto* image = dynamic_cast<const DrawableImage*>(drawable))
+        return std::make_unique<DrawableImage>(*image);
+    if (const auto* composite = dynamic_cast<const ADrawable*>(drawable))
+        return std::make_unique<ADrawable>(*composite);
+    if (const auto* line = dynamic_cast<const DrawableLine*>(drawable))
+        return std::make_unique<DrawableLine>(*line);
     throw CException("Can't copy drawable " + drawable->GetName() + ": Unknown drawable type.",
                      "CopyDrawable", __LINE__);
 }

@@ -7,6 +7,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/BaseLookAndFeel.h"
+#include "jucebrenviklib/src/toolkit/graphics/DrawableImage.h"
+#include "jucebrenviklib/src/toolkit/graphics/DrawableLine.h"
 #include "jucebrenviklib/src/toolkit/graphics/FilledDrawable.h"
 #include "jucebrenviklib/src/toolkit/graphics/Gradient.h"
 
@@ -323,6 +325,64 @@ TEST_F(SmartComponentXmlTest, GraphicsChildrenBecomeExtraDrawables)
     EXPECT_NE(Read("", "<graphics><drawable predefined-style=\"st\"/></graphics>")
                   .find("Attribute (title) required not defined"),
               std::string::npos);
+}
+
+TEST(CopyDrawableTest, CopiesEachKindWithItsSettingsAndOnlyThose)
+{
+    EXPECT_EQ(CopyDrawable(nullptr), nullptr);
+
+    // A composite keeps what it set and leaves unset what it did not.
+    ADrawable composite("box");
+    composite.SetBackgroundColour(juce::Colour(0xFF102030u));
+    composite.SetText("label");
+    composite.SetCornerSize(4.0f);
+    composite.SetBounds({1.0f, 2.0f, 30.0f, 40.0f});
+    const std::unique_ptr<IDrawable> copy = CopyDrawable(&composite);
+    const IDrawable& copyRef = *copy;
+    ASSERT_EQ(typeid(copyRef), typeid(ADrawable));
+    const auto& box = static_cast<const ADrawable&>(*copy);
+    EXPECT_EQ(box.GetName(), "box");
+    EXPECT_EQ(box.GetBackground().GetColour(), juce::Colour(0xFF102030u));
+    EXPECT_EQ(box.GetText(), "label");
+    EXPECT_EQ(box.GetCornerSize(), 4.0f);
+    EXPECT_EQ(box.GetBounds(), juce::Rectangle<float>(1.0f, 2.0f, 30.0f, 40.0f));
+    EXPECT_FALSE(box.GetBorder().GetOwnColour().has_value());
+
+    // The copy is its own: it follows neither its source nor its parent.
+    ADrawable parent("parent");
+    parent.SetTextColour(juce::Colours::red);
+    ADrawable child("child");
+    child.SetParent(&parent);
+    const std::unique_ptr<IDrawable> orphan = CopyDrawable(&child);
+    EXPECT_EQ(orphan->GetParent(), nullptr);
+    EXPECT_NE(static_cast<const ADrawable&>(*orphan).GetTextColour(), juce::Colours::red);
+    composite.SetText("changed");
+    EXPECT_EQ(box.GetText(), "label");
+
+    DrawableImage image("picture");
+    image.SetImagePath("folder/picture.png");
+    image.SetBackgroundColour(juce::Colours::blue);
+    const std::unique_ptr<IDrawable> imageCopy = CopyDrawable(&image);
+    const IDrawable& imageCopyRef = *imageCopy;
+    ASSERT_EQ(typeid(imageCopyRef), typeid(DrawableImage));
+    EXPECT_EQ(static_cast<const DrawableImage&>(*imageCopy).GetImagePath(), "folder/picture.png");
+    EXPECT_EQ(static_cast<const DrawableImage&>(*imageCopy).GetBackground().GetColour(), juce::Colours::blue);
+
+    DrawableLine line("rule");
+    line.SetLine({0.0f, 0.5f, 1.0f, 0.25f});
+    line.SetColour(juce::Colours::green);
+    const std::unique_ptr<IDrawable> lineCopy = CopyDrawable(&line);
+    const IDrawable& lineCopyRef = *lineCopy;
+    ASSERT_EQ(typeid(lineCopyRef), typeid(DrawableLine));
+    EXPECT_EQ(static_cast<const DrawableLine&>(*lineCopy).GetLine(),
+              (DrawableLine::Line{0.0f, 0.5f, 1.0f, 0.25f}));
+    EXPECT_EQ(static_cast<const DrawableLine&>(*lineCopy).GetColour(), juce::Colours::green);
+
+    FilledDrawable fill;
+    fill.SetName("fill");
+    EXPECT_EQ(ErrorOf([&] { CopyDrawable(&fill); })
+                  .rfind("Can't copy drawable fill: Unknown drawable type.(CopyDrawable:", 0),
+              0u);
 }
 
 TEST_F(SmartComponentXmlTest, AttributesMapReadsAndWritesTheSettings)

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <type_traits>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -63,8 +64,8 @@ void ClickAndDragSelector::AddChild(const std::string& componentName)
     // The pointer has to travel over the neighbouring children.
     if (auto* slider = dynamic_cast<ISlider*>(component))
         slider->mUnboundedDrag = false;
-    else if (auto* plain = dynamic_cast<Slider*>(component))
-        plain->SetUnboundedDrag(false);
+    if (auto* slider = dynamic_cast<Slider*>(component))
+        slider->SetUnboundedDrag(false);
     mChildren.push_back(component);
     component->AddListener(this);
 }
@@ -85,6 +86,30 @@ void ClickAndDragSelector::onSmartComponentClicked(DeclarativeUI::SmartComponent
         slider->SetExternallyDriven(false);
         const float value = slider->HasController() ? slider->GetParameterController().GetValue() : 0.0f;
         mDragValue = slider->IsValueReversed() ? 1.0f - value : value;
+        BRENVIK_LOG_AT("gui", kLogDebug, "Click on slider ", component->getName().toStdString(),
+                       " on the ClickAndDragSelector : ", mDragValue);
+    }
+    else if (auto* fader = dynamic_cast<Slider*>(component))
+    {
+        fader->SetExternallyDriven(false);
+        fader->SetPressedFirst(true);
+        float value = 0.0f;
+        if (fader->HasController())
+        {
+            const IParameterController& controller = fader->GetParameterController(-1);
+            value = controller.GetValue();
+            // A stepped slider shows its value on its own steps.
+            if (const int32_t steps = fader->GetValueCount(); steps > 0)
+            {
+                const int32_t count = controller.GetItemCount();
+                const int32_t index =
+                    count < 1
+                        ? 0
+                        : std::clamp(static_cast<int32_t>(value * static_cast<float>(count)), 0, count - 1);
+                value = steps == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(steps - 1);
+            }
+        }
+        mDragValue = fader->IsStyleReverse() ? 1.0f - value : value;
         BRENVIK_LOG_AT("gui", kLogDebug, "Click on slider ", component->getName().toStdString(),
                        " on the ClickAndDragSelector : ", mDragValue);
     }
@@ -109,7 +134,9 @@ void ClickAndDragSelector::onSmartComponentMouseDrag(DeclarativeUI::SmartCompone
     const juce::Point<int> point = mParent->getLocalPoint(component, e.getPosition());
     DragButtons(*component, point);
     if (auto* slider = dynamic_cast<ISlider*>(component))
-        DragSliders(*slider, e, point);
+        DragSliders(*slider, e, point, mCurrentISlider, mVisitedISliders);
+    else if (auto* fader = dynamic_cast<Slider*>(component))
+        DragSliders(*fader, e, point, mCurrentSlider, mVisitedSliders);
 }
 
 void ClickAndDragSelector::DragButtons(DeclarativeUI::SmartComponent& pressed, juce::Point<int> point)
@@ -123,27 +150,50 @@ void ClickAndDragSelector::DragButtons(DeclarativeUI::SmartComponent& pressed, j
     button->SetToggleState(on);
 }
 
-void ClickAndDragSelector::DragSliders(ISlider& pressed, const juce::MouseEvent& e, juce::Point<int> point)
+juce::Point<int> ClickAndDragSelector::ProbePoint(const Slider& pressed, const juce::MouseEvent& e) const
 {
-    ISlider* target = nullptr;
+    const juce::MouseEvent relative = e.getEventRelativeTo(mParent);
+    switch (pressed.GetStyle())
+    {
+    case kVerticalFader:
+    case kVerticalBar:
+    case kVerticalFaderAndBar:
+    case kDraggableIcon:
+        return {juce::roundToInt(relative.position.x), juce::roundToInt(relative.mouseDownPosition.y)};
+    case kHorizontalFader:
+    case kHorizontalBar:
+    case kHorizontalFaderAndBar:
+        return {juce::roundToInt(relative.mouseDownPosition.x), juce::roundToInt(relative.position.y)};
+    default:
+        return {};
+    }
+}
+
+juce::Point<int> ClickAndDragSelector::ProbePoint(const ISlider& pressed, const juce::MouseEvent& e) const
+{
+    const juce::MouseEvent relative = e.getEventRelativeTo(mParent);
+    if (pressed.GetSliderAttributes().mDirection == ISliderAttribute::DragDirection::Horizontal)
+        return {juce::roundToInt(relative.mouseDownPosition.x), juce::roundToInt(relative.position.y)};
+    return {juce::roundToInt(relative.position.x), juce::roundToInt(relative.mouseDownPosition.y)};
+}
+
+template <typename Kind>
+void ClickAndDragSelector::DragSliders(Kind& pressed, const juce::MouseEvent& e, juce::Point<int> point,
+                                       Kind*& current, std::vector<Kind*>& visited)
+{
+    constexpr bool kView = std::is_same_v<Kind, ISlider>;
+    Kind* target = nullptr;
     if (e.mods.isShiftDown())
     {
-        target = mCurrentISlider != nullptr ? mCurrentISlider : FindAt<ISlider>(point);
+        target = current != nullptr ? current : FindAt<Kind>(point);
     }
     else
     {
-        target = FindAt<ISlider>(point);
+        target = FindAt<Kind>(point);
         if (target == nullptr)
-        {
-            // Sliders take their value from the vertical position: the probe
-            // keeps the row where the press happened.
-            const juce::MouseEvent relative = e.getEventRelativeTo(mParent);
-            const juce::Point<int> probe(juce::roundToInt(relative.position.x),
-                                         juce::roundToInt(relative.mouseDownPosition.y));
-            target = FindAt<ISlider>(probe);
-        }
+            target = FindAt<Kind>(ProbePoint(pressed, e));
         if (target == nullptr)
-            target = mCurrentISlider;
+            target = current;
     }
     if (target == nullptr)
         return;
@@ -154,23 +204,34 @@ void ClickAndDragSelector::DragSliders(ISlider& pressed, const juce::MouseEvent&
         pressed.SetExternallyDriven(true);
         pressed.SetTooltipEnabled(false);
         pressed.mouseExit(e);
-        target->SetTooltipEnabled(false);
+        if constexpr (kView)
+            target->SetTooltipEnabled(false);
     }
     if (mSwitched)
     {
-        pressed.SetExternallyDriven(true);
+        if constexpr (kView)
+        {
+            pressed.SetExternallyDriven(true);
+        }
+        else
+        {
+            // Driven from here, it jumps to the pointer at once.
+            target->SetExternallyDriven(true);
+            target->SetPressedFirst(false);
+        }
         const juce::Component::SafePointer<juce::Component> alive(target);
         mPressing = true;
         target->mouseDown(e);
         mPressing = false;
         if (alive == nullptr || mParent == nullptr)
             return;
-        target->SetTooltipEnabled(false);
+        if constexpr (kView)
+            target->SetTooltipEnabled(false);
     }
-    if (target != &pressed && target != mCurrentISlider &&
-        std::find(mVisitedISliders.begin(), mVisitedISliders.end(), target) == mVisitedISliders.end())
-        mVisitedISliders.push_back(target);
-    mCurrentISlider = target;
+    if (target != &pressed && target != current &&
+        std::find(visited.begin(), visited.end(), target) == visited.end())
+        visited.push_back(target);
+    current = target;
 }
 
 void ClickAndDragSelector::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
@@ -179,6 +240,10 @@ void ClickAndDragSelector::onSmartComponentMouseUp(DeclarativeUI::SmartComponent
     if (mInMouseUp)
         return;
     mInMouseUp = true;
+    const std::vector<Slider*> faders = std::move(mVisitedSliders);
+    mVisitedSliders.clear();
+    for (Slider* fader : faders)
+        fader->mouseUp(e);
     const std::vector<ISlider*> visited = std::move(mVisitedISliders);
     mVisitedISliders.clear();
     for (ISlider* slider : visited)
@@ -191,6 +256,7 @@ void ClickAndDragSelector::onSmartComponentMouseUp(DeclarativeUI::SmartComponent
     mInMouseUp = false;
     mDragValue = -1.0f;
     mSwitched = false;
+    mCurrentSlider = nullptr;
     mCurrentISlider = nullptr;
     if (auto* controlled = dynamic_cast<IViewControlled*>(component))
         controlled->SetTooltipEnabled(true);
@@ -202,6 +268,8 @@ void ClickAndDragSelector::onSmartComponentDeleted(DeclarativeUI::SmartComponent
         child->RemoveListener(this);
     mChildren.clear();
     mParent = nullptr;
+    mCurrentSlider = nullptr;
+    mVisitedSliders.clear();
     mCurrentISlider = nullptr;
     mVisitedISliders.clear();
 }

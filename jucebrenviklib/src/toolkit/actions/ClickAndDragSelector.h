@@ -16,6 +16,7 @@ class SShared;
 }
 
 class ISlider;
+class Slider;
 
 // Sets a group of buttons or sliders in one gesture: a press on one child
 // and a drag across the others. Buttons passed over take the pressed one's
@@ -52,7 +53,16 @@ private:
     // deepest component there.
     template <typename Kind> Kind* FindAt(juce::Point<int> point) const;
     void DragButtons(DeclarativeUI::SmartComponent& pressed, juce::Point<int> point);
-    void DragSliders(ISlider& pressed, const juce::MouseEvent& e, juce::Point<int> point);
+    // The slider the drag acts on now (pressed, one under the pointer, one
+    // in the pressed row or column, or the last one) is pressed at the
+    // pointer. current and visited are the bookkeeping of that kind.
+    template <typename Kind>
+    void DragSliders(Kind& pressed, const juce::MouseEvent& e, juce::Point<int> point, Kind*& current,
+                     std::vector<Kind*>& visited);
+    // Where a slider of the pressed one's row (or column) lies when the
+    // pointer strays off it: the pointer across, the press along.
+    juce::Point<int> ProbePoint(const Slider& pressed, const juce::MouseEvent& e) const;
+    juce::Point<int> ProbePoint(const ISlider& pressed, const juce::MouseEvent& e) const;
 
     DeclarativeUI::SmartComponent* mParent = nullptr;
     std::vector<DeclarativeUI::SmartComponent*> mChildren;
@@ -62,6 +72,8 @@ private:
     // Set while the selector presses a slider itself: that press is not a
     // new gesture.
     bool mPressing = false;
+    Slider* mCurrentSlider = nullptr;
+    std::vector<Slider*> mVisitedSliders;
     ISlider* mCurrentISlider = nullptr;
     std::vector<ISlider*> mVisitedISliders;
 };

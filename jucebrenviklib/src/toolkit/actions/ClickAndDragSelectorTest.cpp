@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/toolkit/actions/ClickAndDragSelector.h"
 #include "jucebrenviklib/src/toolkit/actions/SignalDispatcherTestShared.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/Slider.h"
 
@@ -177,6 +178,115 @@ TEST_F(ClickAndDragSelectorTest, ARowOfSlidersIsPressedInTurnAndReleasedOnce)
     EXPECT_TRUE(sliders[2]->IsTooltipEnabled());
     EXPECT_TRUE(sliders[0]->IsTooltipEnabled());
     EXPECT_EQ(selector->GetDragValue(), -1.0f);
+}
+
+// A column of two 100 x 20 horizontal sliders H0 and H1 in C: a drag that
+// strays beside the column still finds the slider at its height.
+TEST_F(ClickAndDragSelectorTest, AColumnOfHorizontalSlidersIsFoundBesideIt)
+{
+    SliderTesting::GestureControllerGenerator generator;
+    SmartComponent column("C");
+    column.setBounds(0, 0, 200, 40);
+    column.setVisible(true);
+    shared.mComponents["C"] = &column;
+    std::vector<SliderTesting::OpenSlider*> sliders;
+    for (uint32_t i = 0; i < 2; ++i)
+    {
+        generator.params[i + 1] = {"P", {}, 0.25f, 0.0f, 0, {}};
+        ISliderAttribute attributes;
+        attributes.mDirection = ISliderAttribute::DragDirection::Horizontal;
+        auto* slider = new SliderTesting::OpenSlider("H" + std::to_string(i), attributes, &generator,
+                                                     std::vector<uint32_t>{i + 1});
+        slider->setBounds(0, static_cast<int>(i) * 20, 100, 20);
+        slider->mDragDistance = 100;
+        column.addAndMakeVisible(slider);
+        column.RegisterChild(slider);
+        sliders.push_back(slider);
+    }
+    const Fragment fragment(R"(<click_and_drag_selector parent-name="C"><children component="H0"/>
+        <children component="H1"/></click_and_drag_selector>)");
+    std::unique_ptr<ClickAndDragSelector> selector(
+        ClickAndDragSelector::Create(fragment.Node("click_and_drag_selector"), "Sel", shared));
+    SliderTesting::OpenSlider& pressed = *sliders[0];
+    const auto at = [&](float x, float y)
+    {
+        return SliderTesting::SliderTestEvent(pressed, x, y, juce::ModifierKeys::leftButtonModifier, 1,
+                                              {50.0f, 10.0f});
+    };
+    pressed.mouseDown(at(50.0f, 10.0f));
+    pressed.mouseDrag(at(150.0f, 30.0f));
+    EXPECT_TRUE(sliders[1]->IsDragInProgress());
+    pressed.mouseUp(at(150.0f, 30.0f));
+    EXPECT_FALSE(sliders[1]->HasOpenGesture());
+}
+
+// A row of four 20 x 100 vertical faders F0..F3 in R, on parameters 1..4:
+// F0 reversed and of five values, F3 of five values.
+TEST_F(ClickAndDragSelectorTest, ARowOfFadersTakesTheValuesUnderThePointer)
+{
+    // Its controllers leave the presses to the sliders.
+    ButtonTesting::HookedControllerGenerator generator;
+    const std::vector<std::string> five{"a", "b", "c", "d", "e"};
+    generator.params[1] = {"P", five, 0.3f, 0.0f, 0, {}};
+    generator.params[2] = {"P", {}, 0.25f, 0.0f, 0, {}};
+    generator.params[3] = {"P", {}, 0.25f, 0.0f, 0, {}};
+    generator.params[4] = {"P", five, 0.25f, 0.0f, 0, {}};
+    SmartComponent row("R");
+    row.setBounds(0, 0, 80, 100);
+    row.setVisible(true);
+    shared.mComponents["R"] = &row;
+    std::vector<Slider*> faders;
+    for (uint32_t i = 0; i < 4; ++i)
+    {
+        SSliderAttribute attributes;
+        attributes.style = kVerticalFader;
+        attributes.styleReverse = i == 0;
+        auto* fader = new Slider("F" + std::to_string(i), attributes, &generator, i + 1);
+        fader->setBounds(static_cast<int>(i) * 20, 0, 20, 100);
+        fader->SetClickOnMouseDown(true);
+        row.addAndMakeVisible(fader);
+        row.RegisterChild(fader);
+        faders.push_back(fader);
+    }
+    const Fragment fragment(R"(<click_and_drag_selector parent-name="R"><children component="F0"/>
+        <children component="F1"/><children component="F2"/><children component="F3"/></click_and_drag_selector>)");
+    std::unique_ptr<ClickAndDragSelector> selector(
+        ClickAndDragSelector::Create(fragment.Node("click_and_drag_selector"), "Sel", shared));
+    for (const Slider* fader : faders)
+        EXPECT_FALSE(fader->IsUnboundedDrag());
+
+    // Press F1, drag over F2, over F3 above the row, and back onto F1.
+    Slider& pressed = *faders[1];
+    const juce::Point<float> down(10.0f, 75.0f);
+    const auto at = [&](float x, float y)
+    {
+        return SliderTesting::SliderTestEvent(pressed, x - 20.0f, y, juce::ModifierKeys::leftButtonModifier,
+                                              1, down);
+    };
+    pressed.mouseDown(at(30.0f, 75.0f));
+    EXPECT_EQ(selector->GetDragValue(), 0.25f);
+    pressed.mouseDrag(at(50.0f, 40.0f));
+    EXPECT_TRUE(pressed.IsExternallyDriven());
+    EXPECT_FALSE(pressed.IsTooltipEnabled());
+    EXPECT_NEAR(generator.params[3].value, 0.6f, 1e-5f);
+    pressed.mouseDrag(at(70.0f, -30.0f));
+    EXPECT_EQ(generator.params[4].value, 1.0f) << "the row is found again above it";
+    pressed.mouseDrag(at(30.0f, 60.0f));
+    EXPECT_NEAR(generator.params[2].value, 0.4f, 1e-5f);
+    pressed.mouseUp(at(30.0f, 60.0f));
+    for (const Slider* fader : faders)
+        EXPECT_FALSE(fader->HasOpenGesture()) << fader->getName();
+    EXPECT_EQ(generator.params[1].value, 0.3f);
+    EXPECT_TRUE(pressed.IsTooltipEnabled());
+    EXPECT_EQ(selector->GetDragValue(), -1.0f);
+
+    // A stepped, reversed fader gives the value it shows: index 1 of 5, 0.25,
+    // reversed.
+    faders[0]->mouseDown(SliderTesting::SliderTestEvent(
+        *faders[0], 10.0f, 50.0f, juce::ModifierKeys::leftButtonModifier, 2, {10.0f, 50.0f}));
+    EXPECT_EQ(selector->GetDragValue(), 0.75f);
+    EXPECT_FALSE(faders[0]->IsExternallyDriven());
+    EXPECT_TRUE(faders[0]->IsPressedFirst());
 }
 
 TEST_F(ClickAndDragSelectorTest, FaultyDescriptionsAreRefused)

@@ -10,6 +10,8 @@
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
+#include "jucebrenviklib/src/model/Preset/PresetLoadingScope.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/Utils/XMLConstants.h"
 #include "jucebrenviklib/src/model/basics/SmartComponentNames.h"
@@ -47,7 +49,7 @@ DeclarativeUI::SmartComponent* FindGroupVoiceChild(DeclarativeUI::SShared& share
 GroupVoiceManager::GroupVoiceManager(const std::string& name, int32_t nbVoices, IPresetManager* presetManager,
                                      DeclarativeUI::IParameterControllerGenerator* generator,
                                      uint32_t paramId)
-    : ISmartComponentListener(name), IViewControlled(generator, {paramId}, nullptr),
+    : ISmartComponentListener(name + "_Listener"), IViewControlled(generator, {paramId}, nullptr),
       mPresetManager(presetManager), mNbVoices(nbVoices)
 {
     RegisterSignal<void(int)>("CurrentEditedGroupChanged", e_void_int, &mCurrentEditedGroupChangedSignal);
@@ -226,14 +228,11 @@ void GroupVoiceManager::CopyEditedGroupTo(int32_t group)
     const int32_t child = mPresetManager->currentChild;
     // Checked before the loading bracket opens, which must always close.
     mPresetManager->CheckPresetParamWrapper();
-    mPresetManager->SetPresetLoading(true, child);
-    struct LoadingBracket
-    {
-        IPresetManager& manager;
-        int32_t child;
-        ~LoadingBracket() { manager.SetPresetLoading(false, child); }
-    } bracket{*mPresetManager, child};
-    mPresetManager->MovePresetBetweenSlots(mCurrentGroup, group, child, 0);
+    const PresetLoadingScope loading(*mPresetManager, child);
+    IPresetParamWrapper& wrapper = *mPresetManager->GetPresetParamWrapper();
+    wrapper.BeginSlotTransfer();
+    mPresetManager->MovePresetBetweenSlots(wrapper, static_cast<uint32_t>(mCurrentGroup), group,
+                                           static_cast<uint32_t>(std::max(child, 0)), 0);
 }
 
 void GroupVoiceManager::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,

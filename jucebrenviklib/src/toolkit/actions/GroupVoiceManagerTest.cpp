@@ -10,6 +10,8 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterControllerGenerator.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/actions/GroupVoiceManager.h"
 #include "jucebrenviklib/src/toolkit/actions/SignalDispatcherTestShared.h"
@@ -63,26 +65,59 @@ public:
     std::map<uint32_t, int32_t> indexes;
 };
 
+// The live parameters of three parts: ids 100 and 101 are part 0, 200 and
+// 201 part 1, 300 and 301 part 2, named as the instrument's voices are in
+// presets ("Voice1_P0" ...).
+class PartsWrapper : public IPresetParamWrapper
+{
+public:
+    explicit PartsWrapper(std::vector<std::string>& log) : calls(log) {}
+
+    void BeginSlotTransfer() override { calls.emplace_back("Transfer"); }
+    std::vector<uint32_t> GetParameterIds(uint32_t, int32_t) const override
+    {
+        return {100, 101, 200, 201, 300, 301};
+    }
+    int32_t GetParameterPart(uint32_t id) const override { return static_cast<int32_t>(id / 100) - 1; }
+    void CaptureParameter(PresetData& preset, uint32_t id, int32_t) override
+    {
+        preset.paramValues[Name(id)] = values[id];
+    }
+    void ApplyParameter(const PresetData& preset, uint32_t id, int32_t) override
+    {
+        const auto found = preset.paramValues.find(Name(id));
+        if (found != preset.paramValues.end())
+            values[id] = found->second;
+    }
+    std::string GetInstrumentVersion(int32_t) const override { return {}; }
+
+    static std::string Name(uint32_t id)
+    {
+        return "Voice" + std::to_string(id / 100) + "_P" + std::to_string(id % 100);
+    }
+
+    std::map<uint32_t, float> values;
+    std::vector<std::string>& calls;
+};
+
 class RecordingPresetManager : public IPresetManager
 {
 public:
+    RecordingPresetManager()
+    {
+        // An instrument whose presets name their voices' parameters by part.
+        currentPreset.id.instrumentId = 13;
+        auto owned = std::make_unique<PartsWrapper>(calls);
+        wrapper = owned.get();
+        SetPresetParamWrapper(std::move(owned));
+    }
     void SetPresetLoading(bool loading, int32_t child) override
     {
         calls.push_back("Loading(" + std::to_string(loading) + "," + std::to_string(child) + ")");
     }
-    void CheckPresetParamWrapper() const override
-    {
-        if (!hasWrapper)
-            IPresetManager::CheckPresetParamWrapper();
-    }
-    void MovePresetBetweenSlots(int32_t source, int32_t destination, int32_t child, int32_t flags) override
-    {
-        calls.push_back("Move(" + std::to_string(source) + "," + std::to_string(destination) + "," +
-                        std::to_string(child) + "," + std::to_string(flags) + ")");
-    }
 
-    bool hasWrapper = true;
     std::vector<std::string> calls;
+    PartsWrapper* wrapper = nullptr;
 };
 
 // Voices 0..3: combo boxes C0..C3 on parameters 10..13, edit buttons
@@ -103,7 +138,6 @@ protected:
         }
         shared.mGenerator = &generator;
         shared.mResolveParameterId = [](const std::string&, const std::string&, bool&) { return 1u; };
-        presetManager.currentChild = 1;
     }
 
     std::unique_ptr<GroupVoiceManager> Create(const std::string& attributes, int voices)
@@ -215,10 +249,13 @@ TEST_F(GroupVoiceManagerTest, TheMenuMovesAVoiceAndNewGroupsCopyTheEditedOne)
               (std::vector<std::string>{"[Assign To]", "Part 1=1", "Part 2=2", "-", "Create New group=5"}));
 
     // A new group takes the smallest free number, after the edited group's
-    // settings were copied to it inside one loading bracket.
+    // settings were copied to it inside one loading bracket, as edits.
+    presetManager.wrapper->values = {{100, 0.25f}, {101, 0.75f}, {200, 0.5f}, {300, 0.0f}, {301, 1.0f}};
     manager->AssignVoiceFromMenu(3, 5);
-    EXPECT_EQ(presetManager.calls,
-              (std::vector<std::string>{"Loading(1,1)", "Move(0,2,1,0)", "Loading(0,1)"}));
+    EXPECT_EQ(presetManager.calls, (std::vector<std::string>{"Loading(1,0)", "Transfer", "Loading(0,0)"}));
+    EXPECT_EQ(
+        presetManager.wrapper->values,
+        (std::map<uint32_t, float>{{100, 0.25f}, {101, 0.75f}, {200, 0.5f}, {300, 0.25f}, {301, 0.75f}}));
     EXPECT_EQ(generator.indexes[13], 2);
     EXPECT_EQ(manager->GetCurrentGroup(), 2);
     EXPECT_EQ(EditStates(), "0001");
@@ -240,7 +277,7 @@ TEST_F(GroupVoiceManagerTest, TheMenuMovesAVoiceAndNewGroupsCopyTheEditedOne)
     // Without a wrapper the copy fails before the bracket opens.
     SetGroups({0, 0, 1, 1});
     presetManager.calls.clear();
-    presetManager.hasWrapper = false;
+    presetManager.SetPresetParamWrapper(nullptr);
     EXPECT_NE(ErrorOf([&] { manager->AssignVoiceFromMenu(3, 5); })
                   .find("You need to define a mPresetParamWrapper to use this function "),
               std::string::npos);
@@ -263,7 +300,7 @@ TEST_F(GroupVoiceManagerTest, FaultyDescriptionsAreRefused)
         {R"(<groupvoicemanager param="Edited" nb-voices="2"><children group_component="C0" edit_component="C1"/></groupvoicemanager>)",
          "Child component C1 should be a button for GroupVoiceManager G"},
         {R"(<groupvoicemanager param="Edited" nb-voices="2"><children group_component="C0" edit_component="E0"/><children group_component="C1" edit_component="E1"/><children group_component="C2" edit_component="E2"/></groupvoicemanager>)",
-         "Too many children [3] for component G[Max=2]"},
+         "Too many children [3] for component G_Listener[Max=2]"},
     };
     for (const auto& [xml, message] : cases)
     {

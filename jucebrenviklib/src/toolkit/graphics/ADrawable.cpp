@@ -78,6 +78,17 @@ ADrawable::ADrawable(std::string name)
     SetName(std::move(name));
 }
 
+ADrawable::ADrawable(const ADrawable& other)
+    : IDrawable(other), mBackground(other.mBackground), mBorder(other.mBorder), mText(other.mText),
+      mForeground(other.mForeground), mCornerSize(other.mCornerSize), mCorners(other.mCorners),
+      mBorderEnabled(other.mBorderEnabled), mTextDisplay(other.mTextDisplay),
+      mBorderOffset(other.mBorderOffset), mBorderStyle(other.mBorderStyle)
+{
+    ADrawable::SetParent(nullptr);
+    ADrawable::SetRepaintHandler(nullptr);
+    ADrawable::SetScaleSource(nullptr);
+}
+
 ADrawable::~ADrawable() = default;
 
 ADrawable* ADrawable::GetParent() const

@@ -37,6 +37,9 @@ public:
 
     ADrawable();
     explicit ADrawable(std::string name);
+    // Every part and setting, set or not as in other, with no parent,
+    // repaint handler or scale source: the copy's owner links it.
+    explicit ADrawable(const ADrawable& other);
     ~ADrawable() override;
 
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
@@ -118,7 +121,6 @@ public:
                                        size_t maxLetters);
 
 private:
-    ADrawable(const ADrawable&) = delete;
     ADrawable& operator=(const ADrawable&) = delete;
 
     void ReadOlderVocabulary(const XmlNode* node, const XmlNode* styleNode, const ISharedConstants& context);

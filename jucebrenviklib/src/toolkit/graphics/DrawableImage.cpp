@@ -10,6 +10,10 @@ DrawableImage::DrawableImage(std::string name) : ADrawable(std::move(name))
 {
 }
 
+DrawableImage::DrawableImage(const DrawableImage& other) : ADrawable(other), mImage(other.mImage)
+{
+}
+
 DrawableImage::~DrawableImage() = default;
 
 void DrawableImage::SetImagePath(std::string path)

@@ -16,6 +16,8 @@ class DrawableImage : public ADrawable
 {
 public:
     explicit DrawableImage(std::string name);
+    // As the ADrawable copy, with the same image.
+    explicit DrawableImage(const DrawableImage& other);
     ~DrawableImage() override;
 
     // The path as the image manager knows it (its folder and the name as

@@ -10,6 +10,13 @@ DrawableLine::DrawableLine(std::string name)
     SetName(std::move(name));
 }
 
+DrawableLine::DrawableLine(const DrawableLine& other) : StrokeDrawable(other), mLine(other.mLine)
+{
+    IDrawable::SetParent(nullptr);
+    IDrawable::SetRepaintHandler(nullptr);
+    IDrawable::SetScaleSource(nullptr);
+}
+
 DrawableLine::~DrawableLine() = default;
 
 DrawableLine::Line DrawableLine::GetLine() const

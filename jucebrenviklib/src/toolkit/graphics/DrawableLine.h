@@ -20,6 +20,9 @@ public:
     using Line = std::array<float, 4>;
 
     explicit DrawableLine(std::string name);
+    // The stroke and the line, set or not as in other, with no parent,
+    // repaint handler or scale source: the copy's owner links it.
+    explicit DrawableLine(const DrawableLine& other);
     ~DrawableLine() override;
 
     // The own line, else the parent's; all 0 at the root.

@@ -20,7 +20,6 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
-#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderAttribute.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/views/ImageSlider.h"
 #include "wrapperlib/src/model/Params/MappingTags.h"
@@ -537,23 +536,17 @@ void Slider::UpdateChildrenBounds()
 
 const juce::Image& Slider::GetImageFrame(const std::string& key, int32_t frame)
 {
-    static const juce::Image kNoSliderFrame;
-    const std::string path = GetImagePath(key);
-    if (frame < 1 || path.empty() || path == kNoImage)
-        return kNoSliderFrame;
     if (mImageCount <= 1 && frame == 1)
         if (const juce::Image& whole = GetImage(key); whole.isValid())
             return whole;
-    return BrenvikImageManager::GetInstance()->GetImageFromStrip(path, frame);
+    return GetImageDrawable(key, frame);
 }
 
 bool Slider::GetImageFrameSize(const std::string& key, int32_t frame, int& width, int& height)
 {
     if (mImageCount < 2)
         return GetImageSize(key, width, height);
-    const std::string path = GetImagePath(key);
-    return !path.empty() && path != kNoImage &&
-           BrenvikImageManager::GetInstance()->GetImageSize(path, frame, width, height);
+    return SmartComponent::GetImageFrameSize(key, frame, width, height);
 }
 
 void Slider::SetSizeFromImage(const std::string& key)

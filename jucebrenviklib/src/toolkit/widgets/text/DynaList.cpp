@@ -21,12 +21,6 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-// The extra drawables are the copy's protected state.
-struct DynaListDrawablesAccess : SmartComponent
-{
-    static constexpr auto kExtra = &DynaListDrawablesAccess::mExtraDrawables;
-};
-
 std::string DynaListRequiredText(const XmlNode* element, const XmlNode* style, SShared& shared,
                                  const char* name, const std::string& context)
 {
@@ -211,7 +205,7 @@ std::unique_ptr<SmartComponent> DynaList::CloneComponent(SmartComponent& origina
     copy->setBounds(original.getBounds());
     copy->CopyAttributesFrom(original);
     for (const std::unique_ptr<IDrawable>& drawable : original.GetExtraDrawables())
-        ((*copy).*DynaListDrawablesAccess::kExtra).push_back(CopyDrawable(drawable.get()));
+        copy->AddExtraDrawable(CopyDrawable(drawable.get()));
 
     for (const RecordedChild& record : original.GetRecordedChildren())
     {

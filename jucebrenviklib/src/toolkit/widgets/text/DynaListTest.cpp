@@ -23,6 +23,7 @@ protected:
               <signals><connect src="Btn" signal="ToggleStateChanged" dest="T" slot="SetDisabled"/></signals>
               <smartcomponent title="T" x="0" y="0" )" +
                                  templateSize + R"( bg-color="0xFF3060C0">
+                <graphics><drawable title="Mark" x="26" y="2" w="4" h="10" bg-color="0xFF20A020"/></graphics>
                 <button title="Btn" x="2" y="2" w="10" h="10"/>
                 <smartcomponent title="Dot" x="14" y="2" w="10" h="10" bg-color="0xFFE0E0E0"/>
               </smartcomponent>
@@ -82,6 +83,7 @@ TEST_F(DynaListTest, CopiesTheTemplateIntoNamedRowsAndWiresEachRow)
     EXPECT_EQ(picture.getPixelAt(60, y + 10), juce::Colour(0xFF3060C0u))
         << "the copy keeps the template's look";
     EXPECT_EQ(picture.getPixelAt(18, y + 6), juce::Colour(0xFFE0E0E0u));
+    EXPECT_EQ(picture.getPixelAt(28, y + 6), juce::Colour(0xFF20A020u)) << "and its drawn extras";
 }
 
 TEST_F(DynaListTest, SlotsAddAndRemoveRowsAtTheBack)

@@ -78,6 +78,7 @@ public:
 
     void PrepareForPresetCapture() override { SetPresetSaveMode(); }
     void PrepareForPresetApply() override { SetPresetMode(); }
+    void BeginSlotTransfer() override { SetPresetEditMode(); }
 
     // Slot (0: the active slots in order) internal ids, then host ids, of
     // the parameters that pass the filter.

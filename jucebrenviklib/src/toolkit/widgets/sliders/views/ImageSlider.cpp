@@ -12,18 +12,11 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
-#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
-
-const juce::Image& NullImageSliderFrame()
-{
-    static const juce::Image null;
-    return null;
-}
 
 // Frame k + 1 of count frames for a value, k = trunc(value x count) held
 // inside the strip; a value that is not a number counts as 0.
@@ -219,13 +212,10 @@ void ImageSlider::UpdateFrame()
 
 const juce::Image& ImageSlider::GetStripFrame(const std::string& key, int32_t frame, int32_t count)
 {
-    const std::string path = GetImagePath(key);
-    if (frame < 1 || path.empty() || path == kNoImage)
-        return NullImageSliderFrame();
     if (count <= 1 && frame == 1)
         if (const juce::Image& whole = GetImage(key); whole.isValid())
             return whole;
-    return BrenvikImageManager::GetInstance()->GetImageFromStrip(path, frame);
+    return GetImageDrawable(key, frame);
 }
 
 bool ImageSlider::GetFirstFrameSize(const std::string& key, int32_t count, int& width, int& height)
@@ -233,7 +223,7 @@ bool ImageSlider::GetFirstFrameSize(const std::string& key, int32_t count, int& 
     if (count <= 1 && GetImageSize(key, width, height))
         return true;
     // Read from the strip's or the numbered file's header, without decoding.
-    return BrenvikImageManager::GetInstance()->GetImageSize(GetImagePath(key), 1, width, height);
+    return GetImageFrameSize(key, 1, width, height);
 }
 
 void ImageSlider::FitSizeToStrip(const std::string& key)
