@@ -1071,6 +1071,22 @@ TEST(OutputHWManagerParts, TheSaveLightFollowsTheFirstEditAndTheNextLoad)
         });
 }
 
+TEST(OutputHWManagerParts, TerminatingTellsASabrel3ToShowItsOwnScreenAgain)
+{
+    for (const std::string model : {"Sabrel 3", "Plain"})
+    {
+        SCOPED_TRACE(model);
+        HardwareFixture fixture;
+        fixture.Run(
+            [&]
+            {
+                fixture.Select(model);
+                EXPECT_EQ(fixture.controller.terminate(), Steinberg::kResultOk);
+                EXPECT_EQ(fixture.Sent(), model == "Sabrel 3" ? HwBytes{DisplayMessage("_Q")} : HwBytes{});
+            });
+    }
+}
+
 TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)
 {
     PartsFixture fixture;
