@@ -10,6 +10,7 @@
 
 #include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
@@ -388,6 +389,48 @@ TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingF
     EXPECT_FALSE(rig.sets.slots[0].mResetPending);
     UnregisterListener(cutoff0, &slot0);
     UnregisterListener(cutoff1, &slot1);
+}
+
+TEST(SlotInstrumentsAloneTest, AnInstrumentChangeOfSlot0MakesEveryControllerPickUpAfresh)
+{
+    fixture::EnsureStandardInstrument();
+    fixture::RolesRig rig;
+    ASSERT_TRUE(rig.Load(0, fixture::Standard::kInstrument));
+    struct Entry : IValueEntry
+    {
+        bool SetParamValueFromSource(ParamSource, uint32_t, const ParamValue&) override { return true; }
+    } entry;
+    SlotInstruments instruments(
+        {rig.parameters, rig.status, rig.subsystems, rig.changes, rig.learn, rig.hardware, entry});
+    JuceBrenvikLib::MidiConfigManager& midi = rig.learn.GetMidiConfigManager();
+    const int32_t modWheel = JuceBrenvikLib::MidiConfigManager::GetControllerIndex(1, 0);
+    const auto pickUp = [&]
+    {
+        float value = 0.2f;
+        midi.ApplyTakeover(0, 1, 0, JuceBrenvikLib::kTakeoverNone, value, 0.8f);
+        return midi.GetTakeoverState(0, modWheel).lastIncoming;
+    };
+
+    struct Case
+    {
+        int32_t slot;
+        ParamSource source;
+        bool afresh;
+    };
+    for (const Case& c :
+         {Case{0, ParamSource::kController, false}, Case{1, ParamSource::kInstrumentChange, false},
+          Case{0, ParamSource::kInstrumentChange, true}})
+    {
+        ASSERT_FLOAT_EQ(pickUp(), 0.8f);
+        // Without a preset browser the reset ends in its error, after the
+        // controllers' part.
+        if (c.source == ParamSource::kInstrumentChange)
+            EXPECT_THROW(instruments.RequestSlotReset(c.slot, c.source, {}), std::runtime_error);
+        else
+            instruments.RequestSlotReset(c.slot, c.source, {});
+        EXPECT_FLOAT_EQ(midi.GetTakeoverState(0, modWheel).lastIncoming, c.afresh ? -1.0f : 0.8f)
+            << "slot " << c.slot;
+    }
 }
 
 } // namespace
