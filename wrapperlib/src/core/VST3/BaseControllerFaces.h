@@ -689,7 +689,8 @@ struct BaseController::Faces
         }
         void ResetControllerTakeover() override
         {
-            mController.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+            // Audio thread: each table is reset by the thread that owns it.
+            mController.mMidiLearn.GetMidiConfigManager().RequestTakeoverReset();
         }
 
     private:
