@@ -10,6 +10,7 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/Macros/IValueMapping.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
@@ -610,7 +611,11 @@ struct BaseController::Faces
         {
             mController.mHardwareControls.SetMidiControllerName(name);
         }
-        void CreateOutputHWManager() override { mController.mHardwareControls.CreateOutputHWManager(); }
+        void CreateOutputHWManager() override
+        {
+            mController.mHardwareControls.CreateOutputHWManager();
+            mController.mHardwareControls.GetOutputHWManager()->GetParts().SendSoftConnect(true);
+        }
 
     private:
         BaseController& mController;
