@@ -715,6 +715,10 @@ struct BaseController::Faces
             mController.mInstruments.SetSlotActiveParam(
                 static_cast<uint32_t>(slot) + 1, mController.mSlots[static_cast<size_t>(slot)].mInstrumentId);
         }
+        void ExchangeSlotMappings(int32_t slot) override
+        {
+            mController.mParamMappingMgr.SwapStagingState(static_cast<uint32_t>(slot));
+        }
 
     private:
         BaseController& mController;

@@ -338,7 +338,13 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     }
 
     if (newId != currentId)
+    {
         mLinks.changes.RestartSlotMappings(slot, live, record.mInstrumentId);
+        // The live set's mappings are made apart; the swap that ends the
+        // load takes them over.
+        if (live)
+            record.mMappingExchangePending = true;
+    }
     if (work && effectiveId != 0)
         mLinks.changes.CreateSlotBehaviours(slotData, name);
 

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/VST3/EditorLink.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
@@ -264,6 +265,11 @@ TEST_F(BaseControllerSlotReloadTest, ALiveLoadRebuildsTheLiveSlotOnly)
     EXPECT_FALSE(controller.mLiveSlots[1].mInternalParameters.empty());
     EXPECT_EQ(controller.mSlots[1].mInstrumentId, 0);
     EXPECT_TRUE(controller.mSlots[1].mInternalParameters.empty());
+    // The new instrument's mappings wait for the swap that ends the load.
+    EXPECT_TRUE(controller.mLiveSlots[1].mMappingExchangePending);
+    EXPECT_EQ(controller.GetParamMappingMgr().GetSlotState(1 + ParamMappingMgr::kSlotCount).instrumentId,
+              kInstrument);
+    EXPECT_NE(controller.GetParamMappingMgr().GetSlotState(1).instrumentId, kInstrument);
 }
 
 // While the loader applies a live load, a reload made on another thread
