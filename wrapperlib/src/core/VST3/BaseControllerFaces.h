@@ -367,6 +367,11 @@ struct BaseController::Faces
         {
             mController.mEditorLink->CloseSlotInstrumentView(slot, /*notify=*/false);
         }
+        void BuildLightSlotViews() override
+        {
+            mController.mEditorLink->BuildLightGui(1);
+            mController.mEditorLink->BuildLightGui(2);
+        }
         void CacheInternalSetting(uint32_t id) override
         {
             mController.mReactions.CacheInternalSettingFromParam(id);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -397,7 +398,7 @@ TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingF
     UnregisterListener(cutoff1, &slot1);
 }
 
-TEST(SlotInstrumentsAloneTest, AnInstrumentChangeOfSlot0MakesEveryControllerPickUpAfresh)
+TEST(SlotInstrumentsAloneTest, AnInstrumentChangeRestartsThePickUpOfSlot0AndTheLightEditors)
 {
     fixture::EnsureStandardInstrument();
     fixture::RolesRig rig;
@@ -437,6 +438,8 @@ TEST(SlotInstrumentsAloneTest, AnInstrumentChangeOfSlot0MakesEveryControllerPick
         EXPECT_FLOAT_EQ(midi.GetTakeoverState(0, modWheel).lastIncoming, c.afresh ? -1.0f : 0.8f)
             << "slot " << c.slot;
     }
+    // Every instrument change, of any slot, lets the light editors follow.
+    EXPECT_EQ(std::count(rig.changes.events.begin(), rig.changes.events.end(), "light views"), 2);
 }
 
 } // namespace
