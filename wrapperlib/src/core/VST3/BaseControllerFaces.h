@@ -126,6 +126,11 @@ struct BaseController::Faces
         {
             mController.mHostEdits.HandleProgramChange(id, globalChannel, value);
         }
+        void ShowHardwareText(const std::string& text) override
+        {
+            if (OutputHWManager* hardware = mController.mHardwareControls.GetOutputHWManager())
+                hardware->SetHardwareDisplay(text, true);
+        }
 
     private:
         BaseController& mController;
