@@ -334,7 +334,8 @@ public:
     std::shared_ptr<testing::FakePortLog> port = std::make_shared<testing::FakePortLog>();
     // The test runs the send thread's pass itself.
     OutputMidiManager keyboard{nullptr, MidiRPN::kUnsigned,
-                               std::make_unique<testing::FakeMidiOutputPortFactory>(port), false};
+                               std::make_unique<testing::FakeMidiOutputPortFactory>(port),
+                               /*startSendThread=*/false};
 };
 
 TEST(ProcessDataManagerTest, AnEngineChangeOfSlot0EndsTheNotesOfAControllerInTheSecondMode)

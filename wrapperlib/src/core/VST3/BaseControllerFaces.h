@@ -129,7 +129,7 @@ struct BaseController::Faces
         void ShowHardwareText(const std::string& text) override
         {
             if (OutputHWManager* hardware = mController.mHardwareControls.GetOutputHWManager())
-                hardware->SetHardwareDisplay(text, true);
+                hardware->SetHardwareDisplay(text, /*remember=*/true);
         }
 
     private:

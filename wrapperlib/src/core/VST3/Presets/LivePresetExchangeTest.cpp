@@ -159,12 +159,12 @@ TEST_F(LiveSlots, TheSwapTakesOverTheMappingsALiveLoadPreparedOnlyWhenItPrepared
     {
         SCOPED_TRACE(prepared);
         controller->Load(1, kLiveInstrument);
-        controller->Load(1, kOtherInstrument, true);
+        controller->Load(1, kOtherInstrument, /*live=*/true);
         mapping.GetSlotState(1).instrumentId = kLiveInstrument;
         mapping.GetSlotState(1 + ParamMappingMgr::kSlotCount).instrumentId = kOtherInstrument;
         controller->mLiveSlots[1].mMappingExchangePending = prepared;
 
-        controller->GetLivePresets().SwapLiveSlot(1, true);
+        controller->GetLivePresets().SwapLiveSlot(1, /*exchangeParameters=*/true);
         EXPECT_EQ(mapping.GetSlotState(1).instrumentId, prepared ? kOtherInstrument : kLiveInstrument);
         EXPECT_EQ(mapping.GetSlotState(1 + ParamMappingMgr::kSlotCount).instrumentId,
                   prepared ? kLiveInstrument : kOtherInstrument);
