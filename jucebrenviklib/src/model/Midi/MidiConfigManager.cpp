@@ -472,6 +472,7 @@ int32_t MidiConfigManager::GetControllerIndex(int32_t cc, int32_t channel)
 
 void MidiConfigManager::ResetTakeoverState(int32_t cc, int32_t channel)
 {
+    ApplyRequestedReset();
     const auto index = static_cast<size_t>(GetControllerIndex(cc, channel));
     mTakeover[0][index] = TakeoverState{};
     mAudioResetRequests[index].fetch_add(1, std::memory_order_release);
@@ -503,6 +504,8 @@ MidiConfigManager::TakeoverState MidiConfigManager::GetTakeoverState(int32_t tab
     const auto at = static_cast<size_t>(index);
     if (table == 1 && (mAudioResetAllRequests.load() != mAudioResetAllDone ||
                        mAudioResetRequests.at(at).load() != mAudioResetsDone.at(at)))
+        return TakeoverState{};
+    if (table == 0 && mResetAllRequests.load() != mResetAllDone)
         return TakeoverState{};
     return mTakeover.at(static_cast<size_t>(table)).at(at);
 }
@@ -854,8 +857,24 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
 
 void MidiConfigManager::ResetTakeoverStates()
 {
+    mResetAllDone = mResetAllRequests.load(std::memory_order_acquire);
     mTakeover[0].fill(TakeoverState{});
     mAudioResetAllRequests.fetch_add(1, std::memory_order_release);
+}
+
+void MidiConfigManager::RequestTakeoverReset()
+{
+    mResetAllRequests.fetch_add(1, std::memory_order_release);
+    mAudioResetAllRequests.fetch_add(1, std::memory_order_release);
+}
+
+void MidiConfigManager::ApplyRequestedReset()
+{
+    const uint32_t requested = mResetAllRequests.load(std::memory_order_acquire);
+    if (requested == mResetAllDone)
+        return;
+    mResetAllDone = requested;
+    mTakeover[0].fill(TakeoverState{});
 }
 
 bool MidiConfigManager::ApplyTakeover(int32_t table, int32_t cc, int32_t channel, int32_t mode, float& value,
@@ -879,6 +898,8 @@ bool MidiConfigManager::ApplyTakeover(int32_t table, int32_t cc, int32_t channel
     const auto index = static_cast<size_t>(GetControllerIndex(cc, channel));
     if (table == 1)
         ApplyAudioResets(index);
+    else
+        ApplyRequestedReset();
     TakeoverState& s = mTakeover.at(static_cast<size_t>(table))[index];
     const float saved = value;
     if (s.pickedUp == 1 && value != s.lastValue)

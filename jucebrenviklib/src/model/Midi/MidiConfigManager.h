@@ -327,6 +327,9 @@ public:
     // cc + channel x 130; throws std::logic_error (logged) out of range.
     static int32_t GetControllerIndex(int32_t cc, int32_t channel);
     void ResetTakeoverStates();
+    // Any thread (the audio thread when the transport starts): both tables
+    // start over, each at its next use by the thread that owns it.
+    void RequestTakeoverReset();
     // Table 1 as the audio thread will next read it: message thread, while
     // no block runs.
     TakeoverState GetTakeoverState(int32_t table, int32_t index) const;
@@ -421,6 +424,10 @@ private:
     std::array<uint32_t, MidiAssignmentConfig::kNbAssignableControllers> mAudioResetsDone{};
     uint32_t mAudioResetAllDone = 0;
     void ApplyAudioResets(size_t index);
+    // Whole resets of table 0 asked for by another thread.
+    std::atomic<uint32_t> mResetAllRequests{0};
+    uint32_t mResetAllDone = 0;
+    void ApplyRequestedReset();
     // The audio thread reads the published table while the message thread
     // edits the configurations' maps; a replaced table is freed once no read
     // holds it.

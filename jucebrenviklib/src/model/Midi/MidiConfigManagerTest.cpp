@@ -324,5 +324,46 @@ TEST(MidiConfigManager, AudioPickUpStatesTakeTheMessageThreadsResets)
     }
 }
 
+// The audio thread asks for both tables to start over when the transport
+// starts; it never writes the message thread's table itself.
+TEST(MidiConfigManager, AResetAskedForOnAnotherThreadReachesBothTablesAtTheirNextUse)
+{
+    const auto manager = std::make_unique<MidiConfigManager>();
+    for (const int32_t table : {0, 1})
+    {
+        SCOPED_TRACE(table);
+        float value = 0.5f;
+        manager->ApplyTakeover(table, 7, 0, kTakeoverHook, value, 0.1f);
+        value = 0.5f;
+        ASSERT_TRUE(manager->ApplyTakeover(table, 7, 0, kTakeoverHook, value, 0.7f));
+        ASSERT_EQ(manager->GetTakeoverState(table, 7).pickedUp, 1);
+
+        std::thread([&] { manager->RequestTakeoverReset(); }).join();
+        EXPECT_EQ(manager->GetTakeoverState(table, 7).pickedUp, 0);
+        // Not picked up any more: the controller's far value waits.
+        value = 0.7f;
+        EXPECT_FALSE(manager->ApplyTakeover(table, 7, 0, kTakeoverHook, value, 0.2f));
+        EXPECT_FLOAT_EQ(value, 0.7f);
+        EXPECT_FLOAT_EQ(manager->GetTakeoverState(table, 7).lastIncoming, 0.2f);
+    }
+
+    // Asked for while the message thread uses its table (the sanitizer's
+    // case): the asking thread writes no entry.
+    std::atomic<bool> stop{false};
+    std::thread audio(
+        [&]
+        {
+            while (!stop.load())
+                manager->RequestTakeoverReset();
+        });
+    for (int32_t round = 0; round < 2000; ++round)
+    {
+        float value = 0.5f;
+        manager->ApplyTakeover(0, 7, 0, kTakeoverHook, value, 0.6f);
+    }
+    stop.store(true);
+    audio.join();
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

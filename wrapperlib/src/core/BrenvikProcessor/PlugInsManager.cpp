@@ -55,8 +55,8 @@ bool PlugInsManager::Init(IPlugInsOwner* owner, IStatisticsSink* statistics)
                 state += "ProcessorDescriptor idx" + std::to_string(j) +
                          " Type:" + descriptors[j].libraryPath + " Name:" + descriptors[j].instanceName +
                          " Id:" + std::to_string(descriptors[j].processorId) + "\n";
-            BRENVIK_LOG("description", kLogError, "twice the same ", '\n', "[LOG] ## ", "desc.processorId",
-                        " = ", desc.processorId, '\n', "[LOG] ## ", "desc.instanceName", " = ",
+            BRENVIK_LOG("description", kLogError, "twice the same ", '\n', "[LOG] ## ", "desc.mProcessorId",
+                        " = ", desc.processorId, '\n', "[LOG] ## ", "desc.mProcessorInstanceName", " = ",
                         desc.instanceName, " ProcessorDescriptor state:\n ", state);
             return false;
         }

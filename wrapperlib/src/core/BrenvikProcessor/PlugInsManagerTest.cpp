@@ -77,6 +77,8 @@ TEST(PlugInsManagerTest, LoadingReportsMissingLibrariesAndRetriesWithoutDotSlash
         // A second Init finds the factories of the first load.
         EXPECT_FALSE(rig.manager->Init(&rig.owner, nullptr));
         EXPECT_EQ(capture.Matching("twice the same").size(), 1u);
+        EXPECT_EQ(capture.Matching("[LOG] ## desc.mProcessorId = 0").size(), 1u);
+        EXPECT_EQ(capture.Matching("[LOG] ## desc.mProcessorInstanceName = ").size(), 1u);
         EXPECT_EQ(capture.Matching("ProcessorDescriptor idx0 Type:./").size(), 1u);
     }
     {

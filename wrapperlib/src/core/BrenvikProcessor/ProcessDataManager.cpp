@@ -10,7 +10,9 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/core/BrenvikProcessor/IEngineHostController.h"
+#include "wrapperlib/src/core/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataWithBuffers.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -133,6 +135,12 @@ void ProcessDataManager::DetachMixer(const PlugInsMixer* mixer)
 
 void ProcessDataManager::OnSlotEngineChanged(uint32_t slot)
 {
+    // A controller told of notes in the second mode would keep the notes of
+    // the old engine sounding.
+    OutputMidiManager* output = mOwner != nullptr ? mOwner->GetOutputMidiManager() : nullptr;
+    if (slot == 0 && output != nullptr && output->IsEnabled() && output->GetProtocolMode() == 2)
+        output->SendAllNotesOffOnAudioMidiOutputQueue();
+
     if (mController == nullptr || slot >= kProcessorSlotCount)
         return;
     const int32_t instrument = mController->GetSlotInstrumentId(slot);

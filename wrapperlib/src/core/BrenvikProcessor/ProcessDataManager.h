@@ -161,7 +161,8 @@ public:
     // does nothing.
     void SetUp(IEngineHostController* controller, PlugInsMixer* mixer);
     // Message thread, after a slot's engine was bound: the slot's value
-    // tables and helper ids follow its instrument.
+    // tables and helper ids follow its instrument; for slot 0, a controller
+    // the MIDI output tells of notes in its second mode gets all notes off.
     void OnSlotEngineChanged(uint32_t slot);
     // Frees every payload still queued for the slot and empties its queues
     // (with all, the MIDI queues too). The caller holds the slot's locks, so

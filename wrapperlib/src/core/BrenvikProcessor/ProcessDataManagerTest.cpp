@@ -10,6 +10,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataWithBuffers.h"
+#include "wrapperlib/src/core/BrenvikProcessor/fixtures/ProcessDataRig.h"
+#include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -321,6 +323,60 @@ TEST_F(ProcessDataManagerSetUpTest, AnEngineChangeMirrorsTheSlotsValues)
     EXPECT_EQ(manager.GetAllSoundsOffId(), 2u);
     EXPECT_EQ(manager.GetNoteParamBase(1), fixture::Standard::kKeyboardNote + 1000000u);
     EXPECT_TRUE(manager.GetValueTables(0).mVstValues.empty());
+}
+
+// An owner whose MIDI output speaks to a fake keyboard port.
+class KeyboardOwner : public testing::FakeOwner
+{
+public:
+    OutputMidiManager* GetOutputMidiManager() override { return &keyboard; }
+
+    std::shared_ptr<testing::FakePortLog> port = std::make_shared<testing::FakePortLog>();
+    // The test runs the send thread's pass itself.
+    OutputMidiManager keyboard{nullptr, MidiRPN::kUnsigned,
+                               std::make_unique<testing::FakeMidiOutputPortFactory>(port),
+                               /*startSendThread=*/false};
+};
+
+TEST(ProcessDataManagerTest, AnEngineChangeOfSlot0EndsTheNotesOfAControllerInTheSecondMode)
+{
+    using Bytes = std::vector<std::vector<uint8_t>>;
+    struct Case
+    {
+        uint32_t slot;
+        bool enabled;
+        int32_t mode;
+        bool told;
+    };
+    for (const Case& c :
+         {Case{0, true, 2, true}, Case{0, true, 1, false}, Case{0, false, 2, false}, Case{1, true, 2, false}})
+    {
+        SCOPED_TRACE(::testing::Message()
+                     << "slot " << c.slot << " mode " << c.mode << " enabled " << c.enabled);
+        KeyboardOwner owner;
+        ASSERT_TRUE(owner.keyboard.OpenOutputPort(0, "Keys"));
+        owner.keyboard.SetEnabled(c.enabled);
+        owner.keyboard.SetProtocolMode(c.mode);
+        ProcessDataManager manager;
+        manager.SetOwner(&owner);
+        manager.OnSlotEngineChanged(c.slot);
+        EXPECT_EQ(owner.keyboard.TakeWakeFlag(), c.told);
+        owner.keyboard.ProcessMidiOutputQueue();
+        const Bytes told{{0xB0, 0x7B, 0x00}, {0xB1, 0x7B, 0x00}};
+        EXPECT_EQ(owner.port->Messages(), c.told ? told : Bytes{});
+    }
+
+    // A full ring refuses each message with a line of its own.
+    KeyboardOwner owner;
+    owner.keyboard.SetEnabled(true);
+    owner.keyboard.SetProtocolMode(2);
+    ProcessDataManager manager;
+    manager.SetOwner(&owner);
+    for (size_t k = 0; k < OutputMidiManager::kQueueCapacity / 2; ++k)
+        manager.OnSlotEngineChanged(0);
+    Brenvik::testing::LogCapture capture({"parameters"});
+    manager.OnSlotEngineChanged(0);
+    EXPECT_EQ(capture.Matching("No more space available in the midi notes outputqueue").size(), 2u);
 }
 
 TEST(ProcessDataManagerTest, OverflowFlagsAndFeedbackRingsPerSlot)

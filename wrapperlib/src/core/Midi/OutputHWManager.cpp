@@ -918,9 +918,22 @@ bool OutputHWManager::ShowCurrentFilterList(JuceBrenvikLib::PresetBrowserControl
 
 void OutputHWManager::OnPresetLoaded()
 {
-    if (PresetManager* presets = mController->GetPresetManager())
-        mPresetModified = presets->IsCurrentPresetModified();
+    PresetManager* presets = mController->GetPresetManager();
+    mPresetModified = presets != nullptr && presets->IsCurrentPresetModified();
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->presetModified();
+    mParts.UpdatePresetModifiedLed(false);
     DisplayCurrentPreset(true);
+}
+
+void OutputHWManager::OnPresetModified()
+{
+    if (mPresetModified)
+        return;
+    mPresetModified = true;
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->presetModified();
+    mParts.UpdatePresetModifiedLed(false);
 }
 
 JuceBrenvikLib::IPresetManager::IListener& OutputHWManager::GetPresetListener()

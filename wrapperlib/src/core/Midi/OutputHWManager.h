@@ -201,10 +201,12 @@ public:
     static std::pair<uint16_t, uint16_t> GetCategoryIcons(const std::string& type);
 
     // The preset manager's listener: a loaded preset is shown as the current
-    // one; edits mark it modified.
+    // one; edits mark it modified. Either way the controller browser's
+    // screens are told and the save light follows.
     JuceBrenvikLib::IPresetManager::IListener& GetPresetListener();
     void OnPresetLoaded();
-    void OnPresetModified() { mPresetModified = true; }
+    // Only the first edit after a load changes anything.
+    void OnPresetModified();
     bool IsPresetModified() const override { return mPresetModified; }
 
     // ---- Undo ----

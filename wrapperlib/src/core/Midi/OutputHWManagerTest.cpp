@@ -671,7 +671,9 @@ void EnsurePartsInstrument()
         builder.AddInternalList(name, {"0", "1", "2", "3"});
     // A list of the wrong length: its LED is never written.
     builder.AddInternalList("HardwareDisplayLEDControl3", {"0", "1", "2"});
-    builder.AddInternalList("HardwareSaveLEDControl", {"Off", "Modified", "Held"});
+    // Lights are no edit of the preset.
+    builder.AddInternalList("HardwareSaveLEDControl", {"Off", "Modified", "Held"},
+                            kDefaultStorageFlags | kDoesNotSetModified);
     builder.AddInternalList("HardwareUndoLEDControl", {"Off", "On", "Held"});
     builder.AddInternalList("HardwareRedoLEDControl", {"Off", "On", "Held"});
     builder.AddInternal("SplitPointMode");
@@ -1025,6 +1027,64 @@ TEST(OutputHWManagerParts, ScreenButtonSaveAndUndoLeds)
             fixture.controller.GetHardwareControls().ReleaseOutputHWManager();
             fixture.controller.mPresetManager.reset();
         });
+}
+
+TEST(OutputHWManagerParts, TheSaveLightFollowsTheFirstEditAndTheNextLoad)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            fixture.MakePresets(false);
+            // The keyboard's save light shows the LED parameter's step.
+            const uint32_t led = fixture.Id("HardwareSaveLEDControl");
+            fixture.folder.Write("leds.xml",
+                                 R"(<rootnode><defaultcontroller name="Dorvel mk3"/>
+  <controller name="Dorvel mk3" midiname="Keys" patchid_global="5">
+  <action type="set_value" version="1" param="HardwareSaveLEDControl" itemid="51"/></controller></rootnode>)");
+            OutputMidiManager& output = *fixture.controller.GetHardwareControls().FindOutputMidiManager();
+            ASSERT_TRUE(output.LoadMIDIControllersFromFile(fixture.folder / "leds.xml",
+                                                           [led](const std::string& name) -> int64_t {
+                                                               return name == "HardwareSaveLEDControl" ? led
+                                                                                                       : -1;
+                                                           }));
+            output.RegisterParamListeners(fixture.controller.GetParameters().GetListenerRegistry());
+            fixture.Select("Dorvel mk3");
+            const auto light = [](uint8_t value) {
+                return HwBytes{testing::SysexMessage({0x02, 0x02, 0x03, 51, value})};
+            };
+
+            PresetManager& presets = *fixture.controller.mPresetManager;
+            presets.NotifyPresetModified(0);
+            EXPECT_TRUE(fixture.Hw().IsPresetModified());
+            EXPECT_EQ(fixture.Sent(), light(64)) << "the first edit lights it half";
+            presets.NotifyPresetModified(0);
+            EXPECT_EQ(fixture.Sent(), HwBytes{}) << "later edits change nothing";
+
+            presets.SetCurrentPresetModified(false);
+            presets.NotifyPresetLoadedNow();
+            EXPECT_FALSE(fixture.Hw().IsPresetModified());
+            EXPECT_EQ(fixture.Sent(), light(0)) << "a load puts it out";
+
+            fixture.controller.GetHardwareControls().ReleaseOutputHWManager();
+            fixture.controller.mPresetManager.reset();
+        });
+}
+
+TEST(OutputHWManagerParts, TerminatingTellsASabrel3ToShowItsOwnScreenAgain)
+{
+    for (const std::string model : {"Sabrel 3", "Plain"})
+    {
+        SCOPED_TRACE(model);
+        HardwareFixture fixture;
+        fixture.Run(
+            [&]
+            {
+                fixture.Select(model);
+                EXPECT_EQ(fixture.controller.terminate(), Steinberg::kResultOk);
+                EXPECT_EQ(fixture.Sent(), model == "Sabrel 3" ? HwBytes{DisplayMessage("_Q")} : HwBytes{});
+            });
+    }
 }
 
 TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)

@@ -319,8 +319,16 @@ void OutputMidiManager::ProcessEngineParamChanges()
 
 void OutputMidiManager::ProcessMidiOutputQueue()
 {
+    // What the message thread queued (an engine change's all notes off)
+    // goes before the notes of the blocks since.
+    SendQueuedMessages(mUiMidiOutputQueue);
+    SendQueuedMessages(mMidiOutputQueue);
+}
+
+void OutputMidiManager::SendQueuedMessages(SpscRing<uint32_t, kQueueCapacity>& queue)
+{
     uint32_t packed = 0;
-    while (mMidiOutputQueue.Pop(packed))
+    while (queue.Pop(packed))
     {
         PortLockGuard lock(mPortLock);
         if (mOutputPort == nullptr)
@@ -412,6 +420,28 @@ void OutputMidiManager::SendNoteToController(int32_t note, int32_t velocity, boo
     const uint32_t message = status | ((static_cast<uint32_t>(note) & 0x7Fu) << 8) |
                              ((static_cast<uint32_t>(on ? velocity : 0) & 0x7Fu) << 16);
     AddMidiMessageOnAudioMidiOutputQueue(message);
+}
+
+bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue()
+{
+    constexpr uint32_t kAllNotesOff = 0xB0u | (123u << 8);
+    bool queued = true;
+    for (const uint32_t channel : {0u, 1u})
+    {
+        if (!mUiMidiOutputQueue.Push(kAllNotesOff | channel))
+        {
+            BRENVIK_LOG_AT("parameters", kLogError, "No more space available in the midi notes outputqueue");
+            queued = false;
+        }
+    }
+    // Under the thread's mutex, so that the wake cannot fall between its
+    // test of the flag and its wait; the message thread may wait that long.
+    {
+        std::lock_guard<std::mutex> lock(mSendMutex);
+        mWakeThread.store(true, std::memory_order_release);
+    }
+    mSendCondition.notify_one();
+    return queued;
 }
 
 void OutputMidiManager::WakeSendThread()

@@ -228,6 +228,11 @@ public:
     // Audio side: one note for the keyboard controller (velocity 0 to 127).
     virtual void SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t slot,
                                       int32_t channel);
+    // Message thread: All Notes Off (controller 123, value 0) on channels 1
+    // and 2, then the send thread is woken. They go through a ring of their
+    // own, as the audio side is the one producer of the notes ring; a full
+    // ring refuses (logged). False when one was refused.
+    bool SendAllNotesOffOnAudioMidiOutputQueue();
 
     // The controller names of a MIDI preference file: its default controller
     // first, then its controllers in document order, then the new names of
@@ -248,7 +253,10 @@ public:
     // by default.
     void SetProductFilePath(std::string path) { mProductFilePath = std::move(path); }
 
-    bool HasPendingOutput() const { return !mEngineParamQueue.IsEmpty() || !mMidiOutputQueue.IsEmpty(); }
+    bool HasPendingOutput() const
+    {
+        return !mEngineParamQueue.IsEmpty() || !mMidiOutputQueue.IsEmpty() || !mUiMidiOutputQueue.IsEmpty();
+    }
     // Raises the wake flag and notifies the send thread without taking its
     // mutex; a wake-up that races the thread's wait is taken at the next one.
     void WakeSendThread();
@@ -296,6 +304,7 @@ private:
                       const ParamIdLookup& lookup);
     void WaitAndSendQueueDataToOutput();
     void DrainParamQueue(SpscRing<ParamPacket, kQueueCapacity>& queue);
+    void SendQueuedMessages(SpscRing<uint32_t, kQueueCapacity>& queue);
 
     std::vector<ControllerDescription> mControllers;
     std::set<uint32_t> mListenedParams;
@@ -323,6 +332,8 @@ private:
     std::atomic<int32_t> mProtocolMode{0};
     SpscRing<ParamPacket, kQueueCapacity> mEngineParamQueue;
     SpscRing<uint32_t, kQueueCapacity> mMidiOutputQueue;
+    // Messages the message thread queues for the controller.
+    SpscRing<uint32_t, kQueueCapacity> mUiMidiOutputQueue;
     // Values queued for the controller by the message thread.
     SpscRing<ParamPacket, kQueueCapacity> mParamQueue;
     std::condition_variable mSendCondition;

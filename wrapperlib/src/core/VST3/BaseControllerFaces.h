@@ -10,6 +10,7 @@
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/Macros/IValueMapping.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
@@ -124,6 +125,11 @@ struct BaseController::Faces
         void SelectProgram(uint32_t id, int32_t globalChannel, float value) override
         {
             mController.mHostEdits.HandleProgramChange(id, globalChannel, value);
+        }
+        void ShowHardwareText(const std::string& text) override
+        {
+            if (OutputHWManager* hardware = mController.mHardwareControls.GetOutputHWManager())
+                hardware->SetHardwareDisplay(text, /*remember=*/true);
         }
 
     private:
@@ -365,6 +371,11 @@ struct BaseController::Faces
         void CloseSlotView(uint32_t slot) override
         {
             mController.mEditorLink->CloseSlotInstrumentView(slot, /*notify=*/false);
+        }
+        void BuildLightSlotViews() override
+        {
+            mController.mEditorLink->BuildLightGui(1);
+            mController.mEditorLink->BuildLightGui(2);
         }
         void CacheInternalSetting(uint32_t id) override
         {
@@ -610,7 +621,11 @@ struct BaseController::Faces
         {
             mController.mHardwareControls.SetMidiControllerName(name);
         }
-        void CreateOutputHWManager() override { mController.mHardwareControls.CreateOutputHWManager(); }
+        void CreateOutputHWManager() override
+        {
+            mController.mHardwareControls.CreateOutputHWManager();
+            mController.mHardwareControls.GetOutputHWManager()->GetParts().SendSoftConnect(true);
+        }
 
     private:
         BaseController& mController;
@@ -689,7 +704,8 @@ struct BaseController::Faces
         }
         void ResetControllerTakeover() override
         {
-            mController.mMidiLearn.GetMidiConfigManager().ResetTakeoverStates();
+            // Audio thread: each table is reset by the thread that owns it.
+            mController.mMidiLearn.GetMidiConfigManager().RequestTakeoverReset();
         }
 
     private:
@@ -708,6 +724,10 @@ struct BaseController::Faces
         {
             mController.mInstruments.SetSlotActiveParam(
                 static_cast<uint32_t>(slot) + 1, mController.mSlots[static_cast<size_t>(slot)].mInstrumentId);
+        }
+        void ExchangeSlotMappings(int32_t slot) override
+        {
+            mController.mParamMappingMgr.SwapStagingState(static_cast<uint32_t>(slot));
         }
 
     private:

@@ -5,6 +5,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Midi/MidiRPN.h"
+#include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
 #include "wrapperlib/src/core/VST3/fixtures/ValueRig.h"
 
 namespace Brenvik::WrapperLib
@@ -120,6 +121,48 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
             controller.GetMidiLearn().SetLastSelectedParameterId(Standard::kData, /*unassign=*/false,
                                                                  /*setMode=*/false);
             EXPECT_EQ(controller.GetMidiLearn().MIDICCAssignmentParamChanged(), kInvalidParamId);
+        });
+}
+
+TEST_F(MidiAssignTest, SelectingMidiAssignWhileLearningResendsTheKeyboardsValues)
+{
+    auto ports = std::make_shared<testing::FakePortLog>();
+    ports->portNames = {"Keys"};
+    Brenvik::testing::TempFolder folder;
+    folder.Write("map.xml", R"(<rootnode><defaultcontroller name="Keys"/>
+  <controller name="Keys" midiname="Keys">
+  <action type="set_value" version="1" param="Cutoff" itemid="9"/></controller></rootnode>)");
+    OnMessageThread(
+        [&]
+        {
+            controller.GetHardwareControls().SetOutputMidiManager(std::make_unique<OutputMidiManager>(
+                &controller, MidiRPN::kUnsigned, std::make_unique<testing::FakeMidiOutputPortFactory>(ports),
+                false));
+            OutputMidiManager& output = *controller.GetHardwareControls().FindOutputMidiManager();
+            output.SetParamValueReader([this](uint32_t id) -> std::optional<ParamValue>
+                                       { return controller.GetParameters().GetParameter(id)->GetValue(); });
+            ASSERT_TRUE(output.LoadMIDIControllersFromFile(folder / "map.xml",
+                                                           [](const std::string& name) -> int64_t {
+                                                               return name == "Cutoff" ? Standard::kCutoff
+                                                                                       : -1;
+                                                           }));
+            ASSERT_TRUE(output.SelectController("Keys"));
+            const size_t before = ports->Messages().size();
+
+            MidiLearn& learn = controller.GetMidiLearn();
+            learn.SetMidiAssignMode(true);
+            learn.SetLastSelectedParameterId(Standard::kCutoff, /*unassign=*/false, /*setMode=*/false);
+            EXPECT_EQ(ports->Messages().size(), before) << "selecting a parameter to learn sends nothing";
+            learn.SetLastSelectedParameterId(Standard::kMidiAssign, /*unassign=*/false, /*setMode=*/false);
+            // A paced keyboard takes one value per tick.
+            while (output.IsTimerRunning())
+                output.TimerCallback();
+            const std::vector<std::vector<uint8_t>> all = ports->Messages();
+            // Cutoff's 0.25 on the keyboard's value item 9.
+            EXPECT_EQ(std::vector<std::vector<uint8_t>>(all.begin() + static_cast<std::ptrdiff_t>(before),
+                                                        all.end()),
+                      std::vector<std::vector<uint8_t>>{testing::SysexMessage({0x02, 0x02, 0x03, 9, 32})});
+            controller.GetHardwareControls().SetOutputMidiManager(nullptr);
         });
 }
 

@@ -106,10 +106,14 @@ TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)
     Product product;
     product.rig.Folder().Write("Install/predbc_ko.info", "x");
     product.rig.Folder().Write("Install/postdbc_ko.info", "x");
+    Brenvik::testing::LogCapture softConnect({"controllers"}, kLogDebug);
     ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
 
     // No device: the generic controller, item 1 of 3.
     EXPECT_FLOAT_EQ(product.Value("MIDI Controller"), 0.5f);
+    // The hardware manager made, the keyboard is told the plug-in is there.
+    EXPECT_EQ(softConnect.Matching("active=1").size(), 1u);
+    EXPECT_FLOAT_EQ(product.Value("HardwareSendSoftConnect"), 1.0f);
     // No accessibility file: written from the parameter's value, "On" at first.
     EXPECT_EQ(Brenvik::testing::ReadWhole(product.accessibilityPath), "1");
     EXPECT_TRUE(ControllerAccessibility::IsAccessibilityEnabled());

@@ -3,6 +3,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
@@ -66,9 +67,15 @@ void BaseController::TerminateSteps()
     // Remote commands reach everything below: they stop first.
     mShellLink.TakeRemoteController().reset();
 
+    // A keyboard that shows the plug-in's screens goes back to its own.
+    if (OutputHWManager* hardware = mHardwareControls.GetOutputHWManager())
+        hardware->GetParts().ResetSabrel3Display();
+
     if (mPresetManager != nullptr)
     {
         mPresetManager->mTerminating.store(true, std::memory_order_release);
+        // No load may reach the engines and parameters released below.
+        mPresetManager->StopLoader();
         mPresetManager->FinishUsageStatistics();
     }
 

@@ -30,6 +30,9 @@ public:
     virtual void CreateSlotBehaviours(const SlotData& slotData, const std::string& baseName) = 0;
     // Without telling the editor.
     virtual void CloseSlotView(uint32_t slot) = 0;
+    // With an editor open: slots 1 and 2 show the light editor of the part
+    // of the current preset they play, when they play one.
+    virtual void BuildLightSlotViews() = 0;
     virtual void CacheInternalSetting(uint32_t id) = 0;
 };
 

@@ -297,9 +297,11 @@ void MidiLearn::SetLastSelectedParameterId(uint32_t id, bool unassign, bool setM
 {
     if (id == GetMidiAssignParamId() && IsMidiAssignModeOn())
     {
-        // The hardware values are sent again once a MIDI output manager is
-        // connected.
         ClearMidiLearnSelection();
+        // The keyboard shows the values again that learning may have let
+        // its displays and lights lose.
+        if (OutputMidiManager* output = mLinks.host.FindOutputMidiManager())
+            output->SendCurrentValues();
         return;
     }
     const ParamDescriptor& descriptor = mParams.GetParamDescriptorById(id);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -70,6 +71,9 @@ public:
     virtual void NoteRemoteValue(uint32_t id, const ParamValue& value) = 0;
     // A program-change parameter's write selects a preset, as the host's.
     virtual void SelectProgram(uint32_t id, int32_t globalChannel, float value) = 0;
+    // The connected keyboard's display shows the text; nothing without a
+    // hardware output manager.
+    virtual void ShowHardwareText(const std::string& text) = 0;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -88,6 +88,7 @@ public:
     void SavePreferenceParam(uint32_t, uint32_t) override {}
     void NoteRemoteValue(uint32_t, const ParamValue&) override {}
     void SelectProgram(uint32_t, int32_t, float) override {}
+    void ShowHardwareText(const std::string& text) override { events.push_back("hardware " + text); }
 
     static constexpr uint32_t kCutoff = 3;
     static constexpr uint32_t kLinked = 4;
@@ -272,9 +273,12 @@ TEST(ParamValueSetterTest, AStoredValueSetsOffUndoThePresetMarkTheLinksAndTheMap
     {
         PipelineRig rig;
         rig.mapping.transferPart = 1;
+        rig.store.descriptors[FakeStore::kCutoff].mDisplayName = "Cutoff";
         ASSERT_TRUE(rig.Apply(ParamSource::kFirstRegistered, FakeStore::kCutoff, 0.5f));
         EXPECT_EQ(rig.mapping.told, std::vector<std::string>{"transfer 1 3"});
-        EXPECT_EQ(rig.store.events, (std::vector<std::string>{"undo 3", "modified 3"}));
+        // The keyboard shows which part the edit was handed to.
+        EXPECT_EQ(rig.store.events,
+                  (std::vector<std::string>{"undo 3", "modified 3", "hardware Cutoff:\nPart 1 On"}));
     }
 }
 

@@ -9,6 +9,7 @@
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ParamValueScaling.h"
@@ -338,7 +339,13 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
     }
 
     if (newId != currentId)
+    {
         mLinks.changes.RestartSlotMappings(slot, live, record.mInstrumentId);
+        // The live set's mappings are made apart; the swap that ends the
+        // load takes them over.
+        if (live)
+            record.mMappingExchangePending = true;
+    }
     if (work && effectiveId != 0)
         mLinks.changes.CreateSlotBehaviours(slotData, name);
 
@@ -640,10 +647,17 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
         BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", slot, " - only ", 0,
                     " slots availables");
     }
-    else if (mLinks.status.IsInitialised() && !mLinks.status.IsPresetLoading())
+    else
     {
-        mDefaultAssignmentsReset = true;
+        // The new instrument's values are not what the controllers were
+        // picking up: every one picks up afresh.
+        mLinks.learn.GetMidiConfigManager().ResetTakeoverStates();
+        if (mLinks.status.IsInitialised() && !mLinks.status.IsPresetLoading())
+            mDefaultAssignmentsReset = true;
     }
+    // The preset manager keeps its parts in one mode only, in which slots 1
+    // and 2 show the light editors of the parts they play.
+    mLinks.changes.BuildLightSlotViews();
     if (Presets() == nullptr || Presets()->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");
     Presets()->GetBrowserController()->SelectSlot(slot);

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <memory>
@@ -11,9 +12,11 @@
 #include "basictools/files/Resources.h"
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/VST3/EditorLink.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
@@ -306,6 +309,11 @@ TEST_F(BaseControllerSlotReloadTest, ALiveLoadRebuildsTheLiveSlotOnly)
     EXPECT_FALSE(controller.mLiveSlots[1].mInternalParameters.empty());
     EXPECT_EQ(controller.mSlots[1].mInstrumentId, 0);
     EXPECT_TRUE(controller.mSlots[1].mInternalParameters.empty());
+    // The new instrument's mappings wait for the swap that ends the load.
+    EXPECT_TRUE(controller.mLiveSlots[1].mMappingExchangePending);
+    EXPECT_EQ(controller.GetParamMappingMgr().GetSlotState(1 + ParamMappingMgr::kSlotCount).instrumentId,
+              kInstrument);
+    EXPECT_NE(controller.GetParamMappingMgr().GetSlotState(1).instrumentId, kInstrument);
 }
 
 // While the loader applies a live load, a reload made on another thread
@@ -431,6 +439,50 @@ TEST(SlotInstrumentsAloneTest, ASlotResetRetellsItsValuesInsideOnePresetLoadingF
     EXPECT_FALSE(rig.sets.slots[0].mResetPending);
     UnregisterListener(cutoff0, &slot0);
     UnregisterListener(cutoff1, &slot1);
+}
+
+TEST(SlotInstrumentsAloneTest, AnInstrumentChangeRestartsThePickUpOfSlot0AndTheLightEditors)
+{
+    fixture::EnsureStandardInstrument();
+    fixture::RolesRig rig;
+    ASSERT_TRUE(rig.Load(0, fixture::Standard::kInstrument));
+    struct Entry : IValueEntry
+    {
+        bool SetParamValueFromSource(ParamSource, uint32_t, const ParamValue&) override { return true; }
+    } entry;
+    SlotInstruments instruments(
+        {rig.parameters, rig.status, rig.subsystems, rig.changes, rig.learn, rig.hardware, entry});
+    JuceBrenvikLib::MidiConfigManager& midi = rig.learn.GetMidiConfigManager();
+    const int32_t modWheel = JuceBrenvikLib::MidiConfigManager::GetControllerIndex(1, 0);
+    const auto pickUp = [&]
+    {
+        float value = 0.2f;
+        midi.ApplyTakeover(0, 1, 0, JuceBrenvikLib::kTakeoverNone, value, 0.8f);
+        return midi.GetTakeoverState(0, modWheel).lastIncoming;
+    };
+
+    struct Case
+    {
+        int32_t slot;
+        ParamSource source;
+        bool afresh;
+    };
+    for (const Case& c :
+         {Case{0, ParamSource::kController, false}, Case{1, ParamSource::kInstrumentChange, false},
+          Case{0, ParamSource::kInstrumentChange, true}})
+    {
+        ASSERT_FLOAT_EQ(pickUp(), 0.8f);
+        // Without a preset browser the reset ends in its error, after the
+        // controllers' part.
+        if (c.source == ParamSource::kInstrumentChange)
+            EXPECT_THROW(instruments.RequestSlotReset(c.slot, c.source, {}), std::runtime_error);
+        else
+            instruments.RequestSlotReset(c.slot, c.source, {});
+        EXPECT_FLOAT_EQ(midi.GetTakeoverState(0, modWheel).lastIncoming, c.afresh ? -1.0f : 0.8f)
+            << "slot " << c.slot;
+    }
+    // Every instrument change, of any slot, lets the light editors follow.
+    EXPECT_EQ(std::count(rig.changes.events.begin(), rig.changes.events.end(), "light views"), 2);
 }
 
 } // namespace

@@ -211,7 +211,11 @@ void LivePresetExchange::SwapLiveSlot(int32_t slot, bool exchangeParameters)
         flush(index);
         mOwner.OnSlotTakenOver(slot);
     }
-    normal.mMappingExchangePending = false;
+    if (normal.mMappingExchangePending)
+    {
+        normal.mMappingExchangePending = false;
+        mOwner.ExchangeSlotMappings(slot);
+    }
 }
 
 } // namespace Brenvik::WrapperLib

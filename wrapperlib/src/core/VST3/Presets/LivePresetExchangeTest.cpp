@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -148,6 +149,26 @@ TEST_F(LiveSlots, SwapTakesTheLiveSetOver)
         // Without parameters only pending work is done.
         controller->GetLivePresets().SwapLiveSlot(s, false);
         EXPECT_EQ(controller->GetParameters().GetSlotInstrumentId(slot), kOtherInstrument);
+    }
+}
+
+TEST_F(LiveSlots, TheSwapTakesOverTheMappingsALiveLoadPreparedOnlyWhenItPreparedThem)
+{
+    ParamMappingMgr& mapping = controller->GetParamMappingMgr();
+    for (const bool prepared : {false, true})
+    {
+        SCOPED_TRACE(prepared);
+        controller->Load(1, kLiveInstrument);
+        controller->Load(1, kOtherInstrument, /*live=*/true);
+        mapping.GetSlotState(1).instrumentId = kLiveInstrument;
+        mapping.GetSlotState(1 + ParamMappingMgr::kSlotCount).instrumentId = kOtherInstrument;
+        controller->mLiveSlots[1].mMappingExchangePending = prepared;
+
+        controller->GetLivePresets().SwapLiveSlot(1, /*exchangeParameters=*/true);
+        EXPECT_EQ(mapping.GetSlotState(1).instrumentId, prepared ? kOtherInstrument : kLiveInstrument);
+        EXPECT_EQ(mapping.GetSlotState(1 + ParamMappingMgr::kSlotCount).instrumentId,
+                  prepared ? kLiveInstrument : kOtherInstrument);
+        EXPECT_FALSE(controller->mSlots[1].mMappingExchangePending);
     }
 }
 

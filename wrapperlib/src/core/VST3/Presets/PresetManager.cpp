@@ -346,12 +346,17 @@ bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
     return RemapSlotParameters();
 }
 
-PresetManager::~PresetManager()
+void PresetManager::StopLoader()
 {
     // A first step waiting for a second one that will never run gives up.
     mStopping.exchange(true, std::memory_order_acq_rel);
     if (mLoader != nullptr)
         mLoader->Stop();
+}
+
+PresetManager::~PresetManager()
+{
+    StopLoader();
     // A bank's export or import uses the browser, which goes with this.
     StopBankTasks();
     mAlive.reset();

@@ -435,6 +435,10 @@ public:
     UsageStatistics& GetStatistics() { return mStatistics; }
     // Termination: the current preset's time and the session record.
     void FinishUsageStatistics();
+    // Termination: the loader's thread ends (a load under way finishes
+    // first, what is pending is dropped); asynchronous requests wait from
+    // then on, synchronous ones still run on the caller's thread.
+    void StopLoader();
 
     using UsageEvent = UsageStatistics::Event;
     using IPresetManager::AddUsageEvent;

@@ -185,6 +185,7 @@ TEST(DRV3Screen2L, TheBrowseScreenShowsThePresetItsIconsAndTheSplitHint)
 
     // Unsaved edits of the loaded preset are marked; a browsed one is not.
     rig.Run([&] { rig.Hw().OnPresetModified(); });
+    EXPECT_EQ(browse.line1.text, "Warm Pad*") << "the edit reaches the screens";
     rig.Run([&] { rig.Hw().GetControllerBrowser()->presetModified(); });
     EXPECT_EQ(browse.line1.text, "Warm Pad*");
     rig.ShowPreset("Other", 3, 0, 0, "", "", false);
