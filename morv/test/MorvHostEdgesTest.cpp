@@ -116,6 +116,23 @@ protected:
         return instance != nullptr ? Render(*instance, first, block, total, fill) : std::vector<float>{};
     }
 
+    // What instance saves once stopped, set on an instance made after it is
+    // gone; null when that one cannot start.
+    std::unique_ptr<HostedInstance> Reloaded(std::unique_ptr<HostedInstance> instance)
+    {
+        Steinberg::MemoryStream state;
+        instance->Stop();
+        EXPECT_EQ(instance->component->getState(&state), Steinberg::kResultOk);
+        instance.reset();
+        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        auto reloaded = std::make_unique<HostedInstance>(mModule);
+        EXPECT_TRUE(reloaded->IsReady());
+        if (!reloaded->IsReady())
+            return nullptr;
+        EXPECT_EQ(reloaded->component->setState(&state), Steinberg::kResultOk);
+        return reloaded;
+    }
+
     TestHome mHome;
     LoadedModule mModule{MORV_BUNDLE_MODULE};
 };
@@ -280,40 +297,32 @@ TEST_F(MorvHostEdgesTest, PointsThatAreNoNumbersNeverReachTheControllerOrAState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.point);
-        Steinberg::MemoryStream state;
-        double held = 0.0;
-        {
-            std::unique_ptr<HostedInstance> instance = Started();
-            ASSERT_NE(instance, nullptr);
-            const Vst::ParamID volume = instance->Id("Synth Volume");
-            const Vst::ParamID marker = instance->Id("Master Volume");
-            const double before = instance->controller->getParamNormalized(volume);
-            // The marker's point comes after the tested one: once the
-            // controller shows it, it has taken what the tested one brought.
-            Render(*instance, 512, 512, 2048,
-                   [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&,
-                       Vst::ProcessContext&)
-                   {
-                       if (at == 0)
-                           changes.Point(volume, 100, c.point);
-                       if (at == 512)
-                           changes.Point(marker, 0, 0.25);
-                   });
-            ASSERT_TRUE(Brenvik::testing::WaitFor(
-                [&] { return std::fabs(instance->controller->getParamNormalized(marker) - 0.25) < 1e-6; }))
-                << "the controller never took the host's values";
-            held = instance->controller->getParamNormalized(volume);
-            EXPECT_DOUBLE_EQ(held, c.held == kDefault ? before : c.held);
-            instance->Stop();
-            ASSERT_EQ(instance->component->getState(&state), Steinberg::kResultOk);
-        }
-        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        HostedInstance reloaded(mModule);
-        ASSERT_TRUE(reloaded.IsReady());
-        ASSERT_EQ(reloaded.component->setState(&state), Steinberg::kResultOk);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const Vst::ParamID volume = instance->Id("Synth Volume");
+        const Vst::ParamID marker = instance->Id("Master Volume");
+        const double before = instance->controller->getParamNormalized(volume);
+        // The marker's point comes after the tested one: once the
+        // controller shows it, it has taken what the tested one brought.
+        Render(
+            *instance, 512, 512, 2048,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                if (at == 0)
+                    changes.Point(volume, 100, c.point);
+                if (at == 512)
+                    changes.Point(marker, 0, 0.25);
+            });
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return std::fabs(instance->controller->getParamNormalized(marker) - 0.25) < 1e-6; }))
+            << "the controller never took the host's values";
+        const double held = instance->controller->getParamNormalized(volume);
+        EXPECT_DOUBLE_EQ(held, c.held == kDefault ? before : c.held);
+        const std::unique_ptr<HostedInstance> reloaded = Reloaded(std::move(instance));
+        ASSERT_NE(reloaded, nullptr);
         EXPECT_TRUE(Brenvik::testing::WaitFor(
-            [&] { return reloaded.controller->getParamNormalized(reloaded.Id("Synth Volume")) == held; }))
-            << "reloaded at " << reloaded.controller->getParamNormalized(reloaded.Id("Synth Volume"));
+            [&] { return reloaded->controller->getParamNormalized(volume) == held; }))
+            << "reloaded at " << reloaded->controller->getParamNormalized(volume);
     }
 }
 
@@ -543,31 +552,25 @@ TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTh
         ASSERT_NE(instance, nullptr);
         alone = play(*instance, false);
     }
-    Steinberg::MemoryStream state;
-    {
-        std::unique_ptr<HostedInstance> instance = Started();
-        ASSERT_NE(instance, nullptr);
-        ASSERT_DOUBLE_EQ(instance->controller->getParamNormalized(cutoff), 1.0);
-        const std::vector<float> heard = play(*instance, true);
-        EXPECT_LT(Decibels(heard, 3 * kMove / 2, 2 * kMove), Decibels(alone, 3 * kMove / 2, 2 * kMove) - 6.0);
-        EXPECT_TRUE(Brenvik::testing::WaitFor(
-            [&]
-            { return std::fabs(instance->controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
-            << "the knob stayed at " << instance->controller->getParamNormalized(cutoff);
+    std::unique_ptr<HostedInstance> instance = Started();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_DOUBLE_EQ(instance->controller->getParamNormalized(cutoff), 1.0);
+    const std::vector<float> heard = play(*instance, true);
+    EXPECT_LT(Decibels(heard, 3 * kMove / 2, 2 * kMove), Decibels(alone, 3 * kMove / 2, 2 * kMove) - 6.0);
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::fabs(instance->controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
+        << "the knob stayed at " << instance->controller->getParamNormalized(cutoff);
 
+    {
         Steinberg::FUnknownPtr<Vst::IMidiLearn> learn(instance->controller);
         ASSERT_TRUE(learn);
         EXPECT_EQ(learn->onLiveMIDIControllerInput(0, 0, 20), Steinberg::kResultFalse);
-        instance->Stop();
-        ASSERT_EQ(instance->component->getState(&state), Steinberg::kResultOk);
     }
-    state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-    HostedInstance reloaded(mModule);
-    ASSERT_TRUE(reloaded.IsReady());
-    ASSERT_EQ(reloaded.component->setState(&state), Steinberg::kResultOk);
+    const std::unique_ptr<HostedInstance> reloaded = Reloaded(std::move(instance));
+    ASSERT_NE(reloaded, nullptr);
     EXPECT_TRUE(Brenvik::testing::WaitFor(
-        [&] { return std::fabs(reloaded.controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
-        << "reloaded at " << reloaded.controller->getParamNormalized(cutoff);
+        [&] { return std::fabs(reloaded->controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
+        << "reloaded at " << reloaded->controller->getParamNormalized(cutoff);
 }
 
 } // namespace
