@@ -10,8 +10,13 @@
 --     scripts/ardour-notes.lua bounced), saved for ardour7-export; it prints
 --     where the session's range ends and how many input parameters Ardour
 --     lists for the first track's instrument, and their names.
---   export: the session "new" saved, exported by Ardour once it has
---     opened.
+--   export: the session "new" (or "ramp") saved, exported by Ardour once
+--     it has opened.
+--   ramp: a session of one track whose region holds A3 from 0.5 s to 4.5 s
+--     while controller 74 falls in a line from 127 at 1 s to 0 at 4 s.
+--   learn-new: a session of Morv V on "Synth" played live from "Keys", a
+--     MIDI track whose notes processor plays, every 4 s whether or not the
+--     transport rolls, A3 while controller 74 falls from 100 to 20.
 --   load: the transport stands for 12 s, then Ardour's DSP load is read
 --     for 6 s at rest; then the tracks play their notes over and over and
 --     the load is read for 6 s while they sound.
@@ -83,28 +88,38 @@ local function new_tracks(n)
   return list
 end
 
--- Track k's own note, set on the notes processor in front of the plug-in.
-local function add_notes(track, k, period, unrolled)
+-- The notes processor in front of the track's plug-in, set to values (its
+-- parameters in order, those left out at their defaults).
+local function add_notes_processor(track, values)
   local notes = ARDOUR.LuaAPI.new_luaproc(Session, "Morv Check Notes")
   assert(not notes:isnil(), "the notes script is not in Ardour's script folder")
   track:add_processor_by_index(notes, 0, nil, true)
-  local values = { note_of(k), 100, start_of(k), start_of(k) + kHeld, period, unrolled and 1 or 0 }
   for j, v in ipairs(values) do
     ARDOUR.LuaAPI.set_processor_param(notes, j - 1, v)
   end
   return notes
 end
 
--- Track k's note as a MIDI region from the session's start to last
--- seconds, as a musician's recorded or drawn one: the notes processor
+-- Track k's own note, set on the notes processor in front of the plug-in.
+local function add_notes(track, k, period, unrolled)
+  return add_notes_processor(track, { note_of(k), 100, start_of(k), start_of(k) + kHeld, period,
+                                      unrolled and 1 or 0 })
+end
+
+-- What the notes processor plays from the session's start to last seconds
+-- as a MIDI region, as a musician's recorded or drawn one: the processor
 -- bounced into the track's playlist, then taken out.
-local function add_region(track, k, last)
-  local notes = add_notes(track, k, 0, true)
+local function bounce_notes(track, notes, last, label)
   local itt = ARDOUR.InterThreadInfo()
-  local region = track:bounce_range(0, math.floor(last * 48000), itt, notes, true, "Notes " .. k)
-  assert(not region:isnil(), "no region bounced on track " .. k)
+  local region = track:bounce_range(0, math.floor(last * 48000), itt, notes, true, label)
+  assert(not region:isnil(), "no region bounced: " .. label)
   track:playlist():add_region(region, Temporal.timepos_t(0), 1, false)
   track:remove_processor(notes, nil, true)
+end
+
+-- Track k's note as a MIDI region.
+local function add_region(track, k, last)
+  bounce_notes(track, add_notes(track, k, 0, true), last, "Notes " .. k)
 end
 
 -- The track's instrument: the plug-in after the notes processor, if any.
@@ -175,6 +190,36 @@ elseif mode == "new" then
   Session:save_state("", false, false, false, false, false)
   print(string.format("session\t%d\t%.3f", count, last))
   print(string.format("inputs\t%d", inputs))
+  close_session()
+elseif mode == "ramp" then
+  -- One track whose region holds A3 from 0.5 s to 4.5 s while controller
+  -- 74 falls in a line from 127 at 1 s to 0 at 4 s; the session's range
+  -- marked as "new" marks it.
+  create_session(folder, name, 48000)
+  local track = new_tracks(1)[1]
+  local notes = add_notes_processor(track, { 57, 100, 0.5, 4.5, 0, 1, 74, 1.0, 4.0, 127, 0 })
+  bounce_notes(track, notes, 5.0, "Ramp")
+  Session:locations():add_range(Temporal.timepos_t(0), Temporal.timepos_t(5 * 48000))
+  Session:save_state("", false, false, false, false, false)
+  print("session\tramp")
+  close_session()
+elseif mode == "learn-new" then
+  -- "Synth" (Morv V) and "Keys", a MIDI track without an instrument whose
+  -- notes processor plays on its own clock, every 4 s, A3 held while
+  -- controller 74 falls from 100 to 20; Keys' output is Synth's only input,
+  -- which Ardour hands Synth's plug-in as live input, as a keyboard's.
+  create_session(folder, name, 48000)
+  local synth = new_tracks(1)[1]
+  local keys = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+                                      ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), false, ARDOUR.PluginInfo(),
+                                      nil, nil, 1, "Keys", ARDOUR.PresentationInfo.max_order,
+                                      ARDOUR.TrackMode.Normal, false):front()
+  add_notes_processor(keys, { 57, 100, 0.2, 3.8, 4.0, 1, 74, 1.0, 3.0, 100, 20 })
+  synth:input():disconnect_all(nil)
+  keys:output():disconnect_all(nil)
+  assert(synth:input():nth(0):connect(keys:output():nth(0):name()) == 0, "Keys not connected to Synth")
+  Session:save_state("", false, false, false, false, false)
+  print("session\tlearn")
   close_session()
 elseif mode == "export" then
   -- The session "new" saved, rendered by Ardour's export (freewheeling,

@@ -4,7 +4,7 @@ ardour {
   category    = "Utility",
   license     = "GPL-3.0",
   author      = "Morv V",
-  description = [[Plays one note on the transport's timeline for the project's Ardour checks, as a MIDI region would: on at Start, off at End (seconds), again every Period seconds when Period is set; nothing while the transport stands unless Unrolled is set (a bounce into a region: then the time is its own since it was made). What the track sends passes through.]]
+  description = [[Plays one note on the transport's timeline for the project's Ardour checks, as a MIDI region would: on at Start, off at End (seconds), again every Period seconds when Period is set; nothing while the transport stands unless Unrolled is set (a bounce into a region: then the time is its own since it was made). With Controller set (0 to 127), that controller moves in a line from From to To between Ramp Start and Ramp End (seconds, again every Period seconds when Period is set), a message each time its value changes. What the track sends passes through.]]
 }
 
 function dsp_ioconfig ()
@@ -19,11 +19,17 @@ function dsp_params ()
     { ["type"] = "input", name = "End", min = 0, max = 3600, default = 3.5 },
     { ["type"] = "input", name = "Period", min = 0, max = 3600, default = 0 },
     { ["type"] = "input", name = "Unrolled", min = 0, max = 1, default = 0, toggled = true },
+    { ["type"] = "input", name = "Controller", min = -1, max = 127, default = -1, integer = true },
+    { ["type"] = "input", name = "Ramp Start", min = 0, max = 3600, default = 1 },
+    { ["type"] = "input", name = "Ramp End", min = 0, max = 3600, default = 3 },
+    { ["type"] = "input", name = "From", min = 0, max = 127, default = 127, integer = true },
+    { ["type"] = "input", name = "To", min = 0, max = 127, default = 0, integer = true },
   }
 end
 
 local rate = 48000
 local counted = 0
+local sent = -1
 
 function dsp_init (sample_rate)
   rate = sample_rate
@@ -65,6 +71,25 @@ function dsp_run (_, _, n_samples)
   else
     edge (ctrl[3], true)
     edge (ctrl[4], false)
+  end
+  -- The controller's value every 256 samples, sent when it changed (the
+  -- line again every Period seconds when Period is set).
+  local controller = math.floor (ctrl[7] + 0.5)
+  for offset = 0, controller >= 0 and n_samples - 1 or -1, 256 do
+    local t = (first + offset) / rate
+    if period > 0 then t = t % period end
+    local from, to = ctrl[10], ctrl[11]
+    local value = from
+    if t >= ctrl[9] then
+      value = to
+    elseif t > ctrl[8] and ctrl[9] > ctrl[8] then
+      value = from + (to - from) * (t - ctrl[8]) / (ctrl[9] - ctrl[8])
+    end
+    value = math.floor (value + 0.5)
+    if value ~= sent and t >= ctrl[8] then
+      sent = value
+      events[#events + 1] = { offset + 1, { 0xB0, controller, value } }
+    end
   end
   table.sort (events, function (a, b) return a[1] < b[1] end)
   for k, e in ipairs (events) do

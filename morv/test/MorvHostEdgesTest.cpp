@@ -1,11 +1,14 @@
 // The built bundle in a host on the VST 3 SDK's hosting classes, sent what
 // hosts send at the edges: the first block after an activation, blocks longer
 // than the engines take at once, calls without samples, offsets before the
-// block, values and tempos that are no numbers, a refused set-up.
+// block, values and tempos that are no numbers, a refused set-up, learned
+// controllers handed to the audio side alone.
 #include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -13,6 +16,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <pluginterfaces/vst/ivstmidilearn.h>
 #include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/testing/WaitFor.h"
@@ -110,6 +114,23 @@ protected:
     {
         std::unique_ptr<HostedInstance> instance = Started();
         return instance != nullptr ? Render(*instance, first, block, total, fill) : std::vector<float>{};
+    }
+
+    // What instance saves once stopped, set on an instance made after it is
+    // gone; null when that one cannot start.
+    std::unique_ptr<HostedInstance> Reloaded(std::unique_ptr<HostedInstance> instance)
+    {
+        Steinberg::MemoryStream state;
+        instance->Stop();
+        EXPECT_EQ(instance->component->getState(&state), Steinberg::kResultOk);
+        instance.reset();
+        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        auto reloaded = std::make_unique<HostedInstance>(mModule);
+        EXPECT_TRUE(reloaded->IsReady());
+        if (!reloaded->IsReady())
+            return nullptr;
+        EXPECT_EQ(reloaded->component->setState(&state), Steinberg::kResultOk);
+        return reloaded;
     }
 
     TestHome mHome;
@@ -276,40 +297,32 @@ TEST_F(MorvHostEdgesTest, PointsThatAreNoNumbersNeverReachTheControllerOrAState)
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.point);
-        Steinberg::MemoryStream state;
-        double held = 0.0;
-        {
-            std::unique_ptr<HostedInstance> instance = Started();
-            ASSERT_NE(instance, nullptr);
-            const Vst::ParamID volume = instance->Id("Synth Volume");
-            const Vst::ParamID marker = instance->Id("Master Volume");
-            const double before = instance->controller->getParamNormalized(volume);
-            // The marker's point comes after the tested one: once the
-            // controller shows it, it has taken what the tested one brought.
-            Render(*instance, 512, 512, 2048,
-                   [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&,
-                       Vst::ProcessContext&)
-                   {
-                       if (at == 0)
-                           changes.Point(volume, 100, c.point);
-                       if (at == 512)
-                           changes.Point(marker, 0, 0.25);
-                   });
-            ASSERT_TRUE(Brenvik::testing::WaitFor(
-                [&] { return std::fabs(instance->controller->getParamNormalized(marker) - 0.25) < 1e-6; }))
-                << "the controller never took the host's values";
-            held = instance->controller->getParamNormalized(volume);
-            EXPECT_DOUBLE_EQ(held, c.held == kDefault ? before : c.held);
-            instance->Stop();
-            ASSERT_EQ(instance->component->getState(&state), Steinberg::kResultOk);
-        }
-        state.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
-        HostedInstance reloaded(mModule);
-        ASSERT_TRUE(reloaded.IsReady());
-        ASSERT_EQ(reloaded.component->setState(&state), Steinberg::kResultOk);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const Vst::ParamID volume = instance->Id("Synth Volume");
+        const Vst::ParamID marker = instance->Id("Master Volume");
+        const double before = instance->controller->getParamNormalized(volume);
+        // The marker's point comes after the tested one: once the
+        // controller shows it, it has taken what the tested one brought.
+        Render(
+            *instance, 512, 512, 2048,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                if (at == 0)
+                    changes.Point(volume, 100, c.point);
+                if (at == 512)
+                    changes.Point(marker, 0, 0.25);
+            });
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&] { return std::fabs(instance->controller->getParamNormalized(marker) - 0.25) < 1e-6; }))
+            << "the controller never took the host's values";
+        const double held = instance->controller->getParamNormalized(volume);
+        EXPECT_DOUBLE_EQ(held, c.held == kDefault ? before : c.held);
+        const std::unique_ptr<HostedInstance> reloaded = Reloaded(std::move(instance));
+        ASSERT_NE(reloaded, nullptr);
         EXPECT_TRUE(Brenvik::testing::WaitFor(
-            [&] { return reloaded.controller->getParamNormalized(reloaded.Id("Synth Volume")) == held; }))
-            << "reloaded at " << reloaded.controller->getParamNormalized(reloaded.Id("Synth Volume"));
+            [&] { return reloaded->controller->getParamNormalized(volume) == held; }))
+            << "reloaded at " << reloaded->controller->getParamNormalized(volume);
     }
 }
 
@@ -536,6 +549,75 @@ TEST_F(MorvHostEdgesTest, ARefusedSetUpPlaysNothingAndClaimsNoDelay)
     EXPECT_EQ(instance.Start(512, Vst::kRealtime, 48000.0), Steinberg::kResultOk);
     EXPECT_EQ(instance.processor->getLatencySamples(), static_cast<Steinberg::uint32>(kEngineBlock));
     EXPECT_GT(instance.processor->getTailSamples(), 0u);
+}
+
+// A host that hands a learned controller to the audio side alone, as Ardour
+// does (it lists none of the controller parameters, so it never writes them
+// to the edit controller): the controller moves the cutoff the engine plays,
+// and the knob and the saved state follow it. Outside learning the plug-in
+// answers the host's live MIDI learn with no.
+TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTheKnob)
+{
+    Vst::ParamID cutoff = 0;
+    {
+        HostedInstance probe(mModule);
+        ASSERT_TRUE(probe.IsReady());
+        cutoff = probe.Id("Filter Cutoff");
+    }
+    // Controller 74 of the first channel, as learning leaves it in the user's
+    // MIDI-learn file.
+    const std::filesystem::path folder = std::filesystem::path(mHome.Path()) / "config/Brenvik/Morv V/tmp";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder / "plugin.prefmidi.xml")
+        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
+           "  <defaultmidiconfig deprecated=\"1\" name=\"\" factory=\"0\"/>\n"
+           "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" config=\"Generic\"/>\n"
+           "  <midiconfig name=\"Generic\" factory=\"0\"><assignment controller=\"74\" paramid=\""
+        << cutoff << "\" channel=\"0\"/></midiconfig>\n</rootnode>\n";
+
+    // A held note, then the controller from the top, where the cutoff stands
+    // (picked up at once), down to 40; the same note alone to compare with.
+    constexpr int64_t kMove = 48 * 512;
+    const auto play = [&](HostedInstance& instance, bool moved)
+    {
+        const Vst::ParamID controller = instance.MidiControllerId(74);
+        return Render(instance, 512, 512, 2 * kMove,
+                      [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents& events,
+                          Vst::ProcessContext&)
+                      {
+                          if (at == 0)
+                              events.Note(/*on=*/true, 57, 0.8f, 0);
+                          if (moved && at == kMove)
+                              changes.Point(controller, 0, 1.0);
+                          if (moved && at == kMove + 512)
+                              changes.Point(controller, 0, 40.0 / 127.0);
+                      });
+    };
+    std::vector<float> alone;
+    {
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        alone = play(*instance, false);
+    }
+    std::unique_ptr<HostedInstance> instance = Started();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_DOUBLE_EQ(instance->controller->getParamNormalized(cutoff), 1.0);
+    const std::vector<float> heard = play(*instance, true);
+    EXPECT_LT(Decibels(heard, 3 * kMove / 2, 2 * kMove), Decibels(alone, 3 * kMove / 2, 2 * kMove) - 6.0);
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::fabs(instance->controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
+        << "the knob stayed at " << instance->controller->getParamNormalized(cutoff);
+
+    {
+        Steinberg::FUnknownPtr<Vst::IMidiLearn> learn(instance->controller);
+        ASSERT_TRUE(learn);
+        EXPECT_EQ(learn->onLiveMIDIControllerInput(0, 0, 20), Steinberg::kResultFalse);
+    }
+    const std::unique_ptr<HostedInstance> reloaded = Reloaded(std::move(instance));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return std::fabs(reloaded->controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
+        << "reloaded at " << reloaded->controller->getParamNormalized(cutoff);
 }
 
 } // namespace

@@ -23,6 +23,7 @@
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 #include <public.sdk/source/common/memorystream.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/SourceRoot.h"
 #include "basictools/testing/WaitFor.h"
@@ -2031,6 +2032,58 @@ TEST(MorvControllerTest, APanicFromTheKeyboardEndsTheNotesAndSilencesTheTails)
         product.Play(BlocksLasting(0.1), &off);
         EXPECT_TRUE(PlayUntilTheVoicesEnd(product, 4.0));
     }
+}
+
+// MIDI learn in a host that tells of the controllers played live through
+// VST 3's live MIDI learn and hands the controllers to the audio side alone,
+// as Ardour does: after a click on the cutoff while learning, controller 74
+// played live (the host telling of it on its audio thread) is learned at the
+// next drain, and from then on its moves in the blocks move the cutoff the
+// engine plays and the knob. The mod wheel, which the instrument binds to a
+// parameter of its own, is not learned.
+TEST(MorvControllerTest, AControllerPlayedLiveWhileLearningIsLearnedAndDrivesItsParameter)
+{
+    // Learning writes the user's MIDI-learn file.
+    Brenvik::testing::TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    product.Start();
+    product.Render();
+    const uint32_t cutoff = product.Id("Filter_Freq");
+    WrapperLib::MidiLearn& learn = product.controller->GetMidiLearn();
+    WrapperLib::MessageThread::CallSync(
+        [&] { learn.SetLastSelectedParameterId(cutoff, /*unassign=*/false, /*setMode=*/true); });
+    for (const Steinberg::int16 number : {1, 74})
+    {
+        std::thread audio(
+            [&] {
+                EXPECT_EQ(product.controller->onLiveMIDIControllerInput(0, 0, number),
+                          Steinberg::kResultTrue);
+            });
+        audio.join();
+        product.Render();
+        uint32_t learned = WrapperLib::kInvalidParamId;
+        WrapperLib::MessageThread::CallSync(
+            [&] { learned = learn.GetParamIdAssignedToController(number, 0, /*fallback=*/false); });
+        EXPECT_EQ(learned, number == 74 ? cutoff : WrapperLib::kInvalidParamId) << number;
+    }
+    WrapperLib::MessageThread::CallSync([&] { learn.SetMidiAssignMode(false); });
+
+    Steinberg::Vst::ParamID proxy = 0;
+    ASSERT_EQ(product.controller->getMidiControllerAssignment(0, 0, 74, proxy), Steinberg::kResultOk);
+    WrapperLib::testing::HostEvents note;
+    note.AddNote(/*on=*/true, 57, 0.8f);
+    product.Play(1, &note);
+    // From the top, where the cutoff stands (picked up at once), down to 40.
+    for (const double value : {1.0, 40.0 / 127.0})
+    {
+        product.host.SendPoint(proxy, 0, value);
+        product.Play(1);
+    }
+    product.Render();
+    EXPECT_NEAR(product.EngineValue("Filter_Freq"), 40.0f / 127.0f, 0.01f);
+    EXPECT_NEAR(product.Value("Filter_Freq"), 40.0f / 127.0f, 0.01f) << "the knob";
 }
 
 } // namespace

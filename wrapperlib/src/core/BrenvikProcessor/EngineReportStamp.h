@@ -15,6 +15,8 @@ struct EngineReportStamp
     // The host's value as a block played it, not one of the engine's own:
     // the controller may have the host's later one already, kept or not.
     bool hostValue = false;
+    // A learned controller's value the audio side set (a host value too).
+    bool learned = false;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -356,8 +356,9 @@ private:
     bool SetUpHostParam(Steinberg::Vst::IParamValueQueue& queue, ProcessDataWithBuffers& pd, uint32_t slot,
                         PlugInHandler& handler);
     // Audio thread: the value a host change played ends the block on, for
-    // the controller.
-    void ReportPlayedHostValue(uint32_t paramId, uint32_t slot, float value);
+    // the controller; learned: the change was a learned controller's, which
+    // a host may hand the audio side alone.
+    void ReportPlayedHostValue(uint32_t paramId, uint32_t slot, float value, bool learned);
     // Audio thread, slot 0: the RPN and NRPN controllers of a block, decoded
     // in the order they arrived (the host hands each controller its own
     // queue); a completed message sets the parameter its assignment names.

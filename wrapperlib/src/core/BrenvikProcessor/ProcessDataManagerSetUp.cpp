@@ -750,15 +750,14 @@ bool ProcessDataManager::SetUpHostParam(Vst::IParamValueQueue& queue, ProcessDat
         if (withDependents)
             AddDependentChanges(*mapping, pd, target, offset, value, slot, handler, k, points, room,
                                 descriptor);
-        if (!fromMidi)
-            played = value;
+        played = value;
     }
     if (played)
-        ReportPlayedHostValue(target, slot, *played);
+        ReportPlayedHostValue(target, slot, *played, fromMidi);
     return true;
 }
 
-void ProcessDataManager::ReportPlayedHostValue(uint32_t paramId, uint32_t slot, float value)
+void ProcessDataManager::ReportPlayedHostValue(uint32_t paramId, uint32_t slot, float value, bool learned)
 {
     // A host may play its automation through the blocks alone and tell the
     // controller late or never: the knob follows what plays, as the engine's
@@ -768,6 +767,7 @@ void ProcessDataManager::ReportPlayedHostValue(uint32_t paramId, uint32_t slot, 
     // reports again.
     EngineReportStamp stamp = ReportStamp(queueSlot);
     stamp.hostValue = true;
+    stamp.learned = learned;
     (void)mQueues[queueSlot].mParamOutputQueue.Push({static_cast<int32_t>(paramId), 0, value, stamp});
 }
 

@@ -11,6 +11,7 @@
 
 #include <juce_core/juce_core.h>
 #include <pluginterfaces/vst/ivsteditcontroller.h>
+#include <pluginterfaces/vst/ivstmidilearn.h>
 #include <public.sdk/source/vst/vstparameters.h>
 
 #include "basictools/xml/XMLTypes.h"
@@ -86,6 +87,7 @@ class BaseController : public BaseControllerInitFirst,
                        public SingleComponentEffect,
                        public IParametersModifier,
                        public Steinberg::Vst::IMidiMapping,
+                       public Steinberg::Vst::IMidiLearn,
                        public IUserPresetFiles,
                        public IStandaloneHostListener,
                        public INKSHostNotifierOwner,
@@ -256,6 +258,12 @@ public:
                                                               Steinberg::int16 channel,
                                                               Steinberg::Vst::CtrlNumber midiControllerNumber,
                                                               Steinberg::Vst::ParamID& id) override;
+    // Any thread (Ardour calls from its audio thread), never waiting: a
+    // controller played live while learning is learned on the message
+    // thread's next drain, if the host maps it to its controller parameter.
+    Steinberg::tresult PLUGIN_API onLiveMIDIControllerInput(Steinberg::int32 busIndex,
+                                                            Steinberg::int16 channel,
+                                                            Steinberg::Vst::CtrlNumber midiCC) override;
     MidiLearn& GetMidiLearn() { return mMidiLearn; }
 
     ParamMappingMgr& GetParamMappingMgr() { return mParamMappingMgr; }

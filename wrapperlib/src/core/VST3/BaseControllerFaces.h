@@ -32,6 +32,8 @@
 #include "wrapperlib/src/core/VST3/Presets/ILiveExchangeOwner.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/Undo/IUndoOwner.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 #include "wrapperlib/src/model/VST3/IParamEditing.h"
 #include "wrapperlib/src/model/VST3/IStateRestoreOwner.h"
@@ -566,6 +568,18 @@ struct BaseController::Faces
                 !(mController.mHostKind == HostFamily::kAbletonLive && !wrapper))
                 mController.mHostCalls.RestartHost(Steinberg::Vst::kMidiCCAssignmentChanged);
         }
+        bool MapsToControllerParam(int32_t bus, int32_t channel, int32_t controller) override
+        {
+            const uint32_t first = ParameterDescriptors::GetFirstMIDICCHelperVstIndex(
+                static_cast<uint32_t>(mController.mSlots[0].mInstrumentId));
+            Steinberg::Vst::ParamID id = 0;
+            return first != ParameterDescriptors::kUnsetMidiHelper &&
+                   mController.getMidiControllerAssignment(
+                       bus, static_cast<Steinberg::int16>(channel),
+                       static_cast<Steinberg::Vst::CtrlNumber>(controller), id) == Steinberg::kResultOk &&
+                   id == first + static_cast<uint32_t>(channel) * kControllersPerChannel +
+                             static_cast<uint32_t>(controller);
+        }
         OutputMidiManager* FindOutputMidiManager() override
         {
             return mController.mHardwareControls.FindOutputMidiManager();
@@ -707,6 +721,8 @@ struct BaseController::Faces
             // Audio thread: each table is reset by the thread that owns it.
             mController.mMidiLearn.GetMidiConfigManager().RequestTakeoverReset();
         }
+        bool LearnLiveController() override { return mController.mMidiLearn.LearnLiveController(); }
+        bool HostWritesControllers() const override { return mController.mMidiLearn.HostWritesControllers(); }
 
     private:
         BaseController& mController;

@@ -30,6 +30,7 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
 {
     // Without this answer a host never asks for controller assignments.
     QUERY_INTERFACE(iid, obj, Steinberg::Vst::IMidiMapping::iid, Steinberg::Vst::IMidiMapping)
+    QUERY_INTERFACE(iid, obj, Steinberg::Vst::IMidiLearn::iid, Steinberg::Vst::IMidiLearn)
     QUERY_INTERFACE(iid, obj, kUserPresetFilesIid, IUserPresetFiles)
     QUERY_INTERFACE(iid, obj, kNksMetadataPluginIid, INKSMetadataPlugin)
     QUERY_INTERFACE(iid, obj, kNks1PluginIid, INKS1Plugin)
@@ -104,6 +105,14 @@ Steinberg::tresult PLUGIN_API BaseController::getMidiControllerAssignment(
         }
     }
     return Steinberg::kResultOk;
+}
+
+Steinberg::tresult PLUGIN_API BaseController::onLiveMIDIControllerInput(Steinberg::int32 busIndex,
+                                                                        Steinberg::int16 channel,
+                                                                        Steinberg::Vst::CtrlNumber midiCC)
+{
+    return mMidiLearn.NoteLiveController(busIndex, channel, midiCC) ? Steinberg::kResultTrue
+                                                                    : Steinberg::kResultFalse;
 }
 
 } // namespace Brenvik::WrapperLib

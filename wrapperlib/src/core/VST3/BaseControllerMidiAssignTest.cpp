@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <thread>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
@@ -164,6 +166,67 @@ TEST_F(MidiAssignTest, SelectingMidiAssignWhileLearningResendsTheKeyboardsValues
                       std::vector<std::vector<uint8_t>>{testing::SysexMessage({0x02, 0x02, 0x03, 9, 32})});
             controller.GetHardwareControls().SetOutputMidiManager(nullptr);
         });
+}
+
+// A controller the host heard live while learning (Ardour tells of it on
+// its audio thread) is learned at the message thread's next drain, where the
+// host maps it to its controller parameter: not bank select, not a channel
+// the input channel leaves out, nothing outside the controllers, and nothing
+// while not learning.
+TEST_F(MidiAssignTest, AControllerPlayedLiveWhileLearningIsLearnedWhereTheHostMapsIt)
+{
+    const struct
+    {
+        const char* what;
+        bool learning;
+        float globalChannel;
+        Steinberg::int32 bus;
+        Steinberg::int16 channel;
+        Steinberg::int16 number;
+        Steinberg::tresult answer;
+        bool learned;
+    } cases[] = {
+        {"a controller", true, 0.0f, 0, 0, 20, Steinberg::kResultTrue, true},
+        {"another bus", true, 0.0f, 1, 2, 7, Steinberg::kResultTrue, true},
+        {"pitch bend", true, 0.0f, 0, 5, 129, Steinberg::kResultTrue, true},
+        {"not learning", false, 0.0f, 0, 0, 20, Steinberg::kResultFalse, false},
+        {"bank select", true, 0.0f, 0, 0, 32, Steinberg::kResultFalse, false},
+        {"past the controllers", true, 0.0f, 0, 0, 130, Steinberg::kResultFalse, false},
+        {"past the channels", true, 0.0f, 0, 16, 20, Steinberg::kResultFalse, false},
+        {"a channel the input channel leaves out", true, 3.5f / 17.0f, 0, 0, 20, Steinberg::kResultTrue,
+         false},
+    };
+    MidiLearn& learn = controller.GetMidiLearn();
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        OnMessageThread(
+            [&]
+            {
+                learn.SetMIDICCAssigned(Standard::kCutoff, -1, -1, /*fallback=*/false, /*notifyHost=*/false);
+                controller.SetParamValueFromSource(ParamSource::kController, Standard::kGlobalChannel,
+                                                   ParamValue(c.globalChannel));
+                learn.SetLastSelectedParameterId(Standard::kCutoff, /*unassign=*/false, /*setMode=*/true);
+                learn.SetMidiAssignMode(c.learning);
+            });
+        Steinberg::tresult answer = Steinberg::kResultOk;
+        std::thread audio([&] { answer = controller.onLiveMIDIControllerInput(c.bus, c.channel, c.number); });
+        audio.join();
+        EXPECT_EQ(answer, c.answer);
+        OnMessageThread(
+            [&]
+            {
+                controller.GetEngineHost().ApplyAudioThreadFlags();
+                const int32_t number = std::min<int32_t>(c.number, 129);
+                const int32_t channel = std::min<int32_t>(c.channel, 15);
+                EXPECT_EQ(learn.GetParamIdAssignedToController(number, channel, /*fallback=*/false),
+                          c.learned ? Standard::kCutoff : kInvalidParamId);
+            });
+    }
+    void* object = nullptr;
+    ASSERT_EQ(controller.queryInterface(Steinberg::Vst::IMidiLearn::iid, &object), Steinberg::kResultOk);
+    EXPECT_EQ(object, static_cast<Steinberg::Vst::IMidiLearn*>(&controller));
+    controller.release();
 }
 
 TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRestart)

@@ -24,6 +24,10 @@ inline constexpr bool IsSoundEndingController(int32_t controller)
 {
     return controller == kAllSoundOffController || controller == kAllNotesOffController;
 }
+// Bank select picks a playlist (MSB) and a song in it (LSB) on the learned
+// controllers' road; it is never learned.
+inline constexpr int32_t kBankSelectMsb = 0;
+inline constexpr int32_t kBankSelectLsb = 32;
 
 inline constexpr bool IsInternalParamId(uint32_t id)
 {

@@ -33,8 +33,6 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-constexpr int32_t kBankSelectMsb = 0;
-constexpr int32_t kBankSelectLsb = 32;
 // The centre of a relative encoder, 64/127 in single precision.
 constexpr float kRelativeCentre = 0.50393701f;
 constexpr uint32_t kBrowsePresetIndex = 5;
@@ -175,6 +173,7 @@ Steinberg::tresult HostParamEdits::SetMidiControllerProxy(uint32_t id, uint32_t 
 {
     const auto channel = static_cast<int32_t>(index / kControllersPerChannel);
     const auto controller = static_cast<int32_t>(index % kControllersPerChannel);
+    mLinks.mTargets.GetMidiLearn().NoteHostWritesControllers();
     if (mLinks.mSubsystems.GetPresetManager() != nullptr)
         mBrowsing->OnIncomingMidiController(RequireBrowser(mLinks.mSubsystems.GetPresetManager()), controller,
                                             channel);

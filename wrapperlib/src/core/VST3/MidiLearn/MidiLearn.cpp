@@ -27,6 +27,7 @@ namespace
 constexpr int32_t kSelectedForMidiLearnIndex = 3;
 constexpr int32_t kAssignmentChangedIndex = 4;
 constexpr int32_t kMapAssignModeOnIndex = 12;
+constexpr uint32_t kLiveHeard = 1u << 31;
 
 // The MIDI-learn manager of a controller: the learn state lives in the
 // controller's reserved parameters, and assignment changes reach the
@@ -268,6 +269,31 @@ void MidiLearn::LearnIncomingController(int32_t controller, int32_t channel)
         SetMIDICCAssigned(owner, -1, -1, false, false);
     if (SetMIDICCAssigned(selected, controller, channel, false, true))
         StoreMidiLearnChanges();
+}
+
+bool MidiLearn::NoteLiveController(int32_t bus, int32_t channel, int32_t controller)
+{
+    if (!IsMidiLearnModeOn() || bus < 0 || bus > 0xFF || channel < 0 || channel > 15 || controller < 0 ||
+        controller >= static_cast<int32_t>(kControllersPerChannel) || controller == kBankSelectMsb ||
+        controller == kBankSelectLsb)
+        return false;
+    mLiveController.store(kLiveHeard | static_cast<uint32_t>(bus) << 16 |
+                              static_cast<uint32_t>(channel) << 8 | static_cast<uint32_t>(controller),
+                          std::memory_order_release);
+    return true;
+}
+
+bool MidiLearn::LearnLiveController()
+{
+    const uint32_t heard = mLiveController.exchange(0, std::memory_order_acq_rel);
+    if (heard == 0)
+        return false;
+    const auto bus = static_cast<int32_t>((heard >> 16) & 0xFF);
+    const auto channel = static_cast<int32_t>((heard >> 8) & 0xFF);
+    const auto controller = static_cast<int32_t>(heard & 0xFF);
+    if (mLinks.host.MapsToControllerParam(bus, channel, controller))
+        LearnIncomingController(controller, channel);
+    return true;
 }
 
 void MidiLearn::BindMidiOutputToAssignments(int32_t cc)

@@ -79,6 +79,20 @@ public:
     bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
                            bool notifyHost);
     void LearnIncomingController(int32_t controller, int32_t channel);
+    // Any thread (a host tells of its live input from its audio thread),
+    // never waiting: keeps a controller the host heard live while learning,
+    // for LearnLiveController. False when not learning or out of range.
+    bool NoteLiveController(int32_t bus, int32_t channel, int32_t controller);
+    // Learns the controller NoteLiveController kept, when the host maps it
+    // to its controller parameter, as if that parameter had been written.
+    // Whether one was kept.
+    bool LearnLiveController();
+    // A host that writes the controller parameters to the controller also
+    // hands it every learned controller; another one (Ardour lists none of
+    // them) hands them to the audio side alone, which then tells the
+    // controller what they set.
+    void NoteHostWritesControllers() { mHostWritesControllers = true; }
+    bool HostWritesControllers() const { return mHostWritesControllers; }
     void NotifyMidiAssignmentsReset();
     void NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
                                      float min, float max);
@@ -132,6 +146,10 @@ private:
     // configuration.
     std::string mMidiLearnControllerName;
     std::atomic<uint8_t> mMidiLearnMode{0};
+    // The last live controller heard while learning: a flag bit with the
+    // bus, channel and controller packed in, or 0.
+    std::atomic<uint32_t> mLiveController{0};
+    bool mHostWritesControllers = false;
     int32_t mMidiChannelIndex = 0;
 };
 

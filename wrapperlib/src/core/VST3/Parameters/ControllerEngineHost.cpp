@@ -109,6 +109,13 @@ bool ControllerEngineHost::PublishOutputScope()
     return WriteIfChanged(mParameters, *notes, frequencies.data(), room * sizeof(float)) || changed;
 }
 
+bool ControllerEngineHost::ApplyAudioThreadFlags()
+{
+    const bool noted = ApplyPendingMidiEvent();
+    const bool learned = mLinks.mTargets.LearnLiveController();
+    return PublishOutputScope() || noted || learned;
+}
+
 bool ControllerEngineHost::ApplyPendingMidiEvent()
 {
     if (mMidiEventPending.exchange(0, std::memory_order_acq_rel) == 0)
@@ -201,6 +208,10 @@ bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReport
 {
     // A knob in the player's hand is newer than anything a block played.
     if (mParameters.IsUnderGesture(id))
+        return false;
+    // The controller sets a learned controller's values itself when the host
+    // writes the controllers to it.
+    if (stamp.learned && mLinks.mTargets.HostWritesControllers())
         return false;
     // A host value played before a change of the controller's may undo a
     // later host write: a sustain pedal the host let go of came back on,

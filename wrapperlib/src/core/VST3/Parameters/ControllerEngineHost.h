@@ -60,13 +60,10 @@ public:
     bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
     void ResendCachedParamValues() override;
     bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
-    // The drain's tick carries the audio thread's note flag to "MidiEvent"
-    // and keeps the oscilloscope's parameters current.
-    bool ApplyAudioThreadFlags() override
-    {
-        const bool noted = ApplyPendingMidiEvent();
-        return PublishOutputScope() || noted;
-    }
+    // The drain's tick carries the audio thread's note flag to "MidiEvent",
+    // learns the controller the host heard live while learning and keeps
+    // the oscilloscope's parameters current.
+    bool ApplyAudioThreadFlags() override;
     bool IsTransportLatched() override { return mTransportLatched.load(std::memory_order_acquire) != 0; }
     void SetTransportLatched(bool latched) override
     {

@@ -17,8 +17,9 @@ namespace Standard = fixture::Standard;
 // The engine host built from a parameter model and slots of its own: a
 // report of a saved value counts only when read in a block after the slot's
 // last change (block numbers wrap), a readout's always, and a host value a
-// block played as a saved one's, kept or not; the audio thread's note flag is
-// taken once.
+// block played as a saved one's, kept or not, and a learned controller's as
+// well unless the host writes the controllers to the controller; the audio
+// thread's note flag is taken once.
 TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
 {
     fixture::EnsureStandardInstrument();
@@ -38,6 +39,9 @@ TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
         bool IsProcessingStarted() const override { return false; }
         std::string GetParamName(uint32_t) override { return {}; }
         void ResetControllerTakeover() override {}
+        bool LearnLiveController() override { return false; }
+        bool HostWritesControllers() const override { return hostWrites; }
+        bool hostWrites = false;
     } targets;
     struct : IValueEntry
     {
@@ -67,6 +71,15 @@ TEST(ControllerEngineHostTest, AReportCountsOnlyAfterTheSlotsLastChange)
                   test.current)
             << test.changedAt << " / " << test.block << ", a host value";
     }
+
+    // A learned controller's value the audio side set counts as a host
+    // value, unless the host writes the controllers to the controller too.
+    slots[0].mChangedAtBlock = 10;
+    const EngineReportStamp learned{11, 0, /*hostValue=*/true, /*learned=*/true};
+    EXPECT_TRUE(host.IsEngineReportCurrent(Standard::kCutoff, learned));
+    targets.hostWrites = true;
+    EXPECT_FALSE(host.IsEngineReportCurrent(Standard::kCutoff, learned));
+    EXPECT_TRUE(host.IsEngineReportCurrent(Standard::kCutoff, {11, 0, /*hostValue=*/true}));
 
     EXPECT_FALSE(host.ApplyAudioThreadFlags());
     host.NoteMidiEvent();
