@@ -23,6 +23,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
@@ -58,7 +59,7 @@ constexpr const char* kSoftwareRenderingVariable = "MORV_SOFTWARE_RENDERING";
 const std::chrono::steady_clock::time_point kGuiLoadTime = std::chrono::steady_clock::now();
 bool sGuiFirstViewMade = false;
 
-constexpr const char* kPortMessageTitle = "MIDI Port";
+constexpr const char* kPortMessageTitle = "Information";
 constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
 
 // JUCE components and timers belong to the message thread.
@@ -694,13 +695,21 @@ bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
     JuceBrenvikLib::IMessagePopup* popup = nullptr;
     if (!FindMessagePopup(popup) || popup == nullptr)
         return false;
-    popup->Reset(JuceBrenvikLib::IMessagePopup::kTypeError);
+    popup->Reset(JuceBrenvikLib::IMessagePopup::kTypeInfo);
     popup->SetTitleLabelText(kPortMessageTitle);
-    const std::string message = "The MIDI port " + portName + " could not be opened.";
-    popup->SetMessageLabelVisible(true);
+    // The stand-alone shell names its own port; in a host the port service
+    // says how to free the port the host holds.
+    const OutputMidiManager* output = mController.GetHardwareControls().FindOutputMidiManager();
+    std::string message;
+    if (mController.GetHostName() == kStandaloneHostName)
+        message = "Couldn't open port " + (output != nullptr ? output->GetOpenedPortName() : portName) + ".";
+    else if (output != nullptr)
+        message = output->GetOpenPortErrorMessage(portName);
+    else
+        message = "Couldn't open port " + portName + ".";
+    popup->SetMessageLabelVisible(!message.empty());
     popup->SetMessage(message, true);
-    popup->SetButton(0, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
-    popup->SetButton(1, "Retry",
+    popup->SetButton(0, "Retry",
                      [self = juce::WeakReference<BaseController>(&mController), portName]
                      {
                          if (BaseController* controller = self.get())
@@ -711,6 +720,7 @@ bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
                          return true;
                      },
                      {.visible = true, .closeOnClick = true});
+    popup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup->Show();
     return true;
 }
