@@ -15,6 +15,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
@@ -1603,12 +1605,35 @@ TEST(BaseControllerProcessTest, MissingFilesNoticeWaitsForTheEditorAndNeedsTheBr
 
     ProcessProduct product;
     ASSERT_NE(product.controller->GetPresetManager(), nullptr);
-    ASSERT_NE(product.controller->GetPresetManager()->GetBrowserController(), nullptr);
+    JuceBrenvikLib::PresetBrowserController* browser =
+        product.controller->GetPresetManager()->GetBrowserController();
+    ASSERT_NE(browser, nullptr);
+    // Without a browser view there is nowhere to tell it.
     product.controller->GetTasks().DisplayMissingFilePopup();
     Brenvik::testing::LogCapture log({"internal"});
     product.controller->GetTasks().RunMidiTasks();
     EXPECT_TRUE(log.Matching(kNoBrowser).empty());
     EXPECT_EQ(product.controller->GetTasks().GetMidiTaskCount(), 0u);
+
+    // The browser view shows it once per request.
+    std::optional<Brenvik::testing::FakeBrowserView> view;
+    MessageThread::CallSync(
+        [&]
+        {
+            view.emplace();
+            browser->setBrowserComponent(&*view);
+        });
+    product.controller->GetTasks().DisplayMissingFilePopup();
+    product.controller->GetTasks().DisplayMissingFilePopup();
+    EXPECT_EQ(view->missingFileNotices, 0) << "not before the editor runs the tasks";
+    MessageThread::CallSync([&] { product.controller->GetTasks().RunMidiTasks(); });
+    EXPECT_EQ(view->missingFileNotices, 2);
+    MessageThread::CallSync(
+        [&]
+        {
+            browser->SetBrowserOpen(false);
+            view.reset();
+        });
 }
 
 } // namespace
