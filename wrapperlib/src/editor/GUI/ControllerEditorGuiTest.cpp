@@ -14,9 +14,15 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Midi/Controllers/SysexShared.h"
+#include "wrapperlib/src/core/Midi/Controllers/SysexUIBuilder.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/VendorMessageRecorder.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
@@ -208,6 +214,103 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
             EXPECT_EQ(after->getParentComponent(), editor);
         });
     EXPECT_FALSE(product.controller->GetEditorLink().IsViewBusy(0));
+    view->release();
+}
+
+// What the rebuild leaves the new tree to find: the macro mappings holding
+// back the slot parameters' changes and the browser letting go of the old
+// tree's views; the keyboard's screens are built again from their file.
+TEST(BaseControllerGuiTest, RebuildRefreshesTheMappingsFreesTheBrowserAndRebuildsTheKeyboardScreens)
+{
+    struct Seen
+    {
+        bool building = false;
+        bool ignoringSlotParams = false;
+        juce::Component* browserView = nullptr;
+    };
+    class RecordingEditor : public fixture::TestEditor
+    {
+    public:
+        using TestEditor::TestEditor;
+        void CreateViewComponent() override
+        {
+            seen.building = mController.GetParameters().GetSlot(0, false).mBuildingUI;
+            seen.ignoringSlotParams = mController.GetParamMappingMgr().mIgnoreSlotParams;
+            const JuceBrenvikLib::PresetBrowserController* browser =
+                mController.GetPresetManager()->GetBrowserController();
+            seen.browserView = browser != nullptr ? browser->GetBrowserComponent() : nullptr;
+            TestEditor::CreateViewComponent();
+        }
+        Seen seen;
+    };
+    GuiProduct product;
+    RecordingEditor& recording = fixture::InstallTestEditor<RecordingEditor>(*product.controller);
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
+    JuceBrenvikLib::PresetBrowserController* browser =
+        product.controller->GetPresetManager()->GetBrowserController();
+    ASSERT_NE(browser, nullptr);
+
+    const auto screens = [&](const std::string& button)
+    {
+        product.rig.Write("controllers/browser/Dorvel mk3-generated.xml",
+                          R"(<rootnode><syxcomponents><drv3_browser title="Browser"><drv3_button title=")" +
+                              button + R"(" index="1"/></drv3_browser></syxcomponents></rootnode>)");
+    };
+    screens("Before");
+    std::optional<Brenvik::testing::FakeBrowserView> browserView;
+    OutputHWManager* hardware = nullptr;
+    MessageThread::CallSync(
+        [&]
+        {
+            product.controller->GetHardwareControls().CreateOutputHWManager();
+            hardware = product.controller->GetHardwareControls().GetOutputHWManager();
+            ASSERT_TRUE(hardware->BuildSysexBrowser("Dorvel mk3", true));
+            browserView.emplace();
+            browser->setBrowserComponent(&*browserView);
+        });
+    ASSERT_NE(hardware, nullptr);
+    screens("After");
+
+    MessageThread::CallSync([&] { EXPECT_TRUE(editor->Rebuild()); });
+    EXPECT_TRUE(recording.seen.building);
+    EXPECT_TRUE(recording.seen.ignoringSlotParams);
+    EXPECT_EQ(recording.seen.browserView, nullptr);
+    EXPECT_FALSE(product.controller->GetParameters().GetSlot(0, false).mBuildingUI);
+    EXPECT_FALSE(product.controller->GetParamMappingMgr().mIgnoreSlotParams);
+    MessageThread::CallSync(
+        [&]
+        {
+            const auto& components = hardware->GetSysexScreenTree().Shared()->components;
+            EXPECT_EQ(components.count("After"), 1u);
+            EXPECT_EQ(components.count("Before"), 0u);
+        });
+
+    // Without a browser controller the rebuild is refused and the flags are
+    // as they were.
+    MessageThread::CallSync(
+        [&]
+        {
+            browserView.reset();
+            product.controller->GetPresetManager()->SetBrowserController(nullptr);
+            EXPECT_THROW(
+                {
+                    try
+                    {
+                        editor->RebuildGui();
+                    }
+                    catch (const std::runtime_error& error)
+                    {
+                        EXPECT_STREQ(error.what(), "The preset Browser Controller hasn't been created yet");
+                        throw;
+                    }
+                },
+                std::runtime_error);
+        });
+    EXPECT_FALSE(product.controller->GetParameters().GetSlot(0, false).mBuildingUI);
+    EXPECT_FALSE(product.controller->GetParamMappingMgr().mIgnoreSlotParams);
+    MessageThread::CallSync([&] { product.controller->GetHardwareControls().ReleaseOutputHWManager(); });
     view->release();
 }
 
