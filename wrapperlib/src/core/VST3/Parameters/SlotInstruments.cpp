@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -9,6 +10,7 @@
 #include "basictools/loader/MultiThreadLoader.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ParamValueScaling.h"
@@ -22,6 +24,7 @@
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotMidiControllers.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/ResourcePaths.h"
@@ -322,6 +325,9 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
         }
         mLinks.parameters.AddParameters(slotData, tables, effectiveId);
         record.mInstrumentId = effectiveId;
+        if (!name.empty())
+            FillMidiControllers(slot, tables, name, effectiveId,
+                                mLinks.parameters.GetSlot(0, live).mInstrumentId);
         if (!name.empty() && effectiveId != 0)
             SetPreferencesFolder(record.mPreferences, name, file.mPath);
         if (ProcessData() != nullptr && Engines() != nullptr && slot < Engines()->GetSlotCount())
@@ -353,6 +359,19 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
         mLinks.parameters.GetSlotData(slot).mSlot->mPreferences.Load();
         LoadPreferenceParams(slot);
     }
+}
+
+void SlotInstruments::FillMidiControllers(uint32_t slot, InternalParamIds& tables, const std::string& name,
+                                          int32_t instrument, int32_t mainInstrument)
+{
+    // The slot's instrument's own MIDI configuration says which of its
+    // parameters the host's controllers drive where the main instrument
+    // has a helper the slot's lacks.
+    const OutputMidiManager* output = mLinks.hardware.FindOutputMidiManager();
+    const std::unique_ptr<JuceBrenvikLib::MidiConfigManager> configs =
+        LoadSlotMidiConfigs(CSingleton<Resources>::GetInstance()->GetProgramDataFolder(), name,
+                            output != nullptr ? output->GetCurrentControllerName() : std::string());
+    FillSlotMidiControllers(tables, slot, instrument, mainInstrument, &configs->GetCurrentMidiConfig(false));
 }
 
 void SlotInstruments::RebuildSlotView(uint32_t slot)

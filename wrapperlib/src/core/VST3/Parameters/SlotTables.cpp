@@ -13,9 +13,7 @@ void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& preview
     if (!doSwap || slot >= InternalParamIds::kSlotCount)
         return;
     std::swap(mainTables.GetSlotTables(slot), previewTables.GetSlotTables(slot));
-    // Only slot 0 holds the host's MIDI controller helpers.
-    if (slot == 0)
-        std::swap(mainTables.GetMidiHelpers(), previewTables.GetMidiHelpers());
+    std::swap(mainTables.GetMidiHelpers(slot), previewTables.GetMidiHelpers(slot));
 }
 
 bool IsParamInSlotParamLists(const InternalParamIds& tables, uint32_t id)
