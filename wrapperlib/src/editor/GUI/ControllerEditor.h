@@ -171,6 +171,9 @@ private:
                                  const std::string& viewFile, bool light, bool checkCase);
     bool LendSlotToolbar(uint32_t slot, bool bottom);
     void LendSlotSettingsPanel(uint32_t slot);
+    // The lent top toolbar's buttons and the main editor's close button of
+    // the slot take the instrument view's colours.
+    void ApplySlotToolbarColours(uint32_t slot, const JuceBrenvikLib::DeclarativeUI::SmartComponent& toolbar);
     void ReturnSlotViewParts(uint32_t slot);
 };
 
