@@ -18,9 +18,10 @@ void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& preview
 
 bool IsParamInSlotParamLists(const InternalParamIds& tables, uint32_t id)
 {
-    if (GetSlotOfParamId(id) != 0)
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= InternalParamIds::kSlotCount)
         return false;
-    for (const InternalParamIds::MidiHelperRecord& list : tables.GetMidiHelpers())
+    for (const InternalParamIds::MidiHelperRecord& list : tables.GetMidiHelpers(slot))
     {
         for (const InternalParamIds::MidiHelperEntry& entry : list)
         {

@@ -83,7 +83,10 @@ TEST(SlotTablesTest, MembershipNeedsAnInUseEntryOfTheSlot)
     InternalParamIds tables(InternalParamIds::kNormalMode);
     tables.GetMidiHelpers()[3][5] = {1200, true};
     tables.GetMidiHelpers()[4][0] = {1300, false};
+    tables.GetMidiHelpers(2)[0][16] = {2000007, true};
     EXPECT_TRUE(IsParamInSlotParamLists(tables, 1200));
+    EXPECT_TRUE(IsParamInSlotParamLists(tables, 2000007));
+    EXPECT_FALSE(IsParamInSlotParamLists(tables, 1000007)) << "another slot's entry";
     EXPECT_FALSE(IsParamInSlotParamLists(tables, 1300));
     EXPECT_FALSE(IsParamInSlotParamLists(tables, 1201));
     EXPECT_FALSE(IsParamInSlotParamLists(tables, 3000000));
