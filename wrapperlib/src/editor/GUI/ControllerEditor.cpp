@@ -23,6 +23,7 @@
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
@@ -87,11 +88,23 @@ template <typename T> void DeleteOnMessageThread(T* object)
 class ViewBusyScope
 {
 public:
+    // The macro mappings hold back the slot parameters' changes while the
+    // editor is made, and show them all on the new widgets afterwards.
     explicit ViewBusyScope(BaseController& controller) : mController(controller)
     {
         mController.GetEditorLink().SetViewBusy(0, true);
+        mController.GetParameters().GetSlot(0, false).mBuildingUI = true;
+        mController.GetParamMappingMgr().RefreshAllMappings(true);
     }
-    ~ViewBusyScope() { mController.GetEditorLink().SetViewBusy(0, false); }
+    ~ViewBusyScope()
+    {
+        mController.GetEditorLink().SetViewBusy(0, false);
+        bool building = false;
+        for (ControllerSlot& slot : mController.GetParameters().GetSlots(false))
+            building = std::exchange(slot.mBuildingUI, false) || building;
+        if (building)
+            mController.GetParamMappingMgr().RefreshAllMappings(false);
+    }
     ViewBusyScope(const ViewBusyScope&) = delete;
     ViewBusyScope& operator=(const ViewBusyScope&) = delete;
 

@@ -217,9 +217,10 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
     view->release();
 }
 
-// What the rebuild leaves the new tree to find: the macro mappings holding
-// back the slot parameters' changes and the browser letting go of the old
-// tree's views; the keyboard's screens are built again from their file.
+// What the building of an editor, first or rebuilt, leaves the new tree to
+// find: the macro mappings holding back the slot parameters' changes and,
+// in a rebuild, the browser letting go of the old tree's views; the
+// keyboard's screens are built again from their file.
 TEST(BaseControllerGuiTest, RebuildRefreshesTheMappingsFreesTheBrowserAndRebuildsTheKeyboardScreens)
 {
     struct Seen
@@ -245,8 +246,14 @@ TEST(BaseControllerGuiTest, RebuildRefreshesTheMappingsFreesTheBrowserAndRebuild
     };
     GuiProduct product;
     RecordingEditor& recording = fixture::InstallTestEditor<RecordingEditor>(*product.controller);
+    // The first editor is made the same way.
     Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
     ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(recording.seen.building);
+    EXPECT_TRUE(recording.seen.ignoringSlotParams);
+    EXPECT_FALSE(product.controller->GetParameters().GetSlot(0, false).mBuildingUI);
+    EXPECT_FALSE(product.controller->GetParamMappingMgr().mIgnoreSlotParams);
+    recording.seen = {};
     JucedBaseView* editor = product.controller->Editor().GetEditorView();
     JuceBrenvikLib::PresetBrowserController* browser =
         product.controller->GetPresetManager()->GetBrowserController();
