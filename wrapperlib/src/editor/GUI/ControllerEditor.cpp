@@ -13,12 +13,14 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/SampleMissingPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
@@ -30,6 +32,7 @@
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/Presets/MissingPresetManager.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/actions/SamplesManager.h"
 #include "wrapperlib/src/editor/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedGuiParamController.h"
@@ -400,6 +403,9 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
             window->setBounds(*debugWindowBounds);
     }
     root->mGuiLoaded();
+    for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
+        if (SamplesManager* manager = mController.GetSampleFiles().FindSlotSamplesManager(slot))
+            ShowMissingSamplesOf(*manager);
 
     const bool light1 = BuildLightGui(1);
     const bool light2 = BuildLightGui(2);
@@ -701,6 +707,20 @@ bool ControllerEditor::FocusComponentIfShowing(const std::string& name)
         return false;
     found->grabKeyboardFocus();
     return true;
+}
+
+void ControllerEditor::ShowMissingSamplesOf(ISamplesManager& manager)
+{
+    const JucedUIBuilder* builder = GetUIBuilder(0);
+    auto* popup = builder != nullptr
+                      ? dynamic_cast<JuceBrenvikLib::SampleMissingPopup*>(builder->FindComponent(
+                            std::string(JuceBrenvikLib::PopupNames::SampleMissingPopupTitle)))
+                      : nullptr;
+    if (popup == nullptr)
+        return;
+    popup->AttachSamplesManager(&manager);
+    if (auto* samples = dynamic_cast<SamplesManager*>(&manager))
+        samples->NotifyAllSamples();
 }
 
 bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
