@@ -27,6 +27,9 @@ public:
     // receives the switch's value. True when it toggled.
     virtual bool ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId,
                                     float& newValue) = 0;
+    // The connected keyboard's display shows text (a transfer's outcome);
+    // nothing without a keyboard.
+    virtual void ShowHardwareText(const std::string& text) = 0;
 
     // Value changes of parameters with a mapping role.
     virtual void OnMappedParamChanged(ParamSource source, uint32_t id, const ParamValue& value) = 0;

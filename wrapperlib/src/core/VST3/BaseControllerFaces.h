@@ -149,6 +149,10 @@ struct BaseController::Faces
         {
             return mController.mHardwareControls.ToggleSlotTransfer(part, edited, editedId, newValue);
         }
+        void ShowHardwareText(const std::string& text) override
+        {
+            mController.mHardwareControls.SetHardwareText(text);
+        }
         void OnMappedParamChanged(ParamSource source, uint32_t id, const ParamValue& value) override
         {
             mController.mParamMappingMgr.OnMappedParamChanged(source, id, value);

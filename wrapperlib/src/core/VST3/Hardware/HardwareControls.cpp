@@ -844,6 +844,12 @@ void HardwareControls::SetMidiControllerName(const std::string& name)
         mOutputHWManager->ShowControllerScreens(name);
 }
 
+void HardwareControls::SetHardwareText(const std::string& text)
+{
+    if (mOutputHWManager != nullptr)
+        mOutputHWManager->SetHardwareDisplay(text, true);
+}
+
 bool HardwareControls::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId,
                                           float& newValue)
 {

@@ -56,6 +56,9 @@ public:
     // What the keyboard controllers show and light; null before
     // initialisation.
     OutputHWManager* GetOutputHWManager() const { return mOutputHWManager.get(); }
+    // The keyboard's display shows text, kept as its current text; nothing
+    // without a hardware output manager.
+    void SetHardwareText(const std::string& text);
     // Replaces the hardware output manager; its undo listener moves along.
     void CreateOutputHWManager() override;
     void ReleaseOutputHWManager();

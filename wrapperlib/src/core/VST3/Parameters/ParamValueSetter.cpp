@@ -236,8 +236,7 @@ void ParamValueSetter::ApplyPartTransferOrLinks(ParamSource source, uint32_t id,
         {
             std::string text = last == 1.0f ? "On" : "Off";
             text = (transfer1 && transfer2 ? "Part 1 & 2 : " : transfer1 ? "Part 1 " : "Part 2 ") + text;
-            // The hardware screen shows display name + ":\n" + text once a
-            // hardware output manager is connected.
+            mapping.ShowHardwareText(descriptor.mDisplayName + ":\n" + text);
             ControllerAccessibility::PostAccessibilityAnnouncement(descriptor.mDisplayName + text);
         }
     }

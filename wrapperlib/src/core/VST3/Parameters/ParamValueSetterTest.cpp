@@ -132,6 +132,7 @@ public:
         newValue = 1.0f;
         return true;
     }
+    void ShowHardwareText(const std::string& text) override { told.push_back("show " + text); }
     void OnMappedParamChanged(ParamSource, uint32_t id, const ParamValue&) override { Tell("mapped", id); }
     void OnMacroValueChanged(ParamSource, uint32_t id, const ParamValue&) override { Tell("macro", id); }
     void OnMappingParamChanged(ParamSource, uint32_t id, const ParamValue&) override { Tell("mapping", id); }
@@ -273,7 +274,11 @@ TEST(ParamValueSetterTest, AStoredValueSetsOffUndoThePresetMarkTheLinksAndTheMap
         PipelineRig rig;
         rig.mapping.transferPart = 1;
         ASSERT_TRUE(rig.Apply(ParamSource::kFirstRegistered, FakeStore::kCutoff, 0.5f));
-        EXPECT_EQ(rig.mapping.told, std::vector<std::string>{"transfer 1 3"});
+        EXPECT_EQ(
+            rig.mapping.told,
+            (std::vector<std::string>{
+                "transfer 1 3", "show " + rig.store.GetParamDescriptorById(FakeStore::kCutoff).mDisplayName +
+                                    ":\nPart 1 On"}));
         EXPECT_EQ(rig.store.events, (std::vector<std::string>{"undo 3", "modified 3"}));
     }
 }
