@@ -132,17 +132,18 @@ const ProcessorDescriptor& MainProcessor()
     return processors.GetFallback();
 }
 
-// The preferences file goes to the user's configuration folder whenever
-// there is one (Preferences::SetFolder), else beside the parameter file.
+// The preferences file goes to the user's configuration folder of the
+// instrument whenever there is one (Preferences::SetFolder), else beside the
+// parameter file: never into the main instrument's file.
 void SetPreferencesFolder(Preferences& preferences, const std::string& instrument,
                           const std::string& paramFile)
 {
     const std::string base = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Brenvik/";
     std::error_code error;
     if (std::filesystem::is_directory(base + instrument, error))
-        preferences.SetFolder(base + instrument + "/resources");
+        preferences.SetFolder(base + instrument + "/resources", instrument);
     else
-        preferences.SetFolder(GetParentFolder(paramFile));
+        preferences.SetFolder(GetParentFolder(paramFile), instrument);
 }
 
 } // namespace

@@ -30,15 +30,18 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// An instrument's parameter file of two host parameters, on an engine of the
-// product's (registered by the product's own file, or by the test).
-std::string SlotInstrumentContents()
+// An instrument's parameter file of two host parameters and the extra ones,
+// on an engine of the product's (registered by the product's own file, or
+// by the test).
+std::string SlotInstrumentContents(const std::string& extraVst = {})
 {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode version="1.0.0" instrument_version_generated="1.0.0">
   <vst>
     <param name="Brightness" display_name="Brightness" transmittedtoprocessor="0"/>
     <param name="Drive" display_name="Drive" transmittedtoprocessor="0"/>
+)" + extraVst +
+           R"(
   </vst>
   <internal>
     <param name="SlotActive1" transmittedtoprocessor="0"/>
@@ -194,6 +197,10 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     const ControllerSlot& slot = controller.mSlots[1];
     EXPECT_EQ(slot.mInstrumentId, kInstrument);
     EXPECT_TRUE(slot.mInstrumentChanged);
+    // Its preferences are its own, never the main instrument's file.
+    EXPECT_EQ(slot.mPreferences.GetFilePath(),
+              Preferences::GetUserFolder(JuceBrenvikLib::GetInstrumentName(kInstrument, true)) +
+                  Preferences::kFileName);
     // Slot 1's parameters answer at their slot's offset.
     const BaseParameter* drive = controller.GetParameters().GetParameter(kParamIdsPerSlot + 1);
     ASSERT_NE(drive, nullptr);
@@ -242,19 +249,11 @@ TEST_F(BaseControllerSlotReloadTest, ASlotsMidiControllerHelpersComeFromItsNames
     constexpr uint32_t kMain = 7391;
     const std::string name = JuceBrenvikLib::GetInstrumentName(kInstrument, true);
     ASSERT_FALSE(name.empty());
-    WriteInstrument(kInstrument, R"(<?xml version="1.0" encoding="utf-8"?>
-<rootnode version="1.0.0" instrument_version_generated="1.0.0">
-  <vst>
-    <param name="Brightness" display_name="Brightness" transmittedtoprocessor="0"/>
-    <param name="Drive" display_name="Drive" transmittedtoprocessor="0"/>
-    <param name="VST3_CtrlSustainOnOff" display_name="Sustain" transmittedtoprocessor="0"/>
-    <param name="Channel2_VST3_CtrlSustainOnOff" display_name="Sustain 2" transmittedtoprocessor="0"/>
-  </vst>
-  <internal>
-    <param name="SlotActive1" transmittedtoprocessor="0"/>
-  </internal>
-</rootnode>
-)");
+    WriteInstrument(
+        kInstrument,
+        SlotInstrumentContents(
+            R"(<param name="VST3_CtrlSustainOnOff" display_name="Sustain" transmittedtoprocessor="0"/>
+    <param name="Channel2_VST3_CtrlSustainOnOff" display_name="Sustain 2" transmittedtoprocessor="0"/>)"));
     fixture::InstrumentBuilder main(kMain);
     ParameterDescriptors& mainTables = ParameterDescriptors::GetOrCreateDescriptors(kMain);
     if (main.IsEmpty())
