@@ -352,6 +352,11 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         JucedUIBuilder* newBuilder = GetUIBuilder(0);
         newBuilder->SetPerformanceListener(mController.GetPerformanceManager());
         newBuilder->SetBuildFlags((checkResourceNameCase ? kGuiBuildCaseCheck : 0u) | kGuiBuildStrictNames);
+        // What the widgets ask of the host and of the slot's samples.
+        JuceBrenvikLib::DeclarativeUI::SShared& shared = newBuilder->GetShared();
+        shared.mStandalone = mController.GetHostName() == kStandaloneHostName;
+        shared.mHostFamily = ToCode(mController.GetHostKind());
+        shared.mSamplesManager = mController.GetSampleFiles().FindSlotSamplesManager(0);
         return newBuilder->BuildUI(path, {}, {}, true, nullptr);
     };
     bool built = build(nullptr);

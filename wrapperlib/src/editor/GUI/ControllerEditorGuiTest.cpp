@@ -413,6 +413,27 @@ TEST(BaseControllerGuiTest, ANewSamplesManagerIsShownToTheEditor)
     MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
 }
 
+// The editor's builder knows the host and slot 0's samples, which its
+// widgets ask.
+TEST(BaseControllerGuiTest, TheEditorsBuilderKnowsTheHostAndTheSamples)
+{
+    GuiProduct product;
+    product.controller->mHostName = kStandaloneHostName;
+    product.controller->SetDetectedHost(HostApplicationKind::kReaper);
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    MessageThread::CallSync(
+        [&]
+        {
+            const JuceBrenvikLib::DeclarativeUI::SShared& shared =
+                product.controller->Editor().GetUIBuilder(0)->GetShared();
+            EXPECT_TRUE(shared.mStandalone);
+            EXPECT_EQ(shared.mHostFamily, ToCode(HostFamily::kReaper));
+            EXPECT_EQ(shared.mSamplesManager, nullptr) << "the product's instrument plays no samples";
+        });
+    view->release();
+}
+
 // A host that keeps its view past terminate: the view forgets the tree
 // that goes, and its last release is still clean.
 TEST(BaseControllerGuiTest, ViewHeldPastTerminateForgetsTheTree)

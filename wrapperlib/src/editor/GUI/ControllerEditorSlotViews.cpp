@@ -206,6 +206,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     if (instrumentName == "Tivor V")
         shared.mNumericConstants.insert_or_assign("HALVEC_BOTTOM_PADDING", 30.0);
     shared.mStandalone = mController.GetHostName() == kSlotViewStandaloneHost;
+    shared.mSamplesManager = mController.GetSampleFiles().FindSlotSamplesManager(slot);
     shared.mResourcesFolder = GetParentFolder(viewFile);
     // As the main editor's build: unknown parameter names are errors.
     builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);

@@ -7,6 +7,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
@@ -15,9 +16,12 @@
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
+#include "wrapperlib/src/core/actions/ActionsContext.h"
+#include "wrapperlib/src/core/actions/SamplesManager.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 #include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
+#include "wrapperlib/src/model/Params/fixtures/ContentXmlFixture.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -86,6 +90,8 @@ protected:
         {
             instrument.AddVst("Level", 0.5f);
             instrument.AddInternal("Macro Edited");
+            instrument.AddInternalData("S1", std::string(1, '\0'), kDefaultStorageFlags | kVariableSizeData);
+            instrument.AddInternalData("P1", std::string(260, '\0'));
         }
         mFolder.Write("Slotview V_gui.xml", ViewXml(SlotViewInstrumentComponents(200, true)));
         mFolder.Write("Notop V_gui.xml", ViewXml(SlotViewInstrumentComponents(200, false)));
@@ -252,6 +258,28 @@ TEST_F(BaseControllerSlotViewsTest, OpenRecordsTheUsageColoursTheToolbarAndLinks
             EXPECT_EQ(log.Matching("Error when loading color on slot ui BROWSER_SPEC_COLOR_1").size(), 1u);
             EXPECT_EQ(Slot("Toolbar_Specific")->getParentComponent(), Main("Slot 1 Toolbar_Specific"));
             EXPECT_FALSE(Slot("toolbarfile")->isVisible());
+            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
+        });
+}
+
+// The slot view's builder hands its sample widgets the slot's samples
+// manager.
+TEST_F(BaseControllerSlotViewsTest, TheSlotViewsBuilderHasTheSlotsSamplesManager)
+{
+    mController->mPresetManager->SetBrowserController(
+        std::make_unique<JuceBrenvikLib::PresetBrowserController>("", mController->mPresetManager.get(),
+                                                                  std::vector<std::string>{}));
+    testing::ParsedXml xml(R"(<samplesmanager><sample param="S1" processor_param="P1"/></samplesmanager>)");
+    ActionsContext context;
+    MessageThread::CallSync(
+        [&]
+        {
+            mController->GetBehaviours().BuildActionsNode(mController->SlotDataOf(1, false), xml.root,
+                                                          context, "");
+            const SamplesManager* manager = mController->GetSampleFiles().FindSlotSamplesManager(1);
+            ASSERT_NE(manager, nullptr);
+            ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
+            EXPECT_EQ(mController->Editor().GetUIBuilder(1)->GetShared().mSamplesManager, manager);
             mController->GetEditorLink().CloseSlotInstrumentView(1, true);
         });
 }
