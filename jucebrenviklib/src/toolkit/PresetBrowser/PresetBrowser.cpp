@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
@@ -395,7 +396,7 @@ void PresetBrowser::DisplayMissingFilePopup()
     if (popup.GetMessageComponent() != nullptr)
     {
         popup.SetMessageLabelVisible(true);
-        popup.SetMessage(kMissingFilesMessage, true);
+        popup.SetMessage(kMissingFilesMessage, /*resize=*/true);
     }
     popup.SetButton(1, "Reinstall",
                     [&presets = mPresetManager]

@@ -1475,7 +1475,7 @@ TEST(BaseControllerProcessTest, StreamParametersNameTheHistoryBufferOfTheirNumbe
     testing::FakeEngineLibrary fake;
     FakeEngineConfig config = fake.DefaultConfig();
     config.feedback = 2;
-    ProcessProduct product(true, &config, nullptr, {},
+    ProcessProduct product(/*withEngine=*/true, &config, nullptr, {},
                            R"(<param name="Scope B" stream="1" datasize="8" transmittedtoprocessor="0"/>
         <param name="Scope A" stream="0" datasize="8" transmittedtoprocessor="0"/>
         <param name="Scope C" stream="5" datasize="8" transmittedtoprocessor="0"/>

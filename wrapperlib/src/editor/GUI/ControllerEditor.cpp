@@ -96,12 +96,12 @@ public:
     explicit ViewBusyScope(BaseController& controller) : mController(controller)
     {
         mController.GetEditorLink().SetViewBusy(0, true);
-        mController.GetParameters().GetSlot(0, false).mBuildingUI = true;
+        mController.GetParameters().GetSlot(0, /*live=*/false).mBuildingUI = true;
         mController.GetParamMappingMgr().RefreshAllMappings(true);
     }
     ~ViewBusyScope()
     {
-        mController.GetEditorLink().SetViewBusy(0, false);
+        mController.GetEditorLink().SetViewBusy(0, /*busy=*/false);
         bool building = false;
         for (ControllerSlot& slot : mController.GetParameters().GetSlots(false))
             building = std::exchange(slot.mBuildingUI, false) || building;

@@ -240,7 +240,7 @@ TEST(BaseControllerGuiTest, RebuildRefreshesTheMappingsFreesTheBrowserAndRebuild
         using TestEditor::TestEditor;
         void CreateViewComponent() override
         {
-            seen.building = mController.GetParameters().GetSlot(0, false).mBuildingUI;
+            seen.building = mController.GetParameters().GetSlot(0, /*live=*/false).mBuildingUI;
             seen.ignoringSlotParams = mController.GetParamMappingMgr().mIgnoreSlotParams;
             const JuceBrenvikLib::PresetBrowserController* browser =
                 mController.GetPresetManager()->GetBrowserController();
@@ -402,9 +402,10 @@ TEST(BaseControllerGuiTest, ANewSamplesManagerIsShownToTheEditor)
     testing::ParsedXml xml(R"(<samplesmanager><sample param="S1" processor_param="P1"/></samplesmanager>)");
     ActionsContext context;
     MessageThread::CallSync(
-        [&] {
-            controller->GetBehaviours().BuildActionsNode(controller->SlotDataOf(1, false), xml.root, context,
-                                                         "");
+        [&]
+        {
+            controller->GetBehaviours().BuildActionsNode(controller->SlotDataOf(1, /*live=*/false), xml.root,
+                                                         context, "");
         });
     const SamplesManager* made = controller->GetSampleFiles().FindSlotSamplesManager(1);
     ASSERT_NE(made, nullptr);

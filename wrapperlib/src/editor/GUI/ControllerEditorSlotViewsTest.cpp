@@ -250,7 +250,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenRecordsTheUsageColoursTheToolbarAndLinks
             ASSERT_NE(mainMessages, nullptr);
             ASSERT_NE(slotMessages, nullptr);
             EXPECT_EQ(slotMessages->GetDisplayTarget(), mainMessages);
-            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, /*notify=*/true);
 
             Brenvik::testing::LogCapture log({"gui"}, kLogError);
             EXPECT_TRUE(
@@ -258,7 +258,7 @@ TEST_F(BaseControllerSlotViewsTest, OpenRecordsTheUsageColoursTheToolbarAndLinks
             EXPECT_EQ(log.Matching("Error when loading color on slot ui BROWSER_SPEC_COLOR_1").size(), 1u);
             EXPECT_EQ(Slot("Toolbar_Specific")->getParentComponent(), Main("Slot 1 Toolbar_Specific"));
             EXPECT_FALSE(Slot("toolbarfile")->isVisible());
-            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, /*notify=*/true);
         });
 }
 
@@ -274,13 +274,13 @@ TEST_F(BaseControllerSlotViewsTest, TheSlotViewsBuilderHasTheSlotsSamplesManager
     MessageThread::CallSync(
         [&]
         {
-            mController->GetBehaviours().BuildActionsNode(mController->SlotDataOf(1, false), xml.root,
-                                                          context, "");
+            mController->GetBehaviours().BuildActionsNode(mController->SlotDataOf(1, /*live=*/false),
+                                                          xml.root, context, "");
             const SamplesManager* manager = mController->GetSampleFiles().FindSlotSamplesManager(1);
             ASSERT_NE(manager, nullptr);
             ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
             EXPECT_EQ(mController->Editor().GetUIBuilder(1)->GetShared().mSamplesManager, manager);
-            mController->GetEditorLink().CloseSlotInstrumentView(1, true);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, /*notify=*/true);
         });
 }
 

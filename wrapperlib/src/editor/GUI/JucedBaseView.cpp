@@ -451,7 +451,7 @@ int32_t JucedBaseView::RebuildGui()
     // show where the browser stands.
     if (OutputHWManager* hardware = mController->GetHardwareControls().GetOutputHWManager();
         hardware != nullptr && hardware->GetSysexScreenTree().Root() != nullptr &&
-        hardware->BuildSysexBrowser("", true))
+        hardware->BuildSysexBrowser("", /*rebuild=*/true))
         hardware->RefreshBrowserDisplay(true);
 
     const ControllerEditor* editor = ControllerEditor::Of(*mController);

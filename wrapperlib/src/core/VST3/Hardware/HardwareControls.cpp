@@ -847,7 +847,7 @@ void HardwareControls::SetMidiControllerName(const std::string& name)
 void HardwareControls::SetHardwareText(const std::string& text)
 {
     if (mOutputHWManager != nullptr)
-        mOutputHWManager->SetHardwareDisplay(text, true);
+        mOutputHWManager->SetHardwareDisplay(text, /*remember=*/true);
 }
 
 bool HardwareControls::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId,

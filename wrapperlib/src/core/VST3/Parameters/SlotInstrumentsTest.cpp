@@ -247,7 +247,7 @@ TEST_F(BaseControllerSlotReloadTest, ASlotsMidiControllerHelpersComeFromItsNames
 {
     constexpr int32_t kInstrument = 61;
     constexpr uint32_t kMain = 7391;
-    const std::string name = JuceBrenvikLib::GetInstrumentName(kInstrument, true);
+    const std::string name = JuceBrenvikLib::GetInstrumentName(kInstrument, /*withVersion=*/true);
     ASSERT_FALSE(name.empty());
     WriteInstrument(
         kInstrument,

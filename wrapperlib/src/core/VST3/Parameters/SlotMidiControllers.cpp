@@ -57,8 +57,8 @@ std::unique_ptr<JuceBrenvikLib::MidiConfigManager> LoadSlotMidiConfigs(const std
     const std::string candidates[] = {
         base + name + "/tmp/plugin.prefmidi.xml",
         base + name + "/resources/plugin.prefmidi.xml",
-        base + JuceBrenvikLib::GetInstrumentName(kMultiInstrumentProduct, true) + "/resources/" + name +
-            "/resources/plugin.prefmidi.xml",
+        base + JuceBrenvikLib::GetInstrumentName(kMultiInstrumentProduct, /*withVersion=*/true) +
+            "/resources/" + name + "/resources/plugin.prefmidi.xml",
     };
     for (size_t k = 0; k < std::size(candidates); ++k)
     {
