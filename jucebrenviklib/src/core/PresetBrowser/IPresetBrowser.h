@@ -52,6 +52,9 @@ public:
     virtual void ShowDatabaseWaiting() {}
     // A bank's deletion: presets done of total; an empty bank once it ended.
     virtual void ShowBankDeletion(const std::string& /*bank*/, uint64_t /*done*/, uint64_t /*total*/) {}
+    // Some of the product's files are not installed: the user is told, and
+    // offered the product's resources page. Nothing without a message popup.
+    virtual void DisplayMissingFilePopup() {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -340,6 +340,11 @@ public:
     // The view shows or goes; closing detaches the lists' views and keeps
     // their items and selections.
     virtual void SetBrowserOpen(bool open);
+    // Before the editor's tree is rebuilt (false): nothing of the controller
+    // points into it any more, neither the browser view and its lists'
+    // views nor the view's button and the toolbar; the lists keep their
+    // items and selections. True takes the lists' work up again.
+    void SetViewAttached(bool attached);
     // Once: the filter lists show the database as it is.
     void CompleteInitialization();
     // All presets (0), favourites (1), the selected tag's (2) or the user's

@@ -284,6 +284,15 @@ void PresetBrowserController::SetBrowserOpen(bool open)
     mFilterLists.DetachViews();
 }
 
+void PresetBrowserController::SetViewAttached(bool attached)
+{
+    SetBrowserOpen(attached);
+    if (attached)
+        return;
+    mBrowserViewButton = nullptr;
+    mToolbar.Release(mToolbar.Get());
+}
+
 void PresetBrowserController::CompleteInitialization()
 {
     if (mInitializationDone)

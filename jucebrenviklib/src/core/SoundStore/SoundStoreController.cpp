@@ -3,6 +3,7 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <initializer_list>
 #include <system_error>
 
 #include "basictools/log/CLog.h"
@@ -173,6 +174,13 @@ void SoundStoreController::ReleaseStoreView(const IStoreView* view)
     // host's project could keep no sound.
     if (mStoreVisible)
         SetStoreVisible(false);
+}
+
+void SoundStoreController::ResetBrowsingState()
+{
+    for (SmartFilledController* list : std::initializer_list<SmartFilledController*>{
+             &mPromotionsList, &mBankList, &mLibraryList, &mFreeList, &mGenreFilter, &mSubgenreFilter})
+        list->DetachComponents();
 }
 
 Database* SoundStoreController::GetStoreDatabase() const

@@ -95,6 +95,9 @@ public:
     void SetStoreView(IStoreView* view) { mStoreView = view; }
     // Forgets view when it is the one held; the store it showed closes.
     void ReleaseStoreView(const IStoreView* view);
+    // Before the editor's tree is rebuilt: the store's lists let go of the
+    // views that go with it, keeping their items and selections.
+    void ResetBrowsingState();
     IStoreView* GetStoreView() const { return mStoreView; }
     void SetStoreVisible(bool shown);
     bool IsStoreVisible() const { return mStoreVisible; }

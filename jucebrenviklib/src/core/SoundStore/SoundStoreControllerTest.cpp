@@ -9,6 +9,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
@@ -138,6 +139,25 @@ TEST(SoundStoreControllerTest, AWorkingFolderNeverMadeIsNotRemoved)
     rig.store.reset();
     EXPECT_TRUE(std::filesystem::is_directory(rig.working));
     EXPECT_TRUE(log.Lines().empty());
+}
+
+// Before the editor is rebuilt the store's lists let go of their views and
+// keep their items.
+TEST(SoundStoreControllerTest, AResetOfTheBrowsingStateFreesTheListsOfTheirViews)
+{
+    StoreRig rig;
+    rig.AddGenres();
+    SmartFilledController* lists[] = {&rig.store->GetPromotionsList(), &rig.store->GetBankList(),
+                                      &rig.store->GetLibraryList(),    &rig.store->GetFreeList(),
+                                      &rig.store->GetGenreFilter(),    &rig.store->GetSubgenreFilter()};
+    testing::FakeFilterListView view("List");
+    for (SmartFilledController* list : lists)
+        list->AddComponent(&view);
+    const std::vector<std::string> genres = rig.store->GetGenreFilter().GetItems();
+    rig.store->ResetBrowsingState();
+    for (SmartFilledController* list : lists)
+        EXPECT_TRUE(list->GetComponents().empty());
+    EXPECT_EQ(rig.store->GetGenreFilter().GetItems(), genres);
 }
 
 TEST(SoundStoreControllerTest, PackListQueriesKeepToTheInstrumentAndTheirKind)

@@ -3,17 +3,22 @@
 #include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <tuple>
 
+#include "basictools/files/WebAddressOpener.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
@@ -370,6 +375,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     SmartComponent::InitAfterAllGUILoaded(shared);
+    const auto popup = shared.mComponents.find("MessagePopup");
+    mMessagePopup = popup != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(popup->second) : nullptr;
     if (mResultHeader != nullptr)
         mResultHeader->ResetColumns(-1);
     if (mBound)
@@ -378,6 +385,31 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     // The whole editor may have shown or hidden lists since they were bound.
     if (ResetMatchingNames(nullptr))
         mController->UpdateSmartFilledMatchingNames();
+}
+
+void PresetBrowser::DisplayMissingFilePopup()
+{
+    if (mMessagePopup == nullptr)
+        return;
+    MessagePopup& popup = *mMessagePopup;
+    popup.Reset(IMessagePopup::kTypeError);
+    if (popup.GetMessageComponent() != nullptr)
+    {
+        popup.SetMessageLabelVisible(true);
+        popup.SetMessage(kMissingFilesMessage, /*resize=*/true);
+    }
+    popup.SetButton(1, "Reinstall",
+                    [&presets = mPresetManager]
+                    {
+                        constexpr int32_t kProductId = 51;
+                        if (const std::optional<std::string> url =
+                                GetResourceUrl(presets, kProductId, "ResourcesUrl"))
+                            OpenWebAddress(*url);
+                        return true;
+                    },
+                    {.visible = true, .closeOnClick = true});
+    popup.SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+    popup.Show();
 }
 
 void PresetBrowser::ShowingChanged(bool showing)

@@ -19,6 +19,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class IPresetManager;
+class MessagePopup;
 class SmartFilledController;
 class SmartSearchBar;
 
@@ -73,6 +74,11 @@ public:
     void ShowScanProgress(uint64_t found, uint64_t done, bool scanning) override;
     void ShowDatabaseWaiting() override;
     void ShowBankDeletion(const std::string& bank, uint64_t done, uint64_t total) override;
+    // In the editor's shared "MessagePopup": its buttons "Ok" and "Reinstall",
+    // which opens the product's resources page when it names one.
+    void DisplayMissingFilePopup() override;
+    static constexpr const char* kMissingFilesMessage =
+        "Some files are missing\nSoftware can be used but you might miss some content.";
 
     // Builder hooks
     void UpdateAfterChildrenLoading() override;
@@ -126,6 +132,8 @@ private:
     PresetBrowserResultList* mResultList = nullptr;
     PresetBrowserResultListHeader* mResultHeader = nullptr;
     SmartSearchBar* mSearchBar = nullptr;
+    // The editor's shared popup, found once the whole editor is built.
+    juce::Component::SafePointer<MessagePopup> mMessagePopup;
     DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;
     bool mEmittingSelection = false;
     bool mBound = false;

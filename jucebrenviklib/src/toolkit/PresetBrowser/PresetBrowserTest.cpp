@@ -323,7 +323,8 @@ TEST_F(PresetBrowserTest, TabSwitchesShowOrHideTheBrowsingControls)
     }
 }
 
-TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
+// The editor's shared message popup with two buttons.
+std::string TwoButtonPopupXml()
 {
     std::string popup =
         R"(<message-popup title="MessagePopup" x="0" y="0" w="360" h="160" bg-color="0xFF30343C">
@@ -332,7 +333,12 @@ TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
     for (int b : {1, 2})
         popup += "<smartcomponent title=\"MessagePopup Buttons " + std::to_string(b) + "\" x=\"" +
                  std::to_string(20 + 120 * b) + "\" y=\"120\" w=\"100\" h=\"28\"/>";
-    ASSERT_EQ(Build(popup + "</message-popup>"), "");
+    return popup + "</message-popup>";
+}
+
+TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
+{
+    ASSERT_EQ(Build(TwoButtonPopupXml()), "");
     auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
     ASSERT_NE(messages, nullptr);
     const std::string gamma = rig.browser->GetRows()[3].filePath;
@@ -355,6 +361,29 @@ TEST_F(PresetBrowserTest, DeleteAsksFirstAndRemovesOnlyUserPresets)
     ok->mouseUp(SliderTesting::SliderTestEvent(*ok, 5, 5, {}, 5000, {5, 5}));
     EXPECT_FALSE(std::filesystem::exists(gamma));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+// Missing files are told in the shared popup, whose Reinstall closes it
+// (the rig's product names no resources page to open).
+TEST_F(PresetBrowserTest, MissingFilesAreToldInTheSharedPopupWithReinstallAndOk)
+{
+    ASSERT_EQ(Build(TwoButtonPopupXml()), "");
+    auto* messages = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(messages, nullptr);
+    EXPECT_FALSE(messages->isVisible());
+    Browser().DisplayMissingFilePopup();
+    ASSERT_TRUE(messages->isVisible());
+    EXPECT_EQ(messages->GetTitleLabelText(), "Error");
+    EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
+              "Some files are missing\nSoftware can be used but you might miss some content.");
+    EXPECT_EQ(builder.FindComponent("MessagePopup Buttons 1")->GetText(), "Ok");
+    SmartComponent& reinstall = *builder.FindComponent("MessagePopup Buttons 2");
+    EXPECT_EQ(reinstall.GetText(), "Reinstall");
+    EXPECT_TRUE(reinstall.isVisible());
+    reinstall.mouseDown(SliderTesting::SliderTestEvent(reinstall, 5, 5,
+                                                       juce::ModifierKeys::leftButtonModifier, 1000, {5, 5}));
+    reinstall.mouseUp(SliderTesting::SliderTestEvent(reinstall, 5, 5, {}, 1000, {5, 5}));
+    EXPECT_FALSE(messages->isVisible());
 }
 
 TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShowsTheBank)

@@ -262,9 +262,9 @@ void OutputMidiManager::UnlockCurrentPort()
         mOutputPort->UnlockPort();
 }
 
-std::string OutputMidiManager::GetOpenPortErrorMessage() const
+std::string OutputMidiManager::GetOpenPortErrorMessage(const std::string& name) const
 {
-    return mPortFactory->GetOpenPortErrorMessage(mOpenedPortName);
+    return mPortFactory->GetOpenPortErrorMessage(name);
 }
 
 bool OutputMidiManager::SendMessageToPort(const juce::MidiMessage& message)

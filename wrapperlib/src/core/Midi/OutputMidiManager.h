@@ -148,7 +148,9 @@ public:
     // disconnect; true when it was asked.
     bool SendSoftDisconnectIfSilent();
     const std::string& GetOpenedPortName() const { return mOpenedPortName; }
-    std::string GetOpenPortErrorMessage() const;
+    std::string GetOpenPortErrorMessage() const { return GetOpenPortErrorMessage(mOpenedPortName); }
+    // What the port service tells the user of a port it could not open.
+    std::string GetOpenPortErrorMessage(const std::string& name) const;
 
     // Makes the description current: the old controller's close actions go
     // to the old port, then the new one's port is looked for among

@@ -305,6 +305,9 @@ public:
 protected:
     // Asks the host to read the latency again when it is no longer before.
     void RestartIfLatencyChanged(Steinberg::uint32 before);
+    // The stream parameters of every slot's instrument name the slot's
+    // history buffers.
+    void BindEngineStreams();
     // The wrapper hosts run initialize again on an initialised controller.
     bool IsWrapperHost() const;
     // The bodies of initialize and terminate, which may throw.

@@ -10,6 +10,7 @@
 #include <pluginterfaces/vst/ivstevents.h>
 #include <pluginterfaces/vst/ivstparameterchanges.h>
 
+#include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
@@ -322,7 +323,10 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         }
 
         if (mProcessDataManager != nullptr)
+        {
             mProcessDataManager->SetFeedbackRingsRate(clamped);
+            BindEngineStreams();
+        }
 
         // Longer blocks play in pieces: the copies of aliased inputs never
         // need more than a piece, whatever maximum the host names.
@@ -353,6 +357,27 @@ Steinberg::tresult PLUGIN_API BaseController::setupProcessing(Steinberg::Vst::Pr
         mSetUpRefused = true;
     }
     return result;
+}
+
+void BaseController::BindEngineStreams()
+{
+    const size_t slots = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 1;
+    for (uint32_t slot = 0; slot < slots && slot < InternalParamIds::kSlotCount; ++slot)
+    {
+        const int32_t instrument = mSlots[slot].mInstrumentId;
+        if (slot != 0 && instrument == 0)
+            continue;
+        // A description that gives two streams one number costs its stream
+        // views, not the set-up.
+        try
+        {
+            mEngineHost.SendEngineStreamsToController(static_cast<uint32_t>(instrument), slot);
+        }
+        catch (const CException& error)
+        {
+            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", error.what());
+        }
+    }
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)

@@ -2,6 +2,7 @@
 #include <atomic>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <functional>
 #include <optional>
 #include <sstream>
@@ -14,8 +15,11 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
+#include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/ProcessDataRig.h"
@@ -84,10 +88,11 @@ struct ProcessProduct
     // Instances that share a rig share the product's files, as instances
     // in one host do: the contents file is read once per path and process.
     explicit ProcessProduct(bool withEngine = true, const FakeEngineConfig* config = nullptr,
-                            ControllerRig* sharedRig = nullptr, const std::string& extraVst = {})
+                            ControllerRig* sharedRig = nullptr, const std::string& extraVst = {},
+                            const std::string& extraInternal = {})
         : rig(sharedRig != nullptr ? *sharedRig : ownRig.emplace())
     {
-        rig.Write("Morv V.xml", fixture::FakeContents(extraVst));
+        rig.Write("Morv V.xml", fixture::FakeContents(extraVst, extraInternal));
         rig.Write("Morv V_gui.xml", fixture::GuiXml());
         if (withEngine)
             rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
@@ -1460,6 +1465,66 @@ TEST(BaseControllerProcessTest, ABoundEngineGivesItsReportsAndStreamsTheirStateA
     EXPECT_EQ(rings[0]->mCapacity, 9601u);
 }
 
+// The processing set-up gives each parameter that declares a "stream"
+// number the slot's history buffer of that number, as a handle the stream
+// views resolve; a number the engine has no buffer for, a number given
+// twice (the parameters before it are bound) and a slot without the
+// parameter are told apart.
+TEST(BaseControllerProcessTest, StreamParametersNameTheHistoryBufferOfTheirNumber)
+{
+    testing::FakeEngineLibrary fake;
+    FakeEngineConfig config = fake.DefaultConfig();
+    config.feedback = 2;
+    ProcessProduct product(/*withEngine=*/true, &config, nullptr, {},
+                           R"(<param name="Scope B" stream="1" datasize="8" transmittedtoprocessor="0"/>
+        <param name="Scope A" stream="0" datasize="8" transmittedtoprocessor="0"/>
+        <param name="Scope C" stream="5" datasize="8" transmittedtoprocessor="0"/>
+        <param name="Scope D" stream="0" datasize="8" transmittedtoprocessor="0"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    const auto instrument = static_cast<uint32_t>(controller.mSlots[0].mInstrumentId);
+    const auto handleOf = [&](const char* name)
+    {
+        const std::optional<uint32_t> id =
+            InstrumentParamDescArray::GetInstance()->At(instrument).FindParamIndex(name);
+        uint64_t size = 0;
+        const void* data = nullptr;
+        uint64_t handle = ~0ull;
+        if (id)
+            controller.GetParameters().GetInternalParamRaw(*id, size, data);
+        if (data != nullptr && size == sizeof(handle))
+            std::memcpy(&handle, data, sizeof(handle));
+        return handle;
+    };
+    {
+        Brenvik::testing::LogCapture log({"init"});
+        product.Start(48000.0);
+        EXPECT_EQ(log.Matching("Multiple streams define the same id for their \"stream\" attribute.").size(),
+                  1u);
+    }
+    auto& rings = controller.GetProcessDataManager()->GetFeedbackRings(0);
+    ASSERT_EQ(rings.size(), 2u);
+    MessageThread::CallSync([] {});
+    EXPECT_EQ(JuceBrenvikLib::AudioHistoryStreams::Find(handleOf("Scope A")), rings[0]);
+    EXPECT_EQ(JuceBrenvikLib::AudioHistoryStreams::Find(handleOf("Scope B")), rings[1]);
+    EXPECT_EQ(handleOf("Scope C"), 0u) << "the engine has no stream 5";
+    EXPECT_EQ(handleOf("Scope D"), 0u) << "its number is taken";
+    // A second set-up names the same buffers the same way.
+    const uint64_t first = handleOf("Scope A");
+    product.Start(44100.0);
+    MessageThread::CallSync([] {});
+    EXPECT_EQ(handleOf("Scope A"), first);
+
+    Brenvik::testing::LogCapture log({"parameters"});
+    MessageThread::CallSync([&] { controller.GetEngineHost().SendEngineStreamsToController(instrument, 1); });
+    EXPECT_EQ(log.Matching("Can't send engine value to controller: param ").size(), 1u);
+    EXPECT_EQ(log.Matching(" doesn't exist in slot 1").size(), 1u);
+
+    MessageThread::CallSync([&] { controller.GetEngineHost().ClearEngineStreams(instrument, 0); });
+    EXPECT_EQ(handleOf("Scope A"), 0u);
+    EXPECT_EQ(handleOf("Scope B"), 0u);
+}
+
 TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
 {
     SwapProduct product;
@@ -1540,12 +1605,35 @@ TEST(BaseControllerProcessTest, MissingFilesNoticeWaitsForTheEditorAndNeedsTheBr
 
     ProcessProduct product;
     ASSERT_NE(product.controller->GetPresetManager(), nullptr);
-    ASSERT_NE(product.controller->GetPresetManager()->GetBrowserController(), nullptr);
+    JuceBrenvikLib::PresetBrowserController* browser =
+        product.controller->GetPresetManager()->GetBrowserController();
+    ASSERT_NE(browser, nullptr);
+    // Without a browser view there is nowhere to tell it.
     product.controller->GetTasks().DisplayMissingFilePopup();
     Brenvik::testing::LogCapture log({"internal"});
     product.controller->GetTasks().RunMidiTasks();
     EXPECT_TRUE(log.Matching(kNoBrowser).empty());
     EXPECT_EQ(product.controller->GetTasks().GetMidiTaskCount(), 0u);
+
+    // The browser view shows it once per request.
+    std::optional<Brenvik::testing::FakeBrowserView> view;
+    MessageThread::CallSync(
+        [&]
+        {
+            view.emplace();
+            browser->setBrowserComponent(&*view);
+        });
+    product.controller->GetTasks().DisplayMissingFilePopup();
+    product.controller->GetTasks().DisplayMissingFilePopup();
+    EXPECT_EQ(view->missingFileNotices, 0) << "not before the editor runs the tasks";
+    MessageThread::CallSync([&] { product.controller->GetTasks().RunMidiTasks(); });
+    EXPECT_EQ(view->missingFileNotices, 2);
+    MessageThread::CallSync(
+        [&]
+        {
+            browser->SetBrowserOpen(false);
+            view.reset();
+        });
 }
 
 } // namespace

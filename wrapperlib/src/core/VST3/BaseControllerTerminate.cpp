@@ -100,13 +100,16 @@ void BaseController::TerminateSteps()
     }
 
     // Data parameters release their engine-side blocks while the engines
-    // still exist.
+    // still exist, and the stream views let go of the history buffers.
+    mEngineHost.ClearEngineStreams(static_cast<uint32_t>(mSlots[0].mInstrumentId), 0);
     mInstruments.EmptySlotDataParameters(mSlots[0].mInstrumentId, 0);
     const size_t engineSlots = mPlugInsManager != nullptr ? mPlugInsManager->GetSlotCount() : 0;
     for (uint32_t slot = 1; slot < engineSlots && slot < InternalParamIds::kSlotCount; ++slot)
     {
-        if (mSlots[slot].mInstrumentId != 0)
-            mInstruments.EmptySlotDataParameters(mSlots[slot].mInstrumentId, slot);
+        if (mSlots[slot].mInstrumentId == 0)
+            continue;
+        mEngineHost.ClearEngineStreams(static_cast<uint32_t>(mSlots[slot].mInstrumentId), slot);
+        mInstruments.EmptySlotDataParameters(mSlots[slot].mInstrumentId, slot);
     }
 
     // The engines and their workers go before the process data manager that

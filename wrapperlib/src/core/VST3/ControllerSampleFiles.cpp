@@ -91,6 +91,13 @@ bool ControllerSampleFiles::GetSampleExportSettings(int32_t instrumentId, Sample
 
 void ControllerSampleFiles::UpdateStoreSampleFolders()
 {
+    for (uint32_t slot = 0; slot < mSlots.size(); ++slot)
+        if (SamplesManager* manager = FindSlotSamplesManager(slot))
+            GiveStoreSampleFolder(*manager);
+}
+
+void ControllerSampleFiles::GiveStoreSampleFolder(SamplesManager& manager) const
+{
     PresetManager* presets = mPresets();
     const auto* store =
         presets != nullptr
@@ -98,12 +105,10 @@ void ControllerSampleFiles::UpdateStoreSampleFolders()
             : nullptr;
     if (store == nullptr)
         return;
-    for (uint32_t slot = 0; slot < mSlots.size(); ++slot)
-        if (SamplesManager* manager = FindSlotSamplesManager(slot))
-            manager->SetStoreFolder(
-                (fs::path(store->GetStoreFolder()) / "Samples" /
-                 JuceBrenvikLib::GetInstrumentName(manager->GetInstrumentId(), /*withVersion=*/true))
-                    .string());
+    manager.SetStoreFolder(
+        (fs::path(store->GetStoreFolder()) / "Samples" /
+         JuceBrenvikLib::GetInstrumentName(manager.GetInstrumentId(), /*withVersion=*/true))
+            .string());
 }
 
 void ControllerSampleFiles::GetPresetSampleFiles(JuceBrenvikLib::PresetData& preset,

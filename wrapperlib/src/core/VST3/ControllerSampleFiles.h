@@ -53,6 +53,8 @@ public:
     // Each slot's samples manager takes the store's "Samples" folder of its
     // instrument within the pack the store shows; a second call moves it.
     void UpdateStoreSampleFolders();
+    // The same for one manager; nothing unless the browser is the store's.
+    void GiveStoreSampleFolder(SamplesManager& manager) const;
     // Export: the files carried under their paths below the samples root,
     // which the preset then names. inApp keeps what the product's own
     // exports keep.

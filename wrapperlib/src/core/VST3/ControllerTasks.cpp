@@ -5,6 +5,8 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -92,10 +94,13 @@ void ControllerTasks::DisplayMissingFilePopup()
         [](BaseController& controller)
         {
             const PresetManager* presets = controller.GetPresetManager();
-            if (presets == nullptr || presets->GetBrowserController() == nullptr)
+            JuceBrenvikLib::PresetBrowserController* browser =
+                presets != nullptr ? presets->GetBrowserController() : nullptr;
+            if (browser == nullptr)
                 throw std::runtime_error(BaseController::kNoBrowser);
-            // The browser controller has no browser view yet, and without one
-            // the notice is not shown.
+            // Only a browser view has the popup to tell it in.
+            if (auto* view = dynamic_cast<JuceBrenvikLib::IPresetBrowser*>(browser->GetBrowserComponent()))
+                view->DisplayMissingFilePopup();
         });
 }
 

@@ -31,6 +31,8 @@ class UIBuilder;
 namespace Brenvik::WrapperLib
 {
 
+class ISamplesManager;
+
 // The controller's editor: the host's view, the tree built from the view
 // XML, the instrument views of the secondary slots and the editor's message
 // popup. The editor side implements it and installs it in the controller
@@ -93,6 +95,9 @@ public:
     virtual void HideParameterTooltips() = 0;
     // The text in the editor's message area; empty clears it.
     virtual void ShowStatusMessage(const std::string& /*text*/) {}
+    // The editor's missing-samples popup lists what manager misses, now and
+    // later; nothing without one.
+    virtual void ShowMissingSamplesOf(ISamplesManager& /*manager*/) {}
     // The message popup: false when the editor has none to show it in.
     virtual bool ShowCannotOpenPortMessage(const std::string& portName) = 0;
     // The view's component of that name takes the keyboard focus when it

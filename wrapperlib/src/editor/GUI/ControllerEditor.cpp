@@ -13,21 +13,26 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
+#include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/SampleMissingPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/Presets/MissingPresetManager.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/actions/SamplesManager.h"
 #include "wrapperlib/src/editor/GUI/JuceGuiInstances.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedGuiParamController.h"
@@ -58,7 +63,7 @@ constexpr const char* kSoftwareRenderingVariable = "MORV_SOFTWARE_RENDERING";
 const std::chrono::steady_clock::time_point kGuiLoadTime = std::chrono::steady_clock::now();
 bool sGuiFirstViewMade = false;
 
-constexpr const char* kPortMessageTitle = "MIDI Port";
+constexpr const char* kPortMessageTitle = "Information";
 constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
 
 // JUCE components and timers belong to the message thread.
@@ -86,11 +91,23 @@ template <typename T> void DeleteOnMessageThread(T* object)
 class ViewBusyScope
 {
 public:
+    // The macro mappings hold back the slot parameters' changes while the
+    // editor is made, and show them all on the new widgets afterwards.
     explicit ViewBusyScope(BaseController& controller) : mController(controller)
     {
         mController.GetEditorLink().SetViewBusy(0, true);
+        mController.GetParameters().GetSlot(0, /*live=*/false).mBuildingUI = true;
+        mController.GetParamMappingMgr().RefreshAllMappings(true);
     }
-    ~ViewBusyScope() { mController.GetEditorLink().SetViewBusy(0, false); }
+    ~ViewBusyScope()
+    {
+        mController.GetEditorLink().SetViewBusy(0, /*busy=*/false);
+        bool building = false;
+        for (ControllerSlot& slot : mController.GetParameters().GetSlots(false))
+            building = std::exchange(slot.mBuildingUI, false) || building;
+        if (building)
+            mController.GetParamMappingMgr().RefreshAllMappings(false);
+    }
     ViewBusyScope(const ViewBusyScope&) = delete;
     ViewBusyScope& operator=(const ViewBusyScope&) = delete;
 
@@ -335,6 +352,11 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         JucedUIBuilder* newBuilder = GetUIBuilder(0);
         newBuilder->SetPerformanceListener(mController.GetPerformanceManager());
         newBuilder->SetBuildFlags((checkResourceNameCase ? kGuiBuildCaseCheck : 0u) | kGuiBuildStrictNames);
+        // What the widgets ask of the host and of the slot's samples.
+        JuceBrenvikLib::DeclarativeUI::SShared& shared = newBuilder->GetShared();
+        shared.mStandalone = mController.GetHostName() == kStandaloneHostName;
+        shared.mHostFamily = ToCode(mController.GetHostKind());
+        shared.mSamplesManager = mController.GetSampleFiles().FindSlotSamplesManager(0);
         return newBuilder->BuildUI(path, {}, {}, true, nullptr);
     };
     bool built = build(nullptr);
@@ -386,6 +408,9 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
             window->setBounds(*debugWindowBounds);
     }
     root->mGuiLoaded();
+    for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
+        if (SamplesManager* manager = mController.GetSampleFiles().FindSlotSamplesManager(slot))
+            ShowMissingSamplesOf(*manager);
 
     const bool light1 = BuildLightGui(1);
     const bool light2 = BuildLightGui(2);
@@ -689,18 +714,40 @@ bool ControllerEditor::FocusComponentIfShowing(const std::string& name)
     return true;
 }
 
+void ControllerEditor::ShowMissingSamplesOf(ISamplesManager& manager)
+{
+    const JucedUIBuilder* builder = GetUIBuilder(0);
+    auto* popup = builder != nullptr
+                      ? dynamic_cast<JuceBrenvikLib::SampleMissingPopup*>(builder->FindComponent(
+                            std::string(JuceBrenvikLib::PopupNames::SampleMissingPopupTitle)))
+                      : nullptr;
+    if (popup == nullptr)
+        return;
+    popup->AttachSamplesManager(&manager);
+    if (auto* samples = dynamic_cast<SamplesManager*>(&manager))
+        samples->NotifyAllSamples();
+}
+
 bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
 {
     JuceBrenvikLib::IMessagePopup* popup = nullptr;
     if (!FindMessagePopup(popup) || popup == nullptr)
         return false;
-    popup->Reset(JuceBrenvikLib::IMessagePopup::kTypeError);
+    popup->Reset(JuceBrenvikLib::IMessagePopup::kTypeInfo);
     popup->SetTitleLabelText(kPortMessageTitle);
-    const std::string message = "The MIDI port " + portName + " could not be opened.";
-    popup->SetMessageLabelVisible(true);
+    // The stand-alone shell names its own port; in a host the port service
+    // says how to free the port the host holds.
+    const OutputMidiManager* output = mController.GetHardwareControls().FindOutputMidiManager();
+    std::string message;
+    if (mController.GetHostName() == kStandaloneHostName)
+        message = "Couldn't open port " + (output != nullptr ? output->GetOpenedPortName() : portName) + ".";
+    else if (output != nullptr)
+        message = output->GetOpenPortErrorMessage(portName);
+    else
+        message = "Couldn't open port " + portName + ".";
+    popup->SetMessageLabelVisible(!message.empty());
     popup->SetMessage(message, true);
-    popup->SetButton(0, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
-    popup->SetButton(1, "Retry",
+    popup->SetButton(0, "Retry",
                      [self = juce::WeakReference<BaseController>(&mController), portName]
                      {
                          if (BaseController* controller = self.get())
@@ -711,6 +758,7 @@ bool ControllerEditor::ShowCannotOpenPortMessage(const std::string& portName)
                          return true;
                      },
                      {.visible = true, .closeOnClick = true});
+    popup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     popup->Show();
     return true;
 }

@@ -112,6 +112,9 @@ public:
     // A hardware controller's MIDI port could not be opened: the popup
     // offers Cancel and Retry; Retry tries again 200 ms later.
     bool ShowCannotOpenPortMessage(const std::string& portName) override;
+    // In slot 0's "SampleMissingPopup", when the editor has one, which hears
+    // at once what the manager misses.
+    void ShowMissingSamplesOf(ISamplesManager& manager) override;
     bool FocusComponentIfShowing(const std::string& name) override;
     // Throws std::runtime_error when slot 0's editor lacks its popup.
     void ShowUnsupportedRateNotice() override;
@@ -171,6 +174,9 @@ private:
                                  const std::string& viewFile, bool light, bool checkCase);
     bool LendSlotToolbar(uint32_t slot, bool bottom);
     void LendSlotSettingsPanel(uint32_t slot);
+    // The lent top toolbar's buttons and the main editor's close button of
+    // the slot take the instrument view's colours.
+    void ApplySlotToolbarColours(uint32_t slot, const JuceBrenvikLib::DeclarativeUI::SmartComponent& toolbar);
     void ReturnSlotViewParts(uint32_t slot);
 };
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -14,16 +15,26 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
+#include "jucebrenviklib/src/toolkit/dialogs/SampleMissingPopup.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Midi/Controllers/SysexShared.h"
+#include "wrapperlib/src/core/Midi/Controllers/SysexUIBuilder.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/ControllerTasks.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/VendorMessageRecorder.h"
+#include "wrapperlib/src/core/actions/ActionsContext.h"
+#include "wrapperlib/src/core/actions/SamplesManager.h"
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 #include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
+#include "wrapperlib/src/model/Params/fixtures/ContentXmlFixture.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -208,6 +219,219 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
             EXPECT_EQ(after->getParentComponent(), editor);
         });
     EXPECT_FALSE(product.controller->GetEditorLink().IsViewBusy(0));
+    view->release();
+}
+
+// What the building of an editor, first or rebuilt, leaves the new tree to
+// find: the macro mappings holding back the slot parameters' changes and,
+// in a rebuild, the browser letting go of the old tree's views; the
+// keyboard's screens are built again from their file.
+TEST(BaseControllerGuiTest, RebuildRefreshesTheMappingsFreesTheBrowserAndRebuildsTheKeyboardScreens)
+{
+    struct Seen
+    {
+        bool building = false;
+        bool ignoringSlotParams = false;
+        juce::Component* browserView = nullptr;
+    };
+    class RecordingEditor : public fixture::TestEditor
+    {
+    public:
+        using TestEditor::TestEditor;
+        void CreateViewComponent() override
+        {
+            seen.building = mController.GetParameters().GetSlot(0, /*live=*/false).mBuildingUI;
+            seen.ignoringSlotParams = mController.GetParamMappingMgr().mIgnoreSlotParams;
+            const JuceBrenvikLib::PresetBrowserController* browser =
+                mController.GetPresetManager()->GetBrowserController();
+            seen.browserView = browser != nullptr ? browser->GetBrowserComponent() : nullptr;
+            TestEditor::CreateViewComponent();
+        }
+        Seen seen;
+    };
+    GuiProduct product;
+    RecordingEditor& recording = fixture::InstallTestEditor<RecordingEditor>(*product.controller);
+    // The first editor is made the same way.
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    EXPECT_TRUE(recording.seen.building);
+    EXPECT_TRUE(recording.seen.ignoringSlotParams);
+    EXPECT_FALSE(product.controller->GetParameters().GetSlot(0, false).mBuildingUI);
+    EXPECT_FALSE(product.controller->GetParamMappingMgr().mIgnoreSlotParams);
+    recording.seen = {};
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
+    JuceBrenvikLib::PresetBrowserController* browser =
+        product.controller->GetPresetManager()->GetBrowserController();
+    ASSERT_NE(browser, nullptr);
+
+    const auto screens = [&](const std::string& button)
+    {
+        product.rig.Write("controllers/browser/Dorvel mk3-generated.xml",
+                          R"(<rootnode><syxcomponents><drv3_browser title="Browser"><drv3_button title=")" +
+                              button + R"(" index="1"/></drv3_browser></syxcomponents></rootnode>)");
+    };
+    screens("Before");
+    std::optional<Brenvik::testing::FakeBrowserView> browserView;
+    OutputHWManager* hardware = nullptr;
+    MessageThread::CallSync(
+        [&]
+        {
+            product.controller->GetHardwareControls().CreateOutputHWManager();
+            hardware = product.controller->GetHardwareControls().GetOutputHWManager();
+            ASSERT_TRUE(hardware->BuildSysexBrowser("Dorvel mk3", true));
+            browserView.emplace();
+            browser->setBrowserComponent(&*browserView);
+        });
+    ASSERT_NE(hardware, nullptr);
+    screens("After");
+
+    MessageThread::CallSync([&] { EXPECT_TRUE(editor->Rebuild()); });
+    EXPECT_TRUE(recording.seen.building);
+    EXPECT_TRUE(recording.seen.ignoringSlotParams);
+    EXPECT_EQ(recording.seen.browserView, nullptr);
+    EXPECT_FALSE(product.controller->GetParameters().GetSlot(0, false).mBuildingUI);
+    EXPECT_FALSE(product.controller->GetParamMappingMgr().mIgnoreSlotParams);
+    MessageThread::CallSync(
+        [&]
+        {
+            const auto& components = hardware->GetSysexScreenTree().Shared()->components;
+            EXPECT_EQ(components.count("After"), 1u);
+            EXPECT_EQ(components.count("Before"), 0u);
+        });
+
+    // Without a browser controller the rebuild is refused and the flags are
+    // as they were.
+    MessageThread::CallSync(
+        [&]
+        {
+            browserView.reset();
+            product.controller->GetPresetManager()->SetBrowserController(nullptr);
+            EXPECT_THROW(
+                {
+                    try
+                    {
+                        editor->RebuildGui();
+                    }
+                    catch (const std::runtime_error& error)
+                    {
+                        EXPECT_STREQ(error.what(), "The preset Browser Controller hasn't been created yet");
+                        throw;
+                    }
+                },
+                std::runtime_error);
+        });
+    EXPECT_FALSE(product.controller->GetParameters().GetSlot(0, false).mBuildingUI);
+    EXPECT_FALSE(product.controller->GetParamMappingMgr().mIgnoreSlotParams);
+    MessageThread::CallSync([&] { product.controller->GetHardwareControls().ReleaseOutputHWManager(); });
+    view->release();
+}
+
+// A slot's samples manager as the missing-samples popup hears it.
+class ReportingSamples : public ISamplesManager
+{
+public:
+    std::vector<int32_t> GetSampleParamIds() const override { return {1000001}; }
+    std::vector<std::string> GetAcceptedExtensions() const override { return {".wav"}; }
+    unsigned int SetSamplePath(const std::string&, int32_t, int32_t) override { return 0; }
+    void Report(unsigned int status)
+    {
+        for (IListener* listener : std::set<IListener*>(mListeners))
+            listener->OnSampleStatusChanged(1000001, status, "Kits/kick.wav");
+    }
+};
+
+// The editor's missing-samples popup hears what a samples manager misses
+// once it is shown the manager.
+TEST(BaseControllerGuiTest, TheMissingSamplesPopupListsWhatAManagerMisses)
+{
+    // Outlives the editor, as a slot's manager does.
+    ReportingSamples samples;
+    GuiProduct product(R"(<resolutions><resolution name="100%" w="700" h="300"/></resolutions><components>
+        <sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="600" h="200">
+          <smartcomponent title="SampleMissingPopup Top" x="0" y="0" w="600" h="60"/>
+          <smartcomponent title="SampleMissingPopup Bottom" x="0" y="140" w="600" h="60">
+            <button title="SampleMissingPopup Ok Button" x="250" y="10" w="100" h="40"/>
+          </smartcomponent>
+        </sample-missing-popup></components>)");
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    MessageThread::CallSync(
+        [&]
+        {
+            auto* popup = dynamic_cast<JuceBrenvikLib::SampleMissingPopup*>(
+                product.controller->Editor().GetUIBuilder(0)->FindComponent("SampleMissingPopup"));
+            ASSERT_NE(popup, nullptr);
+            product.controller->Editor().ShowMissingSamplesOf(samples);
+            product.controller->Editor().ShowMissingSamplesOf(samples);
+            EXPECT_EQ(samples.GetListeners().size(), 1u);
+            samples.Report(ISamplesManager::PathNotFoundInIndexer);
+            EXPECT_EQ(popup->GetRows().size(), 1u);
+        });
+    view->release();
+}
+
+// A samples manager an actions file declares is shown to the editor's
+// missing-samples popup when it is made.
+TEST(BaseControllerGuiTest, ANewSamplesManagerIsShownToTheEditor)
+{
+    class CountingEditor : public fixture::TestEditor
+    {
+    public:
+        using TestEditor::TestEditor;
+        void ShowMissingSamplesOf(ISamplesManager& manager) override
+        {
+            shown.push_back(&manager);
+            TestEditor::ShowMissingSamplesOf(manager);
+        }
+        std::vector<ISamplesManager*> shown;
+    };
+    constexpr int32_t kInstrument = 5911;
+    fixture::InstrumentBuilder builder(kInstrument);
+    if (builder.IsEmpty())
+    {
+        builder.AddInternalData("S1", std::string(1, '\0'), kDefaultStorageFlags | kVariableSizeData);
+        builder.AddInternalData("P1", std::string(260, '\0'));
+    }
+    Steinberg::IPtr<fixture::TestController> controller(new fixture::TestController(), false);
+    CountingEditor& editor = fixture::InstallTestEditor<CountingEditor>(*controller);
+    controller->Load(1, kInstrument);
+    controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+    controller->mPresetManager->SetBrowserController(
+        std::make_unique<JuceBrenvikLib::PresetBrowserController>("", controller->mPresetManager.get(),
+                                                                  std::vector<std::string>{}));
+    testing::ParsedXml xml(R"(<samplesmanager><sample param="S1" processor_param="P1"/></samplesmanager>)");
+    ActionsContext context;
+    MessageThread::CallSync(
+        [&]
+        {
+            controller->GetBehaviours().BuildActionsNode(controller->SlotDataOf(1, /*live=*/false), xml.root,
+                                                         context, "");
+        });
+    const SamplesManager* made = controller->GetSampleFiles().FindSlotSamplesManager(1);
+    ASSERT_NE(made, nullptr);
+    ASSERT_EQ(editor.shown.size(), 1u);
+    EXPECT_EQ(editor.shown[0], made);
+    MessageThread::CallSync([&] { controller->mPresetManager.reset(); });
+}
+
+// The editor's builder knows the host and slot 0's samples, which its
+// widgets ask.
+TEST(BaseControllerGuiTest, TheEditorsBuilderKnowsTheHostAndTheSamples)
+{
+    GuiProduct product;
+    product.controller->mHostName = kStandaloneHostName;
+    product.controller->SetDetectedHost(HostApplicationKind::kReaper);
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    MessageThread::CallSync(
+        [&]
+        {
+            const JuceBrenvikLib::DeclarativeUI::SShared& shared =
+                product.controller->Editor().GetUIBuilder(0)->GetShared();
+            EXPECT_TRUE(shared.mStandalone);
+            EXPECT_EQ(shared.mHostFamily, ToCode(HostFamily::kReaper));
+            EXPECT_EQ(shared.mSamplesManager, nullptr) << "the product's instrument plays no samples";
+        });
     view->release();
 }
 

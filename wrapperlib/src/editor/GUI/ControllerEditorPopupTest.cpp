@@ -28,9 +28,15 @@ public:
         buttons[static_cast<size_t>(index)] = {text, std::move(callback)};
     }
     void SetMessage(const std::string& text, bool) override { message = text; }
+    bool SetTitleLabelText(const std::string& text) override
+    {
+        title = text;
+        return true;
+    }
     void Show() override { ++shown; }
 
     std::vector<std::pair<std::string, ButtonCallback>> buttons;
+    std::string title;
     std::string message;
     int shown = 0;
 };
@@ -127,12 +133,27 @@ TEST(BaseControllerTasksTest, PortRetryRunsLaterAndNeverAfterTheControllerIsGone
             controller->GetHardwareControls().SetOutputMidiManager(
                 std::make_unique<CountingOutput>(controller->attempts, controller->attemptCount));
         });
+    // In a host the port service's own words; in the stand-alone shell the
+    // port it holds.
     controller->GetHardwareControls().GetPortLock().ShowCannotOpenPortMessage("Port A");
     ASSERT_EQ(controller->popup.shown, 1);
-    EXPECT_EQ(controller->popup.message, "The MIDI port Port A could not be opened.");
-    ASSERT_GE(controller->popup.buttons.size(), 2u);
-    EXPECT_EQ(controller->popup.buttons[0].first, "Cancel");
-    EXPECT_EQ(controller->popup.buttons[1].first, "Retry");
+    EXPECT_EQ(controller->popup.title, "Information");
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(
+                controller->popup.message,
+                controller->GetHardwareControls().FindOutputMidiManager()->GetOpenPortErrorMessage("Port A"));
+        });
+    EXPECT_EQ(controller->popup.message, "Couldn't open port Port A.");
+    ASSERT_EQ(controller->popup.buttons.size(), 3u);
+    EXPECT_EQ(controller->popup.buttons[0].first, "Retry");
+    EXPECT_EQ(controller->popup.buttons[1].first, "Cancel");
+    EXPECT_EQ(controller->popup.buttons[2].first, "");
+    controller->mHostName = kStandaloneHostName;
+    controller->GetHardwareControls().GetPortLock().ShowCannotOpenPortMessage("Port A");
+    EXPECT_EQ(controller->popup.message, "Couldn't open port .") << "the shell's port, none opened yet";
+    controller->mHostName.clear();
     EXPECT_TRUE(PressPopupButton(*controller, "Cancel"));
     // Two quick presses: two attempts, each after the delay.
     EXPECT_TRUE(PressPopupButton(*controller, "Retry"));

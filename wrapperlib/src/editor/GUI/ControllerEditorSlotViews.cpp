@@ -1,7 +1,9 @@
 #include "wrapperlib/src/editor/GUI/ControllerEditor.h"
 
 #include <algorithm>
+#include <exception>
 #include <memory>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,9 +17,13 @@
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/AFont.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/actions/SamplesManager.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 
@@ -201,6 +207,7 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     if (instrumentName == "Tivor V")
         shared.mNumericConstants.insert_or_assign("HALVEC_BOTTOM_PADDING", 30.0);
     shared.mStandalone = mController.GetHostName() == kSlotViewStandaloneHost;
+    shared.mSamplesManager = mController.GetSampleFiles().FindSlotSamplesManager(slot);
     shared.mResourcesFolder = GetParentFolder(viewFile);
     // As the main editor's build: unknown parameter names are errors.
     builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
@@ -215,6 +222,8 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
         } caseChecksOff;
         if (!light)
         {
+            if (PresetManager* presets = mController.GetPresetManager())
+                presets->AddUsageEvent("GUI", "Open Instrument", instrumentName, 1);
             built = builder->BuildUI(viewFile, instrumentName, {}, true, nullptr);
         }
         else
@@ -240,6 +249,10 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
             result = LendSlotToolbar(slot, true) && result;
         }
         LendSlotSettingsPanel(slot);
+        // The view's messages and tooltips show in the main editor's bar.
+        if (JuceBrenvikLib::MessageManager* messages = builder->GetMessageManager())
+            messages->SetLinkedMessageManager(mainBuilder != nullptr ? mainBuilder->GetMessageManager()
+                                                                     : nullptr);
     }
 
     SmartComponent* view = component.get();
@@ -305,8 +318,46 @@ bool ControllerEditor::LendSlotToolbar(uint32_t slot, bool bottom)
     }
     toolbar->setBounds(PlaceSlotViewToolbar(*toolbar, container->getWidth(), container->getHeight()));
     MoveSlotViewChild(*parent, *container, toolbarName);
+    if (!bottom)
+    {
+        try
+        {
+            ApplySlotToolbarColours(slot, *toolbar);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("gui", kLogError, "Error when loading color on slot ui ", error.what());
+        }
+    }
     holder->setVisible(false);
     return result;
+}
+
+void ControllerEditor::ApplySlotToolbarColours(uint32_t slot, const SmartComponent& toolbar)
+{
+    JuceBrenvikLib::DeclarativeUI::SShared& shared = mUIBuilders[slot]->GetShared();
+    const auto colour = [&shared](const char* name)
+    {
+        // A view that names no colour gets 0, as the constant now reads.
+        const double value = shared.mNumericConstants.try_emplace(name, 0.0).first->second;
+        if (!(value >= 0.0 && value <= 4294967295.0))
+            throw std::out_of_range(std::string(name) + " is no colour: " + std::to_string(value));
+        return juce::Colour(static_cast<juce::uint32>(value));
+    };
+    const juce::Colour first = colour("BROWSER_SPEC_COLOR_1");
+    const juce::Colour second = colour("BROWSER_SPEC_COLOR_2");
+    for (const SmartComponent::RecordedChild& record : toolbar.GetRecordedChildren())
+    {
+        if (auto* button = dynamic_cast<JuceBrenvikLib::Button*>(record.child.get()))
+            button->SetStateTextColours(second, second);
+    }
+    if (auto* close = dynamic_cast<JuceBrenvikLib::Button*>(
+            FindSlotViewInBuilder(mUIBuilders[0].get(), SlotViewName(slot, "Close Instrument View ", ""))))
+    {
+        close->SetStateTextColours(first, first);
+        close->SetBackgroundColour(second);
+        close->repaint();
+    }
 }
 
 void ControllerEditor::LendSlotSettingsPanel(uint32_t slot)
@@ -332,6 +383,9 @@ void ControllerEditor::ReturnSlotViewParts(uint32_t slot)
     juce::Component* root = mViewComponent.get();
     if (builder == nullptr || root == nullptr)
         return;
+    // The main editor's bar may go before the view does.
+    if (JuceBrenvikLib::MessageManager* messages = builder->GetMessageManager())
+        messages->SetLinkedMessageManager(nullptr);
     // The builder's components live in the view under the current root; when
     // that root was replaced they are gone, and nothing is left to give back.
     SmartComponent* viewContainer = FindSlotViewInRoot(root, SlotViewName(slot, "Slot ", " View"));

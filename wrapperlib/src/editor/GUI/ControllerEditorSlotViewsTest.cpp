@@ -1,20 +1,27 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
+#include "wrapperlib/src/core/actions/ActionsContext.h"
+#include "wrapperlib/src/core/actions/SamplesManager.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 #include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
+#include "wrapperlib/src/model/Params/fixtures/ContentXmlFixture.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -28,13 +35,19 @@ constexpr int32_t kSlotViewInstrument = 7402;
 
 using SlotViewController = fixture::EditorTestController;
 
-std::string ViewXml(const std::string& components)
+std::string ViewXml(const std::string& components, const std::string& prologue = {})
 {
-    return "<rootnode syntax_version=\"2\"><components>" + components + "</components></rootnode>";
+    return "<rootnode syntax_version=\"2\">" + prologue + "<components>" + components +
+           "</components></rootnode>";
 }
 
-// The main editor: slot 1's containers, no container for slot 2.
+const char* const kSlotViewMessageManager =
+    R"(<sharedcomponents><messagemanager parent="root"/></sharedcomponents>)";
+
+// The main editor: slot 1's containers and close button, no container for
+// slot 2.
 const char* const kSlotViewMainComponents = R"(
+    <button title="Close Instrument View 1" x="310" y="0" w="40" h="40"/>
     <smartcomponent title="Slot 1 Toolbar_Specific" x="0" y="0" w="300" h="40"/>
     <smartcomponent title="Slot 1 View" x="0" y="50" w="800" h="400"/>
     <smartcomponent title="Slot 1 Toolbar_bottom_Specific" x="0" y="460" w="400" h="40"/>
@@ -77,10 +90,27 @@ protected:
         {
             instrument.AddVst("Level", 0.5f);
             instrument.AddInternal("Macro Edited");
+            instrument.AddInternalData("S1", std::string(1, '\0'), kDefaultStorageFlags | kVariableSizeData);
+            instrument.AddInternalData("P1", std::string(260, '\0'));
         }
         mFolder.Write("Slotview V_gui.xml", ViewXml(SlotViewInstrumentComponents(200, true)));
         mFolder.Write("Notop V_gui.xml", ViewXml(SlotViewInstrumentComponents(200, false)));
         mFolder.Write("Wide V_gui.xml", ViewXml(SlotViewInstrumentComponents(301, true)));
+        // Toolbar buttons that take the view's colours, and a message
+        // manager of the view's own.
+        const auto coloured = [&](const std::string& first)
+        {
+            return ViewXml(R"(<smartcomponent title="toolbarfile" x="0" y="0" w="400" h="40">
+                <smartcomponent title="Toolbar_Specific" x="0" y="0" w="200" h="32">
+                  <button title="tb_button" x="10" y="0" w="50" h="32"/>
+                  <smartcomponent title="tb_plain" x="100" y="0" w="60" h="32"/>
+                </smartcomponent></smartcomponent>)",
+                           R"(<constants><double name="BROWSER_SPEC_COLOR_1" value=")" + first +
+                               R"("/><double name="BROWSER_SPEC_COLOR_2" value="4278255360"/></constants>)" +
+                               kSlotViewMessageManager);
+        };
+        mFolder.Write("Coloured V_gui.xml", coloured("4294901760"));
+        mFolder.Write("Miscoloured V_gui.xml", coloured("-1"));
         mFolder.Write(
             "Tivor V_gui.xml",
             ViewXml(R"(<smartcomponent title="padded" x="0" y="0" w="HALVEC_BOTTOM_PADDING" h="5"/>)"));
@@ -109,7 +139,8 @@ protected:
         mMain->setSize(800, 600);
         mController->Editor().GetViewComponent()->addAndMakeVisible(mMain.get());
         mController->Editor().mUIBuilders[0] = mController->Editor().MakeUIBuilder(0, "", mMain.get());
-        const std::string file = mFolder.Write("main_gui.xml", ViewXml(kSlotViewMainComponents));
+        const std::string file =
+            mFolder.Write("main_gui.xml", ViewXml(kSlotViewMainComponents, kSlotViewMessageManager));
         ASSERT_TRUE(mController->Editor().mUIBuilders[0]->BuildUI(file))
             << mController->Editor().mUIBuilders[0]->GetLastError();
     }
@@ -182,6 +213,74 @@ TEST_F(BaseControllerSlotViewsTest, OpenLendsToolbarsAndSettingsAndCloseGivesThe
             EXPECT_FALSE(mController->GetEditorLink().IsSlotViewOpen(1));
             EXPECT_EQ(mController->mSlots[1].mInstrumentUI, "");
             EXPECT_FLOAT_EQ(MacroEdited(), 0.0f);
+        });
+}
+
+// An open is a usage event of the instrument's name; the lent toolbar's
+// buttons take the view's second colour and the main editor's close button
+// its first; the view's messages show in the main editor's bar while it is
+// open. A colour that is none is logged and leaves the rest lent.
+TEST_F(BaseControllerSlotViewsTest, OpenRecordsTheUsageColoursTheToolbarAndLinksTheMessages)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Coloured V", false, false));
+            const std::vector<UsageStatistics::Event>& events =
+                mController->mPresetManager->GetStatistics().GetEvents();
+            ASSERT_EQ(events.size(), 1u);
+            EXPECT_EQ(events[0].mCategory, "GUI");
+            EXPECT_EQ(events[0].mName, "Open Instrument");
+            EXPECT_EQ(events[0].mContent, "Coloured V");
+
+            const auto* button = dynamic_cast<const JuceBrenvikLib::Button*>(Slot("tb_button"));
+            ASSERT_NE(button, nullptr);
+            EXPECT_EQ(button->getParentComponent(), Slot("Toolbar_Specific"));
+            EXPECT_EQ(button->GetStateTextColour(false), juce::Colour(0xFF00FF00u));
+            EXPECT_EQ(button->GetStateTextColour(true), juce::Colour(0xFF00FF00u));
+            const auto* close = dynamic_cast<const JuceBrenvikLib::Button*>(Main("Close Instrument View 1"));
+            ASSERT_NE(close, nullptr);
+            EXPECT_EQ(close->GetStateTextColour(false), juce::Colour(0xFFFF0000u));
+            EXPECT_EQ(close->GetBackground().GetColour(), juce::Colour(0xFF00FF00u));
+
+            JuceBrenvikLib::MessageManager* mainMessages =
+                mController->Editor().GetUIBuilder(0)->GetMessageManager();
+            JuceBrenvikLib::MessageManager* slotMessages =
+                mController->Editor().GetUIBuilder(1)->GetMessageManager();
+            ASSERT_NE(mainMessages, nullptr);
+            ASSERT_NE(slotMessages, nullptr);
+            EXPECT_EQ(slotMessages->GetDisplayTarget(), mainMessages);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, /*notify=*/true);
+
+            Brenvik::testing::LogCapture log({"gui"}, kLogError);
+            EXPECT_TRUE(
+                mController->GetEditorLink().OpenSlotInstrumentView(1, "Miscoloured V", false, false));
+            EXPECT_EQ(log.Matching("Error when loading color on slot ui BROWSER_SPEC_COLOR_1").size(), 1u);
+            EXPECT_EQ(Slot("Toolbar_Specific")->getParentComponent(), Main("Slot 1 Toolbar_Specific"));
+            EXPECT_FALSE(Slot("toolbarfile")->isVisible());
+            mController->GetEditorLink().CloseSlotInstrumentView(1, /*notify=*/true);
+        });
+}
+
+// The slot view's builder hands its sample widgets the slot's samples
+// manager.
+TEST_F(BaseControllerSlotViewsTest, TheSlotViewsBuilderHasTheSlotsSamplesManager)
+{
+    mController->mPresetManager->SetBrowserController(
+        std::make_unique<JuceBrenvikLib::PresetBrowserController>("", mController->mPresetManager.get(),
+                                                                  std::vector<std::string>{}));
+    testing::ParsedXml xml(R"(<samplesmanager><sample param="S1" processor_param="P1"/></samplesmanager>)");
+    ActionsContext context;
+    MessageThread::CallSync(
+        [&]
+        {
+            mController->GetBehaviours().BuildActionsNode(mController->SlotDataOf(1, /*live=*/false),
+                                                          xml.root, context, "");
+            const SamplesManager* manager = mController->GetSampleFiles().FindSlotSamplesManager(1);
+            ASSERT_NE(manager, nullptr);
+            ASSERT_TRUE(mController->GetEditorLink().OpenSlotInstrumentView(1, "Slotview V", false, false));
+            EXPECT_EQ(mController->Editor().GetUIBuilder(1)->GetShared().mSamplesManager, manager);
+            mController->GetEditorLink().CloseSlotInstrumentView(1, /*notify=*/true);
         });
 }
 

@@ -1,5 +1,6 @@
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 #include <stdexcept>
@@ -8,10 +9,16 @@
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
+#include "wrapperlib/src/core/Midi/Controllers/SysexUIBuilder.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/editor/GUI/ControllerEditor.h"
 #include "wrapperlib/src/editor/GUI/X11EventPump.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
@@ -399,6 +406,38 @@ int32_t JucedBaseView::RebuildGui()
 {
     if (mController == nullptr || mController->GetPresetManager() == nullptr)
         return 0;
+    // The macro mappings hold back the slot parameters' changes while the
+    // tree is rebuilt, and show them all again on the new one. A rebuild
+    // inside a slot's build leaves that to the outer one.
+    ParamMappingMgr& mappings = mController->GetParamMappingMgr();
+    SlotParameters::Slots& slots = mController->GetParameters().GetSlots(false);
+    struct MappingRefresh
+    {
+        ParamMappingMgr& mappings;
+        ControllerSlot* slot = nullptr;
+        ~MappingRefresh()
+        {
+            if (slot == nullptr)
+                return;
+            slot->mBuildingUI = false;
+            mappings.RefreshAllMappings(false);
+        }
+    } refresh{mappings};
+    if (std::none_of(slots.begin(), slots.end(), [](const ControllerSlot& slot) { return slot.mBuildingUI; }))
+    {
+        refresh.slot = &slots[0];
+        slots[0].mBuildingUI = true;
+        mappings.RefreshAllMappings(true);
+    }
+    JuceBrenvikLib::PresetBrowserController* browser =
+        mController->GetPresetManager()->GetBrowserController();
+    if (browser == nullptr)
+        throw std::runtime_error(BaseController::kNoBrowser);
+    // Nothing of the browser may point into the tree that goes.
+    browser->SetViewAttached(false);
+    if (auto* store = dynamic_cast<JuceBrenvikLib::SoundStoreController*>(browser))
+        store->ResetBrowsingState();
+
     if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder())
         if (JuceBrenvikLib::ParamTooltipManager* tooltips = builder->GetParamTooltipManager())
             tooltips->HideTooltip(50);
@@ -407,6 +446,14 @@ int32_t JucedBaseView::RebuildGui()
     for (uint32_t slot = 1; slot < 3; ++slot)
         mController->GetEditorLink().DropSlotView(slot);
     const bool loaded = mController->GetEditorLink().LoadGui(false);
+
+    // The keyboard's screens are built over the browser's lists again, and
+    // show where the browser stands.
+    if (OutputHWManager* hardware = mController->GetHardwareControls().GetOutputHWManager();
+        hardware != nullptr && hardware->GetSysexScreenTree().Root() != nullptr &&
+        hardware->BuildSysexBrowser("", /*rebuild=*/true))
+        hardware->RefreshBrowserDisplay(true);
+
     const ControllerEditor* editor = ControllerEditor::Of(*mController);
     JucedViewComp* root = editor != nullptr ? editor->GetViewComponent() : nullptr;
     SetRootView(root);

@@ -121,9 +121,10 @@ std::string Preferences::GetUserFolder(const std::string& productName)
     return RemoveTrailingSeparators(base) + "/Brenvik/" + productName + "/";
 }
 
-void Preferences::SetFolder(const std::string& resourcesFolder)
+void Preferences::SetFolder(const std::string& resourcesFolder, const std::string& productName)
 {
-    const std::string userFolder = GetUserFolder(Resources::GetInstance()->GetProductName());
+    const std::string userFolder =
+        GetUserFolder(productName.empty() ? Resources::GetInstance()->GetProductName() : productName);
     mFilePath =
         !userFolder.empty() ? userFolder + kFileName : GetParentFolder(resourcesFolder) + "/" + kFileName;
 }

@@ -24,8 +24,9 @@ public:
     // The file belongs beside the resources folder, but an installed bundle
     // may be read-only: it goes to the user's configuration folder for the
     // product (GetUserFolder), and beside resourcesFolder only when the user
-    // has no configuration folder at all.
-    void SetFolder(const std::string& resourcesFolder);
+    // has no configuration folder at all. The product is the plug-in's
+    // unless named: an instrument slot's instrument keeps its own file.
+    void SetFolder(const std::string& resourcesFolder, const std::string& productName = {});
     const std::string& GetFilePath() const { return mFilePath; }
 
     // Replace the entry of that name, else append one (insertion order is

@@ -2,10 +2,12 @@
 #include <cmath>
 #include <cstring>
 #include <optional>
+#include <set>
 #include <tuple>
 #include <utility>
 #include <vector>
 
+#include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ParamValueScaling.h"
@@ -114,6 +116,65 @@ bool ControllerEngineHost::ApplyAudioThreadFlags()
     const bool noted = ApplyPendingMidiEvent();
     const bool learned = mLinks.mTargets.LearnLiveController();
     return PublishOutputScope() || noted || learned;
+}
+
+void ControllerEngineHost::SendEngineStreamsToController(uint32_t instrument, uint32_t slot)
+{
+    const ParameterDescriptors* const tables = ParameterDescriptors::FindDescriptors(instrument);
+    if (tables == nullptr || slot >= InternalParamIds::kSlotCount)
+        return;
+    ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager();
+    const SlotData slotData = mParameters.GetSlotData(slot);
+    std::set<int32_t> seen;
+    for (const uint32_t index : tables->GetStreamParams())
+    {
+        const int32_t stream = tables->GetDescriptor(index).mStreamIndex;
+        if (!seen.insert(stream).second)
+            BRENVIK_THROW("Multiple streams define the same id for their \"stream\" attribute.");
+        const uint32_t id = MakeParamId(slot, index);
+        if (SlotParameters::FindParamEntry(id, slotData) == nullptr)
+        {
+            BRENVIK_LOG("parameters", kLogError, "Can't send engine value to controller: param ",
+                        index & ~kInternalParamFlag, " doesn't exist in slot ", slot);
+            return;
+        }
+        if (processData == nullptr || stream < 0)
+            continue;
+        const std::vector<std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>>& buffers =
+            processData->GetFeedbackRings(slot);
+        if (static_cast<size_t>(stream) >= buffers.size() || buffers[stream] == nullptr)
+            continue;
+        std::vector<StreamHandle>& handles = mStreamHandles[slot];
+        if (handles.size() <= static_cast<size_t>(stream))
+            handles.resize(static_cast<size_t>(stream) + 1);
+        StreamHandle& known = handles[stream];
+        if (known.buffer.lock() != buffers[stream])
+            known = {buffers[stream], JuceBrenvikLib::AudioHistoryStreams::Publish(buffers[stream])};
+        ParamValue value;
+        value.SetData(&known.handle, sizeof(known.handle));
+        SetParamValueFromSource(ParamSource::kEngine, id, value);
+    }
+}
+
+void ControllerEngineHost::ClearEngineStreams(uint32_t instrument, uint32_t slot)
+{
+    const ParameterDescriptors* const tables = ParameterDescriptors::FindDescriptors(instrument);
+    if (tables == nullptr || slot >= InternalParamIds::kSlotCount)
+        return;
+    const SlotData slotData = mParameters.GetSlotData(slot);
+    // Handle 0 names no stream; a value of another size would be refused.
+    const uint64_t none = 0;
+    for (const uint32_t index : tables->GetStreamParams())
+    {
+        // The parameter the binding set, host-visible or internal.
+        const uint32_t id = MakeParamId(slot, index);
+        if (SlotParameters::FindParamEntry(id, slotData) == nullptr)
+            continue;
+        ParamValue value;
+        value.SetData(&none, sizeof(none));
+        SetParamValueFromSource(ParamSource::kEngine, id, value);
+    }
+    mStreamHandles[slot].clear();
 }
 
 bool ControllerEngineHost::ApplyPendingMidiEvent()

@@ -7,12 +7,18 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "wrapperlib/src/core/BrenvikProcessor/EngineReportStamp.h"
 #include "wrapperlib/src/core/BrenvikProcessor/IEngineHostController.h"
 #include "wrapperlib/src/core/VST3/Parameters/ControllerSlot.h"
 #include "wrapperlib/src/core/VST3/Parameters/IEnginePush.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+
+namespace Brenvik::JuceBrenvikLib
+{
+class AudioHistoryBuffer;
+}
 
 namespace Brenvik::WrapperLib
 {
@@ -85,6 +91,14 @@ public:
     // frequencies of the notes slot 0 plays, when the product has them. True
     // when one changed.
     bool PublishOutputScope();
+    // Message thread: each parameter of the instrument that declares a
+    // "stream" number is given slot's history buffer of that number (as a
+    // handle) when the slot has it. Throws CException when two parameters
+    // declare the same number; a parameter the slot lacks is logged and ends
+    // the binding.
+    void SendEngineStreamsToController(uint32_t instrument, uint32_t slot);
+    // Message thread: the stream parameters the slot has name no stream.
+    void ClearEngineStreams(uint32_t instrument, uint32_t slot);
     // Audio thread: the block had a note event.
     void NoteMidiEvent() { mMidiEventPending.store(1, std::memory_order_release); }
     // Sets "MidiEvent" when the audio thread saw a note since the last call.
@@ -101,6 +115,14 @@ private:
     std::atomic<uint8_t> mMidiEventPending{0};
     // Per output reader of the process data manager.
     std::array<uint64_t, 2> mOutputStreamHandles{};
+    // Per slot and stream number, the handle given to the history buffer,
+    // so that binding the same buffer again names it the same way.
+    struct StreamHandle
+    {
+        std::weak_ptr<JuceBrenvikLib::AudioHistoryBuffer> buffer;
+        uint64_t handle = 0;
+    };
+    std::array<std::vector<StreamHandle>, InternalParamIds::kSlotCount> mStreamHandles;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -194,11 +194,8 @@ void InternalParamIds::ClearSlot(uint32_t slot)
     tables.mInternal.fill(kAbsent);
     tables.mReservedVst.fill(kAbsent);
     tables.mReservedInternal.fill(kAbsent);
-    if (slot == 0)
-    {
-        for (MidiHelperRecord& record : mMidiHelpers)
-            record.fill(MidiHelperEntry{});
-    }
+    for (MidiHelperRecord& record : mMidiHelpers.at(slot))
+        record.fill(MidiHelperEntry{});
 }
 
 const std::array<std::string_view, InternalParamIds::kInternalCount>& InternalParamIds::GetInternalNames()

@@ -82,11 +82,18 @@ public:
     // The tables of slot 0 to 2, written when a slot's parameters are made.
     SlotTables& GetSlotTables(uint32_t slot) { return mSlots.at(slot); }
     const SlotTables& GetSlotTables(uint32_t slot) const { return mSlots.at(slot); }
-    // Slot 0's host MIDI controller helpers, by helper index.
-    std::array<MidiHelperRecord, kMidiHelperCount>& GetMidiHelpers() { return mMidiHelpers; }
-    const std::array<MidiHelperRecord, kMidiHelperCount>& GetMidiHelpers() const { return mMidiHelpers; }
+    // A slot's host MIDI controller helpers, by helper index; slot 0's by
+    // default.
+    std::array<MidiHelperRecord, kMidiHelperCount>& GetMidiHelpers(uint32_t slot = 0)
+    {
+        return mMidiHelpers.at(slot);
+    }
+    const std::array<MidiHelperRecord, kMidiHelperCount>& GetMidiHelpers(uint32_t slot = 0) const
+    {
+        return mMidiHelpers.at(slot);
+    }
 
-    // Every entry of a slot absent, and for slot 0 every MIDI helper not found.
+    // Every entry of a slot absent and every MIDI helper of it not found.
     void ClearSlot(uint32_t slot);
 
     // The names looked up for each table, by index.
@@ -98,7 +105,7 @@ public:
 private:
     int32_t mMode;
     std::array<SlotTables, kSlotCount> mSlots;
-    std::array<MidiHelperRecord, kMidiHelperCount> mMidiHelpers;
+    std::array<std::array<MidiHelperRecord, kMidiHelperCount>, kSlotCount> mMidiHelpers;
 };
 
 } // namespace Brenvik::WrapperLib

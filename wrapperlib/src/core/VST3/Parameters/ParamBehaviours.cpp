@@ -13,11 +13,13 @@
 #include "basictools/xml/XMLUtils.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/core/VST3/IControllerEditor.h"
 #include "wrapperlib/src/core/actions/ActionFileParsingHelper.h"
 #include "wrapperlib/src/core/actions/ActionsContext.h"
 #include "wrapperlib/src/core/actions/EngineCache.h"
 #include "wrapperlib/src/core/actions/ParamActionFactory.h"
 #include "wrapperlib/src/core/actions/PolyLimiter.h"
+#include "wrapperlib/src/core/actions/SamplesManager.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -136,8 +138,18 @@ void ParamBehaviours::BuildActionsNode(const SlotData& slotData, const XmlNode* 
             *element, tag,
             mController.GetParameters().GetFunParamNameToId(static_cast<uint32_t>(slotData.mSlotId)),
             &mController, context);
-        if (action != nullptr && slotData.mSlot != nullptr)
-            slotData.mSlot->mOwnedObjects[kind->list].push_back(std::move(action));
+        if (action == nullptr || slotData.mSlot == nullptr)
+            return;
+        // A new samples manager finds the store's samples while the store
+        // previews, and the editor's popup lists what it misses.
+        if (auto* samples = dynamic_cast<SamplesManager*>(action.get()))
+        {
+            if (mController.GetMessages().IsStorePreviewMode())
+                mController.GetSampleFiles().GiveStoreSampleFolder(*samples);
+            if (IControllerEditor* editor = mController.GetEditorLink().GetEditor())
+                editor->ShowMissingSamplesOf(*samples);
+        }
+        slotData.mSlot->mOwnedObjects[kind->list].push_back(std::move(action));
         return;
     }
     std::unique_ptr<IParamAction> action = mController.CreateProductAction(

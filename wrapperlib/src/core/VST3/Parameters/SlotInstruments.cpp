@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -24,6 +25,7 @@
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
 #include "wrapperlib/src/core/VST3/Parameters/PlugInContentLoader.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotMidiControllers.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/ResourcePaths.h"
@@ -131,17 +133,18 @@ const ProcessorDescriptor& MainProcessor()
     return processors.GetFallback();
 }
 
-// The preferences file goes to the user's configuration folder whenever
-// there is one (Preferences::SetFolder), else beside the parameter file.
+// The preferences file goes to the user's configuration folder of the
+// instrument whenever there is one (Preferences::SetFolder), else beside the
+// parameter file: never into the main instrument's file.
 void SetPreferencesFolder(Preferences& preferences, const std::string& instrument,
                           const std::string& paramFile)
 {
     const std::string base = CSingleton<Resources>::GetInstance()->GetProgramDataFolder() + "/Brenvik/";
     std::error_code error;
     if (std::filesystem::is_directory(base + instrument, error))
-        preferences.SetFolder(base + instrument + "/resources");
+        preferences.SetFolder(base + instrument + "/resources", instrument);
     else
-        preferences.SetFolder(GetParentFolder(paramFile));
+        preferences.SetFolder(GetParentFolder(paramFile), instrument);
 }
 
 } // namespace
@@ -324,6 +327,9 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
         }
         mLinks.parameters.AddParameters(slotData, tables, effectiveId);
         record.mInstrumentId = effectiveId;
+        if (!name.empty())
+            FillMidiControllers(slot, tables, name, effectiveId,
+                                mLinks.parameters.GetSlot(0, live).mInstrumentId);
         if (!name.empty() && effectiveId != 0)
             SetPreferencesFolder(record.mPreferences, name, file.mPath);
         if (ProcessData() != nullptr && Engines() != nullptr && slot < Engines()->GetSlotCount())
@@ -361,6 +367,19 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
         mLinks.parameters.GetSlotData(slot).mSlot->mPreferences.Load();
         LoadPreferenceParams(slot);
     }
+}
+
+void SlotInstruments::FillMidiControllers(uint32_t slot, InternalParamIds& tables, const std::string& name,
+                                          int32_t instrument, int32_t mainInstrument)
+{
+    // The slot's instrument's own MIDI configuration says which of its
+    // parameters the host's controllers drive where the main instrument
+    // has a helper the slot's lacks.
+    const OutputMidiManager* output = mLinks.hardware.FindOutputMidiManager();
+    const std::unique_ptr<JuceBrenvikLib::MidiConfigManager> configs =
+        LoadSlotMidiConfigs(CSingleton<Resources>::GetInstance()->GetProgramDataFolder(), name,
+                            output != nullptr ? output->GetCurrentControllerName() : std::string());
+    FillSlotMidiControllers(tables, slot, instrument, mainInstrument, &configs->GetCurrentMidiConfig(false));
 }
 
 void SlotInstruments::RebuildSlotView(uint32_t slot)

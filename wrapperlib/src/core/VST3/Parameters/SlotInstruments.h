@@ -119,6 +119,11 @@ private:
     void ReloadMainSlot(SlotData& slotData, InternalParamIds& tables, bool live,
                         const std::function<SlotEngine*()>& installEngine);
 
+    // An instrument slot's table of the host's MIDI controller helpers, for
+    // instrument (named name) beside mainInstrument.
+    void FillMidiControllers(uint32_t slot, InternalParamIds& tables, const std::string& name,
+                             int32_t instrument, int32_t mainInstrument);
+
     // The subsystems as they stand; null before they exist.
     PlugInsManager* Engines() const;
     ProcessDataManager* ProcessData() const;

@@ -23,6 +23,7 @@
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/RolesRig.h"
+#include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/core/actions/ISamplesManager.h"
 #include "wrapperlib/src/model/BrenvikProcessor/ProcessorDescriptors.h"
 #include "wrapperlib/src/model/Params/ContentLoader.h"
@@ -35,15 +36,18 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// An instrument's parameter file of two host parameters, on an engine of the
-// product's (registered by the product's own file, or by the test).
-std::string SlotInstrumentContents()
+// An instrument's parameter file of two host parameters and the extra ones,
+// on an engine of the product's (registered by the product's own file, or
+// by the test).
+std::string SlotInstrumentContents(const std::string& extraVst = {})
 {
     return R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode version="1.0.0" instrument_version_generated="1.0.0">
   <vst>
     <param name="Brightness" display_name="Brightness" transmittedtoprocessor="0"/>
     <param name="Drive" display_name="Drive" transmittedtoprocessor="0"/>
+)" + extraVst +
+           R"(
   </vst>
   <internal>
     <param name="SlotActive1" transmittedtoprocessor="0"/>
@@ -239,6 +243,10 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     const ControllerSlot& slot = controller.mSlots[1];
     EXPECT_EQ(slot.mInstrumentId, kInstrument);
     EXPECT_TRUE(slot.mInstrumentChanged);
+    // Its preferences are its own, never the main instrument's file.
+    EXPECT_EQ(slot.mPreferences.GetFilePath(),
+              Preferences::GetUserFolder(JuceBrenvikLib::GetInstrumentName(kInstrument, true)) +
+                  Preferences::kFileName);
     // Slot 1's parameters answer at their slot's offset.
     const BaseParameter* drive = controller.GetParameters().GetParameter(kParamIdsPerSlot + 1);
     ASSERT_NE(drive, nullptr);
@@ -273,6 +281,77 @@ TEST_F(BaseControllerSlotReloadTest, ASlotTakesAnInstrumentAndGivesItBack)
     EXPECT_TRUE(slot.mOwnedObjects[ControllerSlot::kBehaviourList].empty());
     EXPECT_EQ(controller.GetParameters().GetParameter(kParamIdsPerSlot + 1), nullptr);
     EXPECT_EQ(resources.GetResourcesFolder(), mBefore);
+}
+
+// An instrument slot's helpers of the host's MIDI controllers: its own
+// parameters of the helpers' names first; a helper only the main
+// instrument has reaches the slot's parameter that the slot's instrument's
+// MIDI configuration assigns to the main helper's controller on that
+// channel (the user's copy before the instrument's own file); anything
+// else, or an assignment outside the slot's instrument, is not found.
+TEST_F(BaseControllerSlotReloadTest, ASlotsMidiControllerHelpersComeFromItsNamesOrItsMidiConfiguration)
+{
+    constexpr int32_t kInstrument = 61;
+    constexpr uint32_t kMain = 7391;
+    const std::string name = JuceBrenvikLib::GetInstrumentName(kInstrument, /*withVersion=*/true);
+    ASSERT_FALSE(name.empty());
+    WriteInstrument(
+        kInstrument,
+        SlotInstrumentContents(
+            R"(<param name="VST3_CtrlSustainOnOff" display_name="Sustain" transmittedtoprocessor="0"/>
+    <param name="Channel2_VST3_CtrlSustainOnOff" display_name="Sustain 2" transmittedtoprocessor="0"/>)"));
+    fixture::InstrumentBuilder main(kMain);
+    ParameterDescriptors& mainTables = ParameterDescriptors::GetOrCreateDescriptors(kMain);
+    if (main.IsEmpty())
+    {
+        for (const char* helper : {"VST3_CtrlModWheel", "Channel1_VST3_CtrlModWheel",
+                                   "Channel2_VST3_CtrlModWheel", "VST3_CtrlExpression"})
+            main.AddVst(helper);
+        mainTables.AddMidiChannelParams("VST3_CtrlModWheel", 1);
+        mainTables.AddMidiChannelParams("VST3_CtrlExpression", 11);
+    }
+    mController->Load(0, static_cast<int32_t>(kMain));
+    const auto prefmidi = [](const std::string& assignments)
+    { return R"(<rootnode><midiconfig name="Generic">)" + assignments + "</midiconfig></rootnode>"; };
+    mRig.Folder().Write("machine/Brenvik/" + name + "/resources/plugin.prefmidi.xml",
+                        prefmidi(R"(<assignment controller="1" channel="0" paramid="1"/>
+                    <assignment controller="1" channel="1" paramid="0"/>
+                    <assignment controller="11" channel="0" paramid="999999"/>)"));
+
+    enum Helper : uint32_t
+    {
+        kSustain = 2,
+        kExpression = 5,
+        kModWheel = 6,
+    };
+    const auto helper = [&](uint32_t slot, Helper row, uint32_t entry)
+    {
+        const InternalParamIds::MidiHelperEntry& found =
+            mController->GetParameters().GetInternalIds(false).GetMidiHelpers(slot)[row][entry];
+        return found.mFound ? found.mId : -1;
+    };
+    mController->GetInstruments().ReloadParams(1, kInstrument);
+    ASSERT_EQ(mController->mSlots[1].mInstrumentId, kInstrument);
+    const struct
+    {
+        Helper row;
+        uint32_t entry;
+        int32_t id;
+    } cases[] = {
+        {kSustain, 0, 1000002},  {kSustain, 2, 1000003},  {kSustain, 1, -1},
+        {kModWheel, 0, 1000001}, {kModWheel, 1, 1000001}, {kModWheel, 2, 1000000},
+        {kModWheel, 3, -1},      {kExpression, 0, -1}, // assigned outside the instrument
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(helper(1, c.row, c.entry), c.id) << c.row << " " << c.entry;
+    EXPECT_EQ(helper(0, kModWheel, 0), 0) << "slot 0's own helpers stay";
+
+    mRig.Folder().Write("machine/Brenvik/" + name + "/tmp/plugin.prefmidi.xml",
+                        prefmidi(R"(<assignment controller="1" channel="0" paramid="0"/>)"));
+    mController->GetInstruments().ReloadParams(2, kInstrument);
+    EXPECT_EQ(helper(2, kModWheel, 0), 2000000);
+    EXPECT_EQ(helper(2, kModWheel, 2), -1);
+    EXPECT_EQ(helper(2, kSustain, 0), 2000002);
 }
 
 TEST_F(BaseControllerSlotReloadTest, TheMultiPlayersOwnViewKeepsTheSlotViewHidden)

@@ -13,16 +13,15 @@ void SwapSlotParamTables(InternalParamIds& mainTables, InternalParamIds& preview
     if (!doSwap || slot >= InternalParamIds::kSlotCount)
         return;
     std::swap(mainTables.GetSlotTables(slot), previewTables.GetSlotTables(slot));
-    // Only slot 0 holds the host's MIDI controller helpers.
-    if (slot == 0)
-        std::swap(mainTables.GetMidiHelpers(), previewTables.GetMidiHelpers());
+    std::swap(mainTables.GetMidiHelpers(slot), previewTables.GetMidiHelpers(slot));
 }
 
 bool IsParamInSlotParamLists(const InternalParamIds& tables, uint32_t id)
 {
-    if (GetSlotOfParamId(id) != 0)
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (slot >= InternalParamIds::kSlotCount)
         return false;
-    for (const InternalParamIds::MidiHelperRecord& list : tables.GetMidiHelpers())
+    for (const InternalParamIds::MidiHelperRecord& list : tables.GetMidiHelpers(slot))
     {
         for (const InternalParamIds::MidiHelperEntry& entry : list)
         {

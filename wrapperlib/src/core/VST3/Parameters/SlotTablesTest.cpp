@@ -21,14 +21,17 @@ bool SameTables(const InternalParamIds& a, const InternalParamIds& b)
         if (!SameSlot(a.GetSlotTables(slot), b.GetSlotTables(slot)))
             return false;
     }
-    for (size_t helper = 0; helper < a.GetMidiHelpers().size(); ++helper)
+    for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
     {
-        for (size_t entry = 0; entry < a.GetMidiHelpers()[helper].size(); ++entry)
+        for (size_t helper = 0; helper < a.GetMidiHelpers(slot).size(); ++helper)
         {
-            const InternalParamIds::MidiHelperEntry& x = a.GetMidiHelpers()[helper][entry];
-            const InternalParamIds::MidiHelperEntry& y = b.GetMidiHelpers()[helper][entry];
-            if (x.mId != y.mId || x.mFound != y.mFound)
-                return false;
+            for (size_t entry = 0; entry < a.GetMidiHelpers(slot)[helper].size(); ++entry)
+            {
+                const InternalParamIds::MidiHelperEntry& x = a.GetMidiHelpers(slot)[helper][entry];
+                const InternalParamIds::MidiHelperEntry& y = b.GetMidiHelpers(slot)[helper][entry];
+                if (x.mId != y.mId || x.mFound != y.mFound)
+                    return false;
+            }
         }
     }
     return true;
@@ -42,6 +45,7 @@ TEST(SlotTablesTest, SwapExchangesOnlyTheSlotsRows)
     previewTables.GetSlotTables(1).mReservedVst[2] = 1000300;
     mainTables.GetSlotTables(2).mInternal[4] = 2000004;
     mainTables.GetMidiHelpers()[0][1] = {1200, true};
+    mainTables.GetMidiHelpers(1)[2][3] = {1000017, true};
     const InternalParamIds mainBefore = mainTables;
     const InternalParamIds previewBefore = previewTables;
 
@@ -60,7 +64,9 @@ TEST(SlotTablesTest, SwapExchangesOnlyTheSlotsRows)
         EXPECT_TRUE(SameSlot(previewTables.GetSlotTables(other), previewBefore.GetSlotTables(other)))
             << other;
     }
-    EXPECT_TRUE(mainTables.GetMidiHelpers()[0][1].mFound) << "only slot 0 carries the helpers";
+    EXPECT_TRUE(mainTables.GetMidiHelpers()[0][1].mFound) << "slot 0's helpers stay";
+    EXPECT_FALSE(mainTables.GetMidiHelpers(1)[2][3].mFound);
+    EXPECT_EQ(previewTables.GetMidiHelpers(1)[2][3].mId, 1000017);
 
     // Slot 0 takes the helpers along; swapping back restores everything.
     SwapSlotParamTables(mainTables, previewTables, 0, true);
@@ -77,7 +83,10 @@ TEST(SlotTablesTest, MembershipNeedsAnInUseEntryOfTheSlot)
     InternalParamIds tables(InternalParamIds::kNormalMode);
     tables.GetMidiHelpers()[3][5] = {1200, true};
     tables.GetMidiHelpers()[4][0] = {1300, false};
+    tables.GetMidiHelpers(2)[0][16] = {2000007, true};
     EXPECT_TRUE(IsParamInSlotParamLists(tables, 1200));
+    EXPECT_TRUE(IsParamInSlotParamLists(tables, 2000007));
+    EXPECT_FALSE(IsParamInSlotParamLists(tables, 1000007)) << "another slot's entry";
     EXPECT_FALSE(IsParamInSlotParamLists(tables, 1300));
     EXPECT_FALSE(IsParamInSlotParamLists(tables, 1201));
     EXPECT_FALSE(IsParamInSlotParamLists(tables, 3000000));
