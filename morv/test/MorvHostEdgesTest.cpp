@@ -538,5 +538,31 @@ TEST_F(MorvHostEdgesTest, ARefusedSetUpPlaysNothingAndClaimsNoDelay)
     EXPECT_GT(instance.processor->getTailSamples(), 0u);
 }
 
+// Values outside [0, 1], and values that are no numbers, are refused by
+// every kind of parameter (a knob, a list, a MIDI controller's) and change
+// nothing.
+TEST_F(MorvHostEdgesTest, HostWritesOutsideTheRangeAreRefused)
+{
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    const std::pair<const char*, Vst::ParamID> parameters[] = {
+        {"Filter Cutoff", instance.Id("Filter Cutoff")},
+        {"Synth Volume", instance.Id("Synth Volume")},
+        {"FX 1 Type", instance.Id("FX 1 Type")},
+        {"Modulation Wheel", instance.MidiControllerId(Vst::kCtrlModWheel)}};
+    for (const auto& [title, id] : parameters)
+    {
+        const double before = instance.controller->getParamNormalized(id);
+        for (const double value :
+             {std::nan(""), -1.0, -0.5, 1.0000001, std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity()})
+        {
+            EXPECT_EQ(instance.controller->setParamNormalized(id, value), Steinberg::kResultFalse)
+                << title << " took " << value;
+            EXPECT_EQ(instance.controller->getParamNormalized(id), before) << title << " after " << value;
+        }
+    }
+}
+
 } // namespace
 } // namespace Brenvik::Morv::testing
