@@ -564,5 +564,59 @@ TEST_F(MorvHostEdgesTest, HostWritesOutsideTheRangeAreRefused)
     }
 }
 
+// A note-off that carries its note-on's id ends that note, whatever pitch it
+// carries, in a block or in a call without samples; one without an id, or
+// with an id the host never started, ends the note of its pitch.
+TEST_F(MorvHostEdgesTest, ANoteOffByIdEndsTheNoteOfThatId)
+{
+    struct Note
+    {
+        bool on;
+        int16_t pitch;
+        int32 id;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Note> notes;
+        std::vector<Note> offs;
+        bool withoutSamples;
+    } cases[] = {
+        {"another pitch", {{true, 69, 7}}, {{false, 70, 7}}, false},
+        {"another pitch, without samples", {{true, 69, 7}}, {{false, 70, 7}}, true},
+        {"the pitch of another note",
+         {{true, 60, 1}, {true, 64, 2}},
+         {{false, 60, 2}, {false, 60, -1}},
+         false},
+        {"an id never started", {{true, 69, 7}}, {{false, 69, 99}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const std::vector<float> held = Render(
+            *instance, 512, 512, kSecond / 4,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+            {
+                if (at == 0)
+                    for (const Note& note : c.notes)
+                        events.Note(note.on, note.pitch, 0.8f, 0, note.id);
+            });
+        ASSERT_GT(Decibels(held, kSecond / 8, kSecond / 4), -40.0) << "the notes never sound";
+        std::vector<float> ignored;
+        ASSERT_EQ(
+            instance->Block(c.withoutSamples ? 0 : 512, ignored,
+                            [&](int64_t, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+                            {
+                                for (const Note& off : c.offs)
+                                    events.Note(off.on, off.pitch, 0.0f, 0, off.id);
+                            }),
+            Steinberg::kResultOk);
+        const std::vector<float> after = instance->Render(512, 512, kSecond, {});
+        EXPECT_LT(Decibels(after, kSecond - kSecond / 10, kSecond), -90.0) << "a note hangs";
+    }
+}
+
 } // namespace
 } // namespace Brenvik::Morv::testing

@@ -110,15 +110,16 @@ private:
 class BlockEvents final : public HostOwned<Vst::IEventList>
 {
 public:
-    void Note(bool on, int16_t pitch, float velocity, Steinberg::int32 offset)
+    // A note of a host that gives no note ids, unless noteId says otherwise.
+    void Note(bool on, int16_t pitch, float velocity, Steinberg::int32 offset, Steinberg::int32 noteId = -1)
     {
         Vst::Event event{};
         event.sampleOffset = offset;
         event.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
         if (on)
-            event.noteOn = {0, pitch, 0.0f, velocity, 0, -1};
+            event.noteOn = {0, pitch, 0.0f, velocity, 0, noteId};
         else
-            event.noteOff = {0, pitch, velocity, -1, 0.0f};
+            event.noteOff = {0, pitch, velocity, noteId, 0.0f};
         mEvents.push_back(event);
     }
     void Pressure(int16_t pitch, float pressure, Steinberg::int32 offset)

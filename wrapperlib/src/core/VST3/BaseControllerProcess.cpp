@@ -386,6 +386,7 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
             for (uint32_t slot = 0; slot < ProcessDataManager::kQueueSlotCount; ++slot)
             {
                 mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{};
+                mProcessDataManager->GetHostNoteIds(slot).Clear();
                 // Processing has stopped: the audio side takes nothing from
                 // it meanwhile.
                 mProcessDataManager->GetQueues(slot).mHeldBackMidiQueue.Flush();
