@@ -618,5 +618,88 @@ TEST_F(MorvHostEdgesTest, ANoteOffByIdEndsTheNoteOfThatId)
     }
 }
 
+// A state saved, set and saved again gives the same bytes from the first
+// round trip, after the host moved values and a macro through its blocks: a host that compares them sees no
+// change just from loading its project.
+TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
+{
+    const auto save = [](HostedInstance& instance)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(instance.component->getState(&stream), Steinberg::kResultOk);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+    };
+    for (const uint32_t seed : {1u, 2u})
+    {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const Vst::ParamID macro = instance->Id("Macro 1");
+        std::vector<Vst::ParamID> movable;
+        for (const Vst::ParameterInfo& parameter : instance->parameters)
+            if ((parameter.flags & Vst::ParameterInfo::kCanAutomate) != 0 &&
+                (parameter.flags & Vst::ParameterInfo::kIsProgramChange) == 0 && parameter.id != macro)
+                movable.push_back(parameter.id);
+        uint32_t random = seed;
+        const auto next = [&random]
+        {
+            random = random * 1664525u + 1013904223u;
+            return random >> 8;
+        };
+        const auto value = [&] { return static_cast<double>(next() % 1001) / 1000.0; };
+        std::vector<std::pair<Vst::ParamID, double>> moved;
+        for (int k = 0; k < 40; ++k)
+            moved.emplace_back(movable[next() % movable.size()], value());
+        // The marker's point comes after the others: once the controller
+        // shows it, it has taken them. The macro comes last: after a macro's
+        // move the controller shows no later point of the host's.
+        const Vst::ParamID marker = instance->Id("Master Volume");
+        const double macroValue = value();
+        Render(
+            *instance, 512, 512, 9 * 512,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                for (size_t k = static_cast<size_t>(at / 512); k < moved.size(); k += 8)
+                    changes.Point(moved[k].first, 0, moved[k].second);
+                if (at == 7 * 512)
+                    changes.Point(marker, 0, 0.25);
+                if (at == 8 * 512)
+                    changes.Point(macro, 0, macroValue);
+            });
+        for (const auto& [id, wanted] : {std::pair{marker, 0.25}, std::pair{macro, macroValue}})
+        {
+            const Vst::ParamID shown = id;
+            const double expected = wanted;
+            ASSERT_TRUE(Brenvik::testing::WaitFor(
+                [&] { return std::fabs(instance->controller->getParamNormalized(shown) - expected) < 1e-6; }))
+                << (shown == macro ? "the macro" : "the marker") << " never shows the host's value";
+        }
+
+        std::string saved = save(*instance);
+        for (int trip = 1; trip <= 3; ++trip)
+        {
+            Steinberg::MemoryStream stream;
+            stream.write(saved.data(), static_cast<Steinberg::int32>(saved.size()), nullptr);
+            stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            ASSERT_EQ(instance->component->setState(&stream), Steinberg::kResultOk);
+            const std::string again = save(*instance);
+            const auto [at, ignored] = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end());
+            const auto from = static_cast<size_t>(std::max<ptrdiff_t>(at - saved.begin() - 40, 0));
+            const auto shown = [from](std::string text)
+            {
+                text = text.substr(std::min(from, text.size()), 80);
+                std::replace(text.begin(), text.end(), '\0', '0');
+                return text;
+            };
+            EXPECT_TRUE(again == saved)
+                << "round trip " << trip << ": "
+                << static_cast<int64_t>(again.size()) - static_cast<int64_t>(saved.size())
+                << " bytes more; \"" << shown(saved) << "\" became \"" << shown(again)
+                << "\" (zero bytes as 0)";
+            saved = again;
+        }
+    }
+}
+
 } // namespace
 } // namespace Brenvik::Morv::testing
