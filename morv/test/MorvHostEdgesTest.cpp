@@ -701,5 +701,53 @@ TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
     }
 }
 
+// The output's silence flags say which channels are silent, every sample 0,
+// whatever flags the host left in the buffers: a host that skips silent
+// buffers hears every block that carries sound.
+TEST_F(MorvHostEdgesTest, SilenceFlagsMarkOnlySilentChannels)
+{
+    for (const Steinberg::uint64 left : {Steinberg::uint64{0x3}, Steinberg::uint64{0}})
+    {
+        SCOPED_TRACE(left);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        instance->silenceFlagsLeft = left;
+        size_t soundingFlagged = 0;
+        size_t silentUnflagged = 0;
+        size_t sounding = 0;
+        size_t silent = 0;
+        constexpr int64_t kNoteOn = 40 * 512;
+        constexpr int64_t kNoteOff = kNoteOn + 56 * 512;
+        for (int64_t at = 0; at < 4 * kSecond; at += 512)
+        {
+            std::vector<float> ignored;
+            ASSERT_EQ(
+                instance->Block(512, ignored,
+                                [&](int64_t, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+                                {
+                                    if (at == kNoteOn)
+                                        events.Note(/*on=*/true, 69, 0.8f, 0);
+                                    if (at == kNoteOff)
+                                        events.Note(/*on=*/false, 69, 0.0f, 0);
+                                }),
+                Steinberg::kResultOk);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const std::vector<float>& samples = instance->Channel(channel);
+                const bool quiet = std::all_of(samples.begin(), samples.begin() + 512,
+                                               [](float sample) { return sample == 0.0f; });
+                const bool flagged = (instance->silenceFlags >> channel & 1u) != 0;
+                (quiet ? silent : sounding) += 1;
+                soundingFlagged += !quiet && flagged;
+                silentUnflagged += quiet && !flagged;
+            }
+        }
+        EXPECT_GT(sounding, 0u);
+        EXPECT_GT(silent, 0u);
+        EXPECT_EQ(soundingFlagged, 0u) << "of " << sounding << " sounding channel blocks";
+        EXPECT_EQ(silentUnflagged, 0u) << "of " << silent << " silent channel blocks";
+    }
+}
+
 } // namespace
 } // namespace Brenvik::Morv::testing

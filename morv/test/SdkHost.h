@@ -307,6 +307,7 @@ public:
         std::array<float*, 2> channels{mLeft.data(), mRight.data()};
         Vst::AudioBusBuffers output{};
         output.numChannels = 2;
+        output.silenceFlags = silenceFlagsLeft;
         output.channelBuffers32 = channels.data();
         Vst::ProcessData data{};
         data.processMode = mMode;
@@ -318,6 +319,7 @@ public:
         data.inputEvents = &events;
         data.processContext = &context;
         const Steinberg::tresult result = processor->process(data);
+        silenceFlags = output.silenceFlags;
         out.insert(out.end(), mLeft.begin(), mLeft.begin() + std::max(samples, 0));
         mPosition += std::max(samples, 0);
         return result;
@@ -334,6 +336,14 @@ public:
                 Steinberg::kResultOk);
         return out;
     }
+
+    // The last block's samples of a channel (0 left, 1 right).
+    const std::vector<float>& Channel(int channel) const { return channel == 0 ? mLeft : mRight; }
+
+    // The silence flags the host leaves in its output buffers before each
+    // block, and those the last block gave back.
+    Steinberg::uint64 silenceFlagsLeft = 0;
+    Steinberg::uint64 silenceFlags = 0;
 
     Vst::IComponent* component = nullptr;
     Vst::IAudioProcessor* processor = nullptr;
