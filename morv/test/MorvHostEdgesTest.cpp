@@ -620,5 +620,216 @@ TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTh
         << "reloaded at " << reloaded->controller->getParamNormalized(cutoff);
 }
 
+// Values outside [0, 1], and values that are no numbers, are refused by
+// every kind of parameter (a knob, a list, a MIDI controller's) and change
+// nothing.
+TEST_F(MorvHostEdgesTest, HostWritesOutsideTheRangeAreRefused)
+{
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    const std::pair<const char*, Vst::ParamID> parameters[] = {
+        {"Filter Cutoff", instance.Id("Filter Cutoff")},
+        {"Synth Volume", instance.Id("Synth Volume")},
+        {"FX 1 Type", instance.Id("FX 1 Type")},
+        {"Modulation Wheel", instance.MidiControllerId(Vst::kCtrlModWheel)}};
+    for (const auto& [title, id] : parameters)
+    {
+        const double before = instance.controller->getParamNormalized(id);
+        for (const double value :
+             {std::nan(""), -1.0, -0.5, 1.0000001, std::numeric_limits<double>::infinity(),
+              -std::numeric_limits<double>::infinity()})
+        {
+            EXPECT_EQ(instance.controller->setParamNormalized(id, value), Steinberg::kResultFalse)
+                << title << " took " << value;
+            EXPECT_EQ(instance.controller->getParamNormalized(id), before) << title << " after " << value;
+        }
+    }
+}
+
+// A note-off that carries its note-on's id ends that note, whatever pitch it
+// carries, in a block or in a call without samples; one without an id, or
+// with an id the host never started, ends the note of its pitch.
+TEST_F(MorvHostEdgesTest, ANoteOffByIdEndsTheNoteOfThatId)
+{
+    struct Note
+    {
+        bool on;
+        int16_t pitch;
+        int32 id;
+    };
+    const struct
+    {
+        const char* what;
+        std::vector<Note> notes;
+        std::vector<Note> offs;
+        bool withoutSamples;
+    } cases[] = {
+        {"another pitch", {{true, 69, 7}}, {{false, 70, 7}}, false},
+        {"another pitch, without samples", {{true, 69, 7}}, {{false, 70, 7}}, true},
+        {"the pitch of another note",
+         {{true, 60, 1}, {true, 64, 2}},
+         {{false, 60, 2}, {false, 60, -1}},
+         false},
+        {"an id never started", {{true, 69, 7}}, {{false, 69, 99}}, false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const std::vector<float> held = Render(
+            *instance, 512, 512, kSecond / 4,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+            {
+                if (at == 0)
+                    for (const Note& note : c.notes)
+                        events.Note(note.on, note.pitch, 0.8f, 0, note.id);
+            });
+        ASSERT_GT(Decibels(held, kSecond / 8, kSecond / 4), -40.0) << "the notes never sound";
+        std::vector<float> ignored;
+        ASSERT_EQ(
+            instance->Block(c.withoutSamples ? 0 : 512, ignored,
+                            [&](int64_t, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+                            {
+                                for (const Note& off : c.offs)
+                                    events.Note(off.on, off.pitch, 0.0f, 0, off.id);
+                            }),
+            Steinberg::kResultOk);
+        const std::vector<float> after = instance->Render(512, 512, kSecond, {});
+        EXPECT_LT(Decibels(after, kSecond - kSecond / 10, kSecond), -90.0) << "a note hangs";
+    }
+}
+
+// A state saved, set and saved again gives the same bytes from the first
+// round trip, after the host moved values and a macro through its blocks: a host that compares them sees no
+// change just from loading its project.
+TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
+{
+    const auto save = [](HostedInstance& instance)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(instance.component->getState(&stream), Steinberg::kResultOk);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+    };
+    for (const uint32_t seed : {1u, 2u})
+    {
+        SCOPED_TRACE(seed);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const Vst::ParamID macro = instance->Id("Macro 1");
+        std::vector<Vst::ParamID> movable;
+        for (const Vst::ParameterInfo& parameter : instance->parameters)
+            if ((parameter.flags & Vst::ParameterInfo::kCanAutomate) != 0 &&
+                (parameter.flags & Vst::ParameterInfo::kIsProgramChange) == 0 && parameter.id != macro)
+                movable.push_back(parameter.id);
+        uint32_t random = seed;
+        const auto next = [&random]
+        {
+            random = random * 1664525u + 1013904223u;
+            return random >> 8;
+        };
+        const auto value = [&] { return static_cast<double>(next() % 1001) / 1000.0; };
+        std::vector<std::pair<Vst::ParamID, double>> moved;
+        for (int k = 0; k < 40; ++k)
+            moved.emplace_back(movable[next() % movable.size()], value());
+        // The marker's point comes after the others: once the controller
+        // shows it, it has taken them. The macro comes last: after a macro's
+        // move the controller shows no later point of the host's.
+        const Vst::ParamID marker = instance->Id("Master Volume");
+        const double macroValue = value();
+        Render(
+            *instance, 512, 512, 9 * 512,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                for (size_t k = static_cast<size_t>(at / 512); k < moved.size(); k += 8)
+                    changes.Point(moved[k].first, 0, moved[k].second);
+                if (at == 7 * 512)
+                    changes.Point(marker, 0, 0.25);
+                if (at == 8 * 512)
+                    changes.Point(macro, 0, macroValue);
+            });
+        for (const auto& [id, wanted] : {std::pair{marker, 0.25}, std::pair{macro, macroValue}})
+        {
+            const Vst::ParamID shown = id;
+            const double expected = wanted;
+            ASSERT_TRUE(Brenvik::testing::WaitFor(
+                [&] { return std::fabs(instance->controller->getParamNormalized(shown) - expected) < 1e-6; }))
+                << (shown == macro ? "the macro" : "the marker") << " never shows the host's value";
+        }
+
+        std::string saved = save(*instance);
+        for (int trip = 1; trip <= 3; ++trip)
+        {
+            Steinberg::MemoryStream stream;
+            stream.write(saved.data(), static_cast<Steinberg::int32>(saved.size()), nullptr);
+            stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            ASSERT_EQ(instance->component->setState(&stream), Steinberg::kResultOk);
+            const std::string again = save(*instance);
+            const auto [at, ignored] = std::mismatch(saved.begin(), saved.end(), again.begin(), again.end());
+            const auto from = static_cast<size_t>(std::max<ptrdiff_t>(at - saved.begin() - 40, 0));
+            const auto shown = [from](std::string text)
+            {
+                text = text.substr(std::min(from, text.size()), 80);
+                std::replace(text.begin(), text.end(), '\0', '0');
+                return text;
+            };
+            EXPECT_TRUE(again == saved)
+                << "round trip " << trip << ": "
+                << static_cast<int64_t>(again.size()) - static_cast<int64_t>(saved.size())
+                << " bytes more; \"" << shown(saved) << "\" became \"" << shown(again)
+                << "\" (zero bytes as 0)";
+            saved = again;
+        }
+    }
+}
+
+// The output's silence flags say which channels are silent, every sample 0,
+// whatever flags the host left in the buffers: a host that skips silent
+// buffers hears every block that carries sound.
+TEST_F(MorvHostEdgesTest, SilenceFlagsMarkOnlySilentChannels)
+{
+    for (const Steinberg::uint64 left : {Steinberg::uint64{0x3}, Steinberg::uint64{0}})
+    {
+        SCOPED_TRACE(left);
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        instance->silenceFlagsLeft = left;
+        size_t soundingFlagged = 0;
+        size_t silentUnflagged = 0;
+        size_t sounding = 0;
+        size_t silent = 0;
+        constexpr int64_t kNoteOn = 40 * 512;
+        constexpr int64_t kNoteOff = kNoteOn + 56 * 512;
+        for (int64_t at = 0; at < 4 * kSecond; at += 512)
+        {
+            std::vector<float> ignored;
+            ASSERT_EQ(
+                instance->Block(512, ignored,
+                                [&](int64_t, int32, BlockChanges&, BlockEvents& events, Vst::ProcessContext&)
+                                {
+                                    if (at == kNoteOn)
+                                        events.Note(/*on=*/true, 69, 0.8f, 0);
+                                    if (at == kNoteOff)
+                                        events.Note(/*on=*/false, 69, 0.0f, 0);
+                                }),
+                Steinberg::kResultOk);
+            for (int channel = 0; channel < 2; ++channel)
+            {
+                const std::vector<float>& samples = instance->Channel(channel);
+                const bool quiet = std::all_of(samples.begin(), samples.begin() + 512,
+                                               [](float sample) { return sample == 0.0f; });
+                const bool flagged = (instance->silenceFlags >> channel & 1u) != 0;
+                (quiet ? silent : sounding) += 1;
+                soundingFlagged += !quiet && flagged;
+                silentUnflagged += quiet && !flagged;
+            }
+        }
+        EXPECT_GT(sounding, 0u);
+        EXPECT_GT(silent, 0u);
+        EXPECT_EQ(soundingFlagged, 0u) << "of " << sounding << " sounding channel blocks";
+        EXPECT_EQ(silentUnflagged, 0u) << "of " << silent << " silent channel blocks";
+    }
+}
+
 } // namespace
 } // namespace Brenvik::Morv::testing

@@ -110,15 +110,16 @@ private:
 class BlockEvents final : public HostOwned<Vst::IEventList>
 {
 public:
-    void Note(bool on, int16_t pitch, float velocity, Steinberg::int32 offset)
+    // A note of a host that gives no note ids, unless noteId says otherwise.
+    void Note(bool on, int16_t pitch, float velocity, Steinberg::int32 offset, Steinberg::int32 noteId = -1)
     {
         Vst::Event event{};
         event.sampleOffset = offset;
         event.type = on ? Vst::Event::kNoteOnEvent : Vst::Event::kNoteOffEvent;
         if (on)
-            event.noteOn = {0, pitch, 0.0f, velocity, 0, -1};
+            event.noteOn = {0, pitch, 0.0f, velocity, 0, noteId};
         else
-            event.noteOff = {0, pitch, velocity, -1, 0.0f};
+            event.noteOff = {0, pitch, velocity, noteId, 0.0f};
         mEvents.push_back(event);
     }
     void Pressure(int16_t pitch, float pressure, Steinberg::int32 offset)
@@ -306,6 +307,7 @@ public:
         std::array<float*, 2> channels{mLeft.data(), mRight.data()};
         Vst::AudioBusBuffers output{};
         output.numChannels = 2;
+        output.silenceFlags = silenceFlagsLeft;
         output.channelBuffers32 = channels.data();
         Vst::ProcessData data{};
         data.processMode = mMode;
@@ -317,6 +319,7 @@ public:
         data.inputEvents = &events;
         data.processContext = &context;
         const Steinberg::tresult result = processor->process(data);
+        silenceFlags = output.silenceFlags;
         out.insert(out.end(), mLeft.begin(), mLeft.begin() + std::max(samples, 0));
         mPosition += std::max(samples, 0);
         return result;
@@ -333,6 +336,14 @@ public:
                 Steinberg::kResultOk);
         return out;
     }
+
+    // The last block's samples of a channel (0 left, 1 right).
+    const std::vector<float>& Channel(int channel) const { return channel == 0 ? mLeft : mRight; }
+
+    // The silence flags the host leaves in its output buffers before each
+    // block, and those the last block gave back.
+    Steinberg::uint64 silenceFlagsLeft = 0;
+    Steinberg::uint64 silenceFlags = 0;
 
     Vst::IComponent* component = nullptr;
     Vst::IAudioProcessor* processor = nullptr;

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "processorsdk/ProcessorRecords.h"
 #include "wrapperlib/src/core/BrenvikProcessor/EngineReportStamp.h"
+#include "wrapperlib/src/core/BrenvikProcessor/HostNoteIds.h"
 #include "wrapperlib/src/core/BrenvikProcessor/QuietBackoff.h"
 #include "wrapperlib/src/core/BrenvikProcessor/RingArena.h"
 #include "wrapperlib/src/core/BrenvikProcessor/SpscRing.h"
@@ -333,6 +334,7 @@ public:
     void SetMidiOutEnabled(bool enabled) { mMidiOutEnabled = enabled ? 1 : 0; }
     std::array<NoteState, kNoteCount>& GetNoteStates() { return mNoteStates; }
     HeldNotes& GetHeldNotes(uint32_t slot) { return mHeldNotes[slot]; }
+    HostNoteIds& GetHostNoteIds(uint32_t slot) { return mHostNoteIds[slot]; }
     std::vector<std::pair<uint32_t, float>>& GetDependentScratch() { return mDependentScratch; }
     std::vector<std::pair<uint32_t, float>>& GetFollowUpScratch() { return mFollowUpScratch; }
 
@@ -462,6 +464,8 @@ private:
     uint8_t mMidiOutEnabled = 1;
     std::array<NoteState, kNoteCount> mNoteStates;
     std::array<HeldNotes, kQueueSlotCount> mHeldNotes;
+    // Each slot reads the host's events on its own.
+    std::array<HostNoteIds, kQueueSlotCount> mHostNoteIds;
     std::array<std::vector<std::shared_ptr<FeedbackRing>>, kQueueSlotCount> mFeedbackRings;
     std::array<std::array<std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>, kOutputReaderCount>,
                kQueueSlotCount>

@@ -1104,6 +1104,7 @@ void ProcessDataManager::SetUpMidi(Vst::ProcessData& vstData, ProcessDataWithBuf
             continue;
         }
         int32_t channel = 0;
+        mHostNoteIds[queueSlot].Resolve(hostEvent);
         if (!EngineEventOf(hostEvent, event, channel))
             continue;
         BRENVIK_RT_LOG("midi", kLogInfo, "Note on channel ", channel, " - selected channel = ", selected);
@@ -1121,7 +1122,8 @@ int32_t ProcessDataManager::SelectedMidiChannel() const
 
 void ProcessDataManager::HoldHostEvents(Vst::IEventList& events, uint32_t slot)
 {
-    SlotQueues& queues = mQueues[std::min(slot, kQueueSlotCount - 1)];
+    const uint32_t queueSlot = std::min(slot, kQueueSlotCount - 1);
+    SlotQueues& queues = mQueues[queueSlot];
     const int32_t selected = SelectedMidiChannel();
     const int32_t count = events.getEventCount();
     for (int32_t i = 0; i < count; ++i)
@@ -1129,8 +1131,10 @@ void ProcessDataManager::HoldHostEvents(Vst::IEventList& events, uint32_t slot)
         Vst::Event hostEvent{};
         Processor::MidiEvent event;
         int32_t channel = 0;
-        if (events.getEvent(i, hostEvent) != kResultOk || !EngineEventOf(hostEvent, event, channel) ||
-            (selected != 0 && selected != channel + 1))
+        if (events.getEvent(i, hostEvent) != kResultOk)
+            continue;
+        mHostNoteIds[queueSlot].Resolve(hostEvent);
+        if (!EngineEventOf(hostEvent, event, channel) || (selected != 0 && selected != channel + 1))
             continue;
         SetMidiEventOffset(event, 0);
         if (!queues.mHeldBackMidiQueue.Push(event))

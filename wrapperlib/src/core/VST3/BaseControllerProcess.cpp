@@ -51,13 +51,32 @@ template <typename Work> void ForEachOutputChannel(Steinberg::Vst::ProcessData& 
 
 void ClearOutputs(Steinberg::Vst::ProcessData& data)
 {
-    ForEachOutputChannel(data,
-                         [&data](Steinberg::Vst::AudioBusBuffers& buffers, float* samples)
-                         {
-                             std::memset(samples, 0, sizeof(float) * static_cast<size_t>(data.numSamples));
-                             buffers.silenceFlags =
-                                 (buffers.numChannels >= 64) ? ~0ull : ((1ull << buffers.numChannels) - 1);
-                         });
+    ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers&, float* samples)
+                         { std::memset(samples, 0, sizeof(float) * static_cast<size_t>(data.numSamples)); });
+}
+
+// Each output bus says which of its channels are silent, every sample 0, and
+// only those, whatever flags the host left in it: a host that skips silent
+// buffers drops none that sounds. Audio thread.
+void WriteSilenceFlags(Steinberg::Vst::ProcessData& data)
+{
+    if (data.outputs == nullptr)
+        return;
+    const auto samples = static_cast<size_t>(std::max(data.numSamples, 0));
+    for (int32_t bus = 0; bus < data.numOutputs; ++bus)
+    {
+        Steinberg::Vst::AudioBusBuffers& buffers = data.outputs[bus];
+        uint64_t flags = 0;
+        const int32_t channels = buffers.channelBuffers32 != nullptr ? std::min(buffers.numChannels, 64) : 0;
+        for (int32_t channel = 0; channel < channels; ++channel)
+        {
+            const float* channelSamples = buffers.channelBuffers32[channel];
+            if (channelSamples != nullptr && std::all_of(channelSamples, channelSamples + samples,
+                                                         [](float sample) { return sample == 0.0f; }))
+                flags |= uint64_t{1} << channel;
+        }
+        buffers.silenceFlags = flags;
+    }
 }
 
 // At a rate the engine does not run at, the host gets silence: the engine
@@ -263,6 +282,7 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
     if (data.numSamples > 0)
         ForEachOutputChannel(data, [&data](Steinberg::Vst::AudioBusBuffers&, float* samples)
                              { SafetyClip(samples, data.numSamples); });
+    WriteSilenceFlags(data);
 
     return result;
 }
@@ -411,6 +431,7 @@ Steinberg::tresult PLUGIN_API BaseController::setActive(Steinberg::TBool state)
             for (uint32_t slot = 0; slot < ProcessDataManager::kQueueSlotCount; ++slot)
             {
                 mProcessDataManager->GetHeldNotes(slot) = ProcessDataManager::HeldNotes{};
+                mProcessDataManager->GetHostNoteIds(slot).Clear();
                 // Processing has stopped: the audio side takes nothing from
                 // it meanwhile.
                 mProcessDataManager->GetQueues(slot).mHeldBackMidiQueue.Flush();

@@ -1,5 +1,8 @@
 #include "wrapperlib/src/core/VST3/Presets/PresetCapture.h"
 
+#include <string>
+#include <utility>
+
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
@@ -31,6 +34,12 @@ void AddValue(BaseController& controller, const BaseParameter& parameter, int32_
         return;
     // Nothing here tracks macro edits: such values are always kept.
     PresetParamWrapper::StoreValue(preset, descriptor.mName, descriptor, value, /*userChangedMacro=*/true);
+    // Data is written in the form a restore gives it (a macro name left
+    // empty restores as its size of zeros), so that a state set and saved
+    // again keeps its bytes.
+    const auto text = preset.paramTexts.find(descriptor.mName);
+    if (!value.IsFloat() && text != preset.paramTexts.end())
+        text->second = PresetParamWrapper::FitDataText(descriptor, std::move(text->second));
 }
 
 } // namespace

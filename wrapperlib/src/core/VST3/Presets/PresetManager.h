@@ -113,6 +113,10 @@ public:
     // user changed a macro.
     static void StoreValue(JuceBrenvikLib::PresetData& preset, const std::string& key,
                            const ParamDescriptor& descriptor, const ParamValue& value, bool userChangedMacro);
+    // The bytes a load gives a data parameter from its stored text: the
+    // parameter's own size, cut or padded with zero bytes (an empty text is
+    // all zeros), unless its size varies.
+    static std::string FitDataText(const ParamDescriptor& descriptor, std::string text);
     // The entries of the slot's parameters that do not pass the filter.
     void RemoveFilteredOutParams(JuceBrenvikLib::PresetData& preset, uint32_t slot) const;
 

@@ -201,26 +201,26 @@ std::optional<ParamValue> PresetParamWrapper::GetPresetValue(const JuceBrenvikLi
         return fallback;
     const std::string& text = found->second;
     const uint64_t size = fallback.GetDataSize();
+    if (!text.empty() && text.size() != size && !descriptor.HasStorageFlag(kVariableSizeData))
+    {
+        const bool longer = text.size() > size;
+        BRENVIK_LOG("preset", longer ? kLogError : kLogWarning,
+                    longer ? "Data size too big for parameter " : "Unexpected data size for parameter ", key,
+                    " in preset: ", preset.id.name, ", in bank: ", preset.id.pack, ", expected:", size,
+                    ", received: ", text.size());
+    }
+    const std::string fitted = FitDataText(descriptor, text);
     ParamValue data;
-    if (text.empty())
-    {
-        data.SetData(nullptr, size);
-        return data;
-    }
-    if (text.size() == size || descriptor.HasStorageFlag(kVariableSizeData))
-    {
-        data.SetData(text.data(), text.size());
-        return data;
-    }
-    const bool longer = text.size() > size;
-    BRENVIK_LOG("preset", longer ? kLogError : kLogWarning,
-                longer ? "Data size too big for parameter " : "Unexpected data size for parameter ", key,
-                " in preset: ", preset.id.name, ", in bank: ", preset.id.pack, ", expected:", size,
-                ", received: ", text.size());
-    std::string fitted = text;
-    fitted.resize(size, '\0');
     data.SetData(fitted.data(), fitted.size());
     return data;
+}
+
+std::string PresetParamWrapper::FitDataText(const ParamDescriptor& descriptor, std::string text)
+{
+    const uint64_t size = descriptor.mDefaultValue.GetDataSize();
+    if (text.empty() || !descriptor.HasStorageFlag(kVariableSizeData))
+        text.resize(static_cast<size_t>(size), '\0');
+    return text;
 }
 
 void PresetParamWrapper::ConvertVersionedValue(JuceBrenvikLib::PresetData& preset,

@@ -1,0 +1,89 @@
+#include "wrapperlib/src/core/BrenvikProcessor/HostNoteIds.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+namespace Brenvik::WrapperLib
+{
+namespace
+{
+
+using Steinberg::Vst::Event;
+
+Event NoteOn(int32_t id, int16_t channel, int16_t pitch)
+{
+    Event event{};
+    event.type = Event::kNoteOnEvent;
+    event.noteOn = {channel, pitch, 0.0f, 0.8f, 0, id};
+    return event;
+}
+
+Event NoteOff(int32_t id, int16_t channel, int16_t pitch)
+{
+    Event event{};
+    event.type = Event::kNoteOffEvent;
+    event.noteOff = {channel, pitch, 0.0f, id, 0.0f};
+    return event;
+}
+
+TEST(HostNoteIdsTest, ANoteOffTakesThePitchItsIdStarted)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Event> events;
+        // The channel and pitch the last event, a note-off, ends.
+        int16_t channel;
+        int16_t pitch;
+    };
+    const Case cases[] = {
+        {"by id", {NoteOn(7, 2, 60), NoteOff(7, 0, 61)}, 2, 60},
+        {"without an id", {NoteOn(7, 2, 60), NoteOff(-1, 0, 61)}, 0, 61},
+        {"an id never started", {NoteOn(7, 2, 60), NoteOff(8, 0, 61)}, 0, 61},
+        {"an id given again",
+         {NoteOn(7, 0, 60), NoteOff(7, 0, 60), NoteOn(7, 0, 64), NoteOff(7, 0, 60)},
+         0,
+         64},
+        {"a note-on of another id between", {NoteOn(7, 0, 60), NoteOn(8, 0, 64), NoteOff(7, 0, 64)}, 0, 60},
+    };
+    for (const Case& c : cases)
+    {
+        HostNoteIds ids;
+        std::vector<Event> events = c.events;
+        for (Event& event : events)
+            ids.Resolve(event);
+        EXPECT_EQ(events.back().noteOff.channel, c.channel) << c.what;
+        EXPECT_EQ(events.back().noteOff.pitch, c.pitch) << c.what;
+
+        // A second lane reading the same block ends the same note.
+        std::vector<Event> again = c.events;
+        for (Event& event : again)
+            ids.Resolve(event);
+        EXPECT_EQ(again.back().noteOff.pitch, c.pitch) << c.what << ", read again";
+    }
+}
+
+TEST(HostNoteIdsTest, TheOldestIdGivesWayWhenFullAndAClearForgetsThemAll)
+{
+    HostNoteIds ids;
+    for (int32_t id = 0; id <= static_cast<int32_t>(HostNoteIds::kCapacity); ++id)
+    {
+        Event on = NoteOn(id, 0, static_cast<int16_t>(id % 100));
+        ids.Resolve(on);
+    }
+    Event oldest = NoteOff(0, 0, 120);
+    ids.Resolve(oldest);
+    EXPECT_EQ(oldest.noteOff.pitch, 120);
+    Event second = NoteOff(1, 0, 120);
+    ids.Resolve(second);
+    EXPECT_EQ(second.noteOff.pitch, 1);
+
+    ids.Clear();
+    Event cleared = NoteOff(1, 0, 120);
+    ids.Resolve(cleared);
+    EXPECT_EQ(cleared.noteOff.pitch, 120);
+}
+
+} // namespace
+} // namespace Brenvik::WrapperLib
