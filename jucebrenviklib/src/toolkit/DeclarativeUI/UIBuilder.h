@@ -257,11 +257,19 @@ protected:
     virtual void BuildTemplateNode(const XmlNode* element);
     // The root's own attributes, from the components element.
     virtual void InitRootFromXML(const XmlNode*) {}
+    // The component a null parent stands for: the root.
+    SmartComponent* ParentOrRoot(SmartComponent* parent) const;
     // Builds every child of element into parent (null for the root).
     virtual bool BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
     virtual void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
     // Splices the view file an "xmlfile_component" names into parent.
     virtual void BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element);
+    // The root of a file component's document: its constants, styles,
+    // templates, components and actions, into parent. Its styles and
+    // templates go again once its components are built; a processor slot
+    // leaves the actions of the documents it shares with the main editor.
+    void ReadFileComponentDocument(const XmlNode* root, SmartComponent* parent, int32_t depth,
+                                   const std::string& title, const std::string& file);
     // The widget of tag, owned by the caller; null when nothing makes one.
     // buildChildren is cleared for widgets that read their children.
     SmartComponent* CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,

@@ -36,6 +36,30 @@ constexpr std::string_view kComponentDataElements[] = {
 constexpr std::string_view kMainSlotOnlyFileComponents[] = {"gui_xml/gui-tuto-instrument-view-generated.xml",
                                                             "gui_xml/gui-macro-generated.xml"};
 
+// Generated views that the main editor and the processor slots' editors
+// share: their actions are the main editor's, wired once.
+constexpr std::string_view kSharedViewDocuments[] = {"gui_xml/gui-tuto-generated.xml",
+                                                     "gui_xml/gui-about-generated.xml",
+                                                     "gui_xml/gui-toolbar-generated.xml",
+                                                     "gui_xml/Tarn7-tutorial-generated.xml",
+                                                     "gui_xml/gui-side-panel-generated.xml",
+                                                     "gui_xml/gui-preset-info-generated.xml",
+                                                     "gui_xml/gui-preset-info-overriden.xml",
+                                                     "gui_xml/gui-preset-browser-generated.xml",
+                                                     "gui_xml/gui-bottom-toolbar-generated.xml",
+                                                     "gui_xml/gui-preset-browser-common-generated.xml",
+                                                     "gui_xml/gui-preset-browser-common-overriden.xml",
+                                                     "gui_xml/gui-preset-browser-with-info-generated.xml",
+                                                     "gui_xml/gui-preset-browser-with-info-overriden.xml"};
+
+bool IsSharedViewDocument(std::string_view file)
+{
+    for (const std::string_view shared : kSharedViewDocuments)
+        if (file == shared)
+            return true;
+    return false;
+}
+
 int32_t ComponentsElapsedMicroseconds(std::chrono::steady_clock::time_point start)
 {
     const auto elapsed =
@@ -65,10 +89,14 @@ void RemoveFileComponentTemplates(ComponentTemplate::Table& table, const XmlNode
 
 } // namespace
 
+SmartComponent* UIBuilder::ParentOrRoot(SmartComponent* parent) const
+{
+    return parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+}
+
 bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
 {
-    SmartComponent* target =
-        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target = ParentOrRoot(parent);
     NumericConstants& numbers = mShared.mNumericConstants;
     const auto setParentSize = [&numbers, target]()
     {
@@ -157,8 +185,7 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
 {
     std::unique_ptr<SmartComponent> owned(component);
-    SmartComponent* target =
-        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target = ParentOrRoot(parent);
     if (target == nullptr)
         BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
     for (const std::string_view constant : ViewLayoutNames::ResetLayoutVars)
@@ -295,8 +322,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
     XMLUtils::RequireAttribute(fileAttribute, __FILE__, __LINE__, "filename");
     const std::string file = mShared.ReplaceConstants(ValueOf(fileAttribute));
 
-    SmartComponent* target =
-        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target = ParentOrRoot(parent);
     if (mShared.mSlotIndex != 0)
     {
         for (const std::string_view skipped : kMainSlotOnlyFileComponents)
@@ -310,39 +336,55 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
         }
     }
     BRENVIK_LOG("gui", kLogInfo, "Read xmlfilecomponent ", file);
-    ProcessViewDocument(file,
-                        [&](const XmlNode* root)
-                        {
-                            BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node,
-                                                        false);
-                            const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
-                            BuildPredefinedStylesNode(styles);
-                            const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
-                            if (templates != nullptr)
-                                BuildTemplatesNode(templates);
-                            if (const XmlNode* components = XMLUtils::FindChildNode(root, "components").node)
-                            {
-                                if (components->first_attribute() != nullptr)
-                                {
-                                    auto* container = new SmartComponent(title);
-                                    AddComponent(container, parent, components);
-                                    BuildComponentsNode(components, container, depth);
-                                }
-                                else
-                                {
-                                    BuildComponentsNode(components, parent, depth);
-                                }
-                            }
-                            if (const XmlNode* actions = XMLUtils::FindChildNode(root, "actions").node)
-                                BuildActionsNode(actions);
-                            // The file's styles and templates point into its document.
-                            if (styles != nullptr)
-                                mStyles->CleanPredefinedStylesFromNode(styles);
-                            if (templates != nullptr)
-                                RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
-                        });
+    ProcessViewDocument(file, [&](const XmlNode* root)
+                        { ReadFileComponentDocument(root, parent, depth, title, file); });
     BRENVIK_LOG("timing", kLogInfo, "XML File component ", title, " : ",
                 ComponentsElapsedMicroseconds(start) / 1000, " ms");
+}
+
+void UIBuilder::ReadFileComponentDocument(const XmlNode* root, SmartComponent* parent, int32_t depth,
+                                          const std::string& title, const std::string& file)
+{
+    if (root->first_node() == nullptr)
+        return;
+    BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node, false);
+    const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
+    BuildPredefinedStylesNode(styles);
+    const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
+    if (templates != nullptr)
+        BuildTemplatesNode(templates);
+    if (const XmlNode* components = XMLUtils::FindChildNode(root, "components").node)
+    {
+        if (components->first_attribute() != nullptr)
+        {
+            auto* container = new SmartComponent(title);
+            AddComponent(container, parent, components);
+            BuildComponentsNode(components, container, depth);
+            container->UpdateAfterChildrenLoading();
+        }
+        else
+        {
+            BuildComponentsNode(components, parent, depth);
+        }
+    }
+    // The file's styles point into its document.
+    if (styles != nullptr)
+        mStyles->CleanPredefinedStylesFromNode(styles);
+    if (const XmlNode* actions = XMLUtils::FindChildNode(root, "actions").node)
+    {
+        if (mShared.mSlotIndex != 0 && IsSharedViewDocument(file))
+        {
+            SmartComponent* target = ParentOrRoot(parent);
+            if (target != nullptr)
+                target->RegisterChild(new SmartComponent(title));
+        }
+        else
+        {
+            BuildActionsNode(actions);
+        }
+    }
+    if (templates != nullptr)
+        RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
 }
 
 void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
@@ -380,7 +422,11 @@ void UIBuilder::ReleaseSharedComponents()
     mParamTooltipManager.reset();
     mTooltipBubble.reset();
     if (mMessageManager != nullptr)
-        mShared.mComponents.erase(mMessageManager->getName().toStdString());
+    {
+        const auto entry = mShared.mComponents.find(mMessageManager->getName().toStdString());
+        if (entry != mShared.mComponents.end() && entry->second == mMessageManager.get())
+            mShared.mComponents.erase(entry);
+    }
     mMessageManager.reset();
     mMessageManagerNode = nullptr;
 }
@@ -395,7 +441,8 @@ void UIBuilder::BuildMessageManager(const XmlNode* element)
     mMessageManager = std::move(manager);
     mMessageManagerNode = element;
     mMessageManager->SetOpenGLEnabled(ViewComp::IsOpenGLAllowed());
-    mShared.mComponents.insert_or_assign(mMessageManager->getName().toStdString(), mMessageManager.get());
+    // A component of that name built before keeps it.
+    mShared.mComponents.try_emplace(mMessageManager->getName().toStdString(), mMessageManager.get());
     mParamTooltipManager = std::make_unique<ParamTooltipManager>(mMessageManager.get());
     mTextTooltipManager = std::make_unique<TextTooltipManager>(mMessageManager.get());
     mShared.mParamTooltipManager = mParamTooltipManager.get();
@@ -418,10 +465,14 @@ void UIBuilder::AttachMessageManager()
     const XmlNode* element = mMessageManagerNode;
     mMessageManagerNode = nullptr;
     SmartComponent* parent = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
-    const std::string parentName =
-        XMLUtils::GetAttributeWithConstants(mShared, "parent", {}, element, nullptr);
-    if (!parentName.empty() && parentName != "root")
-        parent = UIBuilderUtils::GetRequiredComponent(mShared, parentName, "messagemanager", "");
+    // The name as written: no constant stands for it.
+    const std::string parentName = XMLUtils::GetAttributeString("parent", element, nullptr, {});
+    if (!parentName.empty())
+    {
+        parent = FindComponent(parentName);
+        if (parent == nullptr)
+            BRENVIK_THROW("Couldn't find component " + parentName + " (parent of messagemanager)");
+    }
     if (parent == nullptr)
         BRENVIK_THROW("No root component to attach " + mMessageManager->getName().toStdString());
     mMessageManager->setVisible(true);

@@ -416,13 +416,45 @@ TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
     EXPECT_EQ(builder->FindComponent("macros"), nullptr);
 }
 
+TEST_F(UIBuilderComponentsTest, AProcessorSlotLeavesTheActionsOfTheViewsItSharesWithTheMainEditor)
+{
+    const std::string document = R"(<rootnode syntax_version="2">
+        <components><button title="tool" x="0" y="0" w="10" h="10"/></components>
+        <actions><signal_dispatcher title="wiring" slot_transfered="TransfertIntToChildren"/></actions></rootnode>)";
+    folder.Write("gui_xml/gui-toolbar-generated.xml", document);
+    folder.Write("gui_xml/gui-toolbar-own.xml", document);
+    const std::string view = R"(<components>
+        <xmlfile_component title="bar" filename="gui_xml/gui-toolbar-generated.xml"/></components>)";
+    const auto built = [&](const std::string& title)
+    { return builder->GetShared().mActions.count(title) == 1; };
+
+    ASSERT_EQ(Build(view, 1), "");
+    EXPECT_NE(builder->FindComponent("tool"), nullptr);
+    EXPECT_FALSE(built("wiring"));
+    // In the actions' place the slot records an empty component of the file component's name.
+    EXPECT_EQ(Tree(), "root(0 0 400 300){tool(0 0 10 10),bar(0 0 0 0)}");
+    root.ClearRecordedChildren();
+
+    ASSERT_EQ(Build(view, 0), "");
+    EXPECT_TRUE(built("wiring"));
+    EXPECT_EQ(Tree(), "root(0 0 400 300){tool(0 0 10 10)}");
+    root.ClearRecordedChildren();
+
+    // Another document, even one alike, is wired in every slot.
+    ASSERT_EQ(Build(R"(<components>
+        <xmlfile_component title="bar" filename="gui_xml/gui-toolbar-own.xml"/></components>)",
+                    1),
+              "");
+    EXPECT_TRUE(built("wiring"));
+}
+
 TEST_F(UIBuilderComponentsTest, SharedComponentsDeclareStylesForTheTree)
 {
     const std::string error = Build(R"(
         <sharedcomponents>
           <predefined-style title="Wide" w="PW" h="20"/>
           <dialog_midi_assign/>
-          <messagemanager parent="root"/>
+          <messagemanager/>
           <anything-else/>
         </sharedcomponents>
         <components><label title="bar" predefined-style="Wide" x="0" y="0"/></components>)");
@@ -434,7 +466,7 @@ TEST_F(UIBuilderComponentsTest, TheMessageManagerShowsTheTooltipsOfTheBuiltWidge
 {
     const std::string error = Build(R"(
         <sharedcomponents>
-          <messagemanager parent="root" show-description="1" popup-bg-color="0xFF203040" tooltip-root="panel"/>
+          <messagemanager show-description="1" popup-bg-color="0xFF203040" tooltip-root="panel"/>
         </sharedcomponents>
         <components>
           <smartcomponent title="panel" x="0" y="0" w="400" h="280">
@@ -466,6 +498,21 @@ TEST_F(UIBuilderComponentsTest, TheMessageManagerShowsTheTooltipsOfTheBuiltWidge
     EXPECT_EQ(texts->GetRegistrations().count(save), 1u);
     texts->onSmartComponentMouseEnter(save, save->MakeSyntheticMouseEvent());
     EXPECT_EQ(label->GetText(), "Saves the preset");
+}
+
+TEST_F(UIBuilderComponentsTest, TheMessageManagerGoesIntoTheComponentItsParentNames)
+{
+    const std::string panel = R"(<components><smartcomponent title="panel" x="0" y="0" w="400" h="280"/>
+        </components>)";
+    ASSERT_EQ(Build(R"(<sharedcomponents><messagemanager parent="panel"/></sharedcomponents>)" + panel), "");
+    EXPECT_EQ(builder->GetMessageManager()->getParentComponent(), builder->FindComponent("panel"));
+
+    // The name is taken as written, and one that no component bears ends the build.
+    const std::string error = Build(R"(<constants><string name="P" value="panel"/></constants>
+        <sharedcomponents><messagemanager parent="${P}"/></sharedcomponents>)" +
+                                    panel);
+    EXPECT_NE(error.find("Couldn't find component ${P} (parent of messagemanager)"), std::string::npos)
+        << error;
 }
 
 TEST_F(UIBuilderComponentsTest, ABubbleOrAMessageManagerButNotBoth)
