@@ -34,11 +34,13 @@
 #include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/AboutPanel.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
@@ -160,6 +162,14 @@ uint32_t UIBuilder::ResolveParameterId(const std::string&, const std::string& pa
     uint32_t id = 0;
     std::from_chars(parameterName.data(), parameterName.data() + parameterName.size(), id);
     return id;
+}
+
+void UIBuilder::OpenAboutBox()
+{
+    if (auto* panel = dynamic_cast<AboutPanel*>(FindComponent("AboutPanel")))
+        panel->OpenComponent();
+    else
+        BRENVIK_LOG_AT("gui", kLogError, "No component called AboutPanel");
 }
 
 std::string UIBuilder::GetProductName() const

@@ -29,6 +29,7 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 class AccessibilityLayersManager;
+class ColorSelector;
 class IStatusBar;
 class IMidiAssignmentManager;
 class MessageManager;
@@ -115,6 +116,7 @@ public:
     ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
     TextTooltipManager* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
     Tooltip* GetTooltipBubble() const { return mTooltipBubble.get(); }
+    ColorSelector* GetColorSelector() const { return mColorSelector.get(); }
     // The editor's status bar for short notices; null when it has none. Not
     // owned: it is a component of the tree.
     IStatusBar* GetStatusBar() const { return mStatusBar; }
@@ -184,6 +186,10 @@ public:
     void ToggleDebugWindow(bool openWidgetEditor);
     void CloseDebugWindow();
     Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
+
+    // Opens the about box of this editor, the component named
+    // "AboutPanel" when it is one; logs when it is none.
+    void OpenAboutBox();
 
     // The parameter name read as a decimal number.
     virtual uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
@@ -306,6 +312,8 @@ private:
     void BuildMessageManager(const XmlNode* element);
     // "text_tooltip": a bubble and the text tooltip manager on it.
     void BuildTextTooltip(const XmlNode* element);
+    // "color_selector": the colour picker window, in place of the last one.
+    void BuildColorSelector();
     void BuildTemplatesNode(const XmlNode* templates);
     void SetPredefinedConstants();
     bool BuildConstantNode(const XmlNode* element);
@@ -360,6 +368,7 @@ private:
     std::unique_ptr<Tooltip> mTooltipBubble;
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
+    std::unique_ptr<ColorSelector> mColorSelector;
     IStatusBar* mStatusBar = nullptr;
     SShared mShared;
     std::unique_ptr<UIResolutions> mResolutions;

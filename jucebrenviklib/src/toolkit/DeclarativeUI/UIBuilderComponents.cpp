@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetVocabulary.h"
+#include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogFactory.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
@@ -407,9 +408,7 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
     else if (tag == "swappable_sample_memory")
         mShared.mSampleMemories.emplace_back(SwappableSampleMemory::Create(element, mShared));
     else if (tag == "color_selector")
-        // Its class comes with the colour selector.
-        BRENVIK_LOG("gui", kLogWarning, "Shared component ", tag, " in ", RelativeToResources(mCurrentFile),
-                    " is not built yet: the view goes on without it");
+        BuildColorSelector();
     else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
         BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
 }
@@ -429,6 +428,19 @@ void UIBuilder::ReleaseSharedComponents()
     }
     mMessageManager.reset();
     mMessageManagerNode = nullptr;
+    mColorSelector.reset();
+}
+
+void UIBuilder::BuildColorSelector()
+{
+    // A window of its own: without a screen to put it on, the view goes on without it.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogWarning, "No display for the shared component color_selector");
+        return;
+    }
+    mColorSelector.reset();
+    mColorSelector = std::make_unique<ColorSelector>();
 }
 
 void UIBuilder::BuildMessageManager(const XmlNode* element)

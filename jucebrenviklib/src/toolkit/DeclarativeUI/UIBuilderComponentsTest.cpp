@@ -13,11 +13,13 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/DraggableModulationContainer.h"
+#include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/ModulationDragSourceDisplay.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -342,7 +344,7 @@ TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNam
     folder.Write("panel.xml", R"(<rootnode syntax_version="2"><components>
         <localpreset-combobox title="scope b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
     ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
-    ASSERT_EQ(Build(R"(<sharedcomponents><color_selector/></sharedcomponents><components>
+    ASSERT_EQ(Build(R"(<components>
         <localpreset-combobox title="scope a" x="0" y="0" w="10" h="10"><label title="inside" x="0" y="0" w="1" h="1"/></localpreset-combobox>
         <localpreset-combobox title="scope c" x="0" y="0" w="10" h="10"/>
         <label title="text" x="0" y="0" w="10" h="10"/>
@@ -354,17 +356,16 @@ TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNam
     EXPECT_NE(builder->FindComponent("scope a"), nullptr);
     EXPECT_NE(builder->FindComponent("inside"), nullptr);
     const std::vector<std::string> placeholders = log.Matching("is not built yet");
-    ASSERT_EQ(placeholders.size(), 3u);
+    ASSERT_EQ(placeholders.size(), 2u);
     const auto names = [&](size_t line, const std::string& element, const std::string& file)
     {
         EXPECT_NE(placeholders[line].find(element + " in "), std::string::npos) << placeholders[line];
         EXPECT_NE(placeholders[line].find(file + " is not built yet"), std::string::npos)
             << placeholders[line];
     };
-    names(0, "Shared component color_selector", "main.xml");
-    names(1, "Widget element localpreset-combobox", "main.xml");
-    EXPECT_NE(placeholders[1].find("(first: scope a)"), std::string::npos);
-    names(2, "Widget element localpreset-combobox", "panel.xml");
+    names(0, "Widget element localpreset-combobox", "main.xml");
+    EXPECT_NE(placeholders[0].find("(first: scope a)"), std::string::npos);
+    names(1, "Widget element localpreset-combobox", "panel.xml");
 }
 
 TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
@@ -513,6 +514,25 @@ TEST_F(UIBuilderComponentsTest, TheMessageManagerGoesIntoTheComponentItsParentNa
                                     panel);
     EXPECT_NE(error.find("Couldn't find component ${P} (parent of messagemanager)"), std::string::npos)
         << error;
+}
+
+TEST_F(UIBuilderComponentsTest, TheSharedColourSelectorLivesUntilTheNextBuild)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "the colour selector is a window of the desktop";
+    // No window manager here: its atoms are missing.
+    WrapperLib::InstallX11ErrorHandler();
+    ASSERT_EQ(Build(R"(<sharedcomponents><color_selector/></sharedcomponents><components/>)"), "");
+    const ColorSelector* first = builder->GetColorSelector();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isOnDesktop());
+    EXPECT_EQ(first->getName(), "Color Selector : MyColor");
+
+    // The next build of the same builder drops it first; a view without one keeps none.
+    const std::string main =
+        folder.Write("main.xml", R"(<rootnode syntax_version="2"><components/></rootnode>)");
+    builder->BuildUI(main);
+    EXPECT_EQ(builder->GetColorSelector(), nullptr);
 }
 
 TEST_F(UIBuilderComponentsTest, ABubbleOrAMessageManagerButNotBoth)
