@@ -315,6 +315,9 @@ private:
     // "color_selector": the colour picker window, in place of the last one.
     void BuildColorSelector();
     void BuildTemplatesNode(const XmlNode* templates);
+    // The root view draws the descendant that the components element's
+    // "opengl-bg" names first in every OpenGL frame, when it is a background.
+    void SetOpenGLBackground(const XmlNode* components);
     void SetPredefinedConstants();
     bool BuildConstantNode(const XmlNode* element);
     void BuildStringConstant(const XmlNode* element, const std::string& name, bool tolerate);

@@ -194,11 +194,12 @@ void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, 
     component->setVisible(true);
     target->addChildComponent(component);
     SmartComponent::InitFromXML(element, component, mShared);
-    target->RegisterChild(owned.release());
-    // A name built twice keeps its first component.
-    mShared.mComponents.try_emplace(component->getName().toStdString(), component);
     if (mTextTooltipManager != nullptr)
         mTextTooltipManager->AddComponent(component);
+    target->RegisterChild(owned.release());
+    const std::string name = component->getName().toStdString();
+    if (!mShared.mComponents.try_emplace(name, component).second)
+        BRENVIK_THROW("Component " + name + " already found.");
 }
 
 SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::string& tag,

@@ -266,6 +266,11 @@ TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
         {R"(<xmlfile_component title="f" filename="part.xml"><label title="x"/></xmlfile_component>)",
          "XML File component f Should not have children"},
         {R"(<xmlfile_component title="f"/>)", "Attribute (filename) required not defined"},
+        {R"(<label title="twice" x="0" y="0" w="1" h="1"/><label title="g" x="0" y="0" w="9" h="9">)"
+         R"(<label title="twice" x="0" y="0" w="1" h="1"/></label>)",
+         "Component twice already found."},
+        {R"(<label title="View Component" x="0" y="0" w="1" h="1"/>)",
+         "Component View Component already found."},
     };
     for (const Case& c : cases)
     {

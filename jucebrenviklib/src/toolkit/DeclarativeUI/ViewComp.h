@@ -141,6 +141,7 @@ public:
     bool IsRenderingEnabled() const { return mRenderingEnabled.load(); }
     bool IsFrameRendered() const { return mFrameRendered.load(); }
     void SetOpenGLBackground(IOpenGLBackground* background) { mOpenGLBackground = background; }
+    IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
     void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager = manager; }
     Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
     RenderContext& GetDrawingContext() { return *mDrawingContext; }

@@ -345,6 +345,56 @@ TEST_F(ViewCompAlertTest, OnAnXDisplayTheTreeRendersThroughOpenGL)
         GTEST_SKIP() << "the X display offers no OpenGL";
 }
 
+// A widget that draws behind the tree, made by the product's hook.
+class Backdrop : public SmartComponent, public IOpenGLBackground
+{
+public:
+    explicit Backdrop(const std::string& name) : SmartComponent(name) {}
+    void RenderOpenGLBackground() override {}
+};
+
+class BackdropBuilder : public UIBuilder
+{
+public:
+    BackdropBuilder(ViewComp& root, int32_t slot) : UIBuilder(nullptr, nullptr, &root, slot) {}
+    SmartComponent* CreateProductComponent(const void* element, const std::string& name) override
+    {
+        return NameOf(static_cast<const XmlNode*>(element)) == "backdrop" ? new Backdrop(name) : nullptr;
+    }
+};
+
+TEST_F(ViewCompTest, TheComponentsElementNamesTheTreesOpenGLBackground)
+{
+    testing::ViewFolder folder;
+    const auto view = [&](const std::string& background)
+    {
+        return folder.Write("main.xml", R"(<rootnode syntax_version="2"><components opengl-bg=")" +
+                                            background +
+                                            R"(">
+            <smartcomponent title="panel" x="0" y="0" w="200" h="100">
+              <backdrop title="back" x="0" y="0" w="200" h="100"/></smartcomponent>
+          </components></rootnode>)");
+    };
+    for (const int32_t slot : {0, 1})
+    {
+        ViewComp root("root");
+        root.setBounds(0, 0, 200, 100);
+        BackdropBuilder builder(root, slot);
+        // The root is a component of the view like the others.
+        EXPECT_EQ(builder.FindComponent("View Component"), &root);
+        ASSERT_TRUE(builder.BuildUI(view("back"))) << builder.GetLastError();
+        EXPECT_EQ(root.GetOpenGLBackground(), dynamic_cast<Backdrop*>(builder.FindComponent("back"))) << slot;
+        EXPECT_NE(root.GetOpenGLBackground(), nullptr);
+    }
+    // A widget that draws no background is none.
+    ViewComp root("root");
+    root.setBounds(0, 0, 200, 100);
+    BackdropBuilder builder(root, 0);
+    root.SetOpenGLBackground(nullptr);
+    ASSERT_TRUE(builder.BuildUI(view("panel"))) << builder.GetLastError();
+    EXPECT_EQ(root.GetOpenGLBackground(), nullptr);
+}
+
 TEST_F(ViewCompTest, WithOpenGLSwitchedOffTheTreePaintsInSoftware)
 {
     FakeBaseView view;
