@@ -293,11 +293,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             ScopedTimer phase("UIBuilder::BuildSharedComponentsNode", mPerformanceListener, kLogInfo);
             ReleaseSharedComponents();
             if (const XmlNode* shared = FirstChild(root, "sharedcomponents"))
-            {
-                for (XMLUtils::FoundNode child = XMLUtils::FindChildNode(shared, {}); child;
-                     XMLUtils::Advance(child))
-                    BuildSharedComponentNode(child.node);
-            }
+                UIBuilderUtils::ForEachChildNode(
+                    shared, mShared, {}, [this](const XmlNode* child) { BuildSharedComponentNode(child); },
+                    0);
         }
         if (const XmlNode* templates = FirstChild(root, "templates"))
             BuildTemplatesNode(templates);

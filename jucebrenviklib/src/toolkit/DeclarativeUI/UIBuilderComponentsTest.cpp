@@ -460,12 +460,15 @@ TEST_F(UIBuilderComponentsTest, SharedComponentsDeclareStylesForTheTree)
         <sharedcomponents>
           <predefined-style title="Wide" w="PW" h="20"/>
           <dialog_midi_assign/>
-          <messagemanager/>
+          <if constant="1"><messagemanager/></if>
+          <for src="i" from="1" to="2"><predefined-style title="Tall${i}" w="10" h="40"/></for>
           <anything-else/>
         </sharedcomponents>
-        <components><label title="bar" predefined-style="Wide" x="0" y="0"/></components>)");
+        <components><label title="bar" predefined-style="Wide" x="0" y="0"/>
+          <label title="post" predefined-style="Tall2" x="0" y="20"/></components>)");
     ASSERT_EQ(error, "");
-    EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20)}");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20),post(0 20 10 40)}");
+    EXPECT_NE(builder->GetMessageManager(), nullptr);
 }
 
 TEST_F(UIBuilderComponentsTest, TheMessageManagerShowsTheTooltipsOfTheBuiltWidgetsInTheBottomBar)
