@@ -12,12 +12,14 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
+#include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBSeparator.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/ModulationDragSourceDisplay.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
@@ -341,36 +343,25 @@ TEST_F(UIBuilderComponentsTest, RegisteredKindsBuildTheirWidgets)
     }
 }
 
-// A known element whose class is not built yet still builds, as a plain
-// component, and says so once per element name and file; plain entries and
-// plain-by-slot entries say nothing.
-TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNames)
+// The vocabulary's own names build the classes of the older names, in the
+// main view and in file components alike, and nothing stands as a plain
+// component for want of its class.
+TEST_F(UIBuilderComponentsTest, TheVocabularysOwnNamesBuildTheirClasses)
 {
     folder.Write("panel.xml", R"(<rootnode syntax_version="2"><components>
-        <localpreset-combobox title="scope b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+        <mcb-separator title="line b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
     ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
     ASSERT_EQ(Build(R"(<components>
-        <localpreset-combobox title="scope a" x="0" y="0" w="10" h="10"><label title="inside" x="0" y="0" w="1" h="1"/></localpreset-combobox>
-        <localpreset-combobox title="scope c" x="0" y="0" w="10" h="10"/>
+        <simplebutton title="press" x="0" y="0" w="10" h="10"/>
+        <mcb-separator title="line a" x="0" y="0" w="10" h="10"/>
         <label title="text" x="0" y="0" w="10" h="10"/>
-        <presetbrowser title="pb" x="0" y="0" w="10" h="10"/>
         <xmlfile_component title="panel" filename="panel.xml"/>
-      </components>)",
-                    1),
+      </components>)"),
               "");
-    EXPECT_NE(builder->FindComponent("scope a"), nullptr);
-    EXPECT_NE(builder->FindComponent("inside"), nullptr);
-    const std::vector<std::string> placeholders = log.Matching("is not built yet");
-    ASSERT_EQ(placeholders.size(), 2u);
-    const auto names = [&](size_t line, const std::string& element, const std::string& file)
-    {
-        EXPECT_NE(placeholders[line].find(element + " in "), std::string::npos) << placeholders[line];
-        EXPECT_NE(placeholders[line].find(file + " is not built yet"), std::string::npos)
-            << placeholders[line];
-    };
-    names(0, "Widget element localpreset-combobox", "main.xml");
-    EXPECT_NE(placeholders[0].find("(first: scope a)"), std::string::npos);
-    names(1, "Widget element localpreset-combobox", "panel.xml");
+    EXPECT_NE(dynamic_cast<Button*>(builder->FindComponent("press")), nullptr);
+    for (const char* name : {"line a", "line b"})
+        EXPECT_NE(dynamic_cast<MCBSeparator*>(builder->FindComponent(name)), nullptr) << name;
+    EXPECT_TRUE(log.Matching("is not built yet").empty()) << log.Matching("is not built yet").front();
 }
 
 TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
