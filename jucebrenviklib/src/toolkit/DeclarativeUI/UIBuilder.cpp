@@ -179,7 +179,7 @@ void UIBuilder::SetOpenGLBackground(const XmlNode* components)
                                 : FindComponent(std::string(ViewLayoutNames::ViewComponentName)));
     if (name.empty() || view == nullptr)
         return;
-    view->SetOpenGLBackground(dynamic_cast<IOpenGLBackground*>(view->GetChild(name, true)));
+    view->SetOpenGLBackground(dynamic_cast<IOpenGLBackground*>(view->GetChild(name, /*recursive=*/true)));
 }
 
 void UIBuilder::OpenAboutBox()

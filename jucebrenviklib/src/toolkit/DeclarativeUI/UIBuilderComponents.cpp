@@ -349,7 +349,7 @@ void UIBuilder::ReadFileComponentDocument(const XmlNode* root, SmartComponent* p
 {
     if (root->first_node() == nullptr)
         return;
-    BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node, false);
+    BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node, /*predefined=*/false);
     const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
     BuildPredefinedStylesNode(styles);
     const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;

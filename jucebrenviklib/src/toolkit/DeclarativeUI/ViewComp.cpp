@@ -287,7 +287,7 @@ void ViewComp::SetBaseView(IBaseView* view)
         mErrorPopup = popup;
         popup->Reset(IMessagePopup::kTypeError);
         popup->SetMessageLabelVisible(true);
-        popup->SetMessage(kPopupErrorPrefix + error, true);
+        popup->SetMessage(kPopupErrorPrefix + error, /*resize=*/true);
         popup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
         const juce::Component::SafePointer<ViewComp> self(this);
         popup->SetButton(1, "Reinstall",
