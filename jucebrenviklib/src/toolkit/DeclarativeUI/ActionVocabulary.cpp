@@ -4,6 +4,7 @@
 #include <array>
 #include <filesystem>
 
+#include "basictools/CException.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/SignalConnectorXML.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
@@ -126,27 +127,27 @@ std::unique_ptr<ISmartComponentListener> CreateLocalPresetManager(const ActionCr
 // "signal"/"src" drive the converter, "slot"/"dest" receive its value;
 // both are connected before the builder registers it.
 template <typename Converter>
-std::unique_ptr<ISmartComponentListener> CreateDiscreteConverter(const ActionCreation& creation)
+std::unique_ptr<ISmartComponentListener> BuildDiscreteConverter(const ActionCreation& creation)
 {
     std::unique_ptr<Converter> converter(
         Converter::Create(creation.element, creation.title, creation.shared));
-    DeclaredConnection input;
-    input.destination = creation.title;
-    if (Signals* source =
-            XMLUtils::GetSignalFromNode(creation.shared, creation.element, input.signal, input.source))
+    if (converter == nullptr)
+        return nullptr;
+    std::string signal;
+    std::string source;
+    if (Signals* signals = XMLUtils::GetSignalFromNode(creation.shared, creation.element, signal, source))
     {
-        input.slot = source->GetSignalType(input.signal) == e_void_void ? "ConvertVoid" : "Convert";
-        if (!converter->ConnectInput(*source, input.signal))
-            ThrowCannotConnect(input);
+        if (!converter->ConnectInput(*signals, signal))
+            BRENVIK_THROW("Cannot connect signal " + signal + " from component (" + source +
+                          ") to discrete converter (" + creation.title + ")");
     }
-    DeclaredConnection output;
-    output.source = creation.title;
-    if (Slots* destination =
-            XMLUtils::GetSlotFromNode(creation.shared, creation.element, output.slot, output.destination))
+    std::string slot;
+    std::string destination;
+    if (Slots* slots = XMLUtils::GetSlotFromNode(creation.shared, creation.element, slot, destination))
     {
-        output.signal = DiscreteSignalConverter::GetSignalName(converter->GetType());
-        if (!converter->ConnectOutput(*destination, output.slot))
-            ThrowCannotConnect(output);
+        if (!converter->ConnectOutput(*slots, slot))
+            BRENVIK_THROW("Cannot connect discrete converter (" + creation.title + ") to slot " + slot +
+                          " for component (" + destination + ")");
     }
     return converter;
 }
@@ -202,10 +203,9 @@ constexpr std::array kActionEntriesByName{
     MakeActionEntry("component-flasher", Plain, &CreateAction<ComponentFlasher>),
     MakeActionEntry("copyselector", Plain, &CreateWithPresetManager<CopySelector>),
     MakeActionEntry("data_dispatcher", Plain, &CreateAction<DataDispatcher>),
-    MakeActionEntry("discrete_constant_converter", Plain,
-                    &CreateDiscreteConverter<DiscreteConstantConverter>),
-    MakeActionEntry("discrete_param_converter", Plain, &CreateDiscreteConverter<DiscreteParamConverter>),
-    MakeActionEntry("discrete_signal_converter", Plain, &CreateDiscreteConverter<DiscreteSignalConverter>),
+    MakeActionEntry("discrete_constant_converter", Plain, &BuildDiscreteConverter<DiscreteConstantConverter>),
+    MakeActionEntry("discrete_param_converter", Plain, &BuildDiscreteConverter<DiscreteParamConverter>),
+    MakeActionEntry("discrete_signal_converter", Plain, &BuildDiscreteConverter<DiscreteSignalConverter>),
     MakeActionEntry("env_tabbed_group", Plain, &CreateAction<EnvelopeTabbedGroup>),
     MakeActionEntry("envelopepanelmanager", Plain, &CreateAction<EnvelopePanelManager>),
     MakeActionEntry("exclusive_combobox", Plain, &CreateAction<ExclusiveComboboxValue>),

@@ -33,12 +33,15 @@
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
+#include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/panels/AboutPanel.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
@@ -124,6 +127,9 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
     for (const std::string_view name : ViewLayoutNames::ResetLayoutVars)
         mShared.mNumericConstants[std::string(name)] = 0.0;
     mShared.mRootComponent = rootComponent;
+    // Connections and lookups may name the root.
+    if (auto* root = dynamic_cast<SmartComponent*>(rootComponent))
+        mShared.mComponents.emplace(std::string(ViewLayoutNames::ViewComponentName), root);
     mShared.mSlotIndex = slotIndex;
     mShared.mResourcesFolder = Resources::GetInstance()->GetResourcesFolder();
     // Images name the maker's shared folder as "__SHARED__".
@@ -160,6 +166,28 @@ uint32_t UIBuilder::ResolveParameterId(const std::string&, const std::string& pa
     uint32_t id = 0;
     std::from_chars(parameterName.data(), parameterName.data() + parameterName.size(), id);
     return id;
+}
+
+void UIBuilder::SetOpenGLBackground(const XmlNode* components)
+{
+    const XmlNode* style = UIBuilderUtils::GetStyleNode(
+        mShared, XMLUtils::GetAttribute("predefined-style", components, nullptr));
+    const std::string name =
+        XMLUtils::GetAttributeWithConstants(mShared, "opengl-bg", {}, components, style, {});
+    auto* view = dynamic_cast<ViewComp*>(
+        mShared.mSlotIndex == 0 ? dynamic_cast<SmartComponent*>(mShared.mRootComponent)
+                                : FindComponent(std::string(ViewLayoutNames::ViewComponentName)));
+    if (name.empty() || view == nullptr)
+        return;
+    view->SetOpenGLBackground(dynamic_cast<IOpenGLBackground*>(view->GetChild(name, /*recursive=*/true)));
+}
+
+void UIBuilder::OpenAboutBox()
+{
+    if (auto* panel = dynamic_cast<AboutPanel*>(FindComponent("AboutPanel")))
+        panel->OpenComponent();
+    else
+        BRENVIK_LOG_AT("gui", kLogError, "No component called AboutPanel");
 }
 
 std::string UIBuilder::GetProductName() const
@@ -265,11 +293,9 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             ScopedTimer phase("UIBuilder::BuildSharedComponentsNode", mPerformanceListener, kLogInfo);
             ReleaseSharedComponents();
             if (const XmlNode* shared = FirstChild(root, "sharedcomponents"))
-            {
-                for (XMLUtils::FoundNode child = XMLUtils::FindChildNode(shared, {}); child;
-                     XMLUtils::Advance(child))
-                    BuildSharedComponentNode(child.node);
-            }
+                UIBuilderUtils::ForEachChildNode(
+                    shared, mShared, {}, [this](const XmlNode* child) { BuildSharedComponentNode(child); },
+                    0);
         }
         if (const XmlNode* templates = FirstChild(root, "templates"))
             BuildTemplatesNode(templates);
@@ -298,6 +324,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             InitRootFromXML(components);
             // A null parent stands for the root.
             result = BuildComponentsNode(components, nullptr, 0) && result;
+            SetOpenGLBackground(components);
         }
         if (componentsNode == nullptr)
         {

@@ -29,6 +29,7 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 class AccessibilityLayersManager;
+class ColorSelector;
 class IStatusBar;
 class IMidiAssignmentManager;
 class MessageManager;
@@ -115,6 +116,7 @@ public:
     ParamTooltipManager* GetParamTooltipManager() const { return mParamTooltipManager.get(); }
     TextTooltipManager* GetTextTooltipManager() const { return mTextTooltipManager.get(); }
     Tooltip* GetTooltipBubble() const { return mTooltipBubble.get(); }
+    ColorSelector* GetColorSelector() const { return mColorSelector.get(); }
     // The editor's status bar for short notices; null when it has none. Not
     // owned: it is a component of the tree.
     IStatusBar* GetStatusBar() const { return mStatusBar; }
@@ -184,6 +186,10 @@ public:
     void ToggleDebugWindow(bool openWidgetEditor);
     void CloseDebugWindow();
     Debug::DebugWindow* GetDebugWindow() const { return mDebugWindow.get(); }
+
+    // Opens the about box of this editor, the component named
+    // "AboutPanel" when it is one; logs when it is none.
+    void OpenAboutBox();
 
     // The parameter name read as a decimal number.
     virtual uint32_t ResolveParameterId(const std::string& componentName, const std::string& parameterName,
@@ -257,11 +263,19 @@ protected:
     virtual void BuildTemplateNode(const XmlNode* element);
     // The root's own attributes, from the components element.
     virtual void InitRootFromXML(const XmlNode*) {}
+    // The component a null parent stands for: the root.
+    SmartComponent* ParentOrRoot(SmartComponent* parent) const;
     // Builds every child of element into parent (null for the root).
     virtual bool BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
     virtual void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
     // Splices the view file an "xmlfile_component" names into parent.
     virtual void BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth, const XmlNode* element);
+    // The root of a file component's document: its constants, styles,
+    // templates, components and actions, into parent. Its styles and
+    // templates go again once its components are built; a processor slot
+    // leaves the actions of the documents it shares with the main editor.
+    void ReadFileComponentDocument(const XmlNode* root, SmartComponent* parent, int32_t depth,
+                                   const std::string& title, const std::string& file);
     // The widget of tag, owned by the caller; null when nothing makes one.
     // buildChildren is cleared for widgets that read their children.
     SmartComponent* CreateComponent(const XmlNode* element, const std::string& tag, const std::string& name,
@@ -298,7 +312,12 @@ private:
     void BuildMessageManager(const XmlNode* element);
     // "text_tooltip": a bubble and the text tooltip manager on it.
     void BuildTextTooltip(const XmlNode* element);
+    // "color_selector": the colour picker window, in place of the last one.
+    void BuildColorSelector();
     void BuildTemplatesNode(const XmlNode* templates);
+    // The root view draws the descendant that the components element's
+    // "opengl-bg" names first in every OpenGL frame, when it is a background.
+    void SetOpenGLBackground(const XmlNode* components);
     void SetPredefinedConstants();
     bool BuildConstantNode(const XmlNode* element);
     void BuildStringConstant(const XmlNode* element, const std::string& name, bool tolerate);
@@ -352,6 +371,7 @@ private:
     std::unique_ptr<Tooltip> mTooltipBubble;
     std::unique_ptr<ParamTooltipManager> mParamTooltipManager;
     std::unique_ptr<TextTooltipManager> mTextTooltipManager;
+    std::unique_ptr<ColorSelector> mColorSelector;
     IStatusBar* mStatusBar = nullptr;
     SShared mShared;
     std::unique_ptr<UIResolutions> mResolutions;

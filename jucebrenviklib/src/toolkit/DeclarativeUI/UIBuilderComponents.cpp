@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetVocabulary.h"
+#include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogFactory.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
@@ -35,6 +36,30 @@ constexpr std::string_view kComponentDataElements[] = {
 // Generated views that only the main editor shows.
 constexpr std::string_view kMainSlotOnlyFileComponents[] = {"gui_xml/gui-tuto-instrument-view-generated.xml",
                                                             "gui_xml/gui-macro-generated.xml"};
+
+// Generated views that the main editor and the processor slots' editors
+// share: their actions are the main editor's, wired once.
+constexpr std::string_view kSharedViewDocuments[] = {"gui_xml/gui-tuto-generated.xml",
+                                                     "gui_xml/gui-about-generated.xml",
+                                                     "gui_xml/gui-toolbar-generated.xml",
+                                                     "gui_xml/Tarn7-tutorial-generated.xml",
+                                                     "gui_xml/gui-side-panel-generated.xml",
+                                                     "gui_xml/gui-preset-info-generated.xml",
+                                                     "gui_xml/gui-preset-info-overriden.xml",
+                                                     "gui_xml/gui-preset-browser-generated.xml",
+                                                     "gui_xml/gui-bottom-toolbar-generated.xml",
+                                                     "gui_xml/gui-preset-browser-common-generated.xml",
+                                                     "gui_xml/gui-preset-browser-common-overriden.xml",
+                                                     "gui_xml/gui-preset-browser-with-info-generated.xml",
+                                                     "gui_xml/gui-preset-browser-with-info-overriden.xml"};
+
+bool IsSharedViewDocument(std::string_view file)
+{
+    for (const std::string_view shared : kSharedViewDocuments)
+        if (file == shared)
+            return true;
+    return false;
+}
 
 int32_t ComponentsElapsedMicroseconds(std::chrono::steady_clock::time_point start)
 {
@@ -65,10 +90,14 @@ void RemoveFileComponentTemplates(ComponentTemplate::Table& table, const XmlNode
 
 } // namespace
 
+SmartComponent* UIBuilder::ParentOrRoot(SmartComponent* parent) const
+{
+    return parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+}
+
 bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
 {
-    SmartComponent* target =
-        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target = ParentOrRoot(parent);
     NumericConstants& numbers = mShared.mNumericConstants;
     const auto setParentSize = [&numbers, target]()
     {
@@ -157,8 +186,7 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
 {
     std::unique_ptr<SmartComponent> owned(component);
-    SmartComponent* target =
-        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target = ParentOrRoot(parent);
     if (target == nullptr)
         BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
     for (const std::string_view constant : ViewLayoutNames::ResetLayoutVars)
@@ -166,11 +194,12 @@ void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, 
     component->setVisible(true);
     target->addChildComponent(component);
     SmartComponent::InitFromXML(element, component, mShared);
-    target->RegisterChild(owned.release());
-    // A name built twice keeps its first component.
-    mShared.mComponents.try_emplace(component->getName().toStdString(), component);
     if (mTextTooltipManager != nullptr)
         mTextTooltipManager->AddComponent(component);
+    target->RegisterChild(owned.release());
+    const std::string name = component->getName().toStdString();
+    if (!mShared.mComponents.try_emplace(name, component).second)
+        BRENVIK_THROW("Component " + name + " already found.");
 }
 
 SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::string& tag,
@@ -295,8 +324,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
     XMLUtils::RequireAttribute(fileAttribute, __FILE__, __LINE__, "filename");
     const std::string file = mShared.ReplaceConstants(ValueOf(fileAttribute));
 
-    SmartComponent* target =
-        parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    SmartComponent* target = ParentOrRoot(parent);
     if (mShared.mSlotIndex != 0)
     {
         for (const std::string_view skipped : kMainSlotOnlyFileComponents)
@@ -310,39 +338,55 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
         }
     }
     BRENVIK_LOG("gui", kLogInfo, "Read xmlfilecomponent ", file);
-    ProcessViewDocument(file,
-                        [&](const XmlNode* root)
-                        {
-                            BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node,
-                                                        false);
-                            const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
-                            BuildPredefinedStylesNode(styles);
-                            const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
-                            if (templates != nullptr)
-                                BuildTemplatesNode(templates);
-                            if (const XmlNode* components = XMLUtils::FindChildNode(root, "components").node)
-                            {
-                                if (components->first_attribute() != nullptr)
-                                {
-                                    auto* container = new SmartComponent(title);
-                                    AddComponent(container, parent, components);
-                                    BuildComponentsNode(components, container, depth);
-                                }
-                                else
-                                {
-                                    BuildComponentsNode(components, parent, depth);
-                                }
-                            }
-                            if (const XmlNode* actions = XMLUtils::FindChildNode(root, "actions").node)
-                                BuildActionsNode(actions);
-                            // The file's styles and templates point into its document.
-                            if (styles != nullptr)
-                                mStyles->CleanPredefinedStylesFromNode(styles);
-                            if (templates != nullptr)
-                                RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
-                        });
+    ProcessViewDocument(file, [&](const XmlNode* root)
+                        { ReadFileComponentDocument(root, parent, depth, title, file); });
     BRENVIK_LOG("timing", kLogInfo, "XML File component ", title, " : ",
                 ComponentsElapsedMicroseconds(start) / 1000, " ms");
+}
+
+void UIBuilder::ReadFileComponentDocument(const XmlNode* root, SmartComponent* parent, int32_t depth,
+                                          const std::string& title, const std::string& file)
+{
+    if (root->first_node() == nullptr)
+        return;
+    BuildConstantsAndMacrosNode(XMLUtils::FindChildNode(root, "constants").node, /*predefined=*/false);
+    const XmlNode* styles = XMLUtils::FindChildNode(root, "predefined-styles").node;
+    BuildPredefinedStylesNode(styles);
+    const XmlNode* templates = XMLUtils::FindChildNode(root, "templates").node;
+    if (templates != nullptr)
+        BuildTemplatesNode(templates);
+    if (const XmlNode* components = XMLUtils::FindChildNode(root, "components").node)
+    {
+        if (components->first_attribute() != nullptr)
+        {
+            auto* container = new SmartComponent(title);
+            AddComponent(container, parent, components);
+            BuildComponentsNode(components, container, depth);
+            container->UpdateAfterChildrenLoading();
+        }
+        else
+        {
+            BuildComponentsNode(components, parent, depth);
+        }
+    }
+    // The file's styles point into its document.
+    if (styles != nullptr)
+        mStyles->CleanPredefinedStylesFromNode(styles);
+    if (const XmlNode* actions = XMLUtils::FindChildNode(root, "actions").node)
+    {
+        if (mShared.mSlotIndex != 0 && IsSharedViewDocument(file))
+        {
+            SmartComponent* target = ParentOrRoot(parent);
+            if (target != nullptr)
+                target->RegisterChild(new SmartComponent(title));
+        }
+        else
+        {
+            BuildActionsNode(actions);
+        }
+    }
+    if (templates != nullptr)
+        RemoveFileComponentTemplates(mShared.mComponentTemplates, templates);
 }
 
 void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
@@ -365,9 +409,7 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
     else if (tag == "swappable_sample_memory")
         mShared.mSampleMemories.emplace_back(SwappableSampleMemory::Create(element, mShared));
     else if (tag == "color_selector")
-        // Its class comes with the colour selector.
-        BRENVIK_LOG("gui", kLogWarning, "Shared component ", tag, " in ", RelativeToResources(mCurrentFile),
-                    " is not built yet: the view goes on without it");
+        BuildColorSelector();
     else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
         BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
 }
@@ -380,9 +422,26 @@ void UIBuilder::ReleaseSharedComponents()
     mParamTooltipManager.reset();
     mTooltipBubble.reset();
     if (mMessageManager != nullptr)
-        mShared.mComponents.erase(mMessageManager->getName().toStdString());
+    {
+        const auto entry = mShared.mComponents.find(mMessageManager->getName().toStdString());
+        if (entry != mShared.mComponents.end() && entry->second == mMessageManager.get())
+            mShared.mComponents.erase(entry);
+    }
     mMessageManager.reset();
     mMessageManagerNode = nullptr;
+    mColorSelector.reset();
+}
+
+void UIBuilder::BuildColorSelector()
+{
+    // A window of its own: without a screen to put it on, the view goes on without it.
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogWarning, "No display for the shared component color_selector");
+        return;
+    }
+    mColorSelector.reset();
+    mColorSelector = std::make_unique<ColorSelector>();
 }
 
 void UIBuilder::BuildMessageManager(const XmlNode* element)
@@ -395,7 +454,8 @@ void UIBuilder::BuildMessageManager(const XmlNode* element)
     mMessageManager = std::move(manager);
     mMessageManagerNode = element;
     mMessageManager->SetOpenGLEnabled(ViewComp::IsOpenGLAllowed());
-    mShared.mComponents.insert_or_assign(mMessageManager->getName().toStdString(), mMessageManager.get());
+    // A component of that name built before keeps it.
+    mShared.mComponents.try_emplace(mMessageManager->getName().toStdString(), mMessageManager.get());
     mParamTooltipManager = std::make_unique<ParamTooltipManager>(mMessageManager.get());
     mTextTooltipManager = std::make_unique<TextTooltipManager>(mMessageManager.get());
     mShared.mParamTooltipManager = mParamTooltipManager.get();
@@ -418,10 +478,14 @@ void UIBuilder::AttachMessageManager()
     const XmlNode* element = mMessageManagerNode;
     mMessageManagerNode = nullptr;
     SmartComponent* parent = dynamic_cast<SmartComponent*>(mShared.mRootComponent);
-    const std::string parentName =
-        XMLUtils::GetAttributeWithConstants(mShared, "parent", {}, element, nullptr);
-    if (!parentName.empty() && parentName != "root")
-        parent = UIBuilderUtils::GetRequiredComponent(mShared, parentName, "messagemanager", "");
+    // The name as written: no constant stands for it.
+    const std::string parentName = XMLUtils::GetAttributeString("parent", element, nullptr, {});
+    if (!parentName.empty())
+    {
+        parent = FindComponent(parentName);
+        if (parent == nullptr)
+            BRENVIK_THROW("Couldn't find component " + parentName + " (parent of messagemanager)");
+    }
     if (parent == nullptr)
         BRENVIK_THROW("No root component to attach " + mMessageManager->getName().toStdString());
     mMessageManager->setVisible(true);

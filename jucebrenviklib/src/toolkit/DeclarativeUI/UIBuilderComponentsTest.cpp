@@ -12,12 +12,16 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
+#include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBSeparator.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/DraggableModulationContainer.h"
+#include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/ModulationDragSourceDisplay.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -264,6 +268,11 @@ TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
         {R"(<xmlfile_component title="f" filename="part.xml"><label title="x"/></xmlfile_component>)",
          "XML File component f Should not have children"},
         {R"(<xmlfile_component title="f"/>)", "Attribute (filename) required not defined"},
+        {R"(<label title="twice" x="0" y="0" w="1" h="1"/><label title="g" x="0" y="0" w="9" h="9">)"
+         R"(<label title="twice" x="0" y="0" w="1" h="1"/></label>)",
+         "Component twice already found."},
+        {R"(<label title="View Component" x="0" y="0" w="1" h="1"/>)",
+         "Component View Component already found."},
     };
     for (const Case& c : cases)
     {
@@ -334,37 +343,25 @@ TEST_F(UIBuilderComponentsTest, RegisteredKindsBuildTheirWidgets)
     }
 }
 
-// A known element whose class is not built yet still builds, as a plain
-// component, and says so once per element name and file; plain entries and
-// plain-by-slot entries say nothing.
-TEST_F(UIBuilderComponentsTest, AWidgetNotBuiltYetIsAPlainComponentThatTheLogNames)
+// The vocabulary's own names build the classes of the older names, in the
+// main view and in file components alike, and nothing stands as a plain
+// component for want of its class.
+TEST_F(UIBuilderComponentsTest, TheVocabularysOwnNamesBuildTheirClasses)
 {
     folder.Write("panel.xml", R"(<rootnode syntax_version="2"><components>
-        <localpreset-combobox title="scope b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
+        <mcb-separator title="line b" x="0" y="0" w="5" h="5"/></components></rootnode>)");
     ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
-    ASSERT_EQ(Build(R"(<sharedcomponents><color_selector/></sharedcomponents><components>
-        <localpreset-combobox title="scope a" x="0" y="0" w="10" h="10"><label title="inside" x="0" y="0" w="1" h="1"/></localpreset-combobox>
-        <localpreset-combobox title="scope c" x="0" y="0" w="10" h="10"/>
+    ASSERT_EQ(Build(R"(<components>
+        <simplebutton title="press" x="0" y="0" w="10" h="10"/>
+        <mcb-separator title="line a" x="0" y="0" w="10" h="10"/>
         <label title="text" x="0" y="0" w="10" h="10"/>
-        <presetbrowser title="pb" x="0" y="0" w="10" h="10"/>
         <xmlfile_component title="panel" filename="panel.xml"/>
-      </components>)",
-                    1),
+      </components>)"),
               "");
-    EXPECT_NE(builder->FindComponent("scope a"), nullptr);
-    EXPECT_NE(builder->FindComponent("inside"), nullptr);
-    const std::vector<std::string> placeholders = log.Matching("is not built yet");
-    ASSERT_EQ(placeholders.size(), 3u);
-    const auto names = [&](size_t line, const std::string& element, const std::string& file)
-    {
-        EXPECT_NE(placeholders[line].find(element + " in "), std::string::npos) << placeholders[line];
-        EXPECT_NE(placeholders[line].find(file + " is not built yet"), std::string::npos)
-            << placeholders[line];
-    };
-    names(0, "Shared component color_selector", "main.xml");
-    names(1, "Widget element localpreset-combobox", "main.xml");
-    EXPECT_NE(placeholders[1].find("(first: scope a)"), std::string::npos);
-    names(2, "Widget element localpreset-combobox", "panel.xml");
+    EXPECT_NE(dynamic_cast<Button*>(builder->FindComponent("press")), nullptr);
+    for (const char* name : {"line a", "line b"})
+        EXPECT_NE(dynamic_cast<MCBSeparator*>(builder->FindComponent(name)), nullptr) << name;
+    EXPECT_TRUE(log.Matching("is not built yet").empty()) << log.Matching("is not built yet").front();
 }
 
 TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
@@ -416,25 +413,60 @@ TEST_F(UIBuilderComponentsTest, FileComponentsSpliceTheirViewIn)
     EXPECT_EQ(builder->FindComponent("macros"), nullptr);
 }
 
+TEST_F(UIBuilderComponentsTest, AProcessorSlotLeavesTheActionsOfTheViewsItSharesWithTheMainEditor)
+{
+    const std::string document = R"(<rootnode syntax_version="2">
+        <components><button title="tool" x="0" y="0" w="10" h="10"/></components>
+        <actions><signal_dispatcher title="wiring" slot_transfered="TransfertIntToChildren"/></actions></rootnode>)";
+    folder.Write("gui_xml/gui-toolbar-generated.xml", document);
+    folder.Write("gui_xml/gui-toolbar-own.xml", document);
+    const std::string view = R"(<components>
+        <xmlfile_component title="bar" filename="gui_xml/gui-toolbar-generated.xml"/></components>)";
+    const auto built = [&](const std::string& title)
+    { return builder->GetShared().mActions.count(title) == 1; };
+
+    ASSERT_EQ(Build(view, 1), "");
+    EXPECT_NE(builder->FindComponent("tool"), nullptr);
+    EXPECT_FALSE(built("wiring"));
+    // In the actions' place the slot records an empty component of the file component's name.
+    EXPECT_EQ(Tree(), "root(0 0 400 300){tool(0 0 10 10),bar(0 0 0 0)}");
+    root.ClearRecordedChildren();
+
+    ASSERT_EQ(Build(view, 0), "");
+    EXPECT_TRUE(built("wiring"));
+    EXPECT_EQ(Tree(), "root(0 0 400 300){tool(0 0 10 10)}");
+    root.ClearRecordedChildren();
+
+    // Another document, even one alike, is wired in every slot.
+    ASSERT_EQ(Build(R"(<components>
+        <xmlfile_component title="bar" filename="gui_xml/gui-toolbar-own.xml"/></components>)",
+                    1),
+              "");
+    EXPECT_TRUE(built("wiring"));
+}
+
 TEST_F(UIBuilderComponentsTest, SharedComponentsDeclareStylesForTheTree)
 {
     const std::string error = Build(R"(
         <sharedcomponents>
           <predefined-style title="Wide" w="PW" h="20"/>
           <dialog_midi_assign/>
-          <messagemanager parent="root"/>
+          <if constant="1"><messagemanager/></if>
+          <for src="i" from="1" to="2"><predefined-style title="Tall${i}" w="10" h="40"/></for>
           <anything-else/>
         </sharedcomponents>
-        <components><label title="bar" predefined-style="Wide" x="0" y="0"/></components>)");
+        <components><label title="bar" predefined-style="Wide" x="0" y="0"/>
+          <label title="post" predefined-style="Tall2" x="0" y="20"/></components>)");
     ASSERT_EQ(error, "");
-    EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20)}");
+    EXPECT_EQ(Tree(), "root(0 0 400 300){bar(0 0 400 20),post(0 20 10 40)}");
+    EXPECT_NE(builder->GetMessageManager(), nullptr);
 }
 
 TEST_F(UIBuilderComponentsTest, TheMessageManagerShowsTheTooltipsOfTheBuiltWidgetsInTheBottomBar)
 {
     const std::string error = Build(R"(
         <sharedcomponents>
-          <messagemanager parent="root" show-description="1" popup-bg-color="0xFF203040" tooltip-root="panel"/>
+          <messagemanager show-description="1" popup-bg-color="0xFF203040" tooltip-root="panel"/>
         </sharedcomponents>
         <components>
           <smartcomponent title="panel" x="0" y="0" w="400" h="280">
@@ -466,6 +498,40 @@ TEST_F(UIBuilderComponentsTest, TheMessageManagerShowsTheTooltipsOfTheBuiltWidge
     EXPECT_EQ(texts->GetRegistrations().count(save), 1u);
     texts->onSmartComponentMouseEnter(save, save->MakeSyntheticMouseEvent());
     EXPECT_EQ(label->GetText(), "Saves the preset");
+}
+
+TEST_F(UIBuilderComponentsTest, TheMessageManagerGoesIntoTheComponentItsParentNames)
+{
+    const std::string panel = R"(<components><smartcomponent title="panel" x="0" y="0" w="400" h="280"/>
+        </components>)";
+    ASSERT_EQ(Build(R"(<sharedcomponents><messagemanager parent="panel"/></sharedcomponents>)" + panel), "");
+    EXPECT_EQ(builder->GetMessageManager()->getParentComponent(), builder->FindComponent("panel"));
+
+    // The name is taken as written, and one that no component bears ends the build.
+    const std::string error = Build(R"(<constants><string name="P" value="panel"/></constants>
+        <sharedcomponents><messagemanager parent="${P}"/></sharedcomponents>)" +
+                                    panel);
+    EXPECT_NE(error.find("Couldn't find component ${P} (parent of messagemanager)"), std::string::npos)
+        << error;
+}
+
+TEST_F(UIBuilderComponentsTest, TheSharedColourSelectorLivesUntilTheNextBuild)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+        GTEST_SKIP() << "the colour selector is a window of the desktop";
+    // No window manager here: its atoms are missing.
+    WrapperLib::InstallX11ErrorHandler();
+    ASSERT_EQ(Build(R"(<sharedcomponents><color_selector/></sharedcomponents><components/>)"), "");
+    const ColorSelector* first = builder->GetColorSelector();
+    ASSERT_NE(first, nullptr);
+    EXPECT_TRUE(first->isOnDesktop());
+    EXPECT_EQ(first->getName(), "Color Selector : MyColor");
+
+    // The next build of the same builder drops it first; a view without one keeps none.
+    const std::string main =
+        folder.Write("main.xml", R"(<rootnode syntax_version="2"><components/></rootnode>)");
+    builder->BuildUI(main);
+    EXPECT_EQ(builder->GetColorSelector(), nullptr);
 }
 
 TEST_F(UIBuilderComponentsTest, ABubbleOrAMessageManagerButNotBoth)

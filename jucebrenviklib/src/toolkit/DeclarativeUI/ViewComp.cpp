@@ -14,11 +14,16 @@
 #include "basictools/files/Resources.h"
 #include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
+#include "jucebrenviklib/src/model/basics/PresetLoaderKeys.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/toolkit/graphics/WindowRepaintRest.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -27,6 +32,10 @@ namespace
 {
 
 std::atomic<bool> gViewCompOpenGLAllowed{true};
+
+// The product whose description names its resources page.
+constexpr auto kReinstallProductId =
+    static_cast<int32_t>(WrapperLib::ControllerDescriptors::kProductInstrumentId);
 
 int64_t ViewCompNowMicros()
 {
@@ -276,19 +285,19 @@ void ViewComp::SetBaseView(IBaseView* view)
     if (IMessagePopup* popup = FindMessagePopup())
     {
         mErrorPopup = popup;
-        popup->SetType(IMessagePopup::kTypeError);
-        popup->SetTitleLabelText(kAlertTitle);
+        popup->Reset(IMessagePopup::kTypeError);
         popup->SetMessageLabelVisible(true);
-        popup->SetMessage(error, true);
+        popup->SetMessage(kPopupErrorPrefix + error, /*resize=*/true);
+        popup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
         const juce::Component::SafePointer<ViewComp> self(this);
-        popup->SetButton(0, "Reinstall",
+        popup->SetButton(1, "Reinstall",
                          [self]
                          {
                              if (self != nullptr)
                                  self->OpenReinstallPage();
                              return true;
                          },
-                         {.visible = true});
+                         {.visible = true, .closeOnClick = true});
         popup->Show();
         view->SetGuiLoaded(true);
         return;
@@ -339,23 +348,23 @@ void ViewComp::PaintLoadErrorPanel(juce::Graphics& g, int width, int height, con
                         height / 4 + height / 8, width / 2 - width / 8, juce::Justification::left, 0.0f);
 }
 
-std::string ViewComp::GetReinstallAddress(const nlohmann::json& information)
+std::string ViewComp::GetReinstallAddress(IPresetManager* presets)
 {
-    if (!information.is_object())
+    if (presets == nullptr)
         return {};
-    const auto url = information.find("ResourcesUrl");
-    if (url == information.end() || !url->is_string())
-        return {};
+    const std::optional<std::string> url =
+        GetResourceUrl(*presets, kReinstallProductId, std::string(HelpLinkKeys::kResourcesUrl));
     // Only a secure web page is opened, never a local file or program.
-    const std::string text = url->get<std::string>();
-    const bool secure = text.size() > 6 && juce::String(text.substr(0, 6)).equalsIgnoreCase("https:");
-    return secure && IsOpenableWebAddress(text) ? text : std::string();
+    const bool secure = url && url->size() > 6 && juce::String(url->substr(0, 6)).equalsIgnoreCase("https:");
+    return secure && IsOpenableWebAddress(*url) ? *url : std::string();
 }
 
 void ViewComp::OpenReinstallPage()
 {
-    // The preset manager keeps no resources address yet.
-    const std::string address = GetReinstallAddress(nlohmann::json());
+    UIBuilder* builder = mBaseView != nullptr ? mBaseView->GetUIBuilder() : nullptr;
+    if (builder == nullptr)
+        return;
+    const std::string address = GetReinstallAddress(builder->GetPresetManager());
     if (address.empty())
     {
         BRENVIK_LOG("gui", kLogWarning, "No resources page to open for a reinstall");
@@ -471,7 +480,10 @@ void ViewComp::HandleOpenGLVersion(const std::string& version)
     {
         ReleaseOpenGL();
     }
-    BRENVIK_LOG("gui", kLogInfo, "Found OpenGl version : ", version[0] - '0');
+    BRENVIK_LOG("gui", kLogNotice, "Found OpenGl version : ", version[0] - '0');
+    BRENVIK_LOG("timing", kLogNotice,
+                "[Images] Total Loading time : ", BrenvikImageManager::GetInstance()->GetLoadingTime() / 1000,
+                " ms.");
 }
 
 void ViewComp::newOpenGLContextCreated()

@@ -9,7 +9,6 @@
 #include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
-#include <nlohmann/json.hpp>
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
@@ -18,7 +17,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 class IMessagePopup;
-}
+class IPresetManager;
+} // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::Performance
 {
@@ -85,6 +85,8 @@ public:
     static constexpr int kLoadErrorHeight = 500;
     static constexpr const char* kUnknownErrorText = "Unknown error";
     static constexpr const char* kAlertTitle = "Error while loading the plugin interface";
+    // Before the builder's error in the tree's message popup.
+    static constexpr const char* kPopupErrorPrefix = "Error on GUI loading: ";
     static constexpr const char* kAlertMessage =
         "Something went wrong, we strongly recommend you to reinstall the product.";
 
@@ -108,9 +110,9 @@ public:
     // is the builder's last error (kUnknownErrorText without a builder).
     static void PaintLoadErrorPanel(juce::Graphics& g, int width, int height, const std::string& errorText);
     static std::string GetLoadErrorText(const UIBuilder* builder);
-    // The "ResourcesUrl" of the preset manager's information, when it is an
-    // https address; else empty.
-    static std::string GetReinstallAddress(const nlohmann::json& information);
+    // The "ResourcesUrl" of the product's description that the preset
+    // manager keeps, when it is an https address; else empty.
+    static std::string GetReinstallAddress(IPresetManager* presets);
     // Opens the product's resources page, when one is known.
     void OpenReinstallPage();
 
@@ -139,6 +141,7 @@ public:
     bool IsRenderingEnabled() const { return mRenderingEnabled.load(); }
     bool IsFrameRendered() const { return mFrameRendered.load(); }
     void SetOpenGLBackground(IOpenGLBackground* background) { mOpenGLBackground = background; }
+    IOpenGLBackground* GetOpenGLBackground() const { return mOpenGLBackground; }
     void SetPerformanceManager(Performance::IPerformanceManager* manager) { mPerformanceManager = manager; }
     Performance::IPerformanceManager* GetPerformanceManager() const { return mPerformanceManager; }
     RenderContext& GetDrawingContext() { return *mDrawingContext; }

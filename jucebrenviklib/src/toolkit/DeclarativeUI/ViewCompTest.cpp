@@ -8,6 +8,8 @@
 #include <thread>
 #include <vector>
 
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
@@ -43,6 +45,12 @@ class FakePopup : public SmartComponent, public IMessagePopup
 public:
     FakePopup() : SmartComponent("MessagePopup") {}
     void SetType(int32_t value) override { type = value; }
+    void Reset(int32_t value) override
+    {
+        type = value;
+        buttons.clear();
+        callbacks.clear();
+    }
     bool SetTitleLabelText(const std::string& text) override
     {
         title = text;
@@ -51,9 +59,11 @@ public:
     std::string GetTitleLabelText() const override { return title; }
     void SetMessageLabelVisible(bool) override {}
     void SetMessage(const std::string& text, bool) override { message = text; }
-    void SetButton(int32_t index, const std::string& text, ButtonCallback, ButtonOptions) override
+    void SetButton(int32_t index, const std::string& text, ButtonCallback callback,
+                   ButtonOptions options) override
     {
-        buttons.push_back(std::to_string(index) + ":" + text);
+        buttons.push_back(std::to_string(index) + ":" + text + (options.visible ? "" : " (hidden)"));
+        callbacks.push_back(std::move(callback));
     }
     void Show() override { shown = true; }
     void Hide() override { shown = false; }
@@ -62,6 +72,7 @@ public:
     std::string title;
     std::string message;
     std::vector<std::string> buttons;
+    std::vector<ButtonCallback> callbacks;
     bool shown = false;
 };
 
@@ -207,16 +218,53 @@ TEST_F(ViewCompAlertTest, SetBaseViewPlacesTheRootAndReportsTheBuildError)
             root->SetBaseView(view);
             EXPECT_EQ(view->guiLoaded.back(), true);
             EXPECT_TRUE(popup.shown);
+            // The error kind, titled "Error" by its reset.
             EXPECT_EQ(popup.type, IMessagePopup::kTypeError);
-            EXPECT_EQ(popup.title, ViewComp::kAlertTitle);
-            EXPECT_EQ(popup.message, "[XML] File not found");
-            EXPECT_EQ(popup.buttons, std::vector<std::string>{"0:Reinstall"});
+            EXPECT_EQ(popup.title, "");
+            EXPECT_EQ(popup.message, "Error on GUI loading: [XML] File not found");
+            EXPECT_EQ(popup.buttons, (std::vector<std::string>{"0:Ok", "1:Reinstall"}));
+            // Both answer the click as handled; without a resources page the
+            // reinstall opens nothing.
+            for (const IMessagePopup::ButtonCallback& callback : popup.callbacks)
+                EXPECT_TRUE(callback());
             EXPECT_EQ(juce::Component::getCurrentlyModalComponent(), nullptr);
             builder->GetShared().mComponents.erase("MessagePopup");
             root.reset();
             delete builder;
             delete view;
         });
+}
+
+// The product's description as the preset manager gives it.
+class DescribedPresets : public IPresetManager
+{
+public:
+    std::string description;
+    std::string GetProductDescription(int32_t productId) override
+    {
+        return productId == 51 ? description : std::string();
+    }
+};
+
+TEST(ViewCompReinstallTest, TheReinstallOpensOnlyTheProductsSecureResourcesPage)
+{
+    EXPECT_EQ(ViewComp::GetReinstallAddress(nullptr), "");
+    const std::pair<const char*, const char*> cases[] = {
+        {R"({"ResourcesUrl":"https://example.org/resources"})", "https://example.org/resources"},
+        {R"({"ResourcesUrl":"HTTPS://example.org/r"})", "HTTPS://example.org/r"},
+        {R"({"ResourcesUrl":"http://example.org/resources"})", ""},
+        {R"({"ResourcesUrl":"file:///etc/passwd"})", ""},
+        {R"({"ResourcesUrl":"https://example.org/a b"})", ""},
+        {R"({"FAQUrl":"https://example.org/faq"})", ""},
+        {"not json", ""},
+        {"", ""},
+    };
+    DescribedPresets presets;
+    for (const auto& [description, address] : cases)
+    {
+        presets.description = description;
+        EXPECT_EQ(ViewComp::GetReinstallAddress(&presets), address) << description;
+    }
 }
 
 // Polls check on the message thread every 20 ms for up to 5 s.
@@ -244,6 +292,7 @@ TEST_F(ViewCompAlertTest, OnAnXDisplayTheTreeRendersThroughOpenGL)
         GTEST_SKIP() << "needs MORV_OPENGL_TESTS and an X display";
     std::unique_ptr<FakeBaseView> view;
     std::unique_ptr<ViewComp> root;
+    ::Brenvik::testing::LogCapture log({"gui", "timing"}, kLogNotice);
     MessageThread::CallSync(
         [&]
         {
@@ -267,6 +316,12 @@ TEST_F(ViewCompAlertTest, OnAnXDisplayTheTreeRendersThroughOpenGL)
                 EXPECT_TRUE(ViewComp::IsUsableOpenGLVersion(view->openGLVersion)) << view->openGLVersion;
                 EXPECT_NE(root->GetDrawingContext().openGL, nullptr);
             });
+        // Both at notice: the version found and the images' loading time so far.
+        const std::string major(1, view->openGLVersion[0]);
+        EXPECT_EQ(log.Matching("Found OpenGl version : " + major).size(), 1u);
+        const std::vector<std::string> images = log.Matching("[Images] Total Loading time : ");
+        ASSERT_EQ(images.size(), 1u);
+        EXPECT_NE(images[0].find(" ms."), std::string::npos) << images[0];
         EXPECT_TRUE(ViewCompWaitFor(
             [&]
             {
@@ -288,6 +343,56 @@ TEST_F(ViewCompAlertTest, OnAnXDisplayTheTreeRendersThroughOpenGL)
         });
     if (!versionRead)
         GTEST_SKIP() << "the X display offers no OpenGL";
+}
+
+// A widget that draws behind the tree, made by the product's hook.
+class Backdrop : public SmartComponent, public IOpenGLBackground
+{
+public:
+    explicit Backdrop(const std::string& name) : SmartComponent(name) {}
+    void RenderOpenGLBackground() override {}
+};
+
+class BackdropBuilder : public UIBuilder
+{
+public:
+    BackdropBuilder(ViewComp& root, int32_t slot) : UIBuilder(nullptr, nullptr, &root, slot) {}
+    SmartComponent* CreateProductComponent(const void* element, const std::string& name) override
+    {
+        return NameOf(static_cast<const XmlNode*>(element)) == "backdrop" ? new Backdrop(name) : nullptr;
+    }
+};
+
+TEST_F(ViewCompTest, TheComponentsElementNamesTheTreesOpenGLBackground)
+{
+    testing::ViewFolder folder;
+    const auto view = [&](const std::string& background)
+    {
+        return folder.Write("main.xml", R"(<rootnode syntax_version="2"><components opengl-bg=")" +
+                                            background +
+                                            R"(">
+            <smartcomponent title="panel" x="0" y="0" w="200" h="100">
+              <backdrop title="back" x="0" y="0" w="200" h="100"/></smartcomponent>
+          </components></rootnode>)");
+    };
+    for (const int32_t slot : {0, 1})
+    {
+        ViewComp root("root");
+        root.setBounds(0, 0, 200, 100);
+        BackdropBuilder builder(root, slot);
+        // The root is a component of the view like the others.
+        EXPECT_EQ(builder.FindComponent("View Component"), &root);
+        ASSERT_TRUE(builder.BuildUI(view("back"))) << builder.GetLastError();
+        EXPECT_EQ(root.GetOpenGLBackground(), dynamic_cast<Backdrop*>(builder.FindComponent("back"))) << slot;
+        EXPECT_NE(root.GetOpenGLBackground(), nullptr);
+    }
+    // A widget that draws no background is none.
+    ViewComp root("root");
+    root.setBounds(0, 0, 200, 100);
+    BackdropBuilder builder(root, 0);
+    root.SetOpenGLBackground(nullptr);
+    ASSERT_TRUE(builder.BuildUI(view("panel"))) << builder.GetLastError();
+    EXPECT_EQ(root.GetOpenGLBackground(), nullptr);
 }
 
 TEST_F(ViewCompTest, WithOpenGLSwitchedOffTheTreePaintsInSoftware)

@@ -46,6 +46,11 @@ public:
     bool Register(std::string_view tag, WidgetCreator create,
                   ChildElements children = ChildElements::BuiltByBuilder);
 
+    // Registers alias for the kind registered as tag, with its creator and
+    // child handling; false, with an error logged, when tag has no kind or
+    // alias is taken.
+    bool RegisterAlias(std::string_view alias, std::string_view tag);
+
     // The kind of the tag; null when none.
     const WidgetKind* Find(std::string_view tag) const;
 
@@ -74,6 +79,9 @@ void RegisterSampleBrowserWidgetKinds(WidgetRegistry& registry);      // SampleB
 void RegisterTutorialWidgetKinds(WidgetRegistry& registry);           // Tutorials/
 void RegisterMultiColumnBrowserWidgetKinds(WidgetRegistry& registry); // MultiColumnBrowser/
 void RegisterSoundStoreWidgetKinds(WidgetRegistry& registry);         // SoundStore/
+// Last: the vocabulary's own names for kinds the folders registered under
+// the names of the older files.
+void RegisterVocabularyAliases(WidgetRegistry& registry);
 
 // A creator from a widget's static Create(element, name, shared).
 template <auto Create>

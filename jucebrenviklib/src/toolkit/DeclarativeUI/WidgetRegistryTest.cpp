@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
 #include <iterator>
+#include <set>
 #include <string>
+#include <string_view>
+#include <utility>
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
@@ -85,7 +88,7 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
           &RegisterDialogWidgetKinds, &RegisterGraphicsWidgetKinds, &RegisterMidiWidgetKinds,
           &RegisterPresetBrowserWidgetKinds, &RegisterPresetWidgetKinds, &RegisterPlaylistWidgetKinds,
           &RegisterSampleBrowserWidgetKinds, &RegisterTutorialWidgetKinds,
-          &RegisterMultiColumnBrowserWidgetKinds, &RegisterSoundStoreWidgetKinds})
+          &RegisterMultiColumnBrowserWidgetKinds, &RegisterSoundStoreWidgetKinds, &RegisterVocabularyAliases})
         registerFolder(registry);
     EXPECT_TRUE(log.Lines().empty()) << log.Lines().front();
     EXPECT_EQ(registry.Size(), GetToolkitWidgetKinds().Size());
@@ -111,6 +114,59 @@ TEST(WidgetRegistryTest, TheToolkitFoldersRegisterWithoutClashes)
         EXPECT_EQ(kind->children, ChildElements::ReadByWidget) << tag;
     }
     EXPECT_EQ(registry.Size(), inVocabulary + std::size(outsideVocabulary));
+}
+
+// Every name of the vocabulary builds its class: a registered kind, or one of
+// the builder's own factories (dialogs, effects, mouse groups, plain
+// components). A name that reaches none of them would stand as a plain
+// component in the view.
+TEST(WidgetRegistryTest, EveryVocabularyNameReachesAKindOrTheBuildersOwnFactories)
+{
+    const std::set<std::string_view> builtElsewhere = {"blurable-component",
+                                                       "circularstatusbar",
+                                                       "combobox-popup",
+                                                       "custom-shaped-component",
+                                                       "dialog",
+                                                       "dropcomponentmousegroup",
+                                                       "flex-horizontal",
+                                                       "flex-vertical",
+                                                       "glower",
+                                                       "label",
+                                                       "message-popup",
+                                                       "okcanceldialog",
+                                                       "panel",
+                                                       "progressbar",
+                                                       "progressbar-popup",
+                                                       "sample-missing-popup",
+                                                       "shadower",
+                                                       "smartcomponent",
+                                                       "smartcomponentmousegroup",
+                                                       "smartcomponentover",
+                                                       "statusbar",
+                                                       "text-input-popup",
+                                                       "toplevel",
+                                                       "window",
+                                                       "windowresizerbutton",
+                                                       "windowresizerbuttoncontrolled"};
+    for (const WidgetEntry& entry : GetWidgetVocabulary())
+        if (builtElsewhere.count(entry.name) == 0)
+            EXPECT_NE(GetToolkitWidgetKinds().Find(entry.name), nullptr) << entry.name;
+
+    // The vocabulary's own names build what the older names build.
+    const std::pair<const char*, const char*> aliases[] = {{"doubleslider", "double_knob"},
+                                                           {"copyblock", "copyblockcomp"},
+                                                           {"mcb-toolbar", "MCBToolbarPresetBrowser"}};
+    for (const auto& [alias, tag] : aliases)
+    {
+        const WidgetKind* kind = GetToolkitWidgetKinds().Find(alias);
+        ASSERT_NE(kind, nullptr) << alias;
+        EXPECT_EQ(kind->create, GetToolkitWidgetKinds().Find(tag)->create) << alias;
+        EXPECT_EQ(kind->children, GetToolkitWidgetKinds().Find(tag)->children) << alias;
+    }
+    WidgetRegistry registry;
+    ::Brenvik::testing::LogCapture log({"gui"}, kLogError);
+    EXPECT_FALSE(registry.RegisterAlias("orphan", "nothing"));
+    EXPECT_EQ(log.Matching("\"orphan\" stands for \"nothing\", which no folder registered").size(), 1u);
 }
 
 } // namespace

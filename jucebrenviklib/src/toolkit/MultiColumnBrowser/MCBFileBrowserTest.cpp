@@ -206,6 +206,7 @@ TEST_F(MCBFileBrowserTest, BadDeclarationsStopTheBuild)
         std::string view = Browser(attributes);
         if (attributes.rfind("item-template", 0) == 0)
             view.replace(view.find(R"(item-template="row" )"), 20, "");
+        StartOver();
         EXPECT_NE(Build(view).find(error), std::string::npos) << attributes;
     }
 }
@@ -332,6 +333,11 @@ TEST_F(MCBFileBrowserTest, DispatcherForwardsToTheActiveBrowser)
         view->erase(0, FileBrowserPopups().size());
     second.replace(second.find(R"(title="files")"), 13, R"(title="pads")");
     second.replace(second.find(R"(root-folder="Sounds" )"), 21, "");
+    // Every component of a view has a name of its own.
+    for (const std::string name : {"zoom", "lists", "col", "row"})
+        for (size_t at = second.find('"' + name + '"'); at != std::string::npos;
+             at = second.find('"' + name + '"', at + 1))
+            second.replace(at + 1, name.size(), "pads " + name);
     ASSERT_EQ(Build(FileBrowserPopups() +
                     R"(<MCBDispatcher title="group" x="0" y="0" w="400" h="120" default-browser="files">)" +
                     kPathParam + first + second + "</MCBDispatcher>"),

@@ -172,11 +172,23 @@ TEST_F(DiscreteConverterTest, InputAndOutputAreConnectedFromTheElement)
     Get<DiscreteSignalConverter>("a").Convert(1);
     EXPECT_FLOAT_EQ(model.parameters.at(10).value, 0.0f);
 
-    // A slot whose arguments do not fit fails the view.
-    EXPECT_NE(Build("", R"(<discrete_param_converter title="wave" type="int" param="Wave"/>
-                           <discrete_signal_converter title="b" type="string" slot="SetParamValue" dest="wave">
-                             <child string="x"/></discrete_signal_converter>)"),
-              "");
+    // A slot whose arguments do not fit fails the view, and so does a
+    // signal the source lacks; the converter is not registered.
+    const std::pair<const char*, const char*> refused[] = {
+        {R"(<discrete_signal_converter title="b" type="string" slot="SetParamValue" dest="wave">
+              <child string="x"/></discrete_signal_converter>)",
+         "Cannot connect discrete converter (b) to slot SetParamValue for component (wave)"},
+        {R"(<discrete_signal_converter title="b" type="int" signal="StringChanged" src="wave"><child int="0"/>
+              </discrete_signal_converter>)",
+         "Cannot connect signal StringChanged from component (wave) to discrete converter (b)"},
+    };
+    for (const auto& [element, message] : refused)
+    {
+        const std::string error = Build(
+            "", std::string(R"(<discrete_param_converter title="wave" type="int" param="Wave"/>)") + element);
+        EXPECT_NE(error.find(message), std::string::npos) << error;
+        EXPECT_EQ(builder->GetShared().mActions.count("b"), 0u);
+    }
 }
 
 TEST_F(DiscreteConverterTest, ConstantConverterSendsItsChildOnceWhenConnected)

@@ -27,11 +27,11 @@ std::string FlexView(const std::string& element, const std::string& attributes,
 class FlexTest : public ButtonTesting::ButtonFixture
 {
 protected:
-    // Each build names its container anew: the root keeps what earlier
-    // builds recorded.
+    // Each build names its container anew, and starts over.
     Flex& BuildFlex(const std::string& element, const std::string& attributes,
                     const std::string& childExtra = "", const std::string& size = R"(w="150" h="60")")
     {
+        StartOver();
         mTitle = "F" + std::to_string(++mBuilds);
         EXPECT_EQ(Build(FlexView(element, attributes, childExtra, size, mTitle)), "");
         auto* flex = dynamic_cast<Flex*>(root.GetChild(mTitle, false));
@@ -40,6 +40,7 @@ protected:
     }
     Flex& BuildFlexXml(const std::string& view)
     {
+        StartOver();
         mTitle = "F";
         EXPECT_EQ(Build(view), "");
         auto* flex = dynamic_cast<Flex*>(root.GetChild(mTitle, false));
@@ -158,6 +159,7 @@ TEST_F(FlexTest, UnknownNamesAreBuildErrors)
     EXPECT_EQ(Build(FlexView("flex-horizontal", R"(wrap="wrapReverse")")), "");
     for (const auto& [attributes, message] : cases)
     {
+        StartOver();
         const std::string error = Build(FlexView("flex-horizontal", attributes));
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }

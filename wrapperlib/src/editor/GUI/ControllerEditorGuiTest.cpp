@@ -175,7 +175,7 @@ TEST(BaseControllerGuiTest, AViewTheHostOnlyProbesBuildsNoEditor)
 TEST(BaseControllerGuiTest, TheHostsAboutBoxRequestOpensTheEditorsAboutPanel)
 {
     GuiProduct product(R"(<resolutions><resolution name="100%" w="200" h="100"/></resolutions>
-        <components><smartcomponent title="AboutPanel" x="0" y="0" w="100" h="50"/></components>)");
+        <components><aboutpanel title="AboutPanel" x="0" y="0" w="100" h="50"/></components>)");
     // Without an editor there is nothing to open, and the check never opens.
     EXPECT_EQ(product.controller->openAboutBox(false), Steinberg::kResultOk);
     EXPECT_EQ(product.controller->openAboutBox(true), Steinberg::kResultOk);

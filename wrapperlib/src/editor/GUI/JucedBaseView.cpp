@@ -518,8 +518,7 @@ void JucedBaseView::parentSizeChanged()
 void JucedBaseView::ShowAboutPanel()
 {
     if (JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder())
-        if (JuceBrenvikLib::DeclarativeUI::SmartComponent* panel = builder->FindComponent("AboutPanel"))
-            panel->OpenComponent();
+        builder->OpenAboutBox();
 }
 
 bool JucedBaseView::IsStandaloneHostView() const

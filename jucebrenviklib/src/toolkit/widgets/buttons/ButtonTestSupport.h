@@ -127,6 +127,17 @@ protected:
         return dynamic_cast<T*>(builder.FindComponent(name));
     }
 
+    // A second build of the same names on one builder refuses them, as the
+    // builder keeps its table: a view built anew forgets the root's tree and
+    // the names, as a fresh builder would.
+    void StartOver()
+    {
+        root.ClearRecordedChildren();
+        auto& components = builder.GetShared().mComponents;
+        for (auto entry = components.begin(); entry != components.end();)
+            entry = entry->second == &root ? std::next(entry) : components.erase(entry);
+    }
+
     // The calls after the controllers were made.
     std::vector<std::string> Calls() const { return model.Gestures(); }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -102,6 +104,26 @@ TEST_F(AboutPanelTest, ContentMustBeADirectChildScrollableContentMayBeDeeper)
     EXPECT_TRUE(panel->isVisible());
     Click(*Find("AboutPanel_ScrollableContent"));
     EXPECT_FALSE(panel->isVisible());
+}
+
+TEST_F(AboutPanelTest, TheBuilderOpensTheAboutPanelOnlyWhenThatNameIsOne)
+{
+    ASSERT_EQ(Build(Panel("AboutPanel")), "");
+    builder->OpenAboutBox();
+    EXPECT_TRUE(Find("AboutPanel")->isVisible());
+
+    // Another kind under that name stays as it is, and the log says why.
+    for (const std::string& view :
+         {std::string(R"(<label title="AboutPanel" x="0" y="0" w="10" h="10" hide="1"/>)"),
+          std::string(R"(<label title="Other" x="0" y="0" w="10" h="10"/>)")})
+    {
+        ASSERT_EQ(Build(view), "");
+        ::Brenvik::testing::LogCapture log({"gui"}, kLogError);
+        builder->OpenAboutBox();
+        EXPECT_EQ(log.Matching("[OpenAboutBox] No component called AboutPanel").size(), 1u) << view;
+        if (SmartComponent* label = Find("AboutPanel"))
+            EXPECT_FALSE(label->isVisible());
+    }
 }
 
 } // namespace

@@ -103,7 +103,7 @@ TEST_F(HighlightContainerTest, BgNameGivesCompAndLabelAndTheKnobSharesItsRegion)
                        <highlightcontainer title="Cutoff bg" x="0" y="30" w="80" h="80" highlight-method="">)" +
                     HighlightTestParams() + R"(<testknob title="Cutoff" x="10" y="10" w="60" h="60"/>
                        </highlightcontainer>
-                       <highlightcontainer title="Reso" x="100" y="30" w="80" h="80" highlight-method="none">)" +
+                       <highlightcontainer title="Reso bg" x="100" y="30" w="80" h="80" highlight-method="none">)" +
                     HighlightTestParams() + R"(<smartcomponent title="Reso" x="10" y="10" w="60" h="60"/>
                        </highlightcontainer>)"),
               "");
@@ -113,9 +113,11 @@ TEST_F(HighlightContainerTest, BgNameGivesCompAndLabelAndTheKnobSharesItsRegion)
     EXPECT_EQ(container->GetHighlightedComponent(), Find("Cutoff"));
     EXPECT_EQ(container->GetLabelComponent(), Find("Cutoff Text"));
     EXPECT_EQ(container->GetParamIds()[HighlightContainer::kHighlightRegionIdx], 14u);
-    auto* reso = Find<HighlightContainer>("Reso");
+    // A container named like its child is refused by the builder (a name is
+    // built once), so the name without " bg" is told by a child of another name.
+    auto* reso = Find<HighlightContainer>("Reso bg");
     ASSERT_NE(reso, nullptr);
-    EXPECT_EQ(reso->GetHighlightedComponent(), reso->GetChild("Reso", false));
+    EXPECT_EQ(reso->GetHighlightedComponent(), Find("Reso"));
     EXPECT_EQ(reso->GetLabelComponent(), nullptr) << "a missing label is no error";
 
     // The edit button on a knob hands the marking to the knob.

@@ -32,9 +32,9 @@ class ZoomableComponentTest : public ButtonTesting::ButtonFixture
 protected:
     ZoomableComponent& BuildZoomable(const std::string& attributes, const std::string& extra = "")
     {
+        StartOver();
         const std::string error = Build(ZoomableView(attributes, extra));
         EXPECT_EQ(error, "");
-        // The builder's name table outlives a rebuild; the root's records do not.
         auto* zoomable = dynamic_cast<ZoomableComponent*>(root.GetChild("Zoom", false));
         EXPECT_NE(zoomable, nullptr);
         return *zoomable;
@@ -88,7 +88,7 @@ TEST_F(ZoomableComponentTest, BuildErrorsNameTheFault)
     };
     for (const Case& c : cases)
     {
-        root.ClearRecordedChildren();
+        StartOver();
         const std::string error = Build(c.view);
         EXPECT_NE(error.find(c.message), std::string::npos) << c.message << "\n" << error;
     }

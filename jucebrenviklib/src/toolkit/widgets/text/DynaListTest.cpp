@@ -18,6 +18,7 @@ protected:
     DynaList& BuildList(const std::string& attributes, const std::string& templateSize = R"(w="30" h="20")")
     {
         mList = nullptr;
+        StartOver();
         const std::string view = R"(<dynalist title="L" x="0" y="0" w="110" h="40" template-comp="T" )" +
                                  attributes + R"(>
               <signals><connect src="Btn" signal="ToggleStateChanged" dest="T" slot="SetDisabled"/></signals>
@@ -177,6 +178,7 @@ TEST_F(DynaListTest, ReadsItsDisplayAndRefusesBadDeclarations)
     };
     for (const Case& c : cases)
     {
+        StartOver();
         const std::string error = Build(c.view);
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
     }
