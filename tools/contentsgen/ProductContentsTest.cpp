@@ -547,9 +547,9 @@ TEST_F(ProductContentsTest, HostValueTextsAreTheirNumbersBesideTheirUnits)
         {"Synth_Master_Volume", 1.0, u"0.000", u"dB"},
         {"Osc_Freq1", 0.75, u"12.0", u"st"}, // the engine's plain pitch, in semitones
         {"Osc_Detune2", 1.0, u"100", u"ct"},
-        {"Osc_PW", 0.0, u"0.500", u"%"}, // a fraction
-        {"Osc_Level1", 0.25, u"0.250", u"%"},
-        {"Modulations_Dst9_Src5_Amount", 0.75, u"0.500", u"%"},
+        {"Osc_PW", 0.0, u"50.0", u"%"}, // a fraction, shown as its percent
+        {"Osc_Level1", 0.25, u"25.0", u"%"},
+        {"Modulations_Dst9_Src5_Amount", 0.75, u"50.0", u"%"},
         {"LFO_RateUnSynced", 0.0, u"0.067", u"Hz"},
         {"Func1_RateUnSynced", 1.0, u"0.050", u"Hz"}, // inverse
         {"Func1_PhaseInit", 0.25, u"90.0", u"\u00b0"},

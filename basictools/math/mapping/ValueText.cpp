@@ -210,4 +210,9 @@ std::string HostUnitOf(std::string_view unit)
     return std::string(unit);
 }
 
+double HostNumberScale(std::string_view unit)
+{
+    return StartsWith(unit, "%") ? 100.0 : 1.0;
+}
+
 } // namespace Brenvik::MappingTools

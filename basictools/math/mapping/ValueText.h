@@ -40,4 +40,9 @@ std::optional<float> ParseValueText(std::string_view unit, std::string_view text
 // pair ("s-ms" gives "s"), the degree sign for "deg", else unit itself.
 std::string HostUnitOf(std::string_view unit);
 
+// What a host's number is to the plain value in unit: 100 for "%", whose
+// plain value is a fraction, so that "50" beside "%" is a half; 1 for every
+// other unit.
+double HostNumberScale(std::string_view unit);
+
 } // namespace Brenvik::MappingTools

@@ -338,7 +338,7 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     EXPECT_EQ(undo.GetNumberOfTransactions(), stepsBefore + 1);
     ASSERT_EQ(controller->GetUndo().GetUndoSystem().GetTransaction(stepsBefore).mChanges.size(), 1u);
     EXPECT_EQ(controller->GetUndo().GetUndoSystem().GetTransaction(stepsBefore).mChanges[0]->GetDescription(),
-              "Vibrato to Cutoff : 0 % > 25 %");
+              "Vibrato to Cutoff : 0.000 % > 25.0 %");
 
     WrapperLib::MessageThread::CallSync([&] { undo.Undo(); });
     EXPECT_FLOAT_EQ(controller->GetParameters().GetParamFloatValue(cell), 0.5f);
@@ -519,7 +519,7 @@ TEST(MorvControllerTest, OpeningTheEditorRecordsNoUndoStep)
     rig.Render();
     const std::vector<std::string> history = rig.History();
     ASSERT_EQ(history.size(), 1u);
-    EXPECT_EQ(history[0].rfind("Filter Resonance : 0 % > 75 %", 0), 0u) << history[0];
+    EXPECT_EQ(history[0].rfind("Filter Resonance : 0.000 % > 75.0 %", 0), 0u) << history[0];
     EXPECT_EQ(history[0].find("Dispersion"), std::string::npos) << history[0];
 }
 

@@ -188,7 +188,7 @@ void VstParam::toString(Steinberg::Vst::ParamValue valueNormalized, String128 st
         return;
     }
     // The number alone: hosts show the units label beside it.
-    const std::string text = PlainText(plain);
+    const std::string text = PlainText(plain * MappingTools::HostNumberScale(GetUnit()));
     for (size_t i = 0; i < kMaxTextLength && i < text.size(); ++i)
         string[i] = static_cast<TChar>(static_cast<unsigned char>(text[i]));
 }
@@ -205,7 +205,7 @@ bool VstParam::fromString(const TChar* string, Steinberg::Vst::ParamValue& value
     if (!mDiscrete)
     {
         Steinberg::Vst::ParamValue normalized = 0.0;
-        if (!scanned || !ToNormalizedInRange(number, normalized))
+        if (!scanned || !ToNormalizedInRange(number / MappingTools::HostNumberScale(GetUnit()), normalized))
             return false;
         valueNormalized = ValueShowing(std::u16string_view(string, length), normalized);
         return true;

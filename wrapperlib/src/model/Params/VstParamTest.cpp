@@ -207,6 +207,17 @@ TEST_F(VstParamTest, ContinuousConversions)
     };
     for (const Case& c : cases)
         EXPECT_EQ(ToString(param, c.normalized), c.text) << c.normalized;
+    // A percent is a fraction in its plain value: a host shows the percent
+    // beside its "%" label, and a percent typed back is that fraction.
+    ParamDescriptor amount = level;
+    amount.mMapping = MappingTools::CreatePotardMapping(1, -1, 0.0f, 1.0f, 0.0f, 0.0f);
+    amount.mUnit = "%";
+    const VstParam percent(amount, 1, &registry);
+    EXPECT_EQ(ToString(percent, 0.75), u"75.0");
+    EXPECT_EQ(ToString(percent, 0.005), u"0.500");
+    double typed = -1.0;
+    ASSERT_TRUE(percent.fromString(u"50", typed));
+    EXPECT_NEAR(typed, 0.5, 1e-6);
     level.mUnit.clear();
     const VstParam plain(level, 1, &registry);
     EXPECT_EQ(ToString(plain, 0.012345), u"12.3");
