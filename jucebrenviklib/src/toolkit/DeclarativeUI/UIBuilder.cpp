@@ -118,6 +118,42 @@ private:
     std::vector<std::string>& mOpen;
 };
 
+// Records the names of the components a build used, for the sound
+// designers' tools.
+void WriteUsedComponents(const std::string& mainViewFile, const SShared& shared)
+{
+    // The installed bundle may be read-only: the record goes to the user's
+    // configuration folder, beside the view file only when there is none.
+    std::string folder = WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName());
+    if (folder.empty())
+        folder = GetParentFolder(mainViewFile) + "/";
+    const std::string path = folder + "usedcomponents_" + RemoveExtension(GetFileName(mainViewFile)) + ".csv";
+    BRENVIK_LOG("description", kLogNotice, "Record all used components on file ", path);
+    std::string content;
+    for (const std::string& name : shared.mUsedComponents)
+        content += name + ",";
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    // A record that cannot be written is only a lost diagnostic.
+    (void)WriteFileAtomically(path, content);
+}
+
+// The root view draws the descendant that the components element's
+// "opengl-bg" names first in every OpenGL frame, when it is a background.
+void SetOpenGLBackground(const UIBuilder& builder, const SShared& shared, const XmlNode* components)
+{
+    const XmlNode* style =
+        UIBuilderUtils::GetStyleNode(shared, XMLUtils::GetAttribute("predefined-style", components, nullptr));
+    const std::string name =
+        XMLUtils::GetAttributeWithConstants(shared, "opengl-bg", {}, components, style, {});
+    auto* view = dynamic_cast<ViewComp*>(
+        shared.mSlotIndex == 0 ? dynamic_cast<SmartComponent*>(shared.mRootComponent)
+                               : builder.FindComponent(std::string(ViewLayoutNames::ViewComponentName)));
+    if (name.empty() || view == nullptr)
+        return;
+    view->SetOpenGLBackground(dynamic_cast<IOpenGLBackground*>(view->GetChild(name, /*recursive=*/true)));
+}
+
 } // namespace
 
 UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentManager* midiAssignmentManager,
@@ -166,20 +202,6 @@ uint32_t UIBuilder::ResolveParameterId(const std::string&, const std::string& pa
     uint32_t id = 0;
     std::from_chars(parameterName.data(), parameterName.data() + parameterName.size(), id);
     return id;
-}
-
-void UIBuilder::SetOpenGLBackground(const XmlNode* components)
-{
-    const XmlNode* style = UIBuilderUtils::GetStyleNode(
-        mShared, XMLUtils::GetAttribute("predefined-style", components, nullptr));
-    const std::string name =
-        XMLUtils::GetAttributeWithConstants(mShared, "opengl-bg", {}, components, style, {});
-    auto* view = dynamic_cast<ViewComp*>(
-        mShared.mSlotIndex == 0 ? dynamic_cast<SmartComponent*>(mShared.mRootComponent)
-                                : FindComponent(std::string(ViewLayoutNames::ViewComponentName)));
-    if (name.empty() || view == nullptr)
-        return;
-    view->SetOpenGLBackground(dynamic_cast<IOpenGLBackground*>(view->GetChild(name, /*recursive=*/true)));
 }
 
 void UIBuilder::OpenAboutBox()
@@ -256,7 +278,7 @@ bool UIBuilder::BuildUI(const std::string& viewFile, const std::string& instrume
     }
 
     if (mShared.mRecord)
-        WriteUsedComponents();
+        WriteUsedComponents(mMainViewFile, mShared);
     mKeptDocuments.clear();
     return result;
 }
@@ -324,7 +346,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             InitRootFromXML(components);
             // A null parent stands for the root.
             result = BuildComponentsNode(components, nullptr, 0) && result;
-            SetOpenGLBackground(components);
+            SetOpenGLBackground(*this, mShared, components);
         }
         if (componentsNode == nullptr)
         {
@@ -361,13 +383,15 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             BRENVIK_LOG_AT("gui", kLogError,
                            " Error parsing the XML document, you might have too many closing brackets ",
                            mMainViewFile);
-        mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile) + " : " + message;
+        mLastError = "[XML] Error on parse file " +
+                     UIBuilderUtils::RelativeToResources(mShared, mCurrentFile) + " : " + message;
         BRENVIK_LOG_AT("gui", kLogError, mLastError);
     }
     catch (...)
     {
         failed = true;
-        mLastError = "[XML] Error on parse file " + RelativeToResources(mCurrentFile);
+        mLastError =
+            "[XML] Error on parse file " + UIBuilderUtils::RelativeToResources(mShared, mCurrentFile);
         BRENVIK_LOG_AT("gui", kLogError, mLastError);
     }
     if (failed)
@@ -656,35 +680,6 @@ void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
                      { BuildPredefinedStylesNode(FirstChild(root, "predefined-styles")); });
 }
 
-void UIBuilder::WriteUsedComponents() const
-{
-    // The installed bundle may be read-only: the record goes to the user's
-    // configuration folder, beside the view file only when there is none.
-    std::string folder = WrapperLib::Preferences::GetUserFolder(Resources::GetInstance()->GetProductName());
-    if (folder.empty())
-        folder = GetParentFolder(mMainViewFile) + "/";
-    const std::string path =
-        folder + "usedcomponents_" + RemoveExtension(GetFileName(mMainViewFile)) + ".csv";
-    BRENVIK_LOG("description", kLogNotice, "Record all used components on file ", path);
-    std::string content;
-    for (const std::string& name : mShared.mUsedComponents)
-        content += name + ",";
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
-    // A record that cannot be written is only a lost diagnostic.
-    (void)WriteFileAtomically(path, content);
-}
-
-std::string UIBuilder::RelativeToResources(const std::string& path) const
-{
-    // A name as written in a view file stays as written.
-    if (mShared.mResourcesFolder.empty() || !IsAbsolutePath(path))
-        return path;
-    std::error_code error;
-    const std::filesystem::path relative = std::filesystem::relative(path, mShared.mResourcesFolder, error);
-    return error || relative.empty() ? path : relative.string();
-}
-
 ViewDocumentPtr UIBuilder::LoadViewDocument(const std::string& path)
 {
     if (BrenvikImageManager::IsCreated())
@@ -706,9 +701,10 @@ ViewDocumentPtr UIBuilder::LoadViewDocumentChecked(const std::string& path)
     ViewDocumentPtr document = LoadViewDocument(path);
     if (document->syntaxVersion != mShared.mSyntaxVersion)
         BRENVIK_THROW("The file has an incompatible syntax version.\n  " +
-                      RelativeToResources(mMainViewFile) + " uses version " +
-                      std::to_string(mShared.mSyntaxVersion) + ".\n  " + RelativeToResources(path) +
-                      " uses version " + std::to_string(document->syntaxVersion) + ".\n");
+                      UIBuilderUtils::RelativeToResources(mShared, mMainViewFile) + " uses version " +
+                      std::to_string(mShared.mSyntaxVersion) + ".\n  " +
+                      UIBuilderUtils::RelativeToResources(mShared, path) + " uses version " +
+                      std::to_string(document->syntaxVersion) + ".\n");
     return document;
 }
 

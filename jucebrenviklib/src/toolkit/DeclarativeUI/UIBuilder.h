@@ -263,8 +263,6 @@ protected:
     virtual void BuildTemplateNode(const XmlNode* element);
     // The root's own attributes, from the components element.
     virtual void InitRootFromXML(const XmlNode*) {}
-    // The component a null parent stands for: the root.
-    SmartComponent* ParentOrRoot(SmartComponent* parent) const;
     // Builds every child of element into parent (null for the root).
     virtual bool BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
     virtual void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
@@ -312,20 +310,13 @@ private:
     void BuildMessageManager(const XmlNode* element);
     // "text_tooltip": a bubble and the text tooltip manager on it.
     void BuildTextTooltip(const XmlNode* element);
-    // "color_selector": the colour picker window, in place of the last one.
-    void BuildColorSelector();
     void BuildTemplatesNode(const XmlNode* templates);
-    // The root view draws the descendant that the components element's
-    // "opengl-bg" names first in every OpenGL frame, when it is a background.
-    void SetOpenGLBackground(const XmlNode* components);
     void SetPredefinedConstants();
     bool BuildConstantNode(const XmlNode* element);
     void BuildStringConstant(const XmlNode* element, const std::string& name, bool tolerate);
     // The "val" of the child of element at the current value of the
     // parameter "param" names; none when no child is at that position.
     std::optional<std::string> SelectParameterValue(const XmlNode* element, const std::string& constant);
-    void WriteUsedComponents() const;
-    std::string RelativeToResources(const std::string& path) const;
     // The widget of a registered kind, null when no kind has the tag; a kind
     // that reads its child elements clears buildChildren.
     SmartComponent* CreateRegisteredWidget(const XmlNode* element, const std::string& tag,

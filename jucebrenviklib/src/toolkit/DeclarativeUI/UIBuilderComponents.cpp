@@ -1,8 +1,11 @@
 #include <chrono>
+#include <filesystem>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "basictools/CException.h"
+#include "basictools/files/PathUtils.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
@@ -88,16 +91,29 @@ void RemoveFileComponentTemplates(ComponentTemplate::Table& table, const XmlNode
     }
 }
 
-} // namespace
-
-SmartComponent* UIBuilder::ParentOrRoot(SmartComponent* parent) const
+// The component a null parent stands for: the root.
+SmartComponent* ParentOrRoot(const SShared& shared, SmartComponent* parent)
 {
-    return parent != nullptr ? parent : dynamic_cast<SmartComponent*>(mShared.mRootComponent);
+    return parent != nullptr ? parent : dynamic_cast<SmartComponent*>(shared.mRootComponent);
 }
+
+// "color_selector": the colour picker window. A window of its own: without a
+// screen to put it on, the view goes on without it.
+std::unique_ptr<ColorSelector> MakeColorSelector()
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    {
+        BRENVIK_LOG("gui", kLogWarning, "No display for the shared component color_selector");
+        return nullptr;
+    }
+    return std::make_unique<ColorSelector>();
+}
+
+} // namespace
 
 bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth)
 {
-    SmartComponent* target = ParentOrRoot(parent);
+    SmartComponent* target = ParentOrRoot(mShared, parent);
     NumericConstants& numbers = mShared.mNumericConstants;
     const auto setParentSize = [&numbers, target]()
     {
@@ -186,7 +202,7 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
 {
     std::unique_ptr<SmartComponent> owned(component);
-    SmartComponent* target = ParentOrRoot(parent);
+    SmartComponent* target = ParentOrRoot(mShared, parent);
     if (target == nullptr)
         BRENVIK_THROW("No root component to attach " + component->getName().toStdString());
     for (const std::string_view constant : ViewLayoutNames::ResetLayoutVars)
@@ -282,7 +298,7 @@ SmartComponent* UIBuilder::CreatePlaceholder(const std::string& tag, const std::
 {
     // The view still builds; what is missing shows in the log, not only as a
     // blank area.
-    const std::string file = RelativeToResources(mCurrentFile);
+    const std::string file = UIBuilderUtils::RelativeToResources(mShared, mCurrentFile);
     if (mReportedPlaceholders.emplace(tag, file).second)
         BRENVIK_LOG("gui", kLogWarning, "Widget element ", tag, " in ", file,
                     " is not built yet: a plain component stands for it (first: ", name, ")");
@@ -324,7 +340,7 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
     XMLUtils::RequireAttribute(fileAttribute, __FILE__, __LINE__, "filename");
     const std::string file = mShared.ReplaceConstants(ValueOf(fileAttribute));
 
-    SmartComponent* target = ParentOrRoot(parent);
+    SmartComponent* target = ParentOrRoot(mShared, parent);
     if (mShared.mSlotIndex != 0)
     {
         for (const std::string_view skipped : kMainSlotOnlyFileComponents)
@@ -376,7 +392,7 @@ void UIBuilder::ReadFileComponentDocument(const XmlNode* root, SmartComponent* p
     {
         if (mShared.mSlotIndex != 0 && IsSharedViewDocument(file))
         {
-            SmartComponent* target = ParentOrRoot(parent);
+            SmartComponent* target = ParentOrRoot(mShared, parent);
             if (target != nullptr)
                 target->RegisterChild(new SmartComponent(title));
         }
@@ -409,7 +425,11 @@ void UIBuilder::BuildSharedComponentNode(const XmlNode* element)
     else if (tag == "swappable_sample_memory")
         mShared.mSampleMemories.emplace_back(SwappableSampleMemory::Create(element, mShared));
     else if (tag == "color_selector")
-        BuildColorSelector();
+    {
+        // In place of the last one.
+        mColorSelector.reset();
+        mColorSelector = MakeColorSelector();
+    }
     else if (tag != "dialog_midi_assign" && !AcceptSharedComponentNode(element))
         BRENVIK_THROW("sharedcomponent - Node not existing " + std::string(tag));
 }
@@ -430,18 +450,6 @@ void UIBuilder::ReleaseSharedComponents()
     mMessageManager.reset();
     mMessageManagerNode = nullptr;
     mColorSelector.reset();
-}
-
-void UIBuilder::BuildColorSelector()
-{
-    // A window of its own: without a screen to put it on, the view goes on without it.
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
-    {
-        BRENVIK_LOG("gui", kLogWarning, "No display for the shared component color_selector");
-        return;
-    }
-    mColorSelector.reset();
-    mColorSelector = std::make_unique<ColorSelector>();
 }
 
 void UIBuilder::BuildMessageManager(const XmlNode* element)
@@ -493,6 +501,16 @@ void UIBuilder::AttachMessageManager()
     mMessageManager->ReadMessageManagerAttributes(element, mShared);
     mMessageManager->UpdateAfterChildrenLoading();
     mMessageManager->InitAfterAllGUILoaded(mShared);
+}
+
+std::string UIBuilderUtils::RelativeToResources(const SShared& shared, const std::string& path)
+{
+    // A name as written in a view file stays as written.
+    if (shared.mResourcesFolder.empty() || !IsAbsolutePath(path))
+        return path;
+    std::error_code error;
+    const std::filesystem::path relative = std::filesystem::relative(path, shared.mResourcesFolder, error);
+    return error || relative.empty() ? path : relative.string();
 }
 
 SmartComponent* UIBuilderUtils::GetRequiredComponent(const SShared& shared, const std::string& name,

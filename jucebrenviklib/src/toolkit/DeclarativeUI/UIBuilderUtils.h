@@ -65,6 +65,10 @@ const XmlNode* GetStyleNodeFromMap(const XmlAttribute* attribute,
 XmlNode* CopyNodeWithConstants(XmlDocument& document, std::string_view name, XmlNode* parent,
                                const XmlNode* source, const StringConstantMap& constants, bool bracketMode);
 
+// path relative to the resources folder, for messages; a name as written in
+// a view file (not absolute) stays as written.
+std::string RelativeToResources(const SShared& shared, const std::string& path);
+
 // The built component of that name; widgets that cannot work without it
 // call this. location and detail, when not empty, frame the error.
 SmartComponent* GetRequiredComponent(const SShared& shared, const std::string& name,

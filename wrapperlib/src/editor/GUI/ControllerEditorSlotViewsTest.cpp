@@ -42,7 +42,7 @@ std::string ViewXml(const std::string& components, const std::string& prologue =
 }
 
 const char* const kSlotViewMessageManager =
-    R"(<sharedcomponents><messagemanager parent="root"/></sharedcomponents>)";
+    R"(<sharedcomponents><messagemanager/></sharedcomponents>)";
 
 // The main editor: slot 1's containers and close button, no container for
 // slot 2.
