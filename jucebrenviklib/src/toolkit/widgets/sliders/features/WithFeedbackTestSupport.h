@@ -27,6 +27,7 @@ public:
 
     bool IsBipolar() override { return bipolar; }
     bool IsHovered() const override { return hovered; }
+    bool FeaturesTakeMouse() override { return featuresTakeMouse; }
     void DrawSpan(juce::Graphics&, juce::Colour colour, juce::Colour overlay, bool twoSided, float start,
                   float length) override
     {
@@ -64,6 +65,8 @@ public:
 
     bool bipolar = false;
     bool hovered = false;
+    // False where the view keeps the pointer to itself (a knob's centre).
+    bool featuresTakeMouse = true;
     int repaints = 0;
     std::vector<std::string> drawn;
 

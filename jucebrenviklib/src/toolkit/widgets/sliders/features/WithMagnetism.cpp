@@ -126,10 +126,18 @@ std::string ExpandMagnetismTooltip(const std::string& tooltip, const VariableMap
 
 } // namespace
 
+int32_t WithMagnetism::CurrentIndex() const
+{
+    // The zones are the current parameter's, also while the view paints
+    // another entry (a second parameter being edited).
+    const int32_t index = GetSlider().GetCurrentIdx();
+    return index == -1 ? 0 : index;
+}
+
 WithMagnetism::Displayed WithMagnetism::GetDisplayed() const
 {
     const ISlider& slider = GetSlider();
-    const int32_t index = slider.GetParamIdxToPaint();
+    const int32_t index = CurrentIndex();
     Displayed displayed;
     // Logs an index outside the list.
     displayed.paramId = slider.GetParamIdFromIdx(index);
@@ -153,7 +161,7 @@ float WithMagnetism::NormalisedFromMapped(float mapped)
     ISlider& slider = GetComponent();
     // Throws when the displayed entry has no parameter.
     const IParameterController& controller =
-        slider.GetParameterControllerAt(static_cast<size_t>(std::max(0, slider.GetParamIdxToPaint())));
+        slider.GetParameterControllerAt(static_cast<size_t>(std::max(0, CurrentIndex())));
     return controller.GetMapping().ToNormalized(mapped);
 }
 

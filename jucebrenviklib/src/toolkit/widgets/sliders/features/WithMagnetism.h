@@ -36,7 +36,8 @@ struct MagnetZone
 // the anchored value becomes a travel position through the zones, the drag
 // adds to it and the zones turn it back into a value. The wheel jumps from
 // magnet to magnet, and a zone may carry a tooltip with computed
-// placeholders ("{nval*100:0} %"). Acts only on the displayed parameter.
+// placeholders ("{nval*100:0} %"). Acts only on the slider's current
+// parameter.
 class WithMagnetism : public SliderFeature
 {
 public:
@@ -66,11 +67,13 @@ protected:
 private:
     struct Displayed
     {
-        // -1 when the paint index is outside the parameter list.
+        // -1 when the current index is outside the parameter list.
         int32_t paramId = -1;
         // The slider value: 1 - normalised when reversed.
         float value = 0.0f;
     };
+    // The slider's current list index (its first entry when none is set).
+    int32_t CurrentIndex() const;
     Displayed GetDisplayed() const;
     // The normalised value of a display value through the displayed
     // parameter's own mapping.

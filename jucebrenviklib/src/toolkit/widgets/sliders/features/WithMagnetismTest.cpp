@@ -363,6 +363,40 @@ TEST_F(WithMagnetismTest, ZoneTooltipsComputeTheirPlaceholders)
     EXPECT_EQ(log.Matching("kFailed to evaluate expression {nval:x}").size(), 1u);
 }
 
+// The magnets belong to the slider's current parameter: a shift drag of
+// the second parameter of a double knob, which the view paints meanwhile,
+// moves it freely.
+TEST_F(WithMagnetismTest, MagnetsHoldOnlyTheCurrentParameterOfADoubleKnob)
+{
+    model.params[5] = {"Resonance", {}, 0.4f, 0.4f, 0, {}};
+    const std::string main =
+        folder.Write("double.xml",
+                     R"(<rootnode syntax_version="2"><components>)"
+                     R"(<softknob title="d" x="0" y="0" w="50" h="200" param="Cutoff" type="doublemagnetic" )"
+                     R"(sensitivity="0.01"><multiple_params param="Resonance" title="secondary"/>)"
+                     R"(<magnet-values norm-values="0.5"/></softknob></components></rootnode>)");
+    builder.BuildUI(main);
+    ASSERT_EQ(builder.GetLastError(), "");
+    auto& knob = *dynamic_cast<ISlider*>(builder.FindComponent("d"));
+    const juce::Point<float> down(20.0f, 100.0f);
+    const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier |
+                                   juce::ModifierKeys::leftButtonModifier);
+    knob.mouseDown(SliderTesting::SliderTestEvent(knob, 20, 100, shift, ++mTime, down));
+    knob.mouseDrag(SliderTesting::SliderTestEvent(knob, 20, 85, shift, ++mTime, down));
+    EXPECT_EQ(knob.GetParamIdxToPaint(), 1);
+    EXPECT_NEAR(model.params[5].value, 0.55f, 1e-5f);
+    knob.mouseUp(SliderTesting::SliderTestEvent(knob, 20, 85, {}, ++mTime, down));
+    EXPECT_FLOAT_EQ(model.params[4].value, 0.4f);
+
+    // The main parameter still catches on the magnet.
+    knob.mouseDown(
+        SliderTesting::SliderTestEvent(knob, 20, 100, juce::ModifierKeys::leftButtonModifier, ++mTime, down));
+    knob.mouseDrag(
+        SliderTesting::SliderTestEvent(knob, 20, 85, juce::ModifierKeys::leftButtonModifier, ++mTime, down));
+    EXPECT_FLOAT_EQ(model.params[4].value, 0.5f);
+    knob.mouseUp(SliderTesting::SliderTestEvent(knob, 20, 85, {}, ++mTime, down));
+}
+
 TEST_F(WithMagnetismTest, DragAnswersStayNumbersAndOnlyForTheShownParameter)
 {
     ASSERT_EQ(Build(R"(<magnet-values norm-values="0.5"/>)", R"(value-wrap="1")"), "");

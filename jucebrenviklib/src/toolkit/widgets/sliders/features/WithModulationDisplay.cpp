@@ -262,7 +262,9 @@ void WithModulationDisplay::Draw(juce::Graphics& g)
     juce::Colour colour = mModColour;
     if (!active)
         colour = mModInactiveColour;
-    else if (mModHoverColour.getAlpha() != 0 && slider.IsHovered())
+    // Only where a click edits the amount: not over a knob's centre, which
+    // keeps its clicks to its own parameter.
+    else if (mModHoverColour.getAlpha() != 0 && slider.IsHovered() && slider.FeaturesTakeMouse())
         colour = mModHoverColour;
     else if (amount == 0.0f)
         colour = mModNoAmountColour;

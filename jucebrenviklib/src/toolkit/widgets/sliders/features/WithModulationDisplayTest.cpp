@@ -127,28 +127,49 @@ TEST_F(WithModulationDisplayTest, AssignModeDrawsTheAmountSpanFromTheValue)
         float amount;
         float activation;
         bool hovered;
+        bool featuresTakeMouse;
         std::vector<std::string> drawn;
     } cases[] = {
-        {"", 0.75f, 1.0f, false, {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
+        {"", 0.75f, 1.0f, false, true, {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
         {R"(mod-reverse="1" mod-range-multiplier="2")",
          0.75f,
          1.0f,
          false,
+         true,
          {"span FFE88723 00FFFFFF 0 0.2500 -1.0000"}},
-        {"", 0.25f, 0.0f, false, {"span FFA0A0A0 00FFFFFF 0 0.2500 -0.5000"}},
-        {R"(mod-hover-color="ff0000ff")", 0.75f, 1.0f, true, {"span FF0000FF 00FFFFFF 0 0.2500 0.5000"}},
-        {R"(mod-hover-color="ff0000ff")", 0.75f, 1.0f, false, {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
+        {"", 0.25f, 0.0f, false, true, {"span FFA0A0A0 00FFFFFF 0 0.2500 -0.5000"}},
+        {R"(mod-hover-color="ff0000ff")",
+         0.75f,
+         1.0f,
+         true,
+         true,
+         {"span FF0000FF 00FFFFFF 0 0.2500 0.5000"}},
+        // Not where a click would not reach the amount (a knob's centre).
+        {R"(mod-hover-color="ff0000ff")",
+         0.75f,
+         1.0f,
+         true,
+         false,
+         {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
+        {R"(mod-hover-color="ff0000ff")",
+         0.75f,
+         1.0f,
+         false,
+         true,
+         {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
         // A zero amount draws nothing, not even the feedback, unless asked.
-        {"", 0.5f, 1.0f, false, {}},
+        {"", 0.5f, 1.0f, false, true, {}},
         {R"(show-empty-amount="1" mod-no-amount-color="ff112233")",
          0.5f,
          1.0f,
          false,
+         true,
          {"span FF112233 00FFFFFF 0 0.2500 0.0000"}},
         {R"(feedback-over-modulation="1")",
          0.75f,
          1.0f,
          false,
+         true,
          {"span FFE88723 00FFFFFF 0 0.2500 0.5000", "marker FFFF0000 2 0.6000"}},
     };
     for (const auto& c : cases)
@@ -157,7 +178,8 @@ TEST_F(WithModulationDisplayTest, AssignModeDrawsTheAmountSpanFromTheValue)
         model.params[kModulationTestActivation].value = c.activation;
         Build(c.attributes, true, true, R"(<multiple_params param="2" title="feedback"/>)");
         probe->hovered = c.hovered;
-        EXPECT_EQ(probe->Drawn(), c.drawn) << c.attributes << " " << c.amount;
+        probe->featuresTakeMouse = c.featuresTakeMouse;
+        EXPECT_EQ(probe->Drawn(), c.drawn) << c.attributes << " " << c.amount << " " << c.hovered;
     }
 
     // The polarity slots draw the span on both sides; outside assign mode
