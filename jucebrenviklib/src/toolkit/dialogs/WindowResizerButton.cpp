@@ -3,7 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <memory>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
@@ -98,63 +100,64 @@ void IWindowResizer::timerCallback()
     }
 }
 
-WindowResizerButton::WindowResizerButton(const std::string& name, const ResizerAttributes& attributes)
-    : Button(name, false), ISmartComponentListener(name)
+template <typename ButtonKind>
+template <typename... Args>
+WindowResizerButtonOf<ButtonKind>::WindowResizerButtonOf(const std::string& name,
+                                                         const ResizerAttributes& attributes, Args&&... args)
+    : ButtonKind(name, std::forward<Args>(args)...), ISmartComponentListener(name)
 {
     static_cast<ResizerAttributes&>(*this) = attributes;
 }
 
-WindowResizerButton::~WindowResizerButton()
+template <typename ButtonKind> WindowResizerButtonOf<ButtonKind>::~WindowResizerButtonOf()
 {
-    RemoveListener(this);
+    this->RemoveListener(this);
 }
 
-void WindowResizerButton::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+template <typename ButtonKind>
+void WindowResizerButtonOf<ButtonKind>::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
-    Button::InitAfterAllGUILoaded(shared);
-    AddListener(this);
+    ButtonKind::InitAfterAllGUILoaded(shared);
+    this->AddListener(this);
     mGuiLoaded = true;
     ApplyResize();
 }
 
-void WindowResizerButton::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                                  const juce::MouseEvent&)
+template <typename ButtonKind>
+void WindowResizerButtonOf<ButtonKind>::onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component)
 {
-    if (component == this)
-        OnResizerClicked();
+    if (component != this || !mGuiLoaded)
+        return;
+    try
+    {
+        FollowState();
+    }
+    catch (const std::exception& error)
+    {
+        DeclarativeUI::LogCallbackException("WindowResizerButton::onSmartComponentStateChanged",
+                                            error.what());
+    }
 }
 
-void WindowResizerButton::SetOn(bool on)
+template class WindowResizerButtonOf<Button>;
+template class WindowResizerButtonOf<ButtonControlled>;
+
+WindowResizerButton::WindowResizerButton(const std::string& name, const ResizerAttributes& attributes,
+                                         bool toggleable)
+    : WindowResizerButtonOf<Button>(name, attributes, toggleable)
 {
-    if (mOn == on)
-        return;
-    mOn = on;
-    repaint();
-    if (mGuiLoaded)
-        FollowState();
 }
 
 WindowResizerButtonControlled::WindowResizerButtonControlled(
     const std::string& name, const ResizerAttributes& attributes,
-    DeclarativeUI::IParameterControllerGenerator* generator, const std::vector<uint32_t>& paramIds)
-    : WindowResizerButton(name, attributes), IViewControlled(generator, paramIds, this)
+    DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId)
+    : WindowResizerButtonOf<ButtonControlled>(name, attributes, generator, paramId)
 {
-    ParamChanged(paramIds.front());
-}
-
-WindowResizerButtonControlled::~WindowResizerButtonControlled() = default;
-
-void WindowResizerButtonControlled::ParamChanged(uint32_t)
-{
-    SetOn(GetParameterControllerAt(0).GetValue() >= 0.5f);
-}
-
-void WindowResizerButtonControlled::OnResizerClicked()
-{
-    IParameterController& controller = GetParameterControllerAt(0);
-    controller.BeginEdit();
-    controller.SetValue(true, IsResizerOn() ? 0.0f : 1.0f);
-    controller.EndEdit();
+    // A click switches it, until the element's toggle attributes say more.
+    SetToggleable(true);
+    // Built in the state of its parameter: it grows the editor once the
+    // view is loaded when the parameter is already on.
+    ParamChanged(paramId);
 }
 
 DeclarativeUI::SmartComponent* CreateWindowResizer(const XmlNode* element, std::string_view tag,
@@ -164,15 +167,21 @@ DeclarativeUI::SmartComponent* CreateWindowResizer(const XmlNode* element, std::
         return nullptr;
     ResizerAttributes attributes;
     attributes.InitFromXML(element, shared);
+    const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
+        shared, XMLUtils::GetAttribute("predefined-style", element, nullptr));
+    const ToggleAttribute toggle = Button::GetToggleAttribute(element, style, shared);
     if (tag == "windowresizerbutton")
-        return new WindowResizerButton(name, attributes);
+    {
+        auto button = std::make_unique<WindowResizerButton>(name, attributes, toggle.toggleable);
+        button->SetToggleAttributes(toggle);
+        button->SetIconAndSwitchFromXML(element, style, shared, "icon-button");
+        return button.release();
+    }
     const ParametersAttributes parameters = GetParametersAttributes(element, name, shared, "param");
-    std::vector<uint32_t> ids = parameters.ids;
-    if (ids.empty() && parameters.id >= 0)
-        ids.push_back(static_cast<uint32_t>(parameters.id));
-    if (ids.empty())
-        BRENVIK_THROW("Param id not found " + parameters.name + " for window resizer " + name);
-    return new WindowResizerButtonControlled(name, attributes, shared.mGenerator, ids);
+    const uint32_t id = RequireFirstParamId(parameters, "window resizer " + name);
+    auto button = std::make_unique<WindowResizerButtonControlled>(name, attributes, shared.mGenerator, id);
+    button->ButtonControlled::InitFromXML(element, toggle, parameters, shared);
+    return button.release();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -2,14 +2,13 @@
 
 #include <cstdint>
 #include <string>
-#include <vector>
 
 #include <juce_events/juce_events.h>
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonControlled.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -66,51 +65,53 @@ private:
     bool mApplied = false;
 };
 
-// A "windowresizerbutton": a click turns it on or off.
-class WindowResizerButton : public Button,
-                            public DeclarativeUI::ISmartComponentListener,
-                            public IWindowResizer
+// A resizer that is a button: its on state is the button's toggle state,
+// whose look (images, colours, texts) the element's toggle attributes give.
+// Once the whole view exists, every change of that state resizes the editor;
+// a clicked button gets nothing more from its click. Message thread only.
+template <typename ButtonKind>
+class WindowResizerButtonOf : public ButtonKind,
+                              public DeclarativeUI::ISmartComponentListener,
+                              public IWindowResizer
 {
 public:
-    WindowResizerButton(const std::string& name, const ResizerAttributes& attributes);
-    ~WindowResizerButton() override;
+    template <typename... Args>
+    WindowResizerButtonOf(const std::string& name, const ResizerAttributes& attributes, Args&&... args);
+    ~WindowResizerButtonOf() override;
 
-    // Listens to its own clicks and applies its size when it starts on.
+    // Listens to its own toggles and applies its size when it starts on.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
-    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                 const juce::MouseEvent& e) override;
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
+    void onSmartComponentStateChanged(DeclarativeUI::SmartComponent* component) override;
 
-    // Its own on state: the button itself is monostable (lit while pressed).
-    bool IsResizerOn() const override { return mOn; }
-    // Resizes the editor once the whole view exists.
-    void SetOn(bool on);
+    bool IsResizerOn() const override { return this->GetToggleState(); }
 
 protected:
     DeclarativeUI::SmartComponent& GetResizerComponent() override { return *this; }
-    // Whether a click toggles; a bound button lets its parameter decide.
-    virtual void OnResizerClicked() { SetOn(!mOn); }
 
 private:
-    bool mOn = false;
     bool mGuiLoaded = false;
 };
 
-// A "windowresizerbuttoncontrolled": on while its parameter is at 0.5 or
-// more; a click sets the parameter, and a change from the host (preset,
-// automation, undo) resizes the editor as a click would.
-class WindowResizerButtonControlled : public WindowResizerButton, public IViewControlled
+// A "windowresizerbutton": a click toggles it as any button's does.
+class WindowResizerButton final : public WindowResizerButtonOf<Button>
+{
+public:
+    WindowResizerButton(const std::string& name, const ResizerAttributes& attributes, bool toggleable = true);
+};
+
+// A "windowresizerbuttoncontrolled": a bound button whose state follows its
+// parameter, so that a change from the host (preset, automation, undo)
+// resizes the editor as a click would. Throws the binding's errors.
+class WindowResizerButtonControlled final : public WindowResizerButtonOf<ButtonControlled>
 {
 public:
     WindowResizerButtonControlled(const std::string& name, const ResizerAttributes& attributes,
-                                  DeclarativeUI::IParameterControllerGenerator* generator,
-                                  const std::vector<uint32_t>& paramIds);
-    ~WindowResizerButtonControlled() override;
-
-    void ParamChanged(uint32_t paramId) override;
-
-protected:
-    void OnResizerClicked() override;
+                                  DeclarativeUI::IParameterControllerGenerator* generator, uint32_t paramId);
 };
+
+extern template class WindowResizerButtonOf<Button>;
+extern template class WindowResizerButtonOf<ButtonControlled>;
 
 // The resizer of a "windowresizerbutton" or "windowresizerbuttoncontrolled"
 // element; null for any other tag. Throws CException.

@@ -7,6 +7,7 @@
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/NamedParamBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/dialogs/WindowResizerButton.h"
@@ -30,10 +31,12 @@ protected:
         view.SetRequestedHeight(700);
         generator.params[kResizerParamId].name = "Panel";
     }
+    // What the builder made reads the model: it goes first.
+    ~WindowResizerTest() override { view.ClearRecordedChildren(); }
 
-    WindowResizerButton& Add(std::unique_ptr<WindowResizerButton> button, bool inTree = true)
+    template <typename Resizer> Resizer& Add(std::unique_ptr<Resizer> button, bool inTree = true)
     {
-        WindowResizerButton& made = *button;
+        Resizer& made = *button;
         made.setBounds(0, 0, 20, 20);
         if (inTree)
         {
@@ -66,9 +69,9 @@ protected:
     juce::ScopedJuceInitialiser_GUI mJuce;
     DeclarativeUI::testing::ViewFolder folder;
     ViewComp view{"View Component"};
-    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &view, 0};
     DeclarativeUI::testing::FakeControllerGenerator generator;
-    std::vector<std::unique_ptr<WindowResizerButton>> owned;
+    DeclarativeUI::testing::NamedParamBuilder builder{view, generator, {{"Panel", kResizerParamId}}};
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> owned;
 };
 
 TEST_F(WindowResizerTest, StepsScaleWithTheEditorAndOnAndOffCancel)
@@ -104,7 +107,7 @@ TEST_F(WindowResizerTest, StepsScaleWithTheEditorAndOnAndOffCancel)
 TEST_F(WindowResizerTest, WithoutRootViewTheResizeWaitsAndNeverShrinksAnUngrownEditor)
 {
     WindowResizerButton& button = AddPlain(100, 40, false);
-    button.SetOn(true);
+    button.SetToggleState(true);
     EXPECT_TRUE(button.IsResizePending());
     EXPECT_EQ(button.getTimerInterval(), IWindowResizer::kRetryIntervalMs);
     button.timerCallback();
@@ -119,8 +122,8 @@ TEST_F(WindowResizerTest, WithoutRootViewTheResizeWaitsAndNeverShrinksAnUngrownE
 
     // On then off before the root exists: nothing to undo.
     WindowResizerButton& early = AddPlain(100, 40, false);
-    early.SetOn(true);
-    early.SetOn(false);
+    early.SetToggleState(true);
+    early.SetToggleState(false);
     view.addAndMakeVisible(early);
     early.InheritRenderContext();
     early.timerCallback();
@@ -146,22 +149,67 @@ TEST_F(WindowResizerTest, ButtonOnAtLoadGrowsOnceAndEachResolutionReappliesIt)
 
     builder.SetResolution("150%");
     ASSERT_EQ(Size(), juce::Point<int>(1500, 900));
-    button->SetOn(true);
+    button->SetToggleState(true);
     EXPECT_EQ(Size(), juce::Point<int>(1700, 960));
     // The new size resets the root; the resizer adds its share again.
     builder.SetResolution("100%");
     EXPECT_EQ(Size(), juce::Point<int>(1000 + 133, 600 + 40));
-    button->SetOn(false);
+    button->SetToggleState(false);
     EXPECT_EQ(Size(), juce::Point<int>(1000, 600));
 }
 
-TEST_F(WindowResizerTest, BoundResizerFollowsItsParameterFromHostAndClick)
+TEST_F(WindowResizerTest, BuiltResizersShowTheirStateWithTheButtonsToggleLook)
+{
+    const std::string main =
+        folder.Write("main.xml", R"(<rootnode syntax_version="2"><predefined-styles/><components>
+            <windowresizerbutton title="Plain Resizer" x="0" y="0" w="20" h="20" width-resize="100"
+                                 text="More" text-active="Less"/>
+            <windowresizerbuttoncontrolled title="Bound Resizer" x="30" y="0" w="20" h="20"
+                                           height-resize="50" param="Panel" text="Open" text-active="Close"/>
+          </components><actions/></rootnode>)");
+    builder.BuildUI(main);
+    ASSERT_EQ(builder.GetLastError(), "");
+    builder.Resolutions().SetResolutions({{"100%", "100/", 1000, 600}});
+    builder.SetResolution("100%");
+    const auto find = [&](const char* name) { return builder.GetShared().mComponents.at(name); };
+    auto* plain = dynamic_cast<WindowResizerButton*>(find("Plain Resizer"));
+    auto* bound = dynamic_cast<WindowResizerButtonControlled*>(find("Bound Resizer"));
+    ASSERT_NE(plain, nullptr);
+    ASSERT_NE(bound, nullptr);
+    EXPECT_EQ(plain->GetText(), "More");
+    EXPECT_EQ(bound->GetText(), "Open");
+
+    Click(*plain);
+    EXPECT_TRUE(plain->GetToggleState());
+    EXPECT_EQ(plain->GetText(), "Less");
+    EXPECT_EQ(Size(), juce::Point<int>(1100, 600));
+
+    generator.ChangeFromHost(kResizerParamId, 1.0f);
+    EXPECT_TRUE(bound->GetToggleState());
+    EXPECT_EQ(bound->GetText(), "Close");
+    EXPECT_EQ(Size(), juce::Point<int>(1100, 650));
+    // A bound resizer is a parameter-bound button: it shows MIDI learn.
+    bound->GetMidiAssignable(-1).SetLearnModeOn(true);
+    const juce::Colour learning =
+        bound->createComponentSnapshot(bound->getLocalBounds(), true, 1.0f).getPixelAt(10, 10);
+    // Unpremultiplied pixels round by a step.
+    EXPECT_NEAR(learning.getAlpha(), 0x80, 1);
+    EXPECT_NEAR(learning.getRed(), juce::Colours::blueviolet.getRed(), 2);
+    EXPECT_NEAR(learning.getBlue(), juce::Colours::blueviolet.getBlue(), 2);
+    bound->GetMidiAssignable(-1).SetLearnModeOn(false);
+
+    Click(*plain);
+    EXPECT_EQ(plain->GetText(), "More");
+    EXPECT_EQ(Size(), juce::Point<int>(1000, 650));
+}
+
+TEST_F(WindowResizerTest, BoundResizerFollowsItsParameterFromHostAndToggle)
 {
     ResizerAttributes steps;
     steps.widthStep = 300;
     view.GetDrawingContext().uiScale = 1.0f;
-    auto made = std::make_unique<WindowResizerButtonControlled>("resizer", steps, &generator,
-                                                                std::vector<uint32_t>{kResizerParamId});
+    auto made =
+        std::make_unique<WindowResizerButtonControlled>("resizer", steps, &generator, kResizerParamId);
     WindowResizerButtonControlled& button = *made;
     Add(std::move(made));
     generator.ChangeFromHost(kResizerParamId, 1.0f);
@@ -169,15 +217,16 @@ TEST_F(WindowResizerTest, BoundResizerFollowsItsParameterFromHostAndClick)
     generator.ChangeFromHost(kResizerParamId, 1.0f);
     EXPECT_EQ(Size(), juce::Point<int>(1500, 700)) << "the same state twice resizes once";
     generator.calls.clear();
-    Click(button);
+    // What a click does once the parameter's controller leaves it the press.
+    button.SetToggleState(false);
     EXPECT_EQ(generator.calls, std::vector<std::string>{"set 12=0 n"});
     EXPECT_FALSE(button.IsResizerOn());
     EXPECT_EQ(Size(), juce::Point<int>(1200, 700));
 
     // A parameter already on when the editor opens grows it once.
     generator.params[kResizerParamId].value = 1.0f;
-    auto second = std::make_unique<WindowResizerButtonControlled>("second", steps, &generator,
-                                                                  std::vector<uint32_t>{kResizerParamId});
+    auto second =
+        std::make_unique<WindowResizerButtonControlled>("second", steps, &generator, kResizerParamId);
     EXPECT_EQ(Size(), juce::Point<int>(1200, 700)) << "not before the view is loaded";
     Add(std::move(second));
     EXPECT_EQ(Size(), juce::Point<int>(1500, 700));

@@ -130,7 +130,7 @@ TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
     widening.widthStep = 200;
     auto* widen = new WindowResizerButton("widen", widening);
     root.RegisterChild(widen);
-    widen->SetOn(true);
+    widen->SetToggleState(true);
     for (const Case& c : cases)
     {
         root.setBounds(0, 0, 1000, 600);
@@ -139,7 +139,7 @@ TEST_F(CornerComponentsTest, ScaleCornerSnapsToTheNearestResolution)
         root.addAndMakeVisible(corner);
         corner.UpdateAfterChildrenLoading();
         EXPECT_EQ(corner.GetResizers().size(), 1u);
-        widen->SetOn(c.widened);
+        widen->SetToggleState(c.widened);
         corner.mouseDown(CornerDragEvent(corner, 0, 0));
         // The width the window was left at, with its resizer open or not.
         root.setBounds(0, 0, c.width, 600);

@@ -406,6 +406,10 @@ void ISlider::MoveInParent(float sliderValue)
         bounds.setY(y);
     }
     setBounds(bounds);
+    // The parent's next re-layout (a resize, a new scale) keeps the slider
+    // where its value put it, not where the view file did.
+    if (dynamic_cast<DeclarativeUI::SmartComponent*>(parent) != nullptr)
+        SaveBoundsToParentRecord();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -267,6 +267,25 @@ TEST_F(ISliderTest, MoveInParentFollowsTheParameterWhateverTheDirection)
     }
 }
 
+TEST_F(ISliderTest, MoveInParentSurvivesTheParentsRelayout)
+{
+    ISliderAttribute attributes;
+    attributes.mMoveInParent = true;
+    attributes.mDirection = ISliderAttribute::DragDirection::Horizontal;
+    DeclarativeUI::SmartComponent parent("parent");
+    parent.setBounds(0, 0, 220, 50);
+    OpenSlider* slider = Make({4}, attributes).release();
+    parent.addAndMakeVisible(*slider);
+    slider->setBounds(0, 0, 20, 20);
+    parent.RegisterChild(slider);
+    generator.ChangeFromHost(4, 0.25f);
+    ASSERT_EQ(slider->getX(), 50);
+    // A rescale re-lays out the children from their records.
+    parent.UpdateChildrenBounds();
+    EXPECT_EQ(slider->getX(), 50);
+    parent.ClearRecordedChildren();
+}
+
 TEST_F(ISliderTest, NotANumberReadsAsZero)
 {
     generator.params[1].value = std::numeric_limits<float>::quiet_NaN();

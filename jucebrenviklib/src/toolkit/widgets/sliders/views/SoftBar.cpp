@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/toolkit/Midi/MidiAssignable.h"
 #include "jucebrenviklib/src/toolkit/graphics/Gradient.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -289,15 +290,10 @@ void SoftBar::DrawBackground(juce::Graphics& g)
             StrokeShape(g, colour, inner, std::max(thickness, 0.1f));
     }
 
-    if (enabled || mReactToMouseWhenDisabled)
-    {
-        const juce::Colour learn = GetDisplayedMidiOverlayColour();
-        if (learn.getAlpha() != 0)
-        {
-            g.setColour(learn);
-            g.fillRect(inner);
-        }
-    }
+    // The learn record of the shown parameter outlines the bar while it is
+    // the one selected for learning, and leaves its overlay colour set.
+    if ((enabled || mReactToMouseWhenDisabled) && GetMidiAssignable(GetShownParamId()).PaintOverlay(g))
+        g.fillRect(inner);
     if (!enabled && mDisabledOverlayColour.getAlpha() != 0)
     {
         g.setColour(mDisabledOverlayColour);

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/Midi/MidiAssignable.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -192,6 +193,24 @@ TEST_F(SoftBarTest, ValueBarFollowsLayoutAndValue)
         bar.value = c.value;
         ExpectSoftBarPixels(bar.Paint(), c.pixels, c.name);
     }
+}
+
+TEST_F(SoftBarTest, LearnModeTintsTheBarAndOutlinesTheSelectedOne)
+{
+    const juce::Colour open = juce::Colours::blueviolet.withAlpha(static_cast<juce::uint8>(0x80));
+    MidiAssignable& learn = mBar.GetMidiAssignable(0);
+    learn.SetLearnModeOn(true);
+    ExpectSoftBarPixels(
+        mBar.Paint(),
+        {{1, 10, kSoftBarTestBg.overlaidWith(open)}, {50, 10, kSoftBarTestBg.overlaidWith(open)}},
+        "learning");
+    learn.SetSelectedForCC(true);
+    ExpectSoftBarPixels(
+        mBar.Paint(),
+        {{1, 10, juce::Colours::black.overlaidWith(open)}, {50, 10, kSoftBarTestBg.overlaidWith(open)}},
+        "selected");
+    learn.SetLearnModeOn(false);
+    ExpectSoftBarPixels(mBar.Paint(), {{1, 10, kSoftBarTestBg}}, "learning over");
 }
 
 TEST_F(SoftBarTest, InnerSizesBecomeFractionsOnceChildrenAreLoaded)
