@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
@@ -84,6 +85,10 @@ protected:
         return id;
     }
 
+    // The sound-design marker the mode writes goes to the machine's data
+    // folder: one of the test's own, whatever runs the program.
+    Brenvik::testing::TempFolder machineData;
+    Brenvik::testing::ScopedEnvironment machineDataFolders{"XDG_DATA_DIRS", machineData.Path().c_str()};
     Brenvik::testing::ControllerEditRig rig;
     WrapperLib::PresetManager manager{nullptr};
     RecordingSaveListener listener;
