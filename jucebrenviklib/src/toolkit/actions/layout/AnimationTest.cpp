@@ -229,6 +229,30 @@ TEST_F(AnimationTest, AnImageStripPlaysForwardOrBackward)
     EXPECT_EQ(Shown(), juce::Colour(0x00000000u));
 }
 
+TEST_F(AnimationTest, AnImageStripNamedByAConstantIsFound)
+{
+    for (int frame = 1; frame <= 3; ++frame)
+        folder.Write("strip" + std::to_string(frame) + ".png",
+                     ImageSliderTesting::StripPng(
+                         40, 20,
+                         [frame](juce::Image& image)
+                         { image.clear(image.getBounds(), ImageSliderTesting::StripFrameColour(frame)); }));
+    const std::string main = folder.Write(
+        "main.xml",
+        std::string(R"(<rootnode syntax_version="2"><constants><string name="STRIP" value="strip"/>)"
+                    R"(</constants><components>)") +
+            kView + "</components><actions>" +
+            AnimationOf(R"(time-ms="100" nb-step="3" type="show" img-path="${STRIP}")") +
+            "</actions></rootnode>");
+    builder = std::make_unique<SliderTesting::ModelViewBuilder>(root, model);
+    builder->BuildUI(main);
+    ASSERT_EQ(builder->GetLastError(), "");
+    EXPECT_EQ(An().GetDeclaration().imagePath, "strip");
+    Widget("p").setVisible(false);
+    Widget("p").setVisible(true);
+    EXPECT_EQ(Shown(), ImageSliderTesting::StripFrameColour(1));
+}
+
 TEST_F(AnimationTest, AButtonSwitchedOnStartsAnOnAnimation)
 {
     ASSERT_EQ(BuildAnimation(R"(time-ms="100" nb-step="3" type="on" alpha-fading="1")", "b"), "");
