@@ -52,6 +52,17 @@ protected:
         An().timerCallback();
     }
     float Alpha() { return Widget("p").getAlpha(); }
+    // "strip1.png" ... in frame colours, one file per frame.
+    void WriteStrip(int frames)
+    {
+        for (int frame = 1; frame <= frames; ++frame)
+            folder.Write("strip" + std::to_string(frame) + ".png",
+                         ImageSliderTesting::StripPng(
+                             40, 20,
+                             [frame](juce::Image& image) {
+                                 image.clear(image.getBounds(), ImageSliderTesting::StripFrameColour(frame));
+                             }));
+    }
     // The colour p shows in its middle.
     juce::Colour Shown()
     {
@@ -198,12 +209,7 @@ TEST_F(AnimationTest, SignalsHoldCancelSpeedAndEnableTheRuns)
 
 TEST_F(AnimationTest, AnImageStripPlaysForwardOrBackward)
 {
-    for (int frame = 1; frame <= 11; ++frame)
-        folder.Write("strip" + std::to_string(frame) + ".png",
-                     ImageSliderTesting::StripPng(
-                         40, 20,
-                         [frame](juce::Image& image)
-                         { image.clear(image.getBounds(), ImageSliderTesting::StripFrameColour(frame)); }));
+    WriteStrip(11);
     ASSERT_EQ(BuildAnimation(R"(time-ms="500" nb-step="11" type="show" img-path="strip" img-ext="png")"), "");
     EXPECT_EQ(An().GetDeclaration().imageExtension, ".png");
     Widget("p").setVisible(false);
@@ -231,12 +237,7 @@ TEST_F(AnimationTest, AnImageStripPlaysForwardOrBackward)
 
 TEST_F(AnimationTest, AnImageStripNamedByAConstantIsFound)
 {
-    for (int frame = 1; frame <= 3; ++frame)
-        folder.Write("strip" + std::to_string(frame) + ".png",
-                     ImageSliderTesting::StripPng(
-                         40, 20,
-                         [frame](juce::Image& image)
-                         { image.clear(image.getBounds(), ImageSliderTesting::StripFrameColour(frame)); }));
+    WriteStrip(3);
     const std::string main = folder.Write(
         "main.xml",
         std::string(R"(<rootnode syntax_version="2"><constants><string name="STRIP" value="strip"/>)"
