@@ -163,7 +163,7 @@ struct ParamBlockReader
 
     // The "group" children are read directly: the builder's child walk
     // takes "group" for one of its own control elements.
-    std::vector<ParamBlockModifier::Group> ReadGroups(const XmlNode* node, const XmlNode* style)
+    std::vector<ParamBlockModifier::Group> ReadGroupAttributes(const XmlNode* node, const XmlNode* style)
     {
         std::vector<ParamBlockModifier::Group> groups;
         for (const XmlNode* child = node->first_node("group"); child != nullptr;
@@ -320,7 +320,7 @@ ParamBlockModifier* ParamBlockModifier::Create(const XmlNode* node, const std::s
                               ": param_block_modifier block-size is greater than the size of the block");
     }
 
-    std::vector<Group> groups = reader.ReadGroups(node, style);
+    std::vector<Group> groups = reader.ReadGroupAttributes(node, style);
     if (groups.size() > 1 && maxBlock > static_cast<int32_t>(groups.size()))
         BRENVIK_THROW(name + ": max-block " + std::to_string(maxBlock) + " is above the number of groups " +
                       std::to_string(groups.size()));

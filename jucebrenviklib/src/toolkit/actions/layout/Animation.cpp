@@ -98,7 +98,8 @@ Animation* Animation::Create(const void* node, const std::string& name, SmartCom
     const XmlAttribute* type = XMLUtils::GetAttribute("type", element, nullptr);
     XMLUtils::RequireAttribute(type, __FILE__, __LINE__, "type", name);
     declaration.type = shared.ReplaceConstants(ValueOf(type));
-    declaration.imagePath = XMLUtils::GetAttributeString("img-path", element, nullptr);
+    // Strips are often named through the view's constants (a resolution folder).
+    declaration.imagePath = XMLUtils::GetAttributeWithConstants(shared, "img-path", {}, element, nullptr);
     if (!declaration.imagePath.empty())
     {
         if (const XmlAttribute* extension = XMLUtils::GetAttribute("img-ext", element, nullptr))

@@ -52,6 +52,17 @@ protected:
         An().timerCallback();
     }
     float Alpha() { return Widget("p").getAlpha(); }
+    // "strip1.png" ... in frame colours, one file per frame.
+    void WriteStrip(int frames)
+    {
+        for (int frame = 1; frame <= frames; ++frame)
+            folder.Write("strip" + std::to_string(frame) + ".png",
+                         ImageSliderTesting::StripPng(
+                             40, 20,
+                             [frame](juce::Image& image) {
+                                 image.clear(image.getBounds(), ImageSliderTesting::StripFrameColour(frame));
+                             }));
+    }
     // The colour p shows in its middle.
     juce::Colour Shown()
     {
@@ -198,12 +209,7 @@ TEST_F(AnimationTest, SignalsHoldCancelSpeedAndEnableTheRuns)
 
 TEST_F(AnimationTest, AnImageStripPlaysForwardOrBackward)
 {
-    for (int frame = 1; frame <= 11; ++frame)
-        folder.Write("strip" + std::to_string(frame) + ".png",
-                     ImageSliderTesting::StripPng(
-                         40, 20,
-                         [frame](juce::Image& image)
-                         { image.clear(image.getBounds(), ImageSliderTesting::StripFrameColour(frame)); }));
+    WriteStrip(11);
     ASSERT_EQ(BuildAnimation(R"(time-ms="500" nb-step="11" type="show" img-path="strip" img-ext="png")"), "");
     EXPECT_EQ(An().GetDeclaration().imageExtension, ".png");
     Widget("p").setVisible(false);
@@ -227,6 +233,25 @@ TEST_F(AnimationTest, AnImageStripPlaysForwardOrBackward)
         FrameAfter(50);
     EXPECT_FALSE(An().isTimerRunning());
     EXPECT_EQ(Shown(), juce::Colour(0x00000000u));
+}
+
+TEST_F(AnimationTest, AnImageStripNamedByAConstantIsFound)
+{
+    WriteStrip(3);
+    const std::string main = folder.Write(
+        "main.xml",
+        std::string(R"(<rootnode syntax_version="2"><constants><string name="STRIP" value="strip"/>)"
+                    R"(</constants><components>)") +
+            kView + "</components><actions>" +
+            AnimationOf(R"(time-ms="100" nb-step="3" type="show" img-path="${STRIP}")") +
+            "</actions></rootnode>");
+    builder = std::make_unique<SliderTesting::ModelViewBuilder>(root, model);
+    builder->BuildUI(main);
+    ASSERT_EQ(builder->GetLastError(), "");
+    EXPECT_EQ(An().GetDeclaration().imagePath, "strip");
+    Widget("p").setVisible(false);
+    Widget("p").setVisible(true);
+    EXPECT_EQ(Shown(), ImageSliderTesting::StripFrameColour(1));
 }
 
 TEST_F(AnimationTest, AButtonSwitchedOnStartsAnOnAnimation)

@@ -329,7 +329,7 @@ void TabbedGroup::HidePage(int32_t index)
 {
     if (index < 0 || static_cast<size_t>(index) >= mPages.size())
     {
-        BRENVIK_LOG_AT("gui", kLogError, "Invalid index for TabbedGroup::HidePage \n[LOG] ## inIdx = ", index,
+        BRENVIK_LOG_AT("gui", kLogError, "Inavlid index for TabbedGroup::HidePage \n[LOG] ## inIdx = ", index,
                        "\n[LOG] ## mName = ", GetName());
         return;
     }

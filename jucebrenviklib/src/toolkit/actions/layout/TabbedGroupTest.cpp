@@ -207,7 +207,11 @@ TEST_F(TabbedGroupTest, BadIndexesAreLoggedOrRefusedWithoutChange)
     CallSlot(G(), "SetActive", 7);
     EXPECT_EQ(Shown(), "1000");
     EXPECT_EQ(log.Matching("inIdx = -1").size(), 1u);
-    EXPECT_EQ(log.Matching("inIdx = 99").size(), 1u);
+    // The text log readers look for, misspelling included.
+    EXPECT_EQ(
+        log.Matching("Inavlid index for TabbedGroup::HidePage \n[LOG] ## inIdx = 99\n[LOG] ## mName = G")
+            .size(),
+        1u);
     EXPECT_EQ(log.Matching("Idx 7 not valid").size(), 1u);
 
     CallSlot(G(), "HidePage", 1);
