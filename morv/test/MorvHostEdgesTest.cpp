@@ -701,8 +701,8 @@ TEST_F(MorvHostEdgesTest, ANoteOffByIdEndsTheNoteOfThatId)
 }
 
 // A state saved, set and saved again gives the same bytes from the first
-// round trip, after the host moved values and a macro through its blocks: a host that compares them sees no
-// change just from loading its project.
+// round trip, after the host moved a macro and values through its blocks: a
+// host that compares them sees no change just from loading its project.
 TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
 {
     const auto save = [](HostedInstance& instance)
@@ -732,21 +732,20 @@ TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
         std::vector<std::pair<Vst::ParamID, double>> moved;
         for (int k = 0; k < 40; ++k)
             moved.emplace_back(movable[next() % movable.size()], value());
-        // The marker's point comes after the others: once the controller
-        // shows it, it has taken them. The macro comes last: after a macro's
-        // move the controller shows no later point of the host's.
+        // The macro moves first; the marker's point comes after the others:
+        // once the controller shows it, it has taken them.
         const Vst::ParamID marker = instance->Id("Master Volume");
         const double macroValue = value();
         Render(
             *instance, 512, 512, 9 * 512,
             [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
             {
+                if (at == 0)
+                    changes.Point(macro, 0, macroValue);
                 for (size_t k = static_cast<size_t>(at / 512); k < moved.size(); k += 8)
                     changes.Point(moved[k].first, 0, moved[k].second);
-                if (at == 7 * 512)
-                    changes.Point(marker, 0, 0.25);
                 if (at == 8 * 512)
-                    changes.Point(macro, 0, macroValue);
+                    changes.Point(marker, 0, 0.25);
             });
         for (const auto& [id, wanted] : {std::pair{marker, 0.25}, std::pair{macro, macroValue}})
         {
@@ -828,6 +827,70 @@ TEST_F(MorvHostEdgesTest, SilenceFlagsMarkOnlySilentChannels)
         EXPECT_GT(silent, 0u);
         EXPECT_EQ(soundingFlagged, 0u) << "of " << sounding << " sounding channel blocks";
         EXPECT_EQ(silentUnflagged, 0u) << "of " << silent << " silent channel blocks";
+    }
+}
+
+// A macro the host moves through its blocks, driving a knob or none, leaves
+// the controller showing what the host plays after it: the macro's own ramp
+// to its end, the knob it drives, and another parameter moved in the same
+// blocks. A host that automates a macro sees live knobs and saves the values
+// it played.
+TEST_F(MorvHostEdgesTest, AfterAMacroMovesTheControllerShowsTheHostsLaterValues)
+{
+    for (const bool mapped : {false, true})
+    {
+        SCOPED_TRACE(mapped ? "Macro 1 on the resonance" : "Macro 1 on nothing");
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const Vst::ParamID macro = instance->Id("Macro 1");
+        const Vst::ParamID cutoff = instance->Id("Filter Cutoff");
+        const Vst::ParamID resonance = instance->Id("Filter Resonance");
+        if (mapped)
+        {
+            // The macro's first mapping holds the id of the parameter it
+            // drives, as a state keeps it.
+            Steinberg::MemoryStream stream;
+            ASSERT_EQ(instance->component->getState(&stream), Steinberg::kResultOk);
+            std::string state(stream.getData(), static_cast<size_t>(stream.getSize()));
+            const std::string holder = " 14 Macro1_Mapped0 4 ";
+            const size_t at = state.find(holder);
+            ASSERT_NE(at, std::string::npos);
+            const auto target = static_cast<int32_t>(resonance);
+            state.replace(at + holder.size(), sizeof(target), reinterpret_cast<const char*>(&target),
+                          sizeof(target));
+            Steinberg::MemoryStream edited;
+            edited.write(state.data(), static_cast<int32>(state.size()), nullptr);
+            edited.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            ASSERT_EQ(instance->component->setState(&edited), Steinberg::kResultOk);
+        }
+        // Each block a step of the macro's ramp, the cutoff after it in the
+        // first and the last.
+        constexpr int kBlocks = 4;
+        const auto step = [](int64_t block) { return 0.1 * static_cast<double>(block + 1); };
+        Render(
+            *instance, 512, 512, kBlocks * 512,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                changes.Point(macro, 0, step(at / 512));
+                if (at == 0 || at == (kBlocks - 1) * 512)
+                    changes.Point(cutoff, 0, at == 0 ? 0.5 : 0.3);
+            });
+        const double last = step(kBlocks - 1);
+        std::vector<std::pair<Vst::ParamID, double>> shown = {{macro, last}, {cutoff, 0.3}};
+        if (mapped)
+            shown.emplace_back(resonance, last);
+        for (const auto& [id, wanted] : shown)
+        {
+            const Vst::ParamID parameter = id;
+            const double expected = wanted;
+            EXPECT_TRUE(Brenvik::testing::WaitFor(
+                [&]
+                { return std::fabs(instance->controller->getParamNormalized(parameter) - expected) < 1e-6; }))
+                << (parameter == macro    ? "the macro"
+                    : parameter == cutoff ? "the cutoff"
+                                          : "the resonance")
+                << " shows " << instance->controller->getParamNormalized(parameter) << ", not " << expected;
+        }
     }
 }
 
