@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -697,6 +698,51 @@ TEST_F(MorvHostEdgesTest, ANoteOffByIdEndsTheNoteOfThatId)
             Steinberg::kResultOk);
         const std::vector<float> after = instance->Render(512, 512, kSecond, {});
         EXPECT_LT(Decibels(after, kSecond - kSecond / 10, kSecond), -90.0) << "a note hangs";
+    }
+}
+
+// A polyphonic pressure that carries its note-on's id presses that note,
+// whatever pitch it carries; one without an id, or with an id the host never
+// started, presses the note of its pitch. Pressure here turns the volume
+// down.
+TEST_F(MorvHostEdgesTest, APressureByIdPressesTheNoteOfThatId)
+{
+    const auto play = [&](std::optional<std::pair<int16_t, int32>> pressure)
+    {
+        return Play(512, 512, kSecond / 2,
+                    [&](HostedInstance& instance, int64_t at, int32, BlockChanges& changes,
+                        BlockEvents& events, Vst::ProcessContext&)
+                    {
+                        if (at == 0)
+                        {
+                            changes.Point(instance.Id("Pressure to Volume"), 0, 0.0);
+                            events.Note(/*on=*/true, 69, 0.8f, 0, 7);
+                        }
+                        if (at == kSecond / 8 / 512 * 512 && pressure)
+                            events.Pressure(pressure->first, 1.0f, 0, pressure->second);
+                    });
+    };
+    const double unpressed = Decibels(play(std::nullopt), kSecond / 4, kSecond / 2);
+    ASSERT_GT(unpressed, -40.0) << "the note never sounds";
+    const struct
+    {
+        const char* what;
+        int16_t pitch;
+        int32 id;
+        bool pressed;
+    } cases[] = {
+        {"its id, another pitch", 70, 7, true},
+        {"no id, its pitch", 69, -1, true},
+        {"no id, another pitch", 70, -1, false},
+        {"an id never started, another pitch", 70, 99, false},
+    };
+    for (const auto& c : cases)
+    {
+        const double level = Decibels(play(std::pair{c.pitch, c.id}), kSecond / 4, kSecond / 2);
+        if (c.pressed)
+            EXPECT_LT(level, unpressed - 6.0) << c.what;
+        else
+            EXPECT_NEAR(level, unpressed, 1.0) << c.what;
     }
 }
 

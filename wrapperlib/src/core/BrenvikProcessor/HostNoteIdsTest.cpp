@@ -64,6 +64,48 @@ TEST(HostNoteIdsTest, ANoteOffTakesThePitchItsIdStarted)
     }
 }
 
+Event Pressure(int32_t id, int16_t channel, int16_t pitch)
+{
+    Event event{};
+    event.type = Event::kPolyPressureEvent;
+    event.polyPressure = {channel, pitch, 0.5f, id};
+    return event;
+}
+
+// A polyphonic pressure finds its note as a note-off does, and the note
+// pressed after its note-off, by a later reading, is the same.
+TEST(HostNoteIdsTest, APressureTakesThePitchItsIdStarted)
+{
+    struct Case
+    {
+        const char* what;
+        std::vector<Event> events;
+        // The channel and pitch the last event, a pressure, presses.
+        int16_t channel;
+        int16_t pitch;
+    };
+    const Case cases[] = {
+        {"by id", {NoteOn(7, 2, 60), Pressure(7, 0, 61)}, 2, 60},
+        {"without an id", {NoteOn(7, 2, 60), Pressure(-1, 0, 61)}, 0, 61},
+        {"an id never started", {NoteOn(7, 2, 60), Pressure(8, 0, 61)}, 0, 61},
+        {"of another id than the last note-on",
+         {NoteOn(7, 0, 60), NoteOn(8, 0, 64), Pressure(7, 0, 64)},
+         0,
+         60},
+        {"after its note-off", {NoteOn(7, 0, 60), NoteOff(7, 0, 60), Pressure(7, 0, 61)}, 0, 60},
+    };
+    for (const Case& c : cases)
+    {
+        HostNoteIds ids;
+        std::vector<Event> events = c.events;
+        for (Event& event : events)
+            ids.Resolve(event);
+        EXPECT_EQ(events.back().polyPressure.channel, c.channel) << c.what;
+        EXPECT_EQ(events.back().polyPressure.pitch, c.pitch) << c.what;
+        EXPECT_FLOAT_EQ(events.back().polyPressure.pressure, 0.5f) << c.what;
+    }
+}
+
 TEST(HostNoteIdsTest, TheOldestIdGivesWayWhenFullAndAClearForgetsThemAll)
 {
     HostNoteIds ids;
