@@ -134,6 +134,22 @@ protected:
         return reloaded;
     }
 
+    // Controller number of the first channel on target, as learning leaves
+    // it in the user's MIDI-learn file, for the instances made after.
+    void Learn(int number, Vst::ParamID target)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(mHome.Path()) / "config/Brenvik/Morv V/tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "plugin.prefmidi.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
+               "  <defaultmidiconfig deprecated=\"1\" name=\"\" factory=\"0\"/>\n"
+               "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" "
+               "config=\"Generic\"/>\n"
+               "  <midiconfig name=\"Generic\" factory=\"0\"><assignment controller=\""
+            << number << "\" paramid=\"" << target << "\" channel=\"0\"/></midiconfig>\n</rootnode>\n";
+    }
+
     TestHome mHome;
     LoadedModule mModule{MORV_BUNDLE_MODULE};
 };
@@ -565,16 +581,7 @@ TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTh
         ASSERT_TRUE(probe.IsReady());
         cutoff = probe.Id("Filter Cutoff");
     }
-    // Controller 74 of the first channel, as learning leaves it in the user's
-    // MIDI-learn file.
-    const std::filesystem::path folder = std::filesystem::path(mHome.Path()) / "config/Brenvik/Morv V/tmp";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "plugin.prefmidi.xml")
-        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
-           "  <defaultmidiconfig deprecated=\"1\" name=\"\" factory=\"0\"/>\n"
-           "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" config=\"Generic\"/>\n"
-           "  <midiconfig name=\"Generic\" factory=\"0\"><assignment controller=\"74\" paramid=\""
-        << cutoff << "\" channel=\"0\"/></midiconfig>\n</rootnode>\n";
+    Learn(74, cutoff);
 
     // A held note, then the controller from the top, where the cutoff stands
     // (picked up at once), down to 40; the same note alone to compare with.
@@ -619,6 +626,47 @@ TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTh
     EXPECT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::fabs(reloaded->controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
         << "reloaded at " << reloaded->controller->getParamNormalized(cutoff);
+}
+
+// A host that writes a learned parameter itself takes it over from the
+// controller: the controller's proxy then holds a mark of its own, which the
+// host never reads. The host reads the proxy as a new instance shows it, and
+// every parameter within [0, 1].
+TEST_F(MorvHostEdgesTest, TheHostReadsNoMarkOfALearnedControllerItTookOver)
+{
+    Vst::ParamID cutoff = 0;
+    {
+        HostedInstance probe(mModule);
+        ASSERT_TRUE(probe.IsReady());
+        cutoff = probe.Id("Filter Cutoff");
+    }
+    Learn(74, cutoff);
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    const Vst::ParamID proxy = instance.MidiControllerId(74);
+    const auto info =
+        std::find_if(instance.parameters.begin(), instance.parameters.end(),
+                     [&](const Vst::ParameterInfo& parameter) { return parameter.id == proxy; });
+    ASSERT_NE(info, instance.parameters.end());
+    // From the top, where the cutoff stands: picked up at once.
+    for (const double value : {1.0, 0.6})
+        ASSERT_EQ(instance.controller->setParamNormalized(proxy, value), Steinberg::kResultOk);
+    EXPECT_NEAR(instance.controller->getParamNormalized(cutoff), 0.6, 1e-6)
+        << "the controller moves the cutoff";
+    EXPECT_NEAR(instance.controller->getParamNormalized(proxy), 0.6, 1e-6);
+
+    ASSERT_EQ(instance.controller->setParamNormalized(cutoff, 0.25), Steinberg::kResultOk);
+    EXPECT_NEAR(instance.controller->getParamNormalized(cutoff), 0.25, 1e-6);
+    EXPECT_EQ(instance.controller->getParamNormalized(proxy), info->defaultNormalizedValue);
+    for (const Vst::ParameterInfo& parameter : instance.parameters)
+    {
+        const double value = instance.controller->getParamNormalized(parameter.id);
+        EXPECT_TRUE(value >= 0.0 && value <= 1.0) << Text(parameter.title) << " reads " << value;
+    }
+    // The controller moves the cutoff again once it passes where it stands.
+    for (const double value : {0.25, 0.8})
+        ASSERT_EQ(instance.controller->setParamNormalized(proxy, value), Steinberg::kResultOk);
+    EXPECT_NEAR(instance.controller->getParamNormalized(cutoff), 0.8, 1e-6);
 }
 
 // Values outside [0, 1], and values that are no numbers, are refused by
