@@ -134,6 +134,14 @@ protected:
         return reloaded;
     }
 
+    // The id a host lists for title, read from an instance gone before the
+    // test makes its own.
+    Vst::ParamID ListedId(const std::string& title)
+    {
+        HostedInstance probe(mModule);
+        EXPECT_TRUE(probe.IsReady());
+        return probe.IsReady() ? probe.Id(title) : 0;
+    }
     // Controller number of the first channel on target, as learning leaves
     // it in the user's MIDI-learn file, for the instances made after.
     void Learn(int number, Vst::ParamID target)
@@ -575,12 +583,7 @@ TEST_F(MorvHostEdgesTest, ARefusedSetUpPlaysNothingAndClaimsNoDelay)
 // answers the host's live MIDI learn with no.
 TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTheKnob)
 {
-    Vst::ParamID cutoff = 0;
-    {
-        HostedInstance probe(mModule);
-        ASSERT_TRUE(probe.IsReady());
-        cutoff = probe.Id("Filter Cutoff");
-    }
+    const Vst::ParamID cutoff = ListedId("Filter Cutoff");
     Learn(74, cutoff);
 
     // A held note, then the controller from the top, where the cutoff stands
@@ -634,12 +637,7 @@ TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTh
 // every parameter within [0, 1].
 TEST_F(MorvHostEdgesTest, TheHostReadsNoMarkOfALearnedControllerItTookOver)
 {
-    Vst::ParamID cutoff = 0;
-    {
-        HostedInstance probe(mModule);
-        ASSERT_TRUE(probe.IsReady());
-        cutoff = probe.Id("Filter Cutoff");
-    }
+    const Vst::ParamID cutoff = ListedId("Filter Cutoff");
     Learn(74, cutoff);
     HostedInstance instance(mModule);
     ASSERT_TRUE(instance.IsReady());
