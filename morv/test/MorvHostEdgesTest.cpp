@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -131,6 +132,30 @@ protected:
             return nullptr;
         EXPECT_EQ(reloaded->component->setState(&state), Steinberg::kResultOk);
         return reloaded;
+    }
+
+    // The id a host lists for title, read from an instance gone before the
+    // test makes its own.
+    Vst::ParamID ListedId(const std::string& title)
+    {
+        HostedInstance probe(mModule);
+        EXPECT_TRUE(probe.IsReady());
+        return probe.IsReady() ? probe.Id(title) : 0;
+    }
+    // Controller number of the first channel on target, as learning leaves
+    // it in the user's MIDI-learn file, for the instances made after.
+    void Learn(int number, Vst::ParamID target)
+    {
+        const std::filesystem::path folder =
+            std::filesystem::path(mHome.Path()) / "config/Brenvik/Morv V/tmp";
+        std::filesystem::create_directories(folder);
+        std::ofstream(folder / "plugin.prefmidi.xml")
+            << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
+               "  <defaultmidiconfig deprecated=\"1\" name=\"\" factory=\"0\"/>\n"
+               "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" "
+               "config=\"Generic\"/>\n"
+               "  <midiconfig name=\"Generic\" factory=\"0\"><assignment controller=\""
+            << number << "\" paramid=\"" << target << "\" channel=\"0\"/></midiconfig>\n</rootnode>\n";
     }
 
     TestHome mHome;
@@ -558,22 +583,8 @@ TEST_F(MorvHostEdgesTest, ARefusedSetUpPlaysNothingAndClaimsNoDelay)
 // answers the host's live MIDI learn with no.
 TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTheKnob)
 {
-    Vst::ParamID cutoff = 0;
-    {
-        HostedInstance probe(mModule);
-        ASSERT_TRUE(probe.IsReady());
-        cutoff = probe.Id("Filter Cutoff");
-    }
-    // Controller 74 of the first channel, as learning leaves it in the user's
-    // MIDI-learn file.
-    const std::filesystem::path folder = std::filesystem::path(mHome.Path()) / "config/Brenvik/Morv V/tmp";
-    std::filesystem::create_directories(folder);
-    std::ofstream(folder / "plugin.prefmidi.xml")
-        << "<?xml version=\"1.0\" encoding=\"utf-8\"?>\n<rootnode version=\"2\">\n"
-           "  <defaultmidiconfig deprecated=\"1\" name=\"\" factory=\"0\"/>\n"
-           "  <defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\" config=\"Generic\"/>\n"
-           "  <midiconfig name=\"Generic\" factory=\"0\"><assignment controller=\"74\" paramid=\""
-        << cutoff << "\" channel=\"0\"/></midiconfig>\n</rootnode>\n";
+    const Vst::ParamID cutoff = ListedId("Filter Cutoff");
+    Learn(74, cutoff);
 
     // A held note, then the controller from the top, where the cutoff stands
     // (picked up at once), down to 40; the same note alone to compare with.
@@ -618,6 +629,42 @@ TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTh
     EXPECT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::fabs(reloaded->controller->getParamNormalized(cutoff) - 40.0 / 127.0) < 0.01; }))
         << "reloaded at " << reloaded->controller->getParamNormalized(cutoff);
+}
+
+// A host that writes a learned parameter itself takes it over from the
+// controller: the controller's proxy then holds a mark of its own, which the
+// host never reads. The host reads the proxy as a new instance shows it, and
+// every parameter within [0, 1].
+TEST_F(MorvHostEdgesTest, TheHostReadsNoMarkOfALearnedControllerItTookOver)
+{
+    const Vst::ParamID cutoff = ListedId("Filter Cutoff");
+    Learn(74, cutoff);
+    HostedInstance instance(mModule);
+    ASSERT_TRUE(instance.IsReady());
+    const Vst::ParamID proxy = instance.MidiControllerId(74);
+    const auto info =
+        std::find_if(instance.parameters.begin(), instance.parameters.end(),
+                     [&](const Vst::ParameterInfo& parameter) { return parameter.id == proxy; });
+    ASSERT_NE(info, instance.parameters.end());
+    // From the top, where the cutoff stands: picked up at once.
+    for (const double value : {1.0, 0.6})
+        ASSERT_EQ(instance.controller->setParamNormalized(proxy, value), Steinberg::kResultOk);
+    EXPECT_NEAR(instance.controller->getParamNormalized(cutoff), 0.6, 1e-6)
+        << "the controller moves the cutoff";
+    EXPECT_NEAR(instance.controller->getParamNormalized(proxy), 0.6, 1e-6);
+
+    ASSERT_EQ(instance.controller->setParamNormalized(cutoff, 0.25), Steinberg::kResultOk);
+    EXPECT_NEAR(instance.controller->getParamNormalized(cutoff), 0.25, 1e-6);
+    EXPECT_EQ(instance.controller->getParamNormalized(proxy), info->defaultNormalizedValue);
+    for (const Vst::ParameterInfo& parameter : instance.parameters)
+    {
+        const double value = instance.controller->getParamNormalized(parameter.id);
+        EXPECT_TRUE(value >= 0.0 && value <= 1.0) << Text(parameter.title) << " reads " << value;
+    }
+    // The controller moves the cutoff again once it passes where it stands.
+    for (const double value : {0.25, 0.8})
+        ASSERT_EQ(instance.controller->setParamNormalized(proxy, value), Steinberg::kResultOk);
+    EXPECT_NEAR(instance.controller->getParamNormalized(cutoff), 0.8, 1e-6);
 }
 
 // Values outside [0, 1], and values that are no numbers, are refused by
@@ -700,9 +747,54 @@ TEST_F(MorvHostEdgesTest, ANoteOffByIdEndsTheNoteOfThatId)
     }
 }
 
+// A polyphonic pressure that carries its note-on's id presses that note,
+// whatever pitch it carries; one without an id, or with an id the host never
+// started, presses the note of its pitch. Pressure here turns the volume
+// down.
+TEST_F(MorvHostEdgesTest, APressureByIdPressesTheNoteOfThatId)
+{
+    const auto play = [&](std::optional<std::pair<int16_t, int32>> pressure)
+    {
+        return Play(512, 512, kSecond / 2,
+                    [&](HostedInstance& instance, int64_t at, int32, BlockChanges& changes,
+                        BlockEvents& events, Vst::ProcessContext&)
+                    {
+                        if (at == 0)
+                        {
+                            changes.Point(instance.Id("Pressure to Volume"), 0, 0.0);
+                            events.Note(/*on=*/true, 69, 0.8f, 0, 7);
+                        }
+                        if (at == kSecond / 8 / 512 * 512 && pressure)
+                            events.Pressure(pressure->first, 1.0f, 0, pressure->second);
+                    });
+    };
+    const double unpressed = Decibels(play(std::nullopt), kSecond / 4, kSecond / 2);
+    ASSERT_GT(unpressed, -40.0) << "the note never sounds";
+    const struct
+    {
+        const char* what;
+        int16_t pitch;
+        int32 id;
+        bool pressed;
+    } cases[] = {
+        {"its id, another pitch", 70, 7, true},
+        {"no id, its pitch", 69, -1, true},
+        {"no id, another pitch", 70, -1, false},
+        {"an id never started, another pitch", 70, 99, false},
+    };
+    for (const auto& c : cases)
+    {
+        const double level = Decibels(play(std::pair{c.pitch, c.id}), kSecond / 4, kSecond / 2);
+        if (c.pressed)
+            EXPECT_LT(level, unpressed - 6.0) << c.what;
+        else
+            EXPECT_NEAR(level, unpressed, 1.0) << c.what;
+    }
+}
+
 // A state saved, set and saved again gives the same bytes from the first
-// round trip, after the host moved values and a macro through its blocks: a host that compares them sees no
-// change just from loading its project.
+// round trip, after the host moved a macro and values through its blocks: a
+// host that compares them sees no change just from loading its project.
 TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
 {
     const auto save = [](HostedInstance& instance)
@@ -732,21 +824,20 @@ TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
         std::vector<std::pair<Vst::ParamID, double>> moved;
         for (int k = 0; k < 40; ++k)
             moved.emplace_back(movable[next() % movable.size()], value());
-        // The marker's point comes after the others: once the controller
-        // shows it, it has taken them. The macro comes last: after a macro's
-        // move the controller shows no later point of the host's.
+        // The macro moves first; the marker's point comes after the others:
+        // once the controller shows it, it has taken them.
         const Vst::ParamID marker = instance->Id("Master Volume");
         const double macroValue = value();
         Render(
             *instance, 512, 512, 9 * 512,
             [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
             {
+                if (at == 0)
+                    changes.Point(macro, 0, macroValue);
                 for (size_t k = static_cast<size_t>(at / 512); k < moved.size(); k += 8)
                     changes.Point(moved[k].first, 0, moved[k].second);
-                if (at == 7 * 512)
-                    changes.Point(marker, 0, 0.25);
                 if (at == 8 * 512)
-                    changes.Point(macro, 0, macroValue);
+                    changes.Point(marker, 0, 0.25);
             });
         for (const auto& [id, wanted] : {std::pair{marker, 0.25}, std::pair{macro, macroValue}})
         {
@@ -828,6 +919,70 @@ TEST_F(MorvHostEdgesTest, SilenceFlagsMarkOnlySilentChannels)
         EXPECT_GT(silent, 0u);
         EXPECT_EQ(soundingFlagged, 0u) << "of " << sounding << " sounding channel blocks";
         EXPECT_EQ(silentUnflagged, 0u) << "of " << silent << " silent channel blocks";
+    }
+}
+
+// A macro the host moves through its blocks, driving a knob or none, leaves
+// the controller showing what the host plays after it: the macro's own ramp
+// to its end, the knob it drives, and another parameter moved in the same
+// blocks. A host that automates a macro sees live knobs and saves the values
+// it played.
+TEST_F(MorvHostEdgesTest, AfterAMacroMovesTheControllerShowsTheHostsLaterValues)
+{
+    for (const bool mapped : {false, true})
+    {
+        SCOPED_TRACE(mapped ? "Macro 1 on the resonance" : "Macro 1 on nothing");
+        std::unique_ptr<HostedInstance> instance = Started();
+        ASSERT_NE(instance, nullptr);
+        const Vst::ParamID macro = instance->Id("Macro 1");
+        const Vst::ParamID cutoff = instance->Id("Filter Cutoff");
+        const Vst::ParamID resonance = instance->Id("Filter Resonance");
+        if (mapped)
+        {
+            // The macro's first mapping holds the id of the parameter it
+            // drives, as a state keeps it.
+            Steinberg::MemoryStream stream;
+            ASSERT_EQ(instance->component->getState(&stream), Steinberg::kResultOk);
+            std::string state(stream.getData(), static_cast<size_t>(stream.getSize()));
+            const std::string holder = " 14 Macro1_Mapped0 4 ";
+            const size_t at = state.find(holder);
+            ASSERT_NE(at, std::string::npos);
+            const auto target = static_cast<int32_t>(resonance);
+            state.replace(at + holder.size(), sizeof(target), reinterpret_cast<const char*>(&target),
+                          sizeof(target));
+            Steinberg::MemoryStream edited;
+            edited.write(state.data(), static_cast<int32>(state.size()), nullptr);
+            edited.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            ASSERT_EQ(instance->component->setState(&edited), Steinberg::kResultOk);
+        }
+        // Each block a step of the macro's ramp, the cutoff after it in the
+        // first and the last.
+        constexpr int kBlocks = 4;
+        const auto step = [](int64_t block) { return 0.1 * static_cast<double>(block + 1); };
+        Render(
+            *instance, 512, 512, kBlocks * 512,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                changes.Point(macro, 0, step(at / 512));
+                if (at == 0 || at == (kBlocks - 1) * 512)
+                    changes.Point(cutoff, 0, at == 0 ? 0.5 : 0.3);
+            });
+        const double last = step(kBlocks - 1);
+        std::vector<std::pair<Vst::ParamID, double>> shown = {{macro, last}, {cutoff, 0.3}};
+        if (mapped)
+            shown.emplace_back(resonance, last);
+        for (const auto& [id, wanted] : shown)
+        {
+            const Vst::ParamID parameter = id;
+            const double expected = wanted;
+            EXPECT_TRUE(Brenvik::testing::WaitFor(
+                [&]
+                { return std::fabs(instance->controller->getParamNormalized(parameter) - expected) < 1e-6; }))
+                << (parameter == macro    ? "the macro"
+                    : parameter == cutoff ? "the cutoff"
+                                          : "the resonance")
+                << " shows " << instance->controller->getParamNormalized(parameter) << ", not " << expected;
+        }
     }
 }
 

@@ -122,12 +122,12 @@ public:
             event.noteOff = {0, pitch, velocity, noteId, 0.0f};
         mEvents.push_back(event);
     }
-    void Pressure(int16_t pitch, float pressure, Steinberg::int32 offset)
+    void Pressure(int16_t pitch, float pressure, Steinberg::int32 offset, Steinberg::int32 noteId = -1)
     {
         Vst::Event event{};
         event.sampleOffset = offset;
         event.type = Vst::Event::kPolyPressureEvent;
-        event.polyPressure = {0, pitch, pressure, -1};
+        event.polyPressure = {0, pitch, pressure, noteId};
         mEvents.push_back(event);
     }
     Steinberg::int32 PLUGIN_API getEventCount() override

@@ -25,13 +25,23 @@ void HostNoteIds::Resolve(Steinberg::Vst::Event& event)
         *started = {event.noteOn.noteId, event.noteOn.channel, event.noteOn.pitch};
         return;
     }
-    if (event.type != Steinberg::Vst::Event::kNoteOffEvent || event.noteOff.noteId == kNoNoteId)
-        return;
-    // Kept after its note-off, so that a second reading ends the same note.
-    if (const Started* started = Find(event.noteOff.noteId))
+    if (event.type == Steinberg::Vst::Event::kNoteOffEvent && event.noteOff.noteId != kNoNoteId)
     {
-        event.noteOff.channel = started->channel;
-        event.noteOff.pitch = started->pitch;
+        // Kept after its note-off, so that a second reading ends the same note.
+        if (const Started* started = Find(event.noteOff.noteId))
+        {
+            event.noteOff.channel = started->channel;
+            event.noteOff.pitch = started->pitch;
+        }
+        return;
+    }
+    if (event.type == Steinberg::Vst::Event::kPolyPressureEvent && event.polyPressure.noteId != kNoNoteId)
+    {
+        if (const Started* started = Find(event.polyPressure.noteId))
+        {
+            event.polyPressure.channel = started->channel;
+            event.polyPressure.pitch = started->pitch;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 namespace Brenvik::WrapperLib
@@ -27,13 +28,29 @@ Event NoteOff(int32_t id, int16_t channel, int16_t pitch)
     return event;
 }
 
-TEST(HostNoteIdsTest, ANoteOffTakesThePitchItsIdStarted)
+Event Pressure(int32_t id, int16_t channel, int16_t pitch)
+{
+    Event event{};
+    event.type = Event::kPolyPressureEvent;
+    event.polyPressure = {channel, pitch, 0.5f, id};
+    return event;
+}
+
+// The channel and pitch a note-off ends or a pressure presses.
+std::pair<int16_t, int16_t> NoteOf(const Event& event)
+{
+    return event.type == Event::kNoteOffEvent
+               ? std::pair{event.noteOff.channel, event.noteOff.pitch}
+               : std::pair{event.polyPressure.channel, event.polyPressure.pitch};
+}
+
+TEST(HostNoteIdsTest, ANoteOffOrAPressureTakesThePitchItsIdStarted)
 {
     struct Case
     {
         const char* what;
         std::vector<Event> events;
-        // The channel and pitch the last event, a note-off, ends.
+        // The channel and pitch of the last event, a note-off or a pressure.
         int16_t channel;
         int16_t pitch;
     };
@@ -46,6 +63,11 @@ TEST(HostNoteIdsTest, ANoteOffTakesThePitchItsIdStarted)
          0,
          64},
         {"a note-on of another id between", {NoteOn(7, 0, 60), NoteOn(8, 0, 64), NoteOff(7, 0, 64)}, 0, 60},
+        {"a pressure by id", {NoteOn(7, 2, 60), Pressure(7, 0, 61)}, 2, 60},
+        {"a pressure without an id", {NoteOn(7, 2, 60), Pressure(-1, 0, 61)}, 0, 61},
+        {"a pressure of an id never started", {NoteOn(7, 2, 60), Pressure(8, 0, 61)}, 0, 61},
+        {"a pressure of an earlier id", {NoteOn(7, 0, 60), NoteOn(8, 0, 64), Pressure(7, 0, 64)}, 0, 60},
+        {"a pressure after its note-off", {NoteOn(7, 0, 60), NoteOff(7, 0, 60), Pressure(7, 0, 61)}, 0, 60},
     };
     for (const Case& c : cases)
     {
@@ -53,14 +75,15 @@ TEST(HostNoteIdsTest, ANoteOffTakesThePitchItsIdStarted)
         std::vector<Event> events = c.events;
         for (Event& event : events)
             ids.Resolve(event);
-        EXPECT_EQ(events.back().noteOff.channel, c.channel) << c.what;
-        EXPECT_EQ(events.back().noteOff.pitch, c.pitch) << c.what;
+        EXPECT_EQ(NoteOf(events.back()), std::pair(c.channel, c.pitch)) << c.what;
+        if (events.back().type == Event::kPolyPressureEvent)
+            EXPECT_FLOAT_EQ(events.back().polyPressure.pressure, 0.5f) << c.what;
 
-        // A second lane reading the same block ends the same note.
+        // A second lane reading the same block finds the same note.
         std::vector<Event> again = c.events;
         for (Event& event : again)
             ids.Resolve(event);
-        EXPECT_EQ(again.back().noteOff.pitch, c.pitch) << c.what << ", read again";
+        EXPECT_EQ(NoteOf(again.back()), std::pair(c.channel, c.pitch)) << c.what << ", read again";
     }
 }
 

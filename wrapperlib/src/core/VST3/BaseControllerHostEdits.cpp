@@ -19,9 +19,7 @@ namespace Brenvik::WrapperLib
 
 Steinberg::Vst::ParamValue PLUGIN_API BaseController::getParamNormalized(Steinberg::Vst::ParamID id)
 {
-    const VstParam* parameter = mHostEdits.GetVstParamObject(id);
-    // A data value logs and reads as 0.0.
-    return parameter != nullptr ? parameter->GetValue().GetFloat() : 0.0;
+    return mHostEdits.GetParamNormalized(id);
 }
 
 Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst::ParamID id,

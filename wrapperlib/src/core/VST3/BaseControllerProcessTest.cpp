@@ -1381,6 +1381,64 @@ TEST(BaseControllerProcessTest, HostValuesPlayedThroughTheBlocksReachTheControll
     }
 }
 
+// What the controller changes in consequence of a value a block played (a
+// macro's target, here a listener's follow-up sent to the engine) follows
+// that value: the host's other values played in the same block still reach
+// the controller, and so do those of the blocks before the engine took the
+// follow-up.
+struct FollowUp : IParamListener
+{
+    FollowUp(ProcessController& owner, uint32_t target) : controller(owner), follower(target) {}
+    void OnParamChanged(uint32_t /*id*/, const ParamValue& value, ParamSource origin) override
+    {
+        if (origin == ParamSource::kEngine)
+            controller.SetParamValueFromSource(ParamSource::kController, follower,
+                                               ParamValue(value.GetFloat()));
+    }
+    ProcessController& controller;
+    uint32_t follower;
+};
+
+TEST(BaseControllerProcessTest, WhatAPlayedValueSetsKeepsTheBlocksOtherValues)
+{
+    ProcessProduct product(/*withEngine=*/true, nullptr, nullptr,
+                           R"(<param name="Cutoff" processor_paramname="Param1"/>)"
+                           R"(<param name="Level" processor_paramname="Param2"/>)",
+                           R"(<param name="Follower" processor_paramname="Param3"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    product.Start();
+    const ParameterDescriptors& registry = InstrumentParamDescArray::GetInstance()->At(
+        static_cast<uint32_t>(controller.mSlots[0].mInstrumentId));
+    const std::optional<uint32_t> cutoff = registry.FindParamIndex("Cutoff");
+    const std::optional<uint32_t> level = registry.FindParamIndex("Level");
+    const std::optional<uint32_t> follower = registry.FindParamIndex("Follower");
+    ASSERT_TRUE(cutoff && level && follower && IsInternalParamId(*follower));
+    FollowUp followUp(controller, *follower);
+    MessageThread::CallSync(
+        [&] { controller.GetParameters().GetListenerRegistry().AddListener(*cutoff, &followUp); });
+    const auto play = [&](std::vector<std::pair<uint32_t, double>> points)
+    {
+        FakeParamChanges changes;
+        for (const auto& [id, value] : points)
+            changes.Add(id, {{0, value}});
+        ControllerHostBlock block;
+        block.data.inputParameterChanges = &changes;
+        ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+    };
+    const auto held = [&](uint32_t id) { return controller.GetParameters().GetParamFloatValue(id); };
+
+    const uint32_t sent = controller.mProcessDataManager->ChangesSent(0);
+    play({{*cutoff, 0.6}, {*level, 0.3}});
+    play({{*level, 0.2}});
+    MessageThread::CallSync([&] { controller.mProcessDataManager->timerCallback(); });
+    EXPECT_FLOAT_EQ(held(*follower), 0.6f);
+    EXPECT_NE(controller.mProcessDataManager->ChangesSent(0), sent) << "the follow-up went to the engine";
+    EXPECT_FLOAT_EQ(held(*level), 0.2f) << "the host's later value";
+    MessageThread::CallSync(
+        [&] { controller.GetParameters().GetListenerRegistry().RemoveListener(*cutoff, &followUp); });
+}
+
 // Offline renders run faster than real time: the engine's values are read
 // back there only for Ableton Live (the application, not its older
 // versions), never for Cubase; real-time blocks read them back in any host.

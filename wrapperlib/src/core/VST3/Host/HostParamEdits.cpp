@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <optional>
@@ -76,6 +77,21 @@ VstParam* HostParamEdits::GetVstParamObject(uint32_t id)
     return index < list.size() ? list[index].get() : nullptr;
 }
 
+double HostParamEdits::GetParamNormalized(uint32_t id)
+{
+    const VstParam* parameter = GetVstParamObject(id);
+    if (parameter == nullptr)
+        return 0.0;
+    // A data value logs and reads as 0.0.
+    const double value = parameter->GetValue().GetFloat();
+    // The mark of a learned controller's proxy the host took over is the
+    // controller's own: the host reads the proxy as no controller had moved
+    // it yet.
+    if (value == static_cast<double>(kTakenOverMark) || std::isnan(value))
+        return parameter->getInfo().defaultNormalizedValue;
+    return std::clamp(value, 0.0, 1.0);
+}
+
 HostParamEdits::ParamInfo HostParamEdits::GetParamInfo(uint32_t id)
 {
     const BaseParameter* parameter = id != kInvalidParamId ? mParameters.GetParameter(id) : nullptr;
@@ -150,7 +166,7 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
                         " cc ", controller, " chan ", channel);
             const uint32_t proxy = first + static_cast<uint32_t>(channel) * kControllersPerChannel +
                                    static_cast<uint32_t>(controller);
-            mLinks.mEntry.SetParamValueFromSource(ParamSource::kHost, proxy, ParamValue(-1.0f));
+            mLinks.mEntry.SetParamValueFromSource(ParamSource::kHost, proxy, ParamValue(kTakenOverMark));
         }
     }
 

@@ -53,6 +53,14 @@ public:
     HostParamEdits(const HostParamEdits&) = delete;
     HostParamEdits& operator=(const HostParamEdits&) = delete;
 
+    // What a learned controller's proxy holds once the host wrote the
+    // controller's parameter itself: the host's stored controller value no
+    // longer drives it.
+    static constexpr float kTakenOverMark = -1.0f;
+
+    // getParamNormalized: the value of the host parameter object, held in
+    // [0, 1]; 0.0 for none.
+    double GetParamNormalized(uint32_t id);
     // setParamNormalized once on the message thread.
     Steinberg::tresult SetParamNormalizedOnMessageThread(uint32_t id, double value);
     // A write of the MIDI-CC proxy at index (channel x 130 + controller).

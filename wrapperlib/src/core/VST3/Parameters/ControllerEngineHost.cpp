@@ -250,19 +250,26 @@ void ControllerEngineHost::NoteLearnedEcho(uint32_t id, float value)
 
 void ControllerEngineHost::NoteSlotChange(uint32_t slot)
 {
-    PlugInsMixer* const mixer = mLinks.mEngine.GetPlugInsMixer();
-    if (slot < InternalParamIds::kSlotCount && mixer != nullptr)
-        Slot(slot).mChangedAtBlock = mixer->BlocksBegun();
+    if (slot >= InternalParamIds::kSlotCount || mFollowingReports > 0)
+        return;
+    ControllerSlot& changed = Slot(slot);
+    if (const PlugInsMixer* const mixer = mLinks.mEngine.GetPlugInsMixer())
+        changed.mChangedAtBlock = mixer->BlocksBegun();
+    if (const ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager())
+        changed.mChangesSentAtChange = processData->ChangesSent(slot);
 }
 
 bool ControllerEngineHost::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
 {
-    // A change made while block n ran reaches the engine in block n + 1.
-    if (slot < InternalParamIds::kSlotCount &&
-        static_cast<int32_t>(stamp.block - Slot(slot).mChangedAtBlock) <= 0)
-        return false;
     const ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager();
-    return processData == nullptr || stamp.changesTaken == processData->ChangesSent(slot);
+    if (slot >= InternalParamIds::kSlotCount)
+        return processData == nullptr || stamp.changesTaken == processData->ChangesSent(slot);
+    // A change made while block n ran reaches the engine in block n + 1,
+    // once the engine took every change sent up to it.
+    const ControllerSlot& changed = Slot(slot);
+    return static_cast<int32_t>(stamp.block - changed.mChangedAtBlock) > 0 &&
+           (processData == nullptr ||
+            static_cast<int32_t>(stamp.changesTaken - changed.mChangesSentAtChange) >= 0);
 }
 
 bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
@@ -322,6 +329,19 @@ std::optional<uint32_t> ControllerEngineHost::GetReservedInternalParamId(int32_t
 
 bool ControllerEngineHost::SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value)
 {
+    if (source != ParamSource::kEngine)
+        return mLinks.mEntry.SetParamValueFromSource(source, id, value);
+    // What the controller changes in consequence (a macro set again, its
+    // targets, a listener's follow-up) follows the value the engine side
+    // played: it is no newer than that side's later reports.
+    struct Following
+    {
+        explicit Following(uint32_t& depth) : mDepth(++depth) {}
+        ~Following() { --mDepth; }
+        Following(const Following&) = delete;
+        Following& operator=(const Following&) = delete;
+        uint32_t& mDepth;
+    } following(mFollowingReports);
     return mLinks.mEntry.SetParamValueFromSource(source, id, value);
 }
 

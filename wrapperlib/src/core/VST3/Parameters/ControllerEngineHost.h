@@ -83,7 +83,8 @@ public:
     void NoteSlotChange(uint32_t slot) override;
     void NoteLearnedEcho(uint32_t id, float value) override;
     // Whether values read with the stamp came after every change of the
-    // slot had reached the engine.
+    // slot had reached the engine; the changes made in consequence of the
+    // engine side's own reports do not count.
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
     // Message thread: "Output Scope Stream" and "Output Spectrum Stream" name
     // slot 0's output histories of the scope and the spectrum (handles, never
@@ -113,6 +114,8 @@ private:
     Links mLinks;
     std::atomic<uint8_t> mTransportLatched{0};
     std::atomic<uint8_t> mMidiEventPending{0};
+    // Reports of the engine side being applied (message thread).
+    uint32_t mFollowingReports = 0;
     // Per output reader of the process data manager.
     std::array<uint64_t, 2> mOutputStreamHandles{};
     // Per slot and stream number, the handle given to the history buffer,

@@ -79,8 +79,10 @@ struct ControllerSlot
     // thread answers 2 while the engine still loads, 0 once it is ready.
     std::atomic<int32_t> mEngineRequest{0};
     // The mixer's block count when the controller last changed a value of
-    // the slot (message thread).
+    // the slot, and the count of changes sent to the slot's engine by then
+    // (message thread).
     uint32_t mChangedAtBlock = 0;
+    uint32_t mChangesSentAtChange = 0;
     int32_t mEngineSwapData[2] = {0, 0};
     // The slot's engine is switched through the engine cache.
     bool mUsesEngineCache = false;
