@@ -168,8 +168,11 @@ function(morv_add_layer_libraries)
   morv_add_tests(model_tests JUCE_GUI SOURCES ${tests_model} ${fresh_tables}
     LIBRARIES morv_model allocation_counter
     ISOLATED PresetValidationNamesFromResources\\..*)
+  # The instances made at once must be the process's first: the VST 3 SDK
+  # makes its singletons on the first instance.
   morv_add_tests(core_tests JUCE_GUI SOURCES ${tests_core} ${fresh_tables}
-    LIBRARIES morv_core allocation_counter)
+    LIBRARIES morv_core allocation_counter
+    ISOLATED BaseControllerLifecycleTest\\.InstancesMadeOnTwoThreadsAtOnceShareTheProcessWideTables)
   # scripts/test runs the OpenGL suites once more on their own, without the
   # leak checker: they keep processes of their own.
   morv_add_tests(toolkit_tests JUCE_GUI SOURCES ${tests_toolkit}

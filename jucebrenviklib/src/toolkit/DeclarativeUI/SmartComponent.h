@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -237,7 +238,8 @@ public:
     void AddComponentFX(std::unique_ptr<IComponentFX> effect) { mComponentFX.push_back(std::move(effect)); }
 
     // ---- Painting hooks over the toolkit ----
-    // Whether the component shows a snapshot instead of painting live.
+    // Whether the component shows a snapshot instead of painting live. Any
+    // thread: the OpenGL render thread asks too.
     virtual bool IsPaintedFromSnapshot() const;
     // Whether a paint that reaches the component through its parent would
     // not be seen, a window of its own covering it: it is left out.
@@ -608,9 +610,11 @@ protected:
     // Moves the keyboard focus to target (Tab and shortcuts).
     virtual void MoveKeyboardFocusTo(SmartComponent& target);
 
-    bool mPaintFromSnapshot = false;
+    // Written by the message thread's paint, and read (the ancestor's also
+    // written) by the OpenGL render thread's walk.
+    std::atomic<bool> mPaintFromSnapshot{false};
     bool mSnapshotDirty = false;
-    bool mAncestorPaintsFromSnapshot = false;
+    std::atomic<bool> mAncestorPaintsFromSnapshot{false};
     bool mRenderedWithOpenGL = false;
     bool mSimulatedPress = false;
     bool mClickOnReturnKey = true;

@@ -1,3 +1,5 @@
+#include <thread>
+
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
@@ -437,21 +439,34 @@ TEST_F(SmartComponentPaintTest, SnapshotsReplaceTheSubtreesPainting)
     EXPECT_TRUE(gl.calls.empty());
 }
 
-TEST_F(SmartComponentPaintTest, OpenGLWalkClipsEachOpenGLWidgetInTheFrameBuffer)
+// A root over a panel that holds an OpenGL widget, walked through RecordingGL.
+struct OpenGLTree
 {
+    OpenGLTree()
+    {
+        context.openGL = &gl;
+        root.setBounds(0, 0, 200, 100);
+        context.root = &root;
+        root.SetRenderContext(&context);
+        panel = AddPainted(root, "panel", {10, 20, 100, 60});
+        scope = AddPainted(*panel, "scope", {5, 5, 30, 20});
+        scope->SetOpenGL(true);
+        for (SmartComponent* c : std::initializer_list<SmartComponent*>{panel, scope})
+            c->InheritRenderContext();
+    }
+
     RecordingGL gl;
     RenderContext context;
-    context.openGL = &gl;
-    Painted root("root");
-    root.setBounds(0, 0, 200, 100);
-    context.root = &root;
-    root.SetRenderContext(&context);
-    Painted* panel = AddPainted(root, "panel", {10, 20, 100, 60});
-    Painted* scope = AddPainted(*panel, "scope", {5, 5, 30, 20});
-    scope->SetOpenGL(true);
+    Painted root{"root"};
+    Painted* panel = nullptr;
+    Painted* scope = nullptr;
+};
+
+TEST_F(SmartComponentPaintTest, OpenGLWalkClipsEachOpenGLWidgetInTheFrameBuffer)
+{
+    OpenGLTree tree;
+    auto& [gl, context, root, panel, scope] = tree;
     AddPainted(*panel, "plain", {50, 5, 10, 10});
-    for (SmartComponent* c : std::initializer_list<SmartComponent*>{panel, scope})
-        c->InheritRenderContext();
 
     root.RenderOpenGL({0, 0});
     // The scope at (15, 25) in the root, 20 high: its frame-buffer rows start
@@ -481,6 +496,37 @@ TEST_F(SmartComponentPaintTest, OpenGLWalkClipsEachOpenGLWidgetInTheFrameBuffer)
     scope->SetRenderContext(nullptr);
     root.RenderOpenGL({0, 0});
     EXPECT_EQ(scope->openGLFrames, 2);
+}
+
+// The editor paints its frame on the message thread while the OpenGL render
+// thread walks the same tree: both ask, and the paint changes, whether a
+// panel shows its snapshot. Once the panel paints live again, the next frame
+// draws the OpenGL widget under it.
+TEST_F(SmartComponentPaintTest, PaintAndTheOpenGLWalkOnTwoThreadsAgreeOnTheSnapshotFlag)
+{
+    OpenGLTree tree;
+    Painted& root = tree.root;
+    Painted* panel = tree.panel;
+    Painted* scope = tree.scope;
+    constexpr int kFrames = 40;
+    std::thread renderThread(
+        [&]
+        {
+            for (int k = 0; k < kFrames; ++k)
+                root.RenderOpenGL({0, 0});
+        });
+    for (int k = 0; k < kFrames; ++k)
+    {
+        panel->SetPaintFromSnapshot({.fromSnapshot = k % 2 == 0});
+        static_cast<void>(root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f));
+    }
+    renderThread.join();
+
+    panel->SetPaintFromSnapshot({.fromSnapshot = false});
+    static_cast<void>(root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f));
+    const int frames = scope->openGLFrames;
+    root.RenderOpenGL({0, 0});
+    EXPECT_EQ(scope->openGLFrames, frames + 1);
 }
 
 } // namespace

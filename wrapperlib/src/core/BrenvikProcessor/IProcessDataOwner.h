@@ -29,7 +29,8 @@ public:
     virtual const ParamDescriptor& GetParamDescriptorById(uint32_t id) = 0;
     // The instrument of a slot, read with the live-set rule; 0 for none.
     virtual int32_t GetSlotInstrumentId(uint32_t slot) const = 0;
-    // The current float value of a parameter; -1.0 when it has none.
+    // The current float value of a parameter, read whole while the message
+    // thread stores values (a state loading); -1.0 when it has none.
     virtual float GetParamFloatValue(uint32_t id) = 0;
     // While a preset is being applied, incoming MIDI controllers are ignored.
     virtual bool IsPresetLoading() = 0;

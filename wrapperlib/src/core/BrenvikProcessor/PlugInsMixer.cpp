@@ -747,8 +747,9 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
         mLoadSamples = 0.0f;
         mLastReportedLoad = mLoadAverage;
         // Until the controller names its "CPU" parameter there is nowhere to report to.
-        if (mCpuParamId != kUnsetParamId && !mProcessData.GetQueues(0).mParamOutputQueue.Push(
-                                                {static_cast<int32_t>(mCpuParamId), 0, mLastReportedLoad}))
+        const uint32_t cpuParamId = GetCpuParamId();
+        if (cpuParamId != kUnsetParamId && !mProcessData.GetQueues(0).mParamOutputQueue.Push(
+                                               {static_cast<int32_t>(cpuParamId), 0, mLastReportedLoad}))
             BRENVIK_RT_LOG("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
                            "AddParameterPacketOnOutputQueue", "] ",
                            "No more space available in the parameter output queue");

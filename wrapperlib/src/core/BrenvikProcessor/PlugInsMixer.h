@@ -93,8 +93,10 @@ public:
                                    Processor::ParamChange& packet, float value);
 
     PlugInsManager& GetManager() { return mManager; }
-    void SetCpuParamId(uint32_t id) { mCpuParamId = id; }
-    uint32_t GetCpuParamId() const { return mCpuParamId; }
+    // Set where the controller initialises; read by the audio thread and the
+    // message thread's drain.
+    void SetCpuParamId(uint32_t id) { mCpuParamId.store(id, std::memory_order_release); }
+    uint32_t GetCpuParamId() const { return mCpuParamId.load(std::memory_order_acquire); }
     void SetStatistics(IStatisticsSink* statistics) { mStatistics = statistics; }
 
     // Lane worker side.
@@ -198,7 +200,7 @@ private:
     float mSampleRate = 44100.0f;
     // The host's last tempo that was a number above 0.
     float mLastTempo = 120.0f;
-    uint32_t mCpuParamId = kUnsetParamId;
+    std::atomic<uint32_t> mCpuParamId{kUnsetParamId};
     float mLoadAverage = 0.0f;
     float mLoadSamples = 0.0f;
     float mLastReportedLoad = 0.0f;

@@ -305,8 +305,10 @@ public:
     // played is ahead of the controller until then).
     void TakeAllReportedChanges();
     // The controller's services for the timer, the editor push and the mixer.
-    void SetEngineHost(IEngineHostController* host) { mEngineHost = host; }
-    IEngineHostController* GetEngineHost() const { return mEngineHost; }
+    // Set on the thread that initialises the controller while the timer may
+    // already tick on the message thread.
+    void SetEngineHost(IEngineHostController* host) { mEngineHost.store(host, std::memory_order_release); }
+    IEngineHostController* GetEngineHost() const { return mEngineHost.load(std::memory_order_acquire); }
 
     bool IsSetUp() const { return mSetUpDone.load(std::memory_order_acquire) != 0; }
     IEngineHostController* GetController() const { return mController; }
@@ -414,7 +416,7 @@ private:
     // Per slot, the parameter of polyphonic pressure, looked up once.
     std::array<std::optional<uint32_t>, kQueueSlotCount> mAftertouchParam;
     std::array<uint8_t, kQueueSlotCount> mAftertouchLookedUp{};
-    IEngineHostController* mEngineHost = nullptr;
+    std::atomic<IEngineHostController*> mEngineHost{nullptr};
     std::unique_ptr<SlotQueues[]> mQueues;
     std::array<std::unique_ptr<RingArena>, kQueueSlotCount> mArenas;
     std::array<std::atomic<uint8_t>, kQueueSlotCount> mOutputOverflow{};

@@ -51,7 +51,7 @@ bool ProcessDataManager::PushParamDataToProcessorFromUIThread(uint32_t paramId, 
 {
     if (!IsSetUp())
         BRENVIK_LOG_AT("message", kLogError, "you need to call setup first to use the base processor ptr");
-    IEngineHostController* host = mEngineHost;
+    IEngineHostController* host = GetEngineHost();
     if (host == nullptr)
     {
         BRENVIK_LOG_AT("message", kLogError, "no controller to deliver param ", paramId);
@@ -198,7 +198,7 @@ bool ProcessDataManager::TakeReportedChanges(uint32_t slot, IEngineHostControlle
 
 void ProcessDataManager::TakeAllReportedChanges()
 {
-    IEngineHostController* host = mEngineHost;
+    IEngineHostController* host = GetEngineHost();
     if (host == nullptr)
         return;
     for (uint32_t slot = 0; slot < kProcessorSlotCount; ++slot)
@@ -250,7 +250,7 @@ void ProcessDataManager::timerCallback()
                 loadParam = mMixer->GetCpuParamId();
             }
         }
-        IEngineHostController* host = mEngineHost;
+        IEngineHostController* host = GetEngineHost();
         if (host == nullptr)
             return;
 

@@ -5,6 +5,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <base/source/updatehandler.h>
+
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/ModulePaths.h"
 #include "basictools/files/Resources.h"
@@ -42,6 +44,15 @@ ControllerDescriptors::ControllerDescriptors()
 
 BaseControllerInitFirst::BaseControllerInitFirst()
 {
+    // The SDK makes its update handler in the edit controller's constructor,
+    // safely only for the first call of the process: instances made on
+    // several threads at once find it made here, once, before their bases.
+    static const bool sdkSingletonsMade = []
+    {
+        Steinberg::UpdateHandler::instance();
+        return true;
+    }();
+    static_cast<void>(sdkSingletonsMade);
     // The first controller starts the plug-in's message loop.
     MessageThread::Acquire();
     sControllerCount.fetch_add(1, std::memory_order_acq_rel);

@@ -35,7 +35,7 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     }
     float GetParamFloatValue(uint32_t id) override
     {
-        return mController.GetParameters().GetParamFloatValue(id);
+        return mController.GetParameters().GetPublishedFloatValue(id);
     }
     bool IsPresetLoading() override { return mController.GetHostState().IsPresetLoading(); }
     uint32_t GetProcessorSlotCount() override

@@ -1,4 +1,6 @@
+#include <array>
 #include <future>
+#include <latch>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -383,6 +385,42 @@ TEST(BaseControllerLifecycleTest, ValueSetOnAWorkerThreadAppliesOnTheMessageThre
     MessageThread::CallSync(
         [&]
         { EXPECT_TRUE(controller.GetParameters().SetParamValue(ParamSource::kCompleteEdit, volume, same)); });
+}
+
+// A host that loads a project's instances in parallel: the first two of the
+// process are made at once on two threads (a process of its own, so that
+// they are the process's first), and each has the product's tables.
+TEST(BaseControllerLifecycleTest, InstancesMadeOnTwoThreadsAtOnceShareTheProcessWideTables)
+{
+    ControllerRig rig;
+    rig.Write("Morv V.xml", fixture::FakeContents());
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+    std::array<TestController*, 2> controllers{};
+    std::array<Steinberg::tresult, 2> results{};
+    std::latch start(static_cast<std::ptrdiff_t>(controllers.size()));
+    std::latch made(static_cast<std::ptrdiff_t>(controllers.size()));
+    std::array<std::thread, 2> hosts;
+    for (size_t k = 0; k < hosts.size(); ++k)
+        hosts[k] = std::thread(
+            [&, k]
+            {
+                start.arrive_and_wait();
+                controllers[k] = new TestController();
+                controllers[k]->GetResourcePaths().Locate(rig.Resources() + kBase);
+                made.arrive_and_wait();
+                results[k] = controllers[k]->initialize(nullptr);
+            });
+    for (std::thread& host : hosts)
+        host.join();
+    for (size_t k = 0; k < controllers.size(); ++k)
+    {
+        ASSERT_NE(controllers[k], nullptr);
+        EXPECT_EQ(results[k], Steinberg::kResultOk);
+        controllers[k]->terminate();
+        controllers[k]->release();
+    }
+    EXPECT_NE(ParameterDescriptors::FindDescriptors(51), nullptr);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include <gtest/gtest.h>
+#include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
@@ -176,7 +177,8 @@ struct ControllerHostBlock
 };
 
 // A host's audio thread: block after block, a millisecond apart, until
-// stopped; whether the last block sounded.
+// stopped, each with the host's (empty) list of parameter changes; whether
+// the last block sounded.
 class HostAudioThread
 {
 public:
@@ -185,12 +187,15 @@ public:
               [this, &controller]
               {
                   ControllerHostBlock block;
+                  FakeParamChanges changes;
+                  block.data.inputParameterChanges = &changes;
                   while (!mStop)
                   {
                       controller.process(block.data);
                       mSounding = !block.IsSilent();
                       // Read here, on the thread that writes it.
                       mFadeKind = controller.GetEngineSwitch().GetTransitionState().fadeKind[0];
+                      mBlocks.fetch_add(1);
                       std::this_thread::sleep_for(std::chrono::milliseconds(1));
                   }
               })
@@ -208,9 +213,16 @@ public:
     bool Sounding() const { return mSounding; }
     // Slot 0's fade after the last block.
     int32_t FadeKind() const { return mFadeKind; }
+    // Waits for two more blocks: one may have started before the caller's step.
+    bool PlaysOn()
+    {
+        const int64_t played = mBlocks.load();
+        return Brenvik::testing::WaitFor([&] { return mBlocks.load() >= played + 2; });
+    }
 
 private:
     std::atomic<bool> mStop{false};
+    std::atomic<int64_t> mBlocks{0};
     std::atomic<bool> mSounding{false};
     std::atomic<int32_t> mFadeKind{EngineTransitionState::kFadeNone};
     std::thread mThread;
@@ -592,6 +604,57 @@ TEST(BaseControllerProcessTest, StateRestoreSilencesEveryChannel)
         EXPECT_TRUE(block.IsSilent());
     }
     controller.GetHostState().SetStateRestoring(false);
+}
+
+// A host that loads states while it plays: the blocks go on reading the
+// values the states change (the MIDI channel the filter lets through, whether
+// a preset is being applied) while the message thread writes them; once the
+// last state is in, the filter follows it.
+TEST(BaseControllerProcessTest, StatesLoadedWhileBlocksPlayReachTheBlocksWhole)
+{
+    ProcessProduct product;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    product.Start();
+    const uint32_t channel =
+        *controller.GetParameters().GetReservedInternalParamId(InternalParamIds::kMidiChannel, 0);
+    const auto stateWithChannel = [&](float value)
+    {
+        ParamValue selected(value);
+        controller.GetParameters().SetParamValueFromSource(ParamSource::kController, channel, selected);
+        fixture::Flush();
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(controller.getState(&stream), Steinberg::kResultOk);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+    };
+    // All channels, then channel 3 alone.
+    const std::array<std::string, 2> states{stateWithChannel(0.0f), stateWithChannel(3.0f / 16.0f)};
+    {
+        HostAudioThread audio(controller);
+        ASSERT_TRUE(audio.PlaysOn());
+        for (int k = 0; k < 6; ++k)
+        {
+            Steinberg::MemoryStream stream;
+            Steinberg::int32 written = 0;
+            const std::string& state = states[static_cast<size_t>(k % 2)];
+            stream.write(const_cast<char*>(state.data()), static_cast<Steinberg::int32>(state.size()),
+                         &written);
+            stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+            ASSERT_EQ(controller.setState(&stream), Steinberg::kResultOk);
+            ASSERT_TRUE(audio.PlaysOn());
+        }
+    }
+    EXPECT_EQ(controller.GetParameters().GetParamFloatValue(channel), 3.0f / 16.0f);
+
+    product.fake.ClearLog();
+    ControllerHostBlock block;
+    for (const int16_t key : {0, 2})
+    {
+        Vst::Event on = FakeEventList::NoteOn(key, static_cast<int16_t>(60 + key), 1.0f);
+        block.events.addEvent(on);
+    }
+    ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
+    EXPECT_EQ(product.fake.NoteLog(), "90:62") << "only channel 3 plays";
 }
 
 TEST(BaseControllerProcessTest, BusArrangements)

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
@@ -31,8 +33,36 @@ public:
     virtual void SyncValue(const ParamValue& value, ParamSource origin) = 0;
 };
 
+// A parameter's value as threads other than its own read it (the audio
+// thread): the float and whether the value holds one, in one word, so that
+// a reader sees either the value before a store or the one after, never one
+// half written. Copies take the value.
+class PublishedValue
+{
+public:
+    PublishedValue() = default;
+    PublishedValue(const PublishedValue& other) noexcept : mWord(other.mWord.load(std::memory_order_relaxed))
+    {
+    }
+    PublishedValue& operator=(const PublishedValue& other) noexcept
+    {
+        mWord.store(other.mWord.load(std::memory_order_relaxed), std::memory_order_release);
+        return *this;
+    }
+    ~PublishedValue() = default;
+
+    void Publish(const ParamValue& value) noexcept;
+    // Any thread, without lock or wait: none while the value holds data.
+    std::optional<float> GetFloat() const noexcept;
+
+private:
+    static constexpr uint64_t kHoldsFloat = uint64_t{1} << 32;
+    // Float 0.0, as a new parameter's value.
+    std::atomic<uint64_t> mWord{kHoldsFloat};
+};
+
 // The current value of a parameter and the telling of its listeners.
-// Message thread only.
+// Message thread only, but for GetPublishedFloat.
 class BaseParameter : public ParamInterface
 {
 public:
@@ -48,6 +78,9 @@ public:
     ~BaseParameter() override = default;
 
     const ParamValue& GetValue() const override { return mValue; }
+    // Any thread: the float of the value last stored, none while it holds
+    // data.
+    std::optional<float> GetPublishedFloat() const noexcept { return mPublished.GetFloat(); }
     const std::string& GetName() const override { return mName; }
     uint32_t GetId() const override { return mId; }
     float GetDefaultValue() const override { return mDefault; }
@@ -73,6 +106,9 @@ public:
     void SetParamValue(ParamValue& newValue, ParamSource origin, int32_t notifyMode);
 
 protected:
+    // A derived class that stores into mValue publishes the new value.
+    void PublishValue() noexcept { mPublished.Publish(mValue); }
+
     ParamValue mValue;
     std::string mName;
     std::string mUnit;
@@ -82,6 +118,9 @@ protected:
     float mDefault;
     bool mDiscrete;
     bool mChanged = false;
+
+private:
+    PublishedValue mPublished;
 };
 
 // A parameter the host never sees.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
@@ -133,6 +134,28 @@ TEST_F(BaseParameterTest, TheNewValueIsMovedIn)
     EXPECT_EQ(param.GetValue().GetData(), buffer);
     ASSERT_EQ(listener.values.size(), 1u);
     EXPECT_EQ(listener.values[0].GetDataSize(), 100u);
+}
+
+// What the audio thread reads of a value follows every store, of any kind,
+// and goes with a copy.
+TEST_F(BaseParameterTest, TheValueReadFromOtherThreadsFollowsEveryStore)
+{
+    EXPECT_EQ(param.GetPublishedFloat(), 0.0f);
+    ParamValue data;
+    data.SetData("sample.wav", 10);
+    const struct
+    {
+        ParamValue value;
+        std::optional<float> published;
+    } stores[] = {{ParamValue(0.75f), 0.75f}, {data, std::nullopt}, {ParamValue(-1.0f), -1.0f}};
+    for (const auto& store : stores)
+    {
+        ParamValue value(store.value);
+        param.SetParamValue(value, ParamSource::kHost, 0);
+        EXPECT_EQ(param.GetPublishedFloat(), store.published) << store.value.GetDataSize();
+    }
+    const SyncRecordingParam copy(param);
+    EXPECT_EQ(copy.GetPublishedFloat(), -1.0f);
 }
 
 TEST(InternalParamTest, CopiesKeepTheirFieldsAndValue)

@@ -192,10 +192,22 @@ std::optional<uint32_t> ParameterDescriptors::FindParamIndex(std::string_view na
 
 ParameterDescriptors& InstrumentParamDescArray::GetOrCreate(uint32_t instrument)
 {
-    std::unique_ptr<ParameterDescriptors>& entry = mDescriptors[instrument];
-    if (!entry)
-        entry = std::make_unique<ParameterDescriptors>();
-    return *entry;
+    if (ParameterDescriptors* found = Find(instrument))
+        return *found;
+    const std::lock_guard<std::mutex> lock(mAddMutex);
+    // Another thread may have added it meanwhile.
+    if (ParameterDescriptors* found = Find(instrument))
+        return *found;
+    const Index* current = mIndex.load(std::memory_order_relaxed);
+    auto next = current != nullptr ? std::make_unique<Index>(*current) : std::make_unique<Index>();
+    auto added = std::make_unique<ParameterDescriptors>();
+    next->emplace(instrument, added.get());
+    // Whatever throws does so before anything changes.
+    mDescriptors.reserve(mDescriptors.size() + 1);
+    mIndexes.reserve(mIndexes.size() + 1);
+    ParameterDescriptors& descriptors = *mDescriptors.emplace_back(std::move(added));
+    mIndex.store(mIndexes.emplace_back(std::move(next)).get(), std::memory_order_release);
+    return descriptors;
 }
 
 ParameterDescriptors& InstrumentParamDescArray::At(uint32_t instrument) const
@@ -208,8 +220,11 @@ ParameterDescriptors& InstrumentParamDescArray::At(uint32_t instrument) const
 
 ParameterDescriptors* InstrumentParamDescArray::Find(uint32_t instrument) const
 {
-    const auto found = mDescriptors.find(instrument);
-    return found != mDescriptors.end() ? found->second.get() : nullptr;
+    const Index* index = mIndex.load(std::memory_order_acquire);
+    if (index == nullptr)
+        return nullptr;
+    const auto found = index->find(instrument);
+    return found != index->end() ? found->second : nullptr;
 }
 
 ParameterDescriptors& ParameterDescriptors::GetOrCreateDescriptors(uint32_t instrument)

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstdint>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -235,16 +237,28 @@ private:
 };
 
 // The process-wide descriptor sets, by instrument identifier.
+// Instances made on several threads at once (a host loading a project's
+// plug-ins in parallel) add instruments at once, while other instances'
+// audio threads look theirs up: additions take a lock; lookups take none and
+// read an index that is never changed once published (an addition publishes
+// a new one; the old ones stay for readers that still hold them).
 class InstrumentParamDescArray : public CSingleton<InstrumentParamDescArray>
 {
 public:
+    // Any thread.
     ParameterDescriptors& GetOrCreate(uint32_t instrument);
     // Throws std::out_of_range "unordered_map::at: key not found".
     ParameterDescriptors& At(uint32_t instrument) const;
+    // Any thread, the audio thread too.
     ParameterDescriptors* Find(uint32_t instrument) const;
 
 private:
-    tsl::robin_map<uint32_t, std::unique_ptr<ParameterDescriptors>> mDescriptors;
+    using Index = tsl::robin_map<uint32_t, ParameterDescriptors*>;
+
+    std::mutex mAddMutex;
+    std::vector<std::unique_ptr<ParameterDescriptors>> mDescriptors;
+    std::vector<std::unique_ptr<const Index>> mIndexes;
+    std::atomic<const Index*> mIndex{nullptr};
 };
 
 // The descriptors of one instrument, made sure to exist.

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <atomic>
+#include <latch>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "basictools/CException.h"
@@ -344,6 +348,48 @@ TEST(InstrumentParamDescArrayTest, ProxyCreatesTheTablesAndChecksRanges)
                                       "[LOG] ## inSlotParamIdx = 0\n[LOG] ## inInstrumentId = 9002"),
               std::string::npos)
         << capture.Lines()[0];
+}
+
+// Instances starting on several threads add their instruments at once while
+// an audio thread looks its own up: each instrument gets one set of tables,
+// whichever thread asked first, and a lookup finds what was added before it.
+TEST(InstrumentParamDescArrayTest, InstrumentsAddedOnSeveralThreadsAtOnceHaveOneSetOfTablesEach)
+{
+    constexpr uint32_t kPlaying = 9100;
+    constexpr uint32_t kAdded = 64;
+    ParameterDescriptors& playing = ParameterDescriptors::GetOrCreateDescriptors(kPlaying);
+    std::atomic<bool> adding{true};
+    std::thread audio(
+        [&]
+        {
+            while (adding.load())
+            {
+                ASSERT_EQ(ParameterDescriptors::FindDescriptors(kPlaying), &playing);
+                std::this_thread::yield();
+            }
+        });
+    std::array<std::vector<ParameterDescriptors*>, 3> made;
+    std::array<std::thread, 3> hosts;
+    std::latch start(static_cast<std::ptrdiff_t>(hosts.size()));
+    for (size_t k = 0; k < hosts.size(); ++k)
+        hosts[k] = std::thread(
+            [&, k]
+            {
+                start.arrive_and_wait();
+                for (uint32_t n = 1; n <= kAdded; ++n)
+                    made[k].push_back(&ParameterDescriptors::GetOrCreateDescriptors(kPlaying + n));
+            });
+    for (std::thread& host : hosts)
+        host.join();
+    adding = false;
+    audio.join();
+    for (uint32_t n = 1; n <= kAdded; ++n)
+    {
+        ParameterDescriptors* found = ParameterDescriptors::FindDescriptors(kPlaying + n);
+        ASSERT_NE(found, nullptr) << n;
+        for (const std::vector<ParameterDescriptors*>& each : made)
+            EXPECT_EQ(each[n - 1], found) << n;
+    }
 }
 
 } // namespace

@@ -123,12 +123,14 @@ VstParam::VstParam(const ParamDescriptor& descriptor, uint32_t id, ParamListener
     // MIDI controller helpers declare -1, "no value yet".
     info.defaultNormalizedValue = valueNormalized;
     mValue.SetFloat(static_cast<float>(valueNormalized));
+    PublishValue();
 }
 
 void VstParam::SetNormalizedValue(double value)
 {
     Parameter::setNormalized(value);
     mValue.SetFloat(static_cast<float>(valueNormalized));
+    PublishValue();
 }
 
 void VstParam::SetName(const std::string& name)

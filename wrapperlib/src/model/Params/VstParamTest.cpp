@@ -318,9 +318,11 @@ TEST_F(VstParamTest, HostValuesAndListenerChanges)
     VstParam param(level, 7, &registry);
     registry.AddListener(7, &listener);
 
+    EXPECT_EQ(param.GetPublishedFloat(), 0.25f) << "the default";
     param.SetNormalizedValue(1.25);
     EXPECT_EQ(param.getNormalized(), 1.0);
     EXPECT_EQ(param.GetValue(), ParamValue(1.0f));
+    EXPECT_EQ(param.GetPublishedFloat(), 1.0f);
     EXPECT_TRUE(listener.origins.empty());
 
     ParamValue value(0.5f);

@@ -228,6 +228,27 @@ void SlotParameters::ChangeRegisteredController(GuiParamController* controller, 
 
 BaseParameter* SlotParameters::FindParamEntry(uint32_t id, const SlotData& slotData)
 {
+    if (BaseParameter* parameter = LookUpParamEntry(id, slotData))
+        return parameter;
+    // The trace is built only when "internal" logs errors: lookups of
+    // absent ids are common while instruments change.
+    if (Logger().ShouldLog("internal", kLogError))
+    {
+        const ControllerSlot* slot = slotData.mSlot;
+        SlotTraceInfo trace;
+        trace.internalParameterCount = slot != nullptr ? slot->mInternalParameters.size() : 0;
+        trace.vstParameterCount =
+            slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0;
+        if (slot != nullptr)
+            trace.instrumentUI = slot->mInstrumentUI;
+        trace.slotId = static_cast<int32_t>(slotData.mSlotId);
+        LogParamNotFound(id, trace);
+    }
+    return nullptr;
+}
+
+BaseParameter* SlotParameters::LookUpParamEntry(uint32_t id, const SlotData& slotData) noexcept
+{
     ControllerSlot* slot = slotData.mSlot;
     const uint32_t offset = static_cast<uint32_t>(slotData.mSlotId) * kParamIdsPerSlot;
     if (slot != nullptr)
@@ -253,20 +274,6 @@ BaseParameter* SlotParameters::FindParamEntry(uint32_t id, const SlotData& slotD
             if (parameter != nullptr)
                 return parameter;
         }
-    }
-
-    // The trace is built only when "internal" logs errors: lookups of
-    // absent ids are common while instruments change.
-    if (Logger().ShouldLog("internal", kLogError))
-    {
-        SlotTraceInfo trace;
-        trace.internalParameterCount = slot != nullptr ? slot->mInternalParameters.size() : 0;
-        trace.vstParameterCount =
-            slotData.mVstParameters != nullptr ? slotData.mVstParameters->getParameterCount() : 0;
-        if (slot != nullptr)
-            trace.instrumentUI = slot->mInstrumentUI;
-        trace.slotId = static_cast<int32_t>(slotData.mSlotId);
-        LogParamNotFound(id, trace);
     }
     return nullptr;
 }

@@ -113,6 +113,10 @@ public:
     std::optional<float> FindParamFloatValue(uint32_t id, const SlotData& slotData);
     // -1.0 for id -1, a missing parameter or a data value.
     float GetParamFloatValue(uint32_t id);
+    // The same from any thread, the audio thread's way to the values: the
+    // value last stored, read whole while the message thread stores the
+    // next (a state or preset loading during playback). Logs nothing.
+    float GetPublishedFloatValue(uint32_t id);
     // changed receives the parameter's unnotified-change flag; untouched for
     // id -1 or a missing parameter (which give -1.0).
     float GetParamFloatAndChanged(uint32_t id, bool& changed);
@@ -149,8 +153,10 @@ public:
     // shows them.
     bool WantsOnRequestReadBack(uint32_t slot) override;
 
-    // The parameter of id in the context of the id's slot; null when absent.
+    // The parameter of id in the context of the id's slot; null when absent
+    // (logged; LookUpParamEntry logs nothing).
     static BaseParameter* FindParamEntry(uint32_t id, const SlotData& slotData);
+    static BaseParameter* LookUpParamEntry(uint32_t id, const SlotData& slotData) noexcept;
     // The descriptor of id in the slot's instrument (or the given one).
     const ParamDescriptor& GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId);
     // Stores a value without telling the listeners (they are told when the

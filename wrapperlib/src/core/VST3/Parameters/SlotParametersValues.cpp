@@ -260,6 +260,16 @@ float SlotParameters::GetParamFloatValue(uint32_t id)
     return parameter->GetValue().GetFloat();
 }
 
+float SlotParameters::GetPublishedFloatValue(uint32_t id)
+{
+    if (id == kInvalidParamId)
+        return -1.0f;
+    const BaseParameter* parameter = LookUpParamEntry(id, GetSlotData(GetSlotOfParamId(id)));
+    if (parameter == nullptr)
+        return -1.0f;
+    return parameter->GetPublishedFloat().value_or(-1.0f);
+}
+
 float SlotParameters::GetParamFloatAndChanged(uint32_t id, bool& changed)
 {
     if (id == kInvalidParamId)

@@ -50,9 +50,13 @@ public:
     bool IsDefaultPresetApplied() const { return mDefaultPresetApplied; }
     void SetDefaultPresetApplied(bool applied) { mDefaultPresetApplied = applied; }
 
-    // Set while a preset is applied; the exchange returns what it was.
-    bool IsPresetLoading() const { return mPresetLoading; }
-    bool ExchangePresetLoading(bool loading) { return std::exchange(mPresetLoading, loading); }
+    // Set while a preset is applied; the exchange returns what it was. The
+    // audio thread reads it (MIDI controllers wait meanwhile).
+    bool IsPresetLoading() const { return mPresetLoading.load(std::memory_order_acquire); }
+    bool ExchangePresetLoading(bool loading)
+    {
+        return mPresetLoading.exchange(loading, std::memory_order_acq_rel);
+    }
     // Set while a preset writes the values it stores, before the mappings
     // are rebuilt from them.
     bool IsWritingPresetValues() const { return mWritingPresetValues; }
@@ -87,7 +91,7 @@ private:
     JuceBrenvikLib::PresetData mDefaultPreset;
     bool mDefaultPresetApplied = true;
     int32_t mDumpCounter = 0;
-    bool mPresetLoading = false;
+    std::atomic<bool> mPresetLoading{false};
     bool mWritingPresetValues = false;
     bool mInitialising = false;
     std::atomic<uint8_t> mStateRestoring{0};
