@@ -276,6 +276,8 @@ bool PresetBrowserController::RenameBank(const std::string& oldName, const std::
                                    {newName, oldName});
     if (transaction)
         transaction->Commit();
+    // The tag files are what survives a rebuild: they follow the files.
+    mTagsController->FollowMovedPresets(paths);
     const bool currentMoved = FollowMovedPresets(*this, moved, newName);
     RefreshAfterBankChange(*this);
     // The views of the sound show its bank's new name, as after a load.

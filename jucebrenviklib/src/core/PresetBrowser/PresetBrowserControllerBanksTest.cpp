@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 
@@ -216,6 +217,47 @@ TEST(PresetBrowserControllerBanksTest, ARenamedBankSurvivesARestartAndARebuild)
                   "2\n")
             << rebuild;
     }
+}
+
+// The presets of a bank renamed again and again keep their tags, in the
+// tag files and the rows, their like and their rating: also once the tag is
+// given to another preset, and after a restart.
+TEST(PresetBrowserControllerBanksTest, ARenamedBanksPresetsKeepTheirTagsLikesAndRatings)
+{
+    BankRig rig;
+    const std::string keep = rig.Write("AKeep", "Ctl One");
+    const std::string one = rig.Write("BRen", "Ren One", /*factory=*/false, /*favourite=*/true);
+    const std::string two = rig.Write("BRen", "Ren Two");
+    PresetBrowserController& controller = rig.StartWithImages();
+    ASSERT_EQ(rig.Query("UPDATE Preset_Id SET rating = 4 WHERE name = 'Ren One';"), "");
+    TagsController& tags = controller.GetTagsController();
+    tags.AddPresetsToTag({one, two}, "Red");
+    tags.AddPresetsToTag({two}, "Green");
+    const std::string redFile = rig.root + "/Shared/Tags/Red.json";
+    std::string bank = "BRen";
+    for (const std::string renamed : {"BRen2", "BRen3", "BRen4"})
+    {
+        ASSERT_TRUE(controller.RenameBank(bank, renamed));
+        bank = renamed;
+        EXPECT_NE(rig.Bytes(redFile).find("\"/Morv V/User/" + bank + "/Ren One\""), std::string::npos)
+            << rig.Bytes(redFile);
+    }
+    tags.AddPresetsToTag({keep}, "Red");
+    const std::string tagged =
+        "SELECT t.name || ' ' || pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+        "pt.preset_key JOIN Tags_V2 t ON t.key_id = pt.tag_key ORDER BY t.name, pi.name";
+    const std::string expected = "Green Ren Two\nRed Ctl One\nRed Ren One\nRed Ren Two\n";
+    EXPECT_EQ(rig.Query(tagged), expected);
+    rig.StartWithImages();
+    EXPECT_EQ(rig.Query(tagged), expected) << "after a restart";
+    const std::string red = rig.Bytes(redFile);
+    for (const char* path :
+         {"/Morv V/User/AKeep/Ctl One", "/Morv V/User/BRen4/Ren One", "/Morv V/User/BRen4/Ren Two"})
+        EXPECT_NE(red.find(std::string("\"") + path + "\""), std::string::npos) << red;
+    EXPECT_EQ(red.find("/BRen/"), std::string::npos) << red;
+    EXPECT_EQ(
+        rig.Query("SELECT name, favorite, CAST(rating AS INTEGER) FROM Preset_Id WHERE name = 'Ren One'"),
+        "Ren One|1|4\n");
 }
 
 TEST(PresetBrowserControllerBanksTest, ANewBankIsCheckedAndCreated)

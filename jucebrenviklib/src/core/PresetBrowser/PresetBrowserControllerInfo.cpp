@@ -266,20 +266,7 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
         mModel->GetDatabase()->execute("UPDATE Preset_Id SET artist = 0 WHERE key_id = ?", {key});
     // The tag files are what survives a rebuild: they follow the file.
     if (moved)
-    {
-        for (const std::string& tag : mModel->GetPresetTags(destination.string()))
-        {
-            try
-            {
-                mTagsController->UpdatePresetPathInTag(oldPath.string(), destination.string(), tag);
-            }
-            catch (const std::exception& failure)
-            {
-                BRENVIK_LOG("preset", kLogError, "Tag ", tag, " keeps the old path of ", destination.string(),
-                            ": ", failure.what());
-            }
-        }
-    }
+        mTagsController->FollowMovedPresets({{oldPath.string(), destination.string()}});
     return true;
 }
 

@@ -154,25 +154,59 @@ void TagsController::RemovePresetsFromTag(const std::vector<std::string>& preset
 void TagsController::UpdatePresetPathInTag(const std::string& oldPath, const std::string& newPath,
                                            const std::string& tag)
 {
+    UpdatePresetPathsInTag({{oldPath, newPath}}, tag);
+}
+
+void TagsController::UpdatePresetPathsInTag(const std::vector<std::pair<std::string, std::string>>& moves,
+                                            const std::string& tag)
+{
     PresetBrowserModel* model = mOwner.GetModel();
     if (model == nullptr)
         return;
     TagFile file(tag, *model);
-    const std::string oldRelative = file.GetRelativePath(oldPath);
-    const std::string newRelative = file.GetRelativePath(newPath);
     std::vector<JsonData::TagPreset>& presets = file.GetData().presets;
-    if (std::any_of(presets.begin(), presets.end(),
-                    [&newRelative](const JsonData::TagPreset& preset) { return preset.path == newRelative; }))
-        file.RemovePreset(oldPath);
-    else
+    for (const auto& [oldPath, newPath] : moves)
     {
-        for (JsonData::TagPreset& preset : presets)
+        const std::string oldRelative = file.GetRelativePath(oldPath);
+        const std::string newRelative = file.GetRelativePath(newPath);
+        if (std::any_of(presets.begin(), presets.end(),
+                        [&newRelative](const JsonData::TagPreset& preset)
+                        { return preset.path == newRelative; }))
+            file.RemovePreset(oldPath);
+        else
         {
-            if (preset.path == oldRelative)
-                preset.path = newRelative;
+            for (JsonData::TagPreset& preset : presets)
+            {
+                if (preset.path == oldRelative)
+                    preset.path = newRelative;
+            }
         }
     }
     file.Save(1);
+}
+
+void TagsController::FollowMovedPresets(const std::vector<std::pair<std::string, std::string>>& moves)
+{
+    PresetBrowserModel* model = mOwner.GetModel();
+    if (model == nullptr || moves.empty())
+        return;
+    std::vector<std::string> moved;
+    moved.reserve(moves.size());
+    for (const auto& move : moves)
+        moved.push_back(move.second);
+    for (const std::string& tag : model->GetTagsOfPresets(moved))
+    {
+        try
+        {
+            UpdatePresetPathsInTag(moves, tag);
+        }
+        catch (const std::exception& failure)
+        {
+            BRENVIK_LOG("preset", kLogError, "Tag ", tag, " keeps the old path of ",
+                        moves.size() == 1 ? moves.front().second : std::to_string(moves.size()) + " presets",
+                        ": ", failure.what());
+        }
+    }
 }
 
 juce::Image TagsController::CreateTagIcon(const std::string& colour, bool filled)

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace juce
@@ -74,6 +75,14 @@ public:
     // A preset file of the tag moved or was renamed.
     void UpdatePresetPathInTag(const std::string& oldPath, const std::string& newPath,
                                const std::string& tag);
+    // The same for many (old and new full paths, in order), the tag file
+    // read and written once: synchronised one by one, the moves not yet
+    // made would leave the tag.
+    void UpdatePresetPathsInTag(const std::vector<std::pair<std::string, std::string>>& moves,
+                                const std::string& tag);
+    // Preset files that moved, after their rows did: every tag the
+    // database gives them follows. A tag that cannot follow is logged.
+    void FollowMovedPresets(const std::vector<std::pair<std::string, std::string>>& moves);
 
     // The tag entries of a menu for the presets of presetPaths: one per tag
     // offered in menus, ticked when the presets carry it; picking one adds

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <limits>
 #include <map>
+#include <optional>
 #include <set>
 #include <stdexcept>
 #include <system_error>
@@ -271,10 +272,41 @@ void TagFile::RemovePreset(const std::string& presetPath)
                   [&relative](const JsonData::TagPreset& preset) { return preset.path == relative; });
 }
 
+TagFile::TaggedFiles TagFile::UnlistedTaggedFiles() const
+{
+    std::set<std::string> listed;
+    for (const JsonData::TagPreset& preset : mData.presets)
+        listed.insert(std::filesystem::path(preset.path).lexically_normal().string());
+    TaggedFiles files;
+    for (const auto& [path, date] : mModel.GetTagPresetFiles(mTagKey))
+    {
+        std::error_code error;
+        if (listed.count(std::filesystem::path(GetRelativePath(path)).lexically_normal().string()) == 0 &&
+            std::filesystem::exists(std::filesystem::status(path, error)))
+            files.emplace(std::make_pair(std::filesystem::path(path).filename().string(), date), path);
+    }
+    return files;
+}
+
+std::string TagFile::FindMovedPreset(const JsonData::TagPreset& preset,
+                                     std::optional<TaggedFiles>& unlisted) const
+{
+    if (!unlisted)
+        unlisted = UnlistedTaggedFiles();
+    const auto found =
+        unlisted->find({std::filesystem::path(preset.path).filename().string(), preset.date_added});
+    if (found == unlisted->end())
+        return {};
+    std::string moved = found->second;
+    unlisted->erase(found);
+    return moved;
+}
+
 std::vector<std::string> TagFile::CheckPresets()
 {
     std::vector<std::string> keys;
     std::vector<JsonData::TagPreset> kept;
+    std::optional<TaggedFiles> unlisted;
     for (JsonData::TagPreset& preset : mData.presets)
     {
         std::string full = std::filesystem::path(mRoot + preset.path).lexically_normal().string();
@@ -284,6 +316,20 @@ std::vector<std::string> TagFile::CheckPresets()
         if (!std::filesystem::exists(full, error) && std::filesystem::path(preset.path).is_absolute() &&
             std::filesystem::exists(preset.path, error))
             full = std::filesystem::path(preset.path).lexically_normal().string();
+        // An entry left where its preset was (its bank renamed by a build
+        // that did not follow, a rename cut short) follows the preset's row,
+        // which has the tag from the entry's date: the file is gone, not the
+        // tag.
+        if (!std::filesystem::exists(std::filesystem::status(full, error)))
+        {
+            if (std::string moved = FindMovedPreset(preset, unlisted); !moved.empty())
+            {
+                BRENVIK_LOG("preset", kLogNotice, "[TagFile::CheckPresets] Tag ", mData.name, " follows ",
+                            preset.path, " to ", moved);
+                preset.path = GetRelativePath(moved);
+                full = std::move(moved);
+            }
+        }
         const int64_t key = mModel.GetPresetKeyIdFromPath(full);
         if (std::filesystem::exists(std::filesystem::status(full, error)))
         {

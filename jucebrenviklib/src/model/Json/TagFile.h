@@ -1,7 +1,10 @@
 #pragma once
 
 #include <cstdint>
+#include <map>
+#include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/model/Json/JsonFile.h"
@@ -47,7 +50,8 @@ public:
     void AddPreset(const std::string& presetPath);
     // Every entry of the preset goes.
     void RemovePreset(const std::string& presetPath);
-    // Drops entries whose file is gone (with their presets' rows), then
+    // Drops entries whose file is gone (with their presets' rows; an entry
+    // whose preset's row moved with the tag follows it instead), then
     // rewrites the tag's Preset_Tags_V2 rows; false (rolled back) on failure.
     bool SyncDatabase() override;
 
@@ -71,6 +75,15 @@ private:
     void WriteRestoredFile();
     // The preset keys of the kept entries, by relative path.
     std::vector<std::string> CheckPresets();
+    // The files of the tag's rows that no entry names and that are there,
+    // by file name and the date they were tagged on.
+    using TaggedFiles = std::multimap<std::pair<std::string, uint64_t>, std::string>;
+    TaggedFiles UnlistedTaggedFiles() const;
+    // Where the row of an entry whose file is gone has its preset now (the
+    // file's full path, taken out of unlisted, read on first use); empty
+    // when no row has it.
+    std::string FindMovedPreset(const JsonData::TagPreset& preset,
+                                std::optional<TaggedFiles>& unlisted) const;
 
     std::string mRoot;
     std::string mTagKey;

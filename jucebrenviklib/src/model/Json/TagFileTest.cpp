@@ -186,6 +186,38 @@ TEST(TagFileTest, PresetsAreAddedOnceRemovedWhollyAndSynchronised)
     EXPECT_TRUE(green.GetData().show_in_menu);
 }
 
+// A tag file left naming the place a preset's file moved from (its bank
+// renamed by a build that did not follow, or a rename cut short) loses the
+// preset at no synchronisation: the preset's row, at its place now, still
+// has the tag from that same date. A file that is gone leaves the tag.
+TEST(TagFileTest, AnEntryLeftAtAMovedPresetsOldPlaceFollowsItsRow)
+{
+    TagRig rig;
+    const std::string a = rig.AddPreset("A", 1);
+    const std::string b = rig.AddPreset("B", 2);
+    const std::string c = rig.AddPreset("C", 3);
+    {
+        TagFile red("Red", *rig.model);
+        for (const std::string& path : {a, b, c})
+            red.AddPreset(path);
+        ASSERT_TRUE(red.Save(1));
+    }
+    // The bank's folder and rows move; the tag file stays as it was.
+    std::filesystem::rename(rig.root + "/Morv V/User/Pads", rig.root + "/Morv V/User/Keys");
+    ASSERT_EQ(rig.Query("UPDATE Preset_Id SET file_path = REPLACE(file_path, '/Pads/', '/Keys/');"), "");
+    std::filesystem::remove(rig.root + "/Morv V/User/Keys/C");
+    for (int sync = 0; sync < 2; ++sync)
+    {
+        SCOPED_TRACE(sync);
+        SyncBuiltInTags(*rig.model, rig.root);
+        EXPECT_EQ(rig.Query("SELECT preset_key FROM Preset_Tags_V2 ORDER BY preset_key"), "1\n2\n");
+        TagFile red("Red", *rig.model);
+        ASSERT_EQ(red.GetData().presets.size(), 2u);
+        EXPECT_EQ(red.GetData().presets[0].path, "/Morv V/User/Keys/A");
+        EXPECT_EQ(red.GetData().presets[1].path, "/Morv V/User/Keys/B");
+    }
+}
+
 // The lines of the log, and what a file held when each line came.
 class LogWithFile : public Brenvik::testing::LogCapture
 {

@@ -64,13 +64,18 @@ std::vector<std::string> PresetBrowserModel::GetPresetTags(const std::string& pr
 std::set<std::string> PresetBrowserModel::GetTagsOfPresets(const std::vector<std::string>& presetPaths)
 {
     std::set<std::string> names;
-    if (presetPaths.empty())
-        return names;
-    SqlValues values(presetPaths.begin(), presetPaths.end());
-    Execute("SELECT DISTINCT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id "
-            "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path IN (" +
-                SqlPlaceholders(values.size()) + ")",
-            values, TagNameSetRowCallback, &names);
+    // A whole bank's presets ask within the statement's bound on parameters.
+    constexpr size_t kPathsPerQuery = 500;
+    for (size_t begin = 0; begin < presetPaths.size(); begin += kPathsPerQuery)
+    {
+        const size_t end = std::min(presetPaths.size(), begin + kPathsPerQuery);
+        const SqlValues values(presetPaths.begin() + static_cast<std::ptrdiff_t>(begin),
+                               presetPaths.begin() + static_cast<std::ptrdiff_t>(end));
+        Execute("SELECT DISTINCT t.name FROM Tags_V2 t INNER JOIN Preset_Tags_V2 pt ON pt.tag_key = t.key_id "
+                "INNER JOIN Preset_Id pi ON pi.key_id = pt.preset_key WHERE pi.file_path IN (" +
+                    SqlPlaceholders(values.size()) + ")",
+                values, TagNameSetRowCallback, &names);
+    }
     return names;
 }
 

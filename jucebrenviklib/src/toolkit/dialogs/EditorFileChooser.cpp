@@ -321,13 +321,18 @@ EditorFileChooser::EditorFileChooser(juce::Component* openedFrom, const std::str
             if (given)
                 keys->WhileTyping(given);
         };
-        box->onReturnKey = [box, keys = mKeysToName.get(), given = box->onReturnKey]
+        box->onReturnKey = [box, browser = &mBrowser, keys = mKeysToName.get(), given = box->onReturnKey]
         {
-            const bool typedPath = box->getText().containsChar(juce::File::getSeparatorChar());
+            const juce::String typed = box->getText();
+            const bool typedPath = typed.containsChar(juce::File::getSeparatorChar());
+            // A folder's name alone is entered as its path is: the toolkit
+            // leaves the name in the field then, which names no file to save.
+            const juce::File typedFolder = browser->getRoot().getChildFile(typed);
+            const bool namesFolder = typed.isNotEmpty() && typedFolder.isDirectory();
             const juce::String kept = keys->GetName();
             if (given)
                 given();
-            if (typedPath && box->getText().isEmpty() && kept.isNotEmpty())
+            if (namesFolder && browser->getRoot() == typedFolder)
                 box->setText(kept, true);
             else if (typedPath && given && box->getText().isNotEmpty() &&
                      !box->getText().containsChar(juce::File::getSeparatorChar()))

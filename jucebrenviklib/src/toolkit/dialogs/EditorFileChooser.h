@@ -12,14 +12,13 @@ namespace Brenvik::JuceBrenvikLib
 // A file dialog inside the editor: laid over the editor that holds the
 // component it is opened from, so that it never hangs off the editor's
 // window, and a path typed into its file field answers it with one Return,
-// as a typed name does; a typed folder is entered with the name kept. Its
-// buttons and list never keep the keys: after a click typing goes to the
-// file name, selected (a clicked file's name), and Return answers with the
-// folder and the name shown. New Folder asks for the folder's name inside
-// the dialog and enters the folder made. Escape cancels from every field.
-// Modal, without a modal loop; the answer (empty when cancelled) goes to the
-// callback on the message thread. Destroying the chooser closes an open
-// dialog without an answer.
+// as a typed name does; a typed folder (its path, or its name in the folder
+// shown) is entered with the name kept. Its buttons and list never keep
+// the keys: after a click typing goes to the file name, selected (a clicked
+// file's name), and Return answers with the folder and the name shown. New Folder asks for the folder's name
+// inside the dialog and enters the folder made. Escape cancels from every field. Modal, without a modal loop;
+// the answer (empty when cancelled) goes to the callback on the message thread. Destroying the chooser closes
+// an open dialog without an answer.
 class EditorFileChooser
 {
 public:

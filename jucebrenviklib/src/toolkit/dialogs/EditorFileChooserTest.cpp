@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -256,6 +257,52 @@ template <typename Part> Part* ChildOf(juce::Component& parent)
         if (auto* part = dynamic_cast<Part*>(child))
             return part;
     return nullptr;
+}
+
+// A folder typed in any form, its name alone among them, is entered with
+// the proposed name back, selected, and Save ready: the next Return
+// answers with that name in the folder.
+TEST(EditorFileChooserTest, ATypedFolderInEveryFormIsEnteredWithTheNameBack)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keys need a window on an X display";
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment home("HOME", (folder / "home").c_str());
+    for (const char* made : {"shown/dest-rel", "home/dest-tilde", "home/dest-dotdot", "dest-abs"})
+        std::filesystem::create_directories(folder / made);
+    const struct
+    {
+        std::string typed;
+        std::string entered;
+    } cases[] = {
+        {"dest-rel", folder / "shown/dest-rel"},
+        {"~/dest-tilde", folder / "home/dest-tilde"},
+        {"../home/dest-dotdot", folder / "home/dest-dotdot"},
+        {folder / "dest-abs", folder / "dest-abs"},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.typed);
+        WindowRig rig;
+        std::optional<juce::File> answer;
+        EditorFileChooser chooser(&rig.button, "Export Bank", juce::File(folder / "shown/Bank_Pads"), "*",
+                                  kSave, [&](const juce::File& chosen) { answer = chosen; });
+        WindowRig::PumpPosted();
+        juce::TextEditor& name = FileNameBox(chooser);
+        name.selectAll();
+        rig.Type(c.typed);
+        rig.Key(juce::KeyPress::returnKey, '\r');
+        EXPECT_FALSE(answer.has_value());
+        EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), c.entered);
+        EXPECT_EQ(name.getText(), "Bank_Pads");
+        EXPECT_EQ(name.getHighlightedRegion(), juce::Range<int>(0, 9)) << "the name is not selected";
+        EXPECT_TRUE(ButtonNamed(chooser, "Save").isEnabled());
+        rig.Key(juce::KeyPress::returnKey, '\r');
+        ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); }))
+            << "the next Return answered nothing";
+        EXPECT_EQ(answer->getFullPathName().toStdString(), c.entered + "/Bank_Pads");
+    }
 }
 
 // New Folder asks inside the dialog, with the keys: a name that a file

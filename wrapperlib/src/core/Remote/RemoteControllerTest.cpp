@@ -12,6 +12,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <set>
 #include <sstream>
@@ -28,6 +29,7 @@
 #include "ipc/IPCType.h"
 #include "ipc/SocketTestSupport.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
@@ -830,6 +832,37 @@ TEST_F(RemotePresetTest, LinkedUserAndBankFoldersAreTheLibrarysOwn)
                 << c.what << (linkMoved ? " and its link moved" : "");
         }
     }
+}
+
+// Presets saved by the remote control, one tagged in the browser and its
+// bank renamed there: the tag follows it, and giving it to another preset
+// and a restart take it off neither.
+TEST_F(RemotePresetTest, ATagFollowsItsPresetsBankRenameThroughTaggingAndARestart)
+{
+    StartBrowser();
+    ASSERT_EQ(Run("saveas \"AKeep\" \"Ctl One\""), "saved");
+    ASSERT_EQ(Run("saveas \"BRen\" \"Ren One\""), "saved");
+    const std::string user = root + "/Morv V/User/";
+    const auto browser = [&]() -> JuceBrenvikLib::PresetBrowserController&
+    { return controller->mPresetManager->GetPresetBrowserController(); };
+    const auto tag = [&](const std::string& path)
+    { MessageThread::CallSync([&] { browser().GetTagsController().AddPresetsToTag({path}, "Red"); }); };
+    tag(user + "BRen/Ren One");
+    bool renamed = false;
+    MessageThread::CallSync([&] { renamed = browser().RenameBank("BRen", "BRen2"); });
+    ASSERT_TRUE(renamed);
+    tag(user + "AKeep/Ctl One");
+    const std::string database = root + "/db.db3";
+    const std::string tagged = "SELECT pi.name FROM Preset_Tags_V2 pt JOIN Preset_Id pi ON pi.key_id = "
+                               "pt.preset_key ORDER BY pi.name";
+    EXPECT_EQ(::Brenvik::testing::RunSqliteShell(database, tagged), "Ctl One\nRen One\n");
+    StartBrowser();
+    EXPECT_EQ(::Brenvik::testing::RunSqliteShell(database, tagged), "Ctl One\nRen One\n")
+        << "after a restart";
+    std::ifstream file(root + "/Shared/Tags/Red.json");
+    const std::string red{std::istreambuf_iterator<char>(file), {}};
+    EXPECT_NE(red.find("\"/Morv V/User/BRen2/Ren One\""), std::string::npos) << red;
+    EXPECT_NE(red.find("\"/Morv V/User/AKeep/Ctl One\""), std::string::npos) << red;
 }
 
 // A library whose list is larger than one reply (here names of the longest
