@@ -41,8 +41,7 @@ std::string ViewXml(const std::string& components, const std::string& prologue =
            "</components></rootnode>";
 }
 
-const char* const kSlotViewMessageManager =
-    R"(<sharedcomponents><messagemanager/></sharedcomponents>)";
+const char* const kSlotViewMessageManager = R"(<sharedcomponents><messagemanager/></sharedcomponents>)";
 
 // The main editor: slot 1's containers and close button, no container for
 // slot 2.
