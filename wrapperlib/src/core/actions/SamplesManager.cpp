@@ -347,7 +347,12 @@ unsigned int SamplesManager::SetSample(const std::string& path, uint32_t id, boo
     {
         std::string folder;
         if (mIndexer->GetFolder(k, folder) != Success)
+        {
+            // A cleared folder among the used ones; the search goes on past it.
+            if (k < mIndexer->GetCount())
+                BRENVIK_LOG("internal", kLogError, "Unable to reconstruct path ", k);
             continue;
+        }
         const std::string prefix = WeaklyCanonicalForm(folder);
         if (prefix.empty() || canonical.compare(0, prefix.size(), prefix) != 0)
             continue;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -294,6 +295,35 @@ TEST(SamplesManagerTest, SamplesAreFoundInEveryFolderAndPathsBecomeReferences)
             EXPECT_EQ(manager->SetSample(longPath, rig.Id("S1"), true), ISamplesManager::PathTooLong);
             EXPECT_EQ(rig.Text("P1"), "");
             EXPECT_EQ(manager->SetSample(kick, rig.Id("P1"), true), ISamplesManager::InternalError);
+        });
+}
+
+TEST(SamplesManagerTest, AClearedFolderBeforeAUsedOneIsLoggedAndSearchedPast)
+{
+    SamplesRig rig;
+    const std::string snare = rig.folder.Write("lib2/snare.wav", "s");
+    rig.Run(
+        [&]
+        {
+            auto manager = rig.Make();
+            int32_t lib = -1;
+            int32_t lib2 = -1;
+            ASSERT_TRUE(manager->AddFolder(rig.folder / "lib", lib));
+            ASSERT_TRUE(manager->AddFolder(rig.folder / "lib2", lib2));
+            ASSERT_TRUE(manager->SetFolder(lib, ""));
+            ::Brenvik::testing::LogCapture log({"internal"}, kLogError);
+            EXPECT_EQ(manager->SetSample(snare, rig.Id("S1"), false), ISamplesManager::Success);
+            EXPECT_EQ(rig.Sample("S1"), AudioSample("snare.wav", 0, lib2));
+            // Once, for the cleared entry only: not for the unused ones after it.
+            const auto told =
+                std::count_if(log.Lines().begin(), log.Lines().end(),
+                              [](const std::string& line)
+                              { return line.find("Unable to reconstruct path") != std::string::npos; });
+            EXPECT_EQ(told, 1);
+            EXPECT_TRUE(std::any_of(log.Lines().begin(), log.Lines().end(),
+                                    [](const std::string& line) {
+                                        return line.find("Unable to reconstruct path 1") != std::string::npos;
+                                    }));
         });
 }
 

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/toolkit/actions/modulation/ModulationDragDest.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/SourceEditorBase.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/views/SoftBar.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -185,6 +186,9 @@ void DestinationEditorBase::UpdateAfterChildrenLoading()
     if (DeclarativeUI::SmartComponent* button = GetChild(name + " OffOn", true);
         dynamic_cast<ButtonBase*>(button) != nullptr)
         mGlobalOnOff = ParamBindingOf(button);
+    std::vector<ZoomableComponent*> zoomables;
+    DeclarativeUI::CollectRecordedDescendants<ZoomableComponent>(*this, zoomables);
+    mZoomables.assign(zoomables.begin(), zoomables.end());
     if (mDestNames.size() != GetNbDest())
         throw CException("[DestinationEditorBase] wrong number of destination names defined " +
                              std::to_string(mDestNames.size()) + " (param) vs " +
@@ -198,6 +202,15 @@ void DestinationEditorBase::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared
     const auto found = shared.mComponents.find(mSourceEditorName);
     mSourceEditor =
         found != shared.mComponents.end() ? dynamic_cast<SourceEditorBase*>(found->second) : nullptr;
+}
+
+std::vector<ZoomableComponent*> DestinationEditorBase::GetZoomables() const
+{
+    std::vector<ZoomableComponent*> zoomables;
+    for (const juce::Component::SafePointer<juce::Component>& zoomable : mZoomables)
+        if (auto* view = dynamic_cast<ZoomableComponent*>(zoomable.getComponent()))
+            zoomables.push_back(view);
+    return zoomables;
 }
 
 SourceEditorBase* DestinationEditorBase::GetSourceEditor() const
@@ -261,6 +274,9 @@ void DestinationEditorBase::UpdateEditor()
     else if (const juce::Component* parent = getParentComponent(); parent != nullptr)
         x = std::max(0, std::min(x, parent->getWidth() - getWidth()));
     setTopLeftPosition(x, y);
+    // A list scrolled for the previous source starts over for this one.
+    for (ZoomableComponent* zoomable : GetZoomables())
+        zoomable->ScrollToReference();
     OpenComponent();
 }
 

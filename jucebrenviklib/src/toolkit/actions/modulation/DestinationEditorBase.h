@@ -19,6 +19,7 @@ namespace Brenvik::JuceBrenvikLib
 class IViewControlled;
 class SoftBar;
 class SourceEditorBase;
+class ZoomableComponent;
 
 // The settings of a destination editor's element.
 class DestinationEditorAttributes
@@ -97,6 +98,8 @@ public:
     const std::vector<DestinationInfo>& GetShown() const { return mShown; }
     const std::vector<DestinationRow>& GetRows() const { return mRows; }
     IViewControlled* GetGlobalOnOff() const { return mGlobalOnOff; }
+    // Every zoomable view below the editor, a child before its descendants.
+    std::vector<ZoomableComponent*> GetZoomables() const;
     SourceEditorBase* GetSourceEditor() const;
     const std::map<uint8_t, std::string>& GetGroupNames() const { return mGroupNames; }
     // The groups that hold dest; empty when none.
@@ -120,6 +123,7 @@ private:
     std::vector<DestinationInfo> mShown;
     IViewControlled* mGlobalOnOff = nullptr;
     std::vector<DestinationRow> mRows;
+    std::vector<juce::Component::SafePointer<juce::Component>> mZoomables;
     juce::Component::SafePointer<juce::Component> mSourceEditor;
     std::map<uint8_t, std::string> mGroupNames;
     std::map<int32_t, std::set<uint8_t>> mDestGroups;

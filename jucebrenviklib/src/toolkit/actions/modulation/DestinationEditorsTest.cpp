@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/toolkit/actions/modulation/ModulationEditorTestSupport.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/SourceEditors.h"
 #include "jucebrenviklib/src/toolkit/graphics/DrawableTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/features/WithModulationDisplay.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/views/SoftBar.h"
 
@@ -242,6 +243,32 @@ TEST_F(DestinationEditorsTest, RowsShowTheSourcesRoutingsInOrder)
     Open(0);
     EXPECT_FALSE(Editor().isVisible());
     EXPECT_EQ(Editor().GetRows()[1].amount->GetParamIdFromIdx(0), 110);
+}
+
+TEST_F(DestinationEditorsTest, ScrolledRowsStartOverWhenTheEditorOpensForAnotherSource)
+{
+    // Three rows in a zoomable view a row and a half high, first shown 10 px down.
+    ASSERT_EQ(Build("<destination-editor-with-slots title='DE' x='0' y='0' w='200' h='40' nb-src='4' "
+                    "nb-dest='3' src-limit='2' dest-names='Cutoff,Drive,Pan'>" +
+                    SlotParams() +
+                    "<zoomablecomponent title='DE Zoom' x='0' y='0' w='200' h='34' attached_comp='DE Rows' "
+                    "show-scrollbar='0' default-scroll-y='10'><smartcomponent title='DE Rows' x='0' y='0' "
+                    "w='200' h='90' check-bounds='0'>" +
+                    Rows(3) + "</smartcomponent></zoomablecomponent></destination-editor-with-slots>"),
+              "");
+    ASSERT_EQ(Editor().GetZoomables().size(), 1u);
+    ZoomableComponent& zoomable = *Editor().GetZoomables().front();
+    Route(0, 0, 1);
+    Route(1, 0, 1);
+    Route(2, 0, 1);
+    Route(2, 1, 2);
+    Open(1);
+    EXPECT_EQ(ShownRows(), "Cutoff:100 Drive:110 Pan:120");
+    zoomable.ScrollToProportion(0.0, 1.0);
+    ASSERT_EQ(zoomable.GetViewport().getViewPosition(), juce::Point<int>(0, 56));
+    Open(2);
+    EXPECT_EQ(ShownRows(), "Pan:121");
+    EXPECT_EQ(zoomable.GetViewport().getViewPosition(), juce::Point<int>(0, 10));
 }
 
 TEST_F(DestinationEditorsTest, EditorOpensBelowItsOwnerInsideTheParent)

@@ -172,8 +172,7 @@ void ZoomableComponent::UpdateAfterChildrenLoading()
 
 void ZoomableComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
 {
-    if (GetContent() != nullptr)
-        mViewport->setViewPosition(mDefaultScrollX, mDefaultScrollY);
+    ScrollToReference();
 }
 
 void ZoomableComponent::UpdateChildrenBounds()
@@ -618,6 +617,12 @@ void ZoomableComponent::ScrollToProportion(double px, double py)
     mViewport->setViewPosition(
         juce::jmax(0, ZoomableNearest((content->getWidth() - mViewport->getMaximumVisibleWidth()) * px)),
         juce::jmax(0, ZoomableNearest((content->getHeight() - mViewport->getMaximumVisibleHeight()) * py)));
+}
+
+void ZoomableComponent::ScrollToReference()
+{
+    if (GetContent() != nullptr)
+        mViewport->setViewPosition(mDefaultScrollX, mDefaultScrollY);
 }
 
 void ZoomableComponent::AddHeader(ZoomableHeader* header)

@@ -87,6 +87,9 @@ public:
     void ScrollToTopLeft();
     void ScrollToBottomRight();
     void ScrollToProportion(double px, double py);
+    // Back to the position the built view showed its content at (the
+    // default scroll); nothing while the content is not found.
+    void ScrollToReference();
 
     void AddHeader(ZoomableHeader* header);
     BrenvikViewport& GetViewport() { return *mViewport; }
