@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -61,6 +62,18 @@ juce::Image GLAnimatedImage::GetDisplayedImage() const
 {
     std::lock_guard<std::mutex> lock(mFrameLock);
     return mDisplayedImage;
+}
+
+void GLAnimatedImage::DrawBackground(juce::Graphics& g)
+{
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (context != nullptr && context->openGL != nullptr)
+        return;
+    const juce::Image image = GetDisplayedImage();
+    if (!image.isValid())
+        return;
+    g.setOpacity(1.0f);
+    g.drawImage(image, getLocalBounds().toFloat());
 }
 
 void GLAnimatedImage::UpdateChildrenBounds()
