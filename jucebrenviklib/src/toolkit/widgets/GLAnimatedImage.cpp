@@ -3,7 +3,6 @@
 #include <utility>
 
 #include "basictools/log/CLog.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -66,9 +65,9 @@ juce::Image GLAnimatedImage::GetDisplayedImage() const
 
 void GLAnimatedImage::DrawBackground(juce::Graphics& g)
 {
-    const DeclarativeUI::RenderContext* context = GetRenderContext();
-    if (context != nullptr && context->openGL != nullptr)
-        return;
+    // Also while the OpenGL walk draws the frame: the window shows the
+    // painted components over the tree's OpenGL drawing, and the root
+    // view's background would hide it.
     const juce::Image image = GetDisplayedImage();
     if (!image.isValid())
         return;

@@ -122,7 +122,10 @@ TEST(GLAnimatedImageTest, AnAnimationPlaysItsStripOnTheImageInSoftwarePainting)
 // What the render thread saw after one frame.
 struct GLImageTestFrameState
 {
+    // The tree's OpenGL drawing, and what the window showed before it: the
+    // frame before, with the painted components over that drawing.
     juce::Image image;
+    juce::Image window;
     int glError = 0;
     // glIsTexture of each id asked for.
     std::vector<bool> texturesAlive;
@@ -135,14 +138,16 @@ public:
     GLImageTestRoot() : ViewComp("root") {}
 
     // The frame buffer still holds the last frame's painted components: with
-    // this set it is cleared first, and the tree's OpenGL drawing is read
-    // back alone.
+    // this set it is read back as the window, then cleared, and the tree's
+    // OpenGL drawing is read back alone.
     bool openGLAlone = false;
 
     void renderOpenGL() override
     {
+        GLImageTestFrameState state;
         if (openGLAlone)
         {
+            state.window = testing::ReadBackOpenGLFrame(kGLImageTestWidth, kGLImageTestHeight);
             juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
             juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
             juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT);
@@ -150,7 +155,6 @@ public:
         ViewComp::renderOpenGL();
         if (!IsFrameRendered())
             return;
-        GLImageTestFrameState state;
         state.glError = static_cast<int>(juce::gl::glGetError());
         state.image = testing::ReadBackOpenGLFrame(kGLImageTestWidth, kGLImageTestHeight);
         std::lock_guard<std::mutex> lock(mutex);
@@ -295,9 +299,8 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRender
 }
 
 // The image and animation of a view file, in a view rendered through
-// OpenGL: the tree's OpenGL drawing shows each frame the animation hands
-// over, drawn from its texture, and a new strip drops the textures of the
-// old one.
+// OpenGL: the window shows each frame the animation hands over, drawn from
+// its texture, and a new strip drops the textures of the old one.
 TEST_F(GLAnimatedImageOpenGLRenderTest, AnAnimationOfAViewFileShowsItsFramesThroughOpenGL)
 {
     DeclarativeUI::testing::ViewFolder folder;
@@ -345,8 +348,12 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, AnAnimationOfAViewFileShowsItsFramesThro
         ASSERT_NE(image, nullptr);
         GTEST_SKIP() << "the X display offers no OpenGL";
     }
+    // Drawn by the tree, and seen in the window over the root's background.
     const auto shows = [](juce::Colour colour)
-    { return [colour](const GLImageTestFrameState& f) { return f.image.getPixelAt(70, 50) == colour; }; };
+    {
+        return [colour](const GLImageTestFrameState& f)
+        { return f.image.getPixelAt(70, 50) == colour && f.window.getPixelAt(70, 50) == colour; };
+    };
     GLImageTestFrameState frame;
 
     MessageThread::CallSync([&] { StartGLImageTestRun(*image); });
@@ -356,7 +363,7 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, AnAnimationOfAViewFileShowsItsFramesThro
     // Drawn by the render thread, one texture a frame.
     EXPECT_EQ(image->GetTextureCount(), 2u);
     EXPECT_EQ(image->GetTextureUploads(), 2u);
-    EXPECT_NE(frame.image.getPixelAt(10, 10), GLImageTestStripColour("strip", 2));
+    EXPECT_NE(frame.window.getPixelAt(10, 10), GLImageTestStripColour("strip", 2));
 
     MessageThread::CallSync(
         [&] { testing::CallSlot(GLImageTestAnimation(*builder), "SetImgPath", std::string("other")); });
