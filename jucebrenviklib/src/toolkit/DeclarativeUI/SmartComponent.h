@@ -504,7 +504,7 @@ public:
     // the image comes from another set than the ones before it (widgets
     // that cache what they were shown drop their cache).
     virtual void SetDisplayedImage(const juce::Image& image, bool imagesChanged);
-    void SetBackgroundImage(const juce::Image& image) { SetDisplayedImage(image, false); }
+    void SetBackgroundImage(const juce::Image& image) { SetDisplayedImage(image, /*imagesChanged=*/false); }
 
     // ---- Small accessors ----
     void SetUrl(const std::string& url);

@@ -200,48 +200,65 @@ private:
     std::vector<juce::uint32> probedTextures;
 };
 
-// Opt-in, as the other OpenGL tests.
+// Opt-in, as the other OpenGL tests: a root view in a window of its own,
+// rendered through OpenGL.
 class GLAnimatedImageOpenGLRenderTest : public testing::OpenGLOptInTest
 {
-};
-
-TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRenderThread)
-{
-    std::unique_ptr<testing::OpenGLTestBaseView> view;
-    std::unique_ptr<GLImageTestRoot> root;
-    GLAnimatedImage* image = nullptr;
-    MessageThread::CallSync(
-        [&]
-        {
-            view = std::make_unique<testing::OpenGLTestBaseView>();
-            view->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
-            view->addToDesktop(0);
-            view->setVisible(true);
-            root = std::make_unique<GLImageTestRoot>();
-            root->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
-            image = new GLAnimatedImage("anim");
-            image->setBounds(20, 20, 100, 60);
-            root->addAndMakeVisible(image);
-            root->RegisterChild(image);
-            image->InheritRenderContext();
-            root->SetBaseView(view.get());
-            root->InitOpenGL();
-        });
-    const auto release = [&]
+protected:
+    ~GLAnimatedImageOpenGLRenderTest() override
     {
+        if (root == nullptr)
+            return;
         MessageThread::CallSync(
             [&]
             {
                 root->ReleaseOpenGL();
+                builder.reset();
                 root.reset();
                 view.reset();
+                BrenvikImageManager::DestroyInstance();
             });
-    };
-    if (!view->WaitForVersion())
-    {
-        release();
-        GTEST_SKIP() << "the X display offers no OpenGL";
     }
+
+    // Makes the window and the root, which fill gives its widgets, then
+    // brings the context up; false when the display offers no OpenGL.
+    bool Show(const std::function<void(GLImageTestRoot&)>& fill)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                view = std::make_unique<testing::OpenGLTestBaseView>();
+                view->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
+                view->addToDesktop(0);
+                view->setVisible(true);
+                root = std::make_unique<GLImageTestRoot>();
+                root->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
+                fill(*root);
+                root->SetBaseView(view.get());
+                root->InitOpenGL();
+            });
+        return view->WaitForVersion();
+    }
+
+    std::unique_ptr<testing::OpenGLTestBaseView> view;
+    std::unique_ptr<GLImageTestRoot> root;
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder;
+};
+
+TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRenderThread)
+{
+    GLAnimatedImage* image = nullptr;
+    const bool onScreen = Show(
+        [&](GLImageTestRoot& into)
+        {
+            image = new GLAnimatedImage("anim");
+            image->setBounds(20, 20, 100, 60);
+            into.addAndMakeVisible(image);
+            into.RegisterChild(image);
+            image->InheritRenderContext();
+        });
+    if (!onScreen)
+        GTEST_SKIP() << "the X display offers no OpenGL";
 
     const juce::Image a = GLImageTestFrame(juce::Colours::red);
     const juce::Image b = GLImageTestFrame(juce::Colours::blue);
@@ -295,7 +312,6 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRender
     EXPECT_TRUE(root->WaitForFrame(
         [](const GLImageTestFrameState& f) { return f.texturesAlive == std::vector<bool>{false}; }, frame));
     EXPECT_EQ(frame.glError, 0);
-    release();
 }
 
 // The image and animation of a view file, in a view rendered through
@@ -306,48 +322,21 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, AnAnimationOfAViewFileShowsItsFramesThro
     DeclarativeUI::testing::ViewFolder folder;
     WriteGLImageTestStrip(folder, "strip");
     WriteGLImageTestStrip(folder, "other");
-    std::unique_ptr<testing::OpenGLTestBaseView> view;
-    std::unique_ptr<GLImageTestRoot> root;
-    std::unique_ptr<DeclarativeUI::UIBuilder> builder;
     GLAnimatedImage* image = nullptr;
     std::string error;
-    MessageThread::CallSync(
-        [&]
+    const bool onScreen = Show(
+        [&](GLImageTestRoot& into)
         {
-            view = std::make_unique<testing::OpenGLTestBaseView>();
-            view->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
-            view->addToDesktop(0);
-            view->setVisible(true);
-            root = std::make_unique<GLImageTestRoot>();
-            root->openGLAlone = true;
-            root->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
-            view->addAndMakeVisible(*root);
-            builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, root.get(), 0);
+            into.openGLAlone = true;
+            builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &into, 0);
             builder->BuildUI(folder.Write("main.xml", kGLImageTestView));
             error = builder->GetLastError();
             image = dynamic_cast<GLAnimatedImage*>(builder->FindComponent("anim"));
-            root->SetBaseView(view.get());
-            root->InitOpenGL();
         });
-    const auto release = [&]
-    {
-        MessageThread::CallSync(
-            [&]
-            {
-                root->ReleaseOpenGL();
-                builder.reset();
-                root.reset();
-                view.reset();
-                BrenvikImageManager::DestroyInstance();
-            });
-    };
-    if (!error.empty() || image == nullptr || !view->WaitForVersion())
-    {
-        release();
-        ASSERT_EQ(error, "");
-        ASSERT_NE(image, nullptr);
+    ASSERT_EQ(error, "");
+    ASSERT_NE(image, nullptr);
+    if (!onScreen)
         GTEST_SKIP() << "the X display offers no OpenGL";
-    }
     // Drawn by the tree, and seen in the window over the root's background.
     const auto shows = [](juce::Colour colour)
     {
@@ -370,7 +359,6 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, AnAnimationOfAViewFileShowsItsFramesThro
     EXPECT_TRUE(root->WaitForFrame(shows(GLImageTestStripColour("other", 3)), frame));
     EXPECT_EQ(image->GetTextureCount(), 1u);
     EXPECT_EQ(frame.glError, 0);
-    release();
 }
 
 } // namespace

@@ -316,7 +316,7 @@ void Animation::End()
     }
     if (mDeclaration.resetStepAtEnd)
     {
-        widget->SetDisplayedImage({}, false);
+        widget->SetDisplayedImage({}, /*imagesChanged=*/false);
         widget->repaint();
     }
 }
