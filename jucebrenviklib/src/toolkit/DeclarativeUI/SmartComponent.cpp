@@ -755,13 +755,9 @@ const juce::Image& SmartComponent::GetImage(const std::string& key)
     return BrenvikImageManager::GetInstance()->GetImage(stored->second);
 }
 
-void SmartComponent::ShowImageFrame(const std::string& key, int frame)
+void SmartComponent::SetDisplayedImage(const juce::Image& image, bool /*imagesChanged*/)
 {
-    const auto stored = mImagePaths.find(key);
-    if (frame < 1 || stored == mImagePaths.end() || stored->second == kNoImage)
-        mBackgroundImage = juce::Image();
-    else
-        mBackgroundImage = BrenvikImageManager::GetInstance()->GetImageFromStrip(stored->second, frame);
+    mBackgroundImage = image;
 }
 
 bool SmartComponent::GetImageSize(const std::string& key, int& width, int& height)

@@ -500,11 +500,13 @@ public:
     std::string GetImagePath(const std::string& key = "bg-image") const;
     // A non-positive width or height takes the image's.
     void FitSizeToImage(const std::string& key);
-    void SetBackgroundImage(const juce::Image& image) { mBackgroundImage = image; }
-    // Paints frame (counted from 1) of the strip recorded under key in place
-    // of the background; frame 0, or a key without an image, paints the
-    // background again.
-    void ShowImageFrame(const std::string& key, int frame);
+    // The image painted in place of the background, stretched over the
+    // component; the null image paints the background again. Image
+    // animations hand their frames over here, then repaint. imagesChanged:
+    // the image comes from another set than the ones before it (widgets
+    // that cache what they were shown drop their cache).
+    virtual void SetDisplayedImage(const juce::Image& image, bool imagesChanged);
+    void SetBackgroundImage(const juce::Image& image) { SetDisplayedImage(image, /*imagesChanged=*/false); }
 
     // ---- Small accessors ----
     void SetUrl(const std::string& url);

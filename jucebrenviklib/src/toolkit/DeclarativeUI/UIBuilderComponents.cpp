@@ -209,6 +209,9 @@ void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, 
         mShared.mNumericConstants.insert_or_assign(std::string(constant), 0.0);
     component->setVisible(true);
     target->addChildComponent(component);
+    // The root view's render context reaches every component it builds: the
+    // OpenGL walk of the tree stops at a component without one.
+    component->InheritRenderContext();
     SmartComponent::InitFromXML(element, component, mShared);
     if (mTextTooltipManager != nullptr)
         mTextTooltipManager->AddComponent(component);

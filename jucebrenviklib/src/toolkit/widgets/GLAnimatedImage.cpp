@@ -63,6 +63,18 @@ juce::Image GLAnimatedImage::GetDisplayedImage() const
     return mDisplayedImage;
 }
 
+void GLAnimatedImage::DrawBackground(juce::Graphics& g)
+{
+    // Also while the OpenGL walk draws the frame: the window shows the
+    // painted components over the tree's OpenGL drawing, and the root
+    // view's background would hide it.
+    const juce::Image image = GetDisplayedImage();
+    if (!image.isValid())
+        return;
+    g.setOpacity(1.0f);
+    g.drawImage(image, getLocalBounds().toFloat());
+}
+
 void GLAnimatedImage::UpdateChildrenBounds()
 {
     std::lock_guard<std::mutex> lock(mFrameLock);

@@ -18,8 +18,9 @@ namespace Brenvik::JuceBrenvikLib
 // The image of element "glanimatedimage", drawn through OpenGL: image
 // animations hand it one frame at a time, and each distinct frame is
 // uploaded once as a texture and drawn over the whole component, so a strip
-// played in a loop costs one upload per frame. Its software painting draws
-// nothing.
+// played in a loop costs one upload per frame. The frame is painted in
+// software as well, as the window shows the painted components over the
+// OpenGL drawing.
 //
 // Frames are handed over on the message thread and drawn on the render
 // thread; the frame and the texture cache are guarded there. Textures are
@@ -38,10 +39,11 @@ public:
     // nothing and keeps the textures. imageSetChanged: the frames now come
     // from another set, so the next render drops every texture. Does not
     // repaint: the animation asks for that. Message thread.
-    void SetDisplayedImage(const juce::Image& image, bool imageSetChanged);
+    void SetDisplayedImage(const juce::Image& image, bool imageSetChanged) override;
     juce::Image GetDisplayedImage() const;
 
-    void DrawBackground(juce::Graphics&) override {}
+    // The frame, stretched over the component.
+    void DrawBackground(juce::Graphics& g) override;
     // Draws the frame's texture, uploading it on first sight. Render thread.
     void RenderOpenGLContent() override;
     // Deletes every texture. Render thread, the closing context current.

@@ -14,6 +14,9 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/Animation.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
@@ -42,36 +45,87 @@ void SaveGLImageTestPng(const juce::Image& image, const std::string& name)
     EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, name));
 }
 
-TEST(GLAnimatedImageTest, TheFactoryMakesAnOpenGLWidgetThatPaintsNothingInSoftware)
+// The view of the tests: an image "anim" of 100 x 60 at (20, 20) and the
+// animation "an" that plays the strip "strip" (frames 1 to 3) on it each
+// time it is shown. Its frames are far apart: the tests step them.
+constexpr const char* kGLImageTestView = R"(<rootnode syntax_version="2"><components>
+    <glanimatedimage title="anim" x="20" y="20" w="100" h="60"/></components><actions>
+    <animation title="an" component="anim" time-ms="100000" nb-step="3" type="show"
+               img-path="strip" img-ext="png"/></actions></rootnode>)";
+
+juce::Colour GLImageTestStripColour(const std::string& strip, int frame)
+{
+    const auto level = static_cast<juce::uint8>(60 * frame);
+    return strip == "strip" ? juce::Colour(level, 0x20, 0x30) : juce::Colour(0x30, 0x20, level);
+}
+
+// Frames 1 to 3 of a strip named name, 100 x 60 each.
+void WriteGLImageTestStrip(DeclarativeUI::testing::ViewFolder& folder, const std::string& name)
+{
+    for (int frame = 1; frame <= 3; ++frame)
+    {
+        juce::Image image = GLImageTestFrame(GLImageTestStripColour(name, frame));
+        juce::MemoryOutputStream stream;
+        juce::PNGImageFormat().writeImageToStream(image, stream);
+        folder.Write(name + std::to_string(frame) + ".png",
+                     std::string(static_cast<const char*>(stream.getData()), stream.getDataSize()));
+    }
+}
+
+Animation& GLImageTestAnimation(DeclarativeUI::UIBuilder& builder)
+{
+    return dynamic_cast<Animation&>(*builder.GetShared().mActions.at("an"));
+}
+
+// Shows the widget again, which starts a run at the strip's first frame.
+void StartGLImageTestRun(DeclarativeUI::SmartComponent& image)
+{
+    image.setVisible(false);
+    image.setVisible(true);
+}
+
+TEST(GLAnimatedImageTest, AnAnimationPlaysItsStripOnTheImageInSoftwarePainting)
 {
     juce::ScopedJuceInitialiser_GUI juce;
     DeclarativeUI::testing::ViewFolder folder;
-    DeclarativeUI::SmartComponent root("root");
-    root.setBounds(0, 0, 200, 100);
-    DeclarativeUI::UIBuilder builder(nullptr, nullptr, &root, 0);
-    builder.BuildUI(folder.Write("main.xml", R"(<rootnode syntax_version="2"><components>
-        <glanimatedimage title="anim" x="10" y="10" w="100" h="60"/></components></rootnode>)"));
-    ASSERT_EQ(builder.GetLastError(), "");
-    auto* image = dynamic_cast<GLAnimatedImage*>(builder.FindComponent("anim"));
-    ASSERT_NE(image, nullptr);
-    EXPECT_TRUE(image->IsRenderedWithOpenGL());
+    WriteGLImageTestStrip(folder, "strip");
+    {
+        ViewComp root("root");
+        root.setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
+        DeclarativeUI::UIBuilder builder(nullptr, nullptr, &root, 0);
+        builder.BuildUI(folder.Write("main.xml", kGLImageTestView));
+        ASSERT_EQ(builder.GetLastError(), "");
+        auto* image = dynamic_cast<GLAnimatedImage*>(builder.FindComponent("anim"));
+        ASSERT_NE(image, nullptr);
+        EXPECT_TRUE(image->IsRenderedWithOpenGL());
+        const auto shown = [&]
+        { return root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f).getPixelAt(70, 50); };
+        const juce::Colour background = shown();
 
-    const juce::Image red = GLImageTestFrame(juce::Colours::red);
-    image->SetDisplayedImage(red, false);
-    EXPECT_EQ(image->GetDisplayedImage().getPixelData(), red.getPixelData());
-    const juce::Image painted = image->createComponentSnapshot(image->getLocalBounds(), true, 1.0f);
-    EXPECT_EQ(painted.getPixelAt(50, 30).getAlpha(), 0);
-    // Without a context nothing is uploaded.
-    image->RenderOpenGLContent();
-    EXPECT_EQ(image->GetTextureCount(), 0u);
-    image->SetDisplayedImage({}, false);
-    EXPECT_FALSE(image->GetDisplayedImage().isValid());
+        StartGLImageTestRun(*image);
+        EXPECT_EQ(shown(), GLImageTestStripColour("strip", 1));
+        GLImageTestAnimation(builder).timerCallback();
+        EXPECT_EQ(shown(), GLImageTestStripColour("strip", 2));
+        // Without an OpenGL context nothing is uploaded.
+        image->RenderOpenGLContent();
+        EXPECT_EQ(image->GetTextureCount(), 0u);
+        GLImageTestAnimation(builder).timerCallback();
+        EXPECT_EQ(shown(), GLImageTestStripColour("strip", 3));
+        // The run's end takes the frame away.
+        GLImageTestAnimation(builder).timerCallback();
+        EXPECT_FALSE(image->GetDisplayedImage().isValid());
+        EXPECT_EQ(shown(), background);
+    }
+    BrenvikImageManager::DestroyInstance();
 }
 
 // What the render thread saw after one frame.
 struct GLImageTestFrameState
 {
+    // The tree's OpenGL drawing, and what the window showed before it: the
+    // frame before, with the painted components over that drawing.
     juce::Image image;
+    juce::Image window;
     int glError = 0;
     // glIsTexture of each id asked for.
     std::vector<bool> texturesAlive;
@@ -83,12 +137,24 @@ class GLImageTestRoot : public ViewComp
 public:
     GLImageTestRoot() : ViewComp("root") {}
 
+    // The frame buffer still holds the last frame's painted components: with
+    // this set it is read back as the window, then cleared, and the tree's
+    // OpenGL drawing is read back alone.
+    bool openGLAlone = false;
+
     void renderOpenGL() override
     {
+        GLImageTestFrameState state;
+        if (openGLAlone)
+        {
+            state.window = testing::ReadBackOpenGLFrame(kGLImageTestWidth, kGLImageTestHeight);
+            juce::gl::glDisable(juce::gl::GL_SCISSOR_TEST);
+            juce::gl::glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+            juce::gl::glClear(juce::gl::GL_COLOR_BUFFER_BIT);
+        }
         ViewComp::renderOpenGL();
         if (!IsFrameRendered())
             return;
-        GLImageTestFrameState state;
         state.glError = static_cast<int>(juce::gl::glGetError());
         state.image = testing::ReadBackOpenGLFrame(kGLImageTestWidth, kGLImageTestHeight);
         std::lock_guard<std::mutex> lock(mutex);
@@ -134,48 +200,65 @@ private:
     std::vector<juce::uint32> probedTextures;
 };
 
-// Opt-in, as the other OpenGL tests.
+// Opt-in, as the other OpenGL tests: a root view in a window of its own,
+// rendered through OpenGL.
 class GLAnimatedImageOpenGLRenderTest : public testing::OpenGLOptInTest
 {
-};
-
-TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRenderThread)
-{
-    std::unique_ptr<testing::OpenGLTestBaseView> view;
-    std::unique_ptr<GLImageTestRoot> root;
-    GLAnimatedImage* image = nullptr;
-    MessageThread::CallSync(
-        [&]
-        {
-            view = std::make_unique<testing::OpenGLTestBaseView>();
-            view->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
-            view->addToDesktop(0);
-            view->setVisible(true);
-            root = std::make_unique<GLImageTestRoot>();
-            root->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
-            image = new GLAnimatedImage("anim");
-            image->setBounds(20, 20, 100, 60);
-            root->addAndMakeVisible(image);
-            root->RegisterChild(image);
-            image->InheritRenderContext();
-            root->SetBaseView(view.get());
-            root->InitOpenGL();
-        });
-    const auto release = [&]
+protected:
+    ~GLAnimatedImageOpenGLRenderTest() override
     {
+        if (root == nullptr)
+            return;
         MessageThread::CallSync(
             [&]
             {
                 root->ReleaseOpenGL();
+                builder.reset();
                 root.reset();
                 view.reset();
+                BrenvikImageManager::DestroyInstance();
             });
-    };
-    if (!view->WaitForVersion())
-    {
-        release();
-        GTEST_SKIP() << "the X display offers no OpenGL";
     }
+
+    // Makes the window and the root, which fill gives its widgets, then
+    // brings the context up; false when the display offers no OpenGL.
+    bool Show(const std::function<void(GLImageTestRoot&)>& fill)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                view = std::make_unique<testing::OpenGLTestBaseView>();
+                view->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
+                view->addToDesktop(0);
+                view->setVisible(true);
+                root = std::make_unique<GLImageTestRoot>();
+                root->setBounds(0, 0, kGLImageTestWidth, kGLImageTestHeight);
+                fill(*root);
+                root->SetBaseView(view.get());
+                root->InitOpenGL();
+            });
+        return view->WaitForVersion();
+    }
+
+    std::unique_ptr<testing::OpenGLTestBaseView> view;
+    std::unique_ptr<GLImageTestRoot> root;
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder;
+};
+
+TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRenderThread)
+{
+    GLAnimatedImage* image = nullptr;
+    const bool onScreen = Show(
+        [&](GLImageTestRoot& into)
+        {
+            image = new GLAnimatedImage("anim");
+            image->setBounds(20, 20, 100, 60);
+            into.addAndMakeVisible(image);
+            into.RegisterChild(image);
+            image->InheritRenderContext();
+        });
+    if (!onScreen)
+        GTEST_SKIP() << "the X display offers no OpenGL";
 
     const juce::Image a = GLImageTestFrame(juce::Colours::red);
     const juce::Image b = GLImageTestFrame(juce::Colours::blue);
@@ -229,7 +312,53 @@ TEST_F(GLAnimatedImageOpenGLRenderTest, FramesAreUploadedOnceAndFreedOnTheRender
     EXPECT_TRUE(root->WaitForFrame(
         [](const GLImageTestFrameState& f) { return f.texturesAlive == std::vector<bool>{false}; }, frame));
     EXPECT_EQ(frame.glError, 0);
-    release();
+}
+
+// The image and animation of a view file, in a view rendered through
+// OpenGL: the window shows each frame the animation hands over, drawn from
+// its texture, and a new strip drops the textures of the old one.
+TEST_F(GLAnimatedImageOpenGLRenderTest, AnAnimationOfAViewFileShowsItsFramesThroughOpenGL)
+{
+    DeclarativeUI::testing::ViewFolder folder;
+    WriteGLImageTestStrip(folder, "strip");
+    WriteGLImageTestStrip(folder, "other");
+    GLAnimatedImage* image = nullptr;
+    std::string error;
+    const bool onScreen = Show(
+        [&](GLImageTestRoot& into)
+        {
+            into.openGLAlone = true;
+            builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &into, 0);
+            builder->BuildUI(folder.Write("main.xml", kGLImageTestView));
+            error = builder->GetLastError();
+            image = dynamic_cast<GLAnimatedImage*>(builder->FindComponent("anim"));
+        });
+    ASSERT_EQ(error, "");
+    ASSERT_NE(image, nullptr);
+    if (!onScreen)
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    // Drawn by the tree, and seen in the window over the root's background.
+    const auto shows = [](juce::Colour colour)
+    {
+        return [colour](const GLImageTestFrameState& f)
+        { return f.image.getPixelAt(70, 50) == colour && f.window.getPixelAt(70, 50) == colour; };
+    };
+    GLImageTestFrameState frame;
+
+    MessageThread::CallSync([&] { StartGLImageTestRun(*image); });
+    EXPECT_TRUE(root->WaitForFrame(shows(GLImageTestStripColour("strip", 1)), frame));
+    MessageThread::CallSync([&] { GLImageTestAnimation(*builder).timerCallback(); });
+    EXPECT_TRUE(root->WaitForFrame(shows(GLImageTestStripColour("strip", 2)), frame));
+    // Drawn by the render thread, one texture a frame.
+    EXPECT_EQ(image->GetTextureCount(), 2u);
+    EXPECT_EQ(image->GetTextureUploads(), 2u);
+    EXPECT_NE(frame.window.getPixelAt(10, 10), GLImageTestStripColour("strip", 2));
+
+    MessageThread::CallSync(
+        [&] { testing::CallSlot(GLImageTestAnimation(*builder), "SetImgPath", std::string("other")); });
+    EXPECT_TRUE(root->WaitForFrame(shows(GLImageTestStripColour("other", 3)), frame));
+    EXPECT_EQ(image->GetTextureCount(), 1u);
+    EXPECT_EQ(frame.glError, 0);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <functional>
 #include <string_view>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
@@ -54,6 +55,7 @@ Animation::Animation(const std::string& name, SmartComponent* widget, const Decl
         !widget->LoadImage(kImageKey, declaration.imagePath + declaration.imageExtension))
         BRENVIK_THROW("Can't find image strip " + declaration.imagePath + " for slider " +
                       widget->getName().toStdString());
+    mNewStrip = !declaration.imagePath.empty();
 
     RegisterSignal<void()>("AnimationStarted", e_void_void, &mStartedSignal);
     RegisterSignal<void()>("AnimationEnded", e_void_void, &mEndedSignal);
@@ -245,7 +247,8 @@ void Animation::ShowFrame(int32_t step)
         return;
     const int32_t last = mDeclaration.steps - 1;
     const int32_t shown = std::clamp(step, 0, last);
-    widget->ShowImageFrame(kImageKey, (mDeclaration.reverse ? last - shown : shown) + 1);
+    const int32_t frame = (mDeclaration.reverse ? last - shown : shown) + 1;
+    widget->SetDisplayedImage(widget->GetImageDrawable(kImageKey, frame), std::exchange(mNewStrip, false));
 }
 
 void Animation::Frame()
@@ -314,7 +317,7 @@ void Animation::End()
     }
     if (mDeclaration.resetStepAtEnd)
     {
-        widget->ShowImageFrame(kImageKey, 0);
+        widget->SetDisplayedImage({}, /*imagesChanged=*/false);
         widget->repaint();
     }
 }
@@ -383,7 +386,9 @@ void Animation::SetImagePath(const std::string& path)
     SmartComponent* widget = mWidget.getComponent();
     if (path.empty() || widget == nullptr)
         return;
-    if (!widget->LoadImage(kImageKey, path + mDeclaration.imageExtension))
+    if (widget->LoadImage(kImageKey, path + mDeclaration.imageExtension))
+        mNewStrip = true;
+    else
         BRENVIK_LOG("gui", kLogError, "Can't find image strip ", path, " for slider ",
                     widget->getName().toStdString());
     if (mDeclaration.drawAsImage)

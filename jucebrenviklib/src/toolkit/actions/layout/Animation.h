@@ -118,6 +118,8 @@ private:
     bool mLastVisibility = false;
     bool mPendingVisibility = false;
     int32_t mCurrentStep = 0;
+    // The next frame shown comes from a strip loaded since the last one.
+    bool mNewStrip = false;
     int64_t mStartTime = 0;
     Clock mClock;
     boost::signals2::signal<void()> mStartedSignal;
