@@ -150,6 +150,15 @@ public:
     // Why the first save that failed could not be written (its folder), in
     // the user's words; empty when none failed for its folder.
     const std::string& GetSaveFailure() const { return mSaveFailure; }
+    // Once ended: the system's reasons the saves that failed gave ("No space
+    // left on device"), each once with how many presets it kept out, in the
+    // order first met.
+    struct Unsaved
+    {
+        std::string reason;
+        size_t count = 0;
+    };
+    const std::vector<Unsaved>& GetUnsaved() const { return mUnsaved; }
 
 private:
     std::string Run();
@@ -161,6 +170,7 @@ private:
     std::vector<std::string> mSkipped;
     std::vector<std::string> mLeftOut;
     std::string mSaveFailure;
+    std::vector<Unsaved> mUnsaved;
 };
 
 // Deletes one instrument's presets of a bank on a thread of its own, so

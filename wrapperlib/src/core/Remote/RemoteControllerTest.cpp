@@ -13,6 +13,7 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -1475,6 +1476,63 @@ TEST_F(RemotePresetTest, AnImportSaysWhatItLeftOutAndWhy)
     const std::string tail = "; 1 imported into bank Imp";
     ASSERT_GE(answer.size(), tail.size());
     EXPECT_EQ(answer.substr(answer.size() - tail.size()), tail);
+}
+
+// An archive larger than the room left on the library's disk: the import
+// saves what fits and says how many did not go in and the system's reason,
+// once with their count, in the answer and in the log.
+TEST_F(RemotePresetTest, AnImportOntoAFillingDiskSaysWhy)
+{
+    ::Brenvik::testing::SmallDisk disk((mFolder / "disk").string(),
+                                       ::Brenvik::testing::SmallDisk::Kind::kTmpfs, 6144);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    root = disk.Path() + "/presets";
+    Write("A", "Pad");
+    StartBrowser();
+    constexpr int kMembers = 300;
+    std::string bytes;
+    {
+        ZipWriter archive(
+            [&bytes](std::string_view piece)
+            {
+                bytes.append(piece);
+                return true;
+            });
+        for (int k = 0; k < kMembers; ++k)
+        {
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "N" + std::to_string(10000 + k);
+            preset.id.pack = "R00";
+            preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+            // About what a preset of the product takes: the disk holds a
+            // fraction of them.
+            preset.id.comment = std::string(40000, 'x');
+            std::ostringstream content;
+            JuceBrenvikLib::WritePresetDataToStream(content, preset);
+            ASSERT_TRUE(archive.Add("Morv V/User/R00/" + preset.id.name, content.str()));
+        }
+        ASSERT_TRUE(archive.Finish());
+    }
+    std::filesystem::create_directories(mFolder / "files");
+    std::ofstream(File("bank.qmrz"), std::ios::binary) << bytes;
+
+    ::Brenvik::testing::LogCapture log({"preset"}, kLogError);
+    const std::string answer = Run("import " + File("bank.qmrz"));
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(answer, counts,
+                                  std::regex(": ([0-9]+) of 300 presets not imported; ([0-9]+) could not be "
+                                             "saved: No space left on device \\(N1[0-9]{4}, .*\\); ([0-9]+) "
+                                             "imported into bank R00$")))
+        << answer.substr(0, 400);
+    EXPECT_EQ(counts[1], counts[2]);
+    const int imported = std::stoi(counts[3]);
+    EXPECT_GT(imported, 0);
+    EXPECT_EQ(std::stoi(counts[1]) + imported, kMembers);
+    EXPECT_EQ(log.Matching("Import of " + File("bank.qmrz") + ": " + counts[1].str() +
+                           " of 300 presets could not be saved: No space left on device")
+                  .size(),
+              1u);
 }
 
 // Bad input gets an answer in the commands' own words: never the text of

@@ -232,9 +232,13 @@ std::string ImportAnswer(const JuceBrenvikLib::BankImportTask& task, const Prese
     // Notes past the room are dropped before the counts.
     if (tail.size() > room / 2)
         tail = imported.empty() ? std::string() : "; " + std::to_string(imported.size()) + " imported" + into;
-    return JoinWithinRoom(failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
-                              std::to_string(total) + " presets not imported",
-                          refused, skipped, tail, room, path);
+    // Why saves failed, each reason once with its count, before the names:
+    // it stays when the names do not fit.
+    std::string head = failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
+                       std::to_string(total) + " presets not imported";
+    for (const JuceBrenvikLib::BankImportTask::Unsaved& unsaved : task.GetUnsaved())
+        head += "; " + std::to_string(unsaved.count) + " could not be saved: " + unsaved.reason;
+    return JoinWithinRoom(head, refused, skipped, tail, room, path);
 }
 
 // The preset a preset file of its own holds; the reply's reason of failure
@@ -641,19 +645,26 @@ std::string RemoteController::Import(const Tokens& tokens)
         manager->AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
         // A save that failed is only logged: the database tells which went in.
         std::vector<std::string> newer;
+        bool unsaved = false;
         for (const PresetData& preset : presets)
         {
             if (browser.GetModel() != nullptr &&
                 manager->BrowserHooks().FindPresetFilePath(preset.id).empty())
+            {
                 refused.push_back(preset.id.name);
+                unsaved = true;
+            }
             else if (const std::string why =
                          JuceBrenvikLib::NewerVersionError(*manager, preset, kExportedInstrument);
                      !why.empty())
                 newer.push_back(NewerVersionNote(preset.id.name, why));
         }
+        // The save's own reason (a full disk, say), when it gave one.
+        const std::string& why = manager->GetLastSaveFailure();
         if (!refused.empty())
             return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
-                   " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
+                   " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")" +
+                   (unsaved && !why.empty() ? ": " + why : std::string());
         if (!newer.empty())
             return "Imported " + std::to_string(presets.size()) + " presets into bank " +
                    presets.front().id.pack + ": " + stlutils::join(newer.begin(), newer.end(), "; ");
