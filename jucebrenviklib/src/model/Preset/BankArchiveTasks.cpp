@@ -355,7 +355,10 @@ std::string BankDeleteTask::Run()
     {
         if (presets[k].instrumentId != mSetup.instrumentKey ||
             !IsInPresetLibrary(mSetup.presetsRoot, files[k]))
+        {
+            mLeftAlone.push_back(files[k]);
             continue;
+        }
         keys.push_back(allKeys[k]);
         paths.push_back(files[k]);
     }
@@ -369,8 +372,10 @@ std::string BankDeleteTask::Run()
     if (!transaction.Commit(&code))
     {
         mTagged.clear();
+        mLeftAlone.clear();
         return "the preset database could not be written (" + database->DescribeResult(code) + ")";
     }
+    mDeleted = keys.size();
     size_t kept = 0;
     std::string why;
     for (const std::string& path : paths)
@@ -388,7 +393,8 @@ std::string BankDeleteTask::Run()
     // not deleted.
     if (kept != 0)
         return std::to_string(kept) + " of its " + std::to_string(paths.size()) +
-               " preset files could not be removed (" + why + ")";
+               " preset files could not be removed (" + why + "); the other " +
+               std::to_string(paths.size() - kept) + " are deleted";
     return {};
 }
 

@@ -202,12 +202,20 @@ public:
     const std::string& GetBank() const { return mSetup.bank; }
     // Once ended: the files of the deleted presets each tag held.
     const std::map<std::string, std::vector<std::string>>& GetTagged() const { return mTagged; }
+    // Once ended: how many presets the deletion took out of the database,
+    // and the files of the bank's presets it left as they were (another
+    // instrument's, or outside the presets root). A preset of the bank
+    // that is neither was saved after the deletion had read the bank.
+    size_t GetDeletedCount() const { return mDeleted; }
+    const std::vector<std::string>& GetLeftAlone() const { return mLeftAlone; }
 
 private:
     std::string Run();
 
     Setup mSetup;
     std::map<std::string, std::vector<std::string>> mTagged;
+    size_t mDeleted = 0;
+    std::vector<std::string> mLeftAlone;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

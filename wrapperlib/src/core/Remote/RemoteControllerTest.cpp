@@ -29,6 +29,8 @@
 #include "ipc/IPCType.h"
 #include "ipc/SocketTestSupport.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
@@ -1307,6 +1309,72 @@ TEST_F(RemotePresetTest, ADeletionThatDidNotHappenIsAnError)
     EXPECT_EQ(Run("deletebank Other"), "Deleted bank Other");
     EXPECT_EQ(Listed(), 0u);
     EXPECT_FALSE(std::filesystem::exists(first));
+}
+
+// Another instance saving into a bank while this one deletes it: a save
+// after the deletion read the bank makes the bank again. The deletion is
+// answered as done, with what made the bank again, and none of the presets
+// it read is left. The other instance is another connection to the file
+// writing what its save writes, after the deletion's rows and files went
+// and before this instance looks at the bank again.
+TEST_F(RemotePresetTest, ABankSavedIntoByAnotherInstanceWhileDeletedIsDeleted)
+{
+    std::vector<std::string> earlier;
+    for (int k = 0; k < 10; ++k)
+        earlier.push_back(Write("R00", "N" + std::to_string(k)));
+    StartBrowser();
+    ASSERT_EQ(Listed(), earlier.size());
+    JuceBrenvikLib::PresetBrowserModel other(root + "/db.db3", ::Brenvik::testing::SystemSqliteLibrary());
+    ASSERT_NE(other.GetDatabase(), nullptr);
+    // Held, the deletion waits before it reads the bank.
+    ::Brenvik::testing::SqliteShellSession holder(root + "/db.db3");
+    holder.Run("BEGIN IMMEDIATE;");
+
+    ::Brenvik::testing::LogCapture log({"preset"}, kLogWarning);
+    std::string answer;
+    std::thread script(
+        [&]
+        {
+            IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 60000, /*privileged=*/false,
+                                  /*connectNow=*/true);
+            answer = Ask(client, "deletebank R00");
+        });
+    std::shared_ptr<JuceBrenvikLib::BankArchiveTask> deletion;
+    EXPECT_TRUE(::Brenvik::testing::WaitFor(
+        [&]
+        {
+            MessageThread::CallSync(
+                [&]
+                { deletion = controller->mPresetManager->GetPresetBrowserController().GetBankDeletion(); });
+            return deletion != nullptr;
+        }));
+    const std::string later = root + "/Morv V/User/R00/Later";
+    // This instance looks at the bank on the message thread, once that
+    // has done this.
+    MessageThread::CallSync(
+        [&]
+        {
+            holder.Run("ROLLBACK;");
+            ASSERT_TRUE(deletion != nullptr && deletion->WaitFor(std::chrono::seconds(60)));
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "Later";
+            preset.id.pack = "R00";
+            preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+            ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(later, preset));
+            EXPECT_TRUE(JuceBrenvikLib::AddSavedPresetRow(other, preset.id, later));
+        });
+    script.join();
+    EXPECT_EQ(answer,
+              "Deleted bank R00; 1 presets saved into it since the deletion read it make it again (Later)");
+    for (const std::string& file : earlier)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(later));
+    EXPECT_EQ(Run("list"), "\"Later\" \"R00\" \"Morv V\"\n");
+    EXPECT_EQ(log.Matching("The folder " + root +
+                           "/Morv V/User/R00 of the deleted bank R00 stays: it holds 1 "
+                           "files the deletion did not remove (Later)")
+                  .size(),
+              1u);
 }
 
 // What saveto and export write, import takes back, with or without an

@@ -319,6 +319,51 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
     return {};
 }
 
+// Names enough to recognise them by; a reply holds a few.
+constexpr size_t kPresetsNamedInAnswer = 10;
+
+// What a bank's deletion that went through tells: deleted, unless presets
+// it left alone (another instrument's, files outside the presets folder)
+// keep the bank listed. The bank listed again with presets saved into it
+// after the deletion read it (another instance's save) is deleted all the
+// same: the answer says what made it again.
+std::string BankDeletionAnswer(PresetBrowserController& browser, const JuceBrenvikLib::BankDeleteTask& task,
+                               const std::string& deleted, const std::string& refused)
+{
+    const std::string& bank = task.GetBank();
+    const std::vector<std::string> banks = browser.GetBankNames(2);
+    if (std::find(banks.begin(), banks.end(), bank) == banks.end())
+        return deleted;
+    const auto kinds = JuceBrenvikLib::PresetQueries::kBoth;
+    const auto any = JuceBrenvikLib::PresetQueries::kAllInstruments;
+    const std::vector<PresetDataId> presets = browser.GetPresetsByTypesAndPacks(
+        JuceBrenvikLib::PresetModeFilter::kBoth, bank, kinds, "", any, "", {}, /*multiInstrument=*/false);
+    const std::vector<std::string> files = browser.GetPresetFilesByTypesAndPacks(
+        JuceBrenvikLib::PresetModeFilter::kBoth, bank, kinds, "", any, "", {}, /*multiInstrument=*/false);
+    const std::vector<std::string>& leftAlone = task.GetLeftAlone();
+    std::vector<std::string> stayed;
+    std::vector<std::string> since;
+    for (size_t k = 0; k < presets.size() && k < files.size(); ++k)
+        (std::find(leftAlone.begin(), leftAlone.end(), files[k]) != leftAlone.end() ? stayed : since)
+            .push_back(presets[k].name);
+    const auto named = [](const std::vector<std::string>& names)
+    {
+        const size_t shown = std::min(names.size(), kPresetsNamedInAnswer);
+        return stlutils::join(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(shown), ", ") +
+               (names.size() > shown ? ", ..." : "");
+    };
+    if (!stayed.empty())
+        return refused + " whole: its " + std::to_string(task.GetDeletedCount()) + " presets of " +
+               JuceBrenvikLib::GetInstrumentName(kExportedInstrument, /*withVersion=*/true) +
+               " are deleted, but " + std::to_string(stayed.size()) +
+               " presets of other instruments or outside the presets folder stay in it (" + named(stayed) +
+               ")";
+    if (since.empty())
+        return deleted;
+    return deleted + "; " + std::to_string(since.size()) +
+           " presets saved into it since the deletion read it make it again (" + named(since) + ")";
+}
+
 constexpr const char* kBadListPart = "Error: a part is a number from 1, as in 'list part 2'";
 
 // A trailing "part N" of a list command, taken off the tokens: N, 0 when
@@ -801,14 +846,12 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
                         owner->GetPresetBrowserController().FollowBankDeletion();
                     if (!task->GetError().empty())
                         return refused + ": " + task->GetError();
-                    if (owner != nullptr)
-                    {
-                        const std::vector<std::string> banks =
-                            owner->GetPresetBrowserController().GetBankNames(2);
-                        if (std::find(banks.begin(), banks.end(), bank) != banks.end())
-                            return refused + ": it is still listed (see the log)";
-                    }
-                    return "Deleted bank " + bank;
+                    const std::string deleted = "Deleted bank " + bank;
+                    const auto deletion = std::dynamic_pointer_cast<JuceBrenvikLib::BankDeleteTask>(task);
+                    if (owner == nullptr || deletion == nullptr)
+                        return deleted;
+                    return BankDeletionAnswer(owner->GetPresetBrowserController(), *deletion, deleted,
+                                              refused);
                 }});
     return {};
 }
