@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace Brenvik
 {
@@ -230,6 +231,33 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(const
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;
+}
+
+bool WriteFileAtomicallyMakingFolder(const std::string& path,
+                                     const std::function<bool(const FileContentSink&)>& produce,
+                                     std::string* why)
+{
+    // Each removal of the folder takes another deletion of its bank.
+    constexpr int kAttempts = 4;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    for (int attempt = 1;; ++attempt)
+    {
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
+            !std::filesystem::create_directories(folder, error) && error)
+        {
+            if (why != nullptr)
+                *why = error.message();
+            return false;
+        }
+        if (WriteFileAtomically(path, produce, why))
+            return true;
+        // A folder still there (or a link in its place) refused the write
+        // itself.
+        if (attempt == kAttempts || folder.empty() ||
+            std::filesystem::exists(std::filesystem::symlink_status(folder, error)))
+            return false;
+    }
 }
 
 } // namespace Brenvik
