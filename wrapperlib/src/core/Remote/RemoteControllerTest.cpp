@@ -8,11 +8,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <mutex>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -1375,6 +1377,63 @@ TEST_F(RemotePresetTest, ABankSavedIntoByAnotherInstanceWhileDeletedIsDeleted)
                            "files the deletion did not remove (Later)")
                   .size(),
               1u);
+}
+
+// A load of a preset on disk during the start's first scan of the library
+// (held here before it reads a file) says that the library is still being
+// read, by name or by bank; once the scan has read it, it loads.
+TEST_F(RemotePresetTest, ALoadWhileTheLibraryIsStillReadSaysSo)
+{
+    const std::string pad = Write("A", "Pad");
+    std::mutex mutex;
+    std::condition_variable told;
+    bool scanning = false;
+    bool released = false;
+    const auto release = [&]
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        told.notify_all();
+    };
+    // Whatever fails, the scan goes on and ends with the test.
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [&](void*) { release(); });
+    MessageThread::CallSync(
+        [&]
+        {
+            controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+            auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
+                ::Brenvik::testing::SystemSqliteLibrary());
+            browser->Initialize(/*checkDatabase=*/false, false, false);
+            JuceBrenvikLib::PopulationSettings settings = browser->MakePopulationSettings();
+            settings.beforeScan = [&, first = settings.beforeScan]
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                scanning = true;
+                told.notify_all();
+                told.wait(lock, [&] { return released; });
+                lock.unlock();
+                if (first)
+                    first();
+            };
+            browser->Population().Populate(std::move(settings), /*asynchronous=*/true);
+            controller->mPresetManager->SetBrowserController(std::move(browser));
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(60), [&] { return scanning; }));
+    }
+    const std::string reading =
+        "Error: preset not found: the file " + pad +
+        " is not listed yet: the library is still being read (0 of the 0 preset files "
+        "found so far are read); ask again once it is";
+    EXPECT_EQ(Run("load Pad"), reading);
+    EXPECT_EQ(Run("load Pad A"), reading);
+    release();
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return Run("load Pad").empty(); }));
+    EXPECT_EQ(Run("get_preset"), "Pad\nA");
 }
 
 // What saveto and export write, import takes back, with or without an

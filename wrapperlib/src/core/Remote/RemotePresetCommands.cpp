@@ -270,8 +270,8 @@ std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>
 
 // Why a user preset file of that name (in bank, or in any bank when it is
 // empty) is on disk but not listed: too large, no regular file, it did not
-// read, the database could not record it or the session has none; empty
-// when there is no such reason.
+// read, the database could not record it, the session has none, or the
+// library is still being read; empty when there is no such reason.
 std::string WhyUnlisted(PresetManager& manager, const std::string& name, const std::string& bank)
 {
     PresetBrowserController& browser = manager.GetPresetBrowserController();
@@ -315,6 +315,17 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
             return "the file " + file.string() +
                    " is not listed yet: the preset database could not record what this start found (" +
                    model->GetDatabase()->DescribeResult(failure) + "); a start with room lists it";
+        // The first scan of a large library takes a while: it is listed
+        // once the scan has read it.
+        const JuceBrenvikLib::PresetPopulationFollower& population = browser.Population();
+        if (const auto progress = population.IsRunning() ? population.GetProgress() : std::nullopt)
+            return "the file " + file.string() + " is not listed yet: the library is still being read (" +
+                   std::to_string(progress->done) + " of the " + std::to_string(progress->found) +
+                   " preset files found so far are read); ask again once it is";
+        if (population.IsOtherInstancePopulating())
+            return "the file " + file.string() +
+                   " is not listed yet: another instance is still reading the library; ask again once it "
+                   "has";
     }
     return {};
 }
