@@ -240,23 +240,23 @@ bool WriteFileAtomicallyMakingFolder(const std::string& path,
     // Each removal of the folder takes another deletion of its bank.
     constexpr int kAttempts = 4;
     const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string vanished = std::strerror(ENOENT);
+    std::string reason;
     for (int attempt = 1;; ++attempt)
     {
         std::error_code error;
         if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
             !std::filesystem::create_directories(folder, error) && error)
-        {
-            if (why != nullptr)
-                *why = error.message();
-            return false;
-        }
-        if (WriteFileAtomically(path, produce, why))
+            reason = error.message();
+        else if (WriteFileAtomically(path, produce, &reason))
             return true;
-        // A folder still there (or a link in its place) refused the write
-        // itself.
-        if (attempt == kAttempts || folder.empty() ||
-            std::filesystem::exists(std::filesystem::symlink_status(folder, error)))
-            return false;
+        // The folder went while the file was written (it may be back by
+        // now, made by another save): the write is done again.
+        else if (reason == vanished && attempt < kAttempts && !folder.empty())
+            continue;
+        if (why != nullptr)
+            *why = reason;
+        return false;
     }
 }
 
