@@ -1660,6 +1660,17 @@ TEST_F(RemotePresetTest, AnImportOntoAFillingDiskSaysWhy)
                            " of 300 presets could not be saved: No space left on device")
                   .size(),
               1u);
+    // A preset file of its own on the disk now full says so too.
+    JuceBrenvikLib::PresetData single;
+    single.id.name = "Single";
+    single.id.pack = "R00";
+    single.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+    single.id.comment = std::string(40000, 'x');
+    ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(File("single"), single));
+    EXPECT_EQ(Run("import " + File("single")),
+              "Error: An error occured while importing " + File("single") +
+                  ": 1 of 1 presets not imported (Single): the file " + root +
+                  "/Morv V/User/R00/Single could not be written: No space left on device");
 }
 
 // Bad input gets an answer in the commands' own words: never the text of
