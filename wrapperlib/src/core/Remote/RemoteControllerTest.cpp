@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <mutex>
 #include <regex>
@@ -556,8 +557,9 @@ protected:
         EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(folder + "/" + name, preset));
         return folder + "/" + name;
     }
-    // The manager and its browser, which lists what Write wrote.
-    void StartBrowser()
+    // The manager and its browser, which lists what Write wrote; start, when
+    // given, starts the browser its own way instead.
+    void StartBrowser(const std::function<void(JuceBrenvikLib::PresetBrowserController&)>& start = {})
     {
         MessageThread::CallSync(
             [&]
@@ -566,8 +568,13 @@ protected:
                 auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
                     root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
                     ::Brenvik::testing::SystemSqliteLibrary());
-                browser->Initialize(true, false, false);
-                browser->FilterPresetList();
+                if (start)
+                    start(*browser);
+                else
+                {
+                    browser->Initialize(true, false, false);
+                    browser->FilterPresetList();
+                }
                 controller->mPresetManager->SetBrowserController(std::move(browser));
             });
     }
@@ -1399,15 +1406,11 @@ TEST_F(RemotePresetTest, ALoadWhileTheLibraryIsStillReadSaysSo)
     };
     // Whatever fails, the scan goes on and ends with the test.
     const std::shared_ptr<void> releaseAtEnd(nullptr, [&](void*) { release(); });
-    MessageThread::CallSync(
-        [&]
+    StartBrowser(
+        [&](JuceBrenvikLib::PresetBrowserController& browser)
         {
-            controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
-            auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
-                root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
-                ::Brenvik::testing::SystemSqliteLibrary());
-            browser->Initialize(/*checkDatabase=*/false, false, false);
-            JuceBrenvikLib::PopulationSettings settings = browser->MakePopulationSettings();
+            browser.Initialize(/*checkDatabase=*/false, false, false);
+            JuceBrenvikLib::PopulationSettings settings = browser.MakePopulationSettings();
             settings.beforeScan = [&, first = settings.beforeScan]
             {
                 std::unique_lock<std::mutex> lock(mutex);
@@ -1418,8 +1421,7 @@ TEST_F(RemotePresetTest, ALoadWhileTheLibraryIsStillReadSaysSo)
                 if (first)
                     first();
             };
-            browser->Population().Populate(std::move(settings), /*asynchronous=*/true);
-            controller->mPresetManager->SetBrowserController(std::move(browser));
+            browser.Population().Populate(std::move(settings), /*asynchronous=*/true);
         });
     {
         std::unique_lock<std::mutex> lock(mutex);
