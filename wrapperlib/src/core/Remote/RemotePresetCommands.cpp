@@ -841,8 +841,12 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
     const std::string refused = "Error: could not delete bank " + bank;
     if (const std::string why = browser.WhyBankCannotBeDeleted(bank); !why.empty())
         return refused + ": " + why;
+    // Refused after all: another instance deleted the bank just now, say.
     if (!browser.DeleteBank(bank))
-        return refused;
+    {
+        const std::string why = browser.WhyBankCannotBeDeleted(bank);
+        return refused + ": " + (why.empty() ? std::string("see the log") : why);
+    }
     // Its presets go on a task's thread; the reply waits for it, the
     // message thread does not. A task that has ended already (it could not
     // write the database, say) answers the same way.
