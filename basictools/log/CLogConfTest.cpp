@@ -207,12 +207,14 @@ TEST_F(CLogConfTest, AFileAnotherProcessLogsIntoIsLeftToIt)
     const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(other, 0);
     ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
-    Logger().ReadConfFile(WriteConf("OutputFile " + file.string() + "\nExtendedFilename 0\n"), false, true);
+    Logger().ReadConfFile(WriteConf("OutputFile " + file.string() + "\nExtendedFilename 0\n"),
+                          /*verbose=*/false,
+                          /*reportMissing=*/true);
     const fs::path own = mFolder / "same.log_2";
     EXPECT_EQ(Config().outputFilePath, own.string());
     ASSERT_TRUE(Config().fileOutputActive);
     Logger().Log("gui", kLogError, "this one's line");
-    Logger().ReadConfFile(WriteConf("LogInRelease 1\n"), false, true);
+    Logger().ReadConfFile(WriteConf("LogInRelease 1\n"), /*verbose=*/false, /*reportMissing=*/true);
     ::close(other);
     EXPECT_EQ(ReadFile(file), "#### Stdout redirected to file " + file.string() + "\nthe other's line\n");
     EXPECT_NE(ReadFile(own).find("this one's line"), std::string::npos);

@@ -292,7 +292,7 @@ TEST(TagFileTest, SerialisingCreatesFoldersOnlyWhenAsked)
     {
         const Brenvik::testing::NoFileGrowth full;
         ASSERT_TRUE(full.IsLimited());
-        written = blue.SerializeJsonFile(elsewhere, blue.GetData(), true);
+        written = blue.SerializeJsonFile(elsewhere, blue.GetData(), /*create=*/true);
     }
     EXPECT_FALSE(written);
     EXPECT_EQ(log.Matching("The json file " + elsewhere + " could not be written: File too large").size(),

@@ -572,7 +572,8 @@ protected:
                     start(*browser);
                 else
                 {
-                    browser->Initialize(true, false, false);
+                    browser->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false,
+                                        /*migrateFavorites=*/false);
                     browser->FilterPresetList();
                 }
                 controller->mPresetManager->SetBrowserController(std::move(browser));
@@ -1409,7 +1410,7 @@ TEST_F(RemotePresetTest, ALoadWhileTheLibraryIsStillReadSaysSo)
     StartBrowser(
         [&](JuceBrenvikLib::PresetBrowserController& browser)
         {
-            browser.Initialize(/*checkDatabase=*/false, false, false);
+            browser.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
             JuceBrenvikLib::PopulationSettings settings = browser.MakePopulationSettings();
             settings.beforeScan = [&, first = settings.beforeScan]
             {
