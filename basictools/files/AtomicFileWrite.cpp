@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 
 namespace Brenvik
 {
@@ -230,6 +231,33 @@ bool WriteFileAtomically(const std::string& path, const std::function<bool(const
     if (!ok)
         ::unlink(temporary.c_str());
     return ok;
+}
+
+bool WriteFileAtomicallyMakingFolder(const std::string& path,
+                                     const std::function<bool(const FileContentSink&)>& produce,
+                                     std::string* why)
+{
+    // Each removal of the folder takes another deletion of its bank.
+    constexpr int kAttempts = 4;
+    const std::filesystem::path folder = std::filesystem::path(path).parent_path();
+    const std::string vanished = std::strerror(ENOENT);
+    std::string reason;
+    for (int attempt = 1;; ++attempt)
+    {
+        std::error_code error;
+        if (!folder.empty() && !std::filesystem::is_directory(folder, error) &&
+            !std::filesystem::create_directories(folder, error) && error)
+            reason = error.message();
+        else if (WriteFileAtomically(path, produce, &reason))
+            return true;
+        // The folder went while the file was written (it may be back by
+        // now, made by another save): the write is done again.
+        else if (reason == vanished && attempt < kAttempts && !folder.empty())
+            continue;
+        if (why != nullptr)
+            *why = reason;
+        return false;
+    }
 }
 
 } // namespace Brenvik

@@ -27,4 +27,12 @@ using FileContentSink = std::function<bool(std::string_view piece)>;
 bool WriteFileAtomically(const std::string& path, const std::function<bool(const FileContentSink&)>& produce,
                          std::string* why = nullptr);
 
+// The same, making the file's folder (with its missing parents) first. A
+// folder another process removes before the file lands in it (another
+// instance deleting the bank it emptied) is made again and the content
+// produced and written again, a few times at most.
+bool WriteFileAtomicallyMakingFolder(const std::string& path,
+                                     const std::function<bool(const FileContentSink&)>& produce,
+                                     std::string* why = nullptr);
+
 } // namespace Brenvik

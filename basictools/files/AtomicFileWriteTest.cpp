@@ -198,5 +198,35 @@ TEST(AtomicFileWriteTest, AFailedWriteTellsTheSystemsReason)
     EXPECT_EQ(EntryCount(folder / "bank"), 1u);
 }
 
+// Another instance deleting the emptied bank removes the folder while the
+// file is being written into it: the folder is made again and the file
+// lands whole. A file in the folder's place is refused with the reason.
+TEST(AtomicFileWriteTest, AFolderRemovedDuringTheWriteIsMadeAgain)
+{
+    TempFolder folder;
+    const std::string bank = folder / "User/R00";
+    int produced = 0;
+    std::string why;
+    EXPECT_TRUE(WriteFileAtomicallyMakingFolder(
+        bank + "/Lead",
+        [&](const FileContentSink& sink)
+        {
+            if (++produced == 1)
+                std::filesystem::remove_all(bank);
+            return sink("content");
+        },
+        &why))
+        << why;
+    EXPECT_EQ(produced, 2);
+    EXPECT_EQ(ReadWhole(bank + "/Lead"), "content");
+    EXPECT_EQ(EntryCount(bank), 1u);
+
+    const std::string file = folder.Write("Taken", "not a folder");
+    EXPECT_FALSE(WriteFileAtomicallyMakingFolder(
+        file + "/Lead", [](const FileContentSink& sink) { return sink("content"); }, &why));
+    EXPECT_EQ(why, std::strerror(ENOTDIR));
+    EXPECT_EQ(ReadWhole(file), "not a folder");
+}
+
 } // namespace
 } // namespace Brenvik

@@ -51,6 +51,8 @@ public:
         bool csvFormat = false;
         // Shared so that a reload that keeps the open file can carry it over.
         std::shared_ptr<std::ofstream> outputFile;
+        // The lock that keeps other processes from writing the same file.
+        std::shared_ptr<void> outputLock;
     };
 
     // Receives every emitted line (newline included, never colour codes).

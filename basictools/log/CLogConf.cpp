@@ -5,7 +5,10 @@
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
@@ -13,6 +16,8 @@
 #include <fstream>
 #include <iomanip>
 #include <iostream>
+#include <map>
+#include <memory>
 #include <mutex>
 #include <set>
 #include <string_view>
@@ -101,6 +106,52 @@ bool StartedBefore(const std::string& path)
     static std::set<std::string> started;
     const std::lock_guard<std::mutex> lock(mutex);
     return !started.insert(path).second;
+}
+
+// The log file this process writes at path: path itself unless another
+// process writes there (two instances started in the same second, or with
+// the same fixed name), whose log it must neither truncate nor share; then
+// path with "_2", "_3" ... after it. The lock on the file is held as long
+// as the logger that writes it lives. No path when none may be written.
+struct LogFileClaim
+{
+    std::string path;
+    std::shared_ptr<void> lock;
+};
+
+LogFileClaim ClaimLogFile(const std::string& path, std::string& refusal)
+{
+    constexpr int kNames = 64;
+    static std::mutex mutex;
+    static std::map<std::string, std::weak_ptr<void>> held;
+    const std::lock_guard<std::mutex> guard(mutex);
+    std::erase_if(held, [](const auto& entry) { return entry.second.expired(); });
+    for (int number = 1; number <= kNames; ++number)
+    {
+        const std::string candidate = number == 1 ? path : path + "_" + std::to_string(number);
+        if (const auto found = held.find(candidate); found != held.end())
+            return {candidate, found->second.lock()};
+        if (!MayStartLogFile(candidate, refusal))
+        {
+            if (number == 1)
+                return {};
+            continue;
+        }
+        const int descriptor =
+            ::open(candidate.c_str(), O_WRONLY | O_CREAT | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC, 0644);
+        // The write's own failure is told when the file is opened.
+        if (descriptor < 0)
+            return {candidate, nullptr};
+        if (::flock(descriptor, LOCK_EX | LOCK_NB) == 0 || errno != EWOULDBLOCK)
+        {
+            std::shared_ptr<void> lock(nullptr, [descriptor](void*) { ::close(descriptor); });
+            held.emplace(candidate, lock);
+            return {candidate, std::move(lock)};
+        }
+        ::close(descriptor);
+    }
+    refusal = "it and the names after it are written by other processes";
+    return {};
 }
 
 } // namespace
@@ -196,10 +247,18 @@ void CLog::ParseConfFile(const std::string& path, const std::string& outputOverr
     {
         next->outputFile.reset();
         std::string refusal;
-        if (!next->outputFilePath.empty() && !MayStartLogFile(next->outputFilePath, refusal))
+        LogFileClaim claimed;
+        if (!next->outputFilePath.empty())
+            claimed = ClaimLogFile(next->outputFilePath, refusal);
+        if (!next->outputFilePath.empty() && claimed.path.empty())
             PrintLine("#### Output file " + next->outputFilePath + " not used: " + refusal);
         else if (!next->outputFilePath.empty())
         {
+            if (claimed.path != next->outputFilePath)
+                PrintLine("#### Output file " + next->outputFilePath +
+                          " is another process's log: this one is " + claimed.path);
+            next->outputFilePath = claimed.path;
+            next->outputLock = std::move(claimed.lock);
             const bool again = StartedBefore(next->outputFilePath);
             auto file = std::make_shared<std::ofstream>(next->outputFilePath,
                                                         again ? std::ios::out | std::ios::app

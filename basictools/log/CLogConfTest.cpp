@@ -1,5 +1,9 @@
 #include "basictools/log/CLog.h"
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iostream>
@@ -190,6 +194,33 @@ TEST_F(CLogConfTest, ALogNeverTruncatesAFileItDidNotMake)
                           true);
     EXPECT_EQ(Config().outputFilePath, (mFolder / "r_0.log").string());
     EXPECT_EQ(ReadFile(counter), "2 and text");
+}
+
+// Two instances in processes of their own started in the same second name
+// the same file: the second writes a file of its own beside it, and the
+// first's lines stay. The other process is a lock on the file, as its
+// logger holds one.
+TEST_F(CLogConfTest, AFileAnotherProcessLogsIntoIsLeftToIt)
+{
+    const fs::path file = mFolder / "same.log";
+    std::ofstream(file) << "#### Stdout redirected to file " << file.string() << "\nthe other's line\n";
+    const int other = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    Logger().ReadConfFile(WriteConf("OutputFile " + file.string() + "\nExtendedFilename 0\n"),
+                          /*verbose=*/false,
+                          /*reportMissing=*/true);
+    const fs::path own = mFolder / "same.log_2";
+    EXPECT_EQ(Config().outputFilePath, own.string());
+    ASSERT_TRUE(Config().fileOutputActive);
+    Logger().Log("gui", kLogError, "this one's line");
+    Logger().ReadConfFile(WriteConf("LogInRelease 1\n"), /*verbose=*/false, /*reportMissing=*/true);
+    ::close(other);
+    EXPECT_EQ(ReadFile(file), "#### Stdout redirected to file " + file.string() + "\nthe other's line\n");
+    EXPECT_NE(ReadFile(own).find("this one's line"), std::string::npos);
+    EXPECT_NE(mCaptured.str().find("#### Output file " + file.string() +
+                                   " is another process's log: this one is " + own.string()),
+              std::string::npos);
 }
 
 TEST_F(CLogConfTest, ReloadClosesTheOldFileAndRestoresOutput)

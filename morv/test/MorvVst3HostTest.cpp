@@ -1698,7 +1698,8 @@ ListedUserPresets(const Brenvik::Morv::testing::OtherInstance& at)
 
 // Two instances on one library, each in a process of its own (two projects
 // open), saving presets into three banks and deleting those banks at once,
-// 250 times each: each lists every preset file the disk holds, and so does
+// 250 times each: every save is saved and every deletion of a bank there is
+// done, each instance lists every preset file the disk holds, and so does
 // the next start, every one in its bank.
 TEST(MorvTwoInstancesTest, SavesAndBankDeletionsAtOnceLeaveEveryFileListed)
 {
@@ -1719,8 +1720,9 @@ TEST(MorvTwoInstancesTest, SavesAndBankDeletionsAtOnceLeaveEveryFileListed)
 
     const char* const banks[] = {"Alpha", "Beta", "Gamma"};
     std::vector<std::thread> scripts;
-    // Each script's deletions and their answers.
+    // Each script's deletions and saves, and their answers.
     std::vector<std::vector<std::pair<std::string, std::string>>> deletions(instances.size());
+    std::vector<std::vector<std::pair<std::string, std::string>>> saves(instances.size());
     for (size_t k = 0; k < instances.size(); ++k)
         scripts.emplace_back(
             [&, k]
@@ -1730,21 +1732,32 @@ TEST(MorvTwoInstancesTest, SavesAndBankDeletionsAtOnceLeaveEveryFileListed)
                 {
                     const std::string bank = banks[random() % std::size(banks)];
                     if (random() % 5 != 0)
-                        instances[k]->Ask("saveas \"" + bank + "\" \"" +
-                                          std::string(1, static_cast<char>('a' + k)) +
-                                          std::to_string(random() % 40) + "\"");
+                    {
+                        const std::string line = "saveas \"" + bank + "\" \"" +
+                                                 std::string(1, static_cast<char>('a' + k)) +
+                                                 std::to_string(random() % 40) + "\"";
+                        saves[k].emplace_back(line, instances[k]->Ask(line));
+                    }
                     else
                         deletions[k].emplace_back(bank, instances[k]->Ask("deletebank \"" + bank + "\""));
                 }
             });
     for (std::thread& script : scripts)
         script.join();
-    // The other instance holding the database is waited for, not answered
-    // as a failure without its reason.
+    // A bank the other instance deleted meanwhile is made again by the
+    // save.
+    for (const auto& script : saves)
+        for (const auto& [line, answer] : script)
+            EXPECT_EQ(answer, "saved") << line;
+    // A deletion is done, whatever the other instance saved into the bank
+    // after it read it (the answer names those), or there was no bank to
+    // delete; the other instance holding the database is waited for.
     for (const auto& script : deletions)
         for (const auto& [bank, answer] : script)
-            EXPECT_NE(answer,
-                      "Error: could not delete bank " + bank + ": the preset database could not be written");
+            EXPECT_TRUE(answer == "Deleted bank " + bank ||
+                        answer.rfind("Deleted bank " + bank + "; ", 0) == 0 ||
+                        answer == "Error: could not delete bank " + bank + ": there is no bank of that name")
+                << answer;
 
     std::set<std::pair<std::string, std::string>> files;
     const std::filesystem::path user = home.Path() + "/share/Brenvik/preset/Morv V/User";

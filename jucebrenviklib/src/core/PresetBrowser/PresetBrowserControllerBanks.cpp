@@ -90,6 +90,36 @@ bool FollowMovedPresets(PresetBrowserController& browser,
     return currentMoved;
 }
 
+// A folder of a deleted bank goes once empty; one that holds what the
+// deletion did not remove (a preset another instance saved into the bank
+// meanwhile, a file of the user's) stays, and the log says what it holds.
+void RemoveBankFolderIfEmpty(const fs::path& folder, const std::string& bankName)
+{
+    std::error_code error;
+    if (!fs::is_directory(fs::symlink_status(folder, error)))
+    {
+        RemoveFileIfExists(folder.string());
+        return;
+    }
+    std::vector<std::string> held;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+        held.push_back(entry->path().filename().string());
+    if (held.empty())
+    {
+        RemoveFileIfExists(folder.string());
+        return;
+    }
+    std::sort(held.begin(), held.end());
+    constexpr size_t kNamed = 10;
+    const size_t named = std::min(held.size(), kNamed);
+    std::string names;
+    for (size_t k = 0; k < named; ++k)
+        names += (k == 0 ? "" : ", ") + held[k];
+    BRENVIK_LOG("preset", kLogWarning, "The folder ", folder.string(), " of the deleted bank ", bankName,
+                " stays: it holds ", held.size(), " files the deletion did not remove (", names,
+                held.size() > named ? ", ..." : "", "), saved into it since or put there by the user");
+}
+
 } // namespace
 
 void RefreshAfterBankChange(PresetBrowserController& browser)
@@ -168,10 +198,10 @@ std::shared_ptr<BankArchiveTask> PresetBrowserController::FollowBankDeletion()
         if (!image.empty())
             RemoveFileIfExists(image);
         // The folders go only once empty: what the user put there stays.
-        RemoveFileIfExists((root.parent_path() / std::string(SharedFolderName) / bankName).string());
+        RemoveBankFolderIfEmpty(root.parent_path() / std::string(SharedFolderName) / bankName, bankName);
         const std::string instrument = GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true);
         for (const std::string_view origin : PresetOrigins)
-            RemoveFileIfExists((root / instrument / std::string(origin) / bankName).string());
+            RemoveBankFolderIfEmpty(root / instrument / std::string(origin) / bankName, bankName);
         mModel->GetDatabase()->execute(
             "DELETE FROM Packs WHERE name = ? AND key_id NOT IN (SELECT pack FROM Preset_Id)", {bankName});
     }

@@ -57,6 +57,9 @@ public:
     // A statement found the database held by another program: a population
     // is waiting for it, or will as soon as no other instance populates.
     bool IsWaitingForDatabase() const;
+    // Another instance is populating the database: what is on disk is
+    // listed as it reads it.
+    bool IsOtherInstancePopulating() const { return mPopulation == nullptr && mLastUpdateStatus == "1"; }
     // Roads that list or step through presets call it first: in a start's
     // first moments it waits (briefly) for the factory bank to be in; with
     // readsRows the rows also take what the population or another instance

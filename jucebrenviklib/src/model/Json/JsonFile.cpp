@@ -78,17 +78,23 @@ bool WriteText(const std::string& path, const std::string& text, bool create, st
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
         if (error)
         {
-            LogInvalidData(path, error.message().c_str());
+            LogWriteFailure(path, "its folder cannot be made (" + error.message() + ")");
             return failed(error.message());
         }
     }
     std::string reason;
     if (!WriteFileAtomically(path, text, &reason))
     {
-        LogInvalidData(path, (": cannot write the file: " + reason).c_str());
+        LogWriteFailure(path, reason);
         return failed("cannot write the file: " + reason);
     }
     return true;
+}
+
+// The data was fine: the disk or the folder refused it.
+void LogWriteFailure(const std::string& path, const std::string& reason)
+{
+    BRENVIK_LOG("preset", kLogError, "The json file ", path, " could not be written: ", reason);
 }
 
 void LogInvalidFile(const std::string& path, const char* error)

@@ -31,6 +31,7 @@ void SetInvalidFileAside(const std::string& path);
 bool WriteText(const std::string& path, const std::string& text, bool create, std::string* why = nullptr);
 void LogInvalidFile(const std::string& path, const char* error);
 void LogInvalidData(const std::string& path, const char* error);
+void LogWriteFailure(const std::string& path, const std::string& reason);
 } // namespace JsonFileIo
 
 // A short-lived object over one JSON file of the user's: read at

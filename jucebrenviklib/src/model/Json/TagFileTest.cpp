@@ -10,6 +10,7 @@
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/FifoInPlace.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/NoFileGrowth.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/PresetDatabaseFolder.h"
@@ -315,6 +316,20 @@ TEST(TagFileTest, SerialisingCreatesFoldersOnlyWhenAsked)
     Brenvik::testing::LogCapture log({"preset"});
     EXPECT_FALSE(blue.SerializeJsonFile(elsewhere, blue.GetData(), true));
     EXPECT_EQ(log.Matching("[INVALID JSON] The json data is not valid " + elsewhere).size(), 1u);
+    EXPECT_EQ(rig.Read(elsewhere), before);
+    // Good data on a disk that refuses the write: the log says the write
+    // failed, not the data.
+    blue.GetData().display_name = "Blue";
+    bool written = true;
+    {
+        const Brenvik::testing::NoFileGrowth full;
+        ASSERT_TRUE(full.IsLimited());
+        written = blue.SerializeJsonFile(elsewhere, blue.GetData(), /*create=*/true);
+    }
+    EXPECT_FALSE(written);
+    EXPECT_EQ(log.Matching("The json file " + elsewhere + " could not be written: File too large").size(),
+              1u);
+    EXPECT_EQ(log.Matching("[INVALID JSON]").size(), 1u);
     EXPECT_EQ(rig.Read(elsewhere), before);
 }
 

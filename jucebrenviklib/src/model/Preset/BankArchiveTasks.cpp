@@ -1,8 +1,10 @@
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 
+#include <algorithm>
 #include <exception>
 #include <filesystem>
 #include <optional>
+#include <string_view>
 #include <utility>
 
 #include "basictools/log/CLog.h"
@@ -63,6 +65,16 @@ std::string PrintableName(const std::string& name)
         k += length;
     }
     return printable;
+}
+
+// A save's refusal without the file it names: "the file PATH could not be
+// written: No space left on device" gives the system's "No space left on
+// device", the same for every member a full disk refuses.
+std::string ReasonBeyondFile(const std::string& why)
+{
+    constexpr std::string_view kWritten = " could not be written: ";
+    const size_t at = why.rfind(kWritten);
+    return why.rfind("the file ", 0) == 0 && at != std::string::npos ? why.substr(at + kWritten.size()) : why;
 }
 
 } // namespace
@@ -250,8 +262,19 @@ std::string BankImportTask::Run()
             batch.emplace(*database);
         lastSaveFailure.clear();
         if (!ImportedPresets::SaveInto(preset, bank, model, fileExists, save))
+        {
             refuse(preset.id.name,
                    "could not be saved" + (lastSaveFailure.empty() ? std::string() : ": " + lastSaveFailure));
+            const std::string reason =
+                lastSaveFailure.empty() ? std::string("see the log") : ReasonBeyondFile(lastSaveFailure);
+            const auto known =
+                std::find_if(mUnsaved.begin(), mUnsaved.end(),
+                             [&reason](const Unsaved& unsaved) { return unsaved.reason == reason; });
+            if (known == mUnsaved.end())
+                mUnsaved.push_back({reason, 1});
+            else
+                ++known->count;
+        }
         if (batch && ++inBatch >= kFilesPerScanCommit)
         {
             batch->Commit();
@@ -272,6 +295,9 @@ std::string BankImportTask::Run()
         mSkipped.push_back("'" + PrintableName(member.name) + "' " + member.reason);
         mLeftOut.push_back(mSkipped.back());
     }
+    for (const Unsaved& unsaved : mUnsaved)
+        BRENVIK_LOG("preset", kLogError, "Import of ", mSetup.archivePath, ": ", unsaved.count, " of ",
+                    mTotal.load(), " presets could not be saved: ", unsaved.reason);
     if (mSetup.imports != nullptr && !mImported.empty())
         mSetup.imports->NameBankImage(bank);
     return {};
@@ -329,7 +355,10 @@ std::string BankDeleteTask::Run()
     {
         if (presets[k].instrumentId != mSetup.instrumentKey ||
             !IsInPresetLibrary(mSetup.presetsRoot, files[k]))
+        {
+            mLeftAlone.push_back(files[k]);
             continue;
+        }
         keys.push_back(allKeys[k]);
         paths.push_back(files[k]);
     }
@@ -343,8 +372,10 @@ std::string BankDeleteTask::Run()
     if (!transaction.Commit(&code))
     {
         mTagged.clear();
+        mLeftAlone.clear();
         return "the preset database could not be written (" + database->DescribeResult(code) + ")";
     }
+    mDeleted = keys.size();
     size_t kept = 0;
     std::string why;
     for (const std::string& path : paths)
@@ -362,7 +393,8 @@ std::string BankDeleteTask::Run()
     // not deleted.
     if (kept != 0)
         return std::to_string(kept) + " of its " + std::to_string(paths.size()) +
-               " preset files could not be removed (" + why + ")";
+               " preset files could not be removed (" + why + "); the other " +
+               std::to_string(paths.size() - kept) + " are deleted";
     return {};
 }
 

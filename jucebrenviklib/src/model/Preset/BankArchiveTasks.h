@@ -150,6 +150,15 @@ public:
     // Why the first save that failed could not be written (its folder), in
     // the user's words; empty when none failed for its folder.
     const std::string& GetSaveFailure() const { return mSaveFailure; }
+    // Once ended: the system's reasons the saves that failed gave ("No space
+    // left on device"), each once with how many presets it kept out, in the
+    // order first met.
+    struct Unsaved
+    {
+        std::string reason;
+        size_t count = 0;
+    };
+    const std::vector<Unsaved>& GetUnsaved() const { return mUnsaved; }
 
 private:
     std::string Run();
@@ -161,6 +170,7 @@ private:
     std::vector<std::string> mSkipped;
     std::vector<std::string> mLeftOut;
     std::string mSaveFailure;
+    std::vector<Unsaved> mUnsaved;
 };
 
 // Deletes one instrument's presets of a bank on a thread of its own, so
@@ -192,12 +202,20 @@ public:
     const std::string& GetBank() const { return mSetup.bank; }
     // Once ended: the files of the deleted presets each tag held.
     const std::map<std::string, std::vector<std::string>>& GetTagged() const { return mTagged; }
+    // Once ended: how many presets the deletion took out of the database,
+    // and the files of the bank's presets it left as they were (another
+    // instrument's, or outside the presets root). A preset of the bank
+    // that is neither was saved after the deletion had read the bank.
+    size_t GetDeletedCount() const { return mDeleted; }
+    const std::vector<std::string>& GetLeftAlone() const { return mLeftAlone; }
 
 private:
     std::string Run();
 
     Setup mSetup;
     std::map<std::string, std::vector<std::string>> mTagged;
+    size_t mDeleted = 0;
+    std::vector<std::string> mLeftAlone;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -239,7 +239,10 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     }
 
     std::string failure;
-    if (!WriteFileAtomically(path, bytes, &failure))
+    // Another instance deleting the bank meanwhile takes its emptied folder
+    // away: the save makes the bank again.
+    if (!WriteFileAtomicallyMakingFolder(
+            path, [&bytes](const FileContentSink& sink) { return sink(bytes); }, &failure))
     {
         BRENVIK_LOG("preset", kLogError,
                     "could not reopen preset for save for error checking permissions: ", path, ": ", failure);

@@ -8,12 +8,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
+#include <mutex>
+#include <regex>
 #include <set>
 #include <sstream>
 #include <thread>
@@ -30,6 +34,8 @@
 #include "ipc/SocketTestSupport.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
@@ -553,8 +559,9 @@ protected:
         EXPECT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(folder + "/" + name, preset));
         return folder + "/" + name;
     }
-    // The manager and its browser, which lists what Write wrote.
-    void StartBrowser()
+    // The manager and its browser, which lists what Write wrote; start, when
+    // given, starts the browser its own way instead.
+    void StartBrowser(const std::function<void(JuceBrenvikLib::PresetBrowserController&)>& start = {})
     {
         MessageThread::CallSync(
             [&]
@@ -563,8 +570,14 @@ protected:
                 auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
                     root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
                     ::Brenvik::testing::SystemSqliteLibrary());
-                browser->Initialize(true, false, false);
-                browser->FilterPresetList();
+                if (start)
+                    start(*browser);
+                else
+                {
+                    browser->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false,
+                                        /*migrateFavorites=*/false);
+                    browser->FilterPresetList();
+                }
                 controller->mPresetManager->SetBrowserController(std::move(browser));
             });
     }
@@ -1341,6 +1354,124 @@ TEST_F(RemotePresetTest, ADeletionThatDidNotHappenIsAnError)
     EXPECT_FALSE(std::filesystem::exists(first));
 }
 
+// Another instance saving into a bank while this one deletes it: a save
+// after the deletion read the bank makes the bank again. The deletion is
+// answered as done, with what made the bank again, and none of the presets
+// it read is left. The other instance is another connection to the file
+// writing what its save writes, after the deletion's rows and files went
+// and before this instance looks at the bank again.
+TEST_F(RemotePresetTest, ABankSavedIntoByAnotherInstanceWhileDeletedIsDeleted)
+{
+    std::vector<std::string> earlier;
+    for (int k = 0; k < 10; ++k)
+        earlier.push_back(Write("R00", "N" + std::to_string(k)));
+    StartBrowser();
+    ASSERT_EQ(Listed(), earlier.size());
+    JuceBrenvikLib::PresetBrowserModel other(root + "/db.db3", ::Brenvik::testing::SystemSqliteLibrary());
+    ASSERT_NE(other.GetDatabase(), nullptr);
+    // Held, the deletion waits before it reads the bank.
+    ::Brenvik::testing::SqliteShellSession holder(root + "/db.db3");
+    holder.Run("BEGIN IMMEDIATE;");
+
+    ::Brenvik::testing::LogCapture log({"preset"}, kLogWarning);
+    std::string answer;
+    std::thread script(
+        [&]
+        {
+            IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 60000, /*privileged=*/false,
+                                  /*connectNow=*/true);
+            answer = Ask(client, "deletebank R00");
+        });
+    std::shared_ptr<JuceBrenvikLib::BankArchiveTask> deletion;
+    EXPECT_TRUE(::Brenvik::testing::WaitFor(
+        [&]
+        {
+            MessageThread::CallSync(
+                [&]
+                { deletion = controller->mPresetManager->GetPresetBrowserController().GetBankDeletion(); });
+            return deletion != nullptr;
+        }));
+    const std::string later = root + "/Morv V/User/R00/Later";
+    // This instance looks at the bank on the message thread, once that
+    // has done this.
+    MessageThread::CallSync(
+        [&]
+        {
+            holder.Run("ROLLBACK;");
+            ASSERT_TRUE(deletion != nullptr && deletion->WaitFor(std::chrono::seconds(60)));
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "Later";
+            preset.id.pack = "R00";
+            preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+            ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(later, preset));
+            EXPECT_TRUE(JuceBrenvikLib::AddSavedPresetRow(other, preset.id, later));
+        });
+    script.join();
+    EXPECT_EQ(answer,
+              "Deleted bank R00; 1 presets saved into it since the deletion read it make it again (Later)");
+    for (const std::string& file : earlier)
+        EXPECT_FALSE(std::filesystem::exists(file)) << file;
+    EXPECT_TRUE(std::filesystem::exists(later));
+    EXPECT_EQ(Run("list"), "\"Later\" \"R00\" \"Morv V\"\n");
+    EXPECT_EQ(log.Matching("The folder " + root +
+                           "/Morv V/User/R00 of the deleted bank R00 stays: it holds 1 "
+                           "files the deletion did not remove (Later)")
+                  .size(),
+              1u);
+}
+
+// A load of a preset on disk during the start's first scan of the library
+// (held here before it reads a file) says that the library is still being
+// read, by name or by bank; once the scan has read it, it loads.
+TEST_F(RemotePresetTest, ALoadWhileTheLibraryIsStillReadSaysSo)
+{
+    const std::string pad = Write("A", "Pad");
+    std::mutex mutex;
+    std::condition_variable told;
+    bool scanning = false;
+    bool released = false;
+    const auto release = [&]
+    {
+        {
+            const std::lock_guard<std::mutex> lock(mutex);
+            released = true;
+        }
+        told.notify_all();
+    };
+    // Whatever fails, the scan goes on and ends with the test.
+    const std::shared_ptr<void> releaseAtEnd(nullptr, [&](void*) { release(); });
+    StartBrowser(
+        [&](JuceBrenvikLib::PresetBrowserController& browser)
+        {
+            browser.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
+            JuceBrenvikLib::PopulationSettings settings = browser.MakePopulationSettings();
+            settings.beforeScan = [&, first = settings.beforeScan]
+            {
+                std::unique_lock<std::mutex> lock(mutex);
+                scanning = true;
+                told.notify_all();
+                told.wait(lock, [&] { return released; });
+                lock.unlock();
+                if (first)
+                    first();
+            };
+            browser.Population().Populate(std::move(settings), /*asynchronous=*/true);
+        });
+    {
+        std::unique_lock<std::mutex> lock(mutex);
+        ASSERT_TRUE(told.wait_for(lock, std::chrono::seconds(60), [&] { return scanning; }));
+    }
+    const std::string reading =
+        "Error: preset not found: the file " + pad +
+        " is not listed yet: the library is still being read (0 of the 0 preset files "
+        "found so far are read); ask again once it is";
+    EXPECT_EQ(Run("load Pad"), reading);
+    EXPECT_EQ(Run("load Pad A"), reading);
+    release();
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return Run("load Pad").empty(); }));
+    EXPECT_EQ(Run("get_preset"), "Pad\nA");
+}
+
 // What saveto and export write, import takes back, with or without an
 // extension; presets whose names would leave their bank's folder are
 // refused and named in the answer.
@@ -1508,6 +1639,74 @@ TEST_F(RemotePresetTest, AnImportSaysWhatItLeftOutAndWhy)
     const std::string tail = "; 1 imported into bank Imp";
     ASSERT_GE(answer.size(), tail.size());
     EXPECT_EQ(answer.substr(answer.size() - tail.size()), tail);
+}
+
+// An archive larger than the room left on the library's disk: the import
+// saves what fits and says how many did not go in and the system's reason,
+// once with their count, in the answer and in the log.
+TEST_F(RemotePresetTest, AnImportOntoAFillingDiskSaysWhy)
+{
+    ::Brenvik::testing::SmallDisk disk((mFolder / "disk").string(),
+                                       ::Brenvik::testing::SmallDisk::Kind::kTmpfs, 6144);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    root = disk.Path() + "/presets";
+    Write("A", "Pad");
+    StartBrowser();
+    constexpr int kMembers = 300;
+    std::string bytes;
+    {
+        ZipWriter archive(
+            [&bytes](std::string_view piece)
+            {
+                bytes.append(piece);
+                return true;
+            });
+        for (int k = 0; k < kMembers; ++k)
+        {
+            JuceBrenvikLib::PresetData preset;
+            preset.id.name = "N" + std::to_string(10000 + k);
+            preset.id.pack = "R00";
+            preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+            // About what a preset of the product takes: the disk holds a
+            // fraction of them.
+            preset.id.comment = std::string(40000, 'x');
+            std::ostringstream content;
+            JuceBrenvikLib::WritePresetDataToStream(content, preset);
+            ASSERT_TRUE(archive.Add("Morv V/User/R00/" + preset.id.name, content.str()));
+        }
+        ASSERT_TRUE(archive.Finish());
+    }
+    std::filesystem::create_directories(mFolder / "files");
+    std::ofstream(File("bank.qmrz"), std::ios::binary) << bytes;
+
+    ::Brenvik::testing::LogCapture log({"preset"}, kLogError);
+    const std::string answer = Run("import " + File("bank.qmrz"));
+    std::smatch counts;
+    ASSERT_TRUE(std::regex_search(answer, counts,
+                                  std::regex(": ([0-9]+) of 300 presets not imported; ([0-9]+) could not be "
+                                             "saved: No space left on device \\(N1[0-9]{4}, .*\\); ([0-9]+) "
+                                             "imported into bank R00$")))
+        << answer.substr(0, 400);
+    EXPECT_EQ(counts[1], counts[2]);
+    const int imported = std::stoi(counts[3]);
+    EXPECT_GT(imported, 0);
+    EXPECT_EQ(std::stoi(counts[1]) + imported, kMembers);
+    EXPECT_EQ(log.Matching("Import of " + File("bank.qmrz") + ": " + counts[1].str() +
+                           " of 300 presets could not be saved: No space left on device")
+                  .size(),
+              1u);
+    // A preset file of its own on the disk now full says so too.
+    JuceBrenvikLib::PresetData single;
+    single.id.name = "Single";
+    single.id.pack = "R00";
+    single.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
+    single.id.comment = std::string(40000, 'x');
+    ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(File("single"), single));
+    EXPECT_EQ(Run("import " + File("single")),
+              "Error: An error occured while importing " + File("single") +
+                  ": 1 of 1 presets not imported (Single): the file " + root +
+                  "/Morv V/User/R00/Single could not be written: No space left on device");
 }
 
 // Bad input gets an answer in the commands' own words: never the text of

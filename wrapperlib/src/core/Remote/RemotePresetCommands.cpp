@@ -232,9 +232,13 @@ std::string ImportAnswer(const JuceBrenvikLib::BankImportTask& task, const Prese
     // Notes past the room are dropped before the counts.
     if (tail.size() > room / 2)
         tail = imported.empty() ? std::string() : "; " + std::to_string(imported.size()) + " imported" + into;
-    return JoinWithinRoom(failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
-                              std::to_string(total) + " presets not imported",
-                          refused, skipped, tail, room, path);
+    // Why saves failed, each reason once with its count, before the names:
+    // it stays when the names do not fit.
+    std::string head = failure + ": " + std::to_string(refused.size() + skipped.size()) + " of " +
+                       std::to_string(total) + " presets not imported";
+    for (const JuceBrenvikLib::BankImportTask::Unsaved& unsaved : task.GetUnsaved())
+        head += "; " + std::to_string(unsaved.count) + " could not be saved: " + unsaved.reason;
+    return JoinWithinRoom(head, refused, skipped, tail, room, path);
 }
 
 // The preset a preset file of its own holds; the reply's reason of failure
@@ -266,8 +270,8 @@ std::string ReadPresetsToImport(const std::string& path, std::vector<PresetData>
 
 // Why a user preset file of that name (in bank, or in any bank when it is
 // empty) is on disk but not listed: too large, no regular file, it did not
-// read, the database could not record it or the session has none; empty
-// when there is no such reason.
+// read, the database could not record it, the session has none, or the
+// library is still being read; empty when there is no such reason.
 std::string WhyUnlisted(PresetManager& manager, const std::string& name, const std::string& bank)
 {
     PresetBrowserController& browser = manager.GetPresetBrowserController();
@@ -311,8 +315,64 @@ std::string WhyUnlisted(PresetManager& manager, const std::string& name, const s
             return "the file " + file.string() +
                    " is not listed yet: the preset database could not record what this start found (" +
                    model->GetDatabase()->DescribeResult(failure) + "); a start with room lists it";
+        // The first scan of a large library takes a while: it is listed
+        // once the scan has read it.
+        const JuceBrenvikLib::PresetPopulationFollower& population = browser.Population();
+        if (const auto progress = population.IsRunning() ? population.GetProgress() : std::nullopt)
+            return "the file " + file.string() + " is not listed yet: the library is still being read (" +
+                   std::to_string(progress->done) + " of the " + std::to_string(progress->found) +
+                   " preset files found so far are read); ask again once it is";
+        if (population.IsOtherInstancePopulating())
+            return "the file " + file.string() +
+                   " is not listed yet: another instance is still reading the library; ask again once it "
+                   "has";
     }
     return {};
+}
+
+// Names enough to recognise them by; a reply holds a few.
+constexpr size_t kPresetsNamedInAnswer = 10;
+
+// What a bank's deletion that went through tells: deleted, unless presets
+// it left alone (another instrument's, files outside the presets folder)
+// keep the bank listed. The bank listed again with presets saved into it
+// after the deletion read it (another instance's save) is deleted all the
+// same: the answer says what made it again.
+std::string BankDeletionAnswer(PresetBrowserController& browser, const JuceBrenvikLib::BankDeleteTask& task,
+                               const std::string& deleted, const std::string& refused)
+{
+    const std::string& bank = task.GetBank();
+    const std::vector<std::string> banks = browser.GetBankNames(2);
+    if (std::find(banks.begin(), banks.end(), bank) == banks.end())
+        return deleted;
+    const auto kinds = JuceBrenvikLib::PresetQueries::kBoth;
+    const auto any = JuceBrenvikLib::PresetQueries::kAllInstruments;
+    const std::vector<PresetDataId> presets = browser.GetPresetsByTypesAndPacks(
+        JuceBrenvikLib::PresetModeFilter::kBoth, bank, kinds, "", any, "", {}, /*multiInstrument=*/false);
+    const std::vector<std::string> files = browser.GetPresetFilesByTypesAndPacks(
+        JuceBrenvikLib::PresetModeFilter::kBoth, bank, kinds, "", any, "", {}, /*multiInstrument=*/false);
+    const std::vector<std::string>& leftAlone = task.GetLeftAlone();
+    std::vector<std::string> stayed;
+    std::vector<std::string> since;
+    for (size_t k = 0; k < presets.size() && k < files.size(); ++k)
+        (std::find(leftAlone.begin(), leftAlone.end(), files[k]) != leftAlone.end() ? stayed : since)
+            .push_back(presets[k].name);
+    const auto named = [](const std::vector<std::string>& names)
+    {
+        const size_t shown = std::min(names.size(), kPresetsNamedInAnswer);
+        return stlutils::join(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(shown), ", ") +
+               (names.size() > shown ? ", ..." : "");
+    };
+    if (!stayed.empty())
+        return refused + " whole: its " + std::to_string(task.GetDeletedCount()) + " presets of " +
+               JuceBrenvikLib::GetInstrumentName(kExportedInstrument, /*withVersion=*/true) +
+               " are deleted, but " + std::to_string(stayed.size()) +
+               " presets of other instruments or outside the presets folder stay in it (" + named(stayed) +
+               ")";
+    if (since.empty())
+        return deleted;
+    return deleted + "; " + std::to_string(since.size()) +
+           " presets saved into it since the deletion read it make it again (" + named(since) + ")";
 }
 
 constexpr const char* kBadListPart = "Error: a part is a number from 1, as in 'list part 2'";
@@ -641,19 +701,26 @@ std::string RemoteController::Import(const Tokens& tokens)
         manager->AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
         // A save that failed is only logged: the database tells which went in.
         std::vector<std::string> newer;
+        bool unsaved = false;
         for (const PresetData& preset : presets)
         {
             if (browser.GetModel() != nullptr &&
                 manager->BrowserHooks().FindPresetFilePath(preset.id).empty())
+            {
                 refused.push_back(preset.id.name);
+                unsaved = true;
+            }
             else if (const std::string why =
                          JuceBrenvikLib::NewerVersionError(*manager, preset, kExportedInstrument);
                      !why.empty())
                 newer.push_back(NewerVersionNote(preset.id.name, why));
         }
+        // The save's own reason (a full disk, say), when it gave one.
+        const std::string& why = manager->GetLastSaveFailure();
         if (!refused.empty())
             return failure + ": " + std::to_string(refused.size()) + " of " + std::to_string(total) +
-                   " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")";
+                   " presets not imported (" + stlutils::join(refused.begin(), refused.end(), ", ") + ")" +
+                   (unsaved && !why.empty() ? ": " + why : std::string());
         if (!newer.empty())
             return "Imported " + std::to_string(presets.size()) + " presets into bank " +
                    presets.front().id.pack + ": " + stlutils::join(newer.begin(), newer.end(), "; ");
@@ -774,8 +841,12 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
     const std::string refused = "Error: could not delete bank " + bank;
     if (const std::string why = browser.WhyBankCannotBeDeleted(bank); !why.empty())
         return refused + ": " + why;
+    // Refused after all: another instance deleted the bank just now, say.
     if (!browser.DeleteBank(bank))
-        return refused;
+    {
+        const std::string why = browser.WhyBankCannotBeDeleted(bank);
+        return refused + ": " + (why.empty() ? std::string("see the log") : why);
+    }
     // Its presets go on a task's thread; the reply waits for it, the
     // message thread does not. A task that has ended already (it could not
     // write the database, say) answers the same way.
@@ -790,14 +861,12 @@ std::string RemoteController::DeleteBank(const Tokens& tokens)
                         owner->GetPresetBrowserController().FollowBankDeletion();
                     if (!task->GetError().empty())
                         return refused + ": " + task->GetError();
-                    if (owner != nullptr)
-                    {
-                        const std::vector<std::string> banks =
-                            owner->GetPresetBrowserController().GetBankNames(2);
-                        if (std::find(banks.begin(), banks.end(), bank) != banks.end())
-                            return refused + ": it is still listed (see the log)";
-                    }
-                    return "Deleted bank " + bank;
+                    const std::string deleted = "Deleted bank " + bank;
+                    const auto deletion = std::dynamic_pointer_cast<JuceBrenvikLib::BankDeleteTask>(task);
+                    if (owner == nullptr || deletion == nullptr)
+                        return deleted;
+                    return BankDeletionAnswer(owner->GetPresetBrowserController(), *deletion, deleted,
+                                              refused);
                 }});
     return {};
 }
