@@ -106,6 +106,10 @@ TEST_F(ParamMappingMgrPropagationTest, ATwoStateTargetTakesTheSegmentStart)
 {
     MapTo(M::kMacro1, 1, M::kSwitch);
     SetBase(M::kSwitch, 0.0f);
+    // One segment over the macro's range (the mapping bent the shared
+    // macro's curve to keep the switch's state).
+    Set(M::kIds.Steps(1), 1.0f / 3.0f);
+    Set(M::kIds.Position(1, 1), 1.0f);
     Set(M::kIds.Level(1, 0), 0.25f);
     Set(M::kIds.Level(1, 1), 1.0f);
     Move(M::kMacro1, 0.9f);
