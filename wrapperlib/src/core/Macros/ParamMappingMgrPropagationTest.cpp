@@ -309,6 +309,44 @@ TEST_F(ParamMappingMgrLinksTest, ALinkBackToItsSourceEnds)
     EXPECT_EQ(log.Matching("instrument links loop back to " + std::to_string(kDrive)).size(), 1u);
 }
 
+// The mapping roles as the controller's value pipeline hands their changes on.
+class ParamMappingMgrRolesTest : public fixture::SelectionRigTest
+{
+};
+
+TEST_F(ParamMappingMgrRolesTest, AMappingsParametersReachItsTarget)
+{
+    ParamMappingMgr& own = OwnManager();
+    OnMessageThread([&] { own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0); });
+    // The macro took Cutoff where it stands, 0.25, at full depth.
+    ASSERT_FLOAT_EQ(Value(M::kMacro1), 0.25f);
+    EXPECT_EQ(own.FindMappedParamByName("Macro1", 0, 0), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(own.FindMappedParamByName("Macro1", 0, 1), -1);
+    EXPECT_EQ(own.FindMappedParamByName("Macro1_Mapped", 0, 0), -1);
+
+    // The base and minimum of macro 1's first mapping name their macro and
+    // their mapping, as the contents file gives them.
+    ParamDescriptor& base = fixture::Descriptor(S::kInstrument, M::kIds.Base(0));
+    ParamDescriptor& minimum = fixture::Descriptor(S::kInstrument, M::kIds.Min(0));
+    base.mMappingIndex = 0;
+    minimum.mMappingIndex = 0;
+    Set(M::kIds.Base(0), 0.5f, ParamSource::kController);
+    // An edit of the curve's range is a host gesture on the target.
+    int32_t edited = -1;
+    OnMessageThread(
+        [&]
+        {
+            controller.GetGestures().BeginEdit(ParamSource::kMacroEdit, M::kIds.Min(0));
+            edited = controller.GetGestures().GetEditedParamId();
+            controller.GetGestures().EndEdit(ParamSource::kMacroEdit, M::kIds.Min(0));
+        });
+    base.mMappingIndex = -1;
+    minimum.mMappingIndex = -1;
+    EXPECT_FLOAT_EQ(Value(M::kCutoff), 0.75f);
+    EXPECT_EQ(edited, static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(controller.GetGestures().GetEditedParamId(), -1);
+}
+
 TEST(MappingSnapshotTest, TheCurveLookupAnswersAsTheSegmentWalk)
 {
     using Points = std::vector<std::pair<float, float>>;
