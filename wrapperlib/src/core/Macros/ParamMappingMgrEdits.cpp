@@ -312,9 +312,11 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
         const std::string description = mParams.GetParamDescriptorById(sourceId).mDisplayName + " : " +
                                         GetMappedParamDisplayName(static_cast<uint32_t>(old), true) +
                                         " --> " + GetMappedParamDisplayName(destinationId, true);
+        // Replaying a step selects its source again, as assigning it did.
         const auto apply = [this, sourceId, position](int32_t target)
         {
             SetMappedParameterModel(sourceId, static_cast<uint32_t>(target), static_cast<int32_t>(position));
+            SelectAssignTarget(static_cast<int32_t>(sourceId), /*publish=*/true);
             return true;
         };
         undo->AddLambdaChange([apply, destination] { return apply(destination); },
