@@ -13,6 +13,7 @@
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/core/Macros/fixtures/MappingRig.h"
 #include "wrapperlib/src/core/Macros/fixtures/SelectionRig.h"
+#include "wrapperlib/src/core/VST3/fixtures/EditRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -345,6 +346,28 @@ TEST_F(ParamMappingMgrRolesTest, AMappingsParametersReachItsTarget)
     EXPECT_FLOAT_EQ(Value(M::kCutoff), 0.75f);
     EXPECT_EQ(edited, static_cast<int32_t>(M::kCutoff));
     EXPECT_EQ(controller.GetGestures().GetEditedParamId(), -1);
+}
+
+TEST_F(ParamMappingMgrRolesTest, AWholeGestureOnAForwardingKnobReachesTheHostOnItsMacro)
+{
+    ParamMappingMgr& own = OwnManager();
+    AddSingleSource(S::kKnob, S::kKnobHolder, static_cast<int32_t>(M::kMacro1), "Knob_Mapped", &own);
+    // As a slot load leaves it: the knob's destination is listened to.
+    OnMessageThread([&] { own.GetSlotState(0).listenedParamIds.insert(static_cast<int32_t>(M::kMacro1)); });
+    fixture::EditRecorder host;
+    controller.SetHandler(&host);
+    controller.mInitialised = true;
+    // A click that sets the knob at once: one host gesture, whole.
+    Set(S::kKnob, 0.6f, ParamSource::kCompleteEdit);
+    controller.SetHandler(nullptr);
+    std::string macroCalls;
+    for (const fixture::EditRecorder::Call& call : host.calls)
+    {
+        if (call.id == M::kMacro1)
+            macroCalls += call.kind;
+    }
+    EXPECT_EQ(macroCalls, "bpe");
+    EXPECT_FLOAT_EQ(Value(M::kMacro1), 0.6f);
 }
 
 TEST(MappingSnapshotTest, TheCurveLookupAnswersAsTheSegmentWalk)
