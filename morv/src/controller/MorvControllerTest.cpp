@@ -1359,8 +1359,11 @@ TEST(MorvControllerTest, APresetLoadedAfterMacroDestinationsKeepsItsOwnValues)
         WrapperLib::MessageThread::CallSync(
             [&]
             {
-                mapping.SetMappedParameterModel(product.Id("Macro1"), product.Id("Filter_Res"), 0);
-                mapping.SetMappedParameterModel(product.Id("Macro1"), product.Id("Master_Volume"), 1);
+                // The volume first: the macro takes it where it stands, on
+                // the identity curve, and bends its second curve for the
+                // resonance.
+                mapping.SetMappedParameterModel(product.Id("Macro1"), product.Id("Master_Volume"), 0);
+                mapping.SetMappedParameterModel(product.Id("Macro1"), product.Id("Filter_Res"), 1);
             });
         Turn(product, "Macro1", 0.3f);
         product.Render();

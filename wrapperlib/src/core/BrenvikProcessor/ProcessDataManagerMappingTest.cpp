@@ -39,6 +39,8 @@ TEST_F(ProcessDataManagerMappingTest, AMacroMovesItsTargetsWithinTheBlock)
     // latter through a curve that falls to 0.2.
     MapTo(M::kMacro1, 0, M::kCutoff);
     MapTo(M::kMacro1, 1, M::kLevel);
+    Set(M::kIds.Steps(1), 1.0f / 3.0f);
+    Set(M::kIds.Position(1, 1), 1.0f);
     Set(M::kIds.Level(1, 1), 0.2f);
     OnMessageThread(
         [&]

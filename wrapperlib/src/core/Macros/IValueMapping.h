@@ -35,8 +35,10 @@ public:
     virtual void OnMacroNameChanged(uint32_t id) = 0;
     // Recomputes one target from its base value.
     virtual void PropagateMappedValue(ParamSource source, uint32_t targetId, const ParamValue& baseValue) = 0;
-    // The destination a family's holder at index points to in a slot, or -1.
-    virtual int32_t FindMappedParamByName(const std::string& family, uint32_t slot, int32_t index) const = 0;
+    // The destination at index of the source a mapping parameter belongs to
+    // (its "mappable_param"), or -1.
+    virtual int32_t FindMappedParamByName(const std::string& sourceName, uint32_t slot,
+                                          int32_t index) const = 0;
     // Whether any target is mapped to the source.
     virtual bool HasMappingFromSource(uint32_t sourceId) const = 0;
 };

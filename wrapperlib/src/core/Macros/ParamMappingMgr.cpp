@@ -268,16 +268,24 @@ bool ParamMappingMgr::GetMappedParamId(uint32_t sourceId, int32_t& out) const
     return false;
 }
 
-int32_t ParamMappingMgr::FindMappedParamByName(const std::string& family, uint32_t slot, int32_t index) const
+int32_t ParamMappingMgr::FindMappedParamByName(const std::string& sourceName, uint32_t slot,
+                                               int32_t index) const
 {
-    if (slot >= kSlotCount || index < 0)
+    if (sourceName.empty() || index < 0)
         return -1;
-    const auto& families = mSlotStates[slot].families;
-    const auto found = families.find(family);
-    if (found == families.end() || static_cast<size_t>(index) >= found->second.holderParamIds.size())
-        return -1;
-    return ReadDestination(SourceInfo{}, static_cast<int32_t>(slot),
-                           found->second.holderParamIds[static_cast<size_t>(index)]);
+    for (uint32_t s = 0; s < kSlotCount; ++s)
+    {
+        int32_t source = MappingDetail::FindSourceByName(mSlotStates[s], sourceName, slot);
+        if (source == -1)
+            source = MappingDetail::FindSourceByName(mSlotStates[s], sourceName, mWorkingSlot);
+        if (source == -1)
+            continue;
+        int32_t target = -1;
+        return GetMappedParamIdAt(static_cast<uint32_t>(source), target, static_cast<uint64_t>(index))
+                   ? target
+                   : -1;
+    }
+    return -1;
 }
 
 bool ParamMappingMgr::MappedTargetHasSteps(uint32_t id) const

@@ -459,8 +459,10 @@ public:
     // Message-thread queries of the controller.
     // The target of a single-mapping source, looked up in slot states 0 to 2.
     bool GetMappedParamId(uint32_t sourceId, int32_t& out) const;
-    // The destination a family's holder at index points to in a slot, or -1.
-    int32_t FindMappedParamByName(const std::string& family, uint32_t slot, int32_t index) const;
+    // The destination at index of the source named sourceName (a mapping
+    // parameter's "mappable_param"), looked up for slot and then the working
+    // slot in slot states 0 to 2; -1 for none.
+    int32_t FindMappedParamByName(const std::string& sourceName, uint32_t slot, int32_t index) const;
     // Whether the parameter is mapped and its first target is a macro.
     bool MappedTargetHasSteps(uint32_t id) const;
     // Whether a continuous parameter is driven by a mapping; source receives

@@ -148,6 +148,32 @@ TEST_F(ParamMappingMgrAssignTest, TheAssignTargetTakesItsFirstDestination)
     EXPECT_EQ(Holder(S::kPadHolder), static_cast<int32_t>(M::kCutoff));
 }
 
+TEST_F(ParamMappingMgrAssignTest, ReplayingARemapSelectsItsSourceAgain)
+{
+    AddSingleSource(S::kPad, S::kPadHolder, -1, "Pad_Mapped");
+    UndoSystem& undo = controller.GetUndo().GetUndoSystem();
+    const auto remap = [&](uint32_t target)
+    {
+        OnMessageThread(
+            [&]
+            {
+                undo.BeginTransaction("", /*undoInReverse=*/false);
+                manager->SetMappedParameterModel(S::kPad, target, 0);
+                undo.EndTransaction(/*allowMergeWithNext=*/false);
+            });
+    };
+    remap(M::kCutoff);
+    remap(M::kLevel);
+    OnMessageThread([&] { manager->AssignMode().SetAssignTargetParam(-1); });
+    // The assign target published is what the source drives again.
+    OnMessageThread([&] { undo.Undo(); });
+    EXPECT_EQ(Holder(S::kPadHolder), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(manager->AssignMode().GetAssignTargetParamId(), static_cast<int32_t>(S::kPad));
+    EXPECT_FLOAT_EQ(Value(S::kAssignTarget), static_cast<float>(M::kCutoff));
+    OnMessageThread([&] { undo.Redo(); });
+    EXPECT_FLOAT_EQ(Value(S::kAssignTarget), static_cast<float>(M::kLevel));
+}
+
 TEST_F(ParamMappingMgrAssignTest, TheControllersSelectionChoosesTheAssignment)
 {
     ParamMappingMgr& own = OwnManager();

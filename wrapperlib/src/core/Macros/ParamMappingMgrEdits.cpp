@@ -312,9 +312,11 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
         const std::string description = mParams.GetParamDescriptorById(sourceId).mDisplayName + " : " +
                                         GetMappedParamDisplayName(static_cast<uint32_t>(old), true) +
                                         " --> " + GetMappedParamDisplayName(destinationId, true);
+        // Replaying a step selects its source again, as assigning it did.
         const auto apply = [this, sourceId, position](int32_t target)
         {
             SetMappedParameterModel(sourceId, static_cast<uint32_t>(target), static_cast<int32_t>(position));
+            SelectAssignTarget(static_cast<int32_t>(sourceId), /*publish=*/true);
             return true;
         };
         undo->AddLambdaChange([apply, destination] { return apply(destination); },
@@ -382,6 +384,21 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
             WriteMappingParam(mapping.minValueParamId, 0.0f);
             WriteMappingParam(mapping.maxValueParamId, 1.0f);
             SetBaseValue(destinationId, mBaseValues, 0.0f);
+            // The macro moves so that its new destination keeps its value: the
+            // fit of this macro's own family, which need not be the edited one.
+            const std::vector<int32_t>& macroIds = mSlotStates[slot].macroParamIds;
+            const auto macro = std::find(macroIds.begin(), macroIds.end(), static_cast<int32_t>(sourceId));
+            try
+            {
+                if (macro != macroIds.end())
+                    FitMappingToTarget(static_cast<int32_t>(macro - macroIds.begin()), position);
+            }
+            catch (const std::exception& error)
+            {
+                // A mapping without its curve's parameters: the mapping stands, unfitted.
+                BRENVIK_LOG_AT("macro", kLogError, "mapping of ", sourceId, " to ", destinationId,
+                               " not fitted: ", error.what());
+            }
         }
     }
     UpdateMappedParamName(sourceId);

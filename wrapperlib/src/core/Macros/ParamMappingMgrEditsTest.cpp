@@ -64,6 +64,25 @@ TEST_F(ParamMappingMgrEditsTest, RemappingRecordsOneUndoStep)
     EXPECT_EQ(Undo().GetNumberOfTransactions(), steps + 1);
 }
 
+TEST_F(ParamMappingMgrEditsTest, AMacroTakesANewDestinationWhereItStands)
+{
+    // Macro 2, not the edited macro 1, takes Cutoff (0.25) while it stands at 0.8.
+    Set(M::kMacro2, 0.8f);
+    MapTo(M::kMacro2, 0, M::kCutoff);
+    EXPECT_FLOAT_EQ(Value(M::kMacro2), 0.25f);
+    EXPECT_FLOAT_EQ(Value(M::kMacro1), 0.0f);
+    EXPECT_FLOAT_EQ(Value(M::kCutoff), 0.25f);
+    // Its next move starts from there: nothing jumps.
+    const auto move = [&](float value)
+    {
+        OnMessageThread([&]
+                        { manager->OnMacroValueChanged(ParamSource::kHost, M::kMacro2, ParamValue(value)); });
+        return Value(M::kCutoff);
+    };
+    EXPECT_FLOAT_EQ(move(0.25f), 0.25f);
+    EXPECT_FLOAT_EQ(move(0.5f), 0.5f);
+}
+
 TEST_F(ParamMappingMgrEditsTest, ADestinationBelongsToOneMappingSlot)
 {
     MapTo(M::kMacro1, 1, M::kCutoff);

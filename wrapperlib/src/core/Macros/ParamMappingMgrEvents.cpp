@@ -165,6 +165,8 @@ void ParamMappingMgr::OnMapControllerTabChanged(const ParamValue& value, ParamSo
     if (mMacroContentPanel != nullptr)
         mMacroContentPanel->RefreshDestinations();
     mAssign.SetAssignModeParam(false);
+    if (mPresetManager != nullptr)
+        mPresetManager->RefreshHardwarePartSelection();
 }
 
 void ParamMappingMgr::OnSlotButtonChanged(uint32_t button, uint32_t tabId, const ParamValue& value)

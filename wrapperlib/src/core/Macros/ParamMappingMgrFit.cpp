@@ -155,7 +155,9 @@ void ParamMappingMgr::FitMappingToTarget(int32_t macroIndex, uint64_t position)
 
     if (h >= entry.totalValueParamIds.size() || h >= entry.envelopes.size())
         return;
-    const float total = Value(entry.totalValueParamIds[h]);
+    // Without a total parameter the target's own value says where it stands.
+    const int32_t totalId = entry.totalValueParamIds[h];
+    const float total = Value(totalId != -1 ? totalId : target);
     const int32_t minId = at(entry.minValueParamIds, h);
     const int32_t maxId = at(entry.maxValueParamIds, h);
     const float lo = minId != -1 ? Value(minId) : 0.0f;

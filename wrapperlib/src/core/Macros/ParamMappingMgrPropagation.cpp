@@ -318,7 +318,8 @@ void ParamMappingMgr::OnMappedParamChanged(ParamSource source, uint32_t id, cons
         PropagateMappedValue(ParamSource::kMapping, target, value);
         OnMacroValueChanged(source, target, mParams.GetConstParamInterface(target).GetValue());
     }
-    if (!undoable)
+    // A whole gesture in one call reaches the host too, though not its history.
+    if (!undoable && source != ParamSource::kCompleteEdit)
         return;
     const bool begin = forwarding && source != ParamSource::kMidiLearned && gesture == -1;
     if (begin)

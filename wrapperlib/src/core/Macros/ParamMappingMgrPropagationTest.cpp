@@ -13,6 +13,7 @@
 #include "wrapperlib/src/core/Macros/ParamMappingMgrInternal.h"
 #include "wrapperlib/src/core/Macros/fixtures/MappingRig.h"
 #include "wrapperlib/src/core/Macros/fixtures/SelectionRig.h"
+#include "wrapperlib/src/core/VST3/fixtures/EditRecorder.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -106,6 +107,10 @@ TEST_F(ParamMappingMgrPropagationTest, ATwoStateTargetTakesTheSegmentStart)
 {
     MapTo(M::kMacro1, 1, M::kSwitch);
     SetBase(M::kSwitch, 0.0f);
+    // One segment over the macro's range (the mapping bent the shared
+    // macro's curve to keep the switch's state).
+    Set(M::kIds.Steps(1), 1.0f / 3.0f);
+    Set(M::kIds.Position(1, 1), 1.0f);
     Set(M::kIds.Level(1, 0), 0.25f);
     Set(M::kIds.Level(1, 1), 1.0f);
     Move(M::kMacro1, 0.9f);
@@ -303,6 +308,66 @@ TEST_F(ParamMappingMgrLinksTest, ALinkBackToItsSourceEnds)
     EXPECT_FLOAT_EQ(Value(S::kKnob), 0.8f);
     EXPECT_FLOAT_EQ(Value(kDrive), 0.8f);
     EXPECT_EQ(log.Matching("instrument links loop back to " + std::to_string(kDrive)).size(), 1u);
+}
+
+// The mapping roles as the controller's value pipeline hands their changes on.
+class ParamMappingMgrRolesTest : public fixture::SelectionRigTest
+{
+};
+
+TEST_F(ParamMappingMgrRolesTest, AMappingsParametersReachItsTarget)
+{
+    ParamMappingMgr& own = OwnManager();
+    OnMessageThread([&] { own.SetMappedParameterModel(M::kMacro1, M::kCutoff, 0); });
+    // The macro took Cutoff where it stands, 0.25, at full depth.
+    ASSERT_FLOAT_EQ(Value(M::kMacro1), 0.25f);
+    EXPECT_EQ(own.FindMappedParamByName("Macro1", 0, 0), static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(own.FindMappedParamByName("Macro1", 0, 1), -1);
+    EXPECT_EQ(own.FindMappedParamByName("Macro1_Mapped", 0, 0), -1);
+
+    // The base and minimum of macro 1's first mapping name their macro and
+    // their mapping, as the contents file gives them.
+    ParamDescriptor& base = fixture::Descriptor(S::kInstrument, M::kIds.Base(0));
+    ParamDescriptor& minimum = fixture::Descriptor(S::kInstrument, M::kIds.Min(0));
+    base.mMappingIndex = 0;
+    minimum.mMappingIndex = 0;
+    Set(M::kIds.Base(0), 0.5f, ParamSource::kController);
+    // An edit of the curve's range is a host gesture on the target.
+    int32_t edited = -1;
+    OnMessageThread(
+        [&]
+        {
+            controller.GetGestures().BeginEdit(ParamSource::kMacroEdit, M::kIds.Min(0));
+            edited = controller.GetGestures().GetEditedParamId();
+            controller.GetGestures().EndEdit(ParamSource::kMacroEdit, M::kIds.Min(0));
+        });
+    base.mMappingIndex = -1;
+    minimum.mMappingIndex = -1;
+    EXPECT_FLOAT_EQ(Value(M::kCutoff), 0.75f);
+    EXPECT_EQ(edited, static_cast<int32_t>(M::kCutoff));
+    EXPECT_EQ(controller.GetGestures().GetEditedParamId(), -1);
+}
+
+TEST_F(ParamMappingMgrRolesTest, AWholeGestureOnAForwardingKnobReachesTheHostOnItsMacro)
+{
+    ParamMappingMgr& own = OwnManager();
+    AddSingleSource(S::kKnob, S::kKnobHolder, static_cast<int32_t>(M::kMacro1), "Knob_Mapped", &own);
+    // As a slot load leaves it: the knob's destination is listened to.
+    OnMessageThread([&] { own.GetSlotState(0).listenedParamIds.insert(static_cast<int32_t>(M::kMacro1)); });
+    fixture::EditRecorder host;
+    controller.SetHandler(&host);
+    controller.mInitialised = true;
+    // A click that sets the knob at once: one host gesture, whole.
+    Set(S::kKnob, 0.6f, ParamSource::kCompleteEdit);
+    controller.SetHandler(nullptr);
+    std::string macroCalls;
+    for (const fixture::EditRecorder::Call& call : host.calls)
+    {
+        if (call.id == M::kMacro1)
+            macroCalls += call.kind;
+    }
+    EXPECT_EQ(macroCalls, "bpe");
+    EXPECT_FLOAT_EQ(Value(M::kMacro1), 0.6f);
 }
 
 TEST(MappingSnapshotTest, TheCurveLookupAnswersAsTheSegmentWalk)

@@ -111,9 +111,10 @@ void ParamMappingMgr::RefreshMappedParamLabels(int32_t sourceId, int32_t destina
         {
             // Another mapping of the source: not this selector's.
         }
-        else if (m != mappingIndex && nbMapping > 1)
+        else if (m == -1 && nbMapping > 1)
         {
-            // A macro's own selector shows the macro's name.
+            // A macro's own selector shows the macro's name, also when the
+            // name itself is refreshed.
             std::string name;
             if (mWorkingSlot < kSlotCount)
             {

@@ -269,6 +269,22 @@ void ParamMappingMgr::OnMacroNameChanged(uint32_t id)
     mSlotStateChanged = true;
 
     state.macroNames[position] = MappingDetail::ReadTextValue(mParams.GetConstParamInterface(id).GetValue());
+    if (position >= state.macroParamIds.size())
+        return;
+    // The macro's selectors and host title, and those of what drives it and
+    // of what forwards to that, show the new name.
+    const int32_t macro = state.macroParamIds[position];
+    RefreshMappedParamLabels(macro, -1, -1);
+    UpdateMappedParamName(static_cast<uint32_t>(macro));
+    TargetMappingList drivers;
+    GetMappingsForParam(static_cast<uint32_t>(macro), drivers);
+    for (const TargetMapping& driver : drivers)
+    {
+        RefreshMappedParamLabels(driver.sourceId, macro, -1);
+        const std::vector<uint32_t> forwarding = GetParamsMappedTo(static_cast<uint32_t>(driver.sourceId));
+        if (!forwarding.empty())
+            RefreshMappedParamLabels(static_cast<int32_t>(forwarding.front()), driver.sourceId, -1);
+    }
 }
 
 std::string ParamMappingMgr::DefaultMacroName(uint64_t macroIndex)

@@ -243,6 +243,21 @@ TEST_F(ParamMappingMgrSlotsTest, MacroNamesFollowTheirParameters)
     EXPECT_EQ(mapping.GetSlotState(0).macroNames, (std::vector<std::string>{"", "Bright"}));
     EXPECT_TRUE(mapping.mSlotStateChanged);
 
+    // The macro's own selector and its host title follow a new name.
+    fixture::SelectorRecord selector;
+    selector.paramName = "Macro2";
+    OnMessageThread(
+        [&]
+        {
+            mapping.RecordParamSelector(selector);
+            controller.SetParamValueFromSource(ParamSource::kMapping, Slots::kName2,
+                                               ParamValue(std::string("Warm")));
+            mapping.OnMacroNameChanged(Slots::kName2);
+            mapping.UnrecordParamSelector(selector);
+        });
+    EXPECT_EQ(selector.text, "Warm");
+    EXPECT_EQ(controller.GetParameters().GetParameter(Slots::kMacro2)->GetName(), "Warm");
+
     // Ignored while the slot parameters are, and for other parameters.
     mapping.mIgnoreSlotParams = true;
     OnMessageThread(

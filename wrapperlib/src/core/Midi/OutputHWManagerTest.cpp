@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/testing/LogCapture.h"
@@ -747,6 +749,33 @@ public:
             DisplayMessage(OutputHWManager::BuildScreenButtonsPayload(Hw().GetParts().GetScreenButtons()))};
     }
 };
+
+TEST(OutputHWManagerParts, TheMappingTabsPartLightsThePartButton)
+{
+    PartsFixture fixture;
+    Resources& resources = *CSingleton<Resources>::GetInstance();
+    const std::string savedResources = resources.GetResourcesFolder();
+    // No mapping file there: the mapping manager listens, with no macros.
+    resources.SetResourcesFolder(fixture.folder.Path());
+    fixture.Run(
+        [&]
+        {
+            fixture.MakePresets(true);
+            OutputHWManager& hw = fixture.Hw();
+            fixture.Select("Dorvel Ziderivid mk3");
+            ParamMappingMgr& mapping = fixture.controller.GetParamMappingMgr();
+            ASSERT_TRUE(mapping.InitMapping(fixture.controller.mPresetManager.get(), kPartsInstrument));
+            hw.timerCallback(OutputHWManager::kScreenTimer);
+            // The editor's mapping tab shows part 1, then the main slot.
+            fixture.Set("MapControllerTab", 0.5f);
+            EXPECT_EQ(hw.GetParts().GetPartLedState(), 2);
+            EXPECT_EQ(hw.GetParts().GetPartScreen(), HardwareParts::PartScreen::kControllingPart);
+            fixture.Set("MapControllerTab", 0.0f);
+            EXPECT_EQ(hw.GetParts().GetPartLedState(), 1);
+            mapping.DetachFromParameters();
+        });
+    resources.SetResourcesFolder(savedResources);
+}
 
 TEST(OutputHWManagerParts, OctaveAndTransposeButtonsStepTheShortcutPartOnTheControllersPress)
 {

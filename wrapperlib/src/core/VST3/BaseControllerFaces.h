@@ -174,9 +174,10 @@ struct BaseController::Faces
         {
             mController.mParamMappingMgr.PropagateMappedValue(source, targetId, baseValue);
         }
-        int32_t FindMappedParamByName(const std::string& family, uint32_t slot, int32_t index) const override
+        int32_t FindMappedParamByName(const std::string& sourceName, uint32_t slot,
+                                      int32_t index) const override
         {
-            return mController.mParamMappingMgr.FindMappedParamByName(family, slot, index);
+            return mController.mParamMappingMgr.FindMappedParamByName(sourceName, slot, index);
         }
         bool HasMappingFromSource(uint32_t sourceId) const override
         {

@@ -97,7 +97,7 @@ uint32_t EditGestures::ResolveEditParamId(const ParamDescriptor& descriptor, uin
     if (descriptor.HasMappingRole(MappingRole::kEnvelopeAmount) ||
         descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
     {
-        resolved = mMapping.FindMappedParamByName(descriptor.mMappingParamName, GetSlotOfParamId(id),
+        resolved = mMapping.FindMappedParamByName(descriptor.mMappableParamName, GetSlotOfParamId(id),
                                                   descriptor.mMappingIndex);
         current = resolved;
     }

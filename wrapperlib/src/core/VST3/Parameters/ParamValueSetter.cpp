@@ -311,7 +311,7 @@ void ParamValueSetter::ForwardToMappingManager(ParamSource source, uint32_t id, 
         descriptor.HasMappingRole(MappingRole::kMinimum) || descriptor.HasMappingRole(MappingRole::kMaximum))
         mapping.OnMappingParamChanged(source, id, stored);
     const int32_t target =
-        mapping.FindMappedParamByName(descriptor.mMappingParamName, slot, descriptor.mMappingIndex);
+        mapping.FindMappedParamByName(descriptor.mMappableParamName, slot, descriptor.mMappingIndex);
     // A base value moves its mapped target from there.
     if (descriptor.HasMappingRole(MappingRole::kBaseValue) && target != -1)
         mapping.PropagateMappedValue(source, static_cast<uint32_t>(target), stored);

@@ -346,6 +346,11 @@ bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
     return RemapSlotParameters();
 }
 
+void PresetManager::RefreshHardwarePartSelection()
+{
+    UpdateKeyboard("part", [](OutputHWManager& hardware) { hardware.GetParts().OnPartSelectionChanged(); });
+}
+
 void PresetManager::StopLoader()
 {
     // A first step waiting for a second one that will never run gives up.
@@ -923,18 +928,23 @@ bool PresetManager::IsKeyboardDisplaySabrel3()
 
 void PresetManager::RefreshHardwareBrowsing()
 {
+    UpdateKeyboard("display", [](OutputHWManager& hardware) { hardware.RefreshBrowserDisplay(true); });
+}
+
+void PresetManager::UpdateKeyboard(const char* what, const std::function<void(OutputHWManager&)>& update)
+{
     OutputHWManager* hardware =
         mController != nullptr ? mController->GetHardwareControls().GetOutputHWManager() : nullptr;
     if (hardware == nullptr)
         return;
     try
     {
-        hardware->RefreshBrowserDisplay(true);
+        update(*hardware);
     }
     catch (const std::runtime_error& error)
     {
-        BRENVIK_LOG("midi", kLogError,
-                    "[PresetManager] The keyboard display was not refreshed: ", error.what());
+        BRENVIK_LOG("midi", kLogError, "[PresetManager] The keyboard's ", what,
+                    " was not refreshed: ", error.what());
     }
 }
 

@@ -50,6 +50,7 @@ namespace Brenvik::WrapperLib
 {
 
 class BaseController;
+class OutputHWManager;
 
 struct ParamDescriptor;
 
@@ -291,6 +292,9 @@ public:
     // The connected keyboard's browsing display shows what the browser
     // holds now; nothing without a keyboard.
     void RefreshHardwareBrowsing();
+    // The connected keyboard shows the part the mapping tab now selects;
+    // nothing without a keyboard.
+    void RefreshHardwarePartSelection();
     // The sample files that travel with an exported preset, and the arriving
     // ones of an imported preset, as the controller's samples managers say;
     // nothing without a controller.
@@ -533,6 +537,10 @@ public:
     void FinishPresetUndoStep() override { PushPresetUndoableChange(); }
 
 private:
+    // Shows something on the connected keyboard; a display it cannot show
+    // (no browser yet) is logged. Nothing without a keyboard.
+    void UpdateKeyboard(const char* what, const std::function<void(OutputHWManager&)>& update);
+
     BaseController* mController;
     JuceBrenvikLib::SoundDesignModeFlags mSoundDesignFlags;
     PresetLoadJobs mLoadJobs;
