@@ -120,10 +120,28 @@ public:
     // The entries of the slot's parameters that do not pass the filter.
     void RemoveFilteredOutParams(JuceBrenvikLib::PresetData& preset, uint32_t slot) const;
 
+    // One parameter's value from the preset, whatever the filter: in the
+    // edit mode as a program change the host and the listeners hear of,
+    // else stored as the mode's source stores it. tableSet 1 writes the
+    // live-preset set, which a load does not compare with the value there.
+    void ApplyParameter(const JuceBrenvikLib::PresetData& preset, uint32_t parameterId,
+                        int32_t tableSet) override;
+    // The parameter's current value into the preset under its key (see
+    // StoreValue); a parameter the slot lacks leaves the preset as it is.
+    void CaptureParameter(JuceBrenvikLib::PresetData& preset, uint32_t parameterId,
+                          int32_t tableSet) override;
+    // The descriptor's display name and name, from the normal set.
+    std::string GetParameterDisplayText(uint32_t parameterId, int32_t options) const override;
+    std::string GetParameterName(uint32_t parameterId, int32_t options) const override;
+    // The descriptor's "singleid": the voice of a multi-voice instrument the
+    // parameter belongs to, -1 for none.
+    int32_t GetParameterPart(uint32_t parameterId) const override;
+
     std::string GetInstrumentVersion(int32_t instrumentId) const override;
 
 private:
     static constexpr uint64_t kFilterMask = 0x7FFFF;
+    static constexpr int32_t kLiveTableSet = 1;
     static constexpr uint64_t kStateFilter = 0x1;
     static constexpr uint64_t kPresetFilter = 0x2;
     static constexpr uint64_t kMidiAssignableFilter = 0x10000;
@@ -136,6 +154,9 @@ private:
     std::vector<uint32_t> GetSlots(uint32_t slot) const;
     std::vector<uint32_t> ListParameterIds(uint32_t slot,
                                            const std::function<bool(const ParamDescriptor&)>& takes) const;
+    // The descriptor of the id in the instrument the normal or live set puts
+    // on its slot; the default one (logged) for a slot past the last.
+    const ParamDescriptor& DescriptorOf(uint32_t parameterId, bool live) const;
 
     BaseController* mController;
     uint64_t mParamFilter = 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -378,6 +379,59 @@ TEST_F(PresetParamWrapperLoadTest, APresetFileFillsEveryParameterOfTheSlot)
                     0.25f);
     // The running instrument's version is stamped into the loaded preset.
     EXPECT_EQ(controller.mPresetManager->GetCurrentPreset().id.instrumentVersion, kPluginVersion);
+}
+
+// What the editor's part edits do through the wrapper: one parameter taken
+// from a preset (the edit mode as an edit the host hears, the load mode
+// silently), and the current value stored under the slot's key.
+TEST_F(PresetParamWrapperLoadTest, OneParameterGoesInAsTheModeSaysAndComesBackUnderItsKey)
+{
+    PresetParamWrapper wrapper(&controller);
+    const uint32_t partCutoff = MakeParamId(1, fixture::Standard::kCutoff);
+    JuceBrenvikLib::PresetData preset = NamedPreset();
+    preset.paramValues = {{"Cutoff", 0.6f}, {"_Slot1_Cutoff", 0.7f}, {"Level", 0.9f}};
+    const auto heard = [&](uint32_t id)
+    {
+        const auto& calls = host.Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const auto& call) { return call.kind == 'p' && call.id == id; });
+    };
+    OnMessageThread(
+        [&]
+        {
+            host.Clear();
+            wrapper.BeginSlotTransfer();
+            wrapper.ApplyParameter(preset, fixture::Standard::kCutoff, 0);
+            wrapper.ApplyParameter(preset, partCutoff, 0);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kCutoff), 0.6f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(partCutoff), 0.7f);
+            EXPECT_EQ(heard(fixture::Standard::kCutoff), 1);
+
+            host.Clear();
+            wrapper.PrepareForPresetApply();
+            wrapper.ApplyParameter(preset, fixture::Standard::kLevel, 0);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.9f);
+            EXPECT_EQ(heard(fixture::Standard::kLevel), 0);
+            // A value the preset lacks goes back to the default.
+            wrapper.ApplyParameter(NamedPreset(), fixture::Standard::kLevel, 0);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.5f);
+        });
+
+    JuceBrenvikLib::PresetData stored;
+    stored.paramValues["ResetOnLoad"] = 1.0f;
+    {
+        // An id past the last slot is refused with its message.
+        ::Brenvik::testing::LogCapture capture({"internal"}, kLogError);
+        for (const uint32_t id : {fixture::Standard::kCutoff, partCutoff, fixture::Standard::kResetOnLoad,
+                                  MakeParamId(3, fixture::Standard::kCutoff)})
+            wrapper.CaptureParameter(stored, id, 0);
+        EXPECT_EQ(capture.Matching("out of range param id 3000000. Deduced slot id :3").size(), 1u);
+    }
+    EXPECT_EQ(stored.paramValues, (std::map<std::string, float>{{"Cutoff", 0.6f}, {"_Slot1_Cutoff", 0.7f}}));
+    EXPECT_EQ(wrapper.GetParameterName(partCutoff, 0), "Cutoff");
+    EXPECT_EQ(wrapper.GetParameterDisplayText(fixture::Standard::kCutoff, 0), "Cutoff Title");
+    // No "singleid": the parameter belongs to no voice of its slot.
+    EXPECT_EQ(wrapper.GetParameterPart(fixture::Standard::kCutoff), -1);
 }
 
 using PresetManagerAnswersTest = PresetParamWrapperLoadTest;
