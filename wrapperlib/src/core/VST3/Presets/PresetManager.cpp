@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -161,16 +162,45 @@ void PresetManager::SetPresetLoading(bool loading, int32_t child)
 {
     if (mController == nullptr)
         return;
+    // What the frame changes becomes one undo step. The snapshot goes before
+    // the flag, since none is taken while a load runs; an edit whose step
+    // cannot be recorded still goes on.
+    if (loading)
+        TryUndoStep("snapshot", [this] { mController->GetUndo().StorePresetStateForUndo(0); });
     mController->GetHostState().ExchangePresetLoading(loading);
     // A restored state frames itself.
-    if (child != 0 || mController->GetHostState().IsStateRestoring())
-        return;
     const std::optional<uint32_t> id =
-        mController->GetParameters().GetInternalParamId(InternalParamIds::kPresetLoading, 0);
-    if (!id || mController->GetParameters().GetParameter(*id) == nullptr)
+        child == 0 && !mController->GetHostState().IsStateRestoring()
+            ? mController->GetParameters().GetInternalParamId(InternalParamIds::kPresetLoading, 0)
+            : std::nullopt;
+    if (id && mController->GetParameters().GetParameter(*id) != nullptr)
+    {
+        BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
+        mController->SetParamValueFromSource(ParamSource::kController, *id,
+                                             ParamValue(loading ? 1.0f : 0.0f));
+    }
+    if (loading)
         return;
-    BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
-    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(loading ? 1.0f : 0.0f));
+    TryUndoStep("step", [this] { mController->GetUndo().PushPresetUndoableChange(); });
+    // A copy: a listener may leave while it is told.
+    const std::set<IListener*> told = GetListeners();
+    for (IListener* listener : told)
+    {
+        if (GetListeners().count(listener) != 0)
+            listener->OnPresetNotification();
+    }
+}
+
+void PresetManager::TryUndoStep(const char* what, const std::function<void()>& record)
+{
+    try
+    {
+        record();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogWarning, "The preset change has no undo ", what, ": ", error.what());
+    }
 }
 
 void PresetManager::SetSoundDesignMode(bool on)
@@ -708,8 +738,8 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
         {
             if (done)
                 return;
-            manager.SetPresetLoading(false, slot);
             manager.mController->GetUndo().DropPresetUndoSnapshot();
+            manager.SetPresetLoading(false, slot);
         }
     } frame{*this, options.mSlot};
     SetPresetLoading(true, options.mSlot);
@@ -757,9 +787,9 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
                             " did not take the preset's values");
         }
     }
-    SetPresetLoading(false, options.mSlot);
+    // The frame's end records the load's undo step.
     frame.done = true;
-    mController->GetUndo().PushPresetUndoableChange();
+    SetPresetLoading(false, options.mSlot);
     return result;
 }
 

@@ -298,6 +298,9 @@ public:
     bool IsControllerStateF() override;
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const override;
+    // Frames a preset change: the flag (and for slot 0 "PresetLoading"),
+    // an undo snapshot at the start and the undo step at the end, after
+    // which the listeners hear that the load is over.
     void SetPresetLoading(bool loading, int32_t child) override;
 
     // The browser's lists follow the database while nothing narrows them.
@@ -589,6 +592,9 @@ private:
     std::shared_ptr<LoadSteps> mLoadSteps;
     // Declared last: stopped before anything its worker uses goes.
     std::unique_ptr<AsyncPresetLoader> mLoader;
+    // Records the frame's undo snapshot or step; what throws (no browser
+    // to name the step) is logged and leaves the change without one.
+    static void TryUndoStep(const char* what, const std::function<void()>& record);
     // Where the load steps report their times; none without a controller.
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const;
     // The read preset applied on the message thread.

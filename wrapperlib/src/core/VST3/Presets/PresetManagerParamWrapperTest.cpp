@@ -4,14 +4,18 @@
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetLoadingScope.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 #include "wrapperlib/src/core/VST3/fixtures/GesturesRig.h"
 
 namespace Brenvik::WrapperLib
@@ -450,6 +454,44 @@ TEST_F(PresetManagerAnswersTest, ParameterTextsComeFromTheInstrumentsDescriptors
               Texts("Cutoff Title", "0.25"));
     EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Cutoff"), "Cutoff Title");
     EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Unknown"), "Unknown");
+}
+
+// An editor's change of a part framed as a preset load (a voice copied or
+// reset, a preset loaded into a part): one undo step, and the listeners
+// hear when it is over.
+TEST_F(PresetManagerAnswersTest, AChangeFramedAsALoadIsOneUndoStepAndTheListenersHearItsEnd)
+{
+    PresetManager& presets = *controller.mPresetManager;
+    presets.SetBrowserController(std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+        "db", &presets, std::vector<std::string>{}));
+    struct Finished : JuceBrenvikLib::IPresetManager::IListener
+    {
+        void OnPresetListChanged() override {}
+        void OnPresetLoaded() override {}
+        void OnPresetNotification() override { ++count; }
+        int count = 0;
+    } finished;
+    presets.AddListener(&finished);
+    OnMessageThread(
+        [&]
+        {
+            {
+                const JuceBrenvikLib::PresetLoadingScope loading(presets, 0);
+                EXPECT_TRUE(presets.IsPresetLoading());
+                controller.SetParamValueFromSource(ParamSource::kController, fixture::Standard::kCutoff,
+                                                   ParamValue(0.8f));
+                controller.SetParamValueFromSource(ParamSource::kController, fixture::Standard::kLevel,
+                                                   ParamValue(0.1f));
+            }
+            EXPECT_FALSE(presets.IsPresetLoading());
+            EXPECT_EQ(finished.count, 1);
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
+            undo.Undo();
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kCutoff), 0.25f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.5f);
+        });
+    presets.RemoveListener(&finished);
 }
 
 // Single and multi conversions change the current preset: none while a
