@@ -340,7 +340,7 @@ void PresetManager::MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& pr
 {
     const auto slot = static_cast<uint32_t>(options.mSlot);
     // The preset that was current until now is charged its time.
-    mStatistics.AddPresetUsage(currentPreset.id);
+    ChargePresetUsage();
     if (&preset != &currentPreset)
     {
         currentPreset.id = preset.id;
@@ -1024,9 +1024,16 @@ void PresetManager::ExportNksFiles()
         mController->GetExports().ExportNksText();
 }
 
+void PresetManager::ChargePresetUsage()
+{
+    // Presets made current while the plug-in initialises are not the user's.
+    if (mController != nullptr && mController->mInitialised)
+        mStatistics.AddPresetUsage(currentPreset.id);
+}
+
 void PresetManager::FinishUsageStatistics()
 {
-    mStatistics.AddPresetUsage(currentPreset.id);
+    ChargePresetUsage();
     mStatistics.WriteSession();
 }
 

@@ -463,6 +463,9 @@ public:
     UsageStatistics& GetStatistics() { return mStatistics; }
     // Termination: the current preset's time and the session record.
     void FinishUsageStatistics();
+    // The time since the last call to the current preset, once the
+    // controller is initialised; nothing without a controller.
+    void ChargePresetUsage();
     // Termination: the loader's thread ends (a load under way finishes
     // first, what is pending is dropped); asynchronous requests wait from
     // then on, synchronous ones still run on the caller's thread.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -492,6 +493,35 @@ TEST_F(PresetManagerAnswersTest, AChangeFramedAsALoadIsOneUndoStepAndTheListener
             EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.5f);
         });
     presets.RemoveListener(&finished);
+}
+
+// The presets made current while the plug-in initialises are no user's
+// choice: the time is charged from the first one after it.
+TEST_F(PresetManagerAnswersTest, PresetTimeIsChargedOnceThePlugInIsInitialised)
+{
+    PresetManager& presets = *controller.mPresetManager;
+    std::chrono::steady_clock::time_point now{};
+    presets.GetStatistics().SetClocks([&] { return now; },
+                                      [] { return std::chrono::system_clock::time_point{}; });
+    const auto load = [&](const std::string& name)
+    {
+        JuceBrenvikLib::PresetData preset = NamedPreset();
+        preset.id.name = name;
+        preset.id.instrumentId = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
+        OnMessageThread([&] { presets.LoadPresetData(preset, PresetManager::LoadOptions{}); });
+        now += std::chrono::seconds(5);
+    };
+    controller.mInitialised = false;
+    load("Opening");
+    load("Restored");
+    controller.mInitialised = true;
+    load("First");
+    load("Second");
+    const nlohmann::json& document = presets.GetStatistics().GetDocument();
+    ASSERT_TRUE(document.contains("Events"));
+    ASSERT_EQ(document.at("Events").size(), 1u);
+    EXPECT_EQ(document.at("Events")[0].at("preset_name"), "First");
+    EXPECT_EQ(document.at("Events")[0].at("time_used_s"), "5.000000");
 }
 
 // Single and multi conversions change the current preset: none while a
