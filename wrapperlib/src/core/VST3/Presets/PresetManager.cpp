@@ -968,6 +968,14 @@ void PresetManager::RefreshHardwareBrowsing()
     }
 }
 
+void PresetManager::SendHardwareText(const std::string& text)
+{
+    OutputHWManager* hardware =
+        mController != nullptr ? mController->GetHardwareControls().GetOutputHWManager() : nullptr;
+    if (hardware != nullptr)
+        hardware->SetHardwareDisplay(text, /*remember=*/true);
+}
+
 void PresetManager::CollectExportFiles(JuceBrenvikLib::PresetData& preset,
                                        std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
 {

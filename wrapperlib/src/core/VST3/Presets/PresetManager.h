@@ -315,6 +315,8 @@ public:
     // The connected keyboard's browsing display shows what the browser
     // holds now; nothing without a keyboard.
     void RefreshHardwareBrowsing();
+    // A text for the connected keyboard's display; nothing without one.
+    void SendHardwareText(const std::string& text) override;
     // The sample files that travel with an exported preset, and the arriving
     // ones of an imported preset, as the controller's samples managers say;
     // nothing without a controller.
