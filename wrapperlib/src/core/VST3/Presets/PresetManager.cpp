@@ -739,7 +739,7 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
             if (done)
                 return;
             manager.mController->GetUndo().DropPresetUndoSnapshot();
-            manager.SetPresetLoading(false, slot);
+            manager.SetPresetLoading(/*loading=*/false, slot);
         }
     } frame{*this, options.mSlot};
     SetPresetLoading(true, options.mSlot);
@@ -789,7 +789,7 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
     }
     // The frame's end records the load's undo step.
     frame.done = true;
-    SetPresetLoading(false, options.mSlot);
+    SetPresetLoading(/*loading=*/false, options.mSlot);
     return result;
 }
 
