@@ -193,7 +193,7 @@ std::string BasicPresetParamWrapper::GetParameterName(uint32_t parameterId, int3
     return Table().Get(parameterId).name;
 }
 
-int32_t BasicPresetParamWrapper::GetParameterSingleId(uint32_t parameterId) const
+int32_t BasicPresetParamWrapper::GetParameterPart(uint32_t parameterId) const
 {
     return Table().Get(parameterId).singleId;
 }

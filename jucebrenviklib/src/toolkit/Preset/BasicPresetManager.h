@@ -126,7 +126,8 @@ public:
     void CaptureParameter(PresetData& preset, uint32_t parameterId, int32_t mode) override;
     std::string GetParameterDisplayText(uint32_t parameterId, int32_t options) const override;
     std::string GetParameterName(uint32_t parameterId, int32_t options) const override;
-    int32_t GetParameterSingleId(uint32_t parameterId) const;
+    // The entry's voice of a multi-voice instrument ("singleid").
+    int32_t GetParameterPart(uint32_t parameterId) const override;
     // Every id of the table, whatever the slot.
     std::vector<uint32_t> GetParameterIds(uint32_t slot, int32_t mode) const override;
     std::string GetInstrumentVersion(int32_t instrumentId) const override;

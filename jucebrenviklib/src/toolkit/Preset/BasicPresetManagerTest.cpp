@@ -152,6 +152,10 @@ TEST_F(BasicPresetManagerTest, PresetsGoToAndFromTheTableByName)
     EXPECT_EQ(stored.paramTexts, (std::map<std::string, std::string>{{"Wave", "sine"}}));
     EXPECT_EQ(wrapper.GetParameterDisplayText(2, 0), "Filter Cutoff");
     EXPECT_EQ(wrapper.GetParameterName(77, 0), "");
+    // A voice's parameters are the entries of its "singleid".
+    Table().at(9).singleId = 1;
+    EXPECT_EQ(GetChildParameterIds(wrapper, 1, 0, 0), std::vector<uint32_t>{9});
+    EXPECT_EQ(wrapper.GetParameterPart(77), -1);
 
     // The manager's own operations run over it.
     manager.GetCurrentPreset().id.name = "Pad";

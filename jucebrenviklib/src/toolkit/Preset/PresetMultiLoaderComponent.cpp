@@ -502,7 +502,8 @@ void PresetMultiLoaderComponent::AssignGroupId(int32_t voiceIndex, int32_t group
         mPresetManager.CheckPresetParamWrapper();
         const PresetLoadingScope loading(mPresetManager, child);
         IPresetParamWrapper& wrapper = *mPresetManager.GetPresetParamWrapper();
-        wrapper.PrepareForPresetApply();
+        // The copied values are edits of the preset: the host hears of them.
+        wrapper.BeginSlotTransfer();
         mPresetManager.MovePresetBetweenSlots(wrapper, static_cast<uint32_t>(source), voiceIndex,
                                               static_cast<uint32_t>(std::max(child, 0)), 0);
         return;
@@ -836,7 +837,7 @@ void PresetMultiLoaderComponent::ResetVoice(int32_t voiceIndex)
         mPresetManager.CheckPresetParamWrapper();
         const PresetLoadingScope loading(mPresetManager, child);
         IPresetParamWrapper& wrapper = *mPresetManager.GetPresetParamWrapper();
-        wrapper.PrepareForPresetApply();
+        wrapper.BeginSlotTransfer();
         // A preset without values gives every parameter its default.
         const PresetData empty;
         for (const uint32_t id :

@@ -36,9 +36,17 @@ class VoicesWrapper : public IPresetParamWrapper
 public:
     std::map<uint32_t, float> cutoffs{{1, 0.1f}, {101, 0.2f}, {201, 0.3f}, {301, 0.4f}};
 
+    // The mode each value went in with: an editor's edit the host hears of,
+    // or a load's.
+    std::string mode;
+    std::vector<std::string> appliedIn;
+    void PrepareForPresetApply() override { mode = "load"; }
+    void BeginSlotTransfer() override { mode = "edit"; }
+
     static std::string Key(uint32_t id) { return "Voice" + std::to_string(id / 100 + 1) + "_Cutoff"; }
     void ApplyParameter(const PresetData& preset, uint32_t id, int32_t) override
     {
+        appliedIn.push_back(mode);
         const auto found = preset.paramValues.find(Key(id));
         // A preset without the value gives the default, as the real wrapper.
         cutoffs.at(id) = found != preset.paramValues.end() ? found->second : 0.0f;
@@ -411,6 +419,7 @@ TEST_F(PresetMultiLoaderComponentTest, MovingAVoiceIntoAFreeGroupRenamesItAndUnd
     EXPECT_FLOAT_EQ(rig.manager.wrapper->cutoffs.at(201), 0.7f);
     EXPECT_FLOAT_EQ(rig.manager.wrapper->cutoffs.at(101), 0.2f);
     EXPECT_EQ(rig.manager.loadingChanges, (std::vector<bool>{true, false}));
+    EXPECT_EQ(rig.manager.wrapper->appliedIn, std::vector<std::string>{"edit"});
 
     // The history outlives the view: its steps then change nothing.
     root.ClearRecordedChildren();
@@ -554,6 +563,7 @@ TEST_F(PresetMultiLoaderComponentTest, AConfirmedResetGivesOnlyThatVoiceItsDefau
     EXPECT_TRUE(resets.empty());
     popup->OnButtonClicked(popup->GetButtonComponent(0));
     EXPECT_EQ(resets, std::vector<int>{1});
+    EXPECT_EQ(rig.manager.wrapper->appliedIn, std::vector<std::string>{"edit"});
     EXPECT_FLOAT_EQ(rig.manager.wrapper->cutoffs.at(101), 0.0f);
     EXPECT_FLOAT_EQ(rig.manager.wrapper->cutoffs.at(1), 0.1f);
     EXPECT_FLOAT_EQ(rig.manager.wrapper->cutoffs.at(201), 0.3f);

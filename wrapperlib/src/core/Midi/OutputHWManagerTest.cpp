@@ -253,6 +253,12 @@ TEST(OutputHWManager, TheDisplayIsWrittenCutAndSentToTheController)
             hw.timerCallback(4);
             hw.timerCallback(12);
             EXPECT_TRUE(fixture.Sent().empty());
+
+            // The preset layer's texts for the display go the same way.
+            PresetManager presets(&fixture.controller);
+            presets.SendHardwareText("Loaded");
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("Loaded")});
+            EXPECT_EQ(hw.GetRememberedDisplay(), "Loaded");
         });
 }
 

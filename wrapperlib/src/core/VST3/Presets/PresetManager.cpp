@@ -7,6 +7,7 @@
 #include <fstream>
 #include <memory>
 #include <optional>
+#include <set>
 #include <stdexcept>
 #include <string>
 #include <system_error>
@@ -161,16 +162,45 @@ void PresetManager::SetPresetLoading(bool loading, int32_t child)
 {
     if (mController == nullptr)
         return;
+    // What the frame changes becomes one undo step. The snapshot goes before
+    // the flag, since none is taken while a load runs; an edit whose step
+    // cannot be recorded still goes on.
+    if (loading)
+        TryUndoStep("snapshot", [this] { mController->GetUndo().StorePresetStateForUndo(0); });
     mController->GetHostState().ExchangePresetLoading(loading);
     // A restored state frames itself.
-    if (child != 0 || mController->GetHostState().IsStateRestoring())
-        return;
     const std::optional<uint32_t> id =
-        mController->GetParameters().GetInternalParamId(InternalParamIds::kPresetLoading, 0);
-    if (!id || mController->GetParameters().GetParameter(*id) == nullptr)
+        child == 0 && !mController->GetHostState().IsStateRestoring()
+            ? mController->GetParameters().GetInternalParamId(InternalParamIds::kPresetLoading, 0)
+            : std::nullopt;
+    if (id && mController->GetParameters().GetParameter(*id) != nullptr)
+    {
+        BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
+        mController->SetParamValueFromSource(ParamSource::kController, *id,
+                                             ParamValue(loading ? 1.0f : 0.0f));
+    }
+    if (loading)
         return;
-    BRENVIK_LOG("audio_engine", kLogNotice, "[Controller] set param PresetLoading to ", loading ? 1 : 0);
-    mController->SetParamValueFromSource(ParamSource::kController, *id, ParamValue(loading ? 1.0f : 0.0f));
+    TryUndoStep("step", [this] { mController->GetUndo().PushPresetUndoableChange(); });
+    // A copy: a listener may leave while it is told.
+    const std::set<IListener*> told = GetListeners();
+    for (IListener* listener : told)
+    {
+        if (GetListeners().count(listener) != 0)
+            listener->OnPresetNotification();
+    }
+}
+
+void PresetManager::TryUndoStep(const char* what, const std::function<void()>& record)
+{
+    try
+    {
+        record();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogWarning, "The preset change has no undo ", what, ": ", error.what());
+    }
 }
 
 void PresetManager::SetSoundDesignMode(bool on)
@@ -310,7 +340,7 @@ void PresetManager::MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& pr
 {
     const auto slot = static_cast<uint32_t>(options.mSlot);
     // The preset that was current until now is charged its time.
-    mStatistics.AddPresetUsage(currentPreset.id);
+    ChargePresetUsage();
     if (&preset != &currentPreset)
     {
         currentPreset.id = preset.id;
@@ -713,8 +743,8 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
         {
             if (done)
                 return;
-            manager.SetPresetLoading(false, slot);
             manager.mController->GetUndo().DropPresetUndoSnapshot();
+            manager.SetPresetLoading(/*loading=*/false, slot);
         }
     } frame{*this, options.mSlot};
     SetPresetLoading(true, options.mSlot);
@@ -762,9 +792,9 @@ int32_t PresetManager::LoadPresetFramed(JuceBrenvikLib::PresetData& preset, cons
                             " did not take the preset's values");
         }
     }
-    SetPresetLoading(false, options.mSlot);
+    // The frame's end records the load's undo step.
     frame.done = true;
-    mController->GetUndo().PushPresetUndoableChange();
+    SetPresetLoading(/*loading=*/false, options.mSlot);
     return result;
 }
 
@@ -948,6 +978,14 @@ void PresetManager::UpdateKeyboard(const char* what, const std::function<void(Ou
     }
 }
 
+void PresetManager::SendHardwareText(const std::string& text)
+{
+    OutputHWManager* hardware =
+        mController != nullptr ? mController->GetHardwareControls().GetOutputHWManager() : nullptr;
+    if (hardware != nullptr)
+        hardware->SetHardwareDisplay(text, /*remember=*/true);
+}
+
 void PresetManager::CollectExportFiles(JuceBrenvikLib::PresetData& preset,
                                        std::vector<JuceBrenvikLib::FileToExport>& files, bool flag)
 {
@@ -1004,9 +1042,16 @@ void PresetManager::ExportNksFiles()
         mController->GetExports().ExportNksText();
 }
 
+void PresetManager::ChargePresetUsage()
+{
+    // Presets made current while the plug-in initialises are not the user's.
+    if (mController != nullptr && mController->mInitialised)
+        mStatistics.AddPresetUsage(currentPreset.id);
+}
+
 void PresetManager::FinishUsageStatistics()
 {
-    mStatistics.AddPresetUsage(currentPreset.id);
+    ChargePresetUsage();
     mStatistics.WriteSession();
 }
 

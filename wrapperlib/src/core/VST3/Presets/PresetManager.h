@@ -121,10 +121,28 @@ public:
     // The entries of the slot's parameters that do not pass the filter.
     void RemoveFilteredOutParams(JuceBrenvikLib::PresetData& preset, uint32_t slot) const;
 
+    // One parameter's value from the preset, whatever the filter: in the
+    // edit mode as a program change the host and the listeners hear of,
+    // else stored as the mode's source stores it. tableSet 1 writes the
+    // live-preset set, which a load does not compare with the value there.
+    void ApplyParameter(const JuceBrenvikLib::PresetData& preset, uint32_t parameterId,
+                        int32_t tableSet) override;
+    // The parameter's current value into the preset under its key (see
+    // StoreValue); a parameter the slot lacks leaves the preset as it is.
+    void CaptureParameter(JuceBrenvikLib::PresetData& preset, uint32_t parameterId,
+                          int32_t tableSet) override;
+    // The descriptor's display name and name, from the normal set.
+    std::string GetParameterDisplayText(uint32_t parameterId, int32_t options) const override;
+    std::string GetParameterName(uint32_t parameterId, int32_t options) const override;
+    // The descriptor's "singleid": the voice of a multi-voice instrument the
+    // parameter belongs to, -1 for none.
+    int32_t GetParameterPart(uint32_t parameterId) const override;
+
     std::string GetInstrumentVersion(int32_t instrumentId) const override;
 
 private:
     static constexpr uint64_t kFilterMask = 0x7FFFF;
+    static constexpr int32_t kLiveTableSet = 1;
     static constexpr uint64_t kStateFilter = 0x1;
     static constexpr uint64_t kPresetFilter = 0x2;
     static constexpr uint64_t kMidiAssignableFilter = 0x10000;
@@ -137,6 +155,9 @@ private:
     std::vector<uint32_t> GetSlots(uint32_t slot) const;
     std::vector<uint32_t> ListParameterIds(uint32_t slot,
                                            const std::function<bool(const ParamDescriptor&)>& takes) const;
+    // The descriptor of the id in the instrument the normal or live set puts
+    // on its slot; the default one (logged) for a slot past the last.
+    const ParamDescriptor& DescriptorOf(uint32_t parameterId, bool live) const;
 
     BaseController* mController;
     uint64_t mParamFilter = 0;
@@ -278,6 +299,9 @@ public:
     bool IsControllerStateF() override;
     // While the controller's preset-loading flag is set.
     bool IsPresetLoading() const override;
+    // Frames a preset change: the flag (and for slot 0 "PresetLoading"),
+    // an undo snapshot at the start and the undo step at the end, after
+    // which the listeners hear that the load is over.
     void SetPresetLoading(bool loading, int32_t child) override;
 
     // The browser's lists follow the database while nothing narrows them.
@@ -295,6 +319,8 @@ public:
     // The connected keyboard shows the part the mapping tab now selects;
     // nothing without a keyboard.
     void RefreshHardwarePartSelection();
+    // A text for the connected keyboard's display; nothing without one.
+    void SendHardwareText(const std::string& text) override;
     // The sample files that travel with an exported preset, and the arriving
     // ones of an imported preset, as the controller's samples managers say;
     // nothing without a controller.
@@ -443,6 +469,9 @@ public:
     UsageStatistics& GetStatistics() { return mStatistics; }
     // Termination: the current preset's time and the session record.
     void FinishUsageStatistics();
+    // The time since the last call to the current preset, once the
+    // controller is initialised; nothing without a controller.
+    void ChargePresetUsage();
     // Termination: the loader's thread ends (a load under way finishes
     // first, what is pending is dropped); asynchronous requests wait from
     // then on, synchronous ones still run on the caller's thread.
@@ -576,6 +605,9 @@ private:
     std::shared_ptr<LoadSteps> mLoadSteps;
     // Declared last: stopped before anything its worker uses goes.
     std::unique_ptr<AsyncPresetLoader> mLoader;
+    // Records the frame's undo snapshot or step; what throws (no browser
+    // to name the step) is logged and leaves the change without one.
+    static void TryUndoStep(const char* what, const std::function<void()>& record);
     // Where the load steps report their times; none without a controller.
     JuceBrenvikLib::Performance::IPerformanceManager* GetPerformanceManager() const;
     // The read preset applied on the message thread.

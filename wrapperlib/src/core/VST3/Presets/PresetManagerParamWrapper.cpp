@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -323,6 +324,80 @@ void PresetParamWrapper::RemoveFilteredOutParams(JuceBrenvikLib::PresetData& pre
     };
     remove(descriptors->GetInternalParamDescriptors());
     remove(descriptors->GetVstParamDescriptors());
+}
+
+const ParamDescriptor& PresetParamWrapper::DescriptorOf(uint32_t parameterId, bool live) const
+{
+    SlotParameters& parameters = mController->GetParameters();
+    const uint32_t slot = GetSlotOfParamId(parameterId);
+    if (slot >= InternalParamIds::kSlotCount)
+        return parameters.GetParamDescriptor(parameterId, std::nullopt);
+    return parameters.GetParamDescriptor(parameterId, parameters.GetSlot(slot, live).mInstrumentId);
+}
+
+void PresetParamWrapper::ApplyParameter(const JuceBrenvikLib::PresetData& preset, uint32_t parameterId,
+                                        int32_t tableSet)
+{
+    if (mController == nullptr)
+        return;
+    const bool live = tableSet == kLiveTableSet;
+    const ParamDescriptor& descriptor = DescriptorOf(parameterId, live);
+    const uint32_t slot = GetSlotOfParamId(parameterId);
+    if (slot >= InternalParamIds::kSlotCount)
+        return;
+    SlotParameters& parameters = mController->GetParameters();
+    SlotData slotData;
+    slotData.mSlot = &parameters.GetSlot(slot, live);
+    slotData.mVstParameters = &parameters.GetVstParameters(live);
+    slotData.mListenerRegistry = &parameters.GetListenerRegistry();
+    slotData.mSlotId = static_cast<int32_t>(slot);
+    slotData.mLive = live;
+    const BaseParameter* parameter = SlotParameters::LookUpParamEntry(parameterId, slotData);
+    std::optional<ParamValue> value =
+        GetPresetValue(preset, GetParamKey(descriptor, slot), descriptor,
+                       !live && parameter != nullptr ? &parameter->GetValue() : nullptr);
+    if (!value)
+        return;
+    if (mChangeSource == ParamSource::kController)
+        parameters.SetParamValueFromSource(ParamSource::kController, parameterId, *value);
+    else
+        SlotParameters::AssignParamValue(slotData, descriptor, mChangeSource, parameterId, *value);
+}
+
+void PresetParamWrapper::CaptureParameter(JuceBrenvikLib::PresetData& preset, uint32_t parameterId,
+                                          int32_t /*tableSet*/)
+{
+    if (mController == nullptr)
+        return;
+    SlotParameters& parameters = mController->GetParameters();
+    // On the loader's thread during a live load, the set that load fills.
+    const bool live = parameters.UsesLiveParameterSet();
+    const ParamDescriptor& descriptor = DescriptorOf(parameterId, live);
+    const uint32_t slot = GetSlotOfParamId(parameterId);
+    const BaseParameter* parameter =
+        slot < InternalParamIds::kSlotCount ? parameters.GetParameter(parameterId) : nullptr;
+    if (parameter == nullptr)
+        return;
+    // Nothing tracks macro edits: such values are always kept, as the
+    // state's and the preset's captures keep them.
+    StoreValue(preset, GetParamKey(descriptor, slot), descriptor, parameter->GetValue(),
+               /*userChangedMacro=*/true);
+}
+
+std::string PresetParamWrapper::GetParameterDisplayText(uint32_t parameterId, int32_t /*options*/) const
+{
+    return mController != nullptr ? mController->GetParamDescriptorById(parameterId).mDisplayName
+                                  : std::string();
+}
+
+std::string PresetParamWrapper::GetParameterName(uint32_t parameterId, int32_t /*options*/) const
+{
+    return mController != nullptr ? mController->GetParamDescriptorById(parameterId).mName : std::string();
+}
+
+int32_t PresetParamWrapper::GetParameterPart(uint32_t parameterId) const
+{
+    return mController != nullptr ? mController->GetParamDescriptorById(parameterId).mSingleId : -1;
 }
 
 std::string PresetParamWrapper::GetInstrumentVersion(int32_t instrumentId) const

@@ -1,16 +1,22 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/Preset/PresetLoadingScope.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/core/VST3/Undo/UndoSystem.h"
 #include "wrapperlib/src/core/VST3/fixtures/GesturesRig.h"
 
 namespace Brenvik::WrapperLib
@@ -380,6 +386,59 @@ TEST_F(PresetParamWrapperLoadTest, APresetFileFillsEveryParameterOfTheSlot)
     EXPECT_EQ(controller.mPresetManager->GetCurrentPreset().id.instrumentVersion, kPluginVersion);
 }
 
+// What the editor's part edits do through the wrapper: one parameter taken
+// from a preset (the edit mode as an edit the host hears, the load mode
+// silently), and the current value stored under the slot's key.
+TEST_F(PresetParamWrapperLoadTest, OneParameterGoesInAsTheModeSaysAndComesBackUnderItsKey)
+{
+    PresetParamWrapper wrapper(&controller);
+    const uint32_t partCutoff = MakeParamId(1, fixture::Standard::kCutoff);
+    JuceBrenvikLib::PresetData preset = NamedPreset();
+    preset.paramValues = {{"Cutoff", 0.6f}, {"_Slot1_Cutoff", 0.7f}, {"Level", 0.9f}};
+    const auto heard = [&](uint32_t id)
+    {
+        const auto& calls = host.Calls();
+        return std::count_if(calls.begin(), calls.end(),
+                             [&](const auto& call) { return call.kind == 'p' && call.id == id; });
+    };
+    OnMessageThread(
+        [&]
+        {
+            host.Clear();
+            wrapper.BeginSlotTransfer();
+            wrapper.ApplyParameter(preset, fixture::Standard::kCutoff, 0);
+            wrapper.ApplyParameter(preset, partCutoff, 0);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kCutoff), 0.6f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(partCutoff), 0.7f);
+            EXPECT_EQ(heard(fixture::Standard::kCutoff), 1);
+
+            host.Clear();
+            wrapper.PrepareForPresetApply();
+            wrapper.ApplyParameter(preset, fixture::Standard::kLevel, 0);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.9f);
+            EXPECT_EQ(heard(fixture::Standard::kLevel), 0);
+            // A value the preset lacks goes back to the default.
+            wrapper.ApplyParameter(NamedPreset(), fixture::Standard::kLevel, 0);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.5f);
+        });
+
+    JuceBrenvikLib::PresetData stored;
+    stored.paramValues["ResetOnLoad"] = 1.0f;
+    {
+        // An id past the last slot is refused with its message.
+        ::Brenvik::testing::LogCapture capture({"internal"}, kLogError);
+        for (const uint32_t id : {fixture::Standard::kCutoff, partCutoff, fixture::Standard::kResetOnLoad,
+                                  MakeParamId(3, fixture::Standard::kCutoff)})
+            wrapper.CaptureParameter(stored, id, 0);
+        EXPECT_EQ(capture.Matching("out of range param id 3000000. Deduced slot id :3").size(), 1u);
+    }
+    EXPECT_EQ(stored.paramValues, (std::map<std::string, float>{{"Cutoff", 0.6f}, {"_Slot1_Cutoff", 0.7f}}));
+    EXPECT_EQ(wrapper.GetParameterName(partCutoff, 0), "Cutoff");
+    EXPECT_EQ(wrapper.GetParameterDisplayText(fixture::Standard::kCutoff, 0), "Cutoff Title");
+    // No "singleid": the parameter belongs to no voice of its slot.
+    EXPECT_EQ(wrapper.GetParameterPart(fixture::Standard::kCutoff), -1);
+}
+
 using PresetManagerAnswersTest = PresetParamWrapperLoadTest;
 
 TEST_F(PresetManagerAnswersTest, ParameterTextsComeFromTheInstrumentsDescriptors)
@@ -396,6 +455,73 @@ TEST_F(PresetManagerAnswersTest, ParameterTextsComeFromTheInstrumentsDescriptors
               Texts("Cutoff Title", "0.25"));
     EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Cutoff"), "Cutoff Title");
     EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Unknown"), "Unknown");
+}
+
+// An editor's change of a part framed as a preset load (a voice copied or
+// reset, a preset loaded into a part): one undo step, and the listeners
+// hear when it is over.
+TEST_F(PresetManagerAnswersTest, AChangeFramedAsALoadIsOneUndoStepAndTheListenersHearItsEnd)
+{
+    PresetManager& presets = *controller.mPresetManager;
+    presets.SetBrowserController(std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+        "db", &presets, std::vector<std::string>{}));
+    struct Finished : JuceBrenvikLib::IPresetManager::IListener
+    {
+        void OnPresetListChanged() override {}
+        void OnPresetLoaded() override {}
+        void OnPresetNotification() override { ++count; }
+        int count = 0;
+    } finished;
+    presets.AddListener(&finished);
+    OnMessageThread(
+        [&]
+        {
+            {
+                const JuceBrenvikLib::PresetLoadingScope loading(presets, 0);
+                EXPECT_TRUE(presets.IsPresetLoading());
+                controller.SetParamValueFromSource(ParamSource::kController, fixture::Standard::kCutoff,
+                                                   ParamValue(0.8f));
+                controller.SetParamValueFromSource(ParamSource::kController, fixture::Standard::kLevel,
+                                                   ParamValue(0.1f));
+            }
+            EXPECT_FALSE(presets.IsPresetLoading());
+            EXPECT_EQ(finished.count, 1);
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
+            undo.Undo();
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kCutoff), 0.25f);
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(fixture::Standard::kLevel), 0.5f);
+        });
+    presets.RemoveListener(&finished);
+}
+
+// The presets made current while the plug-in initialises are no user's
+// choice: the time is charged from the first one after it.
+TEST_F(PresetManagerAnswersTest, PresetTimeIsChargedOnceThePlugInIsInitialised)
+{
+    PresetManager& presets = *controller.mPresetManager;
+    std::chrono::steady_clock::time_point now{};
+    presets.GetStatistics().SetClocks([&] { return now; },
+                                      [] { return std::chrono::system_clock::time_point{}; });
+    const auto load = [&](const std::string& name)
+    {
+        JuceBrenvikLib::PresetData preset = NamedPreset();
+        preset.id.name = name;
+        preset.id.instrumentId = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
+        OnMessageThread([&] { presets.LoadPresetData(preset, PresetManager::LoadOptions{}); });
+        now += std::chrono::seconds(5);
+    };
+    controller.mInitialised = false;
+    load("Opening");
+    load("Restored");
+    controller.mInitialised = true;
+    load("First");
+    load("Second");
+    const nlohmann::json& document = presets.GetStatistics().GetDocument();
+    ASSERT_TRUE(document.contains("Events"));
+    ASSERT_EQ(document.at("Events").size(), 1u);
+    EXPECT_EQ(document.at("Events")[0].at("preset_name"), "First");
+    EXPECT_EQ(document.at("Events")[0].at("time_used_s"), "5.000000");
 }
 
 // Single and multi conversions change the current preset: none while a

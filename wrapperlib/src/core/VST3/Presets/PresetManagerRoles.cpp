@@ -89,7 +89,7 @@ void PresetManager::UpdatePresetModeParameter(int32_t child)
 void PresetManager::SetCurrentPreset(const JuceBrenvikLib::PresetData& preset, const std::string& path,
                                      uint32_t child)
 {
-    mStatistics.AddPresetUsage(currentPreset.id);
+    ChargePresetUsage();
     IPresetManager::SetCurrentPreset(preset, path, child);
     uint32_t slot = child;
     if (JuceBrenvikLib::IsMultiSlotInstrument(currentPreset.id.instrumentId) && slot == 0 &&
