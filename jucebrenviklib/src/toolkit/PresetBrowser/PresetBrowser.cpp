@@ -11,6 +11,7 @@
 
 #include "basictools/files/WebAddressOpener.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
@@ -255,6 +256,8 @@ void PresetBrowser::RegisterModeSlots()
                     }
                     if (b.mController->ListState().GetListOptions().listMode == kListTag)
                         b.Filter(true);
+                    // A keyboard that browses the tags shows the new one.
+                    b.mController->Host().UpdateHardwareDisplay();
                 });
     AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
     AddTextSlot("SelectMidiController", [](PresetBrowser& b, const std::string& name)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "basictools/testing/NoFileGrowth.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
@@ -304,6 +306,18 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
     Slot("SetExploreMode");
     EXPECT_EQ(Shown().size(), 4u);
 
+    // A keyboard browsing the tags is shown each new one.
+    struct DisplayCountingHost : PresetBrowserHost
+    {
+        DisplayCountingHost(const PresetFolders& folders, std::shared_ptr<int> count)
+            : PresetBrowserHost(folders, nullptr), refreshes(std::move(count))
+        {
+        }
+        void UpdateHardwareDisplay() override { ++*refreshes; }
+        std::shared_ptr<int> refreshes;
+    };
+    const auto refreshes = std::make_shared<int>(0);
+    rig.browser->SetHost(std::make_unique<DisplayCountingHost>(rig.browser->Folders(), refreshes));
     SmartComponent* title = builder.FindComponent("Browse Panel Title Current Tag");
     ASSERT_NE(title, nullptr);
     for (const auto& [tag, shown] : std::vector<std::pair<std::string, std::string>>{
@@ -312,6 +326,7 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
         textSlot("SetCurrentTag", tag);
         EXPECT_EQ(title->GetText(), shown);
     }
+    EXPECT_EQ(*refreshes, 3);
 }
 
 // The slots that pick a row list what the database holds first: a preset
