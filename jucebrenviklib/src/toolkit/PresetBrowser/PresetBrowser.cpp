@@ -316,8 +316,8 @@ void PresetBrowser::HandleTabSwitch(int tab)
         controls.push_back(GetChild(name, true));
     if (mPresetManager.IsSoundDesignMode())
         controls.push_back(GetChild("Artists Filter Button", true));
-    const bool homePanel = GetChild("Home Panel", true) != nullptr;
-    const bool homeButton = GetChild("Home Page Button", true) != nullptr;
+    const bool homePanel = GetChild("Home Panel", /*recursive=*/true) != nullptr;
+    const bool homeButton = GetChild("Home Page Button", /*recursive=*/true) != nullptr;
     const auto show = [&controls](bool visible)
     {
         for (juce::Component* control : controls)
@@ -336,13 +336,13 @@ void PresetBrowser::HandleTabSwitch(int tab)
 
 bool PresetBrowser::IsChildShowing(const char* name)
 {
-    const SmartComponent* child = GetChild(name, true);
+    const SmartComponent* child = GetChild(name, /*recursive=*/true);
     return child != nullptr && child->isShowing();
 }
 
 bool PresetBrowser::IsHomePageShown()
 {
-    const auto* button = dynamic_cast<Button*>(GetChild("Home Page Button", true));
+    const auto* button = dynamic_cast<Button*>(GetChild("Home Page Button", /*recursive=*/true));
     return button != nullptr && button->GetToggleState() && IsChildShowing("Home Panel");
 }
 
@@ -705,9 +705,9 @@ void PresetBrowser::RestoreResultListPreferences()
         apply();
     };
     restore(mResultHeader->GetFavoritesButton(), ReadPreference(Keys::kResultListFavorites),
-            [this] { OnFavoritesToggled(true, false); });
+            [this] { OnFavoritesToggled(/*on=*/true, /*refilter=*/false); });
     restore(mResultHeader->GetFeaturedButton(), ReadPreference(Keys::kResultListFeatured),
-            [this] { OnFeaturedToggled(true, false); });
+            [this] { OnFeaturedToggled(/*on=*/true, /*refilter=*/false); });
 }
 
 void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)

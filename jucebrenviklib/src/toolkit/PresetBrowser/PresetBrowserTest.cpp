@@ -35,7 +35,6 @@
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
-#include "wrapperlib/src/core/GUI/X11Threading.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -117,17 +116,7 @@ protected:
         boost::any_cast<std::function<void()>>(info.object)();
     }
 
-    // The view in a window, so that components show and take the keyboard;
-    // false without an X display.
-    bool ShowWindow()
-    {
-        if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
-            return false;
-        WrapperLib::InstallX11ErrorHandler();
-        root.addToDesktop(0);
-        root.setVisible(true);
-        return true;
-    }
+    bool ShowWindow() { return testing::ShowInWindow(root); }
     void IntSlot(const std::string& name, int value)
     {
         SignalInfo info;
@@ -378,18 +367,21 @@ TEST_F(PresetBrowserTest, ABanksSelectionShowsItsPanelWithItsNameAndImage)
     EXPECT_EQ(std::count(events.begin(), events.end(), "Panel 1"), 0);
 }
 
+// A home page: its panel and the toggle that opens it.
+const std::string kHomePage = R"(<smartcomponent title="Home Panel" x="0" y="420" w="60" h="20"/>)"
+                              R"(<button title="Home Page Button" x="60" y="420" w="60" h="20" toggle="1"/>)";
+
 // A home page that shows keeps the list when explored; its button decides
 // whether the filters go.
 TEST_F(PresetBrowserTest, ExploringLeavesAShownHomePageAloneAndClearsFiltersFromItsButton)
 {
-    const std::string home = R"(<smartcomponent title="Home Panel" x="0" y="420" w="60" h="20"/>)"
-                             R"(<button title="Home Page Button" x="60" y="420" w="60" h="20" toggle="1"/>)";
-    ASSERT_EQ(Build(home), "");
+    ASSERT_EQ(Build(kHomePage), "");
     if (!ShowWindow())
         GTEST_SKIP() << "showing components needs a window on an X display";
     SmartComponent& panel = *builder.FindComponent("Home Panel");
     SmartComponent& button = *builder.FindComponent("Home Page Button");
-    rig.browser->SetFavorite(rig.browser->GetRows()[3].key, true, false, 3, true);
+    rig.browser->SetFavorite(rig.browser->GetRows()[3].key, /*favourite=*/true, /*notifyViews=*/false, 3,
+                             /*updateDatabase=*/true);
     Slot("SetLikedMode");
     ASSERT_EQ(Shown(), std::vector<std::string>{"Gamma"});
     Slot("SetExploreMode");
@@ -413,9 +405,7 @@ TEST_F(PresetBrowserTest, ExploringLeavesAShownHomePageAloneAndClearsFiltersFrom
 
 TEST_F(PresetBrowserTest, TheSearchShortcutFocusesOrReleasesTheSearchBarUnlessTheHomePageShows)
 {
-    const std::string home = R"(<smartcomponent title="Home Panel" x="0" y="420" w="60" h="20"/>)"
-                             R"(<button title="Home Page Button" x="60" y="420" w="60" h="20" toggle="1"/>)";
-    ASSERT_EQ(Build(home), "");
+    ASSERT_EQ(Build(kHomePage), "");
     if (!ShowWindow())
         GTEST_SKIP() << "the keyboard needs a window on an X display";
     auto& search = *dynamic_cast<SmartSearchBar*>(builder.FindComponent("searchbar"));
@@ -462,7 +452,8 @@ TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEd
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
     header.ChooseOption(2, 1);
-    rig.browser->SetFavorite(rig.browser->GetRows()[2].key, true, false, 2, true);
+    rig.browser->SetFavorite(rig.browser->GetRows()[2].key, /*favourite=*/true, /*notifyViews=*/false, 2,
+                             /*updateDatabase=*/true);
     Button& favourites = *header.GetFavoritesButton();
     favourites.mouseDown(SliderTesting::SliderTestEvent(
         favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 1000, {5, 5}));
@@ -478,7 +469,7 @@ TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEd
     builder.GetShared().mComponents.clear();
     rig.browser->ListState().SetFavoritesToggle(false);
     rig.browser->ListState().GetListOptions().listMode = kListAllPresets;
-    rig.manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_featured", false, 0, 1.0f);
+    rig.manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_featured", /*notify=*/false, 0, 1.0f);
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& next = *Browser().GetResultHeader();
     EXPECT_EQ(next.GetColumns()[2].label, "BANK");
