@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/core/SoundStore/PackRecord.h"
 #include "jucebrenviklib/src/core/SoundStore/StoreFolders.h"
 #include "jucebrenviklib/src/core/SoundStore/StoreListControllers.h"
+#include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 
 // The preset browser controller behind the in-editor store of preset packs:
 // the catalogue kept in the preset database's store tables, the pack lists
@@ -218,7 +219,8 @@ public:
     // value), saved with the others.
     using PreferenceWriter = std::function<void(const std::string&, float)>;
     void SetPreferenceWriter(PreferenceWriter writer) { mPreferenceWriter = std::move(writer); }
-    static constexpr const char* kPacksViewedPreference = "Pref_SoundStore_PacksViewedCount";
+    static constexpr const char* kPacksViewedPreference =
+        PresetBrowserPreferenceKeys::kSoundStorePacksViewedCount.data();
     // The preference naming the store's address; without it the store is
     // off.
     static constexpr const char* kBaseUrlPreference = "SoundStoreBaseUrl";

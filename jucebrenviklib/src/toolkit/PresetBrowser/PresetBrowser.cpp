@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -10,11 +11,13 @@
 
 #include "basictools/files/WebAddressOpener.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
@@ -149,7 +152,11 @@ void PresetBrowser::RegisterListSlots()
                      [self](const std::string&, int index)
                      {
                          RunGuarded(self, "SetSelectedPreset",
-                                    [&](PresetBrowser& b) { b.mController->LoadPresetAtIndex(index); });
+                                    [&](PresetBrowser& b)
+                                    {
+                                        b.Filter(true);
+                                        b.mController->LoadPresetAtIndex(index);
+                                    });
                      }));
     AddVoidSlot("ClearAllFilters",
                 [](PresetBrowser& b)
@@ -181,7 +188,12 @@ void PresetBrowser::RegisterListSlots()
                    b.mController->ListState().SetShuffle(value > 0);
                    b.Filter(true);
                });
-    AddVoidSlot("SelectFirstPreset", [](PresetBrowser& b) { b.mController->LoadPresetAtIndex(0); });
+    AddVoidSlot("SelectFirstPreset",
+                [](PresetBrowser& b)
+                {
+                    b.Filter(true);
+                    b.mController->LoadPresetAtIndex(0);
+                });
     AddVoidSlot("FocusResultList",
                 [](PresetBrowser& b)
                 {
@@ -201,9 +213,17 @@ void PresetBrowser::RegisterModeSlots()
             b.mController->SetPresetListMode(listMode, true);
         };
     };
-    AddVoidSlot("SwitchToFilterModePreset", [](PresetBrowser&) {});
+    AddVoidSlot("SwitchToFilterModePreset", [](PresetBrowser& b) { b.Filter(true); });
     AddVoidSlot("SetHomeMode", mode(kListAllPresets));
-    AddVoidSlot("SetExploreMode", mode(kListAllPresets));
+    // The home page keeps the list as it is; from it, the filters go too.
+    AddVoidSlot("SetExploreMode",
+                [](PresetBrowser& b)
+                {
+                    b.CloseFilterPanels();
+                    if (b.IsChildShowing("Home Panel"))
+                        return;
+                    b.mController->SetPresetListMode(kListAllPresets, b.IsChildShowing("Home Page Button"));
+                });
     AddVoidSlot("SetLikedMode", mode(kListFavourites));
     AddVoidSlot("SetTagsMode", mode(kListTag));
     AddIntSlot(
@@ -236,8 +256,12 @@ void PresetBrowser::RegisterModeSlots()
                     }
                     if (b.mController->ListState().GetListOptions().listMode == kListTag)
                         b.Filter(true);
+                    // A keyboard that browses the tags shows the new one.
+                    b.mController->Host().UpdateHardwareDisplay();
                 });
     AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
+    AddTextSlot("SelectMidiController", [](PresetBrowser& b, const std::string& name)
+                { b.mPresetManager.SetListParameterFromText(name); });
 }
 
 void PresetBrowser::RegisterFilterSlots()
@@ -264,14 +288,21 @@ void PresetBrowser::RegisterFilterSlots()
     AddIntSlot("FocusSearchBar",
                [](PresetBrowser& b, int value)
                {
-                   b.CloseFilterPanels();
-                   if (b.mSearchBar != nullptr && b.mSearchBar->isShowing())
+                   // The shortcut that opened the home page is not meant for the search.
+                   if (b.mHomePageShown)
                    {
-                       if (value != 0)
-                           b.mSearchBar->StartEditing();
-                       else
-                           b.mSearchBar->grabKeyboardFocus();
+                       b.mHomePageShown = false;
+                       return;
                    }
+                   if (b.IsChildShowing("Home Panel"))
+                       return;
+                   b.CloseFilterPanels();
+                   if (b.mSearchBar == nullptr || !b.mSearchBar->isShowing())
+                       return;
+                   if (value != 0)
+                       b.mSearchBar->StartEditing();
+                   else
+                       b.mSearchBar->giveAwayKeyboardFocus();
                });
 }
 
@@ -285,22 +316,40 @@ void PresetBrowser::HandleTabSwitch(int tab)
         controls.push_back(GetChild(name, true));
     if (mPresetManager.IsSoundDesignMode())
         controls.push_back(GetChild("Artists Filter Button", true));
-    const bool home = GetChild("Home Page Button", true) != nullptr;
-    const bool banks = GetChild("Browser Sound Banks Button", true) != nullptr;
+    const bool homePanel = GetChild("Home Panel", /*recursive=*/true) != nullptr;
+    const bool homeButton = GetChild("Home Page Button", /*recursive=*/true) != nullptr;
     const auto show = [&controls](bool visible)
     {
         for (juce::Component* control : controls)
             if (control != nullptr)
                 control->setVisible(visible);
     };
-    if (tab == 0 && home)
+    if (tab == 0 && homePanel)
     {
         show(false);
         if (mSearchBar != nullptr)
             mSearchBar->setVisible(true);
     }
     else
-        show(!(banks && tab == (home ? 2 : 1)));
+        show(!(homeButton && tab == (homePanel ? 2 : 1)));
+}
+
+bool PresetBrowser::IsChildShowing(const char* name)
+{
+    const SmartComponent* child = GetChild(name, /*recursive=*/true);
+    return child != nullptr && child->isShowing();
+}
+
+bool PresetBrowser::IsHomePageShown()
+{
+    const auto* button = dynamic_cast<Button*>(GetChild("Home Page Button", /*recursive=*/true));
+    return button != nullptr && button->GetToggleState() && IsChildShowing("Home Panel");
+}
+
+void PresetBrowser::UpdateOpenState()
+{
+    mHomePageShown = IsHomePageShown();
+    Emit<void()>("OpenGuiPageExplore");
 }
 
 bool PresetBrowser::ResetMatchingNames(const SmartFilledController* opened)
@@ -363,6 +412,7 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         mResultHeader->FollowColumnsOf(mResultList);
     }
     mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", true));
+    RestoreResultListPreferences();
     mController->setBrowserComponent(this);
     mController->SetBrowserOpen(true);
     mBound = true;
@@ -594,9 +644,13 @@ void PresetBrowser::SelectPackInBrowser(const std::string& bank)
         mController->FilterLists().Banks().SelectItem(bank, {.notify = true, .refreshFilters = true});
     else
         Filter(true);
-    ShowBanksPanel(false);
+    ShowBanksPanel(!bank.empty());
     if (!bank.empty())
+    {
         Emit<void(const std::string&)>("SetBankName", bank);
+        Emit<void(const std::string&)>("SetBankImage",
+                                       mController->FilterLists().Banks().GetItemImagePath(bank));
+    }
     if (mResultList != nullptr)
     {
         mResultList->UpdateAccessibleTitle(bank, true);
@@ -619,10 +673,48 @@ void PresetBrowser::ShowBanksPanel(bool show)
 
 // ---- Header ----
 
+namespace
+{
+namespace Keys = PresetBrowserPreferenceKeys;
+}
+
+void PresetBrowser::StorePreference(std::string_view key, float value)
+{
+    mPresetManager.SetSlotPreferenceValue(std::string(key), false, 0, value);
+}
+
+std::optional<float> PresetBrowser::ReadPreference(std::string_view key)
+{
+    float value = 0.0f;
+    if (!mPresetManager.GetSlotPreferenceValue(std::string(key), value, 0) || !std::isfinite(value))
+        return std::nullopt;
+    return value;
+}
+
+void PresetBrowser::RestoreResultListPreferences()
+{
+    if (mResultHeader == nullptr)
+        return;
+    if (const std::optional<float> column = ReadPreference(Keys::kResultListColumn2Type))
+        mResultHeader->ResetColumns(std::clamp(static_cast<int>(*column), 0, 2));
+    const auto restore = [](Button* button, std::optional<float> stored, auto&& apply)
+    {
+        if (button == nullptr || !stored || *stored <= 0.0f)
+            return;
+        button->SetToggleState(true);
+        apply();
+    };
+    restore(mResultHeader->GetFavoritesButton(), ReadPreference(Keys::kResultListFavorites),
+            [this] { OnFavoritesToggled(/*on=*/true, /*refilter=*/false); });
+    restore(mResultHeader->GetFeaturedButton(), ReadPreference(Keys::kResultListFeatured),
+            [this] { OnFeaturedToggled(/*on=*/true, /*refilter=*/false); });
+}
+
 void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
 {
     if (column != 2)
         return;
+    StorePreference(Keys::kResultListColumn2Type, static_cast<float>(option));
     const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
                                  : static_cast<int>(PresetSortKind::kSoundDesigner);
     PresetListOptions& options = mController->ListState().GetListOptions();
@@ -654,6 +746,7 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
 
 void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 {
+    StorePreference(Keys::kResultListFavorites, on ? 1.0f : 0.0f);
     mController->ListState().SetFavoritesToggle(on);
     mController->ListState().GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
@@ -663,6 +756,7 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 
 void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
 {
+    StorePreference(Keys::kResultListFeatured, on ? 1.0f : 0.0f);
     mController->ListState().GetListOptions().featuredOrder = on;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)

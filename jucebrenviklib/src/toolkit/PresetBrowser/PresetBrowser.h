@@ -2,7 +2,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -65,6 +67,11 @@ public:
     // Tab 0 of a home page shows only the search bar, the banks tab hides
     // the browsing controls, any other tab shows them.
     void HandleTabSwitch(int tab);
+    // The home page shows when its button is on and its panel shows.
+    bool IsHomePageShown();
+    // Remembers whether the home page shows, so that the search shortcut
+    // that follows leaves the focus where it is, and tells the editor.
+    void UpdateOpenState();
 
     // IPresetBrowser
     PresetBrowserController* GetController() const override { return mController; }
@@ -100,6 +107,11 @@ public:
                                  const juce::MouseEvent& e) override;
 
 private:
+    // The result list's column choice and its favourites and featured
+    // filters, kept in the preset manager's preferences.
+    void StorePreference(std::string_view key, float value);
+    std::optional<float> ReadPreference(std::string_view key);
+    void RestoreResultListPreferences();
     // The scan status label in the count's place; empty hides it.
     void ShowStatus(const std::string& text);
     void RegisterEndpoints();
@@ -122,6 +134,8 @@ private:
     void SetFilterVisible(SmartFilledController& list, const char* button, bool visible);
     std::vector<SBrowserRow> BuildResultRows() const;
     void Filter(bool refilter);
+    // The child exists and the user can see it.
+    bool IsChildShowing(const char* name);
     template <typename Sig, typename... Args> void Emit(const std::string& name, Args&&... args);
 
     IPresetManager& mPresetManager;
@@ -136,6 +150,8 @@ private:
     juce::Component::SafePointer<MessagePopup> mMessagePopup;
     DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;
     bool mEmittingSelection = false;
+    // Set by UpdateOpenState; the next FocusSearchBar only clears it.
+    bool mHomePageShown = false;
     bool mBound = false;
     std::vector<std::unique_ptr<boost::signals2::signal<void()>>> mVoidSignals;
     std::vector<std::unique_ptr<boost::signals2::signal<void(int)>>> mIntSignals;

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "basictools/testing/NoFileGrowth.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
@@ -34,6 +36,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -41,6 +44,15 @@ namespace
 {
 
 using DeclarativeUI::SmartComponent;
+
+// The host wrapper's manager, telling which MIDI controller it was handed.
+class MidiControllerRecordingManager : public WrapperLib::PresetManager
+{
+public:
+    using PresetManager::PresetManager;
+    void SetListParameterFromText(const std::string& text) override { listTexts.push_back(text); }
+    std::vector<std::string> listTexts;
+};
 
 // The browser panel with its list, header, search bar and the bank and type
 // lists the controller needs, over a real preset database.
@@ -104,7 +116,34 @@ protected:
         boost::any_cast<std::function<void()>>(info.object)();
     }
 
-    PresetMenuTesting::PresetMenuRig rig;
+    bool ShowWindow() { return testing::ShowInWindow(root); }
+    void IntSlot(const std::string& name, int value)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void(int)>>(info.object)(value);
+    }
+    void TextSlot(const std::string& name, const std::string& text)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Browser().GetSlot(name, info)) << name;
+        boost::any_cast<std::function<void(const std::string&)>>(info.object)(text);
+    }
+    // A user preset in the database but not yet in the list.
+    void AddBehindTheList(const std::string& name)
+    {
+        PresetData preset;
+        preset.id.instrumentId = 51;
+        preset.id.name = name;
+        preset.id.pack = "Mine";
+        preset.id.type = "Keys";
+        preset.id.soundDesigner = "Ann";
+        const std::string path = rig.root + "/Morv V/User/Mine/" + name;
+        ASSERT_TRUE(PresetData::WritePresetFile(path, preset));
+        rig.browser->AddOrUpdatePreset(preset.id, path);
+    }
+
+    PresetMenuTesting::PresetMenuRigOf<MidiControllerRecordingManager> rig;
     DeclarativeUI::testing::ViewFolder folder;
     DeclarativeUI::SmartComponent root{"root"};
     DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
@@ -256,6 +295,18 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
     Slot("SetExploreMode");
     EXPECT_EQ(Shown().size(), 4u);
 
+    // A keyboard browsing the tags is shown each new one.
+    struct DisplayCountingHost : PresetBrowserHost
+    {
+        DisplayCountingHost(const PresetFolders& folders, std::shared_ptr<int> count)
+            : PresetBrowserHost(folders, nullptr), refreshes(std::move(count))
+        {
+        }
+        void UpdateHardwareDisplay() override { ++*refreshes; }
+        std::shared_ptr<int> refreshes;
+    };
+    const auto refreshes = std::make_shared<int>(0);
+    rig.browser->SetHost(std::make_unique<DisplayCountingHost>(rig.browser->Folders(), refreshes));
     SmartComponent* title = builder.FindComponent("Browse Panel Title Current Tag");
     ASSERT_NE(title, nullptr);
     for (const auto& [tag, shown] : std::vector<std::pair<std::string, std::string>>{
@@ -264,6 +315,169 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
         textSlot("SetCurrentTag", tag);
         EXPECT_EQ(title->GetText(), shown);
     }
+    EXPECT_EQ(*refreshes, 3);
+}
+
+// The slots that pick a row list what the database holds first: a preset
+// added behind the list is the row they load.
+TEST_F(PresetBrowserTest, TheSlotsThatPickARowFilterTheListFirst)
+{
+    ASSERT_EQ(Build(), "");
+    // Each name sorts before the one added before it.
+    AddBehindTheList("Aaron");
+    ASSERT_EQ(Shown().size(), 4u);
+    Slot("SwitchToFilterModePreset");
+    EXPECT_EQ(Shown().front(), "Aaron");
+
+    AddBehindTheList("Aardvark");
+    Slot("SelectFirstPreset");
+    EXPECT_EQ(Current(), "Aardvark");
+
+    AddBehindTheList("Aalto");
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSlot("SetSelectedPreset", info));
+    // The text is not used: the row counts.
+    boost::any_cast<std::function<void(const std::string&, int)>>(info.object)("Gamma", 0);
+    EXPECT_EQ(Current(), "Aalto");
+}
+
+TEST_F(PresetBrowserTest, ABanksSelectionShowsItsPanelWithItsNameAndImage)
+{
+    ASSERT_EQ(Build(), "");
+    std::vector<std::string> events;
+    SignalInfo info;
+    for (const char* name : {"SetBankName", "SetBankImage"})
+    {
+        ASSERT_TRUE(Browser().GetSignal(name, info));
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([&events, name](const std::string& text) { events.push_back(name + (" " + text)); });
+    }
+    ASSERT_TRUE(Browser().GetSignal("ShowHideBanksPanel", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&events](int shown) { events.push_back("Panel " + std::to_string(shown)); });
+    TextSlot("SelectPackInBrowser", "Bright");
+    const std::string image = rig.browser->FilterLists().Banks().GetItemImagePath("Bright");
+    // Clearing the filters and closing their panels hide it first.
+    ASSERT_GE(events.size(), 3u);
+    EXPECT_EQ(std::vector<std::string>(events.end() - 3, events.end()),
+              (std::vector<std::string>{"Panel 1", "SetBankName Bright", "SetBankImage " + image}));
+    events.clear();
+    TextSlot("SelectPackInBrowser", "");
+    EXPECT_EQ(events.back(), "Panel 0");
+    EXPECT_EQ(std::count(events.begin(), events.end(), "Panel 1"), 0);
+}
+
+// A home page: its panel and the toggle that opens it.
+const std::string kHomePage = R"(<smartcomponent title="Home Panel" x="0" y="420" w="60" h="20"/>)"
+                              R"(<button title="Home Page Button" x="60" y="420" w="60" h="20" toggle="1"/>)";
+
+// A home page that shows keeps the list when explored; its button decides
+// whether the filters go.
+TEST_F(PresetBrowserTest, ExploringLeavesAShownHomePageAloneAndClearsFiltersFromItsButton)
+{
+    ASSERT_EQ(Build(kHomePage), "");
+    if (!ShowWindow())
+        GTEST_SKIP() << "showing components needs a window on an X display";
+    SmartComponent& panel = *builder.FindComponent("Home Panel");
+    SmartComponent& button = *builder.FindComponent("Home Page Button");
+    rig.browser->SetFavorite(rig.browser->GetRows()[3].key, /*favourite=*/true, /*notifyViews=*/false, 3,
+                             /*updateDatabase=*/true);
+    Slot("SetLikedMode");
+    ASSERT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    Slot("SetExploreMode");
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+
+    struct Case
+    {
+        bool buttonShown;
+        std::vector<std::string> listed;
+    };
+    panel.setVisible(false);
+    for (const Case& c : {Case{false, {"Alpha", "Beta"}}, Case{true, {"Alpha", "Beta", "Delta", "Gamma"}}})
+    {
+        button.setVisible(c.buttonShown);
+        Slot("SetLikedMode");
+        rig.browser->FilterLists().Banks().SetSelectedItems({"Bright"}, /*notify=*/true);
+        Slot("SetExploreMode");
+        EXPECT_EQ(Shown(), c.listed) << c.buttonShown;
+    }
+}
+
+TEST_F(PresetBrowserTest, TheSearchShortcutFocusesOrReleasesTheSearchBarUnlessTheHomePageShows)
+{
+    ASSERT_EQ(Build(kHomePage), "");
+    if (!ShowWindow())
+        GTEST_SKIP() << "the keyboard needs a window on an X display";
+    auto& search = *dynamic_cast<SmartSearchBar*>(builder.FindComponent("searchbar"));
+    SmartComponent& panel = *builder.FindComponent("Home Panel");
+    auto& button = *dynamic_cast<Button*>(builder.FindComponent("Home Page Button"));
+    List().ShowAndFocus();
+    IntSlot("FocusSearchBar", 1);
+    EXPECT_FALSE(search.hasKeyboardFocus(true));
+
+    panel.setVisible(false);
+    IntSlot("FocusSearchBar", 1);
+    EXPECT_TRUE(search.hasKeyboardFocus(true));
+    IntSlot("FocusSearchBar", 0);
+    EXPECT_FALSE(search.hasKeyboardFocus(true));
+
+    // The home page was shown when the editor last looked: the next
+    // shortcut only forgets it.
+    int explored = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("OpenGuiPageExplore", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&explored] { ++explored; });
+    panel.setVisible(true);
+    button.SetToggleState(true);
+    Browser().UpdateOpenState();
+    EXPECT_EQ(explored, 1);
+    panel.setVisible(false);
+    IntSlot("FocusSearchBar", 1);
+    EXPECT_FALSE(search.hasKeyboardFocus(true));
+    IntSlot("FocusSearchBar", 1);
+    EXPECT_TRUE(search.hasKeyboardFocus(true));
+}
+
+TEST_F(PresetBrowserTest, AMidiControllerChosenInTheBrowserGoesToThePresetManager)
+{
+    ASSERT_EQ(Build(), "");
+    TextSlot("SelectMidiController", "Keystep 61");
+    EXPECT_EQ(rig.manager.listTexts, std::vector<std::string>{"Keystep 61"});
+}
+
+// The column choice and the favourites and featured filters outlive the
+// editor in the preset manager's preferences.
+TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEditor)
+{
+    ASSERT_EQ(Build(), "");
+    PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    header.ChooseOption(2, 1);
+    rig.browser->SetFavorite(rig.browser->GetRows()[2].key, /*favourite=*/true, /*notifyViews=*/false, 2,
+                             /*updateDatabase=*/true);
+    Button& favourites = *header.GetFavoritesButton();
+    favourites.mouseDown(SliderTesting::SliderTestEvent(
+        favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 1000, {5, 5}));
+    favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 1000, {5, 5}));
+    ASSERT_EQ(Shown(), std::vector<std::string>{"Delta"});
+    const std::map<std::string, float> stored = rig.manager.GetSlotPreferenceValues(0);
+    EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_column2_type"), 1.0f);
+    EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_favorites"), 1.0f);
+    EXPECT_EQ(stored.count("Pref_presetbrowserresultlist_featured"), 0u);
+
+    // The next editor starts from what was chosen, whatever the list did since.
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    rig.browser->ListState().SetFavoritesToggle(false);
+    rig.browser->ListState().GetListOptions().listMode = kListAllPresets;
+    rig.manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_featured", /*notify=*/false, 0, 1.0f);
+    ASSERT_EQ(Build(), "");
+    PresetBrowserResultListHeader& next = *Browser().GetResultHeader();
+    EXPECT_EQ(next.GetColumns()[2].label, "BANK");
+    EXPECT_EQ(List().GetCellText(0, 2), "Dark");
+    EXPECT_TRUE(next.GetFavoritesButton()->GetToggleState());
+    EXPECT_TRUE(next.GetFeaturedButton()->GetToggleState());
+    EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
 }
 
 // Clearing every filter lists every preset again, and says so to a screen
@@ -293,30 +507,31 @@ TEST_F(PresetBrowserTest, TabSwitchesShowOrHideTheBrowsingControls)
     const std::string buttons =
         R"(<button title="Types Filter Button" x="0" y="420" w="60" h="20"/>)"
         R"(<button title="Browser Sound Banks Button" x="60" y="420" w="60" h="20"/>)";
+    const std::string panel = R"(<smartcomponent title="Home Panel" x="120" y="400" w="60" h="20"/>)";
     const std::string home = R"(<button title="Home Page Button" x="120" y="420" w="60" h="20"/>)";
     struct Case
     {
+        bool withPanel;
         bool withHome;
         int tab;
         bool listShown;
         bool searchShown;
     };
-    // Without a home page the banks tab is 1, with one it is 2, and tab 0
-    // is the home page with only the search bar.
-    const Case cases[] = {{false, 1, false, false},
-                          {false, 0, true, true},
-                          {true, 1, true, true},
-                          {true, 2, false, false},
-                          {true, 0, false, true}};
+    // With a home page button the tab after the browsing tabs (1, or 2
+    // after a home panel's tab 0) hides browsing; tab 0 of a home panel
+    // keeps only the search bar.
+    const Case cases[] = {
+        {false, false, 1, true, true}, {false, true, 1, false, false}, {false, true, 0, true, true},
+        {false, true, 2, true, true},  {true, true, 1, true, true},    {true, true, 2, false, false},
+        {true, true, 0, false, true},  {true, false, 0, false, true},  {true, false, 2, true, true}};
     for (const Case& c : cases)
     {
         root.ClearRecordedChildren();
         builder.GetShared().mComponents.clear();
-        ASSERT_EQ(Build(buttons + (c.withHome ? home : "")), "");
-        SignalInfo info;
-        ASSERT_TRUE(Browser().GetSlot("HandleTabSwitch", info));
-        boost::any_cast<std::function<void(int)>>(info.object)(c.tab);
-        const std::string name = std::to_string(c.withHome) + "/" + std::to_string(c.tab);
+        ASSERT_EQ(Build(buttons + (c.withPanel ? panel : "") + (c.withHome ? home : "")), "");
+        IntSlot("HandleTabSwitch", c.tab);
+        const std::string name =
+            std::to_string(c.withPanel) + std::to_string(c.withHome) + "/" + std::to_string(c.tab);
         EXPECT_EQ(List().isVisible(), c.listShown) << name;
         EXPECT_EQ(builder.FindComponent("Types Filter Button")->isVisible(), c.listShown) << name;
         EXPECT_EQ(builder.FindComponent("searchbar")->isVisible(), c.searchShown) << name;

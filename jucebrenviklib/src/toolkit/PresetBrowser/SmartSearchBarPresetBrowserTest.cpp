@@ -14,7 +14,6 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SearchResultDialog.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
-#include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -93,15 +92,7 @@ protected:
         }
         ::Brenvik::testing::RunSqliteShell(rig.root + "/db.db3", sql);
     }
-    bool ShowWindow()
-    {
-        if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
-            return false;
-        WrapperLib::InstallX11ErrorHandler();
-        root.addToDesktop(0);
-        root.setVisible(true);
-        return true;
-    }
+    bool ShowWindow() { return testing::ShowInWindow(root); }
     // A key as the window receives it: to the focused component and up.
     void Press(const juce::KeyPress& key) { root.getPeer()->handleKeyPress(key); }
     void Type(const std::string& text)

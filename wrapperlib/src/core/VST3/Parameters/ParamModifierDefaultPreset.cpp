@@ -105,7 +105,10 @@ bool CanRead(const std::string& path)
 std::string GetFactoryPresetsRootFolder()
 {
     Resources& resources = *CSingleton<Resources>::GetInstance();
-    return resources.GetProgramDataFolder() + "/Brenvik/" + resources.GetProductName() + "/Presets";
+    std::string root =
+        resources.GetProgramDataFolder() + "/Brenvik/" + resources.GetProductName() + "/Presets";
+    BRENVIK_LOG("description", kLogInfo, "[CONF] Presets located on ", root);
+    return root;
 }
 
 std::string FindInitPresetPath(const std::string& bank, const DefaultPresetSources& sources)

@@ -46,6 +46,15 @@ protected:
     Brenvik::testing::LogCapture mCapture{{"state", "init"}, kLogInfo};
 };
 
+// Support reads from the log where the presets are looked for.
+TEST(PresetsRootFolderTest, TheRootIsThePresetsFolderOfTheProductsDataAndIsLogged)
+{
+    const Brenvik::testing::LogCapture log({"description"}, kLogInfo);
+    const std::string root = GetFactoryPresetsRootFolder();
+    EXPECT_EQ(fs::path(root).filename(), "Presets");
+    EXPECT_EQ(log.Matching("[CONF] Presets located on " + root).size(), 1u);
+}
+
 TEST_F(DefaultPresetTest, FeaturedListGivesTheFirstItemOfTheBank)
 {
     WriteFeatured(R"(<item path="Other/Factory/Pads/Wide"/>)"
