@@ -217,6 +217,18 @@ private:
     std::thread mThread;
 };
 
+// One host block whose points set each parameter at its start.
+Steinberg::tresult PlayPoints(ProcessController& controller,
+                              const std::vector<std::pair<uint32_t, double>>& points)
+{
+    FakeParamChanges changes;
+    for (const auto& [id, value] : points)
+        changes.Add(id, {{0, value}});
+    ControllerHostBlock block;
+    block.data.inputParameterChanges = &changes;
+    return controller.process(block.data);
+}
+
 // The value slot 0's engine holds of the parameter id.
 float EngineValue(ProcessController& controller, uint32_t id)
 {
@@ -1406,17 +1418,12 @@ TEST(BaseControllerProcessTest, AnEditOfOneValueLeavesTheHostsValuesOfTheOthersL
     // A block, the controller's change after it, then the drain: in one
     // message-thread task, so that the drain's own timer cannot come between.
     const auto playThenChange =
-        [&](std::vector<std::pair<uint32_t, double>> points, const std::function<void()>& change)
+        [&](const std::vector<std::pair<uint32_t, double>>& points, const std::function<void()>& change)
     {
         MessageThread::CallSync(
             [&]
             {
-                FakeParamChanges changes;
-                for (const auto& [id, value] : points)
-                    changes.Add(id, {{0, value}});
-                ControllerHostBlock block;
-                block.data.inputParameterChanges = &changes;
-                EXPECT_EQ(controller.process(block.data), Steinberg::kResultOk);
+                EXPECT_EQ(PlayPoints(controller, points), Steinberg::kResultOk);
                 change();
                 controller.mProcessDataManager->timerCallback();
             });
@@ -1513,15 +1520,8 @@ TEST(BaseControllerProcessTest, WhatAPlayedValueSetsKeepsTheBlocksOtherValues)
     FollowUp followUp(controller, *follower);
     MessageThread::CallSync(
         [&] { controller.GetParameters().GetListenerRegistry().AddListener(*cutoff, &followUp); });
-    const auto play = [&](std::vector<std::pair<uint32_t, double>> points)
-    {
-        FakeParamChanges changes;
-        for (const auto& [id, value] : points)
-            changes.Add(id, {{0, value}});
-        ControllerHostBlock block;
-        block.data.inputParameterChanges = &changes;
-        ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
-    };
+    const auto play = [&](const std::vector<std::pair<uint32_t, double>>& points)
+    { ASSERT_EQ(PlayPoints(controller, points), Steinberg::kResultOk); };
     const auto held = [&](uint32_t id) { return controller.GetParameters().GetParamFloatValue(id); };
 
     const uint32_t sent = controller.mProcessDataManager->ChangesSent(0);
