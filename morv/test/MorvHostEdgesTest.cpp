@@ -986,5 +986,68 @@ TEST_F(MorvHostEdgesTest, AfterAMacroMovesTheControllerShowsTheHostsLaterValues)
     }
 }
 
+// A knob the player turns while the host automates another through its
+// blocks leaves that other live: the controller shows what each block played
+// of it, and its automation's last value when that ends during the turn; a
+// saved state holds that one. The knob is a learned controller's, which the
+// host writes to the controller: each move is the controller's own edit of
+// the resonance, made between the blocks, before the drain takes what they
+// played.
+TEST_F(MorvHostEdgesTest, AKnobTurnedWhileTheHostAutomatesAnotherLeavesThatOneLive)
+{
+    const Vst::ParamID resonance = ListedId("Filter Resonance");
+    Learn(71, resonance);
+    std::unique_ptr<HostedInstance> instance = Started();
+    ASSERT_NE(instance, nullptr);
+    const Vst::ParamID cutoff = instance->Id("Filter Cutoff");
+    const Vst::ParamID knob = instance->MidiControllerId(71);
+    const auto shows = [](HostedInstance& shown, Vst::ParamID id, double expected)
+    {
+        return Brenvik::testing::WaitFor(
+            [&] { return std::fabs(shown.controller->getParamNormalized(id) - expected) < 1e-6; });
+    };
+    // The cutoff's ramp ends at the eighth block of the turn's twelve; the
+    // knob starts where the resonance stands, which picks it up at once.
+    constexpr int kRamp = 8;
+    constexpr int kTurn = 12;
+    const auto ramp = [](int block) { return 0.2 + 0.05 * std::min(block, kRamp - 1); };
+    const double from = instance->controller->getParamNormalized(resonance);
+    const double direction = from < 0.5 ? 1.0 : -1.0;
+    double turned = from;
+    bool followed = true;
+    std::vector<float> ignored;
+    for (int block = 0; block < kTurn; ++block)
+    {
+        SCOPED_TRACE(block);
+        ASSERT_EQ(
+            instance->Block(512, ignored,
+                            [&](int64_t, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+                            {
+                                if (block < kRamp)
+                                    changes.Point(cutoff, 0, ramp(block));
+                            }),
+            Steinberg::kResultOk);
+        turned = from + direction * 0.02 * block;
+        ASSERT_EQ(instance->controller->setParamNormalized(knob, turned), Steinberg::kResultOk);
+        EXPECT_NEAR(instance->controller->getParamNormalized(resonance), turned, 1e-6) << "the knob";
+        // Once it lagged, the rest of the turn is not waited for.
+        if (followed && !shows(*instance, cutoff, ramp(block)))
+        {
+            followed = false;
+            ADD_FAILURE() << "the cutoff shows " << instance->controller->getParamNormalized(cutoff)
+                          << ", not the block's " << ramp(block);
+        }
+    }
+    EXPECT_TRUE(shows(*instance, cutoff, ramp(kRamp)))
+        << "the cutoff stays at " << instance->controller->getParamNormalized(cutoff) << ", not "
+        << ramp(kRamp);
+
+    const std::unique_ptr<HostedInstance> reloaded = Reloaded(std::move(instance));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_TRUE(shows(*reloaded, cutoff, ramp(kRamp)))
+        << "the state holds " << reloaded->controller->getParamNormalized(cutoff);
+    EXPECT_NEAR(reloaded->controller->getParamNormalized(resonance), turned, 1e-6);
+}
+
 } // namespace
 } // namespace Brenvik::Morv::testing

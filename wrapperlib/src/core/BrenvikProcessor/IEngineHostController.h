@@ -38,10 +38,13 @@ public:
     // Sends the engine-cache values of the active slots to their engines again.
     virtual void ResendCachedParamValues() = 0;
     // Whether a value of id the engine side reported with the stamp is to
-    // be taken: a kept value, or a host value a block played, reported
-    // before the engine took the controller's later change of its slot is
-    // not.
+    // be taken: a kept value reported before the engine took the
+    // controller's later change of its slot is not, nor a host value a
+    // block played before the controller's later change of id.
     virtual bool IsEngineReportCurrent(uint32_t /*id*/, const EngineReportStamp& /*stamp*/) { return true; }
+    // The slot's reports were taken: every one still to come is stamped at
+    // settled or later.
+    virtual void NoteReportsTaken(uint32_t /*slot*/, const EngineReportStamp& /*settled*/) {}
     // Each drain tick: what the audio thread only flagged (MIDI activity)
     // goes out now; true when something was flagged.
     virtual bool ApplyAudioThreadFlags() { return false; }

@@ -179,11 +179,21 @@ bool ProcessDataManager::CountSent(uint32_t slot)
 bool ProcessDataManager::TakeReportedChanges(uint32_t slot, IEngineHostController& host, size_t limit,
                                              uint32_t loadParam)
 {
+    // Read before the queue is found empty: a block stamps its reports once
+    // it began and took the controller's changes, so those pushed after are
+    // stamped so or later.
+    const EngineReportStamp settled = ReportStamp(slot);
     bool busy = false;
+    bool emptied = false;
     size_t changes = 0;
     ReportedChange change;
-    while (changes < limit && mQueues[slot].mParamOutputQueue.Pop(change))
+    while (changes < limit)
     {
+        if (!mQueues[slot].mParamOutputQueue.Pop(change))
+        {
+            emptied = true;
+            break;
+        }
         ++changes;
         busy = busy || static_cast<uint32_t>(change.id) != loadParam;
         if (!IsSetUp())
@@ -193,6 +203,8 @@ bool ProcessDataManager::TakeReportedChanges(uint32_t slot, IEngineHostControlle
         host.SetParamValueFromSource(ParamSource::kEngine, static_cast<uint32_t>(change.id),
                                      ParamValue(change.value));
     }
+    if (emptied)
+        host.NoteReportsTaken(slot, settled);
     return busy;
 }
 

@@ -9,6 +9,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <unordered_map>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -228,6 +229,18 @@ private:
     std::thread mThread;
 };
 
+// One host block whose points set each parameter at its start.
+Steinberg::tresult PlayPoints(ProcessController& controller,
+                              const std::vector<std::pair<uint32_t, double>>& points)
+{
+    FakeParamChanges changes;
+    for (const auto& [id, value] : points)
+        changes.Add(id, {{0, value}});
+    ControllerHostBlock block;
+    block.data.inputParameterChanges = &changes;
+    return controller.process(block.data);
+}
+
 // The value slot 0's engine holds of the parameter id.
 float EngineValue(ProcessController& controller, uint32_t id)
 {
@@ -300,8 +313,11 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     EXPECT_GT(newest.sampleRate, 0.0f);
     performance->StopRecording();
 
-    // Initialised again (as the wrapper hosts do), nothing is duplicated.
-    ASSERT_TRUE(controller.InitProcessing());
+    // Initialised again (as the wrapper hosts do), nothing is duplicated. On
+    // the message thread, as initialize does, where the drain ticks.
+    bool initialised = false;
+    MessageThread::CallSync([&] { initialised = controller.InitProcessing(); });
+    ASSERT_TRUE(initialised);
     EXPECT_EQ(controller.getBusCount(Vst::kAudio, Vst::kOutput), 1);
     EXPECT_EQ(controller.getBusCount(Vst::kEvent, Vst::kInput), 1);
 }
@@ -1275,7 +1291,7 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
         ASSERT_TRUE(manager.ActiveSlot(0).handler->SetParameter(bound, value));
         // Read in a later block, after the engine took everything sent.
         ASSERT_TRUE(manager.ReadBackSlot(
-            0, {controller.mSlots[0].mChangedAtBlock + 1, controller.mProcessDataManager->ChangesSent(0)}));
+            0, {controller.mSlots[0].mLastChange.block + 1, controller.mProcessDataManager->ChangesSent(0)}));
         MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     };
     const auto setsOfMeter = [&]
@@ -1374,7 +1390,7 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
     MessageThread::CallSync(
         [&] { controller.SetParamValueFromSource(ParamSource::kController, *meter, ParamValue(0.5f)); });
     ProcessDataManager& processData = *controller.mProcessDataManager;
-    const uint32_t changed = controller.mSlots[0].mChangedAtBlock;
+    const uint32_t changed = controller.mSlots[0].mLastChange.block;
     const uint32_t sent = processData.ChangesSent(0);
     const auto report = [&](float reported, EngineReportStamp stamp)
     {
@@ -1444,6 +1460,96 @@ TEST(BaseControllerProcessTest, HostValuesPlayedThroughTheBlocksReachTheControll
     }
 }
 
+// The player's edit of one value (a knob dragged under its gesture) makes
+// the host's earlier values of that one older, not those of the others: a
+// value the host automates beside the drag follows each block, and keeps
+// its automation's last value when that ends during the drag. A preset's
+// values set after a block keep over what the block played of them.
+TEST(BaseControllerProcessTest, AnEditOfOneValueLeavesTheHostsValuesOfTheOthersLive)
+{
+    // The player's edits go to the host, which plays them back.
+    fixture::RecordingHandler host;
+    ProcessProduct product(/*withEngine=*/true, nullptr, nullptr,
+                           R"(<param name="Cutoff" processor_paramname="Param1"/>)"
+                           R"(<param name="Level" processor_paramname="Param2"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    controller.setComponentHandler(&host);
+    product.Start();
+    const ParameterDescriptors& registry = InstrumentParamDescArray::GetInstance()->At(
+        static_cast<uint32_t>(controller.mSlots[0].mInstrumentId));
+    const std::optional<uint32_t> cutoff = registry.FindParamIndex("Cutoff");
+    const std::optional<uint32_t> level = registry.FindParamIndex("Level");
+    ASSERT_TRUE(cutoff && level);
+    // A block, the controller's change after it, then the drain: in one
+    // message-thread task, so that the drain's own timer cannot come between.
+    const auto playThenChange =
+        [&](const std::vector<std::pair<uint32_t, double>>& points, const std::function<void()>& change)
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                EXPECT_EQ(PlayPoints(controller, points), Steinberg::kResultOk);
+                change();
+                controller.mProcessDataManager->timerCallback();
+            });
+    };
+    const auto held = [&](uint32_t id) { return controller.GetParameters().GetParamFloatValue(id); };
+
+    constexpr ParamSource kKnob = ParamSource::kFirstRegistered;
+    MessageThread::CallSync([&] { controller.BeginEdit(kKnob, *level); });
+    // The host's ramp ends at the fourth step of the drag's six.
+    for (int step = 0; step < 6; ++step)
+    {
+        SCOPED_TRACE(step);
+        const float ramp = 0.1f * static_cast<float>(std::min(step, 3) + 1);
+        std::vector<std::pair<uint32_t, double>> points = {{*level, 0.9}};
+        if (step <= 3)
+            points.emplace_back(*cutoff, ramp);
+        const float dragged = 0.5f + 0.05f * static_cast<float>(step);
+        playThenChange(points,
+                       [&] { controller.SetParamValueFromSource(kKnob, *level, ParamValue(dragged)); });
+        EXPECT_FLOAT_EQ(held(*cutoff), ramp) << "the host's value of the block";
+        EXPECT_FLOAT_EQ(held(*level), dragged) << "the knob in the player's hand";
+    }
+    MessageThread::CallSync([&] { controller.EndEdit(kKnob, *level); });
+    playThenChange({{*level, 0.9}},
+                   [&] { controller.SetParamValueFromSource(kKnob, *level, ParamValue(0.2f)); });
+    EXPECT_FLOAT_EQ(held(*level), 0.2f) << "an edit after the block";
+    // So is what that block reports once the drain found the queue empty.
+    MessageThread::CallSync(
+        [&]
+        {
+            EngineReportStamp late = controller.mProcessDataManager->ReportStamp(0);
+            late.hostValue = true;
+            ASSERT_TRUE(controller.mProcessDataManager->GetQueues(0).mParamOutputQueue.Push(
+                {static_cast<int32_t>(*level), 0, 0.9f, late}));
+            controller.mProcessDataManager->timerCallback();
+        });
+    EXPECT_FLOAT_EQ(held(*level), 0.2f) << "reported late by the block before the edit";
+
+    playThenChange({{*cutoff, 0.6}, {*level, 0.3}},
+                   [&]
+                   {
+                       const BaseController::PresetApplyScope preset(controller);
+                       controller.SetParamValueFromSource(ParamSource::kController, *cutoff,
+                                                          ParamValue(0.15f));
+                       controller.SetParamValueFromSource(ParamSource::kController, *level, ParamValue(0.7f));
+                   });
+    EXPECT_FLOAT_EQ(held(*cutoff), 0.15f) << "the preset's value";
+    EXPECT_FLOAT_EQ(held(*level), 0.7f) << "the preset's value";
+
+    // The controller forgets its changes once every report to come follows
+    // them: not before the engine took the preset's values in a block.
+    const std::unordered_map<uint32_t, ControllerSlot::ChangeStamp>& changes =
+        controller.mSlots[0].mValueChanges;
+    EXPECT_EQ(changes.count(*cutoff), 1u);
+    for (int block = 0; block < 100 && !changes.empty(); ++block)
+        playThenChange({}, [] {});
+    EXPECT_TRUE(changes.empty());
+    EXPECT_FLOAT_EQ(EngineValue(controller, *cutoff), 0.15f);
+}
+
 // What the controller changes in consequence of a value a block played (a
 // macro's target, here a listener's follow-up sent to the engine) follows
 // that value: the host's other values played in the same block still reach
@@ -1480,15 +1586,8 @@ TEST(BaseControllerProcessTest, WhatAPlayedValueSetsKeepsTheBlocksOtherValues)
     FollowUp followUp(controller, *follower);
     MessageThread::CallSync(
         [&] { controller.GetParameters().GetListenerRegistry().AddListener(*cutoff, &followUp); });
-    const auto play = [&](std::vector<std::pair<uint32_t, double>> points)
-    {
-        FakeParamChanges changes;
-        for (const auto& [id, value] : points)
-            changes.Add(id, {{0, value}});
-        ControllerHostBlock block;
-        block.data.inputParameterChanges = &changes;
-        ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
-    };
+    const auto play = [&](const std::vector<std::pair<uint32_t, double>>& points)
+    { ASSERT_EQ(PlayPoints(controller, points), Steinberg::kResultOk); };
     const auto held = [&](uint32_t id) { return controller.GetParameters().GetParamFloatValue(id); };
 
     const uint32_t sent = controller.mProcessDataManager->ChangesSent(0);

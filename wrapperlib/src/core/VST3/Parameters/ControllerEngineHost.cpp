@@ -4,6 +4,7 @@
 #include <optional>
 #include <set>
 #include <tuple>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -248,28 +249,34 @@ void ControllerEngineHost::NoteLearnedEcho(uint32_t id, float value)
         processData->NoteLearnedEcho(id, value);
 }
 
-void ControllerEngineHost::NoteSlotChange(uint32_t slot)
+void ControllerEngineHost::NoteSlotChange(uint32_t slot, uint32_t id)
 {
     if (slot >= InternalParamIds::kSlotCount || mFollowingReports > 0)
         return;
     ControllerSlot& changed = Slot(slot);
     if (const PlugInsMixer* const mixer = mLinks.mEngine.GetPlugInsMixer())
-        changed.mChangedAtBlock = mixer->BlocksBegun();
+        changed.mLastChange.block = mixer->BlocksBegun();
     if (const ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager())
-        changed.mChangesSentAtChange = processData->ChangesSent(slot);
+        changed.mLastChange.sent = processData->ChangesSent(slot);
+    changed.mValueChanges[id] = changed.mLastChange;
+}
+
+bool ControllerEngineHost::CameAfter(const EngineReportStamp& stamp,
+                                     const ControllerSlot::ChangeStamp& change) const
+{
+    // A change made while block n ran reaches the engine in block n + 1,
+    // once the engine took every change sent up to it. The counts wrap.
+    return static_cast<int32_t>(stamp.block - change.block) > 0 &&
+           (mLinks.mEngine.GetProcessDataManager() == nullptr ||
+            static_cast<int32_t>(stamp.changesTaken - change.sent) >= 0);
 }
 
 bool ControllerEngineHost::IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const
 {
+    if (slot < InternalParamIds::kSlotCount)
+        return CameAfter(stamp, Slot(slot).mLastChange);
     const ProcessDataManager* const processData = mLinks.mEngine.GetProcessDataManager();
-    if (slot >= InternalParamIds::kSlotCount)
-        return processData == nullptr || stamp.changesTaken == processData->ChangesSent(slot);
-    // A change made while block n ran reaches the engine in block n + 1,
-    // once the engine took every change sent up to it.
-    const ControllerSlot& changed = Slot(slot);
-    return static_cast<int32_t>(stamp.block - changed.mChangedAtBlock) > 0 &&
-           (processData == nullptr ||
-            static_cast<int32_t>(stamp.changesTaken - changed.mChangesSentAtChange) >= 0);
+    return processData == nullptr || stamp.changesTaken == processData->ChangesSent(slot);
 }
 
 bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp)
@@ -281,13 +288,31 @@ bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReport
     // writes the controllers to it.
     if (stamp.learned && mLinks.mTargets.HostWritesControllers())
         return false;
+    const uint32_t slot = GetSlotOfParamId(id);
     // A host value played before a change of the controller's may undo a
     // later host write: a sustain pedal the host let go of came back on,
-    // and the arpeggiator's hold with it.
+    // and the arpeggiator's hold with it. What the host plays of one value
+    // is its own, whatever the controller changed of the others meanwhile:
+    // a knob dragged beside another the host automates leaves that one live.
+    if (stamp.hostValue && slot < InternalParamIds::kSlotCount)
+    {
+        const std::unordered_map<uint32_t, ControllerSlot::ChangeStamp>& changes = Slot(slot).mValueChanges;
+        const auto changed = changes.find(id);
+        return changed == changes.end() || CameAfter(stamp, changed->second);
+    }
     const ParamDescriptor& descriptor = mParameters.GetParamDescriptorById(id);
     if (!stamp.hostValue && !descriptor.HasStorageFlag(kSavedInState | kSavedInPreset | kSavedInPreferences))
         return true; // a readout, never older than the controller's
-    return IsReadBackCurrent(GetSlotOfParamId(id), stamp);
+    return IsReadBackCurrent(slot, stamp);
+}
+
+void ControllerEngineHost::NoteReportsTaken(uint32_t slot, const EngineReportStamp& settled)
+{
+    // The changes that every report still to come follows are forgotten:
+    // the records stay few, and none outlives the counts' wrap.
+    if (slot < InternalParamIds::kSlotCount)
+        std::erase_if(Slot(slot).mValueChanges,
+                      [&](const auto& change) { return CameAfter(settled, change.second); });
 }
 
 void ControllerEngineHost::ResetControllerValueTable()

@@ -66,6 +66,7 @@ public:
     bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
     void ResendCachedParamValues() override;
     bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
+    void NoteReportsTaken(uint32_t slot, const EngineReportStamp& settled) override;
     // The drain's tick carries the audio thread's note flag to "MidiEvent",
     // learns the controller the host heard live while learning and keeps
     // the oscilloscope's parameters current.
@@ -80,11 +81,12 @@ public:
     // IEnginePush.
     void PushToSlotEngine(uint32_t slot, uint32_t id, const ParamValue& value) override;
     void PushParamDataToProcessor(uint32_t id, const ParamValue& value) override;
-    void NoteSlotChange(uint32_t slot) override;
+    // The changes made in consequence of the engine side's own reports are
+    // not noted: they follow what that side played.
+    void NoteSlotChange(uint32_t slot, uint32_t id) override;
     void NoteLearnedEcho(uint32_t id, float value) override;
     // Whether values read with the stamp came after every change of the
-    // slot had reached the engine; the changes made in consequence of the
-    // engine side's own reports do not count.
+    // slot had reached the engine.
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
     // Message thread: "Output Scope Stream" and "Output Spectrum Stream" name
     // slot 0's output histories of the scope and the spectrum (handles, never
@@ -109,6 +111,9 @@ public:
 
 private:
     ControllerSlot& Slot(size_t slot) const;
+    // Whether what was read with the stamp came after the change had reached
+    // the engine.
+    bool CameAfter(const EngineReportStamp& stamp, const ControllerSlot::ChangeStamp& change) const;
 
     SlotParameters& mParameters;
     Links mLinks;

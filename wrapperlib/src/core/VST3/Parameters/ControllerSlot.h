@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include <base/source/fobject.h>
@@ -78,11 +79,18 @@ struct ControllerSlot
     // A preset load asks whether the slot's engine is ready (1); the audio
     // thread answers 2 while the engine still loads, 0 once it is ready.
     std::atomic<int32_t> mEngineRequest{0};
-    // The mixer's block count when the controller last changed a value of
-    // the slot, and the count of changes sent to the slot's engine by then
-    // (message thread).
-    uint32_t mChangedAtBlock = 0;
-    uint32_t mChangesSentAtChange = 0;
+    // When the controller changed a value: the mixer's block count then and
+    // the count of changes sent to the slot's engine by then.
+    struct ChangeStamp
+    {
+        uint32_t block = 0;
+        uint32_t sent = 0;
+    };
+    // The controller's last change of any value of the slot, and per
+    // parameter id the last change of each value the engine side may still
+    // report from before (message thread).
+    ChangeStamp mLastChange;
+    std::unordered_map<uint32_t, ChangeStamp> mValueChanges;
     int32_t mEngineSwapData[2] = {0, 0};
     // The slot's engine is switched through the engine cache.
     bool mUsesEngineCache = false;

@@ -51,16 +51,16 @@ private:
     uint32_t mId;
 };
 
-// Notes the slot changed on the way out, once the value went to the host or
+// Notes the slot's value changed on the way out, once it went to the host or
 // the engine: the engine's values read before it took the change are older.
 class SlotChangeNote
 {
 public:
-    SlotChangeNote(IEnginePush* engine, uint32_t slot) : mEngine(engine), mSlot(slot) {}
+    SlotChangeNote(IEnginePush* engine, uint32_t slot, uint32_t id) : mEngine(engine), mSlot(slot), mId(id) {}
     ~SlotChangeNote()
     {
         if (mEngine != nullptr)
-            mEngine->NoteSlotChange(mSlot);
+            mEngine->NoteSlotChange(mSlot, mId);
     }
     SlotChangeNote(const SlotChangeNote&) = delete;
     SlotChangeNote& operator=(const SlotChangeNote&) = delete;
@@ -68,6 +68,7 @@ public:
 private:
     IEnginePush* mEngine;
     uint32_t mSlot;
+    uint32_t mId;
 };
 
 // Clears the automated parameter on every way out of a host change.
@@ -153,7 +154,7 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
         source == ParamSource::kMidiLearned && slot == 0 && !IsInternalParamId(id) && IsLive();
     const CompleteEditScope completeEdit(mLinks.host, source == ParamSource::kCompleteEdit || learnedHostEdit,
                                          id);
-    const SlotChangeNote slotChange(NotesSlotChange(source) ? &mLinks.engine : nullptr, slot);
+    const SlotChangeNote slotChange(NotesSlotChange(source) ? &mLinks.engine : nullptr, slot, id);
 
     // Before anything is stored, so that the history sees the old value.
     if (OffersUndo(source))

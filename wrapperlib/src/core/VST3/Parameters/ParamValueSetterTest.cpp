@@ -113,11 +113,11 @@ public:
     {
         PushToSlotEngine(9, id, value);
     }
-    void NoteSlotChange(uint32_t slot) override { changedSlots.push_back(slot); }
+    void NoteSlotChange(uint32_t slot, uint32_t id) override { changed.emplace_back(slot, id); }
     void NoteLearnedEcho(uint32_t id, float) override { echoes.push_back(id); }
 
     std::vector<std::string> pushed;
-    std::vector<uint32_t> changedSlots;
+    std::vector<std::pair<uint32_t, uint32_t>> changed;
     std::vector<uint32_t> echoes;
 };
 
@@ -240,9 +240,9 @@ TEST(ParamValueSetterTest, AStoredValueGoesToTheHostOrTheEngineByItsSourceAndSta
         EXPECT_EQ(rig.engine.echoes, learned ? std::vector<uint32_t>{test.id} : std::vector<uint32_t>{})
             << test.name;
         const bool noted = test.source != ParamSource::kEngine;
-        EXPECT_EQ(rig.engine.changedSlots,
-                  noted ? std::vector<uint32_t>{GetSlotOfParamId(test.id)} : std::vector<uint32_t>{})
-            << test.name;
+        using Changes = std::vector<std::pair<uint32_t, uint32_t>>;
+        const Changes expected = noted ? Changes{{GetSlotOfParamId(test.id), test.id}} : Changes{};
+        EXPECT_EQ(rig.engine.changed, expected) << test.name;
     }
 }
 
