@@ -7,6 +7,7 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
@@ -58,6 +59,15 @@ void DistortionScreen::ParamChanged(uint32_t)
                                  });
 }
 
+void DistortionScreen::UpdateChildrenBounds()
+{
+    // Under OpenGL the editor draws at its own scale, so the line and the
+    // axes cross grow with it; in software painting they keep their width.
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (context != nullptr && context->openGL != nullptr && context->uiScale > 0.0f)
+        mLineThickness = 3.0f * context->uiScale;
+}
+
 float DistortionScreen::CurveY(int i, int w, int h) const
 {
     const float t = mLineThickness;
@@ -101,6 +111,7 @@ ReverbScreen::ReverbScreen(const std::string& name, juce::Colour colour,
                            const std::vector<uint32_t>& paramIds)
     : SmartComponent(name), IViewControlled(generator, paramIds, this), mColour(colour)
 {
+    SetClickOnMouseDown(true);
     // Both the size and the fill are read from their places.
     if (paramIds.size() < 2)
         BRENVIK_THROW(name + ": reverb-screen needs two parameters (size, fill), got " +

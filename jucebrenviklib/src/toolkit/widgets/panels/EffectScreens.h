@@ -26,12 +26,15 @@ public:
 
     void ParamChanged(uint32_t paramId) override;
     void DrawBackground(juce::Graphics& g) override;
+    // Replaces the base's layout: the screen has no children to place.
+    void UpdateChildrenBounds() override;
 
     // G for a normalised drive; below 0 gives 1, 1 and above give 6.
     static float GainOfDrive(float drive);
     // The curve's height at column i of a w by h screen.
     float CurveY(int i, int w, int h) const;
     float GetDrive() const { return mDrive; }
+    float GetLineThickness() const { return mLineThickness; }
 
 private:
     float mLineThickness = 3.0f;

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
@@ -78,6 +79,38 @@ TEST_F(EffectScreenTest, DistortionCurveFollowsTheDrive)
     EXPECT_NE(Build(R"(<distortion-screen title="d" x="0" y="0" w="20" h="10"/>)"), "");
 }
 
+// The curve and the axes cross widen with the editor's scale under OpenGL;
+// in software painting they keep their 3 pixels.
+TEST_F(EffectScreenTest, DistortionLineFollowsTheOpenGLScale)
+{
+    ASSERT_EQ(Build(R"(<distortion-screen title="d" x="0" y="0" w="200" h="100" param="Drive"/>)"), "");
+    auto* screen = dynamic_cast<DistortionScreen*>(builder.FindComponent("d"));
+    ASSERT_NE(screen, nullptr);
+    DeclarativeUI::RenderContext context;
+    context.uiScale = 1.5f;
+    screen->SetRenderContext(&context);
+    screen->setSize(300, 150);
+    EXPECT_FLOAT_EQ(screen->GetLineThickness(), 3.0f);
+    struct NoCalls : DeclarativeUI::IOpenGLCalls
+    {
+        void SetScissor(juce::Rectangle<int>) override {}
+        void SetViewport(juce::Rectangle<int>) override {}
+        void PrepareComponentDrawing() override {}
+        void PushRotation(float, juce::Point<float>) override {}
+        void PopModelView() override {}
+        void FillRectangle(juce::Rectangle<int>, juce::Point<int>, juce::Colour) override {}
+        void TriggerRepaint() override {}
+        void ClearFrame() override {}
+        juce::Image ReadBackFrame(juce::Rectangle<int>) override { return {}; }
+    } gl;
+    context.openGL = &gl;
+    screen->setSize(200, 100);
+    EXPECT_FLOAT_EQ(screen->GetLineThickness(), 4.5f);
+    const float half = (100 - 4) * 0.5f;
+    EXPECT_NEAR(screen->CurveY(100, 200, 100), half + 4.5f, 1e-4f);
+    screen->SetRenderContext(nullptr);
+}
+
 TEST_F(EffectScreenTest, ReverbOutlineFollowsSizeAndFill)
 {
     ASSERT_EQ(Build(R"(<reverb-screen title="r" x="0" y="0" w="100" h="60" color="ff40c0ff">
@@ -85,6 +118,8 @@ TEST_F(EffectScreenTest, ReverbOutlineFollowsSizeAndFill)
               "");
     auto* screen = dynamic_cast<ReverbScreen*>(builder.FindComponent("r"));
     ASSERT_NE(screen, nullptr);
+    // Its listeners hear of a click as the press lands.
+    EXPECT_TRUE(screen->GetClickOnMouseDown());
     const struct
     {
         float size;
