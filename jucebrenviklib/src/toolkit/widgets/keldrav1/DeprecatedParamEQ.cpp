@@ -18,6 +18,8 @@ DeprecatedParamEQ::DeprecatedParamEQ(const std::string& name,
                                      const std::vector<uint32_t>& paramIds)
     : SmartComponent(name), IViewControlled(generator, paramIds, this)
 {
+    // Listeners learn of a click as the press lands.
+    SetClickOnMouseDown(true);
     mCurve.SetBandCount(kBandCount);
     mGeometry.gainRange = 40;
 }

@@ -79,6 +79,7 @@ TEST_F(DeprecatedParamEQTest, TheLegacyProductGetsTheFourBandFormWithItsAxis)
     EXPECT_EQ((std::vector<int>{geo.marginLeft, geo.marginBottom, geo.marginRight, geo.marginTop}),
               (std::vector<int>{35, 14, 10, 5}));
     EXPECT_EQ(geo.gainRange, 40);
+    EXPECT_TRUE(eq->GetClickOnMouseDown());
     ASSERT_EQ(Build("draw-grid=\"0\""), "");
     EXPECT_EQ((std::vector<int>{eq->GetGeometry().marginLeft, eq->GetGeometry().marginBottom,
                                 eq->GetGeometry().marginRight, eq->GetGeometry().marginTop}),

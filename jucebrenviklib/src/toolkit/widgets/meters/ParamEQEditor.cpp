@@ -317,6 +317,8 @@ ParamEQ::ParamEQ(const std::string& name, DeclarativeUI::IParameterControllerGen
                  const std::vector<uint32_t>& paramIds)
     : SmartComponent(name), IViewControlled(generator, paramIds, this)
 {
+    // Listeners learn of a click as the press lands.
+    SetClickOnMouseDown(true);
     mCurve.SetBandCount(kBandCount);
 }
 

@@ -184,6 +184,9 @@ TEST_F(ParamEQTest, BuildChecksTheListAndTheGrid)
     // Without the grid no dB spacing is needed; 18 parameters select nothing.
     ASSERT_EQ(Build("dB-lines=\"0\" draw-grid=\"0\"", 18), "");
     EXPECT_EQ(eq->getNumChildComponents(), 5);
+    // Listeners (a group selector, the view's actions) hear of a click on the
+    // press, before a drag begins.
+    EXPECT_TRUE(eq->GetClickOnMouseDown());
 }
 
 TEST_F(ParamEQTest, TheResponseFollowsTheBandsFromTheirParameters)
