@@ -348,9 +348,23 @@ void Spectrum::timerCallback()
                                          const std::unique_lock<std::mutex> lock = LockForRender();
                                          updated = UpdateSpectrum();
                                      }
-                                     if (updated)
-                                         Redraw();
+                                     if (!updated)
+                                         return;
+                                     if (const auto area = AreaToRepaintAfterUpdate())
+                                         repaint(*area);
+                                     else
+                                         TriggerOpenGLRepaint();
                                  });
+}
+
+std::optional<juce::Rectangle<int>> Spectrum::AreaToRepaintAfterUpdate() const
+{
+    if (!IsDrawnWithOpenGL())
+        return getLocalBounds();
+    if (mDisplayMode == kGradient || !mShowAmplitudeLabels)
+        return std::nullopt;
+    return juce::Rectangle<int>(0, 0, static_cast<int>(3.0f * LabelHeight()), getHeight())
+        .getIntersection(getLocalBounds());
 }
 
 } // namespace Brenvik::JuceBrenvikLib

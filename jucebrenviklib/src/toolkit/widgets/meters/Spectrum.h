@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -78,6 +79,12 @@ public:
     std::vector<int> GetDbLineValues() const;
     // A colour slot's text: hexadecimal AARRGGBB, an optional "0x" first.
     static uint32_t ParseColourText(const std::string& text);
+    // What a timer tick that analysed a window repaints: under OpenGL the
+    // amplitude labels' strip only (any repaint brings an OpenGL frame, so
+    // the curves follow), or none when no label changes (gradient mode, no
+    // amplitude labels), which asks for an OpenGL frame alone; in software
+    // painting, where the curves are painted, the whole component.
+    std::optional<juce::Rectangle<int>> AreaToRepaintAfterUpdate() const;
 
 protected:
     // One stream's curve as the last drawing built it: a point per column

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,8 @@
 
 #include "basictools/audio/StreamData.h"
 #include "basictools/testing/AllocationCounter.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/SilentOpenGLCalls.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
@@ -312,6 +315,34 @@ TEST_F(SpectrumTest, ColourSlotsParseHexadecimal)
     Slot<void(int, int)>("SetdBScale", -90, 6);
     EXPECT_FLOAT_EQ(spectrum->GetMinDb(), -90.0f);
     EXPECT_FLOAT_EQ(spectrum->GetMaxDb(), 6.0f);
+}
+
+// A tick that analysed a window: under OpenGL only the amplitude labels'
+// strip is repainted (the frame brings the curves along), and nothing but an
+// OpenGL frame when no label can change; painted in software, everything.
+TEST_F(SpectrumTest, ATickRepaintsOnlyWhatChanged)
+{
+    const struct
+    {
+        const char* attributes;
+        bool openGL;
+        std::optional<juce::Rectangle<int>> area;
+    } cases[] = {
+        {"", true, juce::Rectangle<int>(0, 0, 42, 200)},
+        {"display-mode=\"gradient\"", true, std::nullopt},
+        {"display-amplitude-labels=\"false\"", true, std::nullopt},
+        {"", false, juce::Rectangle<int>(0, 0, 1000, 200)},
+    };
+    DeclarativeUI::testing::SilentOpenGLCalls gl;
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(Build(c.attributes), "") << c.attributes;
+        DeclarativeUI::RenderContext context;
+        context.openGL = c.openGL ? &gl : nullptr;
+        spectrum->SetRenderContext(&context);
+        EXPECT_EQ(spectrum->AreaToRepaintAfterUpdate(), c.area) << c.attributes << " " << c.openGL;
+        spectrum->SetRenderContext(nullptr);
+    }
 }
 
 TEST_F(SpectrumTest, AnalysingAllocatesNothing)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/SilentOpenGLCalls.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
@@ -91,18 +92,7 @@ TEST_F(EffectScreenTest, DistortionLineFollowsTheOpenGLScale)
     screen->SetRenderContext(&context);
     screen->setSize(300, 150);
     EXPECT_FLOAT_EQ(screen->GetLineThickness(), 3.0f);
-    struct NoCalls : DeclarativeUI::IOpenGLCalls
-    {
-        void SetScissor(juce::Rectangle<int>) override {}
-        void SetViewport(juce::Rectangle<int>) override {}
-        void PrepareComponentDrawing() override {}
-        void PushRotation(float, juce::Point<float>) override {}
-        void PopModelView() override {}
-        void FillRectangle(juce::Rectangle<int>, juce::Point<int>, juce::Colour) override {}
-        void TriggerRepaint() override {}
-        void ClearFrame() override {}
-        juce::Image ReadBackFrame(juce::Rectangle<int>) override { return {}; }
-    } gl;
+    DeclarativeUI::testing::SilentOpenGLCalls gl;
     context.openGL = &gl;
     screen->setSize(200, 100);
     EXPECT_FLOAT_EQ(screen->GetLineThickness(), 4.5f);
