@@ -132,7 +132,7 @@ void EQSpectrum::mouseDrag(const juce::MouseEvent& e)
         "EQSpectrum::mouseDrag",
         [&]
         {
-            if (!isEnabled() || mDraggedBand < 0)
+            if ((!isEnabled() && !GetReactToMouseWhenDisabled()) || mDraggedBand < 0)
                 return;
             mMousePosition = e.getPosition();
             const int w = getWidth();

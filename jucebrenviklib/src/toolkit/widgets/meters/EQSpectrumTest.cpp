@@ -372,6 +372,22 @@ TEST_F(EQSpectrumTest, TheHighPassStopsAtTheLowPass)
     EXPECT_FLOAT_EQ(Column(0), 20.0f);
     eq->mouseUp(Mouse({-50.0f, hp.y}));
 
+    // A disabled editor is not dragged, unless it takes the mouse while
+    // disabled.
+    for (const bool reacts : {false, true})
+    {
+        const float before = model.params[kEqHpFreq].value;
+        eq->setEnabled(false);
+        eq->SetReactToMouseWhenDisabled(reacts);
+        eq->mouseDown(Mouse(PointOf(0)));
+        eq->mouseDrag(Mouse(PointOf(0) + juce::Point<float>(200.0f, 0.0f)));
+        eq->mouseUp(Mouse(PointOf(0)));
+        EXPECT_EQ(model.params[kEqHpFreq].value > before, reacts) << reacts;
+    }
+    eq->setEnabled(true);
+    eq->SetReactToMouseWhenDisabled(false);
+    Set(kEqHpFreq, 20.0f);
+
     // The tooltip names the selected band's frequency.
     std::vector<TooltipLine> lines;
     eq->GetTooltipLines(lines);
