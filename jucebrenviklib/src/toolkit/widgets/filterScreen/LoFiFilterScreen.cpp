@@ -82,9 +82,12 @@ LoFiFilterScreen* LoFiFilterScreen::Create(const XmlNode* node, const std::strin
 void LoFiFilterScreen::ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
 {
     const WidgetAttributeReader read(node, shared);
-    mNyquistColour = read.Colour("nyquist-color", mNyquistColour);
+    mNyquistColour.InitFromXML("nyquist-color", node, read.Style(), shared);
     mNyquistThickness = read.Number("nyquist-thickness", mNyquistThickness);
-    mFilterCurveColour = read.Colour("filter-curve-color", mFilterCurveColour);
+    mFilterCurveColour.InitFromXML("filter-curve-color", node, read.Style(), shared);
+    // A hover colour shows only if entering and leaving repaint.
+    if (mNyquistColour.hover || mFilterCurveColour.hover)
+        setRepaintsOnMouseActivity(true);
     mFilterCurveThickness = read.Number("filter-curve-thickness", mFilterCurveThickness);
     mSpectrumColour = read.Colour("spectrum-color", mSpectrumColour);
     mReferenceRate = read.Number("reference-rate", mReferenceRate);
@@ -164,6 +167,16 @@ std::optional<float> LoFiFilterScreen::GetNoiseFloorDb() const
     if (!mBitDepth)
         return std::nullopt;
     return -(kDbPerBit * *mBitDepth + kQuantisationOffsetDb);
+}
+
+juce::Colour LoFiFilterScreen::GetNyquistColour() const
+{
+    return mNyquistColour.Current(isEnabled(), isMouseOver());
+}
+
+juce::Colour LoFiFilterScreen::GetFilterCurveColour() const
+{
+    return mFilterCurveColour.Current(isEnabled(), isMouseOver());
 }
 
 float LoFiFilterScreen::LevelHeight(float db) const
@@ -430,6 +443,7 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
         }
         return path;
     };
+    const juce::Colour curveColour = GetFilterCurveColour();
     const juce::PathStrokeType stroke(mFilterCurveThickness * scale, juce::PathStrokeType::curved,
                                       juce::PathStrokeType::butt);
     const auto drawPost = [&]
@@ -442,13 +456,13 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
         area.lineTo(0.0f, h);
         area.closeSubPath();
         // Strongest at the top, clear below the lowest 15 %.
-        const auto alpha = static_cast<uint8_t>(0.2f * mFilterCurveColour.getAlpha());
-        g.setGradientFill(juce::ColourGradient(mFilterCurveColour.withAlpha(alpha), 0.0f, 0.0f,
-                                               mFilterCurveColour.withAlpha(static_cast<uint8_t>(0)), 0.0f,
+        const auto alpha = static_cast<uint8_t>(0.2f * curveColour.getAlpha());
+        g.setGradientFill(juce::ColourGradient(curveColour.withAlpha(alpha), 0.0f, 0.0f,
+                                               curveColour.withAlpha(static_cast<uint8_t>(0)), 0.0f,
                                                0.85f * h, false));
         g.fillPath(area);
         const bool behind = mFilterDisplayMode == kPreFilter && mPreFilterOn;
-        g.setColour(mFilterCurveColour.withMultipliedAlpha(behind ? 0.5f : 1.0f));
+        g.setColour(curveColour.withMultipliedAlpha(behind ? 0.5f : 1.0f));
         g.strokePath(line, stroke);
     };
     if (mFilterDisplayMode == kPreFilter)
@@ -456,7 +470,7 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
         drawPost();
         if (mPreFilterOn)
         {
-            g.setColour(mFilterCurveColour);
+            g.setColour(curveColour);
             g.strokePath(curvePath(mPreFilterOctaves), stroke);
         }
     }
@@ -464,18 +478,19 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
     {
         if (mPreFilterOn)
         {
-            g.setColour(mFilterCurveColour.withMultipliedAlpha(0.25f));
+            g.setColour(curveColour.withMultipliedAlpha(0.25f));
             g.strokePath(curvePath(mPreFilterOctaves), stroke);
         }
         drawPost();
     }
     const float t = mNyquistThickness * scale;
-    g.setColour(mNyquistColour);
+    const juce::Colour nyquistColour = GetNyquistColour();
+    g.setColour(nyquistColour);
     g.fillRect(NyquistX() * xStep - t / 2.0f, 0.0f, t, h);
     // The bits' noise: the fewer bits, the higher it lies.
     if (const std::optional<float> floor = GetNoiseFloorDb())
     {
-        g.setColour(mNyquistColour.withMultipliedAlpha(0.6f));
+        g.setColour(nyquistColour.withMultipliedAlpha(0.6f));
         g.fillRect(0.0f, h - LevelHeight(*floor) - t / 2.0f, w, t);
     }
 }

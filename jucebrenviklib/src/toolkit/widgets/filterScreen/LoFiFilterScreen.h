@@ -11,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/model/graphics/StateColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/IFilterScreen.h"
@@ -113,6 +114,10 @@ public:
     int32_t GetDisplayMode() const { return mFilterDisplayMode; }
     bool IsPreFilterOn() const { return mPreFilterOn; }
     bool IsPostFilterOn() const { return mPostFilterOn; }
+    // The Nyquist line's and the filter curves' colours for the screen's
+    // state: their disabled or hover variants when set.
+    juce::Colour GetNyquistColour() const;
+    juce::Colour GetFilterCurveColour() const;
     float GetPreFilterOctaves() const { return mPreFilterOctaves; }
     float GetPostFilterOctaves() const { return mPostFilterOctaves; }
 
@@ -136,9 +141,9 @@ private:
     float mPreFilterOctaves = 0.0f;
     bool mPostFilterOn = false;
     float mPostFilterOctaves = 0.0f;
-    juce::Colour mNyquistColour{0xFFFFFFFFu};
+    JuceBrenvikLib::StateColour mNyquistColour{juce::Colour(0xFFFFFFFFu), std::nullopt, std::nullopt};
     float mNyquistThickness = 1.5f;
-    juce::Colour mFilterCurveColour{0xFF0000FFu};
+    JuceBrenvikLib::StateColour mFilterCurveColour{juce::Colour(0xFF0000FFu), std::nullopt, std::nullopt};
     float mFilterCurveThickness = 2.0f;
     juce::Colour mSpectrumColour{0xFF6CE8FDu};
     float mReferenceRate = 44100.0f;

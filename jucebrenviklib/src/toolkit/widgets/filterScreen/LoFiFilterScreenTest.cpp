@@ -61,7 +61,8 @@ protected:
         linear(kLoFiBits, 1.5f, 16.0f);
     }
 
-    std::string Build(bool withJitter = true, bool withFilters = true, const std::string& more = {})
+    std::string Build(bool withJitter = true, bool withFilters = true, const std::string& more = {},
+                      const std::string& attributes = {})
     {
         std::string params = R"(<multiple_params title="freq" param="Rate"/>
             <multiple_params title="freq-cont" param="RateCont"/>)" +
@@ -77,8 +78,8 @@ protected:
             "main.xml",
             R"(<rootnode syntax_version="2"><components><filterscreen_lofi title="lofi" x="0" y="0"
                 w="300" h="100" bg-color="ff202428" nyquist-color="ffffffff" nyquist-thickness="2"
-                filter-curve-color="ff40a0ff">)" +
-                params + "</filterscreen_lofi></components></rootnode>");
+                filter-curve-color="ff40a0ff" )" +
+                attributes + ">" + params + "</filterscreen_lofi></components></rootnode>");
         screen = nullptr;
         root.ClearRecordedChildren();
         builder.GetShared().mComponents.clear();
@@ -131,6 +132,30 @@ TEST_F(LoFiScreenTest, RequiredParametersAndValues)
     EXPECT_FLOAT_EQ(screen->GetPreFilterOctaves(), 1.0f);
     model.ChangeFromHost(kLoFiPostFreq, 0.0f);
     EXPECT_FLOAT_EQ(screen->GetPostFilterOctaves(), -4.0f);
+}
+
+// The line's and the curves' colours show their disabled variants on a
+// disabled screen, and keep their own colour without one.
+TEST_F(LoFiScreenTest, ColoursTakeTheirStateVariants)
+{
+    ASSERT_EQ(
+        Build(true, true, {}, R"(disable-nyquist-color="ff808080" hover-filter-curve-color="ffff0000")"), "");
+    EXPECT_EQ(screen->GetNyquistColour(), juce::Colour(0xffffffffu));
+    EXPECT_EQ(screen->GetFilterCurveColour(), juce::Colour(0xff40a0ffu));
+    screen->setEnabled(false);
+    EXPECT_EQ(screen->GetNyquistColour(), juce::Colour(0xff808080u));
+    EXPECT_EQ(screen->GetFilterCurveColour(), juce::Colour(0xff40a0ffu));
+    const juce::Image image = screen->createComponentSnapshot(screen->getLocalBounds(), true, 1.0f);
+    // The 2-pixel line covers at least one column in full.
+    const int x = static_cast<int>(screen->NyquistX() * 300.0f / 299.0f);
+    bool grey = false;
+    for (int dx = -2; dx <= 2; ++dx)
+        grey = grey || image.getPixelAt(x + dx, 50) == juce::Colour(0xff808080u);
+    EXPECT_TRUE(grey);
+
+    ASSERT_EQ(Build(), "");
+    screen->setEnabled(false);
+    EXPECT_EQ(screen->GetNyquistColour(), juce::Colour(0xffffffffu));
 }
 
 TEST_F(LoFiScreenTest, FilterCurvesSitAroundTheNyquistLine)

@@ -97,12 +97,9 @@ const XmlNode* StyleOf(const XmlNode* node, DeclarativeUI::SShared& shared)
 template <typename Viewer>
 void ReadCurveColours(Viewer& viewer, const XmlNode* node, DeclarativeUI::SShared& shared)
 {
-    const XmlNode* style = StyleOf(node, shared);
-    if (auto colour = AColour::GetOptionalColourAttribute("curve-color", node, style, shared))
-        viewer.SetCurveColour(*colour);
-    viewer.SetCurveStateColours(
-        AColour::GetOptionalColourAttribute("hover-curve-color", node, style, shared),
-        AColour::GetOptionalColourAttribute("disable-curve-color", node, style, shared));
+    StateColour colours{juce::Colour(0xFFFFFFFFu), std::nullopt, std::nullopt};
+    colours.InitFromXML("curve-color", node, StyleOf(node, shared), shared);
+    viewer.SetCurveColours(colours);
 }
 
 juce::Path PolygonPath(const float* vertices, size_t count, float height)
@@ -225,25 +222,19 @@ void ISampleViewer::SetZoom(double width, double start)
 
 void ISampleViewer::SetCurveColour(juce::Colour colour)
 {
-    mCurveColour = colour;
+    mCurveColours.normal = colour;
     MarkDirty();
 }
 
-void ISampleViewer::SetCurveStateColours(std::optional<juce::Colour> hover,
-                                         std::optional<juce::Colour> disabled)
+void ISampleViewer::SetCurveColours(const JuceBrenvikLib::StateColour& colours)
 {
-    mHoverColour = hover;
-    mDisabledColour = disabled;
+    mCurveColours = colours;
     MarkDirty();
 }
 
 juce::Colour ISampleViewer::GetResolvedCurveColour() const
 {
-    if (mDisabledColour && !isEnabled())
-        return *mDisabledColour;
-    if (mHoverColour && isMouseOver())
-        return *mHoverColour;
-    return mCurveColour;
+    return mCurveColours.Current(isEnabled(), isMouseOver());
 }
 
 void ISampleViewer::ListenSlot(int64_t slot)

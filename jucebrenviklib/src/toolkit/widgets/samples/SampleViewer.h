@@ -11,6 +11,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/model/graphics/StateColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/samples/MultiSampleMemory.h"
 
@@ -75,7 +76,8 @@ public:
 
     void SetZoom(double width, double start);
     void SetCurveColour(juce::Colour colour);
-    void SetCurveStateColours(std::optional<juce::Colour> hover, std::optional<juce::Colour> disabled);
+    // "curve-color" and its hover and disabled variants.
+    void SetCurveColours(const JuceBrenvikLib::StateColour& colours);
     void ListenSlot(int64_t slot);
 
     const SamplePoints& GetPoints() const { return mPoints; }
@@ -103,9 +105,7 @@ private:
     void Rebuild();
 
     SamplePoints mPoints;
-    juce::Colour mCurveColour{0xFFFFFFFFu};
-    std::optional<juce::Colour> mHoverColour;
-    std::optional<juce::Colour> mDisabledColour;
+    JuceBrenvikLib::StateColour mCurveColours{juce::Colour(0xFFFFFFFFu), std::nullopt, std::nullopt};
     bool mDirty = false;
     double mZoomStart = 0.0;
     double mZoomEnd = 1.0;
