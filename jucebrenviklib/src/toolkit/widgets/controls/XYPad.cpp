@@ -179,7 +179,26 @@ void XYPad::SetPinHovered(bool hovered)
     mPinHovered = hovered;
     if (mPinHoverOverlay != nullptr)
         mPinHoverOverlay->setVisible(hovered);
+    // The pin takes no mouse events of its own: it is told, so that its
+    // hover look follows the pointer over the pad.
+    if (mPin != nullptr)
+    {
+        const juce::MouseEvent event = mPin->MakeSyntheticMouseEvent();
+        mPin->SetSimulatedHover(hovered, &event);
+    }
     repaint();
+}
+
+juce::Point<int> XYPad::GetPopupPosition() const
+{
+    if (mPin == nullptr)
+        return SmartComponent::GetPopupPosition();
+    // The right edge of the pin at its middle, in the layout's units, as the
+    // tooltip box scales them.
+    const juce::Rectangle<int> pin = mPin->getBoundsInParent();
+    const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
+    return {static_cast<int>(static_cast<float>(pin.getRight()) / scale),
+            static_cast<int>(static_cast<float>(pin.getY() + pin.getHeight() / 2) / scale)};
 }
 
 void XYPad::mouseMove(const juce::MouseEvent& e)
@@ -397,6 +416,18 @@ void XYParameterPin::GetTooltipLines(std::vector<TooltipLine>& lines)
     lines.push_back(line);
 }
 
+juce::Point<int> XYParameterPin::GetPopupPosition() const
+{
+    const juce::Component* parent = getParentComponent();
+    if (parent == nullptr)
+        return getPosition();
+    // The pin's right edge level with its parent's top, from the pin's own
+    // origin, in the layout's units.
+    const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
+    return {static_cast<int>(static_cast<float>(getWidth()) / scale),
+            static_cast<int>(static_cast<float>(-getY()) / scale)};
+}
+
 void XYParameterPin::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
 {
     mListenedParent = dynamic_cast<DeclarativeUI::SmartComponent*>(getParentComponent());
@@ -462,11 +493,15 @@ void XYParameterPin::mouseDoubleClick(const juce::MouseEvent& e)
     if (learn.IsLearnModeOn() || learn.IsMapAssignSourceMode() || learn.IsMapAssignTargetMode() ||
         learn.IsTransferMode())
         return;
-    const float x = GetParameterController(static_cast<int32_t>(mParamIds[0])).GetDefaultValue();
-    const float y = GetParameterController(static_cast<int32_t>(mParamIds[1])).GetDefaultValue();
-    SetParamValue(static_cast<int32_t>(mParamIds[0]), false, x);
-    SetParamValue(static_cast<int32_t>(mParamIds[1]), false, y);
-    UpdatePosition(false);
+    // A parameter that forbids its reset keeps its place.
+    if (GetParameterController(GetParamNumber()).IsResetable())
+    {
+        const float x = GetParameterController(static_cast<int32_t>(mParamIds[0])).GetDefaultValue();
+        const float y = GetParameterController(static_cast<int32_t>(mParamIds[1])).GetDefaultValue();
+        SetParamValue(static_cast<int32_t>(mParamIds[0]), false, x);
+        SetParamValue(static_cast<int32_t>(mParamIds[1]), false, y);
+        UpdatePosition(false);
+    }
     SmartComponent::mouseDoubleClick(e);
 }
 
