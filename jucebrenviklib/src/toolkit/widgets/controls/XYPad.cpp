@@ -10,6 +10,7 @@
 #include "basictools/xml/XMLAttributes.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/model/basics/WidgetRoleLists.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
@@ -43,7 +44,20 @@ XYPad::~XYPad() = default;
 
 XYPad* XYPad::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    // Titled entries take the place their role names; untitled ones stand
+    // in list order.
+    if (!parameters.names.empty())
+    {
+        const std::vector<std::string>& roles = WidgetRoleLists::XYPadRoles();
+        std::vector<uint32_t> ids =
+            GetParamIdsFromNames(nullptr, roles.size(), roles, parameters.ids, parameters.names);
+        if (ids.back() == kNoParamId)
+            ids.pop_back();
+        if (std::find(ids.begin(), ids.end(), kNoParamId) != ids.end())
+            ids.clear();
+        parameters.ids = std::move(ids);
+    }
     if (parameters.ids.size() < 2)
         BRENVIK_THROW("XYPad " + name + ": needs to have at least X and Y params.");
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(

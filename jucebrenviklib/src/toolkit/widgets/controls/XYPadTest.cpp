@@ -164,6 +164,23 @@ TEST_F(XYPadTest, MissingParametersOrPinFailTheBuild)
     EXPECT_NE(error.find("XYPad nopin: needs to have a Pin smartcomponent called \"nopin Pin\" inside it."),
               std::string::npos)
         << error;
+    // Titled entries bind by role, whatever their order; a title of no role
+    // or a missing Y fails.
+    Build(R"(<xypad title="titled" x="0" y="0" w="100" h="100"><params>
+                 <multiple_params param="Mode" title="XYPad Y"/><multiple_params param="Switch" title="XYPad X"/>
+                 </params><smartcomponent title="titled Pin" x="0" y="0" w="10" h="10"/></xypad>)");
+    ASSERT_NE(Find<XYPad>("titled"), nullptr);
+    EXPECT_EQ(Find<XYPad>("titled")->GetParamIds(), (std::vector<uint32_t>{4, 5}));
+    EXPECT_NE(Build(R"(<xypad title="t2" x="0" y="0" w="100" h="100"><params>
+                 <multiple_params param="Switch" title="XYPad X"/><multiple_params param="Mode" title="Z"/>
+                 </params><smartcomponent title="t2 Pin" x="0" y="0" w="10" h="10"/></xypad>)")
+                  .find("unsupported parameter Z"),
+              std::string::npos);
+    EXPECT_NE(Build(R"(<xypad title="t3" x="0" y="0" w="100" h="100"><params>
+                 <multiple_params param="Switch" title="XYPad X"/><multiple_params param="Mode" title="XYPad Lock"/>
+                 </params><smartcomponent title="t3 Pin" x="0" y="0" w="10" h="10"/></xypad>)")
+                  .find("XYPad t3: needs to have at least X and Y params."),
+              std::string::npos);
     for (const char* attributes : {R"(force-lock="yes")", R"(jump-to-mouse="maybe")"})
     {
         const std::string bad =
