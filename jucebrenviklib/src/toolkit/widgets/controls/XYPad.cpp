@@ -512,8 +512,8 @@ void XYParameterPin::mouseDoubleClick(const juce::MouseEvent& e)
     {
         const float x = GetParameterController(static_cast<int32_t>(mParamIds[0])).GetDefaultValue();
         const float y = GetParameterController(static_cast<int32_t>(mParamIds[1])).GetDefaultValue();
-        SetParamValue(static_cast<int32_t>(mParamIds[0]), false, x);
-        SetParamValue(static_cast<int32_t>(mParamIds[1]), false, y);
+        SetParamValue(static_cast<int32_t>(mParamIds[0]), /*notify=*/false, x);
+        SetParamValue(static_cast<int32_t>(mParamIds[1]), /*notify=*/false, y);
         UpdatePosition(false);
     }
     SmartComponent::mouseDoubleClick(e);
