@@ -107,7 +107,12 @@ void ForEachChildNode(const XmlNode* parent, BasicShared& shared, std::string_vi
     for (const XmlNode* child = parent->first_node(); child != nullptr; child = child->next_sibling())
     {
         if (!IsElement(child))
+        {
+            const bool text = child->type() == rapidxml::node_data || child->type() == rapidxml::node_cdata;
+            if (text && (flags & HandTextNodes) != 0)
+                callback(child);
             continue;
+        }
         const std::string_view childName = NameOf(child);
         if (childName == "for")
         {

@@ -21,6 +21,9 @@ enum WalkFlags : uint32_t
     LogArrayTiming = 2,
     // "array", "replace" and "group" are refused.
     RejectArrayAndReplace = 4,
+    // Text and CDATA children are handed over too, in their place (markup
+    // that mixes text and elements), whatever the name.
+    HandTextNodes = 8,
 };
 
 // The one walk over the children of parent: hands every child element called

@@ -81,6 +81,12 @@ const std::vector<std::string>& FreeVelocityRollRoles()
     return roles;
 }
 
+const std::vector<std::string>& XYPadRoles()
+{
+    static const std::vector<std::string> roles{"XYPad X", "XYPad Y", "XYPad Lock"};
+    return roles;
+}
+
 const std::vector<std::string>& SelectedItemRole()
 {
     static const std::vector<std::string> roles{"selected-item"};

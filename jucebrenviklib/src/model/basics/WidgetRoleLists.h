@@ -22,6 +22,8 @@ const std::vector<std::string>& ParamListFunctionEditorRoles();
 // The position role is spelled with a single r, as stored descriptions do.
 const std::vector<std::string>& FreePianoRollRoles();
 const std::vector<std::string>& FreeVelocityRollRoles();
+// "XYPad X", "XYPad Y", "XYPad Lock".
+const std::vector<std::string>& XYPadRoles();
 // The head of the multi-column browser dispatcher's list.
 const std::vector<std::string>& SelectedItemRole();
 

@@ -35,6 +35,7 @@ std::vector<juce::Colour> GetAttributeColourList(const BasicShared& shared, std:
                                                  std::string_view separators);
 
 // The flags of ForEachChildNode.
+using XMLUtils::HandTextNodes;
 using XMLUtils::LogArrayTiming;
 using XMLUtils::PublishNumericConstants;
 using XMLUtils::RejectArrayAndReplace;

@@ -10,6 +10,7 @@
 #include "basictools/xml/XMLAttributes.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/model/basics/WidgetRoleLists.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
@@ -43,7 +44,20 @@ XYPad::~XYPad() = default;
 
 XYPad* XYPad::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
-    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    // Titled entries take the place their role names; untitled ones stand
+    // in list order.
+    if (!parameters.names.empty())
+    {
+        const std::vector<std::string>& roles = WidgetRoleLists::XYPadRoles();
+        std::vector<uint32_t> ids =
+            GetParamIdsFromNames(nullptr, roles.size(), roles, parameters.ids, parameters.names);
+        if (ids.back() == kNoParamId)
+            ids.pop_back();
+        if (std::find(ids.begin(), ids.end(), kNoParamId) != ids.end())
+            ids.clear();
+        parameters.ids = std::move(ids);
+    }
     if (parameters.ids.size() < 2)
         BRENVIK_THROW("XYPad " + name + ": needs to have at least X and Y params.");
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
@@ -179,7 +193,26 @@ void XYPad::SetPinHovered(bool hovered)
     mPinHovered = hovered;
     if (mPinHoverOverlay != nullptr)
         mPinHoverOverlay->setVisible(hovered);
+    // The pin takes no mouse events of its own: it is told, so that its
+    // hover look follows the pointer over the pad.
+    if (mPin != nullptr)
+    {
+        const juce::MouseEvent event = mPin->MakeSyntheticMouseEvent();
+        mPin->SetSimulatedHover(hovered, &event);
+    }
     repaint();
+}
+
+juce::Point<int> XYPad::GetPopupPosition() const
+{
+    if (mPin == nullptr)
+        return SmartComponent::GetPopupPosition();
+    // The right edge of the pin at its middle, in the layout's units, as the
+    // tooltip box scales them.
+    const juce::Rectangle<int> pin = mPin->getBoundsInParent();
+    const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
+    return {static_cast<int>(static_cast<float>(pin.getRight()) / scale),
+            static_cast<int>(static_cast<float>(pin.getY() + pin.getHeight() / 2) / scale)};
 }
 
 void XYPad::mouseMove(const juce::MouseEvent& e)
@@ -397,6 +430,18 @@ void XYParameterPin::GetTooltipLines(std::vector<TooltipLine>& lines)
     lines.push_back(line);
 }
 
+juce::Point<int> XYParameterPin::GetPopupPosition() const
+{
+    const juce::Component* parent = getParentComponent();
+    if (parent == nullptr)
+        return getPosition();
+    // The pin's right edge level with its parent's top, from the pin's own
+    // origin, in the layout's units.
+    const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
+    return {static_cast<int>(static_cast<float>(getWidth()) / scale),
+            static_cast<int>(static_cast<float>(-getY()) / scale)};
+}
+
 void XYParameterPin::InitAfterAllGUILoaded(DeclarativeUI::SShared&)
 {
     mListenedParent = dynamic_cast<DeclarativeUI::SmartComponent*>(getParentComponent());
@@ -462,11 +507,15 @@ void XYParameterPin::mouseDoubleClick(const juce::MouseEvent& e)
     if (learn.IsLearnModeOn() || learn.IsMapAssignSourceMode() || learn.IsMapAssignTargetMode() ||
         learn.IsTransferMode())
         return;
-    const float x = GetParameterController(static_cast<int32_t>(mParamIds[0])).GetDefaultValue();
-    const float y = GetParameterController(static_cast<int32_t>(mParamIds[1])).GetDefaultValue();
-    SetParamValue(static_cast<int32_t>(mParamIds[0]), false, x);
-    SetParamValue(static_cast<int32_t>(mParamIds[1]), false, y);
-    UpdatePosition(false);
+    // A parameter that forbids its reset keeps its place.
+    if (GetParameterController(GetParamNumber()).IsResetable())
+    {
+        const float x = GetParameterController(static_cast<int32_t>(mParamIds[0])).GetDefaultValue();
+        const float y = GetParameterController(static_cast<int32_t>(mParamIds[1])).GetDefaultValue();
+        SetParamValue(static_cast<int32_t>(mParamIds[0]), /*notify=*/false, x);
+        SetParamValue(static_cast<int32_t>(mParamIds[1]), /*notify=*/false, y);
+        UpdatePosition(false);
+    }
     SmartComponent::mouseDoubleClick(e);
 }
 

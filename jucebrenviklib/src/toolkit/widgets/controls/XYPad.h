@@ -42,6 +42,8 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    // Where the parameter tooltip points: the pin's right edge at its middle.
+    juce::Point<int> GetPopupPosition() const override;
 
     DeclarativeUI::SmartComponent* GetPin() const { return mPin; }
     bool IsPinHovered() const { return mPinHovered; }
@@ -96,6 +98,9 @@ public:
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
                                        const juce::MouseEvent& e) override;
+    // Where the parameter tooltip points: the pin's right edge, level with
+    // the top of its parent.
+    juce::Point<int> GetPopupPosition() const override;
 
     // Places the pin from the parameters; with animate and "time-ms", after
     // the first placement, glides there.

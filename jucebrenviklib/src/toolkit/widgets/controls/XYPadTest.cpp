@@ -127,6 +127,31 @@ TEST_F(XYPadTest, WithoutJumpOnlyAPressOnThePinDragsIt)
     pad->mouseUp(EventAt(*pad, 100.0f, 100.0f));
 }
 
+TEST_F(XYPadTest, ThePinShowsTheHoverLookAndAnchorsTheTooltip)
+{
+    XYPad* pad = BuildPad("");
+    ASSERT_NE(pad, nullptr);
+    DeclarativeUI::SmartComponent& pin = *pad->GetPin();
+    pad->mouseDown(EventAt(*pad, 100.0f, 100.0f, kLeft));
+    pad->mouseUp(EventAt(*pad, 100.0f, 100.0f));
+    ASSERT_EQ(pin.getPosition(), juce::Point<int>(90, 90));
+
+    // The pin ignores the mouse itself: the pad tells it where the pointer is.
+    pad->mouseMove(EventAt(*pad, 20.0f, 20.0f));
+    EXPECT_FALSE(pin.IsHovered());
+    pad->mouseMove(EventAt(*pad, 95.0f, 95.0f));
+    EXPECT_TRUE(pin.IsHovered());
+    pad->mouseExit(EventAt(*pad, 95.0f, 95.0f));
+    EXPECT_FALSE(pin.IsHovered()) << "leaving the pad leaves the pin";
+    pad->mouseEnter(EventAt(*pad, 95.0f, 95.0f));
+    EXPECT_TRUE(pin.IsHovered());
+
+    // The parameter tooltip points at the pin's right edge, at its middle.
+    EXPECT_EQ(pad->GetPopupPosition(), juce::Point<int>(110, 100));
+    model.ChangeFromHost(4, 0.0f);
+    EXPECT_EQ(pad->GetPopupPosition(), juce::Point<int>(20, 100));
+}
+
 TEST_F(XYPadTest, MissingParametersOrPinFailTheBuild)
 {
     EXPECT_NE(Build(R"(<xypad title="one" x="0" y="0" w="100" h="100" param="Switch">
@@ -139,6 +164,23 @@ TEST_F(XYPadTest, MissingParametersOrPinFailTheBuild)
     EXPECT_NE(error.find("XYPad nopin: needs to have a Pin smartcomponent called \"nopin Pin\" inside it."),
               std::string::npos)
         << error;
+    // Titled entries bind by role, whatever their order; a title of no role
+    // or a missing Y fails.
+    Build(R"(<xypad title="titled" x="0" y="0" w="100" h="100"><params>
+                 <multiple_params param="Mode" title="XYPad Y"/><multiple_params param="Switch" title="XYPad X"/>
+                 </params><smartcomponent title="titled Pin" x="0" y="0" w="10" h="10"/></xypad>)");
+    ASSERT_NE(Find<XYPad>("titled"), nullptr);
+    EXPECT_EQ(Find<XYPad>("titled")->GetParamIds(), (std::vector<uint32_t>{4, 5}));
+    EXPECT_NE(Build(R"(<xypad title="t2" x="0" y="0" w="100" h="100"><params>
+                 <multiple_params param="Switch" title="XYPad X"/><multiple_params param="Mode" title="Z"/>
+                 </params><smartcomponent title="t2 Pin" x="0" y="0" w="10" h="10"/></xypad>)")
+                  .find("unsupported parameter Z"),
+              std::string::npos);
+    EXPECT_NE(Build(R"(<xypad title="t3" x="0" y="0" w="100" h="100"><params>
+                 <multiple_params param="Switch" title="XYPad X"/><multiple_params param="Mode" title="XYPad Lock"/>
+                 </params><smartcomponent title="t3 Pin" x="0" y="0" w="10" h="10"/></xypad>)")
+                  .find("XYPad t3: needs to have at least X and Y params."),
+              std::string::npos);
     for (const char* attributes : {R"(force-lock="yes")", R"(jump-to-mouse="maybe")"})
     {
         const std::string bad =
@@ -225,6 +267,23 @@ TEST_F(XYParameterPinTest, FirstPlacementIsImmediateLaterChangesGlideAndDragsDoN
     EXPECT_FLOAT_EQ(model.params[4].value, 0.5f);
     EXPECT_FLOAT_EQ(model.params[5].value, 0.5f);
     EXPECT_EQ(pin->getPosition(), juce::Point<int>(90, 90));
+
+    // A parameter that forbids its reset keeps the pin where it is.
+    model.params[4].resettable = false;
+    model.params[4].value = 0.25f;
+    model.params[5].value = 1.0f;
+    pin->UpdatePosition(false);
+    pin->mouseDoubleClick(EventAt(*pin, 5.0f, 5.0f, kLeft));
+    EXPECT_FLOAT_EQ(model.params[4].value, 0.25f);
+    EXPECT_FLOAT_EQ(model.params[5].value, 1.0f);
+
+    // The parameter tooltip points at the pin's right edge, level with the
+    // area's top: (45, 0) at the pin's position (45, 0) in the area.
+    EXPECT_EQ(pin->getPosition(), juce::Point<int>(45, 0));
+    EXPECT_EQ(pin->GetPopupPosition(), juce::Point<int>(20, 0));
+    model.params[5].value = 0.5f;
+    pin->UpdatePosition(false);
+    EXPECT_EQ(pin->GetPopupPosition(), juce::Point<int>(20, -90));
 }
 
 TEST_F(XYParameterPinTest, BadAttributesFailTheBuild)

@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionEditor.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -209,11 +210,14 @@ float FunctionEditor::IndexValue(int32_t index) const
 
 juce::Colour FunctionEditor::ParseSlotColour(const std::string& text)
 {
+    // Reading stops at the first character that is no hexadecimal digit;
+    // only no digits at all or a number past 64 bits fail.
     char* end = nullptr;
-    const unsigned long argb = std::strtoul(text.c_str(), &end, 16);
-    if (text.empty() || end == text.c_str() || *end != '\0')
+    errno = 0;
+    const unsigned long long argb = std::strtoull(text.c_str(), &end, 16);
+    if (end == text.c_str() || errno == ERANGE)
         return juce::Colour(0x00FFFFFFu);
-    return juce::Colour(static_cast<uint32_t>(argb));
+    return juce::Colour(static_cast<uint32_t>(argb & 0xFFFFFFFFull));
 }
 
 void FunctionEditor::MarkCurveDirty()

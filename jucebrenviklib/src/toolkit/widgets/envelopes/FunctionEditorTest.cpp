@@ -208,7 +208,12 @@ TEST_F(FunctionEditorFixture, SlotsAndTheResetSignalAreOfferedByName)
                                            {"ff00ff00", 0xff00ff00u},
                                            {"00ff00", 0x0000ff00u},
                                            {"zz", 0x00ffffffu},
-                                           {"", 0x00ffffffu}})
+                                           {"", 0x00ffffffu},
+                                           {"green", 0x00ffffffu},
+                                           {" 0xff00ff00", 0xff00ff00u},
+                                           {"ff0000zz", 0x00ff0000u},
+                                           {"1ff00ff00", 0xff00ff00u},
+                                           {"1ffffffffffffffff", 0x00ffffffu}})
         EXPECT_EQ(FunctionEditor::ParseSlotColour(c.text).getARGB(), c.argb) << c.text;
 }
 

@@ -106,49 +106,58 @@ void TextLayout::RecursiveParseXML(const XmlNode* node, DeclarativeUI::SShared& 
                                    std::vector<AttributedString>& runs, std::vector<uint32_t>& paramIds,
                                    const AttributedString& current)
 {
-    for (const XmlNode* child = node->first_node(); child != nullptr; child = child->next_sibling())
+    // The builder's walk expands conditions, loops and templates inside the
+    // markup; text reaches the runs in its place.
+    DeclarativeUI::UIBuilderUtils::ForEachChildNode(
+        node, shared, {},
+        [&](const XmlNode* child) { ParseMarkupNode(child, shared, runs, paramIds, current); },
+        DeclarativeUI::UIBuilderUtils::PublishNumericConstants |
+            DeclarativeUI::UIBuilderUtils::RejectArrayAndReplace |
+            DeclarativeUI::UIBuilderUtils::HandTextNodes);
+}
+
+void TextLayout::ParseMarkupNode(const XmlNode* child, DeclarativeUI::SShared& shared,
+                                 std::vector<AttributedString>& runs, std::vector<uint32_t>& paramIds,
+                                 const AttributedString& current)
+{
+    if (IsTextNode(child))
     {
-        if (IsTextNode(child))
-        {
-            AttributedString run = TextLayoutRunLike(current);
-            run.content = shared.ReplaceConstants(NormaliseText(ValueOf(child)));
-            runs.push_back(std::move(run));
-            continue;
-        }
-        if (child->type() != rapidxml::node_element)
-            continue;
-        const std::string_view tag = NameOf(child);
-        if (tag == "font")
-        {
-            RecursiveParseXML(child, shared, runs, paramIds, TextLayoutFontStyle(child, shared, current));
-        }
-        else if (tag == "param")
-        {
-            RequireEmptyNode(child);
-            const XmlAttribute* attribute = XMLUtils::GetAttribute("param", child, nullptr);
-            XMLUtils::RequireAttribute(attribute, __FILE__, __LINE__, "param");
-            if (!shared.mResolveParameterId)
-                BRENVIK_THROW("[TextLayout] no parameter names can be resolved for <param>");
-            const ParameterRef parameter = GetParameterIdFromNode(child, "TextLayout", attribute, shared);
-            // A run bound to no parameter would have nothing to show.
-            if (parameter.id < 0)
-                BRENVIK_THROW("[TextLayout] parameter not found: " + parameter.name);
-            AttributedString run = TextLayoutRunLike(current);
-            run.content = static_cast<unsigned>(paramIds.size());
-            paramIds.push_back(static_cast<uint32_t>(parameter.id));
-            runs.push_back(std::move(run));
-        }
-        else if (tag == "br")
-        {
-            RequireEmptyNode(child);
-            AttributedString run = TextLayoutRunLike(current);
-            run.content = std::string("\n");
-            runs.push_back(std::move(run));
-        }
-        else
-        {
-            BRENVIK_THROW("[TextLayout] found unknown node <" + std::string(tag) + "> !");
-        }
+        AttributedString run = TextLayoutRunLike(current);
+        run.content = shared.ReplaceConstants(NormaliseText(ValueOf(child)));
+        runs.push_back(std::move(run));
+        return;
+    }
+    const std::string_view tag = NameOf(child);
+    if (tag == "font")
+    {
+        RecursiveParseXML(child, shared, runs, paramIds, TextLayoutFontStyle(child, shared, current));
+    }
+    else if (tag == "param")
+    {
+        RequireEmptyNode(child);
+        const XmlAttribute* attribute = XMLUtils::GetAttribute("param", child, nullptr);
+        XMLUtils::RequireAttribute(attribute, __FILE__, __LINE__, "param");
+        if (!shared.mResolveParameterId)
+            BRENVIK_THROW("[TextLayout] no parameter names can be resolved for <param>");
+        const ParameterRef parameter = GetParameterIdFromNode(child, "TextLayout", attribute, shared);
+        // A run bound to no parameter would have nothing to show.
+        if (parameter.id < 0)
+            BRENVIK_THROW("[TextLayout] parameter not found: " + parameter.name);
+        AttributedString run = TextLayoutRunLike(current);
+        run.content = static_cast<unsigned>(paramIds.size());
+        paramIds.push_back(static_cast<uint32_t>(parameter.id));
+        runs.push_back(std::move(run));
+    }
+    else if (tag == "br")
+    {
+        RequireEmptyNode(child);
+        AttributedString run = TextLayoutRunLike(current);
+        run.content = std::string("\n");
+        runs.push_back(std::move(run));
+    }
+    else
+    {
+        BRENVIK_THROW("[TextLayout] found unknown node <" + std::string(tag) + "> !");
     }
 }
 

@@ -50,6 +50,10 @@ public:
     static void RecursiveParseXML(const XmlNode* node, DeclarativeUI::SShared& shared,
                                   std::vector<AttributedString>& runs, std::vector<uint32_t>& paramIds,
                                   const AttributedString& current);
+    // The run or runs of one child of the markup.
+    static void ParseMarkupNode(const XmlNode* child, DeclarativeUI::SShared& shared,
+                                std::vector<AttributedString>& runs, std::vector<uint32_t>& paramIds,
+                                const AttributedString& current);
     // A text node's text as shown: line feeds and the indentation after
     // them go, so lines join unless one ends in a space.
     static std::string NormaliseText(std::string_view text);

@@ -120,6 +120,21 @@ TEST_F(TextLayoutTest, FontSpansNestAndScale)
     layout->SetRenderContext(nullptr);
 }
 
+TEST_F(TextLayoutTest, ControlElementsExpandInsideTheMarkup)
+{
+    TextLayout* layout = BuildLayout(
+        R"(A<for src="i" from="1" to="2">-${i}</for><with src="W" string="w"><font fontsize="9">${W}</font>)"
+        R"(<param param="Switch"/></with>)");
+    ASSERT_NE(layout, nullptr);
+    std::vector<std::string> texts;
+    for (const TextLayout::AttributedString& run : layout->GetRuns())
+        texts.push_back(std::holds_alternative<std::string>(run.content) ? std::get<std::string>(run.content)
+                                                                         : "#");
+    EXPECT_EQ(texts, (std::vector<std::string>{"A", "-1", "-2", "w", "#"}));
+    EXPECT_EQ(layout->GetRuns()[3].size, 9.0f);
+    EXPECT_EQ(layout->GetEntries().size(), 1u);
+}
+
 TEST_F(TextLayoutTest, RefusesFaultyMarkup)
 {
     const std::pair<std::string, std::string> cases[] = {
