@@ -198,6 +198,29 @@ TEST(PlaylistControllerTest, ThePlaylistIsReadAsElementsAndTheViewsAreTold)
     EXPECT_TRUE(rig.view.calls.empty());
 }
 
+// A preset saved by a newer version of the instrument than this build's is
+// listed, but not as one the playlist may load.
+TEST(PlaylistControllerTest, PresetsOfANewerInstrumentVersionAreNotAllowed)
+{
+    PlaylistRig rig;
+    const std::string folder = rig.root + "/Morv V/User/Leads";
+    PresetData newer;
+    newer.id.name = "Future";
+    newer.id.pack = "Leads";
+    newer.id.instrumentId = PresetBrowserController::kProductInstrumentKey;
+    newer.id.instrumentVersion = "99.0";
+    newer.id.type = "Keys";
+    newer.id.subtype = "Piano";
+    ASSERT_TRUE(PresetData::WritePresetFile(folder + "/Future", newer));
+    rig.Make("Live", {{"A", 1}});
+    rig.playlists->AddPresetToSong(folder + "/Future", "Live", "A");
+    rig.playlists->SetPlaylist("Live");
+    ASSERT_EQ(rig.Shape(), "[A] Warm Future");
+    EXPECT_TRUE(rig.playlists->GetElements()[1].preset.isAllowed);
+    EXPECT_FALSE(rig.playlists->GetElements()[2].preset.isAllowed);
+    EXPECT_EQ(rig.playlists->GetElements()[2].preset.instrumentVersion, "99.0");
+}
+
 TEST(PlaylistControllerTest, TheCurrentElementIsCheckedAndAFailedLoadChangesNothing)
 {
     PlaylistRig rig;
