@@ -518,7 +518,7 @@ bool IPlaylistController::CreatePlaylist(std::string& name, std::string& error, 
         name = MakeUnique(name, [this](const std::string& candidate) { return PlaylistExists(candidate); });
     }
     if (mPresetManager != nullptr)
-        mPresetManager->AddUsageEvent("Playlist", "Add", 1);
+        mPresetManager->AddUsageEvent("Playlist", "Add", name, 1);
     const bool created = Guarded("CreatePlaylist", &error,
                                  [&]
                                  {

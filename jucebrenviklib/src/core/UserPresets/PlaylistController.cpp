@@ -42,7 +42,7 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
 void PlaylistController::SetPlaylist(std::string_view name)
 {
     if (mPresetManager != nullptr)
-        mPresetManager->AddUsageEvent("Playlist", "Set", 1);
+        mPresetManager->AddUsageEvent("Playlist", "Set", std::string(name), 1);
     IPlaylistController::SetPlaylist(name);
 }
 

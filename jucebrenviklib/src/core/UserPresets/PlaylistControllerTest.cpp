@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/UserPresets/fixtures/ArchiveWriter.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -163,6 +164,32 @@ TEST(PlaylistControllerTest, NamesAreCheckedAndMadeUnique)
         EXPECT_EQ(error, "This playlist does not exist");
     }
     EXPECT_FALSE(rig.playlists->PlaylistExists("Nope"));
+}
+
+// The usage statistics name the playlist that was made or chosen.
+TEST(PlaylistControllerTest, UsageEventsNameThePlaylist)
+{
+    PlaylistRig rig;
+    struct Recorder : IPresetManager
+    {
+        std::vector<std::string> events;
+        void AddUsageEvent(const std::string& category, const std::string& action, const std::string& content,
+                           int32_t count) override
+        {
+            events.push_back(category + "/" + action + "/" + content + "/" + std::to_string(count));
+        }
+    } recorder;
+    PlaylistController playlists(&recorder, rig.controller.get(), true);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::string name = "My List";
+        std::string error;
+        ASSERT_TRUE(playlists.CreatePlaylist(name, error, true, {})) << error;
+    }
+    playlists.SetPlaylist("My List (1)");
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"Playlist/Add/My List/1", "Playlist/Add/My List (1)/1",
+                                        "Playlist/Set/My List (1)/1"}));
 }
 
 TEST(PlaylistControllerTest, ThePlaylistIsReadAsElementsAndTheViewsAreTold)
