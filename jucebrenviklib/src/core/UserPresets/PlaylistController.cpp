@@ -114,6 +114,10 @@ bool PlaylistController::SetCurrentElement(int32_t index, bool withoutLoading)
             view->ShowElement(mSelectedElement);
         for (IView* view : std::vector<IView*>(mViews))
             view->CurrentElementChanged(mCurrentElement);
+        // The plug-in keeps the playlist position in its parameter of the
+        // element's item.
+        if (mPresetManager != nullptr)
+            mPresetManager->SetControlParameterB(static_cast<float>(mCurrentElement));
     }
     mBusy = false;
     return true;

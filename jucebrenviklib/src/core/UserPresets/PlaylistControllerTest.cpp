@@ -166,8 +166,9 @@ TEST(PlaylistControllerTest, NamesAreCheckedAndMadeUnique)
     EXPECT_FALSE(rig.playlists->PlaylistExists("Nope"));
 }
 
-// The usage statistics name the playlist that was made or chosen.
-TEST(PlaylistControllerTest, UsageEventsNameThePlaylist)
+// The usage statistics name the playlist that was made or chosen; the
+// plug-in's playlist position follows the current element.
+TEST(PlaylistControllerTest, UsageEventsNameThePlaylistAndThePluginFollowsTheElement)
 {
     PlaylistRig rig;
     struct Recorder : IPresetManager
@@ -177,6 +178,10 @@ TEST(PlaylistControllerTest, UsageEventsNameThePlaylist)
                            int32_t count) override
         {
             events.push_back(category + "/" + action + "/" + content + "/" + std::to_string(count));
+        }
+        void SetControlParameterB(float item) override
+        {
+            events.push_back("element " + std::to_string(item));
         }
     } recorder;
     PlaylistController playlists(&recorder, rig.controller.get(), true);
@@ -190,6 +195,17 @@ TEST(PlaylistControllerTest, UsageEventsNameThePlaylist)
     EXPECT_EQ(recorder.events,
               (std::vector<std::string>{"Playlist/Add/My List/1", "Playlist/Add/My List (1)/1",
                                         "Playlist/Set/My List (1)/1"}));
+
+    // The plug-in is told the position of every element made current.
+    std::string error;
+    ASSERT_TRUE(playlists.AddSong("My List (1)", "A", error, false)) << error;
+    playlists.AddPresetToSong(rig.pad, "My List (1)", "A");
+    playlists.AddPresetToSong(rig.lead, "My List (1)", "A");
+    recorder.events.clear();
+    ASSERT_TRUE(playlists.SetCurrentElement(2, true));
+    ASSERT_TRUE(playlists.SetCurrentElement(0, true));
+    ASSERT_TRUE(playlists.SetCurrentElement(-1, true));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"element 2.000000", "element 2.000000"}));
 }
 
 TEST(PlaylistControllerTest, ThePlaylistIsReadAsElementsAndTheViewsAreTold)
