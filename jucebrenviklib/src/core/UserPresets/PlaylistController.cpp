@@ -150,6 +150,13 @@ bool PlaylistController::PasteCopiedElements(int32_t position, const std::string
     if (!IsSafePathComponent(target))
         return false;
 
+    // A position beyond the end is refused before any file is copied, so
+    // that no copy is left behind without a playlist entry.
+    const size_t insertAt =
+        position == -2 ? elements.size() : static_cast<size_t>(std::max(position, int32_t{0})) + 1;
+    if (elements.size() < insertAt)
+        return false;
+
     std::vector<PlaylistElement> pasted = mCopiedElements;
     const fs::path folder =
         PlaylistFile::GetPlaylistFolder(TagFile::GetRootFolder(*model), mProductName, target);
@@ -181,10 +188,6 @@ bool PlaylistController::PasteCopiedElements(int32_t position, const std::string
         if (PresetData::ReadPresetId(preset.filePath, id, 0))
             mPresetBrowserController->AddPlaylistPresetCopy(id, preset.filePath);
     }
-    const size_t insertAt =
-        position == -2 ? elements.size() : static_cast<size_t>(std::max(position, int32_t{0})) + 1;
-    if (elements.size() < insertAt)
-        return false;
     elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(insertAt), pasted.begin(), pasted.end());
     try
     {

@@ -337,6 +337,17 @@ TEST(PlaylistControllerTest, PastedElementsAreNewCopiesAtTheirPosition)
         rig.playlists->RefreshCurrentPlaylist();
         EXPECT_EQ(rig.Shape(), c.shape);
     }
+    // A position beyond the end copies nothing.
+    const auto files = [&rig]
+    {
+        return std::distance(fs::recursive_directory_iterator(rig.Folder("Live")),
+                             fs::recursive_directory_iterator());
+    };
+    const auto before = files();
+    const std::string rows = rig.Query("SELECT count(*) FROM Preset_Id");
+    EXPECT_FALSE(rig.playlists->PasteCopiedElements(100, ""));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(rig.Query("SELECT count(*) FROM Preset_Id"), rows);
     std::set<std::string> uuids;
     for (const PlaylistElement& element : rig.playlists->GetElements())
     {
