@@ -571,7 +571,12 @@ void ADSREnvelope::WriteRole(int32_t role, float value, bool notify)
     IParameterController* controller = RoleController(role);
     if (controller == nullptr)
         return;
-    controller->SetValue(notify, AdsrClamp01(value));
+    const float written = AdsrClamp01(value);
+    controller->SetValue(notify, written);
+    // Views beside the editor follow the drag through the value signal.
+    if (mParameterValueChangedWithParamIdSignal != nullptr)
+        (*mParameterValueChangedWithParamIdSignal)(static_cast<int>(GetParamIds()[static_cast<size_t>(role)]),
+                                                   written);
 }
 
 float ADSREnvelope::TimeValueOf(int32_t role, float fraction) const
@@ -622,6 +627,8 @@ void ADSREnvelope::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>
     {
         const int32_t e = (mStartLevelEditable ? 1 : 0) + index - 1;
         edited->SetValue(false, AdsrClamp01(static_cast<float>(e) / static_cast<float>(TimeSlots())));
+        if (mDiscreteParameterValueChangedSignal != nullptr)
+            (*mDiscreteParameterValueChangedSignal)(e);
     }
     if (index > 0)
         mPreviousCentreX = mCentres[static_cast<size_t>(index) - 1].x;

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvelopeWidgetsTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -177,6 +178,16 @@ TEST_F(ADSREnvelopeTest, ADragIsOneGestureOnTheStageTimeAndLevel)
                                                        "set 3=0.5 n", "end 2", "end 3"}));
     EXPECT_FLOAT_EQ(X(3), 150.0f);
     EXPECT_FLOAT_EQ(X(4), 210.0f);
+
+    // The edited point and every written value reach the view's signals.
+    std::vector<std::string> emitted;
+    ButtonTesting::ButtonSignal<void(int)>(*editor, "DiscreteParameterValueChanged")
+        .connect([&](int point) { emitted.push_back("point " + std::to_string(point)); });
+    ButtonTesting::ButtonSignal<void(int, float)>(*editor, "ParameterValueChangedWithParamId")
+        .connect([&](int id, float value)
+                 { emitted.push_back(std::to_string(id) + "=" + std::to_string(value)); });
+    DragPoint(3, 0.0f, 19.0f);
+    EXPECT_EQ(emitted, (std::vector<std::string>{"point 2", "2=0.800000", "3=0.400000"}));
 
     // Past the right edge writes 1, left of the previous point 0.
     model.calls.clear();
