@@ -184,7 +184,7 @@ TEST(PlaylistControllerTest, UsageEventsNameThePlaylistAndThePluginFollowsTheEle
             events.push_back("element " + std::to_string(item));
         }
     } recorder;
-    PlaylistController playlists(&recorder, rig.controller.get(), true);
+    PlaylistController playlists(&recorder, rig.controller.get(), /*copyPresetsIntoPlaylist=*/true);
     for (int pass = 0; pass < 2; ++pass)
     {
         std::string name = "My List";

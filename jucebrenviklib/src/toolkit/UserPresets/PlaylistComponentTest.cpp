@@ -724,9 +724,9 @@ TEST(PlaylistComponentTest, APresetThisBuildCannotPlayIsFadedAndNotLoaded)
     EXPECT_LT(brightest(6), 150);
     EXPECT_GT(brightest(6), 90);
 
-    rig.view->ClickRow(5, {}, false);
+    rig.view->ClickRow(5, {}, /*moved=*/false);
     ASSERT_EQ(rig.playlists->GetCurrentElement(), 5);
-    rig.view->ClickRow(6, {}, false);
+    rig.view->ClickRow(6, {}, /*moved=*/false);
     EXPECT_TRUE(rig.Selection().empty());
     EXPECT_EQ(rig.view->GetFocusedIndex(), -1);
     EXPECT_EQ(rig.playlists->GetCurrentElement(), 5);

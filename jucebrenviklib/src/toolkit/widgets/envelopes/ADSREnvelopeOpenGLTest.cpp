@@ -6,6 +6,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/model/Utils/fixtures/XmlFixtures.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"

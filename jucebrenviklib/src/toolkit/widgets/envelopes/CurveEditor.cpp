@@ -102,7 +102,8 @@ void CurveEditor::Restore(const CurveEditHistory::Snapshot& curve)
     // The copy goes first: the notification may change the history.
     const CurveEditHistory::Snapshot copy = curve;
     mHistoryChange = true;
-    CurveController().SetData(copy.data(), static_cast<uint32_t>(copy.size() * sizeof(float)), true);
+    CurveController().SetData(copy.data(), static_cast<uint32_t>(copy.size() * sizeof(float)),
+                              /*notify=*/true);
 }
 
 void CurveEditor::Undo()
@@ -177,7 +178,8 @@ std::vector<float> CurveEditor::ReadCurveValues() const
 
 void CurveEditor::SendCurve(const std::vector<float>& curve)
 {
-    CurveController().SetData(curve.data(), static_cast<uint32_t>(curve.size() * sizeof(float)), true);
+    CurveController().SetData(curve.data(), static_cast<uint32_t>(curve.size() * sizeof(float)),
+                              /*notify=*/true);
 }
 
 void CurveEditor::WriteLine(std::vector<float>& target, juce::Point<float> a, juce::Point<float> b)
