@@ -43,7 +43,7 @@ protected:
         model.params[4] = {"Release", {}, 0.3f, 0.0f, 0, {}};
         model.params[5] = {"Phase", {"Idle", "A", "D", "S", "R"}, 0.5f, 0.0f, 0, {}};
         model.params[6] = {"Position", {}, 0.5f, 0.0f, 0, {}};
-        EnvelopeTesting::BindByName(shared, model);
+        DeclarativeUI::testing::BindByName(shared, model);
     }
 
     // Its phase answers its item index, as the plug-in's does.

@@ -9,7 +9,6 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/math/mapping/PotardMapping.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
@@ -37,19 +36,6 @@ inline juce::Image Paint(DeclarativeUI::SmartComponent& component)
     juce::Graphics g(image);
     component.PaintEntireComponent(g);
     return image;
-}
-
-// The build context over model: the element's parameters found by name.
-template <typename Model> void BindByName(DeclarativeUI::SShared& shared, Model& model)
-{
-    shared.mGenerator = &model;
-    shared.mResolveParameterId = [&model](const std::string&, const std::string& name, bool&) -> uint32_t
-    {
-        for (const auto& [id, param] : model.params)
-            if (param.name == name)
-                return id;
-        return IViewControlled::kNoParamId;
-    };
 }
 
 // How many pixels of image have an alpha above threshold.

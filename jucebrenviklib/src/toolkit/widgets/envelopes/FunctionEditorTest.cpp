@@ -63,7 +63,7 @@ protected:
         model.params[kLoopStart] = EnvelopeParam("LoopStart", 0.0f);
         model.params[kTensionMode] = EnvelopeParam("TensionMode", 0.0f);
         model.params[kBipolar] = EnvelopeParam("Bipolar", 0.0f);
-        EnvelopeTesting::BindByName(shared, model);
+        DeclarativeUI::testing::BindByName(shared, model);
     }
 
     static std::string Params(const std::string& roles)
