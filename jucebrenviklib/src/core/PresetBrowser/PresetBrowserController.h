@@ -374,6 +374,9 @@ public:
     // Whether a file may be loaded (the host's ResolveLoadablePresetFile
     // finds it).
     virtual bool IsPathAllowed(const std::string& path) const;
+    // Whether this build plays a preset of that identity: the loader
+    // refuses one its instrument saved with a newer version.
+    bool IsPresetAllowed(const PresetDataId& id) const;
     std::string GetCurrentPresetName() const;
     std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
     // The browsed row's id, else the current row's; a default id when

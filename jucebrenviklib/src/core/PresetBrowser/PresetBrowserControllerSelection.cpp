@@ -5,6 +5,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // Which preset is current, loading a row or a file through the preset
@@ -47,6 +48,11 @@ bool PresetBrowserController::LoadPresetAtIndexFrom(int32_t index, PresetLoadOri
 bool PresetBrowserController::IsPathAllowed(const std::string& path) const
 {
     return !mHost->ResolveLoadablePresetFile(path).empty();
+}
+
+bool PresetBrowserController::IsPresetAllowed(const PresetDataId& id) const
+{
+    return PresetLoader::VersionRefusal(id).empty();
 }
 
 bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_t part,

@@ -249,6 +249,19 @@ std::vector<PlaylistPresetRecord> IPlaylistController::QueryPresets(const std::s
             return 0;
         },
         &records);
+    // A preset this build cannot play is shown faded and is not loaded.
+    for (PlaylistPresetRecord& record : records)
+    {
+        PresetDataId id;
+        id.instrumentId = record.instrumentKey;
+        id.instrumentPart1 = record.instrumentKeyPart1;
+        id.instrumentPart2 = record.instrumentKeyPart2;
+        id.instrumentVersion = record.instrumentVersion;
+        id.instrumentVersionPart1 = record.instrumentVersionPart1;
+        id.instrumentVersionPart2 = record.instrumentVersionPart2;
+        record.isAllowed =
+            mPresetBrowserController == nullptr || mPresetBrowserController->IsPresetAllowed(id);
+    }
     return records;
 }
 
@@ -505,7 +518,7 @@ bool IPlaylistController::CreatePlaylist(std::string& name, std::string& error, 
         name = MakeUnique(name, [this](const std::string& candidate) { return PlaylistExists(candidate); });
     }
     if (mPresetManager != nullptr)
-        mPresetManager->AddUsageEvent("Playlist", "Add", 1);
+        mPresetManager->AddUsageEvent("Playlist", "Add", name, 1);
     const bool created = Guarded("CreatePlaylist", &error,
                                  [&]
                                  {

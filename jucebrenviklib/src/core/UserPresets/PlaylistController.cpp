@@ -42,7 +42,7 @@ PlaylistController::PlaylistController(IPresetManager* presetManager, PresetBrow
 void PlaylistController::SetPlaylist(std::string_view name)
 {
     if (mPresetManager != nullptr)
-        mPresetManager->AddUsageEvent("Playlist", "Set", 1);
+        mPresetManager->AddUsageEvent("Playlist", "Set", std::string(name), 1);
     IPlaylistController::SetPlaylist(name);
 }
 
@@ -114,6 +114,10 @@ bool PlaylistController::SetCurrentElement(int32_t index, bool withoutLoading)
             view->ShowElement(mSelectedElement);
         for (IView* view : std::vector<IView*>(mViews))
             view->CurrentElementChanged(mCurrentElement);
+        // The plug-in keeps the playlist position in its parameter of the
+        // element's item.
+        if (mPresetManager != nullptr)
+            mPresetManager->SetControlParameterB(static_cast<float>(mCurrentElement));
     }
     mBusy = false;
     return true;
@@ -144,6 +148,13 @@ bool PlaylistController::PasteCopiedElements(int32_t position, const std::string
         target = mCurrentPlaylist;
     }
     if (!IsSafePathComponent(target))
+        return false;
+
+    // A position beyond the end is refused before any file is copied, so
+    // that no copy is left behind without a playlist entry.
+    const size_t insertAt =
+        position == -2 ? elements.size() : static_cast<size_t>(std::max(position, int32_t{0})) + 1;
+    if (elements.size() < insertAt)
         return false;
 
     std::vector<PlaylistElement> pasted = mCopiedElements;
@@ -177,10 +188,6 @@ bool PlaylistController::PasteCopiedElements(int32_t position, const std::string
         if (PresetData::ReadPresetId(preset.filePath, id, 0))
             mPresetBrowserController->AddPlaylistPresetCopy(id, preset.filePath);
     }
-    const size_t insertAt =
-        position == -2 ? elements.size() : static_cast<size_t>(std::max(position, int32_t{0})) + 1;
-    if (elements.size() < insertAt)
-        return false;
     elements.insert(elements.begin() + static_cast<std::ptrdiff_t>(insertAt), pasted.begin(), pasted.end());
     try
     {

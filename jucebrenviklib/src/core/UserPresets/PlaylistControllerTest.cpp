@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/UserPresets/fixtures/ArchiveWriter.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -165,6 +166,48 @@ TEST(PlaylistControllerTest, NamesAreCheckedAndMadeUnique)
     EXPECT_FALSE(rig.playlists->PlaylistExists("Nope"));
 }
 
+// The usage statistics name the playlist that was made or chosen; the
+// plug-in's playlist position follows the current element.
+TEST(PlaylistControllerTest, UsageEventsNameThePlaylistAndThePluginFollowsTheElement)
+{
+    PlaylistRig rig;
+    struct Recorder : IPresetManager
+    {
+        std::vector<std::string> events;
+        void AddUsageEvent(const std::string& category, const std::string& action, const std::string& content,
+                           int32_t count) override
+        {
+            events.push_back(category + "/" + action + "/" + content + "/" + std::to_string(count));
+        }
+        void SetControlParameterB(float item) override
+        {
+            events.push_back("element " + std::to_string(item));
+        }
+    } recorder;
+    PlaylistController playlists(&recorder, rig.controller.get(), /*copyPresetsIntoPlaylist=*/true);
+    for (int pass = 0; pass < 2; ++pass)
+    {
+        std::string name = "My List";
+        std::string error;
+        ASSERT_TRUE(playlists.CreatePlaylist(name, error, true, {})) << error;
+    }
+    playlists.SetPlaylist("My List (1)");
+    EXPECT_EQ(recorder.events,
+              (std::vector<std::string>{"Playlist/Add/My List/1", "Playlist/Add/My List (1)/1",
+                                        "Playlist/Set/My List (1)/1"}));
+
+    // The plug-in is told the position of every element made current.
+    std::string error;
+    ASSERT_TRUE(playlists.AddSong("My List (1)", "A", error, false)) << error;
+    playlists.AddPresetToSong(rig.pad, "My List (1)", "A");
+    playlists.AddPresetToSong(rig.lead, "My List (1)", "A");
+    recorder.events.clear();
+    ASSERT_TRUE(playlists.SetCurrentElement(2, true));
+    ASSERT_TRUE(playlists.SetCurrentElement(0, true));
+    ASSERT_TRUE(playlists.SetCurrentElement(-1, true));
+    EXPECT_EQ(recorder.events, (std::vector<std::string>{"element 2.000000", "element 2.000000"}));
+}
+
 TEST(PlaylistControllerTest, ThePlaylistIsReadAsElementsAndTheViewsAreTold)
 {
     PlaylistRig rig;
@@ -196,6 +239,29 @@ TEST(PlaylistControllerTest, ThePlaylistIsReadAsElementsAndTheViewsAreTold)
     rig.playlists->SetPlaylist("");
     EXPECT_TRUE(rig.playlists->GetElements().empty());
     EXPECT_TRUE(rig.view.calls.empty());
+}
+
+// A preset saved by a newer version of the instrument than this build's is
+// listed, but not as one the playlist may load.
+TEST(PlaylistControllerTest, PresetsOfANewerInstrumentVersionAreNotAllowed)
+{
+    PlaylistRig rig;
+    const std::string folder = rig.root + "/Morv V/User/Leads";
+    PresetData newer;
+    newer.id.name = "Future";
+    newer.id.pack = "Leads";
+    newer.id.instrumentId = PresetBrowserController::kProductInstrumentKey;
+    newer.id.instrumentVersion = "99.0";
+    newer.id.type = "Keys";
+    newer.id.subtype = "Piano";
+    ASSERT_TRUE(PresetData::WritePresetFile(folder + "/Future", newer));
+    rig.Make("Live", {{"A", 1}});
+    rig.playlists->AddPresetToSong(folder + "/Future", "Live", "A");
+    rig.playlists->SetPlaylist("Live");
+    ASSERT_EQ(rig.Shape(), "[A] Warm Future");
+    EXPECT_TRUE(rig.playlists->GetElements()[1].preset.isAllowed);
+    EXPECT_FALSE(rig.playlists->GetElements()[2].preset.isAllowed);
+    EXPECT_EQ(rig.playlists->GetElements()[2].preset.instrumentVersion, "99.0");
 }
 
 TEST(PlaylistControllerTest, TheCurrentElementIsCheckedAndAFailedLoadChangesNothing)
@@ -271,6 +337,17 @@ TEST(PlaylistControllerTest, PastedElementsAreNewCopiesAtTheirPosition)
         rig.playlists->RefreshCurrentPlaylist();
         EXPECT_EQ(rig.Shape(), c.shape);
     }
+    // A position beyond the end copies nothing.
+    const auto files = [&rig]
+    {
+        return std::distance(fs::recursive_directory_iterator(rig.Folder("Live")),
+                             fs::recursive_directory_iterator());
+    };
+    const auto before = files();
+    const std::string rows = rig.Query("SELECT count(*) FROM Preset_Id");
+    EXPECT_FALSE(rig.playlists->PasteCopiedElements(100, ""));
+    EXPECT_EQ(files(), before);
+    EXPECT_EQ(rig.Query("SELECT count(*) FROM Preset_Id"), rows);
     std::set<std::string> uuids;
     for (const PlaylistElement& element : rig.playlists->GetElements())
     {

@@ -69,30 +69,11 @@ int PresetLoader::CheckPresetFile(const PresetToLoad& request, PresetData& data)
         BRENVIK_LOADER_LOG(kLogError, "Error could not read preset file");
         return kRefused;
     }
-    const std::string& version = data.id.instrumentVersion;
-    if (const size_t dot = version.find('.'); dot != std::string::npos)
+    if (const std::string refusal = VersionRefusal(data.id); !refusal.empty())
     {
-        try
-        {
-            const int major = std::stoi(version.substr(0, dot));
-            const int32_t installed = TableVersion(data.id.instrumentId);
-            if (major > installed)
-            {
-                data = PresetData{};
-                BRENVIK_LOADER_LOG(kLogError, "Error instrument preset version mismatch: ", major, " > ",
-                                   installed);
-                return kRefused;
-            }
-        }
-        catch (const std::exception& error)
-        {
-            data = PresetData{};
-            BRENVIK_LOADER_LOG(kLogError,
-                               "Error while checking if the current plugin's version is compatible with the "
-                               "preset's version",
-                               error.what());
-            return kRefused;
-        }
+        data = PresetData{};
+        BRENVIK_LOADER_LOG(kLogError, refusal);
+        return kRefused;
     }
     if (data.id.playlistPreset > 0 && !IsMultiSlotInstrument(request.targetInstrument) &&
         IsMultiSlotInstrument(data.id.instrumentId))
@@ -109,6 +90,29 @@ int PresetLoader::CheckPresetFile(const PresetToLoad& request, PresetData& data)
     }
     data.ApplyCompatibilityUpdates();
     return kPrepared;
+}
+
+std::string PresetLoader::VersionRefusal(const PresetDataId& id)
+{
+    const std::string& version = id.instrumentVersion;
+    const size_t dot = version.find('.');
+    if (dot == std::string::npos)
+        return {};
+    try
+    {
+        const int major = std::stoi(version.substr(0, dot));
+        const int32_t installed = TableVersion(id.instrumentId);
+        if (major > installed)
+            return "Error instrument preset version mismatch: " + std::to_string(major) + " > " +
+                   std::to_string(installed);
+    }
+    catch (const std::exception& error)
+    {
+        return std::string("Error while checking if the current plugin's version is compatible with the "
+                           "preset's version") +
+               error.what();
+    }
+    return {};
 }
 
 int PresetLoader::InitPresetToLoad(const PresetToLoad& request, PresetData& data, bool undo)

@@ -10,6 +10,7 @@ namespace Brenvik::JuceBrenvikLib
 class IPresetManager;
 class IPresetParamWrapper;
 struct PresetData;
+struct PresetDataId;
 
 // One request to load a preset file; plain value, copied into queues.
 struct PresetToLoad
@@ -64,6 +65,10 @@ public:
     // The read and checks of an existing file for the request, with no
     // manager state touched: any thread.
     static int CheckPresetFile(const PresetToLoad& request, PresetData& data);
+    // Why this build cannot play a preset its instrument saved with the
+    // id's version (a newer major number, or one that does not read as a
+    // number); empty when it can. Any thread.
+    static std::string VersionRefusal(const PresetDataId& id);
     // The timed application through the wrapper; a preset without name or
     // bank is refused.
     static bool LoadPreset(PresetData& data, uint32_t slot, IPresetParamWrapper& wrapper, bool mainMode,

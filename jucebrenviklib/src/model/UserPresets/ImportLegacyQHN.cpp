@@ -245,7 +245,19 @@ bool ImportLegacyQHN::ClearPath(const std::string& folder)
                     "[ImportLegacyQHN::ClearPath] The directory doesn't exist : ", folder);
         return true;
     }
-    fs::remove_all(folder, error);
+    try
+    {
+        fs::remove_all(folder, error);
+    }
+    catch (...)
+    {
+        // The error-code form reports file-system failures; only an
+        // allocation failure can still throw.
+        BRENVIK_LOG("init", kLogError,
+                    "[ImportLegacyQHN::ClearPath] Failed to delete old playlist directory (Unknown Error) : ",
+                    folder);
+        return false;
+    }
     if (error)
     {
         BRENVIK_LOG("init", kLogError,

@@ -4,6 +4,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <set>
@@ -683,6 +684,52 @@ TEST(PlaylistComponentTest, ABrowserLoadLeavesNoPlaylistElementCurrent)
         PresetLoadOrigin::kImmediate, 0, rig.root + "/Morv V/Factory/Bright/Alpha", PresetLoadFlags::kNone));
     EXPECT_EQ(rig.playlists->GetCurrentElement(), -1);
     EXPECT_TRUE(rig.playlists->GetCurrentElementUuid().empty());
+}
+
+// A preset saved by a newer version of the instrument shows at half
+// opacity, and a click neither selects nor loads it.
+TEST(PlaylistComponentTest, APresetThisBuildCannotPlayIsFadedAndNotLoaded)
+{
+    PlaylistViewRig rig;
+    PresetData newer;
+    newer.id.instrumentId = 51;
+    newer.id.instrumentVersion = "99.0";
+    newer.id.name = "Future";
+    newer.id.pack = "Mine";
+    newer.id.type = "Keys";
+    newer.id.subtype = "Piano";
+    newer.id.soundDesigner = "Ann";
+    const std::string path = rig.root + "/Morv V/User/Mine/Future";
+    ASSERT_TRUE(PresetData::WritePresetFile(path, newer));
+    rig.playlists->AddPresetToSong(path, "Gig", "Ballad");
+    ASSERT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha[Ballad] 1.Gamma 2.Future");
+
+    juce::Image image(juce::Image::ARGB, rig.view->getWidth(), rig.view->getHeight(), true);
+    {
+        juce::Graphics g(image);
+        g.fillAll(juce::Colours::black);
+        rig.view->paintEntireComponent(g, false);
+    }
+    // The brightest text of a row: white names on black.
+    const auto brightest = [&](int row)
+    {
+        const int h = rig.view->GetRowHeight();
+        juce::uint8 most = 0;
+        for (int y = row * h + 1; y < (row + 1) * h - 2; ++y)
+            for (int x = 0; x < image.getWidth(); ++x)
+                most = std::max(most, image.getPixelAt(x, y).getRed());
+        return static_cast<int>(most);
+    };
+    EXPECT_GT(brightest(5), 230);
+    EXPECT_LT(brightest(6), 150);
+    EXPECT_GT(brightest(6), 90);
+
+    rig.view->ClickRow(5, {}, /*moved=*/false);
+    ASSERT_EQ(rig.playlists->GetCurrentElement(), 5);
+    rig.view->ClickRow(6, {}, /*moved=*/false);
+    EXPECT_TRUE(rig.Selection().empty());
+    EXPECT_EQ(rig.view->GetFocusedIndex(), -1);
+    EXPECT_EQ(rig.playlists->GetCurrentElement(), 5);
 }
 
 TEST(PlaylistComponentTest, WithoutAModelTheViewIsEmptyAndIgnoresClicks)

@@ -282,6 +282,9 @@ void ADSREnvelope::UpdateAfterChildrenLoading()
     if (mAllowCurveEdition)
         CreateSegments();
     mHeightAtLoad = getHeight();
+    // The engine's position is shown in the OpenGL pass.
+    mRenderedWithOpenGL = mFeedbackType != kNoFeedback;
+    UpdateRenderContextFlag();
     SetDisplayState(3);
     UpdateChildrenBounds();
 }
@@ -414,7 +417,7 @@ void ADSREnvelope::UpdateChildrenBounds()
             mCached[static_cast<size_t>(role)] = mBipolar ? h / 2.0f : 0.0f;
     }
     PlaceAll();
-    RepaintPaintBounds();
+    Redraw();
 }
 
 juce::Rectangle<int> ADSREnvelope::GetPaintBounds() const
@@ -465,7 +468,7 @@ void ADSREnvelope::ParamChanged(uint32_t paramId)
             moved = true;
     if (moved)
         PlaceAll();
-    RepaintPaintBounds();
+    Redraw();
 }
 
 // ---- Display state ----
@@ -480,7 +483,7 @@ void ADSREnvelope::SetDisplayState(int32_t state)
     ShowPoints();
     if (state == 3 && isVisible())
         SendLastPointPosition();
-    RepaintPaintBounds();
+    Redraw();
 }
 
 void ADSREnvelope::ShowPoints()
@@ -571,7 +574,12 @@ void ADSREnvelope::WriteRole(int32_t role, float value, bool notify)
     IParameterController* controller = RoleController(role);
     if (controller == nullptr)
         return;
-    controller->SetValue(notify, AdsrClamp01(value));
+    const float written = AdsrClamp01(value);
+    controller->SetValue(notify, written);
+    // Views beside the editor follow the drag through the value signal.
+    if (mParameterValueChangedWithParamIdSignal != nullptr)
+        (*mParameterValueChangedWithParamIdSignal)(static_cast<int>(GetParamIds()[static_cast<size_t>(role)]),
+                                                   written);
 }
 
 float ADSREnvelope::TimeValueOf(int32_t role, float fraction) const
@@ -622,6 +630,8 @@ void ADSREnvelope::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>
     {
         const int32_t e = (mStartLevelEditable ? 1 : 0) + index - 1;
         edited->SetValue(false, AdsrClamp01(static_cast<float>(e) / static_cast<float>(TimeSlots())));
+        if (mDiscreteParameterValueChangedSignal != nullptr)
+            (*mDiscreteParameterValueChangedSignal)(e);
     }
     if (index > 0)
         mPreviousCentreX = mCentres[static_cast<size_t>(index) - 1].x;
@@ -679,7 +689,7 @@ void ADSREnvelope::PointDragged(DraggablePoint&, int32_t index, juce::Point<int>
             MovePoint(i, {left + mCached[static_cast<size_t>(time)], mCentres[i].y});
             for (int32_t s = 0; s < static_cast<int32_t>(kSegmentCount); ++s)
                 RefreshSegment(s);
-            RepaintPaintBounds();
+            Redraw();
         }
         else
         {

@@ -1,9 +1,11 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,8 +112,32 @@ public:
     // y on the segment from (x0, y0) to (x1, y1) bent by c, at x.
     static float SegmentY(float x0, float y0, float x1, float y1, float c, float x);
 
+    // What the OpenGL pass draws, as the message thread last left it:
+    // the envelope's samples (x, then y from the bottom), the grid and the
+    // shader's values.
+    struct OpenGLFrame
+    {
+        std::vector<float> samples;
+        float width = 0.0f;
+        float height = 0.0f;
+        juce::Colour background;
+        std::vector<std::pair<juce::Rectangle<float>, juce::Colour>> grid;
+        juce::Colour line;
+        float thickness = 0.0f;
+        float glow = 0.0f;
+        float feedbackX = 0.0f;
+        float feedbackWidth = 0.0f;
+        juce::Colour feedbackColour;
+        int32_t feedbackType = kNoFeedback;
+    };
+    OpenGLFrame GetOpenGLFrame() const;
+
     // ---- SmartComponent ----
+    // With a feedback type and an OpenGL context, the OpenGL pass draws the
+    // envelope and the painting draws nothing.
     void DrawBackground(juce::Graphics& g) override;
+    // Render thread: the frame through the shader "common/FunctionTracer".
+    void RenderOpenGLContent() override;
     void UpdateChildrenBounds() override;
     // The points at the graph's edges are centred on them: the half of each
     // that lies beyond shows too.
@@ -192,6 +218,10 @@ private:
     void PaintGrid(juce::Graphics& g) const;
     void PaintFeedback(juce::Graphics& g, juce::Point<float> stage, float scale) const;
     void PaintStageDot(juce::Graphics& g, juce::Point<float> stage, float scale) const;
+    bool IsDrawnWithOpenGL() const;
+    // Repaints, and with a feedback type makes the OpenGL frame anew.
+    void Redraw();
+    void RefreshOpenGLFrame();
 
     // ---- Attributes ----
     int32_t mIndex = -1;
@@ -242,6 +272,13 @@ private:
     std::vector<int32_t> mGestureRoles;
 
     boost::signals2::signal<void(double)> mSendLastPtPositionSignal;
+
+    // The render thread reads the frame the message thread writes.
+    mutable std::mutex mOpenGLMutex;
+    OpenGLFrame mOpenGLFrame;
+    // Render thread: the seconds the shader has drawn for.
+    float mOpenGLSeconds = 0.0f;
+    std::optional<std::chrono::steady_clock::time_point> mLastOpenGLFrame;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

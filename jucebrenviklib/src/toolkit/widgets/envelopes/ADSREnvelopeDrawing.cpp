@@ -1,7 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include <juce_opengl/juce_opengl.h>
+
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/toolkit/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/ADSREnvelope.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -234,6 +239,9 @@ void ADSREnvelope::PaintStageDot(juce::Graphics& g, juce::Point<float> stage, fl
 
 void ADSREnvelope::DrawBackground(juce::Graphics& g)
 {
+    // The OpenGL pass draws it all.
+    if (mFeedbackType != kNoFeedback && IsDrawnWithOpenGL())
+        return;
     const float scale =
         mHeightAtLoad > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mHeightAtLoad) : 1.0f;
     const auto h = static_cast<float>(getHeight());
@@ -276,6 +284,141 @@ void ADSREnvelope::DrawBackground(juce::Graphics& g)
     }
     if (stage)
         PaintStageDot(g, *stage, scale);
+}
+
+bool ADSREnvelope::IsDrawnWithOpenGL() const
+{
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    return context != nullptr && context->openGL != nullptr;
+}
+
+void ADSREnvelope::Redraw()
+{
+    RepaintPaintBounds();
+    if (mFeedbackType == kNoFeedback)
+        return;
+    RefreshOpenGLFrame();
+    TriggerOpenGLRepaint();
+}
+
+// The samples are taken again only after a layout or a parameter change;
+// each frame sends them with the time.
+void ADSREnvelope::RefreshOpenGLFrame()
+{
+    OpenGLFrame frame;
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const float scale = GetScale();
+    frame.width = w;
+    frame.height = h;
+    frame.background = GetCurrentDrawable().GetBackground().GetColour();
+    if (mGridColour.getAlpha() != 0)
+    {
+        const uint32_t n = mHorizontalGrid;
+        for (uint32_t i = 0; i <= n; ++i)
+            frame.grid.push_back({{static_cast<float>(i) * w / static_cast<float>(n), 0.0f, 2.0f, h},
+                                  AdsrTimesAlpha(mGridColour, AdsrVerticalGridAlpha(i, n))});
+        for (uint32_t j = 1; j < mVerticalGrid; ++j)
+            frame.grid.push_back(
+                {{0.0f, static_cast<float>(j) * h / static_cast<float>(mVerticalGrid), w, 2.0f},
+                 AdsrTimesAlpha(mGridColour, kAdsrFaintGrid)});
+    }
+    frame.thickness = mLineThickness * scale;
+    frame.glow = mDrawGlow ? 6.0f * scale : 0.0f;
+    const bool disabled =
+        !isEnabled() || (getParentComponent() != nullptr && !getParentComponent()->isEnabled());
+    const std::optional<juce::Colour> disabledColour =
+        disabled ? GetStateColour(StateColour::DisabledText) : std::nullopt;
+    frame.line = disabledColour ? *disabledColour : GetCurrentDrawable().GetTextColour();
+    frame.feedbackWidth = mFeedbackWidth < 0.0f ? w / 4.0f : mFeedbackWidth * scale;
+    frame.feedbackColour = mFeedbackColour;
+    frame.feedbackType = mFeedbackType;
+    if (const std::optional<juce::Point<float>> stage = GetStagePosition())
+        frame.feedbackX = stage->x;
+    bool first = true;
+    const juce::Path path = BuildEnvelopePath();
+    for (juce::Path::Iterator it(path); it.next();)
+    {
+        if (it.elementType != juce::Path::Iterator::startNewSubPath &&
+            it.elementType != juce::Path::Iterator::lineTo)
+            continue;
+        // The line's first half-width would fall left of the editor.
+        frame.samples.push_back(first ? it.x1 + frame.thickness / 2.0f : it.x1);
+        frame.samples.push_back(h - it.y1);
+        first = false;
+    }
+    const std::lock_guard<std::mutex> lock(mOpenGLMutex);
+    mOpenGLFrame = std::move(frame);
+}
+
+ADSREnvelope::OpenGLFrame ADSREnvelope::GetOpenGLFrame() const
+{
+    const std::lock_guard<std::mutex> lock(mOpenGLMutex);
+    return mOpenGLFrame;
+}
+
+void ADSREnvelope::RenderOpenGLContent()
+{
+    DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (mFeedbackType == kNoFeedback || juce::OpenGLContext::getCurrentContext() == nullptr ||
+        context == nullptr)
+        return;
+    const OpenGLFrame frame = GetOpenGLFrame();
+    const auto count = static_cast<int>(frame.samples.size() / 2);
+    if (count < 2 || frame.width <= 0.0f || frame.height <= 0.0f)
+        return;
+    const auto now = std::chrono::steady_clock::now();
+    if (mLastOpenGLFrame)
+        mOpenGLSeconds +=
+            static_cast<float>(
+                std::chrono::duration_cast<std::chrono::microseconds>(now - *mLastOpenGLFrame).count()) *
+            1e-6f;
+    mLastOpenGLFrame = now;
+
+    using namespace juce::gl;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glOrtho(0.0, frame.width, 0.0, frame.height, -10.0, 10.0);
+    OpenGLGraphicalUtility::FillRectangle({0.0f, 0.0f, frame.width, frame.height},
+                                          frame.background.getARGB());
+    for (const auto& [area, colour] : frame.grid)
+        OpenGLGraphicalUtility::FillRectangle(area, colour.getARGB());
+    const auto rgba = [](juce::Colour c) {
+        return std::array<float, 4>{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
+    };
+    const std::array<float, 4> line = rgba(frame.line);
+    const std::array<float, 4> feedback = rgba(frame.feedbackColour);
+    const float seconds = mOpenGLSeconds;
+    DeclarativeUI::UseShaderProgram(*context, "common/FunctionTracer");
+    if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(*context))
+        OpenGLGraphicalUtility::DrawSegmentsWithShader(
+            frame.samples.data(), count, static_cast<int>(std::ceil(std::max(frame.thickness, frame.glow))),
+            {frame.width, frame.height},
+            [&](juce::OpenGLShaderProgram& shader)
+            {
+                shader.setUniform("time", seconds);
+                shader.setUniform("looped", 0);
+                shader.setUniform("thickness", frame.thickness);
+                shader.setUniform("glow_size", frame.glow);
+                shader.setUniform("fill_under_curve", 1);
+                shader.setUniform("alpha_fill", 1);
+                shader.setUniform("bipolar", 0);
+                shader.setUniform("color", line[0], line[1], line[2], line[3]);
+                shader.setUniform("curve_feedback", 1);
+                shader.setUniform("fill_feedback", 1);
+                shader.setUniform("feedback_width", frame.feedbackWidth);
+                shader.setUniform("feedback_x0", frame.feedbackX);
+                shader.setUniform("feedback_x1", frame.feedbackX);
+                shader.setUniform("feedback_color", feedback[0], feedback[1], feedback[2], feedback[3]);
+                shader.setUniform("feedback_type", frame.feedbackType);
+                shader.setUniform("stereo", 0);
+                shader.setUniform("margin_bottom", 1.0f);
+            },
+            *program);
+    DeclarativeUI::UseShaderProgram(*context, "common/Default");
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvelopeWidgetsTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -177,6 +178,16 @@ TEST_F(ADSREnvelopeTest, ADragIsOneGestureOnTheStageTimeAndLevel)
                                                        "set 3=0.5 n", "end 2", "end 3"}));
     EXPECT_FLOAT_EQ(X(3), 150.0f);
     EXPECT_FLOAT_EQ(X(4), 210.0f);
+
+    // The edited point and every written value reach the view's signals.
+    std::vector<std::string> emitted;
+    ButtonTesting::ButtonSignal<void(int)>(*editor, "DiscreteParameterValueChanged")
+        .connect([&](int point) { emitted.push_back("point " + std::to_string(point)); });
+    ButtonTesting::ButtonSignal<void(int, float)>(*editor, "ParameterValueChangedWithParamId")
+        .connect([&](int id, float value)
+                 { emitted.push_back(std::to_string(id) + "=" + std::to_string(value)); });
+    DragPoint(3, 0.0f, 19.0f);
+    EXPECT_EQ(emitted, (std::vector<std::string>{"point 2", "2=0.800000", "3=0.400000"}));
 
     // Past the right edge writes 1, left of the previous point 0.
     model.calls.clear();
@@ -384,6 +395,48 @@ TEST_F(ADSREnvelopeTest, DrawsGridFillAndStage)
     editor->SetDisplayState(0);
     const juce::Image behind = EnvelopeTesting::Paint(*editor);
     EXPECT_EQ(behind.getPixelAt(95, 150), behind.getPixelAt(330, 150));
+}
+
+// With a feedback type the envelope is drawn in the OpenGL pass: its frame
+// holds the curve's samples counted from the bottom, its first half a line
+// width in, the grid's 2-pixel bars and where the engine is; without an
+// OpenGL context the painting still shows it.
+TEST_F(ADSREnvelopeTest, AFeedbackTypeDrawsTheEnvelopeInTheOpenGLPass)
+{
+    BuildDefault(
+        "linear-time=\"0\" text-color=\"ff40c0ff\" bg-color=\"ff101418\" grid-color=\"ffffffff\" "
+        "horizontal-grid=\"4\" vertical-grid=\"2\" line-thickness=\"2\" feedback-type=\"vertical-bar\" "
+        "feedback-color=\"ffff0000\"");
+    EXPECT_TRUE(editor->IsRenderedWithOpenGL());
+    // Half way through the decay.
+    model.params[kAdsrPhase].value = 0.5f;
+    model.params[kAdsrPosition].value = 0.5f;
+    editor->ParamChanged(kAdsrPhase);
+    editor->ParamChanged(kAdsrPosition);
+    const ADSREnvelope::OpenGLFrame frame = editor->GetOpenGLFrame();
+    ASSERT_GE(frame.samples.size(), 10u);
+    EXPECT_FLOAT_EQ(frame.samples[0], X(0) + 1.0f);
+    EXPECT_FLOAT_EQ(frame.samples[1], 200.0f - Y(0));
+    EXPECT_FLOAT_EQ(frame.samples[frame.samples.size() - 2], X(4));
+    EXPECT_FLOAT_EQ(frame.samples.back(), 200.0f - Y(4));
+    ASSERT_TRUE(editor->GetStagePosition().has_value());
+    EXPECT_FLOAT_EQ(frame.feedbackX, editor->GetStagePosition()->x);
+    EXPECT_FLOAT_EQ(frame.feedbackWidth, 100.0f);
+    EXPECT_EQ(frame.feedbackType, ADSREnvelope::kVerticalBar);
+    EXPECT_EQ(frame.line, juce::Colour(0xff40c0ffu));
+    EXPECT_EQ(frame.feedbackColour, juce::Colour(0xffff0000u));
+    // Five vertical bars at i * 400 / 4 and one horizontal at mid height.
+    ASSERT_EQ(frame.grid.size(), 6u);
+    EXPECT_EQ(frame.grid[1].first, juce::Rectangle<float>(100.0f, 0.0f, 2.0f, 200.0f));
+    EXPECT_EQ(frame.grid[5].first, juce::Rectangle<float>(0.0f, 100.0f, 400.0f, 2.0f));
+
+    // The painting without a context shows the curve still.
+    const juce::Image image = EnvelopeTesting::Paint(*editor);
+    EXPECT_GT(EnvelopeTesting::CountOpaque(image, image.getBounds()), 0);
+    // No feedback: painted only.
+    BuildDefault();
+    EXPECT_FALSE(editor->IsRenderedWithOpenGL());
+    EXPECT_TRUE(editor->GetOpenGLFrame().samples.empty());
 }
 
 } // namespace

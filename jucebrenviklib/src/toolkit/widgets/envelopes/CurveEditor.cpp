@@ -45,8 +45,9 @@ bool CurveEditorFinite(float v)
 } // namespace
 
 CurveEditor::CurveEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                         uint32_t paramId, size_t pointCount)
-    : SmartComponent(name), IViewControlled(generator, {paramId}, this), mPointCount(pointCount)
+                         const std::vector<uint32_t>& paramIds, const std::vector<std::string>& names,
+                         juce::Colour colour)
+    : CurveSmallView(name, generator, paramIds, names, colour)
 {
     RegisterSlot("SetActive", e_void_int,
                  std::function<void(int)>([this](int tool) { SetActiveTool(tool); }));
@@ -57,41 +58,40 @@ CurveEditor::CurveEditor(const std::string& name, DeclarativeUI::IParameterContr
 CurveEditor* CurveEditor::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    const uint32_t id = RequireFirstParamId(parameters, "curve-editor " + name);
+    const uint32_t first = RequireFirstParamId(parameters, "curve-editor " + name);
+    std::vector<uint32_t> ids = parameters.ids;
+    if (ids.empty())
+        ids.push_back(first);
+    // One parameter is the curve, whatever its name.
+    const std::vector<std::string> names =
+        ids.size() == 1 ? std::vector<std::string>{"Curve"} : parameters.names;
     const WidgetAttributeReader read(node, shared);
-    auto editor = std::make_unique<CurveEditor>(name, shared.mGenerator, id, 0);
-    editor->mColour = read.Colour("color", editor->mColour);
+    auto editor = std::make_unique<CurveEditor>(name, shared.mGenerator, ids, names,
+                                                read.Colour("color", juce::Colour(0xFFFFFFFFu)));
     editor->mGlowSize = read.Number("glow-size", 1.0f);
     editor->mFillAlpha = read.Number("alpha-value", 1.0f);
-    editor->mPointCount =
-        static_cast<size_t>(editor->GetParameterController(-1).GetDataSize() / sizeof(float));
+    if (editor->RoleController(kCurve) == nullptr)
+        BRENVIK_THROW("Not curve param id for curve-editor " + name);
+    editor->mPointCount = static_cast<size_t>(editor->CurveController().GetDataSize() / sizeof(float));
     editor->IViewControlled::InitFromXML(node, name, shared, parameters, false);
     // The curve as first seen is the base that undo returns to.
     editor->RecordSnapshot();
     return editor.release();
 }
 
-bool CurveEditor::IsCurveParamDataValid()
+IParameterController& CurveEditor::CurveController() const
 {
-    const auto [data, size] = GetParameterController(-1).GetData();
-    if (data == nullptr || size == 0)
-    {
-        BRENVIK_LOG("gui", kLogError, "Data not found for parameter ", GetParamName(-1));
-        return false;
-    }
-    if (size != mPointCount * sizeof(float))
-    {
-        BRENVIK_LOG("gui", kLogError, "Data number incorrect");
-        return false;
-    }
-    return true;
+    IParameterController* curve = RoleController(kCurve);
+    if (curve == nullptr)
+        BRENVIK_THROW("Not curve param id for curve-editor " + getName().toStdString());
+    return *curve;
 }
 
 void CurveEditor::RecordSnapshot()
 {
     if (!IsCurveParamDataValid())
         return;
-    const uint8_t* data = GetParameterController(-1).GetData().first;
+    const uint8_t* data = CurveController().GetData().first;
     CurveEditHistory::Snapshot curve(mPointCount);
     std::memcpy(curve.data(), data, mPointCount * sizeof(float));
     mHistory.Record(curve);
@@ -102,7 +102,8 @@ void CurveEditor::Restore(const CurveEditHistory::Snapshot& curve)
     // The copy goes first: the notification may change the history.
     const CurveEditHistory::Snapshot copy = curve;
     mHistoryChange = true;
-    SetParamData(-1, copy.data(), static_cast<uint32_t>(copy.size() * sizeof(float)), true);
+    CurveController().SetData(copy.data(), static_cast<uint32_t>(copy.size() * sizeof(float)),
+                              /*notify=*/true);
 }
 
 void CurveEditor::Undo()
@@ -127,7 +128,13 @@ void CurveEditor::Redo()
 
 void CurveEditor::ParamChanged(uint32_t)
 {
-    GuardCurveEditorCall(*this, "ParamChanged", [this] { RebuildPaths(); });
+    GuardCurveEditorCall(*this, "ParamChanged",
+                         [this]
+                         {
+                             TakeQuantizationSteps();
+                             RebuildCurvePaths();
+                             UpdateRemanence();
+                         });
     repaint();
     if (mHistoryChange)
     {
@@ -159,10 +166,10 @@ int32_t CurveEditor::IndexOf(float x) const
                       static_cast<int32_t>(mPointCount) - 1);
 }
 
-std::vector<float> CurveEditor::ReadCurve()
+std::vector<float> CurveEditor::ReadCurveValues() const
 {
     std::vector<float> curve(mPointCount, 0.0f);
-    const auto [data, size] = GetParameterController(-1).GetData();
+    const auto [data, size] = CurveController().GetData();
     if (data != nullptr)
         std::memcpy(curve.data(), data,
                     std::min<size_t>(static_cast<size_t>(size), curve.size() * sizeof(float)));
@@ -171,7 +178,8 @@ std::vector<float> CurveEditor::ReadCurve()
 
 void CurveEditor::SendCurve(const std::vector<float>& curve)
 {
-    SetParamData(-1, curve.data(), static_cast<uint32_t>(curve.size() * sizeof(float)), true);
+    CurveController().SetData(curve.data(), static_cast<uint32_t>(curve.size() * sizeof(float)),
+                              /*notify=*/true);
 }
 
 void CurveEditor::WriteLine(std::vector<float>& target, juce::Point<float> a, juce::Point<float> b)
@@ -291,7 +299,7 @@ void CurveEditor::mouseDown(const juce::MouseEvent& e)
                                  mActiveTool = kPressedTool;
                              mEditing = true;
                              EndGesture();
-                             GetParameterController(-1).BeginEdit();
+                             CurveController().BeginEdit();
                              mGestureOpen = true;
                          });
 }
@@ -301,17 +309,17 @@ void CurveEditor::mouseDrag(const juce::MouseEvent& e)
     GuardCurveEditorCall(*this, "mouseDrag",
                          [&]
                          {
-                             if (!mDrawingAllowed || !mEditing || !IsCurveParamDataValid())
+                             if (!IsDrawingAllowed() || !mEditing || !IsCurveParamDataValid())
                                  return;
                              const juce::Point<float> pointer = ToCurve(e.position);
                              mSpanLeft = mPressPosition.x <= pointer.x ? mPressPosition : pointer;
                              mSpanRight = mPressPosition.x <= pointer.x ? pointer : mPressPosition;
-                             std::vector<float> curve = ReadCurve();
+                             std::vector<float> curve = ReadCurveValues();
                              const std::vector<float> before = curve;
                              ApplyTool(curve, pointer);
                              if ((mActiveTool == kPencil || mActiveTool == kEraser) && curve != before)
                                  SendCurve(curve);
-                             RebuildPaths();
+                             RebuildCurvePaths();
                              repaint();
                          });
 }
@@ -321,12 +329,12 @@ void CurveEditor::mouseUp(const juce::MouseEvent& e)
     GuardCurveEditorCall(*this, "mouseUp",
                          [&]
                          {
-                             if (mDrawingAllowed && mEditing && IsCurveParamDataValid())
+                             if (IsDrawingAllowed() && mEditing && IsCurveParamDataValid())
                              {
                                  mLastSpanLeft = mSpanLeft;
                                  mLastSpanRight = mSpanRight;
                                  mReleasePosition = ToCurve(e.position);
-                                 std::vector<float> curve = ReadCurve();
+                                 std::vector<float> curve = ReadCurveValues();
                                  if (mPreview || mActiveTool == kReshape)
                                  {
                                      mWork.resize(mPointCount, 0.0f);
@@ -347,7 +355,7 @@ void CurveEditor::mouseUp(const juce::MouseEvent& e)
                              }
                              mEditing = false;
                              RecordSnapshot();
-                             RebuildPaths();
+                             RebuildCurvePaths();
                              repaint();
                          });
     // Whatever failed above, the host's gesture is closed.
@@ -359,7 +367,7 @@ void CurveEditor::EndGesture()
     if (!mGestureOpen)
         return;
     mGestureOpen = false;
-    GetParameterController(-1).EndEdit();
+    CurveController().EndEdit();
 }
 
 CurveEditor::~CurveEditor()
@@ -369,36 +377,29 @@ CurveEditor::~CurveEditor()
 
 // ---- Painting ----
 
-float CurveEditor::PixelY(float v) const
-{
-    const auto h = static_cast<float>(getHeight());
-    float y = std::trunc((0.5f - (CurveEditorFinite(v) ? v : 0.0f) * 0.5f) * h);
-    if (y < 1.0f)
-        y = 0.0f;
-    return std::min(y, h);
-}
-
-void CurveEditor::RebuildPaths()
+void CurveEditor::RebuildCurvePaths()
 {
     mCurvePath.clear();
     mFillPath.clear();
     mPreviewPath.clear();
-    if (mPointCount == 0 || !IsCurveParamDataValid())
+    if (mPointCount == 0 || !ReadCurve())
         return;
-    const std::vector<float> curve = ReadCurve();
     mWork.resize(mPointCount, 0.0f);
     const auto n = static_cast<int32_t>(mPointCount);
     const float sx = static_cast<float>(getWidth()) / static_cast<float>(n);
     const auto middle = static_cast<float>(getHeight() / 2);
+    // Every value is read where the quantization shows it.
+    const auto curveY = [this](int32_t j) { return PixelY(mCurve[QuantizedIndex(static_cast<size_t>(j))]); };
+    const auto workY = [this](int32_t j) { return PixelY(mWork[QuantizedIndex(static_cast<size_t>(j))]); };
     const bool spanned = mPreview || mActiveTool == kReshape;
     const int32_t c = spanned ? IndexOf(mSpanLeft.x) : n - 1;
     const int32_t d = spanned ? IndexOf(mSpanRight.x) : n - 1;
-    mCurvePath.startNewSubPath(0.0f, PixelY(curve[0]));
+    mCurvePath.startNewSubPath(0.0f, curveY(0));
     mFillPath.startNewSubPath(0.0f, middle);
-    float last = PixelY(curve[0]);
+    float last = curveY(0);
     for (int32_t j = 0; j <= c; ++j)
     {
-        last = PixelY(curve[static_cast<size_t>(j)]);
+        last = curveY(j);
         mCurvePath.lineTo(static_cast<float>(j) * sx, last);
         mFillPath.lineTo(static_cast<float>(j) * sx, last);
     }
@@ -407,14 +408,14 @@ void CurveEditor::RebuildPaths()
         mPreviewPath.startNewSubPath(static_cast<float>(c) * sx, last);
         for (int32_t i = c + 1; i <= d; ++i)
         {
-            last = PixelY(mWork[static_cast<size_t>(i)]);
+            last = workY(i);
             mPreviewPath.lineTo(static_cast<float>(i) * sx, last);
             mFillPath.lineTo(static_cast<float>(i) * sx, last);
         }
         mCurvePath.startNewSubPath(static_cast<float>(d) * sx, last);
         for (int32_t j = d + 1; j < n; ++j)
         {
-            last = PixelY(curve[static_cast<size_t>(j)]);
+            last = curveY(j);
             mCurvePath.lineTo(static_cast<float>(j) * sx, last);
             mFillPath.lineTo(static_cast<float>(j) * sx, last);
         }
@@ -425,15 +426,29 @@ void CurveEditor::RebuildPaths()
 
 void CurveEditor::UpdateAfterChildrenLoading()
 {
-    mReferenceHeight = getHeight();
-    GuardCurveEditorCall(*this, "UpdateAfterChildrenLoading", [this] { RebuildPaths(); });
+    CurveSmallView::UpdateAfterChildrenLoading();
+    mLaidOut = true;
+}
+
+void CurveEditor::UpdateChildrenBounds()
+{
+    SmartComponent::UpdateChildrenBounds();
+    if (!mLaidOut)
+        return;
+    // The paths are in pixels: a new size draws them again.
+    GuardCurveEditorCall(*this, "UpdateChildrenBounds",
+                         [this]
+                         {
+                             TakeQuantizationSteps();
+                             RebuildCurvePaths();
+                             UpdateRemanence();
+                         });
 }
 
 void CurveEditor::DrawBackground(juce::Graphics& g)
 {
     SmartComponent::DrawBackground(g);
-    const float scale =
-        mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight) : 1.0f;
+    const float scale = ReferenceScale();
     bool enabled = true;
     for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())
         enabled = enabled && c->isEnabled();
@@ -448,7 +463,8 @@ void CurveEditor::DrawBackground(juce::Graphics& g)
     }
     const float thickness = 3.0f * scale;
     const float glow = mGlowSize * 50.0f * scale;
-    ALookAndFeel::GetInstance()->StrokeGlowingPath(g, mCurvePath, mColour, thickness, glow);
+    ALookAndFeel& look = *ALookAndFeel::GetInstance();
+    look.StrokeGlowingPath(g, mCurvePath, mColour, thickness, glow);
     const float alpha = 0.3f * mFillAlpha;
     const juce::uint8 fill = alpha <= 0.0f   ? juce::uint8(0)
                              : alpha >= 1.0f ? juce::uint8(255)
@@ -456,8 +472,22 @@ void CurveEditor::DrawBackground(juce::Graphics& g)
     g.setColour(mColour.withAlpha(fill));
     g.fillPath(mFillPath);
     if (!mPreviewPath.isEmpty())
-        ALookAndFeel::GetInstance()->StrokeGlowingPath(g, mPreviewPath, juce::Colour(kCurvePreviewColour),
-                                                       thickness, glow);
+        look.StrokeGlowingPath(g, mPreviewPath, juce::Colour(kCurvePreviewColour), thickness, glow);
+    // Where the sources play now, then where they were, fading with age.
+    if (!mMarkerPath.isEmpty())
+    {
+        g.setColour(mLightColour);
+        g.fillPath(mMarkerPath);
+        look.StrokeGlowingPath(g, mMarkerPath, mLightColour, thickness, glow);
+    }
+    juce::uint8 trailAlpha = 255;
+    for (const juce::Path& trail : mTrails)
+    {
+        g.setColour(mLightColour.withAlpha(trailAlpha));
+        g.strokePath(trail, plain);
+        trailAlpha =
+            static_cast<juce::uint8>(std::min(255L, std::lround(static_cast<float>(trailAlpha) * 0.8f)));
+    }
 }
 
 } // namespace Brenvik::JuceBrenvikLib

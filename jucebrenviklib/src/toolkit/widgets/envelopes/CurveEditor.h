@@ -8,9 +8,9 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/xml/XMLTypes.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/IDrawableComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/CurveEditHistory.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/CurveSmallView.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -21,9 +21,12 @@ namespace Brenvik::JuceBrenvikLib
 // after its release); the tools that draw a span show it as a preview until
 // the release commits it. Every press to release is one edit of the
 // parameter and one step of the undo history. Registers the slots
-// "SetActive" (int: the tool), "Undo" and "Redo" for toolbars. Element
-// "curve-editor". Message thread only.
-class CurveEditor : public DeclarativeUI::SmartComponent, public IViewControlled
+// "SetActive" (int: the tool), "Undo" and "Redo" for toolbars. It binds the
+// small view's roles by name (a single parameter is the curve), shows the
+// quantization and draws the remanence trails and markers, larger. A
+// linked range selector turns the drawing off while it holds its handle.
+// Element "curve-editor". Message thread only.
+class CurveEditor : public CurveSmallView, public IDrawableComponent
 {
 public:
     enum Tool : int32_t
@@ -45,7 +48,8 @@ public:
 
     // Throws the binding's errors.
     CurveEditor(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
-                uint32_t paramId, size_t pointCount);
+                const std::vector<uint32_t>& paramIds, const std::vector<std::string>& names,
+                juce::Colour colour);
     ~CurveEditor() override;
 
     // The curve has as many points as its parameter holds floats. Throws
@@ -58,6 +62,7 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void DrawBackground(juce::Graphics& g) override;
     void UpdateAfterChildrenLoading() override;
+    void UpdateChildrenBounds() override;
 
     // Pointer pixels to curve coordinates, each -1 to 1 (y up).
     juce::Point<float> ToCurve(juce::Point<float> pixel) const;
@@ -65,8 +70,7 @@ public:
     int32_t IndexOf(float x) const;
     const std::vector<float>& GetWorkingCopy() const { return mWork; }
     bool IsPreviewShown() const { return mPreview; }
-    // Cleared while a linked widget holds the mouse.
-    void SetDrawingAllowed(bool allowed) { mDrawingAllowed = allowed; }
+    const juce::Path& GetPreviewPath() const { return mPreviewPath; }
 
     // Any int; outside 0 to 7 no tool draws.
     void SetActiveTool(int32_t tool) { mActiveTool = tool; }
@@ -74,17 +78,15 @@ public:
     void Undo();
     void Redo();
 
-    // Whether the parameter holds exactly the curve's points; logs why not.
-    bool IsCurveParamDataValid();
-    size_t GetPointCount() const { return mPointCount; }
     const CurveEditHistory& GetHistory() const { return mHistory; }
 
 private:
+    IParameterController& CurveController() const;
     // Records the curve the parameter holds, when it is a whole curve.
     void RecordSnapshot();
     // Sends a curve of the history back to the parameter.
     void Restore(const CurveEditHistory::Snapshot& curve);
-    std::vector<float> ReadCurve();
+    std::vector<float> ReadCurveValues() const;
     void SendCurve(const std::vector<float>& curve);
     // Writes the tool's values over the span into the working copy (or, for
     // the pencil and the eraser, into curve).
@@ -92,15 +94,14 @@ private:
     void WriteExponential(int32_t i0, int32_t i1, float y);
     void WriteLine(std::vector<float>& target, juce::Point<float> a, juce::Point<float> b);
     void EndGesture();
-    void RebuildPaths();
-    float PixelY(float v) const;
+    // The curve, fill and preview paths, from the curve as quantized.
+    void RebuildCurvePaths();
 
-    size_t mPointCount = 0;
     int32_t mActiveTool = 0;
     bool mEditing = false;
     bool mGestureOpen = false;
-    bool mDrawingAllowed = true;
     bool mPreview = false;
+    bool mLaidOut = false;
     float mCurvature = 1.0f;
     juce::Point<float> mPressPosition;
     juce::Point<float> mPreviousPosition;
@@ -112,11 +113,8 @@ private:
     juce::Point<float> mReleasePosition;
     std::vector<float> mWork;
     uint32_t mNoiseState = 0;
-    juce::Colour mColour{0xFFFFFFFFu};
     float mGlowSize = 1.0f;
     float mFillAlpha = 1.0f;
-    int32_t mReferenceHeight = 0;
-    juce::Path mCurvePath;
     juce::Path mFillPath;
     juce::Path mPreviewPath;
     // Set while a change comes from undo or redo, which records nothing.

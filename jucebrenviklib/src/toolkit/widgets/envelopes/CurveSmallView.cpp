@@ -34,8 +34,8 @@ CurveSmallView::CurveSmallView(const std::string& name,
                                DeclarativeUI::IParameterControllerGenerator* generator,
                                const std::vector<uint32_t>& paramIds, const std::vector<std::string>& names,
                                juce::Colour colour)
-    : SmartComponent(name), IViewControlled(generator, paramIds, this), mRoleIds(kRoleCount, -1),
-      mColour(colour)
+    : SmartComponent(name), IViewControlled(generator, paramIds, this), mColour(colour),
+      mRoleIds(kRoleCount, -1)
 {
     const auto light = [](juce::uint8 c)
     { return static_cast<juce::uint8>(std::trunc(255.0f - (255.0f - static_cast<float>(c)) * 0.7142857f)); };
@@ -79,6 +79,38 @@ IParameterController* CurveSmallView::RoleController(size_t role) const
 {
     const int32_t position = role < mRoleIds.size() ? mRoleIds[role] : -1;
     return position < 0 ? nullptr : FindControllerAt(static_cast<size_t>(position));
+}
+
+void CurveSmallView::BindRoleIfAbsent(size_t role, size_t position)
+{
+    if (role < mRoleIds.size() && mRoleIds[role] < 0 && FindControllerAt(position) != nullptr)
+        mRoleIds[role] = static_cast<int32_t>(position);
+}
+
+void CurveSmallView::TakeQuantizationSteps()
+{
+    if (const IParameterController* quantization = RoleController(kQuantization))
+    {
+        const int32_t index = quantization->GetDiscreteIndex();
+        mSteps = index >= 1 && index <= 7 ? kCurveViewSteps[static_cast<size_t>(index - 1)] : 0;
+    }
+}
+
+bool CurveSmallView::ReadCurve()
+{
+    if (!IsCurveParamDataValid())
+    {
+        mCurve.clear();
+        return false;
+    }
+    mCurve = ReadFloats(*RoleController(kCurve));
+    return true;
+}
+
+float CurveSmallView::ReferenceScale() const
+{
+    return mReferenceHeight > 0 ? static_cast<float>(getHeight()) / static_cast<float>(mReferenceHeight)
+                                : 1.0f;
 }
 
 std::vector<float> CurveSmallView::ReadFloats(IParameterController& controller) const
@@ -146,18 +178,13 @@ size_t CurveSmallView::QuantizedIndex(size_t i) const
 
 void CurveSmallView::ParamChanged(uint32_t)
 {
-    if (const IParameterController* quantization = RoleController(kQuantization))
-    {
-        const int32_t index = quantization->GetDiscreteIndex();
-        mSteps = index >= 1 && index <= 7 ? kCurveViewSteps[static_cast<size_t>(index - 1)] : 0;
-    }
+    TakeQuantizationSteps();
     mCurvePath.clear();
-    if (!IsCurveParamDataValid())
+    if (!ReadCurve())
     {
         repaint();
         return;
     }
-    mCurve = ReadFloats(*RoleController(kCurve));
     mCurvePath.startNewSubPath(0.0f, PixelY(mCurve[0]));
     for (size_t i = 0; i < mPointCount; ++i)
         mCurvePath.lineTo(static_cast<float>(i), PixelY(mCurve[QuantizedIndex(i)]));
@@ -193,8 +220,7 @@ void CurveSmallView::UpdateRemanence()
     const auto yAt = [this](float index)
     { return PixelY(mCurve[QuantizedIndex(static_cast<size_t>(index))]); };
     const float w = static_cast<float>(getWidth());
-    const float h = static_cast<float>(getHeight());
-    const float scale = mReferenceHeight > 0 ? h / static_cast<float>(mReferenceHeight) : 1.0f;
+    const float scale = ReferenceScale();
     for (size_t r = 0; r < kRemanenceRecords && m * r < block.size(); ++r)
     {
         float n = position(block[m * r]);

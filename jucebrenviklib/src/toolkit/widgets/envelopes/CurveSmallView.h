@@ -67,17 +67,19 @@ public:
     const juce::Path& GetMarkerPath() const { return mMarkerPath; }
     juce::Colour GetLightColour() const { return mLightColour; }
 
-private:
+protected:
     IParameterController* RoleController(size_t role) const;
-    std::vector<float> ReadFloats(IParameterController& controller) const;
-    void UpdateTracking();
-    void RebuildGradient();
+    // Binds role to the parameter at position when no parameter took it.
+    void BindRoleIfAbsent(size_t role, size_t position);
+    // The steps the quantization parameter chooses; 0 without it.
+    void TakeQuantizationSteps();
+    // The curve parameter's values into the curve read by the paths and
+    // the remanence; false, with nothing read, when they are no whole
+    // curve.
+    bool ReadCurve();
+    float ReferenceScale() const;
 
-    std::vector<int32_t> mRoleIds;
     size_t mPointCount = 0;
-    float mHalfSpan = 0.0f;
-    size_t mRecordLength = 0;
-    int32_t mSteps = 0;
     int32_t mReferenceHeight = 0;
     juce::Colour mColour;
     juce::Colour mLightColour;
@@ -85,6 +87,16 @@ private:
     juce::Path mCurvePath;
     juce::Path mMarkerPath;
     std::vector<juce::Path> mTrails;
+
+private:
+    std::vector<float> ReadFloats(IParameterController& controller) const;
+    void UpdateTracking();
+    void RebuildGradient();
+
+    std::vector<int32_t> mRoleIds;
+    float mHalfSpan = 0.0f;
+    size_t mRecordLength = 0;
+    int32_t mSteps = 0;
     std::vector<int32_t> mAges;
     size_t mLastTrackingIndex = 0;
     int32_t mDirection = 0;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/CurveEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvelopeWidgetsTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -61,14 +62,14 @@ protected:
         model.params[kViewCurve].data = CurveViewBytes(values);
         model.params[kViewCurve].dataSize = 9 * sizeof(float);
     }
-    std::string Build(const std::string& params)
+    std::string Build(const std::string& params, const std::string& element = "curve-small-view")
     {
         root.ClearRecordedChildren();
         builder = std::make_unique<EnvelopeTestBuilder>(root, model);
         const std::string main = folder.Write(
-            "main.xml", "<rootnode syntax_version=\"2\"><components><curve-small-view title=\"v\" "
-                        "x=\"0\" y=\"0\" w=\"90\" h=\"100\" color=\"ff40c0ff\">" +
-                            params + "</curve-small-view></components></rootnode>");
+            "main.xml", "<rootnode syntax_version=\"2\"><components><" + element +
+                            " title=\"v\" x=\"0\" y=\"0\" w=\"90\" h=\"100\" color=\"ff40c0ff\">" + params +
+                            "</" + element + "></components></rootnode>");
         builder->BuildUI(main);
         editor = dynamic_cast<CurveSmallView*>(builder->FindComponent("v"));
         return builder->GetLastError();
@@ -77,11 +78,12 @@ protected:
     {
         return std::string("<multiple_params param=\"") + name + "\" title=\"" + role + "\"/>";
     }
-    void BuildAll()
+    void BuildAll(const std::string& element = "curve-small-view")
     {
         ASSERT_EQ(Build(Param("Shape", "Curve") + Param("Position", "Tracking") +
-                        Param("Trails", "Remanence") + Param("Steps", "Quantization") +
-                        Param("Playing", "Active")),
+                            Param("Trails", "Remanence") + Param("Steps", "Quantization") +
+                            Param("Playing", "Active"),
+                        element),
                   "");
         ASSERT_NE(editor, nullptr);
     }
@@ -188,6 +190,62 @@ TEST_F(CurveSmallViewTest, RemanenceDrawsTrailsOfEachSource)
     EXPECT_FALSE(editor->GetMarkerPath().isEmpty());
     const juce::Image image = EnvelopeTesting::Paint(*editor);
     EXPECT_GT(EnvelopeTesting::CountOpaque(image, image.getBounds()), 0);
+}
+
+// The curve editor binds the same roles: it draws the curve as quantized,
+// the sources' markers and trails, and leaves the curve alone while a
+// linked widget turns its drawing off.
+TEST_F(CurveSmallViewTest, TheCurveEditorShowsTheReadingsAndYieldsToALinkedWidget)
+{
+    BuildAll("curve-editor");
+    auto* curve = dynamic_cast<CurveEditor*>(editor);
+    ASSERT_NE(curve, nullptr);
+    model.params[kViewQuantization].value = 1.5f / 8.0f;
+    curve->ParamChanged(kViewQuantization);
+    std::vector<float> ys;
+    for (juce::Path::Iterator it(curve->GetCurvePath()); it.next();)
+        if (it.elementType == juce::Path::Iterator::lineTo)
+            ys.push_back(it.y1);
+    EXPECT_EQ(ys, (std::vector<float>{0.0f, 0.0f, 0.0f, 75.0f, 75.0f, 75.0f, 100.0f, 100.0f, 100.0f}));
+
+    // The brightness of the marker's place, above the curve at point 6.
+    const auto lit = [&]
+    {
+        const juce::Image image = EnvelopeTesting::Paint(*curve);
+        int sum = 0;
+        for (int y = 90; y < 97; ++y)
+            for (int x = 54; x < 67; ++x)
+                sum += image.getPixelAt(x, y).getAlpha();
+        return sum;
+    };
+    const int without = lit();
+    std::vector<float> block(32 * 4, 0.0f);
+    block[0] = 6.0f;
+    block[1] = 4.0f;
+    model.params[kViewRemanence].data = CurveViewBytes(block);
+    curve->ParamChanged(kViewRemanence);
+    EXPECT_FALSE(curve->GetMarkerPath().isEmpty());
+    ASSERT_EQ(curve->GetTrailPaths().size(), 4u);
+    EXPECT_FALSE(curve->GetTrailPaths()[1].isEmpty());
+    EXPECT_GT(lit(), without + 13 * 7 * 64);
+
+    // A linked widget finds the editor by its drawing mix-in.
+    auto* drawable = dynamic_cast<IDrawableComponent*>(editor);
+    ASSERT_NE(drawable, nullptr);
+    const std::vector<uint8_t> before = model.params[kViewCurve].data;
+    const auto stroke = [&]
+    {
+        curve->SetActiveTool(CurveEditor::kPencil);
+        curve->mouseDown(EnvelopeTesting::MouseAt(*curve, 5.0f, 10.0f, {}, {5.0f, 10.0f}));
+        curve->mouseDrag(EnvelopeTesting::MouseAt(*curve, 85.0f, 10.0f, {}, {5.0f, 10.0f}));
+        curve->mouseUp(EnvelopeTesting::MouseAt(*curve, 85.0f, 10.0f, {}, {5.0f, 10.0f}));
+    };
+    drawable->SetDrawingAllowed(false);
+    stroke();
+    EXPECT_EQ(model.params[kViewCurve].data, before);
+    drawable->SetDrawingAllowed(true);
+    stroke();
+    EXPECT_NE(model.params[kViewCurve].data, before);
 }
 
 } // namespace

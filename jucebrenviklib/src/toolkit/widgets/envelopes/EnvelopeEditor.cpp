@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 
@@ -117,6 +118,7 @@ EnvelopeEditor* EnvelopeEditor::Create(const XmlNode* node, const std::string& n
         EnvelopePrecision(read.Integer("mouse-precision-finetune", -5, std::numeric_limits<int32_t>::max()));
     editor->ParamChanged(IViewControlled::kNoParamId);
     editor->IViewControlled::InitFromXML(node, name, shared, parameters, false);
+    ParamTooltipManager::AddComponent(editor.get(), *editor, shared.mParamTooltipManager, parameters);
     return editor.release();
 }
 
@@ -358,6 +360,7 @@ EnvelopeMixer* EnvelopeMixer::Create(const XmlNode* node, const std::string& nam
         if (!mixer->SetImagePath("img-path" + std::to_string(i), mixer->mImagePaths[i], false))
             BRENVIK_THROW("Can't find image " + mixer->mImagePaths[i] + " for envelopemixer " + name);
     mixer->IViewControlled::InitFromXML(node, name, shared, parameters, false);
+    ParamTooltipManager::AddComponent(mixer.get(), *mixer, shared.mParamTooltipManager, parameters);
     return mixer.release();
 }
 

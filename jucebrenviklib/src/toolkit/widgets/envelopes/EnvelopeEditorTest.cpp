@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
+#include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvelopeWidgetsTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -43,7 +44,7 @@ protected:
         builder = std::make_unique<EnvelopeTestBuilder>(root, model);
         const std::string size = element == "envelopeeditor" ? "w=\"430\" h=\"107\"" : "w=\"117\" h=\"117\"";
         const std::string main =
-            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components><" + element +
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\">" + shared + "<components><" + element +
                                          " title=\"env\" x=\"0\" y=\"0\" " + size + " " + attributes + ">" +
                                          params + "</" + element + "></components></rootnode>");
         builder->BuildUI(main);
@@ -60,7 +61,28 @@ protected:
         return params;
     }
     std::vector<std::string> Edits() const { return model.Edits(); }
+
+    // Shared components of the view, before its components.
+    std::string shared;
 };
+
+// Both widgets show their parameters' names and values as other bound
+// widgets do.
+TEST_F(FivePointEnvelopesTest, BothRegisterWithTheParameterTooltips)
+{
+    shared = "<sharedcomponents><messagemanager/></sharedcomponents>";
+    for (const auto& [element, params] :
+         {std::pair{"envelopeeditor", Params("E", 11)}, std::pair{"envelopemixer", Params("M", 10)}})
+    {
+        SCOPED_TRACE(element);
+        ASSERT_EQ(Build(element, "", params), "");
+        ASSERT_NE(editor, nullptr);
+        ParamTooltipManager* manager = builder->GetParamTooltipManager();
+        ASSERT_NE(manager, nullptr);
+        EXPECT_EQ(manager->GetRegistrations().count(editor), 1u);
+        EXPECT_EQ(editor->GetListeners().count(manager), 1u);
+    }
+}
 
 TEST_F(FivePointEnvelopesTest, EnvelopeEditorDragsTheNearestPoint)
 {

@@ -63,14 +63,7 @@ protected:
         model.params[kLoopStart] = EnvelopeParam("LoopStart", 0.0f);
         model.params[kTensionMode] = EnvelopeParam("TensionMode", 0.0f);
         model.params[kBipolar] = EnvelopeParam("Bipolar", 0.0f);
-        shared.mGenerator = &model;
-        shared.mResolveParameterId = [this](const std::string&, const std::string& name, bool&) -> uint32_t
-        {
-            for (const auto& [id, param] : model.params)
-                if (param.name == name)
-                    return id;
-            return IViewControlled::kNoParamId;
-        };
+        DeclarativeUI::testing::BindByName(shared, model);
     }
 
     static std::string Params(const std::string& roles)

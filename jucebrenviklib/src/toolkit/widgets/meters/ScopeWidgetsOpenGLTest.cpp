@@ -163,19 +163,6 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheFeedbackShaderDrawsAFlatHistoryAsALine)
     EXPECT_LT(frame.getPixelAt(100, kScopeGLHeight - 5).getRed(), 80);
 }
 
-// The views' build context over model: parameters found by name.
-template <typename Model> void BuildOver(DeclarativeUI::SShared& shared, Model& model)
-{
-    shared.mGenerator = &model;
-    shared.mResolveParameterId = [&model](const std::string&, const std::string& name, bool&) -> uint32_t
-    {
-        for (const auto& [id, param] : model.params)
-            if (param.name == name)
-                return id;
-        return IViewControlled::kNoParamId;
-    };
-}
-
 // The rows of column x whose red passes 150: the curve's pixels there.
 std::vector<int> RedRows(const juce::Image& frame, int x)
 {
@@ -214,7 +201,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheSpectrumDrawsItsGridAndCurveInTheOpenGLP
             test.mode + "\" flip-curve=\"" + (test.flip ? "true" : "false") + "\"/>");
         Spectrum* spectrum = nullptr;
         DeclarativeUI::SShared shared;
-        BuildOver(shared, model);
+        DeclarativeUI::testing::BindByName(shared, model);
         MessageThread::CallSync([&] { spectrum = Spectrum::Create(xml.Node(), "sp", shared); });
         testing::ReadBackStage stage;
         // The labels are painted: only the OpenGL pass is looked at.
@@ -330,7 +317,7 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheEqualiserDrawsItsCurvesAndPointsInTheOpe
         const XmlFixtures::Fragment xml(test.element);
         EQSpectrum* eq = nullptr;
         DeclarativeUI::SShared shared;
-        BuildOver(shared, eqModel);
+        DeclarativeUI::testing::BindByName(shared, eqModel);
         MessageThread::CallSync([&] { eq = EQSpectrum::Create(xml.Node(), "eq", shared); });
         ASSERT_NE(eq, nullptr);
         testing::ReadBackStage stage;
