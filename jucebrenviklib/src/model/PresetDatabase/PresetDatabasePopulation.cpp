@@ -982,7 +982,7 @@ void DatabasePopulation::Populate()
         ImportDescriptions(mModel, mSettings.descriptionsFile);
     SyncBuiltInTags(mModel, mSettings.presetsRoot);
     mModel.GetDatabase()->execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
-    if (mSettings.afterScan && !mAbort)
+    if (mSettings.afterScan && !mAbort && cutShort.empty())
         mSettings.afterScan();
 }
 

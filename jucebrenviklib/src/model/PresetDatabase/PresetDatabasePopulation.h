@@ -94,7 +94,8 @@ struct PopulationSettings
     // Run on the population's thread before anything else, unless it was
     // stopped first.
     std::function<void()> beforeScan;
-    // Run on that thread once the scan has listed the files, unless stopped.
+    // Run on that thread once a scan that saw the whole library has listed
+    // its files (not after one stopped or cut short).
     std::function<void()> afterScan;
     // Run on that thread once the installed presets are in (or the
     // population ended before them), once per population.

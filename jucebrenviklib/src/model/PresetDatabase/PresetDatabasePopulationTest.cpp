@@ -1,7 +1,5 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WithoutFileModeOverride.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
@@ -28,6 +27,7 @@ namespace
 
 using testing::LogCapture;
 using testing::SystemSqliteLibrary;
+using testing::WithoutFileModeOverride;
 
 constexpr const char* kProductFolder = "Morv V";
 
@@ -738,36 +738,6 @@ TEST(PresetDatabasePopulationTest, WhatTheUserGaveOutlivesWhatMadeTheDatabaseUnr
                   std::to_string(kPresets - lost) + "\n");
     }
 }
-
-// This thread without the superuser's power over file modes, as a user's
-// host runs (capabilities are a thread's own): a folder of another owner
-// with mode 700 cannot be read.
-class WithoutFileModeOverride
-{
-public:
-    WithoutFileModeOverride()
-    {
-        if (::syscall(SYS_capget, &mHeader, mSaved) != 0)
-            return;
-        __user_cap_data_struct dropped[2] = {mSaved[0], mSaved[1]};
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            dropped[0].effective &= ~(1u << capability);
-        mDropped = ::syscall(SYS_capset, &mHeader, dropped) == 0;
-    }
-    ~WithoutFileModeOverride()
-    {
-        if (mDropped)
-            ::syscall(SYS_capset, &mHeader, mSaved);
-    }
-    WithoutFileModeOverride(const WithoutFileModeOverride&) = delete;
-    WithoutFileModeOverride& operator=(const WithoutFileModeOverride&) = delete;
-    bool Dropped() const { return mDropped; }
-
-private:
-    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct mSaved[2]{};
-    bool mDropped = false;
-};
 
 // A folder of the library that cannot be read (restored as another user,
 // mode 700) is left out with a line naming it; every other folder is
