@@ -282,6 +282,32 @@ TEST(PlaylistControllerTest, APlaylistIsListedAgainByAStartThatReadsAllItsPreset
     EXPECT_EQ(rig.Shape(), "[A] Warm Saw[B] Warm");
 }
 
+// A playlist whose folder cannot be looked at (the playlists folder cannot
+// be read) is not proved gone: a start keeps it listed with its presets.
+TEST(PlaylistControllerTest, APlaylistWhoseFolderCannotBeLookedAtStaysListed)
+{
+    PlaylistRig rig;
+    rig.Make("Live", {{"A", 2}, {"B", 1}});
+    rig.playlists->RemoveView(&rig.view);
+    const std::string playlists = rig.Root() + "/Morv V/Playlists";
+    fs::permissions(playlists, fs::perms::none);
+    {
+        const Brenvik::testing::WithoutFileModeOverride unprivileged;
+        if (::geteuid() == 0 && !unprivileged.Dropped())
+        {
+            fs::permissions(playlists, fs::perms::owner_all);
+            GTEST_SKIP() << "this thread cannot give up the superuser's power over file modes";
+        }
+        rig.Start();
+    }
+    fs::permissions(playlists, fs::perms::owner_all);
+    rig.playlists = dynamic_cast<PlaylistController*>(rig.controller->GetPlaylistController());
+    ASSERT_NE(rig.playlists, nullptr);
+    rig.playlists->AddView(&rig.view);
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Live:0"}));
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "3\n");
+}
+
 TEST(PlaylistControllerTest, PastedElementsAreNewCopiesAtTheirPosition)
 {
     PlaylistRig rig;
