@@ -662,6 +662,13 @@ TEST(PresetDatabasePopulationTest, WhatTheUserGaveOutlivesWhatMadeTheDatabaseUnr
                       " ORDER BY pageno LIMIT 1 OFFSET 1");
         return std::make_pair(std::stoll(found), std::stoi(found.substr(found.find('|') + 1)));
     };
+    const auto headerByte47 = [](PopulationRig& rig)
+    {
+        std::fstream file(rig.path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(47);
+        file.put('\x05');
+        return 0;
+    };
     const struct
     {
         const char* what;
@@ -670,23 +677,8 @@ TEST(PresetDatabasePopulationTest, WhatTheUserGaveOutlivesWhatMadeTheDatabaseUnr
         // next one gives the rest.
         bool stopped = false;
     } cases[] = {
-        {"the header's byte 47",
-         [](PopulationRig& rig)
-         {
-             std::fstream file(rig.path, std::ios::in | std::ios::out | std::ios::binary);
-             file.seekp(47);
-             file.put('\x05');
-             return 0;
-         }},
-        {"the header's byte 47, at a start that is stopped",
-         [](PopulationRig& rig)
-         {
-             std::fstream file(rig.path, std::ios::in | std::ios::out | std::ios::binary);
-             file.seekp(47);
-             file.put('\x05');
-             return 0;
-         },
-         true},
+        {"the header's byte 47", headerByte47},
+        {"the header's byte 47, at a start that is stopped", headerByte47, true},
         {"a page of the schema",
          [&](PopulationRig& rig)
          {
