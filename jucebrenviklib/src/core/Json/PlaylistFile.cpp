@@ -270,9 +270,21 @@ bool PlaylistFile::CheckPresets(const JsonData::SongPreset& preset, std::map<std
     const std::string full = GetFullPath(preset);
     const int64_t key = mModel.GetPresetKeyIdFromPath(full);
     std::error_code error;
-    if (key > 0 && fs::is_regular_file(fs::status(full, error)))
+    const fs::file_status status = fs::status(full, error);
+    // A file that cannot be looked at now (its folder unreadable) is not
+    // proved gone.
+    const bool there = fs::is_regular_file(status) || (error && status.type() != fs::file_type::not_found);
+    if (key > 0 && there)
     {
         keys[preset.path] = key;
+        return true;
+    }
+    // One a start has not listed yet (its scan cut short or still running)
+    // stays in the playlist: only its row waits.
+    if (there)
+    {
+        BRENVIK_LOG("playlists", kLogNotice, "The preset ", full, " of playlist ", mData.name,
+                    " stays in it but is not listed yet");
         return true;
     }
     BRENVIK_LOG_AT("playlists", kLogError,
@@ -314,9 +326,10 @@ bool PlaylistFile::SyncDatabase()
             continue;
         for (const JsonData::SongPreset& preset : song.presets)
         {
-            const int64_t key = keys[preset.path];
-            if (!seen.insert(key).second)
+            const auto listed = keys.find(preset.path);
+            if (listed == keys.end() || !seen.insert(listed->second).second)
                 continue;
+            const int64_t key = listed->second;
             rows.push_back({key, playlistKey, static_cast<int64_t>(std::stoll(songKey)),
                             static_cast<int64_t>(preset.idx), preset.uuid});
         }

@@ -133,6 +133,8 @@ public:
 
 private:
     void Init(const std::string& instrumentName);
+    // Whether the entry stays in the playlist; its row's key goes into keys
+    // when it is listed.
     bool CheckPresets(const JsonData::SongPreset& preset, std::map<std::string, int64_t>& keys);
     std::string DefaultSongName();
     // Whether path is depth names below the playlist folder, links resolved.

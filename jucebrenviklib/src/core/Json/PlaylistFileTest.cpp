@@ -6,6 +6,7 @@
 #include <string>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WithoutFileModeOverride.h"
 #include "jucebrenviklib/src/core/Json/PlaylistFile.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
@@ -259,6 +260,56 @@ TEST(PlaylistFileTest, SyncDropsPresetsWhoseCopyIsGoneAndSaveFollowsTheSync)
     EXPECT_EQ(rig.Query("SELECT count(*) FROM Playlist_Presets"), "2\n");
     ASSERT_TRUE(file->SyncDatabase());
     EXPECT_EQ(rig.Query("SELECT count(*) FROM Playlist_Presets"), "0\n");
+}
+
+// A copy a start has not listed yet (its scan cut short), or one whose
+// folder cannot be read now, stays in the playlist's file through a sync:
+// the one not listed takes its place in the list once a start lists it.
+TEST(PlaylistFileTest, SyncKeepsPresetsWhoseCopyIsNotListedYet)
+{
+    const struct
+    {
+        const char* what;
+        bool unreadable; // else its row is not there
+    } cases[] = {{"not listed yet", false}, {"its folder cannot be read", true}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PlaylistFileRig rig;
+        auto file = rig.Open("Live");
+        file->AddPresetToSong(rig.pad, "", -1);
+        file->AddPresetToSong(rig.lead, "Song 1", -1);
+        file->AddPresetToSong(rig.pad, "Song 1", -1);
+        ASSERT_TRUE(file->Save(1));
+        const std::string waiting = file->GetFullPath(file->GetData().songs.at(0).presets[1]);
+        const fs::path folder = fs::path(waiting).parent_path();
+        {
+            const Brenvik::testing::WithoutFileModeOverride unprivileged;
+            if (c.unreadable)
+            {
+                if (::geteuid() == 0 && !unprivileged.Dropped())
+                    GTEST_SKIP() << "this thread cannot give up the superuser's power over file modes";
+                fs::permissions(folder, fs::perms::none);
+            }
+            else
+                rig.Query("DELETE FROM Preset_Id WHERE key_id = " + std::to_string(rig.KeyOf(waiting)));
+            Brenvik::testing::LogCapture log({"playlists"});
+            ASSERT_TRUE(file->Save(1));
+            fs::permissions(folder, fs::perms::owner_all);
+            EXPECT_EQ(log.Matching("[PlaylistFile::CheckPresets] Couldn't find preset key or file").size(),
+                      0u);
+            EXPECT_EQ(log.Matching("stays in it but is not listed yet").size(), c.unreadable ? 0u : 1u);
+        }
+        EXPECT_EQ(rig.Query("SELECT count(*) FROM Playlist_Presets"), c.unreadable ? "3\n" : "2\n");
+        EXPECT_EQ(rig.Open("Live")->GetData().songs.at(0).presets.size(), 3u);
+        EXPECT_TRUE(fs::is_regular_file(waiting));
+
+        rig.Start();
+        file = rig.Open("Live");
+        ASSERT_TRUE(file->SyncDatabase());
+        EXPECT_EQ(file->GetData().songs.at(0).presets.size(), 3u);
+        EXPECT_EQ(rig.Query("SELECT count(*) FROM Playlist_Presets"), "3\n");
+    }
 }
 
 TEST(PlaylistFileTest, RenamesMoveTheCopiesAndTheirRows)

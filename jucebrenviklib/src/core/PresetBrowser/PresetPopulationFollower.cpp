@@ -330,9 +330,13 @@ void PresetPopulationFollower::FollowOnce()
     const int32_t interval = mCatchUpWanted ? kSkippedPopulationPollMs : kInstancesPollMs;
     if (mTimer != nullptr && mTimer->getTimerInterval() != interval)
         mTimer->startTimer(interval);
+    bool unfinished = false;
     if (read)
     {
         changed = changed || counter != mLastUpdateCounter || (mLastUpdateStatus == "1" && status == "0");
+        // Another instance's population that was stopped ("0" of time 0)
+        // left part of the library unread: this one reads it.
+        unfinished = mLastUpdateStatus == "1" && status == "0" && statusTime == 0;
         mLastUpdateCounter = counter;
         // A "1" left by an instance that stopped while populating is no
         // population.
@@ -344,6 +348,20 @@ void PresetPopulationFollower::FollowOnce()
     }
     if (changed)
         changedUnderBrowser();
+    if (unfinished)
+    {
+        // Through the status rows, so that of the instances that followed
+        // it one populates.
+        RunningMark mark;
+        const PopulationStart start = DecidePopulation(*mModel, &mark);
+        if (start == PopulationStart::kPopulate)
+        {
+            Populate(mTargets.MakePopulationSettings(), /*asynchronous=*/true, std::move(mark));
+            return;
+        }
+        // Another took it, or the file records none: asked once.
+        mLastUpdateStatus = start == PopulationStart::kSkipBusy ? "1" : "0";
+    }
     const bool waited = mShowingWait;
     CatchUpIfWanted();
     mShowingWait = IsWaitingForDatabase();

@@ -3,8 +3,12 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <ctime>
+#include <filesystem>
+
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 
@@ -120,6 +124,54 @@ TEST(PresetPopulationFollowerTest, AnotherProcessesCommitsAreToldThroughTheFolde
                 return rig.targets.changes == told;
             }))
             << c.what << ": " << rig.targets.changes;
+    }
+}
+
+// Another instance's population that was stopped (its instance released
+// while it scanned) leaves the rest of the library to one that follows
+// it: that one populates; a population that ended leaves nothing to do.
+TEST(PresetPopulationFollowerTest, AnotherInstancesStoppedPopulationIsFinishedByAFollower)
+{
+    class ScanningTargets final : public IPopulationTargets
+    {
+    public:
+        explicit ScanningTargets(std::string root) : mRoot(std::move(root)) {}
+        void OnDatabaseChanged() override {}
+        void OnPopulationEnded() override {}
+        void ShowPopulationProgress(const std::optional<DatabasePopulation::Progress>&) override {}
+        void RunRequestedRefresh() override {}
+        PopulationSettings MakePopulationSettings() override
+        {
+            PopulationSettings settings;
+            settings.presetsRoot = mRoot;
+            settings.productFolder = "Morv V";
+            return settings;
+        }
+
+    private:
+        std::string mRoot;
+    };
+    for (const bool stopped : {true, false})
+    {
+        SCOPED_TRACE(stopped ? "stopped" : "ended");
+        const juce::ScopedJuceInitialiser_GUI juce;
+        const TempFolder folder;
+        PresetData preset;
+        preset.id.name = "Left";
+        preset.id.instrumentId = 51;
+        std::filesystem::create_directories(folder / "Morv V/User/Mine");
+        ASSERT_TRUE(PresetData::WritePresetFile(folder / "Morv V/User/Mine/Left", preset));
+        PresetBrowserModel model(folder / "db.db3", SystemSqliteLibrary());
+        ScanningTargets targets(folder.Path());
+        PresetPopulationFollower follower(targets);
+        follower.Watch(&model);
+        model.SetStatus(kDatabaseUpdateStatus, "1");
+        follower.FollowOthers(/*busy=*/true);
+        model.SetStatus(kDatabaseUpdateStatus, "0", stopped ? 0 : static_cast<uint64_t>(std::time(nullptr)));
+        follower.Follow();
+        EXPECT_EQ(follower.HasPopulation(), stopped);
+        follower.Wait();
+        EXPECT_EQ(RunSqliteShell(folder / "db.db3", "SELECT name FROM Preset_Id"), stopped ? "Left\n" : "");
     }
 }
 

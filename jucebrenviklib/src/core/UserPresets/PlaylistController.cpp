@@ -502,7 +502,9 @@ void PlaylistController::RemovePlaylistsWithoutFolder()
         std::error_code error;
         const fs::path folder =
             fs::path(root) / GetInstrumentName(row.instrument, true) / "Playlists" / row.name;
-        if (!fs::exists(fs::status(folder, error)) || error)
+        // Only a folder that is not there is gone: one that cannot be
+        // looked at now (its parent unreadable) keeps its playlist.
+        if (fs::status(folder, error).type() == fs::file_type::not_found)
             model->DeletePlaylist(row.key);
     }
 }

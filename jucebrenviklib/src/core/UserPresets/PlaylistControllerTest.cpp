@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WithoutFileModeOverride.h"
 #include "jucebrenviklib/src/core/Json/PlaylistFile.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
@@ -315,6 +316,62 @@ TEST(PlaylistControllerTest, ARebuiltDatabaseListsThePlaylistsOfTheFilesAgain)
     rig.playlists->AddView(&rig.view);
     EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Live:0", "Rehearsal:1"}));
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "4\n");
+}
+
+// A rebuilt database's start that cannot read one of a playlist's song
+// folders leaves the playlist to the start that reads them all: listed
+// at once, it would keep only the presets that start read.
+TEST(PlaylistControllerTest, APlaylistIsListedAgainByAStartThatReadsAllItsPresets)
+{
+    PlaylistRig rig;
+    rig.Make("Live", {{"A", 2}, {"B", 1}});
+    rig.playlists->RemoveView(&rig.view);
+    const std::string song = rig.Folder("Live") + "/B";
+    fs::permissions(song, fs::perms::none);
+    {
+        const Brenvik::testing::WithoutFileModeOverride unprivileged;
+        if (::geteuid() == 0 && !unprivileged.Dropped())
+        {
+            fs::permissions(song, fs::perms::owner_all);
+            GTEST_SKIP() << "this thread cannot give up the superuser's power over file modes";
+        }
+        rig.Start(true);
+    }
+    fs::permissions(song, fs::perms::owner_all);
+    rig.Start();
+    rig.playlists = dynamic_cast<PlaylistController*>(rig.controller->GetPlaylistController());
+    ASSERT_NE(rig.playlists, nullptr);
+    rig.playlists->AddView(&rig.view);
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Live:0"}));
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "3\n");
+    rig.playlists->SetPlaylist("Live");
+    EXPECT_EQ(rig.Shape(), "[A] Warm Saw[B] Warm");
+}
+
+// A playlist whose folder cannot be looked at (the playlists folder cannot
+// be read) is not proved gone: a start keeps it listed with its presets.
+TEST(PlaylistControllerTest, APlaylistWhoseFolderCannotBeLookedAtStaysListed)
+{
+    PlaylistRig rig;
+    rig.Make("Live", {{"A", 2}, {"B", 1}});
+    rig.playlists->RemoveView(&rig.view);
+    const std::string playlists = rig.Root() + "/Morv V/Playlists";
+    fs::permissions(playlists, fs::perms::none);
+    {
+        const Brenvik::testing::WithoutFileModeOverride unprivileged;
+        if (::geteuid() == 0 && !unprivileged.Dropped())
+        {
+            fs::permissions(playlists, fs::perms::owner_all);
+            GTEST_SKIP() << "this thread cannot give up the superuser's power over file modes";
+        }
+        rig.Start();
+    }
+    fs::permissions(playlists, fs::perms::owner_all);
+    rig.playlists = dynamic_cast<PlaylistController*>(rig.controller->GetPlaylistController());
+    ASSERT_NE(rig.playlists, nullptr);
+    rig.playlists->AddView(&rig.view);
+    EXPECT_EQ(rig.Names(), (std::vector<std::string>{"Live:0"}));
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "3\n");
 }
 
 TEST(PlaylistControllerTest, PastedElementsAreNewCopiesAtTheirPosition)

@@ -316,11 +316,15 @@ std::vector<std::string> TagFile::CheckPresets()
         if (!std::filesystem::exists(full, error) && std::filesystem::path(preset.path).is_absolute() &&
             std::filesystem::exists(preset.path, error))
             full = std::filesystem::path(preset.path).lexically_normal().string();
+        // Only a file that is not there is gone: one whose folder cannot be
+        // read now keeps its tag.
+        const auto gone = [&error](const std::string& path)
+        { return std::filesystem::status(path, error).type() == std::filesystem::file_type::not_found; };
         // An entry left where its preset was (its bank renamed by a build
         // that did not follow, a rename cut short) follows the preset's row,
         // which has the tag from the entry's date: the file is gone, not the
         // tag.
-        if (!std::filesystem::exists(std::filesystem::status(full, error)))
+        if (gone(full))
         {
             if (std::string moved = FindMovedPreset(preset, unlisted); !moved.empty())
             {
@@ -331,7 +335,7 @@ std::vector<std::string> TagFile::CheckPresets()
             }
         }
         const int64_t key = mModel.GetPresetKeyIdFromPath(full);
-        if (std::filesystem::exists(std::filesystem::status(full, error)))
+        if (!gone(full))
         {
             keys.push_back(key > 0 ? std::to_string(key) : std::string());
             kept.push_back(std::move(preset));

@@ -12,6 +12,7 @@
 #include <functional>
 #include <locale>
 #include <mutex>
+#include <nlohmann/json.hpp>
 #include <set>
 #include <thread>
 
@@ -19,6 +20,7 @@
 #include "basictools/files/PrivateFolder.h"
 #include "basictools/files/RegularFile.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/Json/BoundedJson.h"
 #include "jucebrenviklib/src/model/PresetDatabase/DatabasePageSalvage.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
@@ -33,6 +35,8 @@ namespace
 namespace fs = std::filesystem;
 
 constexpr const char* kModelLogCategory = "database";
+// The user's values kept for files a start has not listed yet.
+constexpr const char* kKeptUserDataStatus = "KeptUserData";
 
 // A file held against reads may be one another instance is just
 // recovering: it is tried again a few times before the session does
@@ -490,15 +494,99 @@ void PresetBrowserModel::ApplyKeptUserData()
         const std::lock_guard<std::mutex> lock(mKeptMutex);
         rows.swap(mKept);
     }
-    if (rows.empty() || mDatabase == nullptr)
+    if (mDatabase == nullptr)
         return;
+    // What an earlier start kept and could not give yet: the same file's
+    // values kept now are the later.
+    std::string waiting;
+    uint64_t timestamp = 0;
+    GetStatus(kKeptUserDataStatus, waiting, timestamp);
+    if (!waiting.empty())
+        AppendWaitingUserData(waiting, rows);
+    if (rows.empty())
+        return;
+    // A write that does not go in leaves them for the next population.
+    const std::vector<SqlValues> kept = rows;
     for (SqlValues& row : rows)
         std::rotate(row.begin(), row.begin() + 1, row.end());
     ScopedTransaction transaction(*mDatabase);
     mDatabase->executeEach("UPDATE Preset_Id SET favorite = ?, rating = ?, comment = ?, time_last_open = ? "
                            "WHERE file_path = ?",
                            rows);
-    transaction.Commit();
+    // A file not listed yet (the start did not reach it) takes its values
+    // at a later start; only a file that is gone loses them.
+    nlohmann::json unlisted = nlohmann::json::array();
+    for (const SqlValues& row : rows)
+    {
+        const auto* path = std::get_if<std::string>(&row.back());
+        std::error_code error;
+        if (path == nullptr ||
+            LookUpNumber("SELECT key_id FROM Preset_Id WHERE file_path = ?", {*path}) > 0 ||
+            std::filesystem::status(*path, error).type() == std::filesystem::file_type::not_found)
+            continue;
+        nlohmann::json entry = nlohmann::json::array({*path});
+        for (size_t column = 0; column + 1 < row.size(); ++column)
+            std::visit([&entry](const auto& value) { entry.push_back(value); }, row[column]);
+        unlisted.push_back(std::move(entry));
+    }
+    if (!unlisted.empty())
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogNotice, "What the user gave ", unlisted.size(),
+                    " presets not listed yet is kept for a later start");
+        SetStatus(kKeptUserDataStatus, unlisted.dump());
+    }
+    else if (!waiting.empty())
+        Execute("DELETE FROM Status WHERE name = ?", {std::string(kKeptUserDataStatus)});
+    if (!transaction.Commit() && transaction.Began())
+    {
+        const std::lock_guard<std::mutex> lock(mKeptMutex);
+        mKept = kept;
+    }
+}
+
+void PresetBrowserModel::AppendWaitingUserData(const std::string& text, std::vector<SqlValues>& rows)
+{
+    std::set<std::string> kept;
+    for (const SqlValues& row : rows)
+    {
+        if (const auto* file = std::get_if<std::string>(&row[0]))
+            kept.insert(*file);
+    }
+    nlohmann::json entries;
+    try
+    {
+        entries = ParseBoundedJson(
+            text, {.maximumBytes = text.size(), .maximumDepth = 3, .maximumValues = text.size()});
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG(kModelLogCategory, kLogError, "The user's values kept in ", mDatabasePath,
+                    " for presets not listed yet cannot be read: ", error.what());
+        return;
+    }
+    if (!entries.is_array())
+        return;
+    // File path, like, rating, comment and last use, as KeepUserData reads
+    // them.
+    for (const nlohmann::json& entry : entries)
+    {
+        if (!entry.is_array() || entry.size() != 5 || !entry[0].is_string() ||
+            kept.count(entry[0].get<std::string>()) != 0)
+            continue;
+        SqlValues values;
+        for (const nlohmann::json& value : entry)
+        {
+            if (value.is_string())
+                values.emplace_back(value.get<std::string>());
+            else if (value.is_number_integer())
+                values.emplace_back(value.get<int64_t>());
+            else if (value.is_number())
+                values.emplace_back(value.get<double>());
+            else
+                values.emplace_back(nullptr);
+        }
+        rows.push_back(std::move(values));
+    }
 }
 
 std::string PresetBrowserModel::SessionDatabasePath(const std::string& databasePath)

@@ -87,7 +87,8 @@ public:
     void CheckSchemaVersionIfHeld();
     // What the user gave the presets (likes, ratings, comments, last use)
     // in a file that is no longer used, damaged or a later program's: given
-    // to the rows of the same files once they are listed, once.
+    // to the rows of the same files once they are listed, once. What a file
+    // not listed yet should take waits in the database for a later start.
     void ApplyKeptUserData();
     // From now on the session works on a database of its own (see above),
     // starting from a copy of the file: for a file that reads but cannot
@@ -255,6 +256,9 @@ private:
     // The same for the presets KeepUserData did not find, from the pages of
     // the damaged file at path, with the columns of this file's table.
     void KeepUserDataOfPages(const std::string& path);
+    // Adds the values waiting in text (a status row) for the files rows
+    // does not hold.
+    void AppendWaitingUserData(const std::string& text, std::vector<SqlValues>& rows);
     // Why the file takes no write (its journal's shared memory cannot be
     // made, say); empty when it does or when another program holds it.
     std::string WhyNoWrite();

@@ -602,6 +602,7 @@ PresetScanFeedback DatabasePopulation::Feedback()
     feedback.done = &mDone;
     feedback.committed = [this] { mChanged = true; };
     feedback.writeFailed = [this](int32_t code) { NoteWriteFailure(code); };
+    feedback.leftOut = [this] { mFolderLeftOut = true; };
     return feedback;
 }
 
@@ -629,6 +630,7 @@ void DatabasePopulation::Run()
         return;
     const RunningPopulation running(mModel.GetDatabase()->GetPath());
     mWriteFailure = 0;
+    mFolderLeftOut = false;
     try
     {
         if (!mAbort)
@@ -848,22 +850,66 @@ void DatabasePopulation::MergeMovedPresets()
     mRowsOutsideRoots = std::move(unmatched);
 }
 
-void DatabasePopulation::RemovePresetsOutsideRoots()
+std::string DatabasePopulation::WhyTheScanWasCutShort() const
+{
+    if (mAbort)
+        return "it was stopped";
+    if (mFolderLeftOut)
+        return "a folder could not be read";
+    if (const int32_t failure = mWriteFailure.load(); failure != 0)
+        return "what it found could not be written: " + mModel.GetDatabase()->DescribeResult(failure);
+    return {};
+}
+
+void DatabasePopulation::RemovePresetsOutsideRoots(const std::string& cutShort)
 {
     // The listing is what lies under the roots now: a row elsewhere is one
     // of a library that moved (merged above when its preset is here) or of
-    // a folder that was only linked in.
+    // a folder that was only linked in. A scan that did not see the whole
+    // library has not looked for every such preset: their rows, with what
+    // the user gave them, wait for one that does.
     if (mRowsOutsideRoots.empty())
         return;
+    if (!cutShort.empty())
+    {
+        BRENVIK_LOG(kPopulationLogCategory, kLogNotice, "The scan of the preset folders was cut short (",
+                    cutShort, "): ", mRowsOutsideRoots.size(),
+                    " presets listed outside them stay until a start finds where they are");
+        mRowsOutsideRoots.clear();
+        return;
+    }
+    const std::vector<std::string> roots = Roots();
     ScopedTransaction transaction(*mModel.GetDatabase());
+    bool removed = false;
     for (const auto& [path, key] : mRowsOutsideRoots)
     {
+        // A file in the preset's place that the scan could not list (it
+        // cannot be read) is the preset still.
+        const fs::path place = LibraryPlace(path);
+        const auto there =
+            std::find_if(roots.begin(), roots.end(),
+                         [&place](const std::string& root)
+                         {
+                             std::error_code error;
+                             return !place.empty() && fs::status(fs::path(root) / place, error).type() !=
+                                                          fs::file_type::not_found;
+                         });
+        if (there != roots.end())
+        {
+            BRENVIK_LOG(kPopulationLogCategory, kLogNotice, "Preset ", path,
+                        " stays listed: ", (fs::path(*there) / place).string(),
+                        " is in its place but could not be listed");
+            continue;
+        }
         BRENVIK_LOG(kPopulationLogCategory, kLogInfo,
                     "Preset outside the presets folders, no longer listed: ", path);
         mModel.DeletePreset(key, /*useTransaction=*/false);
+        removed = true;
     }
     transaction.Commit();
     mRowsOutsideRoots.clear();
+    if (!removed)
+        return;
     mChanged = true;
     CleanDatabase(mModel, /*ownTransaction=*/true);
 }
@@ -908,8 +954,9 @@ void DatabasePopulation::Populate()
         mSettings.beforeScan();
     RemoveVanishedPresets();
     ScanRoot(known, mSettings.presetsRoot);
+    const std::string cutShort = WhyTheScanWasCutShort();
     MergeMovedPresets();
-    RemovePresetsOutsideRoots();
+    RemovePresetsOutsideRoots(cutShort);
     mModel.ApplyKeptUserData();
     if (HidePlaylistCopies(mModel, Roots(), mLinkedFolders))
         mChanged = true;
@@ -935,7 +982,7 @@ void DatabasePopulation::Populate()
         ImportDescriptions(mModel, mSettings.descriptionsFile);
     SyncBuiltInTags(mModel, mSettings.presetsRoot);
     mModel.GetDatabase()->execute("UPDATE Types_V2 SET name = 'Lead' WHERE name = 'Synth Lead'");
-    if (mSettings.afterScan && !mAbort)
+    if (mSettings.afterScan && !mAbort && cutShort.empty())
         mSettings.afterScan();
 }
 
@@ -959,8 +1006,11 @@ void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string&
     std::error_code unreadable;
     fs::directory_iterator entries(root, unreadable);
     if (unreadable)
+    {
         BRENVIK_LOG(kPopulationLogCategory, kLogError, "The folder ", root, " cannot be read (",
                     unreadable.message(), "): the presets in it are not scanned");
+        mFolderLeftOut = true;
+    }
     for (const fs::directory_entry& entry : entries)
     {
         if (mAbort)

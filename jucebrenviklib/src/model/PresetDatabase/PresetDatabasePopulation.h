@@ -94,7 +94,8 @@ struct PopulationSettings
     // Run on the population's thread before anything else, unless it was
     // stopped first.
     std::function<void()> beforeScan;
-    // Run on that thread once the scan has listed the files, unless stopped.
+    // Run on that thread once a scan that saw the whole library has listed
+    // its files (not after one stopped or cut short).
     std::function<void()> afterScan;
     // Run on that thread once the installed presets are in (or the
     // population ended before them), once per population.
@@ -173,9 +174,13 @@ private:
     // "<instrument>/Factory|User/<bank>/<file>") gives what the user gave
     // it to that preset's row and goes.
     void MergeMovedPresets();
-    // Every other row outside the roots goes: the listing is what lies under
-    // them.
-    void RemovePresetsOutsideRoots();
+    // Every other row outside the roots goes, the listing being what lies
+    // under them, once a scan that saw the whole library (cutShort empty:
+    // else why it did not) proved its preset gone.
+    void RemovePresetsOutsideRoots(const std::string& cutShort);
+    // Why the scan did not see the whole library (it was stopped, a folder
+    // could not be read, rows could not be written); empty when it did.
+    std::string WhyTheScanWasCutShort() const;
     void ScanFolders(KnownPresetFiles& known, const std::string& root);
     // The product's folder of root, then its other instrument folders.
     void ScanRoot(KnownPresetFiles& known, const std::string& root);
@@ -202,6 +207,7 @@ private:
     std::atomic<uint64_t> mDone{0};
     std::atomic<bool> mWaiting{false};
     std::atomic<int32_t> mWriteFailure{0};
+    std::atomic<bool> mFolderLeftOut{false};
     RunningMark mRunningMark;
     mutable std::mutex mFactoryMutex;
     std::condition_variable mFactoryIn;

@@ -1,7 +1,5 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -18,6 +16,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WithoutFileModeOverride.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/PresetDatabaseFolder.h"
 
@@ -28,6 +27,7 @@ namespace
 
 using testing::LogCapture;
 using testing::SystemSqliteLibrary;
+using testing::WithoutFileModeOverride;
 
 constexpr const char* kProductFolder = "Morv V";
 
@@ -623,6 +623,24 @@ TEST(PresetDatabasePopulationTest, ADatabaseThatCannotServeStillListsEveryPreset
     }
 }
 
+// Stops the population it is given at the scan's first commit of rows: the
+// statement that writes the first preset row is the first of that commit.
+class StopAtTheFirstRows : public LogCapture
+{
+public:
+    StopAtTheFirstRows() : LogCapture({"database"}, kLogNotice) {}
+    void Stop(DatabasePopulation* population) { mPopulation = population; }
+    void OnLogLine(const std::string& line) override
+    {
+        LogCapture::OnLogLine(line);
+        if (mPopulation != nullptr && line.find("[execute] INSERT INTO Preset_Id") != std::string::npos)
+            std::exchange(mPopulation, nullptr)->Abort();
+    }
+
+private:
+    DatabasePopulation* mPopulation = nullptr;
+};
+
 // Whatever made the database unreadable, what the user gave the presets
 // (like, rating, comment, last use) goes back to them once the rebuilt one
 // lists them: every row that lay on a page that is whole.
@@ -644,19 +662,23 @@ TEST(PresetDatabasePopulationTest, WhatTheUserGaveOutlivesWhatMadeTheDatabaseUnr
                       " ORDER BY pageno LIMIT 1 OFFSET 1");
         return std::make_pair(std::stoll(found), std::stoi(found.substr(found.find('|') + 1)));
     };
+    const auto headerByte47 = [](PopulationRig& rig)
+    {
+        std::fstream file(rig.path, std::ios::in | std::ios::out | std::ios::binary);
+        file.seekp(47);
+        file.put('\x05');
+        return 0;
+    };
     const struct
     {
         const char* what;
         std::function<int(PopulationRig&)> damage; // the rows it takes
+        // The start that rebuilds it is stopped after its first commit: the
+        // next one gives the rest.
+        bool stopped = false;
     } cases[] = {
-        {"the header's byte 47",
-         [](PopulationRig& rig)
-         {
-             std::fstream file(rig.path, std::ios::in | std::ios::out | std::ios::binary);
-             file.seekp(47);
-             file.put('\x05');
-             return 0;
-         }},
+        {"the header's byte 47", headerByte47},
+        {"the header's byte 47, at a start that is stopped", headerByte47, true},
         {"a page of the schema",
          [&](PopulationRig& rig)
          {
@@ -690,43 +712,24 @@ TEST(PresetDatabasePopulationTest, WhatTheUserGaveOutlivesWhatMadeTheDatabaseUnr
         ASSERT_LT(lost, kPresets / 2);
         rig.model = std::make_unique<PresetBrowserModel>(rig.path, SystemSqliteLibrary());
         ASSERT_TRUE(std::filesystem::exists(rig.path + ".unreadable"));
-        DatabasePopulation(*rig.model, rig.Settings()).Run();
+        {
+            StopAtTheFirstRows log;
+            DatabasePopulation first(*rig.model, rig.Settings());
+            if (c.stopped)
+                log.Stop(&first);
+            first.Run();
+        }
+        if (c.stopped)
+        {
+            rig.model = std::make_unique<PresetBrowserModel>(rig.path, SystemSqliteLibrary());
+            DatabasePopulation(*rig.model, rig.Settings()).Run();
+        }
         EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), std::to_string(kPresets) + "\n");
         EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE favorite = 1 AND rating = 4 AND comment = "
                             "'warm' AND time_last_open = '1700000000'"),
                   std::to_string(kPresets - lost) + "\n");
     }
 }
-
-// This thread without the superuser's power over file modes, as a user's
-// host runs (capabilities are a thread's own): a folder of another owner
-// with mode 700 cannot be read.
-class WithoutFileModeOverride
-{
-public:
-    WithoutFileModeOverride()
-    {
-        if (::syscall(SYS_capget, &mHeader, mSaved) != 0)
-            return;
-        __user_cap_data_struct dropped[2] = {mSaved[0], mSaved[1]};
-        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH})
-            dropped[0].effective &= ~(1u << capability);
-        mDropped = ::syscall(SYS_capset, &mHeader, dropped) == 0;
-    }
-    ~WithoutFileModeOverride()
-    {
-        if (mDropped)
-            ::syscall(SYS_capset, &mHeader, mSaved);
-    }
-    WithoutFileModeOverride(const WithoutFileModeOverride&) = delete;
-    WithoutFileModeOverride& operator=(const WithoutFileModeOverride&) = delete;
-    bool Dropped() const { return mDropped; }
-
-private:
-    __user_cap_header_struct mHeader{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct mSaved[2]{};
-    bool mDropped = false;
-};
 
 // A folder of the library that cannot be read (restored as another user,
 // mode 700) is left out with a line naming it; every other folder is
@@ -764,6 +767,128 @@ TEST(PresetDatabasePopulationTest, AFolderThatCannotBeReadIsLeftOutAndTheOthersS
         rig.Query("SELECT p.name || '/' || pi.name FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
                   "ORDER BY 1"),
         "A/New\nA/Old\nB/Old\nC/New\n");
+}
+
+// A moved library (a bank of it on another disk, linked in, moved along)
+// whose first start does not see every preset (a host releases the
+// instance while it scans, a bank folder or a file cannot be read) loses no
+// like, rating, comment, last use, tag or playlist entry: the rows it did
+// not reach stay, and the next start lists every preset once, at its new
+// place, with all of it.
+TEST(PresetDatabasePopulationTest, AMovedLibrarysStartThatSeesPartOfItKeepsWhatTheUserGaveEveryPreset)
+{
+    constexpr int kPerBank = 20;
+    constexpr int kLinked = 3;
+    const std::string user = std::string(kProductFolder) + "/User/";
+    const struct
+    {
+        const char* what;
+        // What keeps this start from the whole library, and what ends it.
+        std::function<void(const std::string& root)> hide;
+        std::function<void(const std::string& root)> show;
+        bool stop;
+    } cases[] = {
+        {"stopped after its first commit", [](const std::string&) {}, [](const std::string&) {}, true},
+        {"a bank folder it cannot read",
+         [&](const std::string& root) { std::filesystem::permissions(root + "/" + user + "B", {}); },
+         [&](const std::string& root)
+         { std::filesystem::permissions(root + "/" + user + "B", std::filesystem::perms::owner_all); },
+         false},
+        {"a preset file it cannot read",
+         [&](const std::string& root) { std::filesystem::permissions(root + "/" + user + "B/B7", {}); },
+         [&](const std::string& root)
+         { std::filesystem::permissions(root + "/" + user + "B/B7", std::filesystem::perms::owner_all); },
+         false},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        PopulationRig rig;
+        // The presets of A and B are tagged.
+        std::vector<std::string> tagged;
+        for (const char* bank : {"A", "B"})
+        {
+            for (int k = 0; k < kPerBank; ++k)
+            {
+                const std::string name = std::string(bank) + std::to_string(k);
+                tagged.push_back(rig.Write(user + bank + "/" + name, name));
+            }
+        }
+        // The linked bank is walked after the others.
+        for (int k = 0; k < kLinked; ++k)
+            rig.Write("../disk/L/L" + std::to_string(k), "L" + std::to_string(k));
+        std::filesystem::create_directory_symlink(rig.folder / "disk/L", rig.root + "/" + user + "L");
+        DatabasePopulation(*rig.model, rig.Settings()).Run();
+        rig.Query("UPDATE Preset_Id SET favorite = 1, rating = 4, comment = 'warm', time_last_open = "
+                  "'1700000000';");
+        {
+            TagFile red("Red", *rig.model);
+            for (const std::string& file : tagged)
+                red.AddPreset(file);
+            ASSERT_TRUE(red.Save(1));
+        }
+        rig.model->InsertPlaylist("Live", "51", 0);
+        rig.Query(
+            "INSERT INTO Playlist_Presets (preset_key, playlist_key, song_key, idx, uuid) SELECT key_id, "
+            "(SELECT key_id FROM Playlists_V2 WHERE name = 'Live'), 0, key_id, 'u' || key_id FROM "
+            "Preset_Id;");
+        rig.model.reset();
+
+        const std::string home = rig.folder / "home2";
+        const std::string moved = home + "/preset";
+        std::filesystem::create_directories(home);
+        std::filesystem::rename(rig.root, moved);
+        std::filesystem::rename(rig.folder / "disk", home + "/disk");
+        std::filesystem::remove(moved + "/" + user + "L");
+        std::filesystem::create_directory_symlink(home + "/disk/L", moved + "/" + user + "L");
+        PresetBrowserModel model(moved + "/db.db3", SystemSqliteLibrary());
+        PopulationSettings settings = rig.Settings();
+        settings.presetsRoot = moved;
+        const auto query = [&moved](const std::string& sql)
+        { return testing::RunSqliteShell(moved + "/db.db3", sql); };
+        const std::string everyPreset = std::to_string(2 * kPerBank + kLinked) + "\n";
+        // Each preset once with all the user gave it, wherever its row is.
+        const auto expectEverythingKept = [&]
+        {
+            EXPECT_EQ(query("SELECT COUNT(DISTINCT name) FROM Preset_Id WHERE favorite = 1 AND rating = 4 "
+                            "AND comment = 'warm' AND time_last_open = '1700000000'"),
+                      everyPreset);
+            EXPECT_EQ(query("SELECT COUNT(DISTINCT pi.name) FROM Playlist_Presets pp JOIN Preset_Id pi ON "
+                            "pi.key_id = pp.preset_key"),
+                      everyPreset);
+            EXPECT_EQ(TagFile("Red", model).GetData().presets.size(), tagged.size());
+        };
+
+        const bool superuser = ::geteuid() == 0;
+        {
+            const WithoutFileModeOverride unprivileged;
+            if (superuser && !unprivileged.Dropped())
+                GTEST_SKIP() << "this thread cannot give up the superuser's power over file modes";
+            c.hide(moved);
+            StopAtTheFirstRows log;
+            DatabasePopulation first(model, settings);
+            if (c.stop)
+                log.Stop(&first);
+            first.Run();
+            c.show(moved);
+            EXPECT_EQ(log.Matching("Preset outside the presets folders, no longer listed").size(), 0u);
+        }
+        EXPECT_NE(query("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '" + moved + "/%'"), "0\n");
+        {
+            SCOPED_TRACE("the start that saw part of the library");
+            expectEverythingKept();
+        }
+
+        DatabasePopulation(model, settings).Run();
+        SCOPED_TRACE("the next start");
+        expectEverythingKept();
+        EXPECT_EQ(query("SELECT COUNT(*) FROM Preset_Id WHERE file_path LIKE '" + home + "/%'"), everyPreset);
+        EXPECT_EQ(query("SELECT COUNT(*) FROM Preset_Id"), everyPreset);
+        EXPECT_EQ(
+            query("SELECT COUNT(DISTINCT pt.preset_key) FROM Preset_Tags_V2 pt JOIN Tags_V2 t ON t.key_id "
+                  "= pt.tag_key WHERE t.name = 'Red'"),
+            std::to_string(tagged.size()) + "\n");
+    }
 }
 
 // A bank folder that is a link is walked as the folder itself: one that

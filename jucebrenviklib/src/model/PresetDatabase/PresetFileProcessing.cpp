@@ -163,16 +163,20 @@ bool ProcessPresetFile(ScanContext& context, const fs::path& file, const std::st
 }
 
 // The entries of a folder. One that cannot be read (another user's, say) is
-// left out with a line naming it, and the walk goes on with the others.
-std::vector<fs::directory_entry> ReadFolder(const fs::path& folder)
+// left out with a line naming it, and the walk goes on with the others;
+// leftOut is set.
+std::vector<fs::directory_entry> ReadFolder(const fs::path& folder, bool& leftOut)
 {
     std::vector<fs::directory_entry> entries;
     std::error_code error;
     for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
         entries.push_back(*entry);
     if (error)
+    {
         BRENVIK_LOG("preset", kLogError, "The folder ", folder.string(), " cannot be read (", error.message(),
                     "): the presets in it are not scanned, every other folder is");
+        leftOut = true;
+    }
     return entries;
 }
 
@@ -217,11 +221,15 @@ public:
         std::string name; // the name the library gives it
     };
 
+    std::vector<fs::directory_entry> Read(const fs::path& folder) { return ReadFolder(folder, mLeftOut); }
+    // Whether a folder could not be read: the walk did not see everything.
+    bool LeftOut() const { return mLeftOut; }
+
     std::vector<Folder> SubFolders(const fs::path& folder)
     {
         std::vector<Folder> real;
         std::vector<Folder> linked;
-        for (const fs::directory_entry& entry : ReadFolder(folder))
+        for (const fs::directory_entry& entry : Read(folder))
         {
             std::error_code error;
             if (!fs::is_directory(entry.path(), error))
@@ -250,12 +258,13 @@ public:
 
 private:
     std::set<fs::path> mVisited;
+    bool mLeftOut = false;
 };
 
-void ListFiles(const fs::path& folder, bool inPlaylists, const std::string& bank,
+void ListFiles(FolderWalk& walk, const fs::path& folder, bool inPlaylists, const std::string& bank,
                std::vector<ScanFile>& files)
 {
-    for (const fs::directory_entry& file : ReadFolder(folder))
+    for (const fs::directory_entry& file : walk.Read(folder))
     {
         if (!IsLinkLeftOut(file))
             files.push_back({file.path(), inPlaylists, bank});
@@ -264,7 +273,7 @@ void ListFiles(const fs::path& folder, bool inPlaylists, const std::string& bank
 
 void ListPlaylists(FolderWalk& walk, const fs::path& playlists, std::vector<ScanFile>& files)
 {
-    for (const fs::directory_entry& playlist : ReadFolder(playlists))
+    for (const fs::directory_entry& playlist : walk.Read(playlists))
     {
         if (!IsDirectory(playlist))
             // Not the program's own: the user's file stays where it is.
@@ -275,14 +284,15 @@ void ListPlaylists(FolderWalk& walk, const fs::path& playlists, std::vector<Scan
         for (const FolderWalk::Folder& song : walk.SubFolders(playlist.path))
         {
             for (const FolderWalk::Folder& part : walk.SubFolders(song.path))
-                ListFiles(part.path, /*inPlaylists=*/true, {}, files);
+                ListFiles(walk, part.path, /*inPlaylists=*/true, {}, files);
         }
     }
 }
 
 // The files below root in the order they are read: the factory group
 // first, so that a new database lists the factory bank before the rest.
-std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& bankFilter)
+// leftOut is set when a folder could not be read.
+std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& bankFilter, bool& leftOut)
 {
     FolderWalk walk(root);
     std::vector<FolderWalk::Folder> groups = walk.SubFolders(root);
@@ -300,9 +310,10 @@ std::vector<ScanFile> ListScanFiles(const fs::path& root, const std::string& ban
         {
             if (!bankFilter.empty() && !EqualIgnoringCase(bank.name, bankFilter))
                 continue;
-            ListFiles(bank.path, /*inPlaylists=*/false, bank.name, files);
+            ListFiles(walk, bank.path, /*inPlaylists=*/false, bank.name, files);
         }
     }
+    leftOut = walk.LeftOut();
     return files;
 }
 
@@ -454,7 +465,10 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
     if (stopping() || model.GetDatabase() == nullptr)
         return false;
     // The stored paths are canonical; the scanned ones must read the same.
-    const std::vector<ScanFile> files = ListScanFiles(fs::canonical(folder), bankFilter);
+    bool leftOut = false;
+    const std::vector<ScanFile> files = ListScanFiles(fs::canonical(folder), bankFilter, leftOut);
+    if (leftOut && feedback.leftOut)
+        feedback.leftOut();
     if (feedback.found != nullptr)
         *feedback.found += files.size();
 

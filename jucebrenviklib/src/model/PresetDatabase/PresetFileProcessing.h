@@ -63,6 +63,8 @@ struct PresetScanFeedback
     std::function<void()> committed;
     // With SQLite's code of a commit that failed (the disk full, say).
     std::function<void(int32_t)> writeFailed;
+    // A folder could not be read: the scan did not see all the presets.
+    std::function<void()> leftOut;
 };
 
 // Brings the preset files of folder (group folders, bank folders, files;
