@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace juce
 {
@@ -52,6 +54,18 @@ public:
     virtual void ShowDatabaseWaiting() {}
     // A bank's deletion: presets done of total; an empty bank once it ended.
     virtual void ShowBankDeletion(const std::string& /*bank*/, uint64_t /*done*/, uint64_t /*total*/) {}
+    // The result list's header, which the controller sets up from the
+    // stored preferences when the browser shows (ApplyResultListPreferences).
+    // A browser without a result list has no column and ignores the rest.
+    virtual size_t GetResultColumnCount() const { return 0; }
+    // The contents the column can show, in the order of their indexes.
+    virtual std::vector<std::string> GetResultColumnChoices(size_t /*column*/) const { return {}; }
+    // The column shows the content of that index, under its text as title.
+    virtual void ChooseResultColumnContent(size_t /*column*/, size_t /*choice*/) {}
+    // The favourites or the featured button goes on or off, and the result
+    // list's listeners are told its new state, as after a click.
+    virtual void SetResultListFavorites(bool /*on*/) {}
+    virtual void SetResultListFeatured(bool /*on*/) {}
     // Some of the product's files are not installed: the user is told, and
     // offered the product's resources page. Nothing without a message popup.
     virtual void DisplayMissingFilePopup() {}

@@ -60,7 +60,7 @@ void PreparePlaylists(IPlaylistController* controller, const PresetBrowserModel*
 }
 
 // The model over the database file with the named instruments registered,
-// their keys added to keys. On the first start the presets root may not be
+// their keys in keys. On the first start the presets root may not be
 // there yet: it is made.
 std::unique_ptr<PresetBrowserModel> OpenPresetDatabase(const PresetFolders& folders,
                                                        const std::string& sqliteLibrary,
@@ -70,17 +70,7 @@ std::unique_ptr<PresetBrowserModel> OpenPresetDatabase(const PresetFolders& fold
     std::error_code error;
     std::filesystem::create_directories(folders.GetPresetsRoot(), error);
     auto model = std::make_unique<PresetBrowserModel>(folders.GetDatabasePath(), sqliteLibrary);
-    for (const std::string& name : instrumentNames)
-    {
-        const int32_t id = GetInstrumentIdFromName(name);
-        if (id == 0)
-        {
-            BRENVIK_LOG("database", kLogError, "No valid instrument id found for instrument: ", name);
-            continue;
-        }
-        model->RegisterInstrument(id);
-        keys.push_back(id);
-    }
+    keys = model->RegisterInstruments(instrumentNames);
     return model;
 }
 

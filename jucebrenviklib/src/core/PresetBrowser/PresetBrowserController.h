@@ -340,6 +340,17 @@ public:
     // The view shows or goes; closing detaches the lists' views and keeps
     // their items and selections.
     virtual void SetBrowserOpen(bool open);
+    // The result list of the attached view as the user left it: the content
+    // of its third column and its favourites and featured buttons, from the
+    // preset manager's preferences. The view calls it once it is attached,
+    // before it reports itself open; nothing without a preset manager.
+    void ApplyResultListPreferences();
+    // What the view keeps when the user changes them (index 0, 1 or 2 of the
+    // third column's contents; the buttons' states), so that the next
+    // opening of the browser, or of the host's project, shows them again.
+    void StoreResultListColumnChoice(size_t choice);
+    void StoreResultListFavorites(bool on);
+    void StoreResultListFeatured(bool on);
     // Before the editor's tree is rebuilt (false): nothing of the controller
     // points into it any more, neither the browser view and its lists'
     // views nor the view's button and the toolbar; the lists keep their

@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // The browser controller's eight filter lists: their set-up, the conditions
@@ -269,6 +270,63 @@ void PresetBrowserController::setBrowserComponent(juce::Component* view)
     // A view shows what its list shows from the start.
     for (SmartFilledController* list : mFilterLists.All())
         list->UpdateComponents();
+}
+
+namespace
+{
+
+// The result list's settings live among the first slot's preferences, which
+// the plug-in's state carries.
+constexpr int32_t kResultListPreferenceSlot = 0;
+
+} // namespace
+
+void PresetBrowserController::ApplyResultListPreferences()
+{
+    auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView);
+    if (mPresetManager == nullptr || view == nullptr)
+        return;
+    namespace Keys = PresetBrowserPreferenceKeys;
+    const auto read = [this](std::string_view name, float& value)
+    { return mPresetManager->GetSlotPreferenceValue(std::string(name), value, kResultListPreferenceSlot); };
+    constexpr size_t kChosenColumn = 2;
+    if (view->GetResultColumnCount() > kChosenColumn)
+    {
+        float stored = 0.0f;
+        size_t choice = 0;
+        // A negative or unreadable value names no content: the first stays.
+        if (read(Keys::kResultListColumn2Type, stored) && stored >= 1.0f &&
+            stored < static_cast<float>(view->GetResultColumnChoices(kChosenColumn).size()))
+            choice = static_cast<size_t>(stored);
+        view->ChooseResultColumnContent(kChosenColumn, choice);
+    }
+    if (float favourites = 0.0f; read(Keys::kResultListFavorites, favourites))
+        view->SetResultListFavorites(favourites > 0.0f);
+    float featured = 1.0f;
+    read(Keys::kResultListFeatured, featured);
+    view->SetResultListFeatured(featured > 0.0f);
+}
+
+void PresetBrowserController::StoreResultListColumnChoice(size_t choice)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetSlotPreferenceValue(
+            std::string(PresetBrowserPreferenceKeys::kResultListColumn2Type), false,
+            kResultListPreferenceSlot, static_cast<float>(choice));
+}
+
+void PresetBrowserController::StoreResultListFavorites(bool on)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFavorites),
+                                               false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
+}
+
+void PresetBrowserController::StoreResultListFeatured(bool on)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFeatured),
+                                               false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
 }
 
 void PresetBrowserController::SetBrowserOpen(bool open)

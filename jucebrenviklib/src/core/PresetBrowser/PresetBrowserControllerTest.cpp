@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -81,6 +83,80 @@ TEST(PresetBrowserControllerTest, OnlyKnownInstrumentsAreRegistered)
     EXPECT_EQ(rig.Query("SELECT key_id FROM Instruments"), "51\n");
     EXPECT_EQ(log.Matching("No valid instrument id found for instrument: Bogus").size(), 1u);
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
+}
+
+// A browser view whose result list has three columns, the third with three
+// contents; it records what the controller sets up.
+class ResultListView : public testing::FakeBrowserView
+{
+public:
+    size_t GetResultColumnCount() const override { return 3; }
+    std::vector<std::string> GetResultColumnChoices(size_t column) const override
+    {
+        return column == 2 ? std::vector<std::string>{"Bank", "Designer", "Instrument"}
+                           : std::vector<std::string>{};
+    }
+    void ChooseResultColumnContent(size_t column, size_t choice) override
+    {
+        choices.emplace_back(column, choice);
+    }
+    void SetResultListFavorites(bool on) override { favourites.push_back(on); }
+    void SetResultListFeatured(bool on) override { featured.push_back(on); }
+
+    std::vector<std::pair<size_t, size_t>> choices;
+    std::vector<bool> favourites;
+    std::vector<bool> featured;
+};
+
+// What the user chose in the result list comes back with the next view: the
+// browser closed and opened again, or the editor.
+TEST(PresetBrowserControllerTest, TheResultListsSettingsComeBackWithTheNextView)
+{
+    ControllerRig rig(0);
+    WrapperLib::PresetManager manager(nullptr);
+    PresetBrowserController controller(rig.path, &manager, {"Morv V"}, SystemSqliteLibrary());
+    controller.Initialize(false, false, false);
+    const auto open = [&controller]
+    {
+        auto view = std::make_unique<ResultListView>();
+        controller.setBrowserComponent(view.get());
+        controller.ApplyResultListPreferences();
+        controller.SetBrowserOpen(true);
+        controller.SetBrowserOpen(false);
+        return view;
+    };
+
+    // Nothing stored yet: the first content, featured order on, the
+    // favourites button as the view has it.
+    auto first = open();
+    EXPECT_EQ(first->choices, (std::vector<std::pair<size_t, size_t>>{{2, 0}}));
+    EXPECT_TRUE(first->favourites.empty());
+    EXPECT_EQ(first->featured, std::vector<bool>{true});
+
+    controller.StoreResultListColumnChoice(1);
+    controller.StoreResultListFavorites(true);
+    controller.StoreResultListFeatured(false);
+    auto second = open();
+    EXPECT_EQ(second->choices, (std::vector<std::pair<size_t, size_t>>{{2, 1}}));
+    EXPECT_EQ(second->favourites, std::vector<bool>{true});
+    EXPECT_EQ(second->featured, std::vector<bool>{false});
+
+    // A stored content the column does not have, or a damaged value, gives
+    // the first.
+    for (const float stored : {3.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_column2_type", false, 0, stored);
+        EXPECT_EQ(open()->choices, (std::vector<std::pair<size_t, size_t>>{{2, 0}})) << stored;
+    }
+
+    // Without a preset manager nothing is read.
+    PresetBrowserController alone(rig.path, nullptr, {"Morv V"}, SystemSqliteLibrary());
+    alone.Initialize(false, false, false);
+    ResultListView view;
+    alone.setBrowserComponent(&view);
+    alone.ApplyResultListPreferences();
+    EXPECT_TRUE(view.choices.empty() && view.favourites.empty() && view.featured.empty());
+    alone.SetBrowserOpen(false);
 }
 
 TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
