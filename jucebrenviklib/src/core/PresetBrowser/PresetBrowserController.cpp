@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "basictools/files/Resources.h"
@@ -168,11 +169,11 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     }
     if (mModel != nullptr && mModel->GetDatabase() != nullptr)
         mFilterLists.Setup(this);
+    if (migrateFavorites)
+        MigrateFavoritesToPresetFiles();
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr ||
         mPopulation.HasPopulation())
         return;
-    // migrateFavorites asks for nothing more: every start populates.
-    (void)migrateFavorites;
     RunningMark running;
     PopulationStart start = DecidePopulation(*mModel, &running);
     // A file that cannot even record that a population runs (its disk
@@ -199,6 +200,24 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     if (mPlaylistController != nullptr)
         mPlaylistController->ReloadPlaylists();
     OnDatabaseUpdated();
+}
+
+void PresetBrowserController::MigrateFavoritesToPresetFiles()
+{
+    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return;
+    // Once per presets root: the marker says the files hold the likes.
+    const std::string product = GetInstrumentName(kProductInstrumentKey, true);
+    const std::filesystem::path marker = std::filesystem::path(mFolders.GetDatabasePath()).parent_path() /
+                                         "FactoryEdit" / product / "info.txt";
+    std::error_code error;
+    if (std::filesystem::exists(marker, error) || error)
+        return;
+    WriteFavoritesToPresetFiles(GetInstrumentIdFromName(product));
+    std::filesystem::create_directories(marker.parent_path(), error);
+    if (error || !std::ofstream(marker))
+        BRENVIK_LOG("preset", kLogError,
+                    "The favourites migration marker cannot be written: ", marker.string());
 }
 
 PopulationSettings PresetBrowserController::MakePopulationSettings()

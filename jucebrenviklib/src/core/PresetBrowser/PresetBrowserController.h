@@ -74,6 +74,10 @@ public:
     // checkDatabase lets the status rows decide whether this instance
     // populates: on its own thread when asynchronous, else at once.
     void Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites);
+    // With migrateFavorites, once per presets root (a marker file in its
+    // "FactoryEdit" folder remembers it): the likes the database holds are
+    // written into the product's preset files.
+    void MigrateFavoritesToPresetFiles();
     // The population that brings the database in step with the preset
     // folders, and other instances' changes.
     PresetPopulationFollower& Population() { return mPopulation; }
@@ -266,6 +270,10 @@ public:
     // (at index when valid, else by key). True when the file was written.
     virtual bool SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
                              bool updateDatabase);
+    // The liked presets of the instrument, as the database has them, are
+    // marked in their files too (a factory preset in its side file); files
+    // that do not read are left as they are.
+    void WriteFavoritesToPresetFiles(int32_t instrumentKey);
     // Why the last SetFavorite stored nothing (the disk full, say); empty
     // after one that stored the mark.
     const std::string& GetFavoriteFailure() const { return mFavoriteFailure; }
