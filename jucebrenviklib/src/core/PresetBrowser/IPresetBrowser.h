@@ -31,6 +31,15 @@ public:
     // Lights the row (none below 0), telling the browser's listeners when
     // notify.
     virtual void SetSelectedRow(int /*row*/, bool /*notify*/) {}
+    // An encoder or a key browses the list: a browser that shows its home
+    // page shows the list of every preset instead.
+    virtual void ShowAllSoundsIfHome() {}
+    // The browsed row (not loaded yet) is lit and scrolled into view; the
+    // fraction of a step the encoder moved beyond it comes with it.
+    virtual void ShowBrowsedRow(int /*row*/, float /*remainder*/) {}
+    // The controller's current preset changed (a load, or the browsed row
+    // loaded): its row is lit in place of the browsed one.
+    virtual void ShowCurrentPreset() {}
     // The preset of the controller's row is liked, or no longer: its row
     // shows it.
     virtual void ShowRowLiked(int /*row*/, bool /*liked*/) {}

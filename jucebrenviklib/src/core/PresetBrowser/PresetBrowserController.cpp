@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 
 #include <juce_events/juce_events.h>
@@ -302,6 +303,8 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
         if (rows[i].filePath == path)
         {
             mModel->SetCurrentPresetId(rows[i].id, path, static_cast<int32_t>(i));
+            if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+                view->SetSelectedRow(static_cast<int>(i), true);
             return true;
         }
     }
@@ -311,6 +314,12 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
 
 PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
 {
+    // The live playlist is stepped by whole steps: its elements are few.
+    if (IsPlaylistActive())
+    {
+        LivePlaylistSteps::Browse(*mPlaylistController, step.steps);
+        return LivePlaylistSteps::CurrentPresetId(*mPlaylistController);
+    }
     mPopulation.CatchUp(true);
     if (mModel == nullptr)
         return {};
@@ -322,7 +331,24 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     if (position < 0)
         return {};
     mModel->browseIndex = position;
+    ShowBrowsedRow(position);
+    if (position != start)
+        OnBrowseIndexChanged();
     return mModel->rows[static_cast<size_t>(position)].id;
+}
+
+void PresetBrowserController::ShowBrowsedRow(int32_t row)
+{
+    // The list is what is browsed: it leaves the home page and lights the
+    // row, and the plug-in tells the host that the list is browsed. The
+    // toolbar shows the loaded preset, not the browsed one.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+    {
+        view->ShowAllSoundsIfHome();
+        view->ShowBrowsedRow(row, mHardware.StepRemainder());
+        if (mPresetManager != nullptr)
+            mPresetManager->SetControlParameterA(1.0f);
+    }
 }
 
 const PresetListing& PresetBrowserController::GetPresetListing(const std::string& pack, int32_t packKind,

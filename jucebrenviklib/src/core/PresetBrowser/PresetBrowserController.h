@@ -35,6 +35,7 @@
 namespace juce
 {
 class Component;
+class KeyPress;
 class Timer;
 } // namespace juce
 
@@ -217,7 +218,11 @@ public:
     }
     // The playlist view is open on the current playlist: keyboard browsing
     // steps through the playlist rather than the result list.
-    bool IsPlaylistActive() const;
+    bool IsPlaylistActive() const override;
+    // With the live playlist active, the up and down arrows load its
+    // previous or next preset; true when the key was taken.
+    virtual bool HandleKeyPress(const juce::KeyPress& key);
+    void OnHardwareBrowsingStarted() override;
     // ---- End of playlists ----
 
     // ---- Tags ----
@@ -561,6 +566,10 @@ private:
 
     // ---- Banks, favourites and filter options ----
     PresetHardwareBrowsing mHardware{*this, *this};
+    // The browsed row shown in the attached view and the toolbar.
+    void ShowBrowsedRow(int32_t row);
+    // The row of the preset the preset manager loaded becomes current.
+    void FollowLoadedPreset();
 
     PresetToolbarLink mToolbar;
     std::string mPresetExtension;

@@ -4,6 +4,8 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -11,6 +13,19 @@
 // manager, and following the load that finished.
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace
+{
+
+// A load that failed on its way leaves the preset manager ready for the next.
+void EndFailedLoad(WrapperLib::PresetManager* presetManager)
+{
+    if (presetManager != nullptr)
+        presetManager->SetPresetLoading(false, 0);
+}
+
+} // namespace
+
 void PresetBrowserController::ClearCurrentPreset()
 {
     if (mModel == nullptr)
@@ -18,6 +33,8 @@ void PresetBrowserController::ClearCurrentPreset()
     mModel->currentPresetId = PresetDataId();
     mModel->currentPresetPath.clear();
     mModel->currentPresetIndex = -1;
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->SetSelectedRow(-1, false);
 }
 
 bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
@@ -83,8 +100,15 @@ bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_
 void PresetBrowserController::NotifyPresetLoaded(bool skipLookup)
 {
     const CTiming timing("timing", kLogDebug, "NotifyPresetLoaded");
-    if (skipLookup || mPresetManager == nullptr || mModel == nullptr)
-        return;
+    if (!skipLookup && mPresetManager != nullptr && mModel != nullptr)
+        FollowLoadedPreset();
+    // The list shows what plays now; the toolbar follows the preset manager.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->ShowCurrentPreset();
+}
+
+void PresetBrowserController::FollowLoadedPreset()
+{
     const PresetDataId& loaded = mPresetManager->GetCurrentPreset().id;
     // A playlist's preset is not a row of the list.
     if (loaded.playlistPreset != 0)
@@ -121,6 +145,8 @@ std::string PresetBrowserController::GetCurrentPresetName() const
 
 PresetDataId PresetBrowserController::GetBrowsedPresetId() const
 {
+    if (IsPlaylistActive())
+        return LivePlaylistSteps::CurrentPresetId(*mPlaylistController);
     if (mModel == nullptr)
         return {};
     int32_t index = mModel->browseIndex;
@@ -133,18 +159,38 @@ PresetDataId PresetBrowserController::GetBrowsedPresetId() const
 
 void PresetBrowserController::LoadBrowsedPreset()
 {
-    if (mModel == nullptr)
-        return;
-    const int32_t browsed = mModel->browseIndex;
-    mModel->browseIndex = -1;
-    if (browsed == -1)
+    if (IsPlaylistActive())
     {
-        if (mModel->currentPresetIndex != -1)
-            LoadPresetAtIndex(mModel->currentPresetIndex);
+        LivePlaylistSteps::LoadCurrent(*mPlaylistController);
         return;
     }
-    if (browsed >= 0 && static_cast<size_t>(browsed) < mModel->rows.size())
-        LoadPresetAtIndex(browsed);
+    if (mModel == nullptr)
+        return;
+    try
+    {
+        const int32_t browsed = mModel->browseIndex;
+        mModel->browseIndex = -1;
+        if (browsed == -1)
+        {
+            if (mModel->currentPresetIndex != -1)
+                LoadPresetAtIndex(mModel->currentPresetIndex);
+        }
+        else if (browsed >= 0 && static_cast<size_t>(browsed) < mModel->rows.size())
+            LoadPresetAtIndex(browsed);
+        // The list shows the loaded row current in place of the browsed one.
+        if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && !mSelectingFirst)
+            view->ShowCurrentPreset();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Error during preset loading ! ", error.what());
+        EndFailedLoad(mPresetManager);
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("preset", kLogError, "Error during preset loading !");
+        EndFailedLoad(mPresetManager);
+    }
 }
 
 void PresetBrowserController::BrowseAndLoad(const BrowseDelta& step)
@@ -166,6 +212,11 @@ void PresetBrowserController::SelectFirstPreset()
 
 void PresetBrowserController::BrowseToFirstPresetIfNone()
 {
+    if (IsPlaylistActive())
+    {
+        LivePlaylistSteps::UseCurrentElementPreset(*mPlaylistController);
+        return;
+    }
     if (mModel == nullptr || mModel->currentPresetIndex >= 0)
         return;
     if (!mModel->rows.empty())

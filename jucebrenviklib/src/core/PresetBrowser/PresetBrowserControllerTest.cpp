@@ -525,12 +525,15 @@ TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
     EXPECT_NE(timestamp, 0u);
 }
 
-// Keeps the loads the preset manager is asked for.
+// Keeps the loads the preset manager is asked for, and counts the moves of
+// the browsed row.
 class LoadingController : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
+    void OnBrowseIndexChanged() override { ++browseMoves; }
     std::vector<PresetLoadRequest> loads;
+    int browseMoves = 0;
 };
 
 struct LoadingRig : ControllerRig
@@ -553,6 +556,43 @@ struct LoadingRig : ControllerRig
     WrapperLib::PresetManager manager{nullptr};
     std::unique_ptr<LoadingController> controller;
 };
+
+// What the view shows of the list's browsing, in order.
+class BrowsingView : public testing::FakeBrowserView
+{
+public:
+    void ShowBrowsedRow(int row, float) override { told.push_back("browsed " + std::to_string(row)); }
+    void ShowCurrentPreset() override { told.push_back("current"); }
+    void SetSelectedRow(int row, bool notify) override
+    {
+        told.push_back("selected " + std::to_string(row) + (notify ? " told" : ""));
+    }
+    std::vector<std::string> told;
+};
+
+// An encoder step lights the browsed row in the view and tells the browser
+// that it moved; loading it shows the loaded row current.
+TEST(PresetBrowserControllerTest, TheViewFollowsTheBrowsedAndTheLoadedRow)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    BrowsingView view;
+    controller.setBrowserComponent(&view);
+    ASSERT_TRUE(controller.SelectPresetByPath(rig.Row(0)));
+    controller.BrowsePreset({1, 0.0f});
+    controller.BrowsePreset({0, 0.0f});
+    EXPECT_EQ(controller.browseMoves, 1);
+    controller.LoadBrowsedPreset();
+    ASSERT_EQ(controller.loads.size(), 1u);
+    EXPECT_EQ(controller.loads[0].path, rig.Row(1));
+    // Loading the first row when a list is shown selects it without the
+    // list's refresh.
+    controller.SelectFirstPreset();
+    EXPECT_FALSE(controller.SelectPresetByPath("/nowhere.preset"));
+    EXPECT_EQ(view.told, (std::vector<std::string>{"selected 0 told", "browsed 1", "browsed 1", "current",
+                                                   "selected -1"}));
+    controller.SetBrowserOpen(false);
+}
 
 TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
 {

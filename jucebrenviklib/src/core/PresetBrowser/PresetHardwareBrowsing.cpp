@@ -4,12 +4,13 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareBrowsing.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetListState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/SmartFilledController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
-#include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 
 // The hardware browsing tree, the hardware controller's walk over it
@@ -38,6 +39,16 @@ juce::Component* FindByName(juce::Component* root, const juce::String& name)
     return nullptr;
 }
 
+// What the hardware display shows of the live playlist: the current preset
+// element (numbered when asked) under the name of its song.
+PresetHardwareBrowsing::BrowsingInfo LivePlaylistInfo(const IPlaylistController& playlist, bool numbered)
+{
+    PresetHardwareBrowsing::BrowsingInfo info;
+    info.firstText = LivePlaylistSteps::CurrentPresetName(playlist, numbered);
+    info.secondText = LivePlaylistSteps::CurrentSongName(playlist);
+    return info;
+}
+
 } // namespace
 
 void PresetHardwareBrowsing::RefreshDisplay()
@@ -62,6 +73,8 @@ void PresetHardwareBrowsing::ApplyHighlightedItem()
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::GetBrowsingInfo() const
 {
+    if (mBrowser.IsPlaylistActive())
+        return LivePlaylistInfo(*mBrowser.GetPlaylistController(), /*numbered=*/false);
     BrowsingInfo info;
     const BrowsingNode* node = mTree.Current();
     if (node == nullptr)
@@ -302,6 +315,18 @@ void PresetHardwareBrowsing::SetCurrentFilterCategory(int32_t category, bool res
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseStep(const BrowseDelta& step, bool clamp)
 {
     const int32_t steps = AccumulateBrowseSteps(mStepRemainder, step);
+    if (mBrowser.IsPlaylistActive())
+    {
+        // One song, or a list level: the encoder steps through the presets
+        // (a step of 0 backwards); else it steps through the songs.
+        IPlaylistController& playlist = *mBrowser.GetPlaylistController();
+        const BrowsingNode* node = mTree.Current();
+        if (playlist.GetSongs().size() == 1 || (node != nullptr && node->children.empty()))
+            LivePlaylistSteps::Browse(playlist, steps > 0 ? 1 : -1);
+        else if (auto* songs = dynamic_cast<PlaylistController*>(&playlist); songs != nullptr && steps != 0)
+            songs->GoToAdjacentSong(steps > 0);
+        return LivePlaylistInfo(playlist, /*numbered=*/true);
+    }
     MoveInNode(steps, 1, clamp);
     if (steps != 0)
         mHooks.OnBrowseStep();
@@ -310,6 +335,12 @@ PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseStep(const Br
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseEnter(bool notify)
 {
+    if (mBrowser.IsPlaylistActive())
+    {
+        IPlaylistController& playlist = *mBrowser.GetPlaylistController();
+        LivePlaylistSteps::LoadCurrent(playlist);
+        return LivePlaylistInfo(playlist, /*numbered=*/true);
+    }
     EnterNode(1, notify);
     BrowsingInfo info = GetBrowsingInfo();
     const BrowsingNode* entered = mTree.Current();
@@ -330,16 +361,35 @@ PresetDataId PresetHardwareBrowsing::StopBrowsing()
         mTree.SetCurrent(nullptr);
     }
     PresetDataId id = mBrowser.BrowsePreset({0, 0.0f});
-    mHooks.SendPresetInfoToHardware(id);
+    // The playlist's own display shows its element.
+    if (!mBrowser.IsPlaylistActive())
+        mHooks.SendPresetInfoToHardware(id);
     return id;
 }
 
 void PresetHardwareBrowsing::StartBrowsing()
 {
     mStepRemainder = 0.0f;
+    if (IPlaylistController* playlist = mBrowser.GetPlaylistController(); mBrowser.IsPlaylistActive())
+    {
+        // The first press browses the playlist from a preset of it; the
+        // next one leaves the live playlist for the filters.
+        if (!mTree.IsHardwareBrowsing())
+        {
+            if (playlist->GetCurrentElement() < 0)
+                LivePlaylistSteps::Browse(*playlist, 1);
+        }
+        else
+        {
+            if (IPlaylistsMenu* menu = playlist->GetPlaylistsMenu())
+                menu->SetHighlightedPlaylist(-1);
+            playlist->ExitPlaylists();
+        }
+    }
     mTree.SetHardwareBrowsing(true);
     BrowseBack(true);
     mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
+    mHooks.OnHardwareBrowsingStarted();
 }
 
 void PresetHardwareBrowsing::ResetBrowsing()
@@ -442,6 +492,16 @@ bool PresetHardwareBrowsing::SelectQuickTypeFilter(int32_t current, int32_t pres
 
 void PresetHardwareBrowsing::StepPreset(int32_t step, bool stepPresets)
 {
+    if (mBrowser.IsPlaylistActive())
+    {
+        IPlaylistController& playlist = *mBrowser.GetPlaylistController();
+        auto* songs = dynamic_cast<PlaylistController*>(&playlist);
+        if (!mTree.IsHardwareBrowsing() || stepPresets || playlist.GetSongs().size() < 2 || songs == nullptr)
+            LivePlaylistSteps::StepAndLoad(playlist, step);
+        else
+            songs->GoToAdjacentSong(step > 0);
+        return;
+    }
     if (!mTree.IsHardwareBrowsing() || stepPresets)
     {
         mBrowser.BrowseAndLoad({step, 0.0f});

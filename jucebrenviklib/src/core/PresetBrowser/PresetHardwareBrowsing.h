@@ -42,6 +42,8 @@ public:
     virtual TagsController& GetTagsController() = 0;
     // Null without playlists.
     virtual IPlaylistController* GetPlaylistController() const = 0;
+    // The live playlist leads: steps and the display follow its elements.
+    virtual bool IsPlaylistActive() const = 0;
     // The browser's view, whose buttons the tree's nodes repaint; null while
     // it is closed.
     virtual juce::Component* GetBrowserComponent() const = 0;

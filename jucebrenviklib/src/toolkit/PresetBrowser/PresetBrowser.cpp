@@ -497,6 +497,20 @@ void PresetBrowser::ShowRowLiked(int row, bool liked)
         mResultList->ShowRowLiked(row, liked);
 }
 
+void PresetBrowser::ShowBrowsedRow(int row, float /*remainder*/)
+{
+    if (mResultList != nullptr)
+        mResultList->SetHighlightedRow(row);
+}
+
+void PresetBrowser::ShowCurrentPreset()
+{
+    if (mResultList == nullptr || mController->GetModel() == nullptr)
+        return;
+    mResultList->SetHighlightedRow(-1);
+    SetSelectedRow(mController->GetModel()->currentPresetIndex, false);
+}
+
 void PresetBrowser::SetSelectedRow(int row, bool notify)
 {
     if (mResultList == nullptr)

@@ -47,6 +47,8 @@ public:
 
     void SetSelectedRow(int row, bool notify) override;
     void ShowRowLiked(int row, bool liked) override;
+    void ShowBrowsedRow(int row, float remainder) override;
+    void ShowCurrentPreset() override;
     void RefreshResultList(bool selectCurrent) override;
     void UpdateResultListToCurrentPreset();
     void ClearSearchField() override;
