@@ -125,5 +125,33 @@ TEST(LivePlaylistStepsTest, ButtonsAndArrowsLoadTheNeighbouringPresets)
     EXPECT_FALSE(browser.HandleKeyPress(juce::KeyPress(juce::KeyPress::downKey)));
 }
 
+// A host's bank select chooses a playlist, then a song, and its program
+// change a preset of that song; a new playlist starts from its first song.
+TEST(LivePlaylistStepsTest, BankSelectsAndProgramChangesChooseFromThePlaylists)
+{
+    LiveRig rig;
+    PresetBrowserController& browser = *rig.browser;
+    std::string name = "Short";
+    std::string error;
+    ASSERT_TRUE(rig.playlists->CreatePlaylist(name, error, false, {})) << error;
+    ASSERT_TRUE(rig.playlists->AddSong(name, "Only", error, false)) << error;
+    rig.playlists->AddPresetToSong(rig.root + "/Morv V/User/Leads/Saw", name, "Only");
+    const std::vector<PlaylistInfo>& lists = rig.playlists->GetPlaylists();
+    ASSERT_EQ(lists.size(), 2u);
+    const int32_t shortIndex = lists[0].name == "Short" ? 0 : 1;
+
+    EXPECT_FALSE(browser.SelectPlaylist(2));
+    EXPECT_FALSE(browser.SelectPlaylist(-1));
+    EXPECT_TRUE(browser.SelectSong(1));
+    EXPECT_FALSE(browser.SelectSong(2));
+    EXPECT_TRUE(browser.SelectPlaylistPreset(0));
+    EXPECT_EQ(rig.Loaded(), std::vector<std::string>{"Pad"});
+
+    EXPECT_TRUE(browser.SelectPlaylist(shortIndex));
+    EXPECT_EQ(rig.playlists->GetCurrentPlaylist(), "Short");
+    EXPECT_TRUE(browser.SelectPlaylistPreset(0));
+    EXPECT_EQ(rig.Loaded(), (std::vector<std::string>{"Pad", "Saw"}));
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

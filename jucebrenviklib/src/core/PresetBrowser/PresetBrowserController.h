@@ -219,6 +219,12 @@ public:
     // The playlist view is open on the current playlist: keyboard browsing
     // steps through the playlist rather than the result list.
     bool IsPlaylistActive() const override;
+    // What a host's bank and program changes choose: a playlist by its
+    // index (no song chosen then), a song of it, a preset of that song
+    // (the first song when none is chosen). False for an index out of range.
+    bool SelectPlaylist(int32_t index);
+    bool SelectSong(int32_t index);
+    bool SelectPlaylistPreset(int32_t index);
     // With the live playlist active, the up and down arrows load its
     // previous or next preset; true when the key was taken.
     virtual bool HandleKeyPress(const juce::KeyPress& key);
@@ -399,6 +405,11 @@ public:
     // finds it).
     virtual bool IsPathAllowed(const std::string& path) const;
     std::string GetCurrentPresetName() const;
+    // The name the browser shows for the preset's instrument, or for the
+    // instrument of that id: its short name when it has one, else the
+    // table's; empty for an id outside the table.
+    static std::string GetInstrumentDisplayName(const PresetDataId& id);
+    static std::string GetInstrumentDisplayName(uint32_t instrument);
     std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
     // The browsed row's id, else the current row's; a default id when
     // neither is listed.

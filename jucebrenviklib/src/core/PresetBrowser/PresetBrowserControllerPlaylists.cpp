@@ -15,6 +15,34 @@ bool PresetBrowserController::IsPlaylistActive() const
     return mPlaylistController != nullptr && mPlaylistController->IsPlaylistViewOpen();
 }
 
+bool PresetBrowserController::SelectPlaylist(int32_t index)
+{
+    auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get());
+    if (playlists == nullptr || index < 0 || static_cast<size_t>(index) >= playlists->GetPlaylists().size())
+        return false;
+    playlists->SetPlaylist(playlists->GetPlaylists()[static_cast<size_t>(index)].name);
+    // A song chosen in the former playlist names none of this one.
+    playlists->SetSongCursor(-1);
+    return true;
+}
+
+bool PresetBrowserController::SelectSong(int32_t index)
+{
+    auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get());
+    if (playlists == nullptr || index < 0 || static_cast<size_t>(index) >= playlists->GetSongs().size())
+        return false;
+    playlists->SetSongCursor(index);
+    return true;
+}
+
+bool PresetBrowserController::SelectPlaylistPreset(int32_t index)
+{
+    auto* playlists = dynamic_cast<PlaylistController*>(mPlaylistController.get());
+    if (playlists == nullptr || playlists->GetElements().empty())
+        return false;
+    return playlists->SelectPresetFromSongCursor(index);
+}
+
 bool PresetBrowserController::HandleKeyPress(const juce::KeyPress& key)
 {
     if (!IsPlaylistActive() || key.getModifiers().isAnyModifierKeyDown())

@@ -7,6 +7,8 @@
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // Which preset is current, loading a row or a file through the preset
@@ -141,6 +143,18 @@ void PresetBrowserController::FollowLoadedPreset()
 std::string PresetBrowserController::GetCurrentPresetName() const
 {
     return mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().id.name : std::string();
+}
+
+std::string PresetBrowserController::GetInstrumentDisplayName(const PresetDataId& id)
+{
+    return GetInstrumentDisplayName(static_cast<uint32_t>(id.instrumentId));
+}
+
+std::string PresetBrowserController::GetInstrumentDisplayName(uint32_t instrument)
+{
+    return instrument < static_cast<uint32_t>(kInstrumentCount)
+               ? DisplayNameOfInstrument(static_cast<int32_t>(instrument))
+               : std::string();
 }
 
 PresetDataId PresetBrowserController::GetBrowsedPresetId() const

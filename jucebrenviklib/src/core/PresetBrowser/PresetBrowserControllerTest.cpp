@@ -82,6 +82,11 @@ TEST(PresetBrowserControllerTest, OnlyKnownInstrumentsAreRegistered)
     EXPECT_EQ(controller->GetInstrumentKeys(), (std::vector<int32_t>{51}));
     EXPECT_EQ(rig.Query("SELECT key_id FROM Instruments"), "51\n");
     EXPECT_EQ(log.Matching("No valid instrument id found for instrument: Bogus").size(), 1u);
+    PresetDataId multi;
+    multi.instrumentId = 60;
+    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(multi), "Multi");
+    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(51u), "Morv");
+    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(105u), "");
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
 }
 
