@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -228,6 +229,9 @@ PopulationSettings PresetBrowserController::MakePopulationSettings()
     settings.factoryRoot = mFolders.GetFactoryPresetsRoot();
     settings.productInstrumentKey = kProductInstrumentKey;
     settings.productFolder = GetInstrumentName(kProductInstrumentKey, true);
+    // Factory presets still under a product's former folder are marked.
+    for (const auto& [former, current] : ProductRenames())
+        settings.instrumentNameChanges.emplace_back(former, current);
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (!resources.empty())
         settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();

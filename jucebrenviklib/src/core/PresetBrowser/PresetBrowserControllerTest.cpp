@@ -183,6 +183,26 @@ TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
     EXPECT_EQ(background->updates, 1);
 }
 
+// Factory presets of a product that lie under the product's former folder
+// name are marked as renamed; those under its current name are not.
+TEST(PresetBrowserControllerTest, FactoryPresetsUnderAFormerProductNameAreMarked)
+{
+    ControllerRig rig(0);
+    for (const std::string folder : {"Morv Synth", "Morv V"})
+    {
+        PresetDataId id;
+        id.name = folder == "Morv V" ? "Current" : "Former";
+        id.pack = "Factory";
+        id.isFactory = true;
+        ControllerRig::WritePreset(rig.root + "/" + folder + "/Factory/Factory/" + id.name, id);
+    }
+    auto controller = rig.Make();
+    controller->Population().SetDatabaseExisted(false);
+    controller->Initialize(true, false, false);
+    EXPECT_EQ(rig.Query("SELECT name, instrument_renamed FROM Preset_Id ORDER BY name"),
+              "Current|0\nFormer|1\n");
+}
+
 // A start a moment after another instance's population still reads the
 // folders: a preset file written since then without its row (its process
 // ended between the two) is listed.
