@@ -37,6 +37,8 @@ public:
     // The browsed row (not loaded yet) is lit and scrolled into view; the
     // fraction of a step the encoder moved beyond it comes with it.
     virtual void ShowBrowsedRow(int /*row*/, float /*remainder*/) {}
+    // The result list shows its first rows.
+    virtual void ScrollResultListToTop() {}
     // The controller's current preset changed (a load, or the browsed row
     // loaded): its row is lit in place of the browsed one.
     virtual void ShowCurrentPreset() {}

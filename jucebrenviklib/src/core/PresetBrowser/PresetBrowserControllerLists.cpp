@@ -369,10 +369,15 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
     mListState.GetListOptions().listMode = mode;
     if (mode == kListFavourites || mode == kListTag)
         ClearFilters(false);
+    // Another kind of list starts at its top.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && mode != kListAllPresets)
+        view->ScrollResultListToTop();
     if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
         ClearFilters(true);
     else
         FilterPresetList({.refilter = true, .revealCurrent = true});
+    // The hardware's walk may stand on an item the new list lacks.
+    mHardware.FollowListModeChange();
     if (mModel != nullptr)
         SelectPresetByPath(mModel->currentPresetPath);
 }
@@ -381,7 +386,7 @@ void PresetBrowserController::OnSearchTextChanged(const std::string& text)
 {
     mListState.SetSearchText(text);
     if (!text.empty() && mPresetManager != nullptr)
-        mPresetManager->AddUsageEvent("Filter", "Search", 1);
+        mPresetManager->AddUsageEvent("Filter", "Search", text, 1);
 }
 
 void PresetBrowserController::OnDatabaseUpdated()

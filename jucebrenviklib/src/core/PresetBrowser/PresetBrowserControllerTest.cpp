@@ -685,8 +685,8 @@ TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
     for (const auto& event : rig.manager.GetStatistics().GetEvents())
         events.push_back(event.mCategory + "/" + event.mName + "/" + event.mContent + "/" +
                          std::to_string(event.mCount));
-    // A filter click says which item it chose.
-    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/Keys/1", "Filter/Search//1"}));
+    // A filter click says which item it chose, a search what it looked for.
+    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/Keys/1", "Filter/Search/p1/1"}));
 }
 
 TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)

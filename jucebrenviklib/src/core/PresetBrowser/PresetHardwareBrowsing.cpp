@@ -58,6 +58,26 @@ void PresetHardwareBrowsing::RefreshDisplay()
         node->list->SetHighlightedIndex(node->highlighted);
 }
 
+void PresetHardwareBrowsing::FollowListModeChange()
+{
+    if (BrowsingNode* node = mTree.Current())
+    {
+        bool shown = false;
+        if (node->controllerBacked && node->list != nullptr)
+        {
+            const std::vector<int32_t> visible = node->list->GetVisibleItemIndexes();
+            shown = std::find(visible.begin(), visible.end(), node->highlighted) != visible.end();
+        }
+        else
+            shown = node->highlighted >= 0 && static_cast<size_t>(node->highlighted) < node->children.size();
+        if (shown)
+            RepaintItemView(*node);
+        else
+            MoveInNode(-1, 2, /*clamp=*/true);
+    }
+    mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
+}
+
 void PresetHardwareBrowsing::ApplyHighlightedItem()
 {
     const BrowsingNode* node = mTree.Current();

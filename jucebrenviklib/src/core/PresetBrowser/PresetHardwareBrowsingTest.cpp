@@ -146,6 +146,21 @@ TEST_F(BrowsingWalkTest, SteppingBackBeforeTheFirstSubtype)
     }
 }
 
+// Another list mode under the walk: an item still listed keeps the
+// highlight, one the new list lacks gives way; the display is told.
+TEST_F(BrowsingWalkTest, AListModeChangeKeepsTheWalkOnAListedItem)
+{
+    controller->Hardware().StartBrowsing();
+    controller->Hardware().BrowseStep({1, 0.0f}, true);
+    ASSERT_EQ(Shown(), "Types/Keys");
+    testing::RunSqliteShell(path, "UPDATE Preset_Id SET favorite = 1 WHERE name = 'a';");
+    const size_t sent = controller->sent.size();
+    controller->SetPresetListMode(kListFavourites, false);
+    ASSERT_EQ(controller->sent.size(), sent + 1);
+    EXPECT_EQ(Shown(controller->sent.back()), Shown());
+    EXPECT_EQ(Shown(), "Types/Bass");
+}
+
 TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
 {
     controller->Hardware().BrowseSoundBanks();

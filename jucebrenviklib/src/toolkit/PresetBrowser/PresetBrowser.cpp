@@ -503,6 +503,12 @@ void PresetBrowser::ShowBrowsedRow(int row, float /*remainder*/)
         mResultList->SetHighlightedRow(row);
 }
 
+void PresetBrowser::ScrollResultListToTop()
+{
+    if (mResultList != nullptr)
+        mResultList->SetScrollY(0);
+}
+
 void PresetBrowser::ShowCurrentPreset()
 {
     if (mResultList == nullptr || mController->GetModel() == nullptr)

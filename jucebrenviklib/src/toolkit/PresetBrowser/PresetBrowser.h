@@ -49,6 +49,7 @@ public:
     void ShowRowLiked(int row, bool liked) override;
     void ShowBrowsedRow(int row, float remainder) override;
     void ShowCurrentPreset() override;
+    void ScrollResultListToTop() override;
     void RefreshResultList(bool selectCurrent) override;
     void UpdateResultListToCurrentPreset();
     void ClearSearchField() override;
