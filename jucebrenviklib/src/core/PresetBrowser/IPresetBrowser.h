@@ -37,6 +37,12 @@ public:
     // The browsed row (not loaded yet) is lit and scrolled into view; the
     // fraction of a step the encoder moved beyond it comes with it.
     virtual void ShowBrowsedRow(int /*row*/, float /*remainder*/) {}
+    // The connected hardware controller (empty: none), with its switch of
+    // the browser's own option; and who drives the keyboard's browsing.
+    virtual void ShowHardwareController(const std::string& /*name*/, bool /*option*/) {}
+    virtual void ShowBrowserMode(int32_t /*mode*/) {}
+    // Something the browser shows changed elsewhere (the hardware's state).
+    virtual void OnControllerNotification() {}
     // The result list shows its first rows.
     virtual void ScrollResultListToTop() {}
     // The controller's current preset changed (a load, or the browsed row

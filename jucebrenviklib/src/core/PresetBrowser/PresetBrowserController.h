@@ -208,7 +208,11 @@ public:
     PresetBrowserViewState& ViewState() { return mViewState; }
     // Who drives the keyboard's browsing: 2 while this instance holds its
     // port, 0 or 1 otherwise.
-    void SetBrowserMode(int32_t mode) { mViewState.SetBrowserMode(mode); }
+    void SetBrowserMode(int32_t mode);
+    // The connected hardware controller's name, kept and shown by the view.
+    void SetHardwareControllerName(const std::string& name);
+    // Tells the attached view that the hardware's state changed.
+    void NotifyBrowserView();
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const override { return mPlaylistController.get(); }

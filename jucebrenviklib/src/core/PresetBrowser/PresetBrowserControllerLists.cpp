@@ -329,6 +329,26 @@ void PresetBrowserController::StoreResultListFeatured(bool on)
                                                false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
 }
 
+void PresetBrowserController::SetBrowserMode(int32_t mode)
+{
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->ShowBrowserMode(mode);
+    mViewState.SetBrowserMode(mode);
+}
+
+void PresetBrowserController::SetHardwareControllerName(const std::string& name)
+{
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->ShowHardwareController(name, mHardware.browsingOptions[6]);
+    mViewState.SetCurrentControllerName(name);
+}
+
+void PresetBrowserController::NotifyBrowserView()
+{
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->OnControllerNotification();
+}
+
 void PresetBrowserController::SetBrowserOpen(bool open)
 {
     if (open)

@@ -592,8 +592,33 @@ public:
     {
         told.push_back("selected " + std::to_string(row) + (notify ? " told" : ""));
     }
+    void ShowHardwareController(const std::string& name, bool option) override
+    {
+        told.push_back("hardware " + name + (option ? " option" : ""));
+    }
+    void ShowBrowserMode(int32_t mode) override { told.push_back("mode " + std::to_string(mode)); }
+    void OnControllerNotification() override { told.push_back("notified"); }
     std::vector<std::string> told;
 };
+
+// The hardware controller's name and the browser mode are kept for the
+// next view and shown by the attached one.
+TEST(PresetBrowserControllerTest, TheHardwareControllerAndTheBrowserModeReachTheView)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    controller.SetHardwareControllerName("Keys 49");
+    BrowsingView view;
+    controller.setBrowserComponent(&view);
+    controller.Hardware().browsingOptions[6] = true;
+    controller.SetHardwareControllerName("Keys 61");
+    controller.SetBrowserMode(2);
+    controller.NotifyBrowserView();
+    EXPECT_EQ(view.told, (std::vector<std::string>{"hardware Keys 61 option", "mode 2", "notified"}));
+    EXPECT_EQ(controller.ViewState().GetCurrentControllerName(), "Keys 61");
+    EXPECT_EQ(controller.ViewState().GetBrowserMode(), 2);
+    controller.SetBrowserOpen(false);
+}
 
 // An encoder step lights the browsed row in the view and tells the browser
 // that it moved; loading it shows the loaded row current.

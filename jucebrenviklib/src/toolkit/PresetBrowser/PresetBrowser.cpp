@@ -509,6 +509,22 @@ void PresetBrowser::ScrollResultListToTop()
         mResultList->SetScrollY(0);
 }
 
+void PresetBrowser::ShowHardwareController(const std::string& name, bool option)
+{
+    Emit<void(const std::string&)>("ChangeMidiController", name);
+    Emit<void(int)>("ShowLinkMidiControllerBtn", option ? 1 : 0);
+}
+
+void PresetBrowser::ShowBrowserMode(int32_t mode)
+{
+    Emit<void(int)>("ChangeMidiFocusBtnState", mode);
+}
+
+void PresetBrowser::OnControllerNotification()
+{
+    Emit<void()>("FlashMidiLed");
+}
+
 void PresetBrowser::ShowCurrentPreset()
 {
     if (mResultList == nullptr || mController->GetModel() == nullptr)

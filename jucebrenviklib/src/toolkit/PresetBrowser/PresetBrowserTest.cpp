@@ -266,6 +266,36 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
     }
 }
 
+// What the controller learns of the hardware controller reaches the
+// browser's MIDI signals: its name, its link button, the focus state and
+// the activity light.
+TEST_F(PresetBrowserTest, TheHardwareControllersStateGoesOutThroughTheMidiSignals)
+{
+    ASSERT_EQ(Build(), "");
+    std::vector<std::string> told;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("ChangeMidiController", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&told](const std::string& name) { told.push_back("name " + name); });
+    for (const char* name : {"ShowLinkMidiControllerBtn", "ChangeMidiFocusBtnState"})
+    {
+        ASSERT_TRUE(Browser().GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+            ->connect([&told, name](int value)
+                      { told.push_back(std::string(name) + " " + std::to_string(value)); });
+    }
+    ASSERT_TRUE(Browser().GetSignal("FlashMidiLed", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+        ->connect([&told] { told.push_back("led"); });
+
+    rig.browser->Hardware().browsingOptions[6] = true;
+    rig.browser->SetHardwareControllerName("Keys 61");
+    rig.browser->SetBrowserMode(2);
+    rig.browser->NotifyBrowserView();
+    EXPECT_EQ(told, (std::vector<std::string>{"name Keys 61", "ShowLinkMidiControllerBtn 1",
+                                              "ChangeMidiFocusBtnState 2", "led"}));
+}
+
 // Clearing every filter lists every preset again, and says so to a screen
 // reader only in accessibility mode.
 TEST_F(PresetBrowserTest, ClearingAllFiltersListsEveryPresetAndIsAnnouncedInAccessibilityMode)
