@@ -74,6 +74,12 @@ bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_
     if (part == 0 && path.empty())
         return false;
     const CTiming timing("timing", kLogNotice, "LoadPresetFromPath");
+    if (mPresetManager != nullptr && mPresetManager->IsChangingPresetInfo())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "Do not load the preset when we changed its info through the info panel");
+        return false;
+    }
     // A path that names nothing is one relative to the user presets folder.
     std::string file;
     if (!path.empty())

@@ -696,6 +696,25 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     }
 }
 
+// While the information panel writes the current preset's information,
+// no file is loaded over it.
+TEST(PresetBrowserControllerTest, NoFileIsLoadedWhileThePresetsInformationIsWritten)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    LogCapture log({"preset"});
+    rig.manager.SetChangingPresetInfo(true);
+    EXPECT_FALSE(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, rig.Row(0),
+                                               PresetLoadFlags::kEditor));
+    EXPECT_TRUE(controller.loads.empty());
+    EXPECT_EQ(log.Matching("Do not load the preset when we changed its info through the info panel").size(),
+              1u);
+    rig.manager.SetChangingPresetInfo(false);
+    EXPECT_TRUE(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, rig.Row(0),
+                                              PresetLoadFlags::kEditor));
+    EXPECT_EQ(controller.loads.size(), 1u);
+}
+
 TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
 {
     LoadingRig rig;
