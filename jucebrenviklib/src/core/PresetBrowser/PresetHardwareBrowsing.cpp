@@ -329,7 +329,7 @@ void PresetHardwareBrowsing::SetCurrentFilterCategory(int32_t category, bool res
         mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
         return;
     }
-    BRENVIK_LOG("controllers", kLogError, "[SetCurrentFilterCategory] Subvisitable not found - ", category);
+    BRENVIK_LOG_AT("controllers", kLogError, ": Subvisitable not found - ", category);
 }
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseStep(const BrowseDelta& step, bool clamp)
