@@ -1,6 +1,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <set>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
@@ -12,6 +13,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
 // The hardware browsing tree, the hardware controller's walk over it
 // (moving the highlight, entering and leaving nodes) and what its display
@@ -498,11 +500,19 @@ bool PresetHardwareBrowsing::SelectQuickTypeFilter(int32_t current, int32_t pres
                                               "Bass",  "Lead",           "Sequence", "Keys"};
     PresetFilterLists& lists = mBrowser.FilterLists();
     mTree.SetQuickType(pressed == current ? 0 : pressed);
+    // A quick type filters the library: the live playlist gives way.
+    if (IPlaylistController* playlist = mBrowser.GetPlaylistController(); mBrowser.IsPlaylistActive())
+        playlist->ExitPlaylists();
     mBrowser.ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
     if (mTree.GetQuickType() >= 1 && mTree.GetQuickType() <= 8)
         lists.Types().SetSelectedItems({kQuickTypes[mTree.GetQuickType() - 1]}, /*notify=*/false);
     else if (mTree.GetQuickType() == 9)
         lists.Variations().SetSelectedItems({FilterVariationsController::kMultiItem}, /*notify=*/false);
+    if (const std::set<std::string>& types = lists.Types().GetSelection(); types.size() == 1)
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Select " + *types.begin());
+    else if (const std::set<std::string>& instruments = lists.Variations().GetSelection();
+             instruments.size() == 1)
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Select " + *instruments.begin());
     mBrowser.OnFiltersChanged(&lists.Types());
     mStepRemainder = 0.0f;
     mBrowser.BrowsePreset({0, 0.0f});
