@@ -385,6 +385,11 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     // The whole editor may have shown or hidden lists since they were bound.
     if (ResetMatchingNames(nullptr))
         mController->UpdateSmartFilledMatchingNames();
+    // The editor's MIDI controls show what the controller kept while no
+    // browser was open.
+    ShowHardwareController(mController->ViewState().GetCurrentControllerName(),
+                           mController->Hardware().browsingOptions[6]);
+    ShowBrowserMode(mController->ViewState().GetBrowserMode());
 }
 
 void PresetBrowser::DisplayMissingFilePopup()

@@ -296,6 +296,19 @@ TEST_F(PresetBrowserTest, TheHardwareControllersStateGoesOutThroughTheMidiSignal
                                               "ChangeMidiFocusBtnState 2", "led"}));
 }
 
+// A browser opened later shows the hardware controller the controller kept.
+TEST_F(PresetBrowserTest, AnOpeningBrowserShowsTheKeptHardwareController)
+{
+    rig.browser->SetHardwareControllerName("Keys 49");
+    ASSERT_EQ(Build(R"(<label title="Midi Controller Name" x="0" y="560" w="200" h="20"/>)", true,
+                    R"(<actions><connect src="Preset Browser" signal="ChangeMidiController" )"
+                    R"(dest="Midi Controller Name" slot="SetText"/></actions>)"),
+              "");
+    SmartComponent* name = builder.FindComponent("Midi Controller Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), "Keys 49");
+}
+
 // Clearing every filter lists every preset again, and says so to a screen
 // reader only in accessibility mode.
 TEST_F(PresetBrowserTest, ClearingAllFiltersListsEveryPresetAndIsAnnouncedInAccessibilityMode)
