@@ -39,8 +39,9 @@ struct LiveRig : testing::ControllerEditRig
         playlists = dynamic_cast<PlaylistController*>(browser->GetPlaylistController());
         std::string name = "Live";
         std::string error;
-        if (playlists == nullptr || !playlists->CreatePlaylist(name, error, false, {}) ||
-            !playlists->AddSong(name, "A", error, false) || !playlists->AddSong(name, "B", error, false))
+        if (playlists == nullptr || !playlists->CreatePlaylist(name, error, /*makeUnique=*/false, {}) ||
+            !playlists->AddSong(name, "A", error, /*makeUnique=*/false) ||
+            !playlists->AddSong(name, "B", error, /*makeUnique=*/false))
             throw std::runtime_error("no playlist: " + error);
         playlists->AddPresetToSong(warm, name, "A");
         playlists->AddPresetToSong(saw, name, "A");

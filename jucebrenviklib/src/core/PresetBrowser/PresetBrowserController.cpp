@@ -209,7 +209,7 @@ void PresetBrowserController::MigrateFavoritesToPresetFiles()
     if (mModel == nullptr || mModel->GetDatabase() == nullptr)
         return;
     // Once per presets root: the marker says the files hold the likes.
-    const std::string product = GetInstrumentName(kProductInstrumentKey, true);
+    const std::string product = GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true);
     const std::filesystem::path marker = std::filesystem::path(mFolders.GetDatabasePath()).parent_path() /
                                          "FactoryEdit" / product / "info.txt";
     std::error_code error;

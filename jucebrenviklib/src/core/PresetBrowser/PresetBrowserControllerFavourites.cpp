@@ -112,7 +112,7 @@ void PresetBrowserController::WriteFavoritesToPresetFiles(int32_t instrumentKey)
         // A file that does not read keeps what it has.
         if (path.empty() || !IsPathAllowed(path) || !PresetData::ReadPresetFile(path, preset, 0, &why))
             continue;
-        if (!preset.id.isFavorite && !WriteFavouriteMark(path, preset, true, why))
+        if (!preset.id.isFavorite && !WriteFavouriteMark(path, preset, /*favourite=*/true, why))
             BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::WriteFavoritesToPresetFiles] ", why);
     }
 }

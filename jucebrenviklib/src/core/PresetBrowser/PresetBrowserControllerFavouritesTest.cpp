@@ -101,7 +101,7 @@ TEST(PresetBrowserControllerFavouritesTest, TheDatabasesLikesAreWrittenIntoTheFi
     ControllerEditRig rig;
     const std::string user = rig.Write("Mine", "Lead");
     const std::string other = rig.Write("Mine", "Bass");
-    const std::string factory = rig.Write("Factory", "Pad", true);
+    const std::string factory = rig.Write("Factory", "Pad", /*factory=*/true);
     const std::string gone = rig.Write("Mine", "Gone");
     const std::string factoryBytes = ControllerEditRig::Bytes(factory);
     rig.Start();
@@ -117,7 +117,7 @@ TEST(PresetBrowserControllerFavouritesTest, TheDatabasesLikesAreWrittenIntoTheFi
     {
         PresetBrowserController controller(rig.database, nullptr, {"Morv V"},
                                            Brenvik::testing::SystemSqliteLibrary());
-        controller.Initialize(false, false, /*migrateFavorites=*/true);
+        controller.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/true);
     };
 
     start();

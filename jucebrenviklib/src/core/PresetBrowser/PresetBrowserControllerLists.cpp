@@ -311,7 +311,7 @@ void PresetBrowserController::StoreResultListColumnChoice(size_t choice)
 {
     if (mPresetManager != nullptr)
         mPresetManager->SetSlotPreferenceValue(
-            std::string(PresetBrowserPreferenceKeys::kResultListColumn2Type), false,
+            std::string(PresetBrowserPreferenceKeys::kResultListColumn2Type), /*notify=*/false,
             kResultListPreferenceSlot, static_cast<float>(choice));
 }
 
@@ -319,14 +319,14 @@ void PresetBrowserController::StoreResultListFavorites(bool on)
 {
     if (mPresetManager != nullptr)
         mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFavorites),
-                                               false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
+                                               /*notify=*/false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
 }
 
 void PresetBrowserController::StoreResultListFeatured(bool on)
 {
     if (mPresetManager != nullptr)
         mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFeatured),
-                                               false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
+                                               /*notify=*/false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
 }
 
 void PresetBrowserController::SetBrowserMode(int32_t mode)

@@ -23,7 +23,7 @@ namespace
 void EndFailedLoad(WrapperLib::PresetManager* presetManager)
 {
     if (presetManager != nullptr)
-        presetManager->SetPresetLoading(false, 0);
+        presetManager->SetPresetLoading(/*loading=*/false, 0);
 }
 
 } // namespace

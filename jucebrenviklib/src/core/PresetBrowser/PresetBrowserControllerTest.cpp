@@ -120,7 +120,7 @@ TEST(PresetBrowserControllerTest, TheResultListsSettingsComeBackWithTheNextView)
     ControllerRig rig(0);
     WrapperLib::PresetManager manager(nullptr);
     PresetBrowserController controller(rig.path, &manager, {"Morv V"}, SystemSqliteLibrary());
-    controller.Initialize(false, false, false);
+    controller.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
     const auto open = [&controller]
     {
         auto view = std::make_unique<ResultListView>();
@@ -150,13 +150,14 @@ TEST(PresetBrowserControllerTest, TheResultListsSettingsComeBackWithTheNextView)
     // the first.
     for (const float stored : {3.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
     {
-        manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_column2_type", false, 0, stored);
+        manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_column2_type", /*notify=*/false, 0,
+                                       stored);
         EXPECT_EQ(open()->choices, (std::vector<std::pair<size_t, size_t>>{{2, 0}})) << stored;
     }
 
     // Without a preset manager nothing is read.
     PresetBrowserController alone(rig.path, nullptr, {"Morv V"}, SystemSqliteLibrary());
-    alone.Initialize(false, false, false);
+    alone.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
     ResultListView view;
     alone.setBrowserComponent(&view);
     alone.ApplyResultListPreferences();
@@ -198,7 +199,7 @@ TEST(PresetBrowserControllerTest, FactoryPresetsUnderAFormerProductNameAreMarked
     }
     auto controller = rig.Make();
     controller->Population().SetDatabaseExisted(false);
-    controller->Initialize(true, false, false);
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
     EXPECT_EQ(rig.Query("SELECT name, instrument_renamed FROM Preset_Id ORDER BY name"),
               "Current|0\nFormer|1\n");
 }

@@ -152,11 +152,11 @@ TEST_F(BrowsingWalkTest, SteppingBackBeforeTheFirstSubtype)
 TEST_F(BrowsingWalkTest, AListModeChangeKeepsTheWalkOnAListedItem)
 {
     controller->Hardware().StartBrowsing();
-    controller->Hardware().BrowseStep({1, 0.0f}, true);
+    controller->Hardware().BrowseStep({1, 0.0f}, /*clamp=*/true);
     ASSERT_EQ(Shown(), "Types/Keys");
     testing::RunSqliteShell(path, "UPDATE Preset_Id SET favorite = 1 WHERE name = 'a';");
     const size_t sent = controller->sent.size();
-    controller->SetPresetListMode(kListFavourites, false);
+    controller->SetPresetListMode(kListFavourites, /*clearFilters=*/false);
     ASSERT_EQ(controller->sent.size(), sent + 1);
     EXPECT_EQ(Shown(controller->sent.back()), Shown());
     EXPECT_EQ(Shown(), "Types/Bass");

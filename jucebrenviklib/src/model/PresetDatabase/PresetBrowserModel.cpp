@@ -660,7 +660,8 @@ std::vector<int32_t> PresetBrowserModel::RegisterInstruments(const std::vector<s
         // suffix, as the view files may give it.
         int32_t id = GetInstrumentIdFromName(name);
         for (int32_t candidate = 1; id == 0 && candidate < kInstrumentCount; ++candidate)
-            if (GetInstrumentBaseName(candidate) == name || GetInstrumentName(candidate, false) == name)
+            if (GetInstrumentBaseName(candidate) == name ||
+                GetInstrumentName(candidate, /*withVersion=*/false) == name)
                 id = candidate;
         if (id == 0)
         {
@@ -683,7 +684,7 @@ void PresetBrowserModel::InsertInstruments(const std::set<int32_t>& instrumentId
     std::vector<SqlValues> rows;
     for (const int32_t id : instrumentIds)
     {
-        rows.push_back({int64_t{id}, GetInstrumentName(id, true), DisplayNameOfInstrument(id),
+        rows.push_back({int64_t{id}, GetInstrumentName(id, /*withVersion=*/true), DisplayNameOfInstrument(id),
                         int64_t{InstrumentVersion(id)}, int64_t{InstrumentCategory(id)}});
     }
     mDatabase->executeEach("INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, "

@@ -290,7 +290,7 @@ TEST(PresetBrowserModelTest, InstrumentNamesAreRegisteredWithTheirDisplayNames)
     }
     EXPECT_EQ(rig.Query("SELECT key_id, name, display_name, version FROM Instruments ORDER BY key_id"),
               "51|Morv V|Morv|1\n60|Halvec V|Multi|5\n");
-    model.RegisterVariation(0, 60, true);
+    model.RegisterVariation(0, 60, /*create=*/true);
     EXPECT_EQ(rig.Query("SELECT display_name FROM Variations WHERE instrument_id = 60"), "Multi\n");
 
     const std::vector<std::pair<std::string, std::string>> refused = {

@@ -535,7 +535,7 @@ void PresetBrowser::ShowCurrentPreset()
     if (mResultList == nullptr || mController->GetModel() == nullptr)
         return;
     mResultList->SetHighlightedRow(-1);
-    SetSelectedRow(mController->GetModel()->currentPresetIndex, false);
+    SetSelectedRow(mController->GetModel()->currentPresetIndex, /*notify=*/false);
 }
 
 void PresetBrowser::SetSelectedRow(int row, bool notify)
