@@ -52,6 +52,7 @@ constexpr int32_t kProductId = 51;
 constexpr PresetLoadOrigin kToolbarLoadOrigin = PresetLoadOrigin::kAsynchronous;
 constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
 constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
+constexpr const char* kBankExportFailed = "An error occured while exporting the bank.";
 
 const char* const kVoidSignals[] = {
     "LoadAnyPreset",
@@ -1046,7 +1047,13 @@ void BrowserToolbarPreset::onExportPack(const std::string& bankName)
     ChooseAndExport(
         std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
         [self, bankName](const std::string& path)
-        { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); },
+        {
+            // A refusal to start is told as the failure of the export.
+            if (self != nullptr)
+                if (const std::string refused = self->ExportPackTo(bankName, path); !refused.empty())
+                    self->OpenErrorPopup(refused);
+            return std::string();
+        },
         GetExportPatterns());
 }
 
@@ -1072,7 +1079,7 @@ std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, cons
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr || mPresetManager == nullptr)
-        return kExportFailed;
+        return kBankExportFailed;
     if (mArchive != nullptr)
         return "A bank is being exported or imported: wait for it to end.";
     // A user bank; any bank in sound-design mode.
@@ -1142,16 +1149,14 @@ void BrowserToolbarPreset::FollowArchive()
             if (work->import == nullptr)
             {
                 const std::string& error = work->task->GetError();
-                if (work->task->IsCancelled())
-                    CloseMessagePopup();
-                else if (!error.empty())
+                if (work->task->IsCancelled() || !work->task->Failed())
                 {
-                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", work->path,
-                                " failed: ", error);
-                    OpenMessagePopup("Export Bank", error, /*wait=*/false);
-                }
-                else
                     CloseMessagePopup();
+                    return;
+                }
+                BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", work->path,
+                            " failed: ", error);
+                OpenErrorPopup(error.empty() ? std::string(kBankExportFailed) : error);
                 return;
             }
             mPresetManager->FinishBankImport();
@@ -1202,6 +1207,16 @@ void BrowserToolbarPreset::ShowLeftOut(const std::string& path, const std::vecto
     // Without a details box the lines follow the message.
     if (!mMessagePopup->ShowDetails(lines))
         mMessagePopup->SetMessage(message + "\n" + lines);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->OpenComponent();
+}
+
+void BrowserToolbarPreset::OpenErrorPopup(const std::string& message)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeError);
+    mMessagePopup->SetMessage(message);
     mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->OpenComponent();
 }

@@ -315,6 +315,8 @@ private:
     // How far the bank's task is, or its end.
     void FollowArchive();
     void CloseMessagePopup();
+    // The message popup of the error kind with message and "Ok".
+    void OpenErrorPopup(const std::string& message);
     // A zip archive for the browser to import: read off the message thread.
     bool IsPresetArchiveToImport(const std::string& path);
     // The browser shown on what was imported; the error text.

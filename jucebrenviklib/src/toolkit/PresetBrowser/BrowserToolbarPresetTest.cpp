@@ -877,6 +877,29 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
 }
 
+// A bank's export that fails is told in the error popup: the reason the
+// archive gives, else the bank's own failure text; a bar that cannot
+// start one says the same.
+TEST_F(BrowserToolbarPresetTest, AFailedBankExportIsToldAsAnError)
+{
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    bar->chooseSaveFile =
+        [this](const std::string&, const std::string&, BrowserToolbarPreset::FileChoice done)
+    { done(rig.folder / "no such folder/mine"); };
+    bar->onExportPack("Mine");
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind("Cannot export preset archive ", 0), 0u)
+        << popup->GetMessageComponent()->GetText();
+    root.removeFromDesktop();
+
+    BrowserToolbarPreset alone("alone", nullptr, false, 0, 0);
+    EXPECT_EQ(alone.ExportPackTo("Mine", rig.folder / "mine"), "An error occured while exporting the bank.");
+}
+
 // A bank of thousands of presets took the message thread for many seconds:
 // it is read and saved on a task's thread while the progress popup follows
 // it, and the outcome is told once it ends.
