@@ -29,6 +29,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/SoundDesignerWindow.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/RoziDeviviWindow.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoZoneSelection.h"
@@ -316,6 +317,8 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
 {
     mImageFolder = "images/tarn8_images/bmp/";
     mBackgroundFolder = mImageFolder + "__SIZE__/preset_bg/";
+    mProductBanner = FindChild(kProductBanner);
+    UpdateProductLabel();
     if (mSlotIndex != 0)
         return;
     mPresetButton = FindChild(kPresetButton);
@@ -357,6 +360,13 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mBackgroundView = found != shared.mComponents.end() ? found->second : nullptr;
     const auto alternate = shared.mComponents.find(kAlternatePresetList);
     mAlternatePresetList = alternate != shared.mComponents.end() ? alternate->second : nullptr;
+    mPresetBrowser = nullptr;
+    for (const auto& [name, component] : shared.mComponents)
+        if (auto* browser = dynamic_cast<PresetBrowser*>(component))
+        {
+            mPresetBrowser = browser;
+            break;
+        }
     if (mBackgroundView != nullptr)
         ScanBackgrounds();
     if (mSlotIndex == 0)
@@ -457,7 +467,7 @@ std::string BrowserToolbarPreset::BackgroundPiece(const std::unordered_map<std::
     return key + "/" + std::to_string(hash % static_cast<uint64_t>(found->second) + 1) + "/";
 }
 
-void BrowserToolbarPreset::UpdateBackground(const PresetDataId& id)
+void BrowserToolbarPreset::UpdateTypeImage(const PresetDataId& id)
 {
     if (mBackgroundView == nullptr)
         return;
@@ -576,6 +586,18 @@ void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
     ApplyNavigationSelection(id, path);
 }
 
+void BrowserToolbarPreset::OnPresetListChanged()
+{
+    UpdateProductLabel();
+    OnPresetLoaded();
+}
+
+void BrowserToolbarPreset::UpdateProductLabel()
+{
+    if (mProductBanner != nullptr)
+        mProductBanner->SetText(GetInstrumentName(kProductId, false));
+}
+
 void BrowserToolbarPreset::OnPresetLoaded()
 {
     if (mPresetManager == nullptr)
@@ -609,7 +631,7 @@ void BrowserToolbarPreset::OnPresetLoaded()
             button->setEnabled(true);
     setEnabled(true);
     UpdateFavoriteButton();
-    UpdateBackground(id);
+    UpdateTypeImage(id);
     Emit("PresetLoadedAllDone");
 }
 
@@ -674,6 +696,13 @@ bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& key)
                                          LoadPreviousPreset();
                                      else if (key.getKeyCode() == juce::KeyPress::downKey)
                                          LoadNextPreset();
+                                     else if (command && KeyPressDigit(key) > 0)
+                                     {
+                                         // The tag shortcuts act on the browser's selection.
+                                         if (mPresetBrowser != nullptr &&
+                                             mPresetBrowser->GetResultList() != nullptr)
+                                             mPresetBrowser->GetResultList()->keyPressed(key);
+                                     }
                                      else
                                          handled = false;
                                  });

@@ -33,6 +33,7 @@ namespace RoziDevivi
 class RoziDeviviWindow;
 }
 
+class PresetBrowser;
 class PresetBrowserController;
 struct PresetData;
 
@@ -55,6 +56,8 @@ public:
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
     static constexpr const char* kFavoriteButton = "Toolbar_Preset_Favorite";
     static constexpr const char* kLibraryButton = "Toolbar_Preset_Lib";
+    // A label that shows the product's name, when the view has one.
+    static constexpr const char* kProductBanner = "Toolbar_banner";
     static constexpr const char* kBackgroundView = "preset info viewer image background";
     // A view's own list that replaces the preset menu, when it has one.
     static constexpr const char* kAlternatePresetList = "PresetToolbarPopup Container";
@@ -227,6 +230,8 @@ protected:
     // The factory's attributes, shared by the compact bar.
     void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
                         DeclarativeUI::UIBuilder* builder);
+    // The product banner shows the product's name.
+    virtual void UpdateProductLabel();
     // A view's folder of instrument images; this bar shows none.
     virtual void SetInstrumentsImagePath(const std::string& /*path*/) {}
     uint32_t GetSlotIndex() const { return mSlotIndex; }
@@ -239,7 +244,8 @@ protected:
     void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
 
 private:
-    void OnPresetListChanged() override {}
+    // Saves, imports and deletions: the bar shows the current preset anew.
+    void OnPresetListChanged() override;
     void OnPresetLoaded() override;
     void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
     void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
@@ -253,7 +259,8 @@ private:
     const PresetDataId* PendingChoice() const;
     static void BrowseFrom(PresetBrowserController& controller, const std::string& path);
     void ScanBackgrounds();
-    void UpdateBackground(const PresetDataId& id);
+    // The picture of the preset's type, when the view has the component.
+    void UpdateTypeImage(const PresetDataId& id);
     void NewPresetToLoad(const std::string& path, int32_t slot);
     void Emit(const std::string& name);
     void EmitInt(const std::string& name, int value);
@@ -272,6 +279,9 @@ private:
     PresetPopupMenu mPresetMenu;
     bool mMenuShowsSubtypes = false;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mAlternatePresetList;
+    // The view's preset browser, null without one: its list takes the tag
+    // shortcuts typed on the bar.
+    juce::Component::SafePointer<PresetBrowser> mPresetBrowser;
 
     IPresetManager* mPresetManager;
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
@@ -281,6 +291,7 @@ private:
     DeclarativeUI::SmartComponent* mPreviousButton = nullptr;
     DeclarativeUI::SmartComponent* mFavoriteButton = nullptr;
     DeclarativeUI::SmartComponent* mLibraryButton = nullptr;
+    DeclarativeUI::SmartComponent* mProductBanner = nullptr;
     DeclarativeUI::SmartComponent* mBackgroundView = nullptr;
     PresetSavePopup* mSavePopup = nullptr;
     uint32_t mSaveKind = 0;

@@ -357,6 +357,28 @@ TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark
     EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
 }
 
+// Saves, imports and deletions change the list: the banner names the
+// product and the bar shows and tells the current preset anew.
+TEST_F(BrowserToolbarPresetTest, AListChangeShowsTheProductAndTheCurrentPresetAgain)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) +
+                    R"(<smartcomponent title="Toolbar_banner" x="280" y="0" w="20" h="24" text="x"/>)"),
+              "");
+    SmartComponent* banner = builder.FindComponent("Toolbar_banner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->GetText(), "Morv V");
+    MakeCurrent("Gamma");
+    int loads = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Bar()->GetSignal("LoadAnyPreset", info));
+    const boost::signals2::scoped_connection link =
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&loads] { ++loads; });
+    banner->SetText("");
+    rig.manager.SendMessage(IPresetManager::kPresetListChangedMessage);
+    EXPECT_EQ(banner->GetText(), "Morv V");
+    EXPECT_EQ(loads, 1);
+}
+
 TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
 {
     MakeCurrent("Gamma");
