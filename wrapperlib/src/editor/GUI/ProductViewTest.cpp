@@ -1541,6 +1541,76 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
         });
 }
 
+// The titles over the browser's list sort it on a real click, a second
+// click the other way round; the arrow after the third title offers its
+// other title, which the list then sorts by.
+TEST_F(ProductViewTest, TheBrowsersColumnTitlesSortItsList)
+{
+    OverRig(
+        [&](PresetMenuRig& /*rig*/, SmartComponent& root, BindingRecorder& builder)
+        {
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
+            ASSERT_NE(browser, nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            JuceBrenvikLib::PresetsResultListHeader& header = *browser->GetResultHeader();
+            ShownRoot onDesktop(root);
+            juce::ComponentPeer* peer = onDesktop.Peer();
+            ASSERT_NE(peer, nullptr);
+            juce::int64& time = onDesktop.time;
+            const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
+            {
+                const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
+                for (const juce::ModifierKeys mods :
+                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
+                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
+                                           juce::MouseInputSource::defaultPressure,
+                                           juce::MouseInputSource::defaultOrientation, time += 500);
+            };
+            const auto column = [&](int index)
+            {
+                std::vector<std::string> cells;
+                for (int row = 0; row < list.SRows::GetRowCount(); ++row)
+                    cells.push_back(list.GetCellText(row, index));
+                return cells;
+            };
+            const auto sorted = [](std::vector<std::string> cells, bool descending)
+            {
+                std::stable_sort(cells.begin(), cells.end(),
+                                 [descending](const std::string& a, const std::string& b) {
+                                     return descending ? juce::String(b).compareIgnoreCase(a) < 0
+                                                       : juce::String(a).compareIgnoreCase(b) < 0;
+                                 });
+                return cells;
+            };
+            const auto title = [&](int index)
+            {
+                return juce::Point<int>(header.GetColumns()[static_cast<size_t>(index)].textX + 8,
+                                        header.getHeight() / 2);
+            };
+            onDesktop.Press(builder.FindComponent("Browse Button"));
+            ASSERT_TRUE(list.isShowing());
+            ASSERT_EQ(column(0), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+
+            clickAt(header, title(0));
+            EXPECT_EQ(column(0), (std::vector<std::string>{"Gamma", "Delta", "Beta", "Alpha"}));
+            clickAt(header, title(1));
+            EXPECT_EQ(header.GetActiveColumn(), 1);
+            EXPECT_EQ(column(1), sorted(column(1), false));
+            clickAt(header, title(1));
+            EXPECT_EQ(column(1), sorted(column(1), true));
+
+            SmartComponent* arrow = builder.FindComponent("PRL Header Sel Button 3");
+            ASSERT_NE(arrow, nullptr);
+            EXPECT_GT(arrow->getX(), header.GetColumns()[2].textX) << "the arrow follows the third title";
+            onDesktop.Press(arrow);
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the arrow opens the titles";
+            header.ChooseOption(2, 1);
+            EXPECT_EQ(header.GetColumns()[2].label, "BANK");
+            EXPECT_EQ(column(2), sorted(column(2), false));
+        });
+}
+
 TEST_F(ProductViewTest, TheBrowsersTagsAndPlaylistsTakeRealClicks)
 {
     OverRig(
