@@ -1115,6 +1115,7 @@ std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, cons
     const int32_t banks = mPresetManager->IsSoundDesignMode() ? 2 : 1;
     std::vector<std::string> files = controller->GetPresetFilesByTypesAndPacks(
         PresetModeFilter::kBoth, bankName, banks, {}, kProductId, {}, {}, /*multiInstrument=*/true);
+    mPresetManager->AddUsageEvent("Preset", "Export Bank", bankName, 1);
     auto work = std::make_unique<ArchiveWork>();
     work->task = mPresetManager->StartBankExport(path, std::move(files));
     work->path = path;

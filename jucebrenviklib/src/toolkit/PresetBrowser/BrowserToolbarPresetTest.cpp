@@ -833,6 +833,11 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_EQ(bar->ExportPackTo("Mine", out + "/mine"), "");
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_GT(std::filesystem::file_size(out + "/mine"), 0u);
+    // The usage statistics tell which bank went out.
+    const std::vector<WrapperLib::UsageStatistics::Event>& events = rig.manager.GetStatistics().GetEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().mCategory + "/" + events.back().mName + "/" + events.back().mContent,
+              "Preset/Export Bank/Mine");
     EXPECT_NE(bar->ExportPresetTo(rig.folder / "none/x"), "");
 
     // The bank comes back as user presets beside the ones it came from.
