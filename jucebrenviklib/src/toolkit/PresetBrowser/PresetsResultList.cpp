@@ -595,7 +595,11 @@ bool PresetsResultList::HandleKey(const juce::KeyPress& key)
 
 void PresetsResultList::focusGained(FocusChangeType cause)
 {
-    UpdateAccessibleTitle({}, false);
+    // The list of a tag says whose presets it lists.
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    UpdateAccessibleTitle(controller != nullptr ? controller->GetTagsController().GetCurrentTagDisplayName()
+                                                : std::string(),
+                          false);
     SmartComponent::focusGained(cause);
     UpdatePresetCountText();
 }
