@@ -264,7 +264,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                      }));
     RegisterSlot("FocusToolbar", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
-                                            [](BrowserToolbarPreset& bar) { bar.grabKeyboardFocus(); })));
+                                            [](BrowserToolbarPreset& bar) { bar.GrabToolbarFocus(); })));
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
 }
@@ -586,6 +586,16 @@ void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
     ApplyNavigationSelection(id, path);
 }
 
+void BrowserToolbarPreset::GrabToolbarFocus()
+{
+    // The view's focus target when it names one, else the bar, whose keys
+    // step through the list.
+    if (mLibraryButton != nullptr)
+        mLibraryButton->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
 void BrowserToolbarPreset::OnPresetListChanged()
 {
     UpdateProductLabel();
@@ -809,8 +819,8 @@ void BrowserToolbarPreset::NewPresetToLoad(const std::string& path, int32_t slot
     {
         if (path.empty())
             return;
-        BRENVIK_LOG("preset", kLogInfo, "[BrowserToolbarPreset] the preset of slot ", mSlotIndex,
-                    " goes to the main browser: ", path);
+        BRENVIK_LOG("preset", kLogNotice,
+                    "Loading preset on a slot toolbar (sarvel or velk), transfert to the main browser");
         slot = static_cast<int32_t>(mSlotIndex);
     }
     if (PresetBrowserController* controller = Controller())
@@ -873,7 +883,7 @@ void BrowserToolbarPreset::OnSaveRequested(const PresetDataId& id, bool /*confir
 }
 
 void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const std::string& message,
-                                   std::function<void()> action)
+                                   std::function<void()> action, const std::string& accept)
 {
     if (mMessagePopup == nullptr)
     {
@@ -885,7 +895,7 @@ void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const
     mMessagePopup->SetTitleLabelText(title);
     mMessagePopup->SetMessage(message);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mMessagePopup->SetButton(0, "Ok",
+    mMessagePopup->SetButton(0, accept,
                              [self, action]
                              {
                                  if (self != nullptr)
@@ -924,13 +934,15 @@ void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
 void BrowserToolbarPreset::ConfirmSaveAsOpeningPreset()
 {
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AskThen(IMessagePopup::kTypeSave, "Default Preset", "Are you sure you want to change the opening preset?",
-            [self]
-            {
-                if (self != nullptr && self->mPresetManager != nullptr &&
-                    !self->mPresetManager->SaveCurrentPresetAsOpening())
-                    self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.", false);
-            });
+    AskThen(
+        IMessagePopup::kTypeSave, "Default Preset", "Are you sure you want to change the opening preset?",
+        [self]
+        {
+            if (self != nullptr && self->mPresetManager != nullptr &&
+                !self->mPresetManager->SaveCurrentPresetAsOpening())
+                self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.", false);
+        },
+        "Overwrite");
 }
 
 void BrowserToolbarPreset::UpdateFavoriteButton()

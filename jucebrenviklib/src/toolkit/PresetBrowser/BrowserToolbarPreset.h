@@ -230,6 +230,8 @@ protected:
     // The factory's attributes, shared by the compact bar.
     void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
                         DeclarativeUI::UIBuilder* builder);
+    // The slot "FocusToolbar": the keys go to the bar.
+    virtual void GrabToolbarFocus();
     // The product banner shows the product's name.
     virtual void UpdateProductLabel();
     // A view's folder of instrument images; this bar shows none.
@@ -237,10 +239,10 @@ protected:
     uint32_t GetSlotIndex() const { return mSlotIndex; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     bool HasInlineDelete() const { return mInlineDelete; }
-    // The message popup of the given kind with "Ok", which runs action, and
-    // "Cancel".
+    // The message popup of the given kind with "Ok" (or accept), which runs
+    // action, and "Cancel".
     void AskThen(int32_t type, const std::string& title, const std::string& message,
-                 std::function<void()> action);
+                 std::function<void()> action, const std::string& accept = "Ok");
     void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
 
 private:

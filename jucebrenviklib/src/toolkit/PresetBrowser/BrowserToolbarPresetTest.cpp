@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/NoFileGrowth.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
@@ -1059,15 +1060,59 @@ TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
     EXPECT_EQ(BrowserToolbarPreset::BackgroundPiece(counts, "Pad", "Alpha"), "Default/");
 }
 
+// The opening preset is replaced only on "Overwrite"; "FocusToolbar"
+// hands the keys to the view's focus target.
+TEST_F(BrowserToolbarPresetTest, TheOpeningPresetIsAskedForWithOverwriteAndTheFocusGoesToItsTarget)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup +
+                    R"(<smartcomponent title="Toolbar_Preset_Lib" x="280" y="0" w="20" h="24"/>)"),
+              "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    Bar()->ConfirmSaveAsOpeningPreset();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Default Preset");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to change the opening preset?");
+    EXPECT_EQ(builder.FindComponent("MessagePopup Buttons 1")->GetText(), "Overwrite");
+    popup->Hide();
+
+    // The bar passes the focus to its first child that takes it: the target
+    // comes after the name.
+    SmartComponent* target = builder.FindComponent("Toolbar_Preset_Lib");
+    target->setWantsKeyboardFocus(true);
+    builder.FindComponent("Toolbar_Preset_Preset")->setWantsKeyboardFocus(true);
+    SignalInfo slot;
+    ASSERT_TRUE(Bar()->GetSlot("FocusToolbar", slot));
+    boost::any_cast<std::function<void()>>(slot.object)();
+    EXPECT_TRUE(target->hasKeyboardFocus(false));
+    root.removeFromDesktop();
+}
+
 TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
 {
     BrowserToolbarPreset slotBar("slot bar", &rig.manager, false, 0, 2);
     SignalInfo slot;
     ASSERT_TRUE(slotBar.GetSlot("NewPresetToLoad", slot));
     const auto load = boost::any_cast<std::function<void(const std::string&, int)>>(slot.object);
-    load("", 0);
-    EXPECT_TRUE(loading->loads.empty());
-    load(rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+    {
+        const Brenvik::testing::LogCapture log({"preset"}, kLogNotice);
+        load("", 0);
+        EXPECT_TRUE(loading->loads.empty());
+        load(rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+        const std::vector<std::string>& lines = log.Lines();
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](const std::string& line)
+                      {
+                          return line.find(
+                                     "Loading preset on a slot toolbar (sarvel or velk), transfert to the "
+                                     "main browser") != std::string::npos;
+                      }),
+                  1);
+    }
     ASSERT_EQ(loading->loads.size(), 1u);
     EXPECT_EQ(loading->loads[0].part, 2);
     BrowserToolbarPreset mainBar("main bar", &rig.manager, false, 0, 0);
