@@ -153,19 +153,26 @@ protected:
     }
 };
 
-// A left click at the widget's centre, through the window's peer as the
-// mouse makes it.
-void PressThroughPeer(juce::Component& root, const juce::Component* target, juce::int64& time)
+// A left click at point of the widget, through the window's peer as the
+// mouse makes it, the press and the release step apart in time.
+void ClickThroughPeer(juce::Component& root, const juce::Component& target, juce::Point<int> point,
+                      juce::int64& time, juce::int64 step)
 {
-    ASSERT_NE(target, nullptr);
     juce::ComponentPeer* peer = root.getPeer();
     ASSERT_NE(peer, nullptr);
-    const juce::Point<float> at = root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
+    const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
     for (const juce::ModifierKeys mods :
          {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, time++);
+                               juce::MouseInputSource::defaultOrientation, time += step);
+}
+
+// A quick left click at the widget's centre.
+void PressThroughPeer(juce::Component& root, const juce::Component* target, juce::int64& time)
+{
+    ASSERT_NE(target, nullptr);
+    ClickThroughPeer(root, *target, target->getLocalBounds().getCentre(), time, 1);
 }
 
 // The root on the desktop, as the user sees it, and left clicks on its
@@ -1347,14 +1354,7 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_NE(peer, nullptr);
             juce::int64& time = onDesktop.time;
             const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
-            {
-                const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += 500);
-            };
+            { ClickThroughPeer(root, target, point, time, 500); };
             const auto click = [&](const juce::Component& target)
             { clickAt(target, target.getLocalBounds().getCentre()); };
             const auto shown = [&]
@@ -1559,14 +1559,7 @@ TEST_F(ProductViewTest, TheBrowsersColumnTitlesSortItsList)
             ASSERT_NE(peer, nullptr);
             juce::int64& time = onDesktop.time;
             const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
-            {
-                const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += 500);
-            };
+            { ClickThroughPeer(root, target, point, time, 500); };
             const auto column = [&](int index)
             {
                 std::vector<std::string> cells;
