@@ -624,11 +624,12 @@ void BrowserToolbarPreset::OnPresetLoaded()
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
+    const PresetDataId shown = GetShownId();
     Emit("StopLoadPreset");
-    Emit(id.mode == 1 ? "LoadPresetMulti" : "LoadPreset");
+    Emit(shown.mode == 1 ? "LoadPresetMulti" : "LoadPreset");
     Emit("LoadAnyPreset");
     UpdatePresetNameSignals();
-    EmitInt("IsPlaylistPreset", id.playlistPreset != 0 ? 1 : 0);
+    EmitInt("IsPlaylistPreset", shown.playlistPreset != 0 ? 1 : 0);
     if (self == nullptr)
         return;
     // A sound the store plays as a preview is not the user's yet.
@@ -683,11 +684,20 @@ void BrowserToolbarPreset::OnPresetModified(const PresetDataId& /*id*/, int32_t 
     UpdateFavoriteButton();
 }
 
+PresetDataId BrowserToolbarPreset::GetShownId() const
+{
+    // A slot bar shows its part of the current multi preset, when it has one.
+    const PresetData& current = mPresetManager->GetCurrentPreset();
+    if (mSlotIndex >= 1 && mSlotIndex <= current.children.size())
+        return current.children[mSlotIndex - 1];
+    return current.id;
+}
+
 void BrowserToolbarPreset::UpdatePresetNameSignals()
 {
     if (mPresetManager == nullptr)
         return;
-    const PresetDataId& id = mPresetManager->GetCurrentPreset().id;
+    const PresetDataId id = GetShownId();
     const std::string text = id.name + (mPresetManager->IsCurrentPresetModified() ? "*" : "");
     EmitText(id.mode != 0 ? "ChangeCurrentPresetMultiName" : "ChangeCurrentPresetName", text);
 }

@@ -225,6 +225,9 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     // The shown name, with the changed mark, to the name signals.
     void UpdatePresetNameSignals();
+    // The identity the bar shows: its part of a multi preset, else the
+    // current preset's.
+    PresetDataId GetShownId() const;
 
 protected:
     // The factory's attributes, shared by the compact bar.

@@ -1123,6 +1123,46 @@ TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
     EXPECT_EQ(loading->loads.back().part, 0);
 }
 
+TEST_F(BrowserToolbarPresetTest, ASlotBarTellsThePartItShows)
+{
+    BrowserToolbarPreset slotBar("slot bar", &rig.manager, false, 0, 2);
+    std::vector<std::string> told;
+    SignalInfo info;
+    for (const char* name : {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"})
+    {
+        ASSERT_TRUE(slotBar.GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([&told, name](const std::string& text)
+                      { told.push_back(std::string(name) + " " + text); });
+    }
+    for (const char* name : {"LoadPreset", "LoadPresetMulti"})
+    {
+        ASSERT_TRUE(slotBar.GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+            ->connect([&told, name] { told.emplace_back(name); });
+    }
+    ASSERT_TRUE(slotBar.GetSignal("IsPlaylistPreset", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&told](int playlist) { told.push_back("playlist " + std::to_string(playlist)); });
+    // A multi preset whose second part is a single playlist preset.
+    PresetData multi;
+    multi.id.name = "Stack";
+    multi.id.mode = 1;
+    multi.children.resize(2);
+    multi.children[0].name = "Low";
+    multi.children[1].name = "High";
+    multi.children[1].playlistPreset = 1;
+    // Setting the current preset tells its listeners.
+    rig.manager.SetCurrentPreset(multi, "", 0);
+    EXPECT_EQ(told, (std::vector<std::string>{"LoadPreset", "ChangeCurrentPresetName High", "playlist 1"}));
+    // Without such a part it shows the whole preset.
+    told.clear();
+    multi.children.resize(1);
+    rig.manager.SetCurrentPreset(multi, "", 0);
+    EXPECT_EQ(told, (std::vector<std::string>{"LoadPresetMulti", "ChangeCurrentPresetMultiName Stack",
+                                              "playlist 0"}));
+}
+
 TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)
 {
     BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
