@@ -605,7 +605,7 @@ void BrowserToolbarPreset::OnPresetListChanged()
 void BrowserToolbarPreset::UpdateProductLabel()
 {
     if (mProductBanner != nullptr)
-        mProductBanner->SetText(GetInstrumentName(kProductId, false));
+        mProductBanner->SetText(GetInstrumentName(kProductId, /*withVersion=*/false));
 }
 
 void BrowserToolbarPreset::OnPresetLoaded()
@@ -950,7 +950,8 @@ void BrowserToolbarPreset::ConfirmSaveAsOpeningPreset()
         {
             if (self != nullptr && self->mPresetManager != nullptr &&
                 !self->mPresetManager->SaveCurrentPresetAsOpening())
-                self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.", false);
+                self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.",
+                                       /*wait=*/false);
         },
         "Overwrite");
 }

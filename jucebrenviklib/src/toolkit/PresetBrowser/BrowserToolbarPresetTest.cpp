@@ -924,7 +924,7 @@ TEST_F(BrowserToolbarPresetTest, AFailedBankExportIsToldAsAnError)
         << popup->GetMessageComponent()->GetText();
     root.removeFromDesktop();
 
-    BrowserToolbarPreset alone("alone", nullptr, false, 0, 0);
+    BrowserToolbarPreset alone("alone", nullptr, /*standalone=*/false, 0, 0);
     EXPECT_EQ(alone.ExportPackTo("Mine", rig.folder / "mine"), "An error occured while exporting the bank.");
 }
 
@@ -1125,7 +1125,7 @@ TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
 
 TEST_F(BrowserToolbarPresetTest, ASlotBarTellsThePartItShows)
 {
-    BrowserToolbarPreset slotBar("slot bar", &rig.manager, false, 0, 2);
+    BrowserToolbarPreset slotBar("slot bar", &rig.manager, /*standalone=*/false, 0, 2);
     std::vector<std::string> told;
     SignalInfo info;
     for (const char* name : {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"})

@@ -637,9 +637,9 @@ void PlaylistsMenu::itemDropped(const SourceDetails& details)
                     std::vector<std::string> paths;
                     for (const DraggedPreset& preset : mPresetDragSource->TakeDraggedPresets())
                     {
-                        mPresetManager.AddUsageEvent("Preset", "DropInPlaylist",
-                                                     GetPresetDescriptionJson(preset.preset.id, false).dump(),
-                                                     1);
+                        mPresetManager.AddUsageEvent(
+                            "Preset", "DropInPlaylist",
+                            GetPresetDescriptionJson(preset.preset.id, /*modified=*/false).dump(), 1);
                         paths.push_back(preset.path);
                     }
                     mController->AddPresetsAt(paths, target.name, -1);

@@ -245,10 +245,10 @@ TEST_F(PresetBrowserTest, TheBarsTagShortcutsActOnTheBrowsersSelection)
     ASSERT_NE(bar, nullptr);
     const std::string beta = rig.browser->GetRows()[1].filePath;
     const auto tags = [&] { return rig.browser->GetModel()->GetPresetTags(beta); };
-    List().SetSelection({}, false);
+    List().SetSelection({}, /*scrollTo=*/false);
     EXPECT_TRUE(bar->keyPressed(juce::KeyPress('1', juce::ModifierKeys::commandModifier, '1')));
     EXPECT_TRUE(tags().empty());
-    List().SetSelection({1}, false);
+    List().SetSelection({1}, /*scrollTo=*/false);
     EXPECT_TRUE(bar->keyPressed(juce::KeyPress('1', juce::ModifierKeys::commandModifier, '1')));
     EXPECT_EQ(tags(), std::vector<std::string>{"Red"});
 }

@@ -8,6 +8,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"

@@ -599,7 +599,7 @@ void PresetsResultList::focusGained(FocusChangeType cause)
     PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
     UpdateAccessibleTitle(controller != nullptr ? controller->GetTagsController().GetCurrentTagDisplayName()
                                                 : std::string(),
-                          false);
+                          /*force=*/false);
     SmartComponent::focusGained(cause);
     UpdatePresetCountText();
 }

@@ -436,10 +436,10 @@ TEST_F(PresetsResultListTest, CountTextsAccessibleTitlesAndDeleteRules)
     EXPECT_EQ(list.getTitle().toStdString(), "Blue presets, 2 presets found");
     // Focused while a tag's presets show, the list names the tag first.
     rig.browser->GetTagsController().UpdateTags();
-    rig.browser->GetTagsController().SetCurrentTag("Red", false);
+    rig.browser->GetTagsController().SetCurrentTag("Red", /*focus=*/false);
     list.focusGained(juce::Component::focusChangedDirectly);
     EXPECT_EQ(list.getTitle().toStdString(), "Red presets, 2 presets found");
-    rig.browser->GetTagsController().SetCurrentTag("", false);
+    rig.browser->GetTagsController().SetCurrentTag("", /*focus=*/false);
     EXPECT_EQ(PresetsResultList::DeleteTitle(3), "Delete Presets");
     EXPECT_EQ(PresetsResultList::DeleteMessage(3), "Are you sure you want to delete 3 presets?");
     EXPECT_EQ(PresetsResultList::DeleteMessage(1), "Are you sure you want to delete 1 preset?");

@@ -187,6 +187,12 @@ public:
     }
     juce::ComponentPeer* Peer() const { return mRoot.getPeer(); }
     void Press(const juce::Component* target) { PressThroughPeer(mRoot, target, time); }
+    // A click at point of target, far enough from the last one to count as
+    // a click of its own.
+    void ClickAt(const juce::Component& target, juce::Point<int> point)
+    {
+        ClickThroughPeer(mRoot, target, point, time, 500);
+    }
 
     juce::int64 time = 1;
 
@@ -1354,7 +1360,7 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_NE(peer, nullptr);
             juce::int64& time = onDesktop.time;
             const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
-            { ClickThroughPeer(root, target, point, time, 500); };
+            { onDesktop.ClickAt(target, point); };
             const auto click = [&](const juce::Component& target)
             { clickAt(target, target.getLocalBounds().getCentre()); };
             const auto shown = [&]
@@ -1555,11 +1561,9 @@ TEST_F(ProductViewTest, TheBrowsersColumnTitlesSortItsList)
             JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
             JuceBrenvikLib::PresetsResultListHeader& header = *browser->GetResultHeader();
             ShownRoot onDesktop(root);
-            juce::ComponentPeer* peer = onDesktop.Peer();
-            ASSERT_NE(peer, nullptr);
-            juce::int64& time = onDesktop.time;
+            ASSERT_NE(onDesktop.Peer(), nullptr);
             const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
-            { ClickThroughPeer(root, target, point, time, 500); };
+            { onDesktop.ClickAt(target, point); };
             const auto column = [&](int index)
             {
                 std::vector<std::string> cells;
