@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -621,6 +622,11 @@ void BrowserToolbarPreset::OnPresetLoaded()
     // delay keeps the preset it chose, shown and marked.
     if (!IsLoadPending())
         mNavigationTarget.clear();
+    if (PlainNameButton() != nullptr && !IsLoadPending())
+    {
+        const std::string name = GetShownId().name;
+        ShowName(name + (mPresetManager->IsCurrentPresetModified() ? "*" : ""), name);
+    }
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
@@ -677,11 +683,63 @@ void BrowserToolbarPreset::BrowseFrom(PresetBrowserController& controller, const
         }
 }
 
-void BrowserToolbarPreset::OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/,
-                                            int32_t /*subChild*/)
+void BrowserToolbarPreset::OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild)
 {
+    if (DeclarativeUI::SmartComponent* name = PlainNameButton())
+    {
+        const bool modified = mPresetManager != nullptr && mPresetManager->IsCurrentPresetModified();
+        const std::string text =
+            FitNameToButton(child == 0 && subChild == -1 ? id.name : GetShownId().name, modified);
+        // Unchanged: nothing to show or tell.
+        if (text == name->GetText())
+            return;
+        ShowName(text, text);
+    }
     UpdatePresetNameSignals();
     UpdateFavoriteButton();
+}
+
+DeclarativeUI::SmartComponent* BrowserToolbarPreset::PlainNameButton() const
+{
+    // A preset loader shows the current preset itself.
+    return mPresetButton != nullptr && dynamic_cast<PresetLoaderComponent*>(mPresetButton) == nullptr
+               ? mPresetButton
+               : nullptr;
+}
+
+std::string BrowserToolbarPreset::FitNameToButton(const std::string& name, bool modified) const
+{
+    if (name.empty() || mPresetButton == nullptr)
+        return {};
+    const juce::Font font = mPresetButton->GetTextPart().GetFont();
+    const int width = mPresetButton->getWidth();
+    const juce::String marker = modified ? "*" : "";
+    const auto fits = [&](const juce::String& text)
+    { return static_cast<int>(std::ceil(font.getStringWidthFloat(text))) <= width; };
+    const juce::String whole = juce::String::fromUTF8(name.c_str());
+    if (fits(whole + marker))
+        return (whole + marker).toStdString();
+    if (whole.length() < 2)
+        return name;
+    // As many first characters as fit before "..." and the mark; the
+    // shortest when none does.
+    juce::String candidate;
+    for (int keep = whole.length() - 2; keep >= 0; --keep)
+    {
+        candidate = whole.substring(0, keep) + "..." + marker;
+        if (fits(candidate))
+            break;
+    }
+    return candidate.toStdString();
+}
+
+void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title)
+{
+    mPresetButton->SetText(text);
+    mPresetButton->setTitle(juce::String::fromUTF8(title.c_str()));
+    if (auto* handler = mPresetButton->getAccessibilityHandler())
+        handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+    mPresetButton->repaint();
 }
 
 PresetDataId BrowserToolbarPreset::GetShownId() const

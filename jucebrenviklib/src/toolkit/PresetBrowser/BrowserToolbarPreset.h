@@ -228,6 +228,10 @@ public:
     // The identity the bar shows: its part of a multi preset, else the
     // current preset's.
     PresetDataId GetShownId() const;
+    // The name as a name button of the view's own shows it: with the
+    // changed mark when it fits the button, else cut before "..." and the
+    // mark; a single character that does not fit goes bare.
+    std::string FitNameToButton(const std::string& name, bool modified) const;
 
 protected:
     // The factory's attributes, shared by the compact bar.
@@ -253,6 +257,10 @@ private:
     void OnPresetListChanged() override;
     void OnPresetLoaded() override;
     void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
+    // The name button when the bar sets its text, null for a preset loader.
+    DeclarativeUI::SmartComponent* PlainNameButton() const;
+    // The name button's text and accessible title, told to screen readers.
+    void ShowName(const std::string& text, const std::string& title);
     void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
     void timerCallback(int timerID) override;
     // Null, logged, while the preset manager has no browser.

@@ -358,6 +358,42 @@ TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark
     EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
 }
 
+TEST_F(BrowserToolbarPresetTest, APlainNameButtonShowsTheNameCutToFitWithItsChangedMark)
+{
+    // A name button of the view's own, too narrow for the names.
+    const std::string others =
+        std::string(kAllChildren).substr(std::string(kAllChildren).find("<smartcomponent"));
+    ASSERT_EQ(Build(R"(<smartcomponent title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24"/>)" + others),
+              "");
+    std::vector<std::string> names;
+    SignalInfo info;
+    ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&names](const std::string& text) { names.push_back(text); });
+    MakeCurrent("Gamma");
+    EXPECT_EQ(Shown(), "Gamma");
+    names.clear();
+    rig.manager.SetCurrentPresetModified(true);
+    rig.manager.NotifyPresetModified(0);
+    const std::string cut = Shown();
+    ASSERT_GE(cut.size(), 4u);
+    EXPECT_EQ(cut.substr(cut.size() - 4), "...*");
+    EXPECT_EQ(std::string("Gamma").rfind(cut.substr(0, cut.size() - 4), 0), 0u) << cut;
+    EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
+    // The same text again tells nothing.
+    names.clear();
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_TRUE(names.empty());
+    // A one-character name that does not fit shows bare, without its mark.
+    builder.FindComponent("Toolbar_Preset_Preset")->setSize(1, 24);
+    PresetData single;
+    single.id.name = "X";
+    rig.manager.SetCurrentPreset(single, "", 0);
+    EXPECT_EQ(Shown(), "X");
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(Shown(), "X");
+}
+
 // Saves, imports and deletions change the list: the banner names the
 // product and the bar shows and tells the current preset anew.
 TEST_F(BrowserToolbarPresetTest, AListChangeShowsTheProductAndTheCurrentPresetAgain)
