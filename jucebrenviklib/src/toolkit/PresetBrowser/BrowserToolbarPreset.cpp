@@ -685,17 +685,19 @@ void BrowserToolbarPreset::BrowseFrom(PresetBrowserController& controller, const
 
 void BrowserToolbarPreset::OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild)
 {
+    bool changed = true;
     if (DeclarativeUI::SmartComponent* name = PlainNameButton())
     {
         const bool modified = mPresetManager != nullptr && mPresetManager->IsCurrentPresetModified();
         const std::string text =
             FitNameToButton(child == 0 && subChild == -1 ? id.name : GetShownId().name, modified);
-        // Unchanged: nothing to show or tell.
-        if (text == name->GetText())
-            return;
-        ShowName(text, text);
+        // An unchanged name is neither shown nor told again.
+        changed = text != name->GetText();
+        if (changed)
+            ShowName(text, text);
     }
-    UpdatePresetNameSignals();
+    if (changed)
+        UpdatePresetNameSignals();
     UpdateFavoriteButton();
 }
 

@@ -735,7 +735,7 @@ PresetBrowserResultList* CreatePresetBrowserResultList(const XmlNode* node, cons
     auto list = std::make_unique<PresetBrowserResultList>(
         name, parent, std::make_unique<PresetsResultListController>(&controller, controller.GetModel()),
         infos, columns, juce::Colours::white, std::string());
-    // This instrument's manager offers none.
+    // Only where the product's manager has them (this instrument's has none).
     list->SetRecommendationsEnabled(manager->HasRecommendations());
     list->SetFavoriteX(XMLUtils::GetOptionalAttributeWithMax<int32_t>("favorite-x", node, style, -1,
                                                                       shared.mNumericConstants, INT32_MAX));
