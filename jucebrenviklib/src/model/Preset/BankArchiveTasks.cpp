@@ -99,6 +99,7 @@ void BankArchiveTask::Start(std::function<std::string()> work)
             {
                 BRENVIK_LOG("preset", kLogError, "A bank's archive failed: ", failure.what());
                 error = failure.what();
+                mFailed = true;
             }
             catch (...)
             {
@@ -107,6 +108,8 @@ void BankArchiveTask::Start(std::function<std::string()> work)
             }
             {
                 const std::lock_guard<std::mutex> ended(mMutex);
+                if (!error.empty())
+                    mFailed = true;
                 mError = std::move(error);
                 mEnded = true;
             }
@@ -179,9 +182,10 @@ std::string BankExportTask::Run()
     };
     const ExportResult result = PresetData::Export(mSetup.archivePath, source, mSetup.onPreset,
                                                    mSetup.bankImageFolder, {nullptr, &mCancel});
+    // The caller words a failure that came without a text.
     if (!result.success)
-        return result.message.empty() ? "the archive could not be written" : result.message;
-    return {};
+        mFailed = true;
+    return result.success ? std::string() : result.message;
 }
 
 BankImportTask::BankImportTask(Setup setup) : mSetup(std::move(setup))

@@ -48,8 +48,11 @@ public:
     bool WaitFor(std::chrono::milliseconds limit);
     // Cancels and waits for the thread to end.
     void Stop();
-    // Once ended: what to tell the user, empty when all went well.
+    // Once ended: what to tell the user, empty when all went well or when
+    // the work failed without saying why (Failed tells).
     const std::string& GetError() const { return mError; }
+    // Once ended: whether the work failed, said why or not.
+    bool Failed() const { return mFailed; }
 
 protected:
     BankArchiveTask() = default;
@@ -60,6 +63,8 @@ protected:
     std::atomic<uint64_t> mDone{0};
     std::atomic<uint64_t> mTotal{0};
     std::atomic<bool> mCancel{false};
+    // Set by the work when it fails with no text to tell.
+    std::atomic<bool> mFailed{false};
 
 private:
     std::mutex mMutex;

@@ -158,7 +158,9 @@ void BrowserCombobox::RefreshItems()
     std::vector<std::string> banks;
     if (mPresetManager->IsSoundDesignMode())
     {
-        banks = mController->GetBankNames(2);
+        // Every bank, factory or user, that holds presets of this product.
+        banks = mController->GetPackNames(2, PresetModeFilter::kBoth,
+                                          PresetBrowserController::kProductInstrumentKey);
         std::sort(banks.begin(), banks.end(),
                   [](const std::string& a, const std::string& b)
                   { return juce::String(a).compareIgnoreCase(juce::String(b)) < 0; });

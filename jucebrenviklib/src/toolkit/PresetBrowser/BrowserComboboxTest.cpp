@@ -113,6 +113,24 @@ TEST(BrowserComboboxTest, BanksAreListedFlatWithTheCurrentOneTicked)
     rig.combobox->RemoveListener(&counter);
 }
 
+TEST(BrowserComboboxTest, SoundDesignListsEveryBankHoldingPresetsCaseInsensitively)
+{
+    ComboboxRig rig;
+    rig.Write("pads", "A");
+    rig.Write("Keys", "B", /*factory=*/true);
+    rig.Write("Bass", "C", /*factory=*/true);
+    rig.Make(BrowserCombobox::kPacks);
+    // A bank without presets has nothing to save beside.
+    ASSERT_EQ(rig.controller->GetModel()->GetDatabase()->execute(
+                  "INSERT INTO Packs (name, factory) VALUES ('Empty', 1)"),
+              0);
+    rig.combobox->RefreshItems();
+    EXPECT_EQ(rig.combobox->GetItems(), std::vector<std::string>{"pads"});
+    rig.manager->soundDesign = true;
+    rig.combobox->RefreshItems();
+    EXPECT_EQ(rig.combobox->GetItems(), (std::vector<std::string>{"Bass", "Keys", "pads"}));
+}
+
 TEST(BrowserComboboxTest, ANewSubtypeIsTypedUnderItsTypeAndEscapeRestoresThePrevious)
 {
     ComboboxRig rig;

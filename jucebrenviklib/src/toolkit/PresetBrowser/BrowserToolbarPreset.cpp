@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 
 #include <algorithm>
+#include <cmath>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -29,6 +30,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/SoundDesignerWindow.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/RoziDeviviWindow.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoZoneSelection.h"
@@ -52,6 +54,7 @@ constexpr int32_t kProductId = 51;
 constexpr PresetLoadOrigin kToolbarLoadOrigin = PresetLoadOrigin::kAsynchronous;
 constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
 constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
+constexpr const char* kBankExportFailed = "An error occured while exporting the bank.";
 
 const char* const kVoidSignals[] = {
     "LoadAnyPreset",
@@ -262,7 +265,7 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                      }));
     RegisterSlot("FocusToolbar", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
-                                            [](BrowserToolbarPreset& bar) { bar.grabKeyboardFocus(); })));
+                                            [](BrowserToolbarPreset& bar) { bar.GrabToolbarFocus(); })));
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
 }
@@ -315,6 +318,8 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
 {
     mImageFolder = "images/tarn8_images/bmp/";
     mBackgroundFolder = mImageFolder + "__SIZE__/preset_bg/";
+    mProductBanner = FindChild(kProductBanner);
+    UpdateProductLabel();
     if (mSlotIndex != 0)
         return;
     mPresetButton = FindChild(kPresetButton);
@@ -356,6 +361,13 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mBackgroundView = found != shared.mComponents.end() ? found->second : nullptr;
     const auto alternate = shared.mComponents.find(kAlternatePresetList);
     mAlternatePresetList = alternate != shared.mComponents.end() ? alternate->second : nullptr;
+    mPresetBrowser = nullptr;
+    for (const auto& [name, component] : shared.mComponents)
+        if (auto* browser = dynamic_cast<PresetBrowser*>(component))
+        {
+            mPresetBrowser = browser;
+            break;
+        }
     if (mBackgroundView != nullptr)
         ScanBackgrounds();
     if (mSlotIndex == 0)
@@ -456,7 +468,7 @@ std::string BrowserToolbarPreset::BackgroundPiece(const std::unordered_map<std::
     return key + "/" + std::to_string(hash % static_cast<uint64_t>(found->second) + 1) + "/";
 }
 
-void BrowserToolbarPreset::UpdateBackground(const PresetDataId& id)
+void BrowserToolbarPreset::UpdateTypeImage(const PresetDataId& id)
 {
     if (mBackgroundView == nullptr)
         return;
@@ -575,6 +587,28 @@ void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
     ApplyNavigationSelection(id, path);
 }
 
+void BrowserToolbarPreset::GrabToolbarFocus()
+{
+    // The view's focus target when it names one, else the bar, whose keys
+    // step through the list.
+    if (mLibraryButton != nullptr)
+        mLibraryButton->grabKeyboardFocus();
+    else
+        grabKeyboardFocus();
+}
+
+void BrowserToolbarPreset::OnPresetListChanged()
+{
+    UpdateProductLabel();
+    OnPresetLoaded();
+}
+
+void BrowserToolbarPreset::UpdateProductLabel()
+{
+    if (mProductBanner != nullptr)
+        mProductBanner->SetText(GetInstrumentName(kProductId, /*withVersion=*/false));
+}
+
 void BrowserToolbarPreset::OnPresetLoaded()
 {
     if (mPresetManager == nullptr)
@@ -588,14 +622,20 @@ void BrowserToolbarPreset::OnPresetLoaded()
     // delay keeps the preset it chose, shown and marked.
     if (!IsLoadPending())
         mNavigationTarget.clear();
+    if (PlainNameButton() != nullptr && !IsLoadPending())
+    {
+        const std::string name = GetShownId().name;
+        ShowName(name + (mPresetManager->IsCurrentPresetModified() ? "*" : ""), name);
+    }
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
         FollowCurrentRow(mPresetManager->GetPresetBrowserController(), id);
+    const PresetDataId shown = GetShownId();
     Emit("StopLoadPreset");
-    Emit(id.mode == 1 ? "LoadPresetMulti" : "LoadPreset");
+    Emit(shown.mode == 1 ? "LoadPresetMulti" : "LoadPreset");
     Emit("LoadAnyPreset");
     UpdatePresetNameSignals();
-    EmitInt("IsPlaylistPreset", id.playlistPreset != 0 ? 1 : 0);
+    EmitInt("IsPlaylistPreset", shown.playlistPreset != 0 ? 1 : 0);
     if (self == nullptr)
         return;
     // A sound the store plays as a preview is not the user's yet.
@@ -608,7 +648,7 @@ void BrowserToolbarPreset::OnPresetLoaded()
             button->setEnabled(true);
     setEnabled(true);
     UpdateFavoriteButton();
-    UpdateBackground(id);
+    UpdateTypeImage(id);
     Emit("PresetLoadedAllDone");
 }
 
@@ -643,18 +683,81 @@ void BrowserToolbarPreset::BrowseFrom(PresetBrowserController& controller, const
         }
 }
 
-void BrowserToolbarPreset::OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/,
-                                            int32_t /*subChild*/)
+void BrowserToolbarPreset::OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild)
 {
-    UpdatePresetNameSignals();
+    bool changed = true;
+    if (DeclarativeUI::SmartComponent* name = PlainNameButton())
+    {
+        const bool modified = mPresetManager != nullptr && mPresetManager->IsCurrentPresetModified();
+        const std::string text =
+            FitNameToButton(child == 0 && subChild == -1 ? id.name : GetShownId().name, modified);
+        // An unchanged name is neither shown nor told again.
+        changed = text != name->GetText();
+        if (changed)
+            ShowName(text, text);
+    }
+    if (changed)
+        UpdatePresetNameSignals();
     UpdateFavoriteButton();
+}
+
+DeclarativeUI::SmartComponent* BrowserToolbarPreset::PlainNameButton() const
+{
+    // A preset loader shows the current preset itself.
+    return mPresetButton != nullptr && dynamic_cast<PresetLoaderComponent*>(mPresetButton) == nullptr
+               ? mPresetButton
+               : nullptr;
+}
+
+std::string BrowserToolbarPreset::FitNameToButton(const std::string& name, bool modified) const
+{
+    if (name.empty() || mPresetButton == nullptr)
+        return {};
+    const juce::Font font = mPresetButton->GetTextPart().GetFont();
+    const int width = mPresetButton->getWidth();
+    const juce::String marker = modified ? "*" : "";
+    const auto fits = [&](const juce::String& text)
+    { return static_cast<int>(std::ceil(font.getStringWidthFloat(text))) <= width; };
+    const juce::String whole = juce::String::fromUTF8(name.c_str());
+    if (fits(whole + marker))
+        return (whole + marker).toStdString();
+    if (whole.length() < 2)
+        return name;
+    // As many first characters as fit before "..." and the mark; the
+    // shortest when none does.
+    juce::String candidate;
+    for (int keep = whole.length() - 2; keep >= 0; --keep)
+    {
+        candidate = whole.substring(0, keep) + "..." + marker;
+        if (fits(candidate))
+            break;
+    }
+    return candidate.toStdString();
+}
+
+void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title)
+{
+    mPresetButton->SetText(text);
+    mPresetButton->setTitle(juce::String::fromUTF8(title.c_str()));
+    if (auto* handler = mPresetButton->getAccessibilityHandler())
+        handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
+    mPresetButton->repaint();
+}
+
+PresetDataId BrowserToolbarPreset::GetShownId() const
+{
+    // A slot bar shows its part of the current multi preset, when it has one.
+    const PresetData& current = mPresetManager->GetCurrentPreset();
+    if (mSlotIndex >= 1 && mSlotIndex <= current.children.size())
+        return current.children[mSlotIndex - 1];
+    return current.id;
 }
 
 void BrowserToolbarPreset::UpdatePresetNameSignals()
 {
     if (mPresetManager == nullptr)
         return;
-    const PresetDataId& id = mPresetManager->GetCurrentPreset().id;
+    const PresetDataId id = GetShownId();
     const std::string text = id.name + (mPresetManager->IsCurrentPresetModified() ? "*" : "");
     EmitText(id.mode != 0 ? "ChangeCurrentPresetMultiName" : "ChangeCurrentPresetName", text);
 }
@@ -673,6 +776,13 @@ bool BrowserToolbarPreset::keyPressed(const juce::KeyPress& key)
                                          LoadPreviousPreset();
                                      else if (key.getKeyCode() == juce::KeyPress::downKey)
                                          LoadNextPreset();
+                                     else if (command && KeyPressDigit(key) > 0)
+                                     {
+                                         // The tag shortcuts act on the browser's selection.
+                                         if (mPresetBrowser != nullptr &&
+                                             mPresetBrowser->GetResultList() != nullptr)
+                                             mPresetBrowser->GetResultList()->keyPressed(key);
+                                     }
                                      else
                                          handled = false;
                                  });
@@ -779,8 +889,8 @@ void BrowserToolbarPreset::NewPresetToLoad(const std::string& path, int32_t slot
     {
         if (path.empty())
             return;
-        BRENVIK_LOG("preset", kLogInfo, "[BrowserToolbarPreset] the preset of slot ", mSlotIndex,
-                    " goes to the main browser: ", path);
+        BRENVIK_LOG("preset", kLogNotice,
+                    "Loading preset on a slot toolbar (sarvel or velk), transfert to the main browser");
         slot = static_cast<int32_t>(mSlotIndex);
     }
     if (PresetBrowserController* controller = Controller())
@@ -843,7 +953,7 @@ void BrowserToolbarPreset::OnSaveRequested(const PresetDataId& id, bool /*confir
 }
 
 void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const std::string& message,
-                                   std::function<void()> action)
+                                   std::function<void()> action, const std::string& accept)
 {
     if (mMessagePopup == nullptr)
     {
@@ -855,7 +965,7 @@ void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const
     mMessagePopup->SetTitleLabelText(title);
     mMessagePopup->SetMessage(message);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    mMessagePopup->SetButton(0, "Ok",
+    mMessagePopup->SetButton(0, accept,
                              [self, action]
                              {
                                  if (self != nullptr)
@@ -894,13 +1004,16 @@ void BrowserToolbarPreset::ConfirmDeleteCurrentPreset()
 void BrowserToolbarPreset::ConfirmSaveAsOpeningPreset()
 {
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    AskThen(IMessagePopup::kTypeSave, "Default Preset", "Are you sure you want to change the opening preset?",
-            [self]
-            {
-                if (self != nullptr && self->mPresetManager != nullptr &&
-                    !self->mPresetManager->SaveCurrentPresetAsOpening())
-                    self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.", false);
-            });
+    AskThen(
+        IMessagePopup::kTypeSave, "Default Preset", "Are you sure you want to change the opening preset?",
+        [self]
+        {
+            if (self != nullptr && self->mPresetManager != nullptr &&
+                !self->mPresetManager->SaveCurrentPresetAsOpening())
+                self->OpenMessagePopup("Default Preset", "The opening preset could not be saved.",
+                                       /*wait=*/false);
+        },
+        "Overwrite");
 }
 
 void BrowserToolbarPreset::UpdateFavoriteButton()
@@ -1046,7 +1159,13 @@ void BrowserToolbarPreset::onExportPack(const std::string& bankName)
     ChooseAndExport(
         std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
         [self, bankName](const std::string& path)
-        { return self != nullptr ? self->ExportPackTo(bankName, path) : std::string(); },
+        {
+            // A refusal to start is told as the failure of the export.
+            if (self != nullptr)
+                if (const std::string refused = self->ExportPackTo(bankName, path); !refused.empty())
+                    self->OpenErrorPopup(refused);
+            return std::string();
+        },
         GetExportPatterns());
 }
 
@@ -1072,13 +1191,14 @@ std::string BrowserToolbarPreset::ExportPackTo(const std::string& bankName, cons
 {
     PresetBrowserController* controller = Controller();
     if (controller == nullptr || mPresetManager == nullptr)
-        return kExportFailed;
+        return kBankExportFailed;
     if (mArchive != nullptr)
         return "A bank is being exported or imported: wait for it to end.";
     // A user bank; any bank in sound-design mode.
     const int32_t banks = mPresetManager->IsSoundDesignMode() ? 2 : 1;
     std::vector<std::string> files = controller->GetPresetFilesByTypesAndPacks(
         PresetModeFilter::kBoth, bankName, banks, {}, kProductId, {}, {}, /*multiInstrument=*/true);
+    mPresetManager->AddUsageEvent("Preset", "Export Bank", bankName, 1);
     auto work = std::make_unique<ArchiveWork>();
     work->task = mPresetManager->StartBankExport(path, std::move(files));
     work->path = path;
@@ -1142,16 +1262,14 @@ void BrowserToolbarPreset::FollowArchive()
             if (work->import == nullptr)
             {
                 const std::string& error = work->task->GetError();
-                if (work->task->IsCancelled())
-                    CloseMessagePopup();
-                else if (!error.empty())
+                if (work->task->IsCancelled() || !work->task->Failed())
                 {
-                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", work->path,
-                                " failed: ", error);
-                    OpenMessagePopup("Export Bank", error, /*wait=*/false);
-                }
-                else
                     CloseMessagePopup();
+                    return;
+                }
+                BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] export to ", work->path,
+                            " failed: ", error);
+                OpenErrorPopup(error.empty() ? std::string(kBankExportFailed) : error);
                 return;
             }
             mPresetManager->FinishBankImport();
@@ -1202,6 +1320,16 @@ void BrowserToolbarPreset::ShowLeftOut(const std::string& path, const std::vecto
     // Without a details box the lines follow the message.
     if (!mMessagePopup->ShowDetails(lines))
         mMessagePopup->SetMessage(message + "\n" + lines);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->OpenComponent();
+}
+
+void BrowserToolbarPreset::OpenErrorPopup(const std::string& message)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeError);
+    mMessagePopup->SetMessage(message);
     mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->OpenComponent();
 }

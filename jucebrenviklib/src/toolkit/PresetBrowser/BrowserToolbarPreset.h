@@ -33,6 +33,7 @@ namespace RoziDevivi
 class RoziDeviviWindow;
 }
 
+class PresetBrowser;
 class PresetBrowserController;
 struct PresetData;
 
@@ -55,6 +56,8 @@ public:
     static constexpr const char* kPreviousButton = "Toolbar_Preset_Previous";
     static constexpr const char* kFavoriteButton = "Toolbar_Preset_Favorite";
     static constexpr const char* kLibraryButton = "Toolbar_Preset_Lib";
+    // A label that shows the product's name, when the view has one.
+    static constexpr const char* kProductBanner = "Toolbar_banner";
     static constexpr const char* kBackgroundView = "preset info viewer image background";
     // A view's own list that replaces the preset menu, when it has one.
     static constexpr const char* kAlternatePresetList = "PresetToolbarPopup Container";
@@ -222,26 +225,42 @@ public:
     bool keyPressed(const juce::KeyPress& key) override;
     // The shown name, with the changed mark, to the name signals.
     void UpdatePresetNameSignals();
+    // The identity the bar shows: its part of a multi preset, else the
+    // current preset's.
+    PresetDataId GetShownId() const;
+    // The name as a name button of the view's own shows it: with the
+    // changed mark when it fits the button, else cut before "..." and the
+    // mark; a single character that does not fit goes bare.
+    std::string FitNameToButton(const std::string& name, bool modified) const;
 
 protected:
     // The factory's attributes, shared by the compact bar.
     void ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared,
                         DeclarativeUI::UIBuilder* builder);
+    // The slot "FocusToolbar": the keys go to the bar.
+    virtual void GrabToolbarFocus();
+    // The product banner shows the product's name.
+    virtual void UpdateProductLabel();
     // A view's folder of instrument images; this bar shows none.
     virtual void SetInstrumentsImagePath(const std::string& /*path*/) {}
     uint32_t GetSlotIndex() const { return mSlotIndex; }
     IPresetManager* GetPresetManager() const { return mPresetManager; }
     bool HasInlineDelete() const { return mInlineDelete; }
-    // The message popup of the given kind with "Ok", which runs action, and
-    // "Cancel".
+    // The message popup of the given kind with "Ok" (or accept), which runs
+    // action, and "Cancel".
     void AskThen(int32_t type, const std::string& title, const std::string& message,
-                 std::function<void()> action);
+                 std::function<void()> action, const std::string& accept = "Ok");
     void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
 
 private:
-    void OnPresetListChanged() override {}
+    // Saves, imports and deletions: the bar shows the current preset anew.
+    void OnPresetListChanged() override;
     void OnPresetLoaded() override;
     void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
+    // The name button when the bar sets its text, null for a preset loader.
+    DeclarativeUI::SmartComponent* PlainNameButton() const;
+    // The name button's text and accessible title, told to screen readers.
+    void ShowName(const std::string& text, const std::string& title);
     void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
     void timerCallback(int timerID) override;
     // Null, logged, while the preset manager has no browser.
@@ -253,7 +272,8 @@ private:
     const PresetDataId* PendingChoice() const;
     static void BrowseFrom(PresetBrowserController& controller, const std::string& path);
     void ScanBackgrounds();
-    void UpdateBackground(const PresetDataId& id);
+    // The picture of the preset's type, when the view has the component.
+    void UpdateTypeImage(const PresetDataId& id);
     void NewPresetToLoad(const std::string& path, int32_t slot);
     void Emit(const std::string& name);
     void EmitInt(const std::string& name, int value);
@@ -272,6 +292,9 @@ private:
     PresetPopupMenu mPresetMenu;
     bool mMenuShowsSubtypes = false;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mAlternatePresetList;
+    // The view's preset browser, null without one: its list takes the tag
+    // shortcuts typed on the bar.
+    juce::Component::SafePointer<PresetBrowser> mPresetBrowser;
 
     IPresetManager* mPresetManager;
     DeclarativeUI::UIBuilder* mBuilder = nullptr;
@@ -281,6 +304,7 @@ private:
     DeclarativeUI::SmartComponent* mPreviousButton = nullptr;
     DeclarativeUI::SmartComponent* mFavoriteButton = nullptr;
     DeclarativeUI::SmartComponent* mLibraryButton = nullptr;
+    DeclarativeUI::SmartComponent* mProductBanner = nullptr;
     DeclarativeUI::SmartComponent* mBackgroundView = nullptr;
     PresetSavePopup* mSavePopup = nullptr;
     uint32_t mSaveKind = 0;
@@ -315,6 +339,8 @@ private:
     // How far the bank's task is, or its end.
     void FollowArchive();
     void CloseMessagePopup();
+    // The message popup of the error kind with message and "Ok".
+    void OpenErrorPopup(const std::string& message);
     // A zip archive for the browser to import: read off the message thread.
     bool IsPresetArchiveToImport(const std::string& path);
     // The browser shown on what was imported; the error text.

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/NoFileGrowth.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
@@ -355,6 +356,64 @@ TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark
     EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, RowAfter("Gamma", 1));
     EXPECT_TRUE(rig.manager.GetCurrentPreset().id.isFavorite);
     EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
+}
+
+TEST_F(BrowserToolbarPresetTest, APlainNameButtonShowsTheNameCutToFitWithItsChangedMark)
+{
+    // A name button of the view's own, too narrow for the names.
+    const std::string others =
+        std::string(kAllChildren).substr(std::string(kAllChildren).find("<smartcomponent"));
+    ASSERT_EQ(Build(R"(<smartcomponent title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24"/>)" + others),
+              "");
+    std::vector<std::string> names;
+    SignalInfo info;
+    ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&names](const std::string& text) { names.push_back(text); });
+    MakeCurrent("Gamma");
+    EXPECT_EQ(Shown(), "Gamma");
+    names.clear();
+    rig.manager.SetCurrentPresetModified(true);
+    rig.manager.NotifyPresetModified(0);
+    const std::string cut = Shown();
+    ASSERT_GE(cut.size(), 4u);
+    EXPECT_EQ(cut.substr(cut.size() - 4), "...*");
+    EXPECT_EQ(std::string("Gamma").rfind(cut.substr(0, cut.size() - 4), 0), 0u) << cut;
+    EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
+    // The same text again tells nothing.
+    names.clear();
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_TRUE(names.empty());
+    // A one-character name that does not fit shows bare, without its mark.
+    builder.FindComponent("Toolbar_Preset_Preset")->setSize(1, 24);
+    PresetData single;
+    single.id.name = "X";
+    rig.manager.SetCurrentPreset(single, "", 0);
+    EXPECT_EQ(Shown(), "X");
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(Shown(), "X");
+}
+
+// Saves, imports and deletions change the list: the banner names the
+// product and the bar shows and tells the current preset anew.
+TEST_F(BrowserToolbarPresetTest, AListChangeShowsTheProductAndTheCurrentPresetAgain)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) +
+                    R"(<smartcomponent title="Toolbar_banner" x="280" y="0" w="20" h="24" text="x"/>)"),
+              "");
+    SmartComponent* banner = builder.FindComponent("Toolbar_banner");
+    ASSERT_NE(banner, nullptr);
+    EXPECT_EQ(banner->GetText(), "Morv V");
+    MakeCurrent("Gamma");
+    int loads = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Bar()->GetSignal("LoadAnyPreset", info));
+    const boost::signals2::scoped_connection link =
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&loads] { ++loads; });
+    banner->SetText("");
+    rig.manager.SendMessage(IPresetManager::kPresetListChangedMessage);
+    EXPECT_EQ(banner->GetText(), "Morv V");
+    EXPECT_EQ(loads, 1);
 }
 
 TEST_F(BrowserToolbarPresetTest, TheFavouriteButtonMarksTheCurrentPreset)
@@ -811,6 +870,11 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_EQ(bar->ExportPackTo("Mine", out + "/mine"), "");
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_GT(std::filesystem::file_size(out + "/mine"), 0u);
+    // The usage statistics tell which bank went out.
+    const std::vector<WrapperLib::UsageStatistics::Event>& events = rig.manager.GetStatistics().GetEvents();
+    ASSERT_FALSE(events.empty());
+    EXPECT_EQ(events.back().mCategory + "/" + events.back().mName + "/" + events.back().mContent,
+              "Preset/Export Bank/Mine");
     EXPECT_NE(bar->ExportPresetTo(rig.folder / "none/x"), "");
 
     // The bank comes back as user presets beside the ones it came from.
@@ -875,6 +939,29 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     EXPECT_TRUE(playlists.PlaylistExists("Gig"));
     std::ofstream(out + "/bad.bplst") << "junk";
     EXPECT_EQ(bar->ImportFrom(out + "/bad.bplst"), "An error occured while importing " + out + "/bad.bplst");
+}
+
+// A bank's export that fails is told in the error popup: the reason the
+// archive gives, else the bank's own failure text; a bar that cannot
+// start one says the same.
+TEST_F(BrowserToolbarPresetTest, AFailedBankExportIsToldAsAnError)
+{
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    bar->chooseSaveFile =
+        [this](const std::string&, const std::string&, BrowserToolbarPreset::FileChoice done)
+    { done(rig.folder / "no such folder/mine"); };
+    bar->onExportPack("Mine");
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind("Cannot export preset archive ", 0), 0u)
+        << popup->GetMessageComponent()->GetText();
+    root.removeFromDesktop();
+
+    BrowserToolbarPreset alone("alone", nullptr, /*standalone=*/false, 0, 0);
+    EXPECT_EQ(alone.ExportPackTo("Mine", rig.folder / "mine"), "An error occured while exporting the bank.");
 }
 
 // A bank of thousands of presets took the message thread for many seconds:
@@ -1009,15 +1096,59 @@ TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
     EXPECT_EQ(BrowserToolbarPreset::BackgroundPiece(counts, "Pad", "Alpha"), "Default/");
 }
 
+// The opening preset is replaced only on "Overwrite"; "FocusToolbar"
+// hands the keys to the view's focus target.
+TEST_F(BrowserToolbarPresetTest, TheOpeningPresetIsAskedForWithOverwriteAndTheFocusGoesToItsTarget)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup +
+                    R"(<smartcomponent title="Toolbar_Preset_Lib" x="280" y="0" w="20" h="24"/>)"),
+              "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    Bar()->ConfirmSaveAsOpeningPreset();
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Default Preset");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Are you sure you want to change the opening preset?");
+    EXPECT_EQ(builder.FindComponent("MessagePopup Buttons 1")->GetText(), "Overwrite");
+    popup->Hide();
+
+    // The bar passes the focus to its first child that takes it: the target
+    // comes after the name.
+    SmartComponent* target = builder.FindComponent("Toolbar_Preset_Lib");
+    target->setWantsKeyboardFocus(true);
+    builder.FindComponent("Toolbar_Preset_Preset")->setWantsKeyboardFocus(true);
+    SignalInfo slot;
+    ASSERT_TRUE(Bar()->GetSlot("FocusToolbar", slot));
+    boost::any_cast<std::function<void()>>(slot.object)();
+    EXPECT_TRUE(target->hasKeyboardFocus(false));
+    root.removeFromDesktop();
+}
+
 TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
 {
     BrowserToolbarPreset slotBar("slot bar", &rig.manager, false, 0, 2);
     SignalInfo slot;
     ASSERT_TRUE(slotBar.GetSlot("NewPresetToLoad", slot));
     const auto load = boost::any_cast<std::function<void(const std::string&, int)>>(slot.object);
-    load("", 0);
-    EXPECT_TRUE(loading->loads.empty());
-    load(rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+    {
+        const Brenvik::testing::LogCapture log({"preset"}, kLogNotice);
+        load("", 0);
+        EXPECT_TRUE(loading->loads.empty());
+        load(rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
+        const std::vector<std::string>& lines = log.Lines();
+        EXPECT_EQ(std::count_if(
+                      lines.begin(), lines.end(),
+                      [](const std::string& line)
+                      {
+                          return line.find(
+                                     "Loading preset on a slot toolbar (sarvel or velk), transfert to the "
+                                     "main browser") != std::string::npos;
+                      }),
+                  1);
+    }
     ASSERT_EQ(loading->loads.size(), 1u);
     EXPECT_EQ(loading->loads[0].part, 2);
     BrowserToolbarPreset mainBar("main bar", &rig.manager, false, 0, 0);
@@ -1026,6 +1157,46 @@ TEST_F(BrowserToolbarPresetTest, ASlotBarHandsItsPresetsToItsSlot)
         rig.browser->FindPresetFilePath(rig.Find("Delta")), 0);
     EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
     EXPECT_EQ(loading->loads.back().part, 0);
+}
+
+TEST_F(BrowserToolbarPresetTest, ASlotBarTellsThePartItShows)
+{
+    BrowserToolbarPreset slotBar("slot bar", &rig.manager, /*standalone=*/false, 0, 2);
+    std::vector<std::string> told;
+    SignalInfo info;
+    for (const char* name : {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"})
+    {
+        ASSERT_TRUE(slotBar.GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([&told, name](const std::string& text)
+                      { told.push_back(std::string(name) + " " + text); });
+    }
+    for (const char* name : {"LoadPreset", "LoadPresetMulti"})
+    {
+        ASSERT_TRUE(slotBar.GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+            ->connect([&told, name] { told.emplace_back(name); });
+    }
+    ASSERT_TRUE(slotBar.GetSignal("IsPlaylistPreset", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&told](int playlist) { told.push_back("playlist " + std::to_string(playlist)); });
+    // A multi preset whose second part is a single playlist preset.
+    PresetData multi;
+    multi.id.name = "Stack";
+    multi.id.mode = 1;
+    multi.children.resize(2);
+    multi.children[0].name = "Low";
+    multi.children[1].name = "High";
+    multi.children[1].playlistPreset = 1;
+    // Setting the current preset tells its listeners.
+    rig.manager.SetCurrentPreset(multi, "", 0);
+    EXPECT_EQ(told, (std::vector<std::string>{"LoadPreset", "ChangeCurrentPresetName High", "playlist 1"}));
+    // Without such a part it shows the whole preset.
+    told.clear();
+    multi.children.resize(1);
+    rig.manager.SetCurrentPreset(multi, "", 0);
+    EXPECT_EQ(told, (std::vector<std::string>{"LoadPresetMulti", "ChangeCurrentPresetMultiName Stack",
+                                              "playlist 0"}));
 }
 
 TEST_F(BrowserToolbarPresetTest, ThePresetMenuAddsTheTargetPresetsToAPlaylist)

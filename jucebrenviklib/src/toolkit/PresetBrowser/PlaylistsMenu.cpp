@@ -6,6 +6,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
@@ -636,7 +637,9 @@ void PlaylistsMenu::itemDropped(const SourceDetails& details)
                     std::vector<std::string> paths;
                     for (const DraggedPreset& preset : mPresetDragSource->TakeDraggedPresets())
                     {
-                        mPresetManager.AddUsageEvent("Preset", "DropInPlaylist", 1);
+                        mPresetManager.AddUsageEvent(
+                            "Preset", "DropInPlaylist",
+                            GetPresetDescriptionJson(preset.preset.id, /*modified=*/false).dump(), 1);
                         paths.push_back(preset.path);
                     }
                     mController->AddPresetsAt(paths, target.name, -1);

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/model/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/DragHost.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/toolkit/UserPresets/PlaylistComponent.h"
@@ -174,7 +175,10 @@ TEST_F(PlaylistsMenuTest, PresetsRestingOnAnItemOpenItOnceAndDropIntoIt)
     Create({"A", "B"});
     testing::PresetDragStub source;
     for (const char* name : {"Gamma", "Alpha"})
+    {
         source.presets.push_back({{}, PathOf(name)});
+        source.presets.back().preset.id = rig.Find(name);
+    }
     const auto at = [&](int item)
     {
         return juce::DragAndDropTarget::SourceDetails(
@@ -204,6 +208,14 @@ TEST_F(PlaylistsMenuTest, PresetsRestingOnAnItemOpenItOnceAndDropIntoIt)
     EXPECT_FALSE(menu->GetHoveredItem());
     EXPECT_EQ(Songs("B"), Names{"Song 1: Gamma Alpha"});
     EXPECT_EQ(Songs("A"), Names{});
+    // Each dropped preset is reported with its description.
+    std::vector<std::string> reported;
+    for (const WrapperLib::UsageStatistics::Event& event : rig.manager.GetStatistics().GetEvents())
+        if (event.mName == "DropInPlaylist")
+            reported.push_back(event.mContent);
+    EXPECT_EQ(reported, (Names{GetPresetDescriptionJson(rig.Find("Gamma"), false).dump(),
+                               GetPresetDescriptionJson(rig.Find("Alpha"), false).dump()}));
+    EXPECT_NE(reported.front().find("Gamma"), std::string::npos) << reported.front();
 }
 
 TEST_F(PlaylistsMenuTest, CopiedPlaylistElementsDroppedOnAPlaylistWithoutSongsGetASong)

@@ -267,6 +267,31 @@ TEST_F(PresetBrowserTest, AHeartThatCannotStoreItsMarkSaysWhy)
     EXPECT_NE(status->GetText().find(std::strerror(EFBIG)), std::string::npos) << status->GetText();
 }
 
+// The tag shortcuts typed while the preset bar has the keys act on the
+// browser's selection, as typed on the list; without a selection they do
+// nothing, and are taken all the same.
+TEST_F(PresetBrowserTest, TheBarsTagShortcutsActOnTheBrowsersSelection)
+{
+    ASSERT_EQ(Build(R"(<browser_toolbar_preset title="bar" x="0" y="570" w="300" h="24">
+        <presetloader title="Toolbar_Preset_Preset" x="0" y="0" w="200" h="24" current-preset="1"/>
+        <smartcomponent title="Toolbar_Preset_Previous" x="200" y="0" w="20" h="24"/>
+        <smartcomponent title="Toolbar_Preset_Next" x="220" y="0" w="20" h="24"/>
+        <button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>
+        <button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>
+      </browser_toolbar_preset>)"),
+              "");
+    auto* bar = dynamic_cast<SmartComponent*>(builder.FindComponent("bar"));
+    ASSERT_NE(bar, nullptr);
+    const std::string beta = rig.browser->GetRows()[1].filePath;
+    const auto tags = [&] { return rig.browser->GetModel()->GetPresetTags(beta); };
+    List().SetSelection({}, /*scrollTo=*/false);
+    EXPECT_TRUE(bar->keyPressed(juce::KeyPress('1', juce::ModifierKeys::commandModifier, '1')));
+    EXPECT_TRUE(tags().empty());
+    List().SetSelection({1}, /*scrollTo=*/false);
+    EXPECT_TRUE(bar->keyPressed(juce::KeyPress('1', juce::ModifierKeys::commandModifier, '1')));
+    EXPECT_EQ(tags(), std::vector<std::string>{"Red"});
+}
+
 TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
 {
     ASSERT_EQ(Build(R"(<label title="Browse Panel Title Current Tag" x="0" y="560" w="200" h="20"/>)"), "");

@@ -115,6 +115,13 @@ std::vector<std::string> PresetSavePopup::GetBankNames()
                                                                                                          : 1);
 }
 
+std::map<std::string, std::vector<std::string>> PresetSavePopup::GetCharacteristics()
+{
+    std::map<std::string, std::vector<std::string>> characteristics;
+    mPresetManager->GetPresetBrowserController().GetCharacteristicsByCategory(characteristics);
+    return characteristics;
+}
+
 void PresetSavePopup::OpenForPreset(const PresetDataId& id, SavePopupListener* listener, int childIndex)
 {
     if (!IsBound())
@@ -157,8 +164,8 @@ void PresetSavePopup::OpenForPreset(const PresetDataId& id, SavePopupListener* l
     mCommentBox->SetTextBoxText(id.comment);
     mNameBox->SetTextBoxText(id.name);
 
-    // The lists offer the product's vocabulary; the preset's words are selected.
-    const TaxonomyMap& characteristics = CharacteristicsForInstrument(id.instrumentId);
+    // The lists offer the words presets carry; the preset's are selected.
+    const std::map<std::string, std::vector<std::string>> characteristics = GetCharacteristics();
     std::vector<std::string> selected;
     for (const auto& [category, names] : id.characteristics)
         selected.insert(selected.end(), names.begin(), names.end());

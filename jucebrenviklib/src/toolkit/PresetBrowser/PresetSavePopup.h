@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <string>
 #include <utility>
 #include <vector>
@@ -97,6 +98,9 @@ private:
     void StartNameEditing();
     void AskOverwrite(const std::string& message);
     std::vector<std::string> GetBankNames();
+    // The characteristics the presets carry, with the product's own, by
+    // category.
+    std::map<std::string, std::vector<std::string>> GetCharacteristics();
 
     SavePopupListener* mListener = nullptr;
     TextBox* mNameBox = nullptr;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -7,7 +8,9 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/DesktopMouseTestSupport.h"
@@ -171,6 +174,41 @@ TEST_F(PresetSavePopupTest, FieldsAreTrimmedCheckedAndSavedOrConfirmed)
     ASSERT_EQ(listener.saved.size(), 2u);
     EXPECT_EQ(listener.saved[1].name, "Warm");
     EXPECT_TRUE(listener.saved[1].isFavorite);
+}
+
+// The characteristics offered are those the presets carry, a word a user
+// gave one of them included, beside the product's own.
+class PresetSavePopupCharacteristicsTest : public PresetSavePopupTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetData glassy;
+        glassy.id = Warm();
+        glassy.id.name = "Glassy";
+        glassy.id.characteristics = {{"Styles", {"Glassy Shimmer"}}};
+        ASSERT_TRUE(PresetData::WritePresetFile(rig.root + "/Morv V/User/Pads/Glassy", glassy));
+        PresetSavePopupTest::SetUp();
+    }
+};
+
+TEST_F(PresetSavePopupCharacteristicsTest, TheStylesOfferTheWordsThePresetsCarry)
+{
+    std::string view = SavePopupView(false);
+    view.insert(view.find("</preset-save-popup>"),
+                R"(<simplefilledcomponent title="PresetSavePopup Save Viewer Characteristics Styles" )"
+                R"(x="10" y="170" w="380" h="60" item-h="20"/>)");
+    ASSERT_EQ(BuildWith(view), "");
+    auto* popup = Find<PresetSavePopup>("PresetSavePopup");
+    ASSERT_NE(popup, nullptr);
+    popup->OpenForPreset(Warm(), &listener, 0);
+    auto* styles = Find<SimpleFilledComponent>("PresetSavePopup Save Viewer Characteristics Styles");
+    ASSERT_NE(styles, nullptr);
+    std::vector<std::string> offered;
+    for (const auto& item : styles->GetItemButtons())
+        offered.push_back(item->GetFullText());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "Glassy Shimmer"), offered.end());
+    EXPECT_NE(std::find(offered.begin(), offered.end(), "Airy"), offered.end());
 }
 
 TEST_F(PresetSavePopupTest, AMissingChildFailsTheBuild)

@@ -598,7 +598,11 @@ bool PresetsResultList::HandleKey(const juce::KeyPress& key)
 
 void PresetsResultList::focusGained(FocusChangeType cause)
 {
-    UpdateAccessibleTitle({}, false);
+    // The list of a tag says whose presets it lists.
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    UpdateAccessibleTitle(controller != nullptr ? controller->GetTagsController().GetCurrentTagDisplayName()
+                                                : std::string(),
+                          /*force=*/false);
     SmartComponent::focusGained(cause);
     UpdatePresetCountText();
 }
@@ -734,8 +738,8 @@ PresetBrowserResultList* CreatePresetBrowserResultList(const XmlNode* node, cons
     auto list = std::make_unique<PresetBrowserResultList>(
         name, parent, std::make_unique<PresetsResultListController>(&controller, controller.GetModel()),
         infos, columns, juce::Colours::white, std::string());
-    // This instrument offers no recommendations.
-    list->SetRecommendationsEnabled(false);
+    // Only where the product's manager has them (this instrument's has none).
+    list->SetRecommendationsEnabled(manager->HasRecommendations());
     list->SetFavoriteX(XMLUtils::GetOptionalAttributeWithMax<int32_t>("favorite-x", node, style, -1,
                                                                       shared.mNumericConstants, INT32_MAX));
     list->repaint();

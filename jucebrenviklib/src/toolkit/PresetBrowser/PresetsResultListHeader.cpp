@@ -92,6 +92,7 @@ void PresetsResultListHeader::ResetColumns(int thirdTitle)
     }
     if (mColumns.size() > 2 && mColumns[2].sortButton != nullptr)
         mColumns[2].sortButton->SetToggleState(false);
+    PlaceTitleButtons();
     SetActiveColumn(0);
     repaint();
 }

@@ -170,6 +170,37 @@ TEST_F(PresetsResultListTest, StyleAttributesAreRequiredOrDefaultedAsTheElementA
     EXPECT_EQ(List()->GetCurrentPresetRow(), -1);
 }
 
+// A product whose manager offers recommendations.
+struct RecommendingManager : WrapperLib::PresetManager
+{
+    using WrapperLib::PresetManager::PresetManager;
+    bool HasRecommendations() override { return true; }
+};
+
+TEST(PresetBrowserResultListRecommendationsTest, TheListOffersThemWhenTheManagerDoesAndFindsTheCurrentRow)
+{
+    PresetMenuTesting::PresetMenuRigOf<RecommendingManager> rig;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    root.setBounds(0, 0, 1000, 600);
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+    builder.BuildUI(folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>"
+                                             "<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"0\" "
+                                             "w=\"1000\" h=\"240\" " +
+                                                 std::string(kListStyle) + "/></components></rootnode>"));
+    ASSERT_EQ(builder.GetLastError(), "");
+    auto* list = dynamic_cast<PresetBrowserResultList*>(builder.FindComponent("PRL Body"));
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetRecommendationsEnabled());
+    const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+    ASSERT_GE(rows.size(), 2u);
+    PresetData current;
+    current.id = rows[1].id;
+    rig.manager.SetCurrentPreset(current, rows[1].filePath, 0);
+    EXPECT_EQ(list->GetCurrentPresetRow(), 1);
+    BrenvikImageManager::DestroyInstance();
+}
+
 TEST_F(PresetsResultListTest, ClicksSelectHeartsLikeAndCtrlLFollowsTheFirstSelectedRow)
 {
     ASSERT_EQ(BuildList(), "");
@@ -403,6 +434,12 @@ TEST_F(PresetsResultListTest, CountTextsAccessibleTitlesAndDeleteRules)
     }
     list.UpdateAccessibleTitle("Blue", true);
     EXPECT_EQ(list.getTitle().toStdString(), "Blue presets, 2 presets found");
+    // Focused while a tag's presets show, the list names the tag first.
+    rig.browser->GetTagsController().UpdateTags();
+    rig.browser->GetTagsController().SetCurrentTag("Red", /*focus=*/false);
+    list.focusGained(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(list.getTitle().toStdString(), "Red presets, 2 presets found");
+    rig.browser->GetTagsController().SetCurrentTag("", /*focus=*/false);
     EXPECT_EQ(PresetsResultList::DeleteTitle(3), "Delete Presets");
     EXPECT_EQ(PresetsResultList::DeleteMessage(3), "Are you sure you want to delete 3 presets?");
     EXPECT_EQ(PresetsResultList::DeleteMessage(1), "Are you sure you want to delete 1 preset?");

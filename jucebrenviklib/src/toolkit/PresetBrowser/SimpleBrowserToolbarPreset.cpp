@@ -141,10 +141,7 @@ void SimpleBrowserToolbarPreset::ConfirmDeleteCurrent()
 {
     PresetBrowserController& controller = RequireController();
     IPresetManager& manager = *GetPresetManager();
-    const PresetData& current = manager.GetCurrentPreset();
-    const uint32_t part = GetSlotIndex();
-    const PresetDataId id =
-        part >= 1 && part <= current.children.size() ? current.children[part - 1] : current.id;
+    const PresetDataId id = GetShownId();
     if (id.isFactory && !manager.IsSoundDesignMode())
     {
         OpenMessagePopup("Delete Preset", "You are not allowed to delete the selected preset", false);

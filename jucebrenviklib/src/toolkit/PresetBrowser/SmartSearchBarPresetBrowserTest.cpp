@@ -193,6 +193,7 @@ TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
     ASSERT_EQ(Chips(), Names{"Type:Pad"});
     SearchResultComponent& chip = *Dialog().GetChips()[0];
     EXPECT_EQ(chip.getName().toStdString(), "Type Pad Filter Result");
+    EXPECT_EQ(chip.createAccessibilityHandler()->getRole(), juce::AccessibilityRole::button);
     EXPECT_EQ(chip.GetChipTextColour(), juce::Colour(0xffa0a0a0));
     chip.mouseDown(juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, {}, 1.0f,
                                     0.0f, 0.0f, 0.0f, 0.0f, &chip, &chip, juce::Time::getCurrentTime(),

@@ -67,6 +67,8 @@ public:
     void OnItemMenuRequested(DeclarativeUI::SmartComponent* item) override;
 
     bool keyPressed(const juce::KeyPress& key) override;
+    // The rows read as one group to assistive technology.
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void UpdateChildrenBounds() override;
 

@@ -73,6 +73,7 @@ TEST_F(TagsListTest, TheRowsAreTheShownTagsAndAClickShowsOnesPresets)
     ASSERT_EQ(Build(), "");
     EXPECT_EQ(RowNames(), (Names{"Red", "Orange", "Yellow"}));
     EXPECT_EQ(List().GetItems()[1]->getName().toStdString(), "Tags_Item_1");
+    EXPECT_EQ(List().createAccessibilityHandler()->getRole(), juce::AccessibilityRole::group);
     // Three rows of 20 with 2 between them.
     EXPECT_EQ(List().getHeight(), 64);
     EXPECT_EQ(List().GetItems()[2]->getY(), 44);

@@ -758,9 +758,11 @@ std::string RemoteController::Export(const Tokens& tokens)
                 {
                     const std::vector<std::string>& leftOut = task->GetLeftOut();
                     std::string why = stlutils::join(leftOut.begin(), leftOut.end(), "; ");
-                    if (!task->GetError().empty())
+                    if (task->Failed())
                         return "Error : Something went wrong during the export of bank " + bank + " : " +
-                               task->GetError() + (why.empty() ? "" : " (" + why + ")");
+                               (task->GetError().empty() ? "the archive could not be written"
+                                                         : task->GetError()) +
+                               (why.empty() ? "" : " (" + why + ")");
                     if (leftOut.empty())
                         return std::string("Export ok !");
                     // Written, but not whole: the reply names what is missing.

@@ -153,19 +153,26 @@ protected:
     }
 };
 
-// A left click at the widget's centre, through the window's peer as the
-// mouse makes it.
-void PressThroughPeer(juce::Component& root, const juce::Component* target, juce::int64& time)
+// A left click at point of the widget, through the window's peer as the
+// mouse makes it, the press and the release step apart in time.
+void ClickThroughPeer(juce::Component& root, const juce::Component& target, juce::Point<int> point,
+                      juce::int64& time, juce::int64 step)
 {
-    ASSERT_NE(target, nullptr);
     juce::ComponentPeer* peer = root.getPeer();
     ASSERT_NE(peer, nullptr);
-    const juce::Point<float> at = root.getLocalPoint(target, target->getLocalBounds().getCentre()).toFloat();
+    const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
     for (const juce::ModifierKeys mods :
          {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
         peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
                                juce::MouseInputSource::defaultPressure,
-                               juce::MouseInputSource::defaultOrientation, time++);
+                               juce::MouseInputSource::defaultOrientation, time += step);
+}
+
+// A quick left click at the widget's centre.
+void PressThroughPeer(juce::Component& root, const juce::Component* target, juce::int64& time)
+{
+    ASSERT_NE(target, nullptr);
+    ClickThroughPeer(root, *target, target->getLocalBounds().getCentre(), time, 1);
 }
 
 // The root on the desktop, as the user sees it, and left clicks on its
@@ -180,6 +187,12 @@ public:
     }
     juce::ComponentPeer* Peer() const { return mRoot.getPeer(); }
     void Press(const juce::Component* target) { PressThroughPeer(mRoot, target, time); }
+    // A click at point of target, far enough from the last one to count as
+    // a click of its own.
+    void ClickAt(const juce::Component& target, juce::Point<int> point)
+    {
+        ClickThroughPeer(mRoot, target, point, time, 500);
+    }
 
     juce::int64 time = 1;
 
@@ -1347,14 +1360,7 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_NE(peer, nullptr);
             juce::int64& time = onDesktop.time;
             const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
-            {
-                const juce::Point<float> at = root.getLocalPoint(&target, point).toFloat();
-                for (const juce::ModifierKeys mods :
-                     {juce::ModifierKeys(juce::ModifierKeys::leftButtonModifier), juce::ModifierKeys()})
-                    peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at, mods,
-                                           juce::MouseInputSource::defaultPressure,
-                                           juce::MouseInputSource::defaultOrientation, time += 500);
-            };
+            { onDesktop.ClickAt(target, point); };
             const auto click = [&](const juce::Component& target)
             { clickAt(target, target.getLocalBounds().getCentre()); };
             const auto shown = [&]
@@ -1538,6 +1544,67 @@ TEST_F(ProductViewTest, TheBrowserOpensFromTheHeaderFiltersByTypeAndLoadsTheClic
             ASSERT_NE(name, nullptr);
             EXPECT_EQ(name->GetText(), "Delta");
             click(*builder.FindComponent("Browser Close"));
+        });
+}
+
+// The titles over the browser's list sort it on a real click, a second
+// click the other way round; the arrow after the third title offers its
+// other title, which the list then sorts by.
+TEST_F(ProductViewTest, TheBrowsersColumnTitlesSortItsList)
+{
+    OverRig(
+        [&](PresetMenuRig& /*rig*/, SmartComponent& root, BindingRecorder& builder)
+        {
+            auto* browser =
+                dynamic_cast<JuceBrenvikLib::PresetBrowser*>(builder.FindComponent("Preset Browser"));
+            ASSERT_NE(browser, nullptr);
+            JuceBrenvikLib::PresetBrowserResultList& list = *browser->GetResultList();
+            JuceBrenvikLib::PresetsResultListHeader& header = *browser->GetResultHeader();
+            ShownRoot onDesktop(root);
+            ASSERT_NE(onDesktop.Peer(), nullptr);
+            const auto clickAt = [&](const juce::Component& target, juce::Point<int> point)
+            { onDesktop.ClickAt(target, point); };
+            const auto column = [&](int index)
+            {
+                std::vector<std::string> cells;
+                for (int row = 0; row < list.SRows::GetRowCount(); ++row)
+                    cells.push_back(list.GetCellText(row, index));
+                return cells;
+            };
+            const auto sorted = [](std::vector<std::string> cells, bool descending)
+            {
+                std::stable_sort(cells.begin(), cells.end(),
+                                 [descending](const std::string& a, const std::string& b) {
+                                     return descending ? juce::String(b).compareIgnoreCase(a) < 0
+                                                       : juce::String(a).compareIgnoreCase(b) < 0;
+                                 });
+                return cells;
+            };
+            const auto title = [&](int index)
+            {
+                return juce::Point<int>(header.GetColumns()[static_cast<size_t>(index)].textX + 8,
+                                        header.getHeight() / 2);
+            };
+            onDesktop.Press(builder.FindComponent("Browse Button"));
+            ASSERT_TRUE(list.isShowing());
+            ASSERT_EQ(column(0), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+
+            clickAt(header, title(0));
+            EXPECT_EQ(column(0), (std::vector<std::string>{"Gamma", "Delta", "Beta", "Alpha"}));
+            clickAt(header, title(1));
+            EXPECT_EQ(header.GetActiveColumn(), 1);
+            EXPECT_EQ(column(1), sorted(column(1), false));
+            clickAt(header, title(1));
+            EXPECT_EQ(column(1), sorted(column(1), true));
+
+            SmartComponent* arrow = builder.FindComponent("PRL Header Sel Button 3");
+            ASSERT_NE(arrow, nullptr);
+            EXPECT_GT(arrow->getX(), header.GetColumns()[2].textX) << "the arrow follows the third title";
+            onDesktop.Press(arrow);
+            EXPECT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "the arrow opens the titles";
+            header.ChooseOption(2, 1);
+            EXPECT_EQ(header.GetColumns()[2].label, "BANK");
+            EXPECT_EQ(column(2), sorted(column(2), false));
         });
 }
 

@@ -83,6 +83,7 @@ void ResultListHeader::LayoutColumns()
     if (mFollowed == nullptr || mFollowed->getWidth() <= 0)
     {
         LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
+        PlaceTitleButtons();
         return;
     }
     const std::vector<SResultListColumn> before = mColumns;
@@ -93,11 +94,46 @@ void ResultListHeader::LayoutColumns()
         column.x += dx;
         column.textX += dx;
     }
+    PlaceTitleButtons();
     if (std::equal(before.begin(), before.end(), mColumns.begin(), mColumns.end(),
                    [](const SResultListColumn& a, const SResultListColumn& b)
                    { return a.x == b.x && a.width == b.width && a.textX == b.textX; }))
         return;
     repaint();
+}
+
+juce::Font ResultListHeader::GetTitlesFont() const
+{
+    const int w = getWidth();
+    const float scale =
+        static_cast<float>(w) /
+        static_cast<float>(GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : std::max(1, w));
+    return ResultListFont(mFontName, mFontSize * scale);
+}
+
+void ResultListHeader::PlaceTitleButtons()
+{
+    const juce::Font font = GetTitlesFont();
+    for (const SResultListColumn& column : mColumns)
+    {
+        if (column.headerComponent != nullptr)
+            continue;
+        const int text = std::min(column.textWidth, font.getStringWidth(column.label));
+        const juce::Justification justification(column.justification);
+        int x = column.textX +
+                (justification.testFlags(juce::Justification::right) ? column.textWidth - text
+                 : justification.testFlags(juce::Justification::horizontallyCentred)
+                     ? (column.textWidth - text) / 2
+                     : 0) +
+                text + static_cast<int>(4.0f * GetScale());
+        for (juce::Component* button : {static_cast<juce::Component*>(column.sortButton),
+                                        static_cast<juce::Component*>(column.selectionButton)})
+            if (button != nullptr)
+            {
+                button->setTopLeftPosition(x, button->getY());
+                x += button->getWidth();
+            }
+    }
 }
 
 void ResultListHeader::componentMovedOrResized(juce::Component& /*component*/, bool /*moved*/, bool resized)
@@ -186,6 +222,7 @@ void ResultListHeader::ChooseOption(size_t column, int option)
     SResultListColumn& entry = mColumns[column];
     entry.selectedOption = option;
     entry.label = entry.options[static_cast<size_t>(option)];
+    PlaceTitleButtons();
     NotifyOptionChosen(column, option);
     if (static_cast<int64_t>(column) != mActiveColumn)
     {
@@ -254,6 +291,44 @@ void ResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartComponent* co
         });
 }
 
+namespace
+{
+
+// How far the mouse may move between press and release of a click.
+constexpr int kClickSlop = 6;
+
+} // namespace
+
+void ResultListHeader::mouseUp(const juce::MouseEvent& e)
+{
+    SmartComponent::mouseUp(e);
+    // A press held long is a click all the same; one dragged away is not.
+    if (e.mods.isPopupMenu() || e.getDistanceFromDragStart() > kClickSlop)
+        return;
+    DeclarativeUI::GuardCallback("ResultListHeader::mouseUp",
+                                 [&]
+                                 {
+                                     for (size_t index = 0; index < mColumns.size(); ++index)
+                                     {
+                                         SResultListColumn& column = mColumns[index];
+                                         if (e.x < column.x || e.x >= column.x + column.width)
+                                             continue;
+                                         if (column.headerComponent != nullptr)
+                                             return;
+                                         if (static_cast<int64_t>(index) == mActiveColumn)
+                                         {
+                                             column.sortFlag = !column.sortFlag;
+                                             ShowSortGlyph(index);
+                                         }
+                                         else
+                                             SetActiveColumn(static_cast<int64_t>(index));
+                                         NotifySortChanged(index);
+                                         repaint();
+                                         return;
+                                     }
+                                 });
+}
+
 void ResultListHeader::DrawBackground(juce::Graphics& g)
 {
     g.fillAll(GetBackgroundFillColour());
@@ -272,10 +347,7 @@ void ResultListHeader::DrawBackground(juce::Graphics& g)
         g.setColour(mTitleColour);
         g.drawText(mTitle, p, q, w - 2 * p, q, juce::Justification::centredLeft, false);
     }
-    const float scale =
-        static_cast<float>(w) /
-        static_cast<float>(GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : std::max(1, w));
-    g.setFont(ResultListFont(mFontName, mFontSize * scale));
+    g.setFont(GetTitlesFont());
     const juce::Colour text = GetTextColour();
     for (size_t index = 0; index < mColumns.size(); ++index)
     {

@@ -55,6 +55,10 @@ public:
     void DrawBackground(juce::Graphics& g) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
+    // A click on a title the header draws itself (a column without its own
+    // title component) sorts by that column, or the other way round when it
+    // sorts already.
+    void mouseUp(const juce::MouseEvent& e) override;
 
 protected:
     bool RegisterSlotImpl(const std::string& name) override;
@@ -62,6 +66,10 @@ protected:
     void NotifyOptionChosen(size_t column, int option);
     void ShowSortGlyph(size_t column);
     void LayoutColumns();
+    // Puts the sort and title-menu buttons of each column whose title the
+    // header draws just after that title.
+    void PlaceTitleButtons();
+    juce::Font GetTitlesFont() const;
     void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
     void componentBeingDeleted(juce::Component& component) override;
 
