@@ -428,6 +428,11 @@ struct BaseController::Faces
         {
             return std::make_shared<HostThreadRestartScope>(mController);
         }
+        void SuspendMappingSlotUpdates(bool suspended) override
+        {
+            mController.mParamMappingMgr.mSlotUpdateSuspended = suspended;
+        }
+        void UpdateMappingCurrentSlot() override { mController.mParamMappingMgr.UpdateCurrentSlot(0); }
         void AnnounceValuesChanged() override
         {
             mController.mHostCalls.RestartHost(Steinberg::Vst::kParamValuesChanged);
