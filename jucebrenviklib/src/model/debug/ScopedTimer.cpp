@@ -4,7 +4,7 @@ namespace Brenvik::JuceBrenvikLib::Performance
 {
 
 ScopedTimer::ScopedTimer(const char* name, IPerformanceManager* manager, int32_t level, Clock now)
-    : CTiming("timing", level, name, false, now), mName(name), mManager(manager)
+    : CTiming("timing", level, name, /*fine=*/false, now), mName(name), mManager(manager)
 {
 }
 
