@@ -8,15 +8,29 @@ namespace Brenvik
 {
 
 CTiming::CTiming(std::string category, int32_t level, std::string name, bool fine)
-    : mName(std::move(name)), mCategory(std::move(category)), mLevel(level), mFine(fine),
-      mStart(std::chrono::steady_clock::now())
+    : CTiming(std::move(category), level, std::move(name), fine, &std::chrono::steady_clock::now)
 {
+}
+
+CTiming::CTiming(std::string category, int32_t level, std::string name, bool fine, Clock now)
+    : mName(std::move(name)), mCategory(std::move(category)), mLevel(level), mFine(fine), mNow(now),
+      mStart(now())
+{
+}
+
+std::chrono::steady_clock::duration CTiming::Stop()
+{
+    if (!mStopped)
+    {
+        mStop = mNow();
+        mStopped = true;
+    }
+    return mStop - mStart;
 }
 
 CTiming::~CTiming()
 {
-    mStop = std::chrono::steady_clock::now();
-    const auto elapsed = mStop - mStart;
+    const auto elapsed = Stop();
     // A destructor must not throw, and a lost timing line harms nobody.
     try
     {

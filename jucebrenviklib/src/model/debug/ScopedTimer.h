@@ -17,7 +17,7 @@ class ScopedTimer : public CTiming
 {
 public:
     // Where the reported time is read; tests give their own.
-    using Clock = std::chrono::steady_clock::time_point (*)();
+    using Clock = CTiming::Clock;
 
     ScopedTimer(const char* name, IPerformanceManager* manager, int32_t level,
                 Clock now = &std::chrono::steady_clock::now);
@@ -26,8 +26,6 @@ public:
 private:
     std::string mName;
     IPerformanceManager* mManager;
-    Clock mNow;
-    std::chrono::steady_clock::time_point mStart;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::Performance

@@ -64,7 +64,7 @@ TEST(ScopedTimerTest, LogsInTimingAndReportsTheElapsedWholeMilliseconds)
 
     const std::vector<std::string> lines = capture.Matching("BaseController::createView : ");
     ASSERT_EQ(lines.size(), 1u);
-    EXPECT_GE(LoggedMilliseconds(lines[0], "BaseController::createView"), 0) << lines[0];
+    EXPECT_EQ(LoggedMilliseconds(lines[0], "BaseController::createView"), 3) << lines[0];
     EXPECT_NE(lines[0].find(" timing "), std::string::npos);
 }
 

@@ -301,6 +301,10 @@ public:
     PlugInsMixer* GetPlugInsMixer() const { return mPlugInsMixer.get(); }
     // The controller as the engine host reaches it.
     ControllerEngineHost& GetEngineHost() { return mEngineHost; }
+    // The stream parameters of the slot's instrument name the history
+    // buffers of the engine the slot now holds; a repeated stream number is
+    // logged.
+    void BindSlotEngineStreams(uint32_t instrument, uint32_t slot);
 
 protected:
     // Asks the host to read the latency again when it is no longer before.

@@ -384,6 +384,10 @@ struct BaseController::Faces
         {
             mController.mReactions.CacheInternalSettingFromParam(id);
         }
+        void BindSlotEngineStreams(uint32_t instrument, uint32_t slot) override
+        {
+            mController.BindSlotEngineStreams(instrument, slot);
+        }
 
     private:
         // The mapping state of slot 1 or 2 for the instrument it now holds;
@@ -424,6 +428,11 @@ struct BaseController::Faces
         {
             return std::make_shared<HostThreadRestartScope>(mController);
         }
+        void SuspendMappingSlotUpdates(bool suspended) override
+        {
+            mController.mParamMappingMgr.mSlotUpdateSuspended = suspended;
+        }
+        void UpdateMappingCurrentSlot() override { mController.mParamMappingMgr.UpdateCurrentSlot(0); }
         void AnnounceValuesChanged() override
         {
             mController.mHostCalls.RestartHost(Steinberg::Vst::kParamValuesChanged);
@@ -745,6 +754,10 @@ struct BaseController::Faces
         void ExchangeSlotMappings(int32_t slot) override
         {
             mController.mParamMappingMgr.SwapStagingState(static_cast<uint32_t>(slot));
+        }
+        void OnSlotEngineExchanged(int32_t slot) override
+        {
+            mController.mInstruments.FitSlotEngineStreams(static_cast<uint32_t>(slot));
         }
 
     private:

@@ -387,16 +387,21 @@ void BaseController::BindEngineStreams()
         const int32_t instrument = mSlots[slot].mInstrumentId;
         if (slot != 0 && instrument == 0)
             continue;
-        // A description that gives two streams one number costs its stream
-        // views, not the set-up.
-        try
-        {
-            mEngineHost.SendEngineStreamsToController(static_cast<uint32_t>(instrument), slot);
-        }
-        catch (const CException& error)
-        {
-            BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", error.what());
-        }
+        BindSlotEngineStreams(static_cast<uint32_t>(instrument), slot);
+    }
+}
+
+void BaseController::BindSlotEngineStreams(uint32_t instrument, uint32_t slot)
+{
+    // A description that gives two streams one number costs its stream
+    // views, not the set-up or the engine change.
+    try
+    {
+        mEngineHost.SendEngineStreamsToController(instrument, slot);
+    }
+    catch (const CException& error)
+    {
+        BRENVIK_LOG_AT("init", kLogError, " [", "setupProcessing", "] ", error.what());
     }
 }
 

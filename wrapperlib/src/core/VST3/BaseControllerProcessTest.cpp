@@ -1745,6 +1745,63 @@ TEST(BaseControllerProcessTest, StreamParametersNameTheHistoryBufferOfTheirNumbe
     EXPECT_EQ(handleOf("Scope B"), 0u);
 }
 
+// An engine that takes a slot's place, bound by a preset's switch or made
+// active by the live exchange, gets the slot's streams named at once, not
+// at the next processing set-up.
+TEST(BaseControllerProcessTest, AnExchangedEngineHasItsStreamsBoundAgain)
+{
+    testing::FakeEngineLibrary fake;
+    FakeEngineConfig config = fake.DefaultConfig();
+    config.feedback = 2;
+    ProcessProduct product(/*withEngine=*/true, &config, nullptr, {},
+                           R"(<param name="Scope A" stream="0" datasize="8" transmittedtoprocessor="0"/>)");
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    product.Start(48000.0);
+    const auto instrument = static_cast<uint32_t>(controller.mSlots[0].mInstrumentId);
+    const std::optional<uint32_t> id =
+        InstrumentParamDescArray::GetInstance()->At(instrument).FindParamIndex("Scope A");
+    ASSERT_TRUE(id);
+    const auto handle = [&]
+    {
+        uint64_t size = 0;
+        const void* data = nullptr;
+        uint64_t value = ~0ull;
+        controller.GetParameters().GetInternalParamRaw(*id, size, data);
+        if (data != nullptr && size == sizeof(value))
+            std::memcpy(&value, data, sizeof(value));
+        return value;
+    };
+    PlugInsManager& manager = *controller.mPlugInsManager;
+    const std::pair<const char*, std::function<void()>> exchanges[] = {
+        {"engine selected",
+         [&]
+         {
+             manager.LockActiveSlot(0);
+             controller.GetInstruments().SelectSlotEngine(controller.GetParameters().GetSlotData(0));
+             manager.UnlockActiveSlot(0);
+         }},
+        {"live exchange",
+         [&]
+         {
+             ASSERT_TRUE(manager.PutProcessorInstanceInSlot(manager.ExchangeSlot(0),
+                                                            manager.ActiveSlot(0).processorId,
+                                                            PlugInsManager::kMainInstrumentIndex));
+             controller.mSlots[0].mEngineExchangePending = true;
+             controller.GetLivePresets().SwapLiveSlot(0, /*exchangeParameters=*/false);
+         }},
+    };
+    for (const auto& [name, exchange] : exchanges)
+    {
+        SCOPED_TRACE(name);
+        MessageThread::CallSync([&] { controller.GetEngineHost().ClearEngineStreams(instrument, 0); });
+        ASSERT_EQ(handle(), 0u);
+        MessageThread::CallSync(exchange);
+        EXPECT_EQ(JuceBrenvikLib::AudioHistoryStreams::Find(handle()),
+                  controller.GetProcessDataManager()->GetFeedbackRings(0).at(0));
+    }
+}
+
 TEST(BaseControllerProcessTest, SlotLockIsReentrantAndBounded)
 {
     SwapProduct product;

@@ -34,6 +34,9 @@ public:
     // of the current preset they play, when they play one.
     virtual void BuildLightSlotViews() = 0;
     virtual void CacheInternalSetting(uint32_t id) = 0;
+    // After an engine change: the slot's stream parameters name the new
+    // engine's history buffers.
+    virtual void BindSlotEngineStreams(uint32_t instrument, uint32_t slot) = 0;
 };
 
 } // namespace Brenvik::WrapperLib

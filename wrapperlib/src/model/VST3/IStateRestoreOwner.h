@@ -27,6 +27,10 @@ public:
     virtual std::shared_ptr<void> HoldHostRestarts() = 0;
     // A values-changed restart; what the host throws comes through.
     virtual void AnnounceValuesChanged() = 0;
+    // While suspended (a state being restored) the mapping manager's
+    // current-slot updates do nothing; the update runs once afterwards.
+    virtual void SuspendMappingSlotUpdates(bool suspended) = 0;
+    virtual void UpdateMappingCurrentSlot() = 0;
     // False while the store previews a sound.
     virtual bool CanGetState() const = 0;
 

@@ -18,6 +18,7 @@
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
+#include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/Hardware/HardwareControls.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
@@ -834,14 +835,18 @@ void HardwareControls::SetMidiControllerName(const std::string& name)
         if (!preferences.GetFilePath().empty())
             preferences.Save();
     }
-    if (mController.GetPresetManager() != nullptr)
-    {
-        if (JuceBrenvikLib::PresetBrowserController* browser =
-                mController.GetPresetManager()->GetBrowserController())
-            browser->SetHardwareControllerName(name);
-    }
+    // Called from the port scan and from the host's change of the
+    // controller list: a missing browser is told, not thrown at them.
+    JuceBrenvikLib::PresetBrowserController* browser =
+        mController.GetPresetManager() != nullptr ? mController.GetPresetManager()->GetBrowserController()
+                                                  : nullptr;
+    if (mController.GetPresetManager() != nullptr && browser == nullptr)
+        BRENVIK_LOG("controllers", kLogError, kNoBrowserMessage, ": the controller ", name,
+                    " is not given to the browser");
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowControllerScreens(name);
+    if (browser != nullptr)
+        browser->SetHardwareControllerName(name);
 }
 
 bool HardwareControls::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId,

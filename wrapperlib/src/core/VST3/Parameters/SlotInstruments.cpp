@@ -450,16 +450,7 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
         if (ProcessData() != nullptr)
         {
             ProcessData()->OnSlotEngineChanged(slot);
-            // One ring per feedback stream of the engine now bound, at the
-            // processing rate.
-            const PlugInHandler* handler = Engines() != nullptr && slot < Engines()->GetSlotCount()
-                                               ? Engines()->ActiveSlot(slot).handler.get()
-                                               : nullptr;
-            const int32_t streams =
-                handler != nullptr && mLinks.parameters.GetSlots(false)[slot].mInstrumentId != 0
-                    ? handler->GetInfo().mAuxOutputNumber
-                    : 0;
-            ProcessData()->FitFeedbackRings(slot, static_cast<size_t>(std::max(streams, 0)));
+            FitSlotEngineStreams(slot);
         }
     };
 
@@ -480,6 +471,22 @@ bool SlotInstruments::SelectSlotEngine(const SlotData& slotData, const std::func
         notify(k);
     }
     return result;
+}
+
+void SlotInstruments::FitSlotEngineStreams(uint32_t slot)
+{
+    if (ProcessData() == nullptr || slot >= InternalParamIds::kSlotCount)
+        return;
+    // One ring per feedback stream of the engine now active, at the
+    // processing rate.
+    const int32_t instrument = mLinks.parameters.GetSlots(false)[slot].mInstrumentId;
+    const PlugInHandler* handler = Engines() != nullptr && slot < Engines()->GetSlotCount()
+                                       ? Engines()->ActiveSlot(slot).handler.get()
+                                       : nullptr;
+    const int32_t streams = handler != nullptr && instrument != 0 ? handler->GetInfo().mAuxOutputNumber : 0;
+    ProcessData()->FitFeedbackRings(slot, static_cast<size_t>(std::max(streams, 0)));
+    if (slot == 0 || instrument != 0)
+        mLinks.changes.BindSlotEngineStreams(static_cast<uint32_t>(instrument), slot);
 }
 
 void SlotInstruments::LoadPreferenceParams(uint32_t slot)

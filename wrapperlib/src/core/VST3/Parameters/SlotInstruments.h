@@ -90,6 +90,9 @@ public:
     // callback runs around the initial values the binding sends (before,
     // between the data and float values, after).
     bool SelectSlotEngine(const SlotData& slotData, const std::function<void()>& callback = {});
+    // The slot's feedback rings fit the engine it now holds and its stream
+    // parameters name them.
+    void FitSlotEngineStreams(uint32_t slot);
     void LoadPreferenceParams(uint32_t slot);
     // slotNumber counts from 1.
     void SetSlotActiveParam(uint32_t slotNumber, int32_t instrumentId);

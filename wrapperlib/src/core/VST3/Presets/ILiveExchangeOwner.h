@@ -18,6 +18,8 @@ public:
     // The mapping state a live load prepared for the slot takes the place
     // of the slot's own, which waits in its place for the next one.
     virtual void ExchangeSlotMappings(int32_t slot) = 0;
+    // The engine prepared for the slot became its active one.
+    virtual void OnSlotEngineExchanged(int32_t slot) = 0;
 };
 
 } // namespace Brenvik::WrapperLib

@@ -200,6 +200,9 @@ void LivePresetExchange::SwapLiveSlot(int32_t slot, bool exchangeParameters)
             SlotEngine previous = std::move(plugIns->ActiveSlot(index));
             plugIns->ActiveSlot(index) = std::move(plugIns->ExchangeSlot(index));
             plugIns->ExchangeSlot(index) = std::move(previous);
+            // Its rings are resized with the audio thread still off them.
+            if (!plugIns->ActiveSlot(index).IsEmpty())
+                mOwner.OnSlotEngineExchanged(slot);
             plugIns->UnlockActiveSlot(index);
             if (!plugIns->ExchangeSlot(index).IsEmpty())
                 plugIns->AddToCacheOrDestroy(plugIns->ExchangeSlot(index));

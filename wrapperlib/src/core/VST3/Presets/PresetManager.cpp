@@ -331,7 +331,10 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
             mController->GetParameters().SetParamValueFromSource(ParamSource::kController, id, *value);
     }
     writing.End();
-    MakeLoadedPresetCurrent(preset, options);
+    if (options.mValuesOnly)
+        SettleSlotValues(slot);
+    else
+        MakeLoadedPresetCurrent(preset, options);
     return 1;
 }
 
@@ -358,14 +361,17 @@ void PresetManager::MakeLoadedPresetCurrent(const JuceBrenvikLib::PresetData& pr
                                 : mBrowser.Get()->FindPresetFilePath(preset.id);
     currentPresetModified = false;
     if (mController != nullptr)
-    {
-        mController->GetParameters().RestorePresetLockedValues(slot);
-        mController->GetParameters().ResynchronizeLinkedParams(slot);
-        UpdateMappingsAfterLoad(slot);
-    }
+        SettleSlotValues(slot);
     NotifyPresetLoadedNow();
     if (mBrowser.Get() != nullptr && slot == 0)
         mBrowser.Get()->NotifyPresetLoaded(false);
+}
+
+void PresetManager::SettleSlotValues(uint32_t slot)
+{
+    mController->GetParameters().RestorePresetLockedValues(slot);
+    mController->GetParameters().ResynchronizeLinkedParams(slot);
+    UpdateMappingsAfterLoad(slot);
 }
 
 bool PresetManager::UpdateMappingsAfterLoad(uint32_t part)
@@ -831,6 +837,46 @@ void PresetManager::LoadPresetFromPath(const std::string& path)
     JuceBrenvikLib::PresetData preset;
     JuceBrenvikLib::LoadPresetDataFromStream(preset, file);
     LoadPresetData(preset, LoadOptions{});
+}
+
+JuceBrenvikLib::PresetData PresetManager::CollectPartData(uint32_t part)
+{
+    if (mController == nullptr || part == 0 || part >= InternalParamIds::kSlotCount)
+        return {};
+    const int32_t instrument = mController->GetParameters().GetSlotInstrumentId(part);
+    if (instrument == 0)
+        return {};
+    JuceBrenvikLib::PresetData values = GetCurrentPresetData(part);
+    // The instrument the values belong to: a part that holds another one
+    // when they come back does not take them.
+    values.id.instrumentId = instrument;
+    values.children.clear();
+    values.childrenParts.clear();
+    return values;
+}
+
+void PresetManager::RestorePartValues(const JuceBrenvikLib::PresetFileContent& content)
+{
+    if (mController == nullptr)
+        return;
+    for (size_t index = 0; index < content.mParts.size(); ++index)
+    {
+        const auto part = static_cast<int32_t>(index + 1);
+        JuceBrenvikLib::PresetData values = content.mParts[index];
+        if (values.id.instrumentId == 0 || part >= static_cast<int32_t>(InternalParamIds::kSlotCount))
+            continue;
+        if (mController->GetParameters().GetSlotInstrumentId(static_cast<uint32_t>(part)) !=
+            values.id.instrumentId)
+        {
+            BRENVIK_LOG("preset", kLogWarning, "The values of part ", part,
+                        " were not restored: the part holds another instrument now");
+            continue;
+        }
+        LoadOptions options;
+        options.mSlot = part;
+        options.mValuesOnly = true;
+        LoadPresetValues(values, options, nullptr);
+    }
 }
 
 void PresetManager::ClearPresetUndoFolder()

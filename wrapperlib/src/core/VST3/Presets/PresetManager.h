@@ -37,6 +37,9 @@ struct PresetFileContent
 {
     PresetData mPreset;
     std::string mSelection;
+    // The parts' values, part N at N - 1; a part that held no instrument
+    // has an empty record.
+    std::vector<PresetData> mParts;
 };
 
 namespace Performance
@@ -359,6 +362,8 @@ public:
         // The second step of an asynchronous request: its first step made
         // the engines ready.
         bool mAsynchronous = false;
+        // Only the slot's values: the current preset stays the one it is.
+        bool mValuesOnly = false;
     };
 
     static constexpr int32_t kStateCategory = PresetCapture::kStateCategory;
@@ -386,6 +391,9 @@ public:
     // After a preset was applied to slot (0 a whole preset, else its part):
     // the mapping manager reloads the slots the preset fills and repairs
     // macro ranges; true when a macro was re-mapped.
+    // After a slot's values were written: the preset locks, the linked
+    // parameters and the mappings follow them.
+    void SettleSlotValues(uint32_t slot);
     bool UpdateMappingsAfterLoad(uint32_t part);
     // A user's preset load: LoadPresetData recorded as one undoable change.
     // reason: 0 for a whole preset, N for part N of a multi preset. A
@@ -454,6 +462,10 @@ public:
     void ClearPresetUndoFolder() override;
     void MarkCurrentPresetModified() override { SetPresetModified(); }
     std::string GetPresetName(const JuceBrenvikLib::PresetFileContent& content, int32_t part) override;
+    void RestorePartValues(const JuceBrenvikLib::PresetFileContent& content) override;
+    // The values of the part's slot as a preset holds them; an empty record
+    // for a slot without instrument.
+    JuceBrenvikLib::PresetData CollectPartData(uint32_t part);
     std::string GetUndoFolder() const;
 
     // A load that waits for the loader; a restored state cancels it. The

@@ -495,6 +495,32 @@ TEST_F(PresetManagerAnswersTest, AChangeFramedAsALoadIsOneUndoStepAndTheListener
     presets.RemoveListener(&finished);
 }
 
+// A change framed on a part is undone on that part: the undo step holds
+// the parts' values beside the preset's, and gives them back.
+TEST_F(PresetManagerAnswersTest, UndoingAChangeFramedOnAPartRestoresThePartsValues)
+{
+    PresetManager& presets = *controller.mPresetManager;
+    presets.SetBrowserController(std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+        "db", &presets, std::vector<std::string>{}));
+    const uint32_t partCutoff = MakeParamId(1, fixture::Standard::kCutoff);
+    OnMessageThread(
+        [&]
+        {
+            const float before = controller.GetParameters().GetParamFloatValue(partCutoff);
+            ASSERT_NE(before, 0.8f);
+            {
+                const JuceBrenvikLib::PresetLoadingScope loading(presets, 1);
+                controller.SetParamValueFromSource(ParamSource::kController, partCutoff, ParamValue(0.8f));
+            }
+            UndoSystem& undo = controller.GetUndo().GetUndoSystem();
+            ASSERT_EQ(undo.GetNumberOfTransactions(), 1);
+            undo.Undo();
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(partCutoff), before);
+            undo.Redo();
+            EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(partCutoff), 0.8f);
+        });
+}
+
 // The presets made current while the plug-in initialises are no user's
 // choice: the time is charged from the first one after it.
 TEST_F(PresetManagerAnswersTest, PresetTimeIsChargedOnceThePlugInIsInitialised)

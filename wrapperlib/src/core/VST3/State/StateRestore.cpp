@@ -307,6 +307,22 @@ void StateRestore::AnnounceRestoredValues() noexcept
 void StateRestore::ApplyRestoredState()
 {
     const std::shared_ptr<void> applying = mLinks.owner.HoldStateApply();
+    {
+        // The preset load inside would follow its own part with the
+        // mappings; they follow slot 0 once the whole state is in.
+        struct SuspendedMappings
+        {
+            IStateRestoreOwner& owner;
+            ~SuspendedMappings() { owner.SuspendMappingSlotUpdates(false); }
+        } suspended{mLinks.owner};
+        mLinks.owner.SuspendMappingSlotUpdates(true);
+        ApplyRestoredStateEntries();
+    }
+    mLinks.owner.UpdateMappingCurrentSlot();
+}
+
+void StateRestore::ApplyRestoredStateEntries()
+{
     PresetData& restored = mLinks.hostState.GetRestoredState();
     setStateFromPresetData(restored, true);
 

@@ -60,7 +60,8 @@ public:
     int32_t setStateFromPresetData(JuceBrenvikLib::PresetData& preset, bool applyModified);
     // Selects the hardware controller the state was saved with.
     void SetListParamFromText(const std::string& text);
-    // The restore-state message: applies what setState stored.
+    // The restore-state message: applies what setState stored, the
+    // mapping manager's slot updates held off meanwhile.
     void ApplyRestoredState();
     // The one values-changed restart that ends the application of a state.
     void AnnounceRestoredValues() noexcept;
@@ -84,6 +85,8 @@ public:
     void StartUpAfterInitProcessing();
 
 private:
+    // The restored state, its controller name and its MIDI configuration.
+    void ApplyRestoredStateEntries();
     Links mLinks;
     // The start-up sound was applied before the host gave its handler.
     bool mStartUpSoundUnannounced = false;

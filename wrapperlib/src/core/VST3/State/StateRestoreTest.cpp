@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include <public.sdk/source/common/memorystream.h>
 
@@ -18,7 +19,9 @@ namespace
 // host setState with a stream is one host-restart hold; only a stream that
 // reads becomes the restored state, applied inside one state-apply hold;
 // one that fails answers false and one with nothing to read answers ok,
-// both leaving the host state as it was.
+// both leaving the host state as it was. The mapping manager's slot
+// updates are held off while a state is applied, and its current slot is
+// evaluated once after.
 TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
 {
     fixture::RolesRig rig;
@@ -58,6 +61,8 @@ TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
         SCOPED_TRACE(test.what);
         restartHolds = 0;
         applyHolds = 0;
+        rig.owner.mappingSuspensions.clear();
+        rig.owner.mappingUpdates = 0;
         hostState.SetStateRestored(false);
         Steinberg::MemoryStream stream;
         Steinberg::int32 done = 0;
@@ -69,6 +74,10 @@ TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
         EXPECT_EQ(restartHolds, test.withStream ? 1 : 0);
         EXPECT_EQ(applyHolds, test.restored ? 1 : 0);
         EXPECT_EQ(hostState.IsStateRestored(), test.restored);
+        const std::vector<bool> suspensions =
+            test.restored ? std::vector<bool>{true, false} : std::vector<bool>{};
+        EXPECT_EQ(rig.owner.mappingSuspensions, suspensions);
+        EXPECT_EQ(rig.owner.mappingUpdates, test.restored ? 1 : 0);
     }
     EXPECT_EQ(hostState.GetRestoredState().id.name, "Night Bass");
 }

@@ -28,6 +28,8 @@ std::shared_ptr<JuceBrenvikLib::PresetFileContent> TakePresetContent(PresetManag
     std::string selection = SelectedResultText(presets);
     auto content = std::make_shared<JuceBrenvikLib::PresetFileContent>();
     content->mPreset = presets.CollectPresetData(PresetManager::kPresetCategory);
+    for (uint32_t part = 1; part < InternalParamIds::kSlotCount; ++part)
+        content->mParts.push_back(presets.CollectPartData(part));
     content->mSelection = std::move(selection);
     return content;
 }

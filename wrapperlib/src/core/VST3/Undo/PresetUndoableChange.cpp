@@ -53,6 +53,7 @@ void PresetUndoableChange::Load(const JuceBrenvikLib::PresetFileContent& content
         if (!mManager->HasPresetBrowserController())
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
         mManager->LoadPresetFromPath(path);
+        mManager->RestorePartValues(content);
     }
     catch (...)
     {

@@ -30,6 +30,8 @@ public:
     // Loads the preset file at path as the current preset, through the
     // preset browser controller.
     virtual void LoadPresetFromPath(const std::string& path) = 0;
+    // Gives the parts the values the content holds for them.
+    virtual void RestorePartValues(const JuceBrenvikLib::PresetFileContent& content) = 0;
     virtual void ClearPresetUndoFolder() = 0;
     virtual void MarkCurrentPresetModified() = 0;
     // The name of the content's main preset (part 0) or of its part N;

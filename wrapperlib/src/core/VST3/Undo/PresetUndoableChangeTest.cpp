@@ -44,6 +44,7 @@ public:
     }
     bool HasPresetBrowserController() override { return hasBrowser; }
     void LoadPresetFromPath(const std::string& path) override { mSteps->push_back("load " + path); }
+    void RestorePartValues(const PresetFileContent&) override {}
     void ClearPresetUndoFolder() override { mSteps->push_back("clear folder"); }
     void MarkCurrentPresetModified() override { mSteps->push_back("modified"); }
     std::string GetPresetName(const PresetFileContent& content, int32_t part) override
