@@ -31,7 +31,7 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
     }
     int32_t GetSlotInstrumentId(uint32_t slot) const override
     {
-        return mController.GetParameters().GetSlotInstrumentId(slot);
+        return mController.GetParameters().GetPublishedSlotInstrumentId(slot);
     }
     float GetParamFloatValue(uint32_t id) override
     {

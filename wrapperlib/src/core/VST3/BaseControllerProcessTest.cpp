@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -21,7 +23,9 @@
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/ProcessDataRig.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
@@ -177,17 +181,19 @@ struct ControllerHostBlock
 };
 
 // A host's audio thread: block after block, a millisecond apart, until
-// stopped, each with the host's (empty) list of parameter changes; whether
-// the last block sounded.
+// stopped, each with the host's list of parameter changes (a point of each
+// automated parameter, else empty); whether the last block sounded.
 class HostAudioThread
 {
 public:
-    explicit HostAudioThread(ProcessController& controller)
+    explicit HostAudioThread(ProcessController& controller, const std::vector<Vst::ParamID>& automated = {})
         : mThread(
-              [this, &controller]
+              [this, &controller, automated]
               {
                   ControllerHostBlock block;
                   FakeParamChanges changes;
+                  for (const Vst::ParamID id : automated)
+                      changes.Add(id, {{0, 0.5}});
                   block.data.inputParameterChanges = &changes;
                   while (!mStop)
                   {
@@ -655,6 +661,107 @@ TEST(BaseControllerProcessTest, StatesLoadedWhileBlocksPlayReachTheBlocksWhole)
     }
     ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
     EXPECT_EQ(product.fake.NoteLog(), "90:62") << "only channel 3 plays";
+}
+
+// A preset with parts, loaded while the host plays, gives slot 1 an
+// instrument and takes it away again. Meanwhile a lane sets slot 1's blocks
+// up as the mixer of several processor slots does, and the controller's
+// per-block answers about the part (its instrument, a descriptor, a value)
+// are those of a whole slot: the instrument before, the one after, or none
+// while the slot is rebuilt.
+TEST(BaseControllerProcessTest, APartChangedWhileItsBlocksAreSetUpIsReadWhole)
+{
+    constexpr int32_t kPart = 64;
+    constexpr int32_t kLaneInstrument = 7393;
+    ProcessProduct product;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    product.Start();
+    const std::string name = JuceBrenvikLib::GetInstrumentName(kPart, true);
+    ASSERT_FALSE(name.empty());
+    product.rig.Write(name + ".xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0" instrument_version_generated="1.0.0">
+  <vst>
+    <param name="Brightness" display_name="Brightness" transmittedtoprocessor="0"/>
+    <param name="Drive" display_name="Drive" transmittedtoprocessor="0"/>
+  </vst>
+  <internal/>
+</rootnode>
+)");
+    const auto playerPreset = [](std::vector<int32_t> parts)
+    {
+        JuceBrenvikLib::PresetData data;
+        data.id.name = "Pair";
+        data.id.pack = "User";
+        data.id.instrumentId = JuceBrenvikLib::kPresetPlayerInstrument;
+        for (const int32_t part : parts)
+        {
+            JuceBrenvikLib::PresetDataId child;
+            child.instrumentId = part;
+            data.children.push_back(child);
+        }
+        return data;
+    };
+
+    testing::ProcessDataRig lane(kLaneInstrument);
+    FakeEventList events;
+    Vst::Event on = FakeEventList::NoteOn(0, 60, 1.0f);
+    events.addEvent(on);
+    lane.vst.inputEvents = &events;
+    // What each answer was, over the whole run.
+    struct Seen
+    {
+        std::mutex mutex;
+        std::set<int32_t> instruments;
+        std::set<std::string> names;
+        std::set<float> values;
+    } seen;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> passes{0};
+    std::thread laneThread(
+        [&]
+        {
+            ProcessDataManager& manager = *controller.mProcessDataManager;
+            IProcessDataOwner& owner = *manager.GetOwner();
+            int32_t midiState = 0;
+            while (!stop)
+            {
+                manager.SetUpBrenvikProcessData(lane.vst, lane.pd, 1, *lane.handler, true);
+                manager.SetUpMidi(lane.vst, lane.pd, 1, *lane.handler, midiState);
+                const int32_t instrument = owner.GetSlotInstrumentId(1);
+                const std::string drive = owner.GetParamDescriptorById(kParamIdsPerSlot + 1).mName;
+                const float value = owner.GetParamFloatValue(kParamIdsPerSlot + 1);
+                {
+                    const std::lock_guard<std::mutex> lock(seen.mutex);
+                    seen.instruments.insert(instrument);
+                    seen.names.insert(drive);
+                    seen.values.insert(value);
+                }
+                passes.fetch_add(1);
+            }
+        });
+    const auto lanePlaysOn = [&]
+    {
+        const int64_t before = passes.load();
+        return Brenvik::testing::WaitFor([&] { return passes.load() >= before + 2; });
+    };
+    for (int k = 0; k < 6; ++k)
+    {
+        const bool withPart = k % 2 == 0;
+        JuceBrenvikLib::PresetData preset =
+            playerPreset(withPart ? std::vector<int32_t>{kPart} : std::vector<int32_t>{});
+        MessageThread::CallSync(
+            [&] { controller.mPresetManager->LoadPreset(preset, PresetManager::LoadOptions{}, 0); });
+        EXPECT_EQ(controller.GetParameters().GetSlotInstrumentId(1), withPart ? kPart : 0) << k;
+        EXPECT_TRUE(lanePlaysOn()) << k;
+    }
+    stop = true;
+    laneThread.join();
+    const float byDefault =
+        ParameterDescriptors::GetDescriptors(kPart).GetDescriptor(1).mDefaultValue.GetFloat();
+    EXPECT_EQ(seen.instruments, (std::set<int32_t>{0, kPart}));
+    EXPECT_EQ(seen.names, (std::set<std::string>{"", "Drive"}));
+    EXPECT_EQ(seen.values, (std::set<float>{-1.0f, byDefault}));
 }
 
 TEST(BaseControllerProcessTest, BusArrangements)
