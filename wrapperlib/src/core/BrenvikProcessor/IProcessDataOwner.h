@@ -24,8 +24,9 @@ class IProcessDataOwner
 public:
     virtual ~IProcessDataOwner() = default;
 
-    // The descriptor of any parameter id, from the tables the live-set rule
-    // chooses; never fails (a default descriptor for unknown ids).
+    // The descriptor of any parameter id as its instrument's table holds
+    // it, from the slot the live-set rule chooses; never fails (a default
+    // descriptor for unknown ids and while the slot is rebuilt).
     virtual const ParamDescriptor& GetParamDescriptorById(uint32_t id) = 0;
     // The instrument of a slot, read with the live-set rule; 0 for none and
     // while the slot is rebuilt.

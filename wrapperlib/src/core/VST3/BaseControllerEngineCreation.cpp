@@ -27,7 +27,7 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
 
     const ParamDescriptor& GetParamDescriptorById(uint32_t id) override
     {
-        return mController.GetParamDescriptorById(id);
+        return mController.GetParameters().GetPublishedParamDescriptor(id);
     }
     int32_t GetSlotInstrumentId(uint32_t slot) const override
     {

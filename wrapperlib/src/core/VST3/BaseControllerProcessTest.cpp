@@ -663,6 +663,45 @@ TEST(BaseControllerProcessTest, StatesLoadedWhileBlocksPlayReachTheBlocksWhole)
     EXPECT_EQ(product.fake.NoteLog(), "90:62") << "only channel 3 plays";
 }
 
+// The editor changes units and mappings on the message thread while the
+// host automates parameters: the blocks read what no edit changes of a
+// descriptor (its mapping roles), from the instrument's own table.
+TEST(BaseControllerProcessTest, UnitAndMappingEditsWhileAutomationPlays)
+{
+    ProcessProduct product;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    product.Start();
+    std::vector<Vst::ParamID> edited;
+    for (Steinberg::int32 k = 0; k < controller.getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(controller.getParameterInfo(k, info), Steinberg::kResultOk);
+        edited.push_back(info.id);
+    }
+    const std::vector<Vst::ParamID> automated(edited.begin(), edited.begin() + 3);
+    {
+        HostAudioThread audio(controller, automated);
+        ASSERT_TRUE(audio.PlaysOn());
+        for (const std::string unit : {"dB", "%"})
+        {
+            MessageThread::CallSync(
+                [&]
+                {
+                    for (const Vst::ParamID id : edited)
+                    {
+                        controller.GetParameters().SetParamUnit(id, unit);
+                        controller.GetParameters().SetParamMapping(
+                            id, controller.GetParamDescriptorById(id).mMapping);
+                    }
+                });
+            ASSERT_TRUE(audio.PlaysOn());
+        }
+    }
+    for (const Vst::ParamID id : edited)
+        EXPECT_EQ(controller.GetParamDescriptorById(id).mUnit, "%") << id;
+}
+
 // A preset with parts, loaded while the host plays, gives slot 1 an
 // instrument and takes it away again. Meanwhile a lane sets slot 1's blocks
 // up as the mixer of several processor slots does, and the controller's

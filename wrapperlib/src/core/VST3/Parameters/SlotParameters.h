@@ -206,6 +206,11 @@ public:
     bool HasReservedVstParam(int32_t index, int32_t slot) override;
     // Ids of 4000000 and up, and failed lookups, give the default descriptor.
     const ParamDescriptor& GetParamDescriptorById(uint32_t id) override;
+    // The same from any thread, the audio thread's way: the descriptor as
+    // the instrument's table holds it, which no edit changes (the mapping and
+    // unit this controller changed are not in it); the default descriptor
+    // also while the id's slot is rebuilt. Logs nothing.
+    const ParamDescriptor& GetPublishedParamDescriptor(uint32_t id);
     // While a slot builds its editor, a preset loads or initialize runs.
     bool IsBusy() override;
     int32_t GetSelectedPart() override;
