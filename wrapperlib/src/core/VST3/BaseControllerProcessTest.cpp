@@ -113,6 +113,14 @@ struct ProcessProduct
         controller->terminate();
         controller->release();
     }
+    // A parameter's value, read on the message thread: the drain's timer
+    // reads the parameters there too, and a read counts references.
+    float Value(uint32_t id)
+    {
+        float value = 0.0f;
+        MessageThread::CallSync([&] { value = controller->GetParameters().GetParamFloatValue(id); });
+        return value;
+    }
     void Start(double rate = 48000.0, Steinberg::tresult expected = Steinberg::kResultOk,
                int32_t maxBlock = kProcessBlock)
     {
@@ -593,7 +601,7 @@ TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)
     // The drain's next tick takes the flag (to "MidiEvent" where the
     // product has it).
     ASSERT_NE(controller.GetProcessDataManager(), nullptr);
-    controller.GetProcessDataManager()->timerCallback();
+    MessageThread::CallSync([&] { controller.GetProcessDataManager()->timerCallback(); });
     EXPECT_FALSE(controller.GetEngineHost().IsMidiEventPending());
 }
 
@@ -1430,13 +1438,13 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
                              [&](const auto& set) { return set.first == *meter; });
     };
 
-    const float current = controller.GetParameters().GetParamFloatValue(*meter);
+    const float current = product.Value(*meter);
     engineReports(current);
     EXPECT_EQ(setsOfMeter(), 0) << "equal to the parameter's value";
 
     engineReports(0.75f);
     ASSERT_EQ(setsOfMeter(), 1);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*meter), 0.75f);
+    EXPECT_FLOAT_EQ(product.Value(*meter), 0.75f);
     MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     EXPECT_EQ(setsOfMeter(), 1) << "the same value again";
 
@@ -1473,7 +1481,7 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
     };
     const auto resend = [&]
     { MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); }); };
-    const auto value = [&] { return controller.GetParameters().GetParamFloatValue(*meter); };
+    const auto value = [&] { return product.Value(*meter); };
 
     struct Case
     {
@@ -1635,7 +1643,7 @@ TEST(BaseControllerProcessTest, WhatAPlayedValueSetsKeepsTheBlocksOtherValues)
         block.data.inputParameterChanges = &changes;
         ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
     };
-    const auto held = [&](uint32_t id) { return controller.GetParameters().GetParamFloatValue(id); };
+    const auto held = [&](uint32_t id) { return product.Value(id); };
 
     const uint32_t sent = controller.mProcessDataManager->ChangesSent(0);
     play({{*cutoff, 0.6}, {*level, 0.3}});
@@ -1690,7 +1698,7 @@ TEST(BaseControllerProcessTest, OfflineBlocksReadEngineValuesBackOnlyInAbletonLi
             ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         }
         MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
-        const float value = controller.GetParameters().GetParamFloatValue(*meter);
+        const float value = product.Value(*meter);
         EXPECT_EQ(std::fabs(value - reported) < 1e-5f, c.readBack) << value;
     }
 }
@@ -1713,7 +1721,7 @@ TEST(BaseControllerProcessTest, ABoundEngineGivesItsReportsAndStreamsTheirStateA
     const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
     ASSERT_TRUE(meter);
     // The fake engine's values start at 0.25.
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*meter), 0.25f);
+    EXPECT_FLOAT_EQ(product.Value(*meter), 0.25f);
 
     auto& rings = controller.GetProcessDataManager()->GetFeedbackRings(0);
     ASSERT_EQ(rings.size(), 2u);
