@@ -145,10 +145,15 @@ struct MixerRig
         if (fillSlots)
             for (size_t slot = 1; slot < manager->GetSlotCount(); ++slot)
                 manager->PutProcessorInstanceInActiveSlot(slot, 1, kInstrument);
-        processData = std::make_unique<ProcessDataManager>();
-        mixer = std::make_unique<PlugInsMixer>(*manager, *processData);
-        processData->SetEngineHost(&host);
-        processData->SetUp(&controller->GetEngineHost(), mixer.get());
+        // Set up where its drain timer ticks, which starts with it.
+        MessageThread::RunForHostCall(
+            [this]
+            {
+                processData = std::make_unique<ProcessDataManager>();
+                mixer = std::make_unique<PlugInsMixer>(*manager, *processData);
+                processData->SetEngineHost(&host);
+                processData->SetUp(&controller->GetEngineHost(), mixer.get());
+            });
     }
     ~MixerRig()
     {

@@ -314,8 +314,11 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     EXPECT_GT(newest.sampleRate, 0.0f);
     performance->StopRecording();
 
-    // Initialised again (as the wrapper hosts do), nothing is duplicated.
-    ASSERT_TRUE(controller.InitProcessing());
+    // Initialised again (as the wrapper hosts do), nothing is duplicated. On
+    // the message thread, as initialize does, where the drain ticks.
+    bool initialised = false;
+    MessageThread::CallSync([&] { initialised = controller.InitProcessing(); });
+    ASSERT_TRUE(initialised);
     EXPECT_EQ(controller.getBusCount(Vst::kAudio, Vst::kOutput), 1);
     EXPECT_EQ(controller.getBusCount(Vst::kEvent, Vst::kInput), 1);
 }
