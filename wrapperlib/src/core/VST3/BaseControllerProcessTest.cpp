@@ -727,7 +727,7 @@ TEST(BaseControllerProcessTest, APartChangedWhileItsBlocksAreSetUpIsReadWhole)
     ASSERT_EQ(product.initResult, Steinberg::kResultOk);
     ProcessController& controller = *product.controller;
     product.Start();
-    const std::string name = JuceBrenvikLib::GetInstrumentName(kPart, true);
+    const std::string name = JuceBrenvikLib::GetInstrumentName(kPart, /*withVersion=*/true);
     ASSERT_FALSE(name.empty());
     product.rig.Write(name + ".xml", R"(<?xml version="1.0" encoding="utf-8"?>
 <rootnode version="1.0.0" instrument_version_generated="1.0.0">
@@ -776,7 +776,7 @@ TEST(BaseControllerProcessTest, APartChangedWhileItsBlocksAreSetUpIsReadWhole)
             int32_t midiState = 0;
             while (!stop)
             {
-                manager.SetUpBrenvikProcessData(lane.vst, lane.pd, 1, *lane.handler, true);
+                manager.SetUpBrenvikProcessData(lane.vst, lane.pd, 1, *lane.handler, /*withParams=*/true);
                 manager.SetUpMidi(lane.vst, lane.pd, 1, *lane.handler, midiState);
                 const int32_t instrument = owner.GetSlotInstrumentId(1);
                 const std::string drive = owner.GetParamDescriptorById(kParamIdsPerSlot + 1).mName;
