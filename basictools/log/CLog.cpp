@@ -37,12 +37,34 @@ uint64_t CurrentThreadId()
     return static_cast<uint64_t>(::gettid());
 }
 
+std::chrono::system_clock::time_point Now()
+{
+    return std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now());
+}
+
 } // namespace
 
-CLog::CLog()
-    : mStartTime(std::chrono::time_point_cast<std::chrono::microseconds>(std::chrono::system_clock::now()))
+CLog::CLog() : mStartTime(Now())
 {
     InstallConfig(nullptr);
+    std::cout.clear();
+}
+
+void CLog::StartAfresh()
+{
+    const std::lock_guard<std::mutex> lock(mSettingsMutex);
+    RedirectStdout(nullptr);
+    if (const std::shared_ptr<std::ofstream>& file = GetConfig().outputFile)
+        CloseLogFile(*file);
+    // The record a logger starts with, which nothing changed.
+    {
+        const std::lock_guard<std::mutex> configsLock(mConfigsMutex);
+        mConfig.store(mConfigs.front().get(), std::memory_order_release);
+        mEnabled.store(false, std::memory_order_release);
+    }
+    mListener.store(nullptr, std::memory_order_release);
+    mStartTime.store(Now(), std::memory_order_release);
+    const std::lock_guard<std::mutex> stdoutLock(gStdoutMutex);
     std::cout.clear();
 }
 
@@ -126,7 +148,7 @@ std::string CLog::FormatLine(std::string_view category, int32_t level, const std
                              const LineOrigin& origin) const
 {
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(origin.time - mStartTime).count() / 1000;
+        std::chrono::duration_cast<std::chrono::microseconds>(origin.time - StartTime()).count() / 1000;
     std::ostringstream line;
     line << std::left << "| " << std::setw(9) << elapsed << " | T" << std::setw(5) << origin.threadId << " | "
          << std::setw(mCategoryColumnWidth) << category << " | " << std::setw(7) << LevelName(level) << " | "
@@ -138,7 +160,7 @@ std::string CLog::FormatCsvLine(std::string_view category, int32_t level, const 
                                 const LineOrigin& origin) const
 {
     const auto elapsed =
-        std::chrono::duration_cast<std::chrono::microseconds>(origin.time - mStartTime).count() / 1000;
+        std::chrono::duration_cast<std::chrono::microseconds>(origin.time - StartTime()).count() / 1000;
     std::string line;
     line.reserve(text.size() + category.size() + 48);
     line += std::to_string(elapsed);

@@ -113,7 +113,10 @@ public:
     std::string FormatCsvLine(std::string_view category, int32_t level, const std::string& text,
                               const LineOrigin& origin) const;
 
-    std::chrono::system_clock::time_point StartTime() const { return mStartTime; }
+    std::chrono::system_clock::time_point StartTime() const
+    {
+        return mStartTime.load(std::memory_order_acquire);
+    }
 
     // Reads a "log.conf" file under the settings mutex.
     void ReadConfFile(const std::string& path, bool verbose, bool reportMissing);
@@ -126,10 +129,15 @@ public:
     std::string NameOutputFile(const std::string& path, int32_t rotationCount, bool extendedFilename) const;
 
     // Counts the logger's users (plug-in controllers). The first one reads
-    // "log.conf" from the resource folders; the last release destroys the
-    // logger, and the next user starts it silent and reads the file again.
+    // "log.conf" from the resource folders; the last release starts the
+    // logger afresh, and the next user reads the file again.
     static void Acquire();
     static bool Release();
+    // Back to the state of a logger just made: silent, without listener,
+    // its log file closed and its clock started again. The object itself
+    // stays: threads of the library (the message thread, workers) may log
+    // after the last user has gone.
+    void StartAfresh();
 
     // Variadic logging call: nothing is converted unless the gate passes.
     template <typename... Parts> void Log(std::string_view category, int32_t level, const Parts&... parts)
@@ -173,7 +181,7 @@ private:
     // Mirrors (logInRelease || fileOutputActive) of the installed record so the
     // gate does not touch the shared pointer while logging is off.
     std::atomic<bool> mEnabled{false};
-    std::chrono::system_clock::time_point mStartTime;
+    std::atomic<std::chrono::system_clock::time_point> mStartTime;
     std::mutex mSettingsMutex;
     std::mutex mConfigsMutex;
     // Standard output's own buffer, kept while it is redirected into a log

@@ -168,8 +168,9 @@ bool CLog::Release()
 {
     std::lock_guard<std::mutex> lock(gUsersMutex);
     const int32_t before = gUserCount--;
+    // Not destroyed: the message thread or a worker may be logging now.
     if (before <= 1 && IsCreated())
-        DestroyInstance();
+        Logger().StartAfresh();
     if (gUserCount < 0)
         gUserCount = 0;
     return before < 2;
@@ -405,7 +406,7 @@ std::string CLog::NameOutputFile(const std::string& path, int32_t rotationCount,
     }
     else if (extendedFilename)
     {
-        const std::time_t start = std::chrono::system_clock::to_time_t(mStartTime);
+        const std::time_t start = std::chrono::system_clock::to_time_t(StartTime());
         std::tm local{};
         localtime_r(&start, &local);
         char buffer[32] = {};

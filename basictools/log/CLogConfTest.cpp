@@ -35,7 +35,7 @@ protected:
     }
     void TearDown() override
     {
-        // Destroying the logger closes its file and points standard output back.
+        // The last release closes the log file and points standard output back.
         CLog::Acquire();
         CLog::Release();
         EXPECT_EQ(std::cout.rdbuf(), mCaptured.rdbuf());
@@ -282,9 +282,9 @@ TEST_F(CLogConfTest, FirstUserReadsTheFileFromTheResourceFolders)
     EXPECT_FALSE(Logger().ShouldLog("state", kLogError));
 }
 
-// A host may make an instance, drop it and make the next: the logger goes
-// with the first and reads "log.conf" again for the next, whose lines go
-// after the first's in the same file.
+// A host may make an instance, drop it and make the next: the logger starts
+// afresh when the first goes and reads "log.conf" again for the next, whose
+// lines go after the first's in the same file.
 TEST_F(CLogConfTest, ALaterStartInTheSameProcessKeepsTheLinesBeforeIt)
 {
     const fs::path file = mFolder / "kept.log";

@@ -1,5 +1,6 @@
-// Loggers on several threads while the settings are replaced and a level is
-// changed, and lines queued from several threads while another drains them;
+// Loggers on several threads while the settings are replaced, a level is
+// changed and the logger starts afresh (as the last user's release does),
+// and lines queued from several threads while another drains them;
 // ThreadSanitizer fails the run on any data race.
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
@@ -45,6 +46,8 @@ int main()
         Logger().InstallConfig(std::move(config));
         if (i % 10 == 0)
             Logger().SetCategoryLevel("cat2", i % 7);
+        if (i % 50 == 25)
+            Logger().StartAfresh();
     }
     stop = true;
     for (auto& w : writers)

@@ -9,6 +9,7 @@
 #include <stdexcept>
 
 #include "basictools/files/SystemFolders.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/SoundDesign/SoundDesignerModeController.h"
 #include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
@@ -136,7 +137,8 @@ TEST(SoundDesignerModeControllerTest, AFailingOrCancelledTaskStillEnds)
     EXPECT_TRUE(sawCancel);
     EXPECT_TRUE(controller.CompleteFinishedTask());
 
-    // Destroying the controller mid-task cancels and joins it.
+    // Destroying the controller mid-task cancels and joins it: the task runs
+    // until it sees the cancel, which only the destructor requests.
     Gate last;
     auto doomed = std::make_unique<SoundDesignerModeController>(rig.manager, kProduct, NoDictionaries());
     bool cancelledAtEnd = false;
@@ -145,13 +147,12 @@ TEST(SoundDesignerModeControllerTest, AFailingOrCancelledTaskStillEnds)
         [&]()
         {
             last.Enter();
-            cancelledAtEnd = closing->IsCancelRequested();
+            cancelledAtEnd = Brenvik::testing::WaitFor([closing]() { return closing->IsCancelRequested(); });
         },
         true);
     ASSERT_TRUE(last.WaitEntered());
-    std::thread opener([&last]() { last.Open(); });
+    last.Open();
     doomed.reset();
-    opener.join();
     EXPECT_TRUE(cancelledAtEnd);
 }
 

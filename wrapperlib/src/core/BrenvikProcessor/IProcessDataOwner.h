@@ -24,10 +24,12 @@ class IProcessDataOwner
 public:
     virtual ~IProcessDataOwner() = default;
 
-    // The descriptor of any parameter id, from the tables the live-set rule
-    // chooses; never fails (a default descriptor for unknown ids).
+    // The descriptor of any parameter id as its instrument's table holds
+    // it, from the slot the live-set rule chooses; never fails (a default
+    // descriptor for unknown ids and while the slot is rebuilt).
     virtual const ParamDescriptor& GetParamDescriptorById(uint32_t id) = 0;
-    // The instrument of a slot, read with the live-set rule; 0 for none.
+    // The instrument of a slot, read with the live-set rule; 0 for none and
+    // while the slot is rebuilt.
     virtual int32_t GetSlotInstrumentId(uint32_t slot) const = 0;
     // The current float value of a parameter, read whole while the message
     // thread stores values (a state loading); -1.0 when it has none.

@@ -13,6 +13,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInHandler.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsMixerTestRig.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -486,7 +487,9 @@ TEST(PlugInsMixerTest, AMixerThatGoesIsForgottenByTheProcessDataManager)
     ASSERT_EQ(rig.processData->GetMixer(), rig.mixer.get());
     rig.mixer.reset();
     EXPECT_EQ(rig.processData->GetMixer(), nullptr);
-    rig.processData->timerCallback();
+    // Where the timer ticks, so that this tick does not race one of its own.
+    ASSERT_TRUE(MessageThread::IsRunning());
+    MessageThread::CallSync([&] { rig.processData->timerCallback(); });
 }
 
 } // namespace

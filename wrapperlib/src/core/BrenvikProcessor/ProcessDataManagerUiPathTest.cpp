@@ -24,6 +24,23 @@ constexpr uint32_t kFloatId = 1000000u + (kInternalParamFlag | 20u);
 constexpr uint32_t kDataId = kInternalParamFlag | 21u;
 constexpr uint32_t kVariableId = kInternalParamFlag | 22u;
 
+// One tick of the drain, on the message thread as its timer runs it (where
+// one runs); the tick restarts the timer at the pace it chose, so the timer
+// is stopped again, lest a tick of its own fall between the test's steps.
+// That pace.
+int DrainOnce(ProcessDataManager& manager)
+{
+    int period = 0;
+    MessageThread::RunForHostCall(
+        [&]
+        {
+            manager.timerCallback();
+            period = manager.getTimerInterval();
+            manager.stopTimer();
+        });
+    return period;
+}
+
 class UiPathTest : public ::testing::Test
 {
 protected:
@@ -43,16 +60,13 @@ protected:
         // The tests run the drain themselves: the periodic one would race them.
         // A tick may already have come while the rig was set up (the message
         // thread outlives earlier tests of the process): forget what it did.
-        const auto stop = [this]
-        {
-            Manager().stopTimer();
-            mRig.host.received.clear();
-            mRig.host.resends = 0;
-        };
-        if (MessageThread::IsRunning())
-            MessageThread::CallSync(stop);
-        else
-            stop();
+        MessageThread::RunForHostCall(
+            [this]
+            {
+                Manager().stopTimer();
+                mRig.host.received.clear();
+                mRig.host.resends = 0;
+            });
     }
 
     bool Push(uint32_t id, float value)
@@ -188,7 +202,7 @@ TEST_F(UiPathTest, TimerHandsEngineOutputsToTheController)
     ASSERT_TRUE(queues.mReleaseQueue.Push({5, 3, ProcessDataManager::AllocateHeapPayload(3)}));
     manager.SetOutputOverflow(1);
 
-    manager.timerCallback();
+    DrainOnce(manager);
     ASSERT_EQ(mRig.host.received.size(), 2u + 514u);
     for (size_t i = 0; i < 2; ++i)
     {
@@ -204,7 +218,7 @@ TEST_F(UiPathTest, TimerHandsEngineOutputsToTheController)
     EXPECT_FALSE(manager.HasOutputOverflow(1));
     EXPECT_EQ(mRig.host.resends, 1);
 
-    manager.timerCallback();
+    DrainOnce(manager);
     EXPECT_EQ(mRig.host.received.size(), 2u + 1000u);
     EXPECT_EQ(mRig.host.resends, 2);
 }
@@ -223,7 +237,7 @@ TEST_F(UiPathTest, TimerSkipsABrokenSlotAndDrainsTheOthers)
     ASSERT_TRUE(manager.GetQueues(2).mParamOutputQueue.Push({2000001, 0, 0.5f}));
 
     Brenvik::testing::LogCapture capture({"message"}, kLogError);
-    manager.timerCallback();
+    DrainOnce(manager);
     EXPECT_EQ(capture.Matching("ProcessDataManager::timerCallback working quit unexpectedly").size(), 1u);
     ASSERT_EQ(mRig.host.received.size(), 1u);
     EXPECT_EQ(mRig.host.received[0].id, 2000001u);
@@ -242,15 +256,16 @@ TEST_F(UiPathTest, TheDrainRestsWhileQuietBlocksComeAndWakesARestingScope)
     mRig.mixer->SetCpuParamId(kFloatId);
     HostBlock host;
     EngineTransitionState transition;
+    int pace = 0;
     const auto tick = [&]
     {
         ASSERT_TRUE(mRig.mixer->Process(host.Block(96), transition));
         ASSERT_TRUE(manager.GetQueues(0).mParamOutputQueue.Push({static_cast<int32_t>(kFloatId), 0, 0.01f}));
-        manager.timerCallback();
+        pace = DrainOnce(manager);
     };
     for (int i = 0; i <= ProcessDataManager::kQuietDrainTicks; ++i)
         tick();
-    EXPECT_EQ(manager.getTimerInterval(), ProcessDataManager::kIdleDrainPeriodMs);
+    EXPECT_EQ(pace, ProcessDataManager::kIdleDrainPeriodMs);
 
     const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& scope = manager.GetOutputHistory(0);
     scope->Discard();
@@ -258,15 +273,14 @@ TEST_F(UiPathTest, TheDrainRestsWhileQuietBlocksComeAndWakesARestingScope)
     scope->SetRestingReader([&woken] { woken = true; });
     tick();
     EXPECT_TRUE(woken);
-    EXPECT_EQ(manager.getTimerInterval(), ProcessDataManager::kDrainPeriodMs);
-    manager.stopTimer();
+    EXPECT_EQ(pace, ProcessDataManager::kDrainPeriodMs);
 }
 
 TEST(UiPathWithoutSetUpTest, TimerReleasesButDeliversNothing)
 {
     FakeEngineHost host;
     ProcessDataManager manager;
-    manager.timerCallback();
+    DrainOnce(manager);
     manager.SetEngineHost(&host);
     auto& queues = manager.GetQueues(0);
     for (int i = 0; i < 2; ++i)
@@ -275,7 +289,7 @@ TEST(UiPathWithoutSetUpTest, TimerReleasesButDeliversNothing)
         ASSERT_TRUE(queues.mParamOutputQueue.Push({7, 0, 0.5f}));
     }
     Brenvik::testing::LogCapture capture({"message"}, kLogError);
-    manager.timerCallback();
+    DrainOnce(manager);
     EXPECT_EQ(capture.Matching("you need to call setup first").size(), 1u);
     EXPECT_TRUE(host.received.empty());
     EXPECT_EQ(host.resends, 0);

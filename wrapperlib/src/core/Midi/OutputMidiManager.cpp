@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_events/juce_events.h>
+#include <mutex>
 
 #include "basictools/CException.h"
 #include "basictools/files/PathUtils.h"
@@ -186,11 +187,7 @@ void OutputMidiManager::StopSendThread()
     if (!mSendThread.joinable())
         return;
     mStopThread.store(true, std::memory_order_release);
-    {
-        std::lock_guard<std::mutex> lock(mSendMutex);
-        mWakeThread.store(true, std::memory_order_release);
-        mSendCondition.notify_one();
-    }
+    WakeSendThread();
     mSendThread.join();
 }
 
@@ -275,12 +272,13 @@ bool OutputMidiManager::SendMessageToPort(const juce::MidiMessage& message)
 void OutputMidiManager::WaitAndSendQueueDataToOutput()
 {
     SetCurrentThreadName(kSendThreadName, sizeof(kSendThreadName) - 1);
-    std::unique_lock<std::mutex> lock(mSendMutex);
     if (mStopThread.load(std::memory_order_acquire))
         return;
     for (;;)
     {
-        mSendCondition.wait(lock, [this] { return mWakeThread.load(std::memory_order_acquire); });
+        // The flag's own wait compares and sleeps in one step: a wake raised
+        // meanwhile ends it at once.
+        mWakeThread.wait(false, std::memory_order_acquire);
         mWakeThread.exchange(false, std::memory_order_acq_rel);
         try
         {
@@ -434,20 +432,14 @@ bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue()
             queued = false;
         }
     }
-    // Under the thread's mutex, so that the wake cannot fall between its
-    // test of the flag and its wait; the message thread may wait that long.
-    {
-        std::lock_guard<std::mutex> lock(mSendMutex);
-        mWakeThread.store(true, std::memory_order_release);
-    }
-    mSendCondition.notify_one();
+    WakeSendThread();
     return queued;
 }
 
 void OutputMidiManager::WakeSendThread()
 {
     mWakeThread.exchange(true, std::memory_order_acq_rel);
-    mSendCondition.notify_one();
+    mWakeThread.notify_one();
 }
 
 } // namespace Brenvik::WrapperLib

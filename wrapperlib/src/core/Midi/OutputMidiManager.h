@@ -2,11 +2,9 @@
 
 #include <array>
 #include <atomic>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <set>
 #include <string>
@@ -259,8 +257,9 @@ public:
     {
         return !mEngineParamQueue.IsEmpty() || !mMidiOutputQueue.IsEmpty() || !mUiMidiOutputQueue.IsEmpty();
     }
-    // Raises the wake flag and notifies the send thread without taking its
-    // mutex; a wake-up that races the thread's wait is taken at the next one.
+    // Raises the wake flag and notifies the send thread, from any thread
+    // (the audio thread's way: no lock). The thread waits on the flag
+    // itself, so no wake-up is lost to one that meets its wait.
     void WakeSendThread();
     bool TakeWakeFlag() { return mWakeThread.exchange(false, std::memory_order_acq_rel); }
 
@@ -338,9 +337,7 @@ private:
     SpscRing<uint32_t, kQueueCapacity> mUiMidiOutputQueue;
     // Values queued for the controller by the message thread.
     SpscRing<ParamPacket, kQueueCapacity> mParamQueue;
-    std::condition_variable mSendCondition;
     std::thread mSendThread;
-    std::mutex mSendMutex;
     std::atomic<bool> mPortLock{false};
     std::atomic<bool> mStopThread{false};
     std::atomic<bool> mWakeThread{false};

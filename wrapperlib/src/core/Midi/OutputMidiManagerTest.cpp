@@ -11,6 +11,7 @@
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
 
@@ -91,13 +92,31 @@ TEST(OutputMidiManagerSendThread, NamedAndEndedByTheDestructorAfterOneLastPass)
     EXPECT_TRUE(manager->AddMidiMessageOnAudioMidiOutputQueue(0x007BB0u));
     manager->WakeSendThread();
     // The thread named itself before its first wait.
-    ASSERT_TRUE(log->WaitForMessages(1)) << "the send thread sent nothing within five seconds";
+    ASSERT_TRUE(log->WaitForMessages(1)) << "the send thread sent nothing";
     EXPECT_EQ(ThreadsNamed("OutputMidiMgr"), before + 1);
     // Data bytes are cut to seven bits; the status byte is kept whole.
     EXPECT_TRUE(manager->AddMidiMessageOnAudioMidiOutputQueue(0xFFFF91u));
     manager.reset();
     EXPECT_EQ(log->Messages(), (std::vector<MidiBytes>{{0xB0, 0x7B, 0x00}, {0x91, 0x7F, 0x7F}}));
     EXPECT_EQ(ThreadsNamed("OutputMidiMgr"), before);
+}
+
+// The audio thread's wake-up takes no lock, and may come while the thread
+// starts or goes back to its wait: none is lost.
+TEST(OutputMidiManagerSendThread, AWakeThatMeetsTheWaitIsTaken)
+{
+    for (int k = 0; k < 200; ++k)
+    {
+        auto log = std::make_shared<FakePortLog>();
+        auto manager = MakeFakeManager(log);
+        ASSERT_TRUE(manager->OpenOutputPort(0, "Keys"));
+        for (size_t sent = 1; sent <= 3; ++sent)
+        {
+            EXPECT_TRUE(manager->AddMidiMessageOnAudioMidiOutputQueue(0x007BB0u));
+            manager->WakeSendThread();
+            ASSERT_TRUE(log->WaitForMessages(sent)) << "wake-up " << sent << " of manager " << k << " lost";
+        }
+    }
 }
 
 TEST(OutputMidiManagerSendThread, ADestroyedIdleManagerSendsNothing)
@@ -120,23 +139,12 @@ struct PassRecord
     int passes = 0;
     std::vector<Change> changes;
 
-    // A wake-up that meets the thread between its test and its wait is
-    // only taken at the next one, as on the audio thread: wakes again until
-    // the pass came, for at most five seconds.
-    bool WakeUntilPasses(OutputMidiManager& manager, int count)
+    // Wakes the thread once and waits for its pass.
+    bool WakeForPass(OutputMidiManager& manager, int count)
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+        manager.WakeSendThread();
         std::unique_lock<std::mutex> lock(mutex);
-        while (passes < count)
-        {
-            if (std::chrono::steady_clock::now() >= end)
-                return false;
-            lock.unlock();
-            manager.WakeSendThread();
-            lock.lock();
-            passed.wait_for(lock, std::chrono::milliseconds(20), [&] { return passes >= count; });
-        }
-        return true;
+        return passed.wait_for(lock, ::Brenvik::testing::kEventWait, [&] { return passes >= count; });
     }
 };
 
@@ -186,8 +194,8 @@ TEST(OutputMidiManagerSendThread, AFailedPassIsLoggedAndTheThreadGoesOn)
     LogCapture log({"message"}, kLogError);
     auto record = std::make_shared<PassRecord>();
     auto manager = std::make_unique<CountingManager>(record, true);
-    ASSERT_TRUE(record->WakeUntilPasses(*manager, 1)) << "no pass within five seconds";
-    ASSERT_TRUE(record->WakeUntilPasses(*manager, 2)) << "the thread ended after a failed pass";
+    ASSERT_TRUE(record->WakeForPass(*manager, 1)) << "no pass";
+    ASSERT_TRUE(record->WakeForPass(*manager, 2)) << "the thread ended after a failed pass";
     manager.reset();
     EXPECT_TRUE(Logged(log, "OutputMidiManager::WaitAndSendQueueDataToOutput working quit unexpectedly"));
 }
@@ -197,7 +205,7 @@ TEST(OutputMidiManagerSendThread, TheEnginesValuesReachTheManagerAsItsOwnReports
     auto record = std::make_shared<PassRecord>();
     auto manager = std::make_unique<CountingManager>(record, false);
     ASSERT_TRUE(manager->AddParameterPacketOnAudioMidiOutputQueue(7, 0, 0.25f, 1));
-    ASSERT_TRUE(record->WakeUntilPasses(*manager, 1)) << "no pass within five seconds";
+    ASSERT_TRUE(record->WakeForPass(*manager, 1)) << "no pass";
     manager.reset();
     // Origin 6, which is never sent back to the controller.
     EXPECT_EQ(record->changes, (std::vector<Change>{{7, 0.25f, ParamSource::kDisplayOnly}}));

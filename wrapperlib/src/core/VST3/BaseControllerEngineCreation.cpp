@@ -27,11 +27,11 @@ struct BaseController::ProcessDataOwnerFace : public IProcessDataOwner
 
     const ParamDescriptor& GetParamDescriptorById(uint32_t id) override
     {
-        return mController.GetParamDescriptorById(id);
+        return mController.GetParameters().GetPublishedParamDescriptor(id);
     }
     int32_t GetSlotInstrumentId(uint32_t slot) const override
     {
-        return mController.GetParameters().GetSlotInstrumentId(slot);
+        return mController.GetParameters().GetPublishedSlotInstrumentId(slot);
     }
     float GetParamFloatValue(uint32_t id) override
     {

@@ -1,4 +1,6 @@
 #include <array>
+#include <atomic>
+#include <functional>
 #include <future>
 #include <latch>
 #include <thread>
@@ -6,12 +8,15 @@
 #include <gtest/gtest.h>
 
 #include "basictools/files/Resources.h"
+#include "basictools/log/CLog.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/GUI/NksHostNotifier.h"
+#include "wrapperlib/src/core/VST3/BaseControllerInitFirst.h"
 #include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
@@ -385,6 +390,44 @@ TEST(BaseControllerLifecycleTest, ValueSetOnAWorkerThreadAppliesOnTheMessageThre
     MessageThread::CallSync(
         [&]
         { EXPECT_TRUE(controller.GetParameters().SetParamValue(ParamSource::kCompleteEdit, volume, same)); });
+}
+
+// The last controller of the process goes while work on the message thread
+// logs (a sound store's catalogue answer, say, which a worker posted late):
+// the logger stays for the threads that still log, silent again.
+TEST(BaseControllerLifecycleTest, TheLastControllerGoesWhileTheMessageThreadLogs)
+{
+    const fixture::MessageLoopKeeper loop;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> turns{0};
+    std::promise<void> ended;
+    // Each turn logs and posts the next.
+    std::function<void()> turn = [&]
+    {
+        BRENVIK_LOG("soundstore", kLogInfo, "catalogue answer ", turns.load());
+        turns.fetch_add(1);
+        if (stop || !MessageThread::Post(turn))
+            ended.set_value();
+    };
+    const auto turnsGoOn = [&]
+    {
+        const int64_t before = turns.load();
+        return Brenvik::testing::WaitFor([&] { return turns.load() >= before + 2; });
+    };
+
+    auto* controller = new TestController();
+    ASSERT_EQ(BaseControllerInitFirst::GetControllerCount(), 1);
+    auto logging = std::make_unique<CLog::Config>();
+    logging->logInRelease = true;
+    logging->categories = {{"soundstore", kLogError}};
+    Logger().InstallConfig(std::move(logging));
+    ASSERT_TRUE(MessageThread::Post(turn));
+    ASSERT_TRUE(turnsGoOn());
+    controller->release();
+    EXPECT_TRUE(turnsGoOn());
+    stop = true;
+    ended.get_future().wait();
+    EXPECT_FALSE(Logger().ShouldLog("soundstore", kLogError));
 }
 
 // A host that loads a project's instances in parallel: the first two of the

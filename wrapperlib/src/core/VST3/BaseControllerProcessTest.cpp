@@ -4,7 +4,9 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <sstream>
 #include <stdexcept>
 #include <string>
@@ -22,7 +24,9 @@
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
+#include "wrapperlib/src/core/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/ProcessDataRig.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
@@ -110,6 +114,14 @@ struct ProcessProduct
         controller->terminate();
         controller->release();
     }
+    // A parameter's value, read on the message thread: the drain's timer
+    // reads the parameters there too, and a read counts references.
+    float Value(uint32_t id)
+    {
+        float value = 0.0f;
+        MessageThread::CallSync([&] { value = controller->GetParameters().GetParamFloatValue(id); });
+        return value;
+    }
     void Start(double rate = 48000.0, Steinberg::tresult expected = Steinberg::kResultOk,
                int32_t maxBlock = kProcessBlock)
     {
@@ -178,17 +190,19 @@ struct ControllerHostBlock
 };
 
 // A host's audio thread: block after block, a millisecond apart, until
-// stopped, each with the host's (empty) list of parameter changes; whether
-// the last block sounded.
+// stopped, each with the host's list of parameter changes (a point of each
+// automated parameter, else empty); whether the last block sounded.
 class HostAudioThread
 {
 public:
-    explicit HostAudioThread(ProcessController& controller)
+    explicit HostAudioThread(ProcessController& controller, const std::vector<Vst::ParamID>& automated = {})
         : mThread(
-              [this, &controller]
+              [this, &controller, automated]
               {
                   ControllerHostBlock block;
                   FakeParamChanges changes;
+                  for (const Vst::ParamID id : automated)
+                      changes.Add(id, {{0, 0.5}});
                   block.data.inputParameterChanges = &changes;
                   while (!mStop)
                   {
@@ -603,7 +617,7 @@ TEST(BaseControllerProcessTest, BlockWithoutSamplesAndNoteFlag)
     // The drain's next tick takes the flag (to "MidiEvent" where the
     // product has it).
     ASSERT_NE(controller.GetProcessDataManager(), nullptr);
-    controller.GetProcessDataManager()->timerCallback();
+    MessageThread::CallSync([&] { controller.GetProcessDataManager()->timerCallback(); });
     EXPECT_FALSE(controller.GetEngineHost().IsMidiEventPending());
 }
 
@@ -671,6 +685,146 @@ TEST(BaseControllerProcessTest, StatesLoadedWhileBlocksPlayReachTheBlocksWhole)
     }
     ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
     EXPECT_EQ(product.fake.NoteLog(), "90:62") << "only channel 3 plays";
+}
+
+// The editor changes units and mappings on the message thread while the
+// host automates parameters: the blocks read what no edit changes of a
+// descriptor (its mapping roles), from the instrument's own table.
+TEST(BaseControllerProcessTest, UnitAndMappingEditsWhileAutomationPlays)
+{
+    ProcessProduct product;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    product.Start();
+    std::vector<Vst::ParamID> edited;
+    for (Steinberg::int32 k = 0; k < controller.getParameterCount(); ++k)
+    {
+        Vst::ParameterInfo info{};
+        ASSERT_EQ(controller.getParameterInfo(k, info), Steinberg::kResultOk);
+        edited.push_back(info.id);
+    }
+    const std::vector<Vst::ParamID> automated(edited.begin(), edited.begin() + 3);
+    {
+        HostAudioThread audio(controller, automated);
+        ASSERT_TRUE(audio.PlaysOn());
+        for (const std::string unit : {"dB", "%"})
+        {
+            MessageThread::CallSync(
+                [&]
+                {
+                    for (const Vst::ParamID id : edited)
+                    {
+                        controller.GetParameters().SetParamUnit(id, unit);
+                        controller.GetParameters().SetParamMapping(
+                            id, controller.GetParamDescriptorById(id).mMapping);
+                    }
+                });
+            ASSERT_TRUE(audio.PlaysOn());
+        }
+    }
+    for (const Vst::ParamID id : edited)
+        EXPECT_EQ(controller.GetParamDescriptorById(id).mUnit, "%") << id;
+}
+
+// A preset with parts, loaded while the host plays, gives slot 1 an
+// instrument and takes it away again. Meanwhile a lane sets slot 1's blocks
+// up as the mixer of several processor slots does, and the controller's
+// per-block answers about the part (its instrument, a descriptor, a value)
+// are those of a whole slot: the instrument before, the one after, or none
+// while the slot is rebuilt.
+TEST(BaseControllerProcessTest, APartChangedWhileItsBlocksAreSetUpIsReadWhole)
+{
+    constexpr int32_t kPart = 64;
+    constexpr int32_t kLaneInstrument = 7393;
+    ProcessProduct product;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    ProcessController& controller = *product.controller;
+    product.Start();
+    const std::string name = JuceBrenvikLib::GetInstrumentName(kPart, /*withVersion=*/true);
+    ASSERT_FALSE(name.empty());
+    product.rig.Write(name + ".xml", R"(<?xml version="1.0" encoding="utf-8"?>
+<rootnode version="1.0.0" instrument_version_generated="1.0.0">
+  <vst>
+    <param name="Brightness" display_name="Brightness" transmittedtoprocessor="0"/>
+    <param name="Drive" display_name="Drive" transmittedtoprocessor="0"/>
+  </vst>
+  <internal/>
+</rootnode>
+)");
+    const auto playerPreset = [](std::vector<int32_t> parts)
+    {
+        JuceBrenvikLib::PresetData data;
+        data.id.name = "Pair";
+        data.id.pack = "User";
+        data.id.instrumentId = JuceBrenvikLib::kPresetPlayerInstrument;
+        for (const int32_t part : parts)
+        {
+            JuceBrenvikLib::PresetDataId child;
+            child.instrumentId = part;
+            data.children.push_back(child);
+        }
+        return data;
+    };
+
+    testing::ProcessDataRig lane(kLaneInstrument);
+    FakeEventList events;
+    Vst::Event on = FakeEventList::NoteOn(0, 60, 1.0f);
+    events.addEvent(on);
+    lane.vst.inputEvents = &events;
+    // What each answer was, over the whole run.
+    struct Seen
+    {
+        std::mutex mutex;
+        std::set<int32_t> instruments;
+        std::set<std::string> names;
+        std::set<float> values;
+    } seen;
+    std::atomic<bool> stop{false};
+    std::atomic<int64_t> passes{0};
+    std::thread laneThread(
+        [&]
+        {
+            ProcessDataManager& manager = *controller.mProcessDataManager;
+            IProcessDataOwner& owner = *manager.GetOwner();
+            int32_t midiState = 0;
+            while (!stop)
+            {
+                manager.SetUpBrenvikProcessData(lane.vst, lane.pd, 1, *lane.handler, /*withParams=*/true);
+                manager.SetUpMidi(lane.vst, lane.pd, 1, *lane.handler, midiState);
+                const int32_t instrument = owner.GetSlotInstrumentId(1);
+                const std::string drive = owner.GetParamDescriptorById(kParamIdsPerSlot + 1).mName;
+                const float value = owner.GetParamFloatValue(kParamIdsPerSlot + 1);
+                {
+                    const std::lock_guard<std::mutex> lock(seen.mutex);
+                    seen.instruments.insert(instrument);
+                    seen.names.insert(drive);
+                    seen.values.insert(value);
+                }
+                passes.fetch_add(1);
+            }
+        });
+    const auto lanePlaysOn = [&]
+    {
+        const int64_t before = passes.load();
+        return Brenvik::testing::WaitFor([&] { return passes.load() >= before + 2; });
+    };
+    for (int k = 0; k < 6; ++k)
+    {
+        const bool withPart = k % 2 == 0;
+        JuceBrenvikLib::PresetData preset =
+            playerPreset(withPart ? std::vector<int32_t>{kPart} : std::vector<int32_t>{});
+        MessageThread::CallSync(
+            [&] { controller.mPresetManager->LoadPreset(preset, PresetManager::LoadOptions{}, 0); });
+        EXPECT_EQ(controller.GetParameters().GetSlotInstrumentId(1), withPart ? kPart : 0) << k;
+        EXPECT_TRUE(lanePlaysOn()) << k;
+    }
+    stop = true;
+    laneThread.join();
+    const float byDefault =
+        ParameterDescriptors::GetDescriptors(kPart).GetDescriptor(1).mDefaultValue.GetFloat();
+    EXPECT_EQ(seen.instruments, (std::set<int32_t>{0, kPart}));
+    EXPECT_EQ(seen.names, (std::set<std::string>{"", "Drive"}));
+    EXPECT_EQ(seen.values, (std::set<float>{-1.0f, byDefault}));
 }
 
 TEST(BaseControllerProcessTest, BusArrangements)
@@ -1300,13 +1454,13 @@ TEST(BaseControllerProcessTest, EngineValuesAreSentBackOnlyWhenTheyDiffer)
                              [&](const auto& set) { return set.first == *meter; });
     };
 
-    const float current = controller.GetParameters().GetParamFloatValue(*meter);
+    const float current = product.Value(*meter);
     engineReports(current);
     EXPECT_EQ(setsOfMeter(), 0) << "equal to the parameter's value";
 
     engineReports(0.75f);
     ASSERT_EQ(setsOfMeter(), 1);
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*meter), 0.75f);
+    EXPECT_FLOAT_EQ(product.Value(*meter), 0.75f);
     MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
     EXPECT_EQ(setsOfMeter(), 1) << "the same value again";
 
@@ -1343,7 +1497,7 @@ TEST(BaseControllerProcessTest, EngineValuesReadBeforeTheControllersChangesArriv
     };
     const auto resend = [&]
     { MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); }); };
-    const auto value = [&] { return controller.GetParameters().GetParamFloatValue(*meter); };
+    const auto value = [&] { return product.Value(*meter); };
 
     struct Case
     {
@@ -1588,7 +1742,7 @@ TEST(BaseControllerProcessTest, WhatAPlayedValueSetsKeepsTheBlocksOtherValues)
         [&] { controller.GetParameters().GetListenerRegistry().AddListener(*cutoff, &followUp); });
     const auto play = [&](const std::vector<std::pair<uint32_t, double>>& points)
     { ASSERT_EQ(PlayPoints(controller, points), Steinberg::kResultOk); };
-    const auto held = [&](uint32_t id) { return controller.GetParameters().GetParamFloatValue(id); };
+    const auto held = [&](uint32_t id) { return product.Value(id); };
 
     const uint32_t sent = controller.mProcessDataManager->ChangesSent(0);
     play({{*cutoff, 0.6}, {*level, 0.3}});
@@ -1643,7 +1797,7 @@ TEST(BaseControllerProcessTest, OfflineBlocksReadEngineValuesBackOnlyInAbletonLi
             ASSERT_EQ(controller.process(block.data), Steinberg::kResultOk);
         }
         MessageThread::CallSync([&] { controller.GetEngineHost().ResendCachedParamValues(); });
-        const float value = controller.GetParameters().GetParamFloatValue(*meter);
+        const float value = product.Value(*meter);
         EXPECT_EQ(std::fabs(value - reported) < 1e-5f, c.readBack) << value;
     }
 }
@@ -1666,7 +1820,7 @@ TEST(BaseControllerProcessTest, ABoundEngineGivesItsReportsAndStreamsTheirStateA
     const std::optional<uint32_t> meter = registry.FindParamIndex("Meter");
     ASSERT_TRUE(meter);
     // The fake engine's values start at 0.25.
-    EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(*meter), 0.25f);
+    EXPECT_FLOAT_EQ(product.Value(*meter), 0.25f);
 
     auto& rings = controller.GetProcessDataManager()->GetFeedbackRings(0);
     ASSERT_EQ(rings.size(), 2u);

@@ -11,6 +11,7 @@
 #include <base/source/fobject.h>
 #include <public.sdk/source/vst/vstparameters.h>
 
+#include "wrapperlib/src/core/VST3/Parameters/SlotReadGate.h"
 #include "wrapperlib/src/core/actions/IParamAction.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
@@ -25,7 +26,8 @@ class PolyLimiter;
 
 // What the controller keeps per processor slot; there is one set for the
 // normal parameters and one for the live-preset parameters. Message thread,
-// except the processing and swap states, which the audio thread reads.
+// except the processing and swap states, which the audio thread reads, and
+// the instrument and parameter objects, which it reads through the gate.
 struct ControllerSlot
 {
     // Out of line: the behaviour records are incomplete here.
@@ -33,6 +35,9 @@ struct ControllerSlot
     ~ControllerSlot();
     ControllerSlot(const ControllerSlot&) = delete;
     ControllerSlot& operator=(const ControllerSlot&) = delete;
+
+    // Shut while the instrument and the parameter objects are rebuilt.
+    SlotReadGate mAudioReads;
 
     // The instrument loaded in the slot, 0 for none.
     int32_t mInstrumentId = 0;

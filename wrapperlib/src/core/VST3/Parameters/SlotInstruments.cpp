@@ -326,7 +326,6 @@ void SlotInstruments::ReloadParams(uint32_t slot, int32_t newId)
                 Presets()->mShowInstrumentView = effectiveId != 0 && !playerView;
         }
         mLinks.parameters.AddParameters(slotData, tables, effectiveId);
-        record.mInstrumentId = effectiveId;
         if (!name.empty())
             FillMidiControllers(slot, tables, name, effectiveId,
                                 mLinks.parameters.GetSlot(0, live).mInstrumentId);

@@ -285,6 +285,18 @@ const ParamDescriptor& SlotParameters::GetParamDescriptorById(uint32_t id)
     return GetParamDescriptor(id, std::nullopt);
 }
 
+const ParamDescriptor& SlotParameters::GetPublishedParamDescriptor(uint32_t id)
+{
+    const ParamDescriptor& fallback = mLinks.sets.GetDescriptors().mDefaultDescriptor;
+    const uint32_t slot = GetSlotOfParamId(id);
+    if (((id & ~kInternalParamFlag) & ~kLowBitsMask) >= kFirstFallbackId ||
+        slot >= InternalParamIds::kSlotCount)
+        return fallback;
+    const ParamDescriptor* found =
+        FindInstrumentDescriptor(GetPublishedSlotInstrumentId(slot), GetInSlotIndex(id));
+    return found != nullptr ? *found : fallback;
+}
+
 const ParamDescriptor& SlotParameters::GetParamDescriptor(uint32_t id, std::optional<int32_t> instrumentId)
 {
     const uint32_t slot = GetSlotOfParamId(id);

@@ -80,6 +80,9 @@ public:
     // Null for id -1 or a parameter that does not exist.
     BaseParameter* GetParameter(uint32_t id);
     int32_t GetSlotInstrumentId(uint32_t slot) const;
+    // The same from any thread, the audio thread's way: 0 while the slot
+    // is rebuilt. Logs nothing.
+    int32_t GetPublishedSlotInstrumentId(uint32_t slot) const;
     // A parameter name of the slot's instrument to its identifier (slot x
     // 1000000 + index), kInvalidParamId when the instrument has no such
     // parameter. The slot's record is chosen by the live-set rule when the
@@ -115,7 +118,8 @@ public:
     float GetParamFloatValue(uint32_t id);
     // The same from any thread, the audio thread's way to the values: the
     // value last stored, read whole while the message thread stores the
-    // next (a state or preset loading during playback). Logs nothing.
+    // next (a state or preset loading during playback); -1.0 also while the
+    // id's slot is rebuilt. Logs nothing.
     float GetPublishedFloatValue(uint32_t id);
     // changed receives the parameter's unnotified-change flag; untouched for
     // id -1 or a missing parameter (which give -1.0).
@@ -202,6 +206,11 @@ public:
     bool HasReservedVstParam(int32_t index, int32_t slot) override;
     // Ids of 4000000 and up, and failed lookups, give the default descriptor.
     const ParamDescriptor& GetParamDescriptorById(uint32_t id) override;
+    // The same from any thread, the audio thread's way: the descriptor as
+    // the instrument's table holds it, which no edit changes (the mapping and
+    // unit this controller changed are not in it); the default descriptor
+    // also while the id's slot is rebuilt. Logs nothing.
+    const ParamDescriptor& GetPublishedParamDescriptor(uint32_t id);
     // While a slot builds its editor, a preset loads or initialize runs.
     bool IsBusy() override;
     int32_t GetSelectedPart() override;

@@ -9,6 +9,7 @@
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IProductParamRules.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotReadGate.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/model/Params/VstParam.h"
@@ -124,6 +125,9 @@ bool SlotParameters::AddParameters(SlotData& slotData, InternalParamIds& tables,
     const auto slotId = static_cast<uint32_t>(slotData.mSlotId);
     if (instrumentId != 0 && instrumentId == slot.mInstrumentId && !slot.mInternalParameters.empty())
         return true;
+    // The audio thread may play while a preset changes a part: it takes
+    // the slot as empty until the new instrument stands.
+    const SlotReadGate::Rebuild rebuild(slot.mAudioReads);
 
     // Listeners of the slot's old parameters would otherwise outlive them.
     if (slotId != 0)

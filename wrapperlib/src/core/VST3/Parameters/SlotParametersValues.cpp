@@ -8,6 +8,7 @@
 #include "wrapperlib/src/core/VST3/Parameters/IParameterSets.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotParameters.h"
+#include "wrapperlib/src/core/VST3/Parameters/SlotReadGate.h"
 #include "wrapperlib/src/core/actions/ParamLinked.h"
 #include "wrapperlib/src/core/actions/PolyLimiter.h"
 #include "wrapperlib/src/core/actions/PresetParametersLock.h"
@@ -87,6 +88,15 @@ int32_t SlotParameters::GetSlotInstrumentId(uint32_t slot) const
         return 0;
     // The preset loader's thread reads the live-preset records.
     return mLinks.sets.GetSlots(UsesLiveParameterSet())[slot].mInstrumentId;
+}
+
+int32_t SlotParameters::GetPublishedSlotInstrumentId(uint32_t slot) const
+{
+    if (slot >= InternalParamIds::kSlotCount)
+        return 0;
+    ControllerSlot& record = mLinks.sets.GetSlots(UsesLiveParameterSet())[slot];
+    const SlotReadGate::Read read(record.mAudioReads);
+    return read ? record.mInstrumentId : 0;
 }
 
 std::function<uint32_t(std::string)> SlotParameters::GetFunParamNameToId(uint32_t slot)
@@ -264,7 +274,11 @@ float SlotParameters::GetPublishedFloatValue(uint32_t id)
 {
     if (id == kInvalidParamId)
         return -1.0f;
-    const BaseParameter* parameter = LookUpParamEntry(id, GetSlotData(GetSlotOfParamId(id)));
+    const SlotData slotData = GetSlotData(GetSlotOfParamId(id));
+    if (slotData.mSlot == nullptr)
+        return -1.0f;
+    const SlotReadGate::Read read(slotData.mSlot->mAudioReads);
+    const BaseParameter* parameter = read ? LookUpParamEntry(id, slotData) : nullptr;
     if (parameter == nullptr)
         return -1.0f;
     return parameter->GetPublishedFloat().value_or(-1.0f);
