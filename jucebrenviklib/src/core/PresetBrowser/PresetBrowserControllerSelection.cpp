@@ -80,7 +80,7 @@ bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_
     if (part == 0 && path.empty())
         return false;
     const CTiming timing("timing", kLogNotice, "LoadPresetFromPath");
-    if (mPresetManager != nullptr && mPresetManager->IsChangingPresetInfo())
+    if (mPresetManager != nullptr && mPresetManager->GetHolds().changingPresetInfo)
     {
         BRENVIK_LOG("preset", kLogWarning,
                     "Do not load the preset when we changed its info through the info panel");

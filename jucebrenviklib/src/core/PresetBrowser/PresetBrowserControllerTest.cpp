@@ -704,13 +704,13 @@ TEST(PresetBrowserControllerTest, NoFileIsLoadedWhileThePresetsInformationIsWrit
     LoadingRig rig;
     LoadingController& controller = *rig.controller;
     LogCapture log({"preset"});
-    rig.manager.SetChangingPresetInfo(true);
+    rig.manager.GetHolds().changingPresetInfo = true;
     EXPECT_FALSE(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, rig.Row(0),
                                                PresetLoadFlags::kEditor));
     EXPECT_TRUE(controller.loads.empty());
     EXPECT_EQ(log.Matching("Do not load the preset when we changed its info through the info panel").size(),
               1u);
-    rig.manager.SetChangingPresetInfo(false);
+    rig.manager.GetHolds().changingPresetInfo = false;
     EXPECT_TRUE(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, rig.Row(0),
                                               PresetLoadFlags::kEditor));
     EXPECT_EQ(controller.loads.size(), 1u);

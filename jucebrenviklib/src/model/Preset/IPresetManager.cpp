@@ -66,7 +66,7 @@ public:
             .has_value();
     }
     void UpdateBrowserLists() override { mManager.BrowserHooks().UpdatePresetBrowserLists(); }
-    void HoldListRefresh(bool held) override { mManager.skipListRefreshOnSave = held; }
+    void HoldListRefresh(bool held) override { mManager.holds.skipListRefreshOnSave = held; }
     const std::string& GetBankImageFileName() const override { return mManager.bankImageFileName; }
 
 private:

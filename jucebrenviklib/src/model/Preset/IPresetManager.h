@@ -117,12 +117,17 @@ public:
     const std::string& GetCurrentPresetPath() const { return currentPresetPath; }
     int32_t GetLoadedChildIndex() const { return loadedChildIndex; }
     const std::string& GetResourcesFolder() const { return resourcesFolder; }
-    bool GetSkipListRefreshOnSave() const { return skipListRefreshOnSave; }
-    void SetSkipListRefreshOnSave(bool skip) { skipListRefreshOnSave = skip; }
-    // Set while the information panel writes the current preset's edited
-    // information: the browser loads no preset meanwhile.
-    bool IsChangingPresetInfo() const { return changingPresetInfo; }
-    void SetChangingPresetInfo(bool changing) { changingPresetInfo = changing; }
+    // What saves and loads hold back meanwhile: a save that leaves the
+    // browser's lists to be refreshed once later (an import), and the
+    // information panel writing the current preset's edited information,
+    // during which the browser loads no preset.
+    struct Holds
+    {
+        bool skipListRefreshOnSave = false;
+        bool changingPresetInfo = false;
+    };
+    Holds& GetHolds() { return holds; }
+    const Holds& GetHolds() const { return holds; }
 
     // ---- The virtual interface; the base answers neutrally ----
     // The builder of the plug-in's own editor; none in the base.
@@ -342,8 +347,7 @@ protected:
     std::string currentPresetPath;
     int32_t loadedChildIndex = 0;
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
-    bool skipListRefreshOnSave = false;
-    bool changingPresetInfo = false;
+    Holds holds;
     // What the last "modified" message carried.
     PresetDataId notifiedId;
     int32_t notifiedChild = 0;

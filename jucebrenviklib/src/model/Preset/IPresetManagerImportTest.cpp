@@ -127,7 +127,7 @@ TEST(IPresetManagerImportTest, ImportsGoToAFreeBankUnderFreeNamesAndKeepWhatIsTh
                 << rows;
         EXPECT_EQ(manager.listUpdates, 1) << c.what;
         EXPECT_EQ(manager.listRefreshes, 0) << c.what;
-        EXPECT_FALSE(manager.GetSkipListRefreshOnSave()) << c.what;
+        EXPECT_FALSE(manager.GetHolds().skipListRefreshOnSave) << c.what;
     }
 }
 
@@ -153,7 +153,7 @@ TEST(IPresetManagerImportTest, WithoutADatabaseTheImportKeepsItsBankButNoPresetF
     EXPECT_EQ(log.Matching("Import : could not save to file ").size(), 1u);
     EXPECT_EQ(ReadWhole(folder / "images/Pads.png"), "png");
     EXPECT_EQ(manager.listUpdates, 0);
-    EXPECT_FALSE(manager.GetSkipListRefreshOnSave());
+    EXPECT_FALSE(manager.GetHolds().skipListRefreshOnSave);
 }
 
 } // namespace

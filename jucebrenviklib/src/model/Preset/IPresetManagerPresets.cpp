@@ -274,15 +274,15 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
                            " is written, but the preset database cannot take its row (see the log), so "
                            "it is listed only from the next start";
         BRENVIK_LOG("preset", kLogError, "The saved preset is not listed: ", mLastSaveFailure);
-        skipListRefreshOnSave = false;
+        holds.skipListRefreshOnSave = false;
         return std::nullopt;
     }
-    if (!skipListRefreshOnSave)
+    if (!holds.skipListRefreshOnSave)
     {
         BrowserHooks().RefreshPresetBrowser(viewFlag);
         SendMessage(kPresetListChangedMessage);
     }
-    skipListRefreshOnSave = false;
+    holds.skipListRefreshOnSave = false;
     return path;
 }
 

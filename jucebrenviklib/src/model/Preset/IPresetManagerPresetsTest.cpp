@@ -263,10 +263,10 @@ TEST(IPresetManagerPresetsTest, SkippedRefreshIsSkippedOnceAndRefusedSavesTellNo
 {
     Brenvik::testing::TempFolder folder;
     SavingManager manager(folder.Path());
-    manager.SetSkipListRefreshOnSave(true);
+    manager.GetHolds().skipListRefreshOnSave = true;
     ASSERT_TRUE(manager.SavePresetFileAndUpdatePresetList(UserPreset("Mine", "A"), 0, false, true));
     EXPECT_EQ(manager.refreshes, 0);
-    EXPECT_FALSE(manager.GetSkipListRefreshOnSave());
+    EXPECT_FALSE(manager.GetHolds().skipListRefreshOnSave);
 
     Brenvik::testing::LogCapture capture({"preset"});
     for (const PresetData& bad : {UserPreset("", "A"), UserPreset("Mine", "../../escape"),

@@ -543,17 +543,17 @@ bool PresetInfoViewer::SaveChanges()
         mController->UpdatePresetInfo(edited, key, characteristics);
     mController->UpdateSmartFilledControllers(false);
     // The list's refill must not load a preset over the one being rewritten.
-    mPresetManager.SetChangingPresetInfo(true);
+    mPresetManager.GetHolds().changingPresetInfo = true;
     try
     {
         mController->FilterPresetList({.refilter = true, .revealCurrent = !multiple});
     }
     catch (...)
     {
-        mPresetManager.SetChangingPresetInfo(false);
+        mPresetManager.GetHolds().changingPresetInfo = false;
         throw;
     }
-    mPresetManager.SetChangingPresetInfo(false);
+    mPresetManager.GetHolds().changingPresetInfo = false;
     // The views of the sound (the bar's name, the lit row, this panel)
     // follow a rename or a move as they follow a load.
     if (!multiple)
