@@ -173,10 +173,10 @@ TEST_F(EffectComponentsTest, TheOutlineIsTheCurrentStatesAndAShapedWidgetsOwn)
     ASSERT_NE(shape, nullptr);
     // The corner pixel lies outside a rounded outline.
     EXPECT_TRUE(panel->GetShapePath().contains(0.5f, 0.5f));
-    panel->SetSimulatedHover(true);
+    panel->SetSimulatedHover(/*pressed=*/true);
     EXPECT_FALSE(panel->GetShapePath().contains(0.5f, 0.5f));
     EXPECT_FALSE(panel->GetInnerShapePath().contains(0.5f, 0.5f));
-    panel->SetSimulatedHover(false);
+    panel->SetSimulatedHover(/*pressed=*/false);
     panel->setEnabled(false);
     EXPECT_FALSE(panel->GetShapePath().contains(0.5f, 0.5f));
 
