@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/stlutils/Version.h"
 #include "jucebrenviklib/src/model/Preset/IPresetBrowserHooks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
 #include "jucebrenviklib/src/model/Preset/IPresetUndoHooks.h"
@@ -303,8 +304,10 @@ public:
     std::string GetParameterName(uint32_t parameterId, int32_t options) const;
     // Throws CException without a parameter wrapper.
     std::vector<uint32_t> GetParameterIds(uint32_t slot, int32_t options) const;
+    // The display name and value text of a parameter as a preset saved with
+    // version shows it.
     virtual std::pair<std::string, std::string> FormatParameterValue(int32_t kind, const std::string& name,
-                                                                     float value);
+                                                                     float value, const Version& version);
     virtual std::string FormatParameterName(int32_t /*kind*/, const std::string& name) { return name; }
     // Prepares the slot, then its parameter list. Throws CException without
     // a parameter wrapper.

@@ -387,7 +387,8 @@ std::vector<uint32_t> IPresetManager::GetParameterIds(uint32_t slot, int32_t /*o
 }
 
 std::pair<std::string, std::string> IPresetManager::FormatParameterValue(int32_t /*kind*/,
-                                                                         const std::string& name, float value)
+                                                                         const std::string& name, float value,
+                                                                         const Version& /*version*/)
 {
     return {name, std::to_string(value)};
 }

@@ -490,7 +490,7 @@ TEST(IPresetManagerPresetsTest, BridgeOperationsNeedAWrapperWhereTheyCannotAnswe
     EXPECT_THROW(bare.GetParameterIds(0, 0), CException);
     EXPECT_THROW(bare.PrepareSlotParameterIds(0, 0), CException);
     EXPECT_THROW(bare.SavePreset(UserPreset("Mine", "Lead"), 0, true), CException);
-    EXPECT_EQ(bare.FormatParameterValue(0, "Cutoff", 0.5f),
+    EXPECT_EQ(bare.FormatParameterValue(0, "Cutoff", 0.5f, Version{1, 0, 0}),
               (std::pair<std::string, std::string>{"Cutoff", "0.500000"}));
     EXPECT_FALSE(bare.ReadPresetData(UserPreset("Mine", "Lead").id));
 }

@@ -62,8 +62,26 @@ class SShared : public BasicShared
 public:
     using ComponentTable =
         tsl::robin_map<std::string, SmartComponent*, WrapperLib::ConstantNameHash, std::equal_to<>>;
-    // Owns the actions; visited in hash order, not in order of creation.
-    using ActionTable = tsl::robin_map<std::string, std::unique_ptr<ISmartComponentListener>,
+    // Deletes an action the table owns; an entry made with owned false is
+    // only listed (the accessibility layers, which their manager owns).
+    struct ActionDeleter
+    {
+        ActionDeleter() = default;
+        explicit ActionDeleter(bool isOwned) : owned(isOwned) {}
+        // Every action made with std::make_unique is owned.
+        template <typename T>
+        ActionDeleter(const std::default_delete<T>& /*unused*/) // NOLINT(google-explicit-constructor)
+        {
+        }
+        void operator()(ISmartComponentListener* action) const
+        {
+            if (owned)
+                delete action;
+        }
+        bool owned = true;
+    };
+    // Visited in hash order, not in order of creation.
+    using ActionTable = tsl::robin_map<std::string, std::unique_ptr<ISmartComponentListener, ActionDeleter>,
                                        WrapperLib::ConstantNameHash, std::equal_to<>>;
     // component name, parameter name, internal flag (in and out).
     using ParameterNameResolver = std::function<uint32_t(const std::string&, const std::string&, bool&)>;

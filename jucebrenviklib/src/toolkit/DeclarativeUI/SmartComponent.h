@@ -293,8 +293,9 @@ public:
         mSnapshotDirty = paint.dirty;
     }
     const juce::Image& GetSnapshot() const { return mSnapshot; }
-    // The outline of the component's base drawable, and its inside of the
-    // border; the local bounds until the drawable base joins the component.
+    // The outline of the current state's drawable (a shaped widget's own),
+    // and its inside of the border; the local bounds until the drawable base
+    // joins the component.
     virtual juce::Path GetShapePath() const;
     virtual juce::Path GetInnerShapePath() const;
     // The shapes the effects draw around: the current drawable's outline and

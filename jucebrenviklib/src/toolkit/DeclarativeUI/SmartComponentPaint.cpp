@@ -64,12 +64,12 @@ std::optional<juce::Path> SmartComponent::GetChildrenClipPath() const
 
 juce::Path SmartComponent::GetShapePath() const
 {
-    return ComponentShape::ToPath(GetOutline());
+    return ComponentShape::ToPath(GetComponentOutline());
 }
 
 juce::Path SmartComponent::GetInnerShapePath() const
 {
-    return ComponentShape::ToPath(GetCurrentDrawable().GetInnerOutline());
+    return ComponentShape::ToPath(GetComponentInnerOutline());
 }
 
 bool SmartComponent::PaintsDrawable(const IDrawable& drawable) const

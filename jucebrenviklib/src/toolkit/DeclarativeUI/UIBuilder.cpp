@@ -184,6 +184,8 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
 UIBuilder::~UIBuilder()
 {
     CloseDebugWindow();
+    // The table only lists the layers, which go with their manager.
+    mAccessibilityLayersManager->LeaveActionTable(mShared);
 }
 
 std::unique_ptr<IParameterController> UIBuilder::CreateParameterController(uint32_t paramId, void*,

@@ -339,11 +339,6 @@ void SearchResultDialog::SelectNextRow()
     UpdateRowColours();
 }
 
-std::unique_ptr<juce::AccessibilityHandler> SearchResultComponent::createAccessibilityHandler()
-{
-    return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::button);
-}
-
 void SearchResultDialog::ApplyChip(SearchResultComponent& chip)
 {
     const int index = chip.GetIndex();

@@ -23,6 +23,15 @@ class SmartSearchBarPresetBrowser;
 class SearchResultComponent : public DeclarativeUI::SmartComponent
 {
 public:
+    class SearchResultComponentAH : public SmartComponentAH
+    {
+    public:
+        explicit SearchResultComponentAH(SearchResultComponent& chip)
+            : SmartComponentAH(chip, juce::AccessibilityRole::button)
+        {
+        }
+    };
+
     SearchResultComponent(const std::string& name, SearchFilters::Filter filter, SearchResultDialog& dialog);
 
     const SearchFilters::Filter& GetFilter() const { return mFilter; }
@@ -39,8 +48,10 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
-    // A chip reads as a button to assistive technology.
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<SearchResultComponentAH>(*this);
+    }
 
 private:
     SearchFilters::Filter mFilter;

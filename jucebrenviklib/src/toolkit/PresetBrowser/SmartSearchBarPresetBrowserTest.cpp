@@ -225,6 +225,25 @@ TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
         "apply filter, use arrow keys to select filters or tab to exit the editor. ");
 }
 
+TEST_F(PresetSearchTest, AssistiveSoftwarePressesAChipAsAButton)
+{
+    ASSERT_EQ(Build(), "");
+    if (!ShowWindow())
+        GTEST_SKIP() << "accessibility handlers need a window on an X display";
+    Bar().SetEditMode(true);
+    Bar().SetText("pa");
+    Refresh();
+    ASSERT_EQ(Chips(), Names{"Type:Pad"});
+    juce::AccessibilityHandler* handler = Dialog().GetChips()[0]->getAccessibilityHandler();
+    ASSERT_NE(handler, nullptr);
+    EXPECT_EQ(handler->getRole(), juce::AccessibilityRole::button);
+    EXPECT_EQ(handler->getTitle().toStdString(), Dialog().GetChips()[0]->getTitle().toStdString());
+    // The press reaches the chip as Return, which makes it a filter.
+    ASSERT_TRUE(handler->getActions().invoke(juce::AccessibilityActionType::press));
+    EXPECT_EQ(rig.browser->FilterLists().Types().GetSelection(), std::set<std::string>{"Pad"});
+    EXPECT_EQ(Bar().GetText(), "");
+}
+
 TEST_F(PresetSearchTest, TheKeyboardMovesFromTheTextThroughTheChipsAndAppliesOne)
 {
     ASSERT_EQ(Build(), "");

@@ -434,11 +434,6 @@ void TagsListComponent::FocusRow(int index)
         mItems[static_cast<size_t>(index)]->grabKeyboardFocus();
 }
 
-std::unique_ptr<juce::AccessibilityHandler> TagsListComponent::createAccessibilityHandler()
-{
-    return std::make_unique<SmartComponentAH>(*this, juce::AccessibilityRole::group);
-}
-
 bool TagsListComponent::keyPressed(const juce::KeyPress& key)
 {
     const bool onList = hasKeyboardFocus(false);

@@ -41,6 +41,14 @@ public:
 class TagsListComponent : public UserPresetsViewBase, public ITagsListView
 {
 public:
+    class TagsListAH : public SmartComponentAH
+    {
+    public:
+        explicit TagsListAH(TagsListComponent& list) : SmartComponentAH(list, juce::AccessibilityRole::group)
+        {
+        }
+    };
+
     TagsListComponent(const std::string& name, PresetBrowserController& controller);
     ~TagsListComponent() override;
 
@@ -67,8 +75,10 @@ public:
     void OnItemMenuRequested(DeclarativeUI::SmartComponent* item) override;
 
     bool keyPressed(const juce::KeyPress& key) override;
-    // The rows read as one group to assistive technology.
-    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<TagsListAH>(*this);
+    }
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void UpdateChildrenBounds() override;
 

@@ -95,6 +95,29 @@ TEST_F(TagsListTest, TheRowsAreTheShownTagsAndAClickShowsOnesPresets)
     EXPECT_EQ(Tags().GetCurrentTag(), "Liked");
 }
 
+TEST_F(TagsListTest, AssistiveSoftwareSeesTheTagListAsAGroupAndTheResultListAsAListItem)
+{
+    ASSERT_EQ(Build(), "");
+    if (!testing::ShowInWindow(root))
+        GTEST_SKIP() << "accessibility handlers need a window on an X display";
+    struct Case
+    {
+        const char* title;
+        juce::AccessibilityRole role;
+    };
+    for (const Case& c :
+         {Case{"Tags", juce::AccessibilityRole::group}, Case{"PRL Body", juce::AccessibilityRole::listItem}})
+    {
+        SCOPED_TRACE(c.title);
+        juce::AccessibilityHandler* handler = builder.FindComponent(c.title)->getAccessibilityHandler();
+        ASSERT_NE(handler, nullptr);
+        EXPECT_EQ(handler->getRole(), c.role);
+        EXPECT_TRUE(handler->getActions().contains(juce::AccessibilityActionType::press));
+        EXPECT_EQ(handler->getValueInterface(), nullptr);
+    }
+    root.removeFromDesktop();
+}
+
 TEST_F(TagsListTest, InEditModeAClickSwitchesTheTagInOrOutOfTheMenus)
 {
     ASSERT_EQ(Build(), "");

@@ -156,6 +156,42 @@ TEST_F(EffectComponentsTest, GlowerGlowsAroundItsChildsRoundedOutline)
     EXPECT_LT(green(39, 39), 20);
 }
 
+TEST_F(EffectComponentsTest, TheOutlineIsTheCurrentStatesAndAShapedWidgetsOwn)
+{
+    ASSERT_EQ(BuildOnWhite(
+                  R"(<panel title="p" x="0" y="0" w="60" h="40" rounded-corners="1" rounded-corners-size="0"
+                                disable-rounded-corners="1" disable-rounded-corners-size="12"
+                                hover-rounded-corners="1" hover-rounded-corners-size="12"/>
+                              <custom-shaped-component title="c" x="100" y="0" w="100" h="50"
+                                hover-rounded-corners="1" hover-rounded-corners-size="12">
+                                <point x="0" y="0"/><point x="100" y="0"/><point x="0" y="50"/>
+                              </custom-shaped-component>)"),
+              "");
+    auto* panel = Find<DeclarativeUI::SmartComponent>("p");
+    auto* shape = Find<CustomShapedComponent>("c");
+    ASSERT_NE(panel, nullptr);
+    ASSERT_NE(shape, nullptr);
+    // The corner pixel lies outside a rounded outline.
+    EXPECT_TRUE(panel->GetShapePath().contains(0.5f, 0.5f));
+    panel->SetSimulatedHover(/*pressed=*/true);
+    EXPECT_FALSE(panel->GetShapePath().contains(0.5f, 0.5f));
+    EXPECT_FALSE(panel->GetInnerShapePath().contains(0.5f, 0.5f));
+    panel->SetSimulatedHover(/*pressed=*/false);
+    panel->setEnabled(false);
+    EXPECT_FALSE(panel->GetShapePath().contains(0.5f, 0.5f));
+
+    // Hovered or disabled, the shaped widget keeps its triangle.
+    for (const bool disabled : {false, true})
+    {
+        SCOPED_TRACE(disabled ? "disabled" : "hovered");
+        shape->SetSimulatedHover(!disabled);
+        shape->setEnabled(!disabled);
+        EXPECT_TRUE(shape->GetShapePath().contains(10.0f, 5.0f));
+        EXPECT_FALSE(shape->GetShapePath().contains(90.0f, 45.0f));
+        EXPECT_FALSE(shape->GetInnerShapePath().contains(90.0f, 45.0f));
+    }
+}
+
 TEST_F(EffectComponentsTest, CubicRoundedCornersCutEachCorner)
 {
     ASSERT_EQ(Build(R"(<custom-shaped-component title="c" x="0" y="0" w="100" h="50" rounded-corners="1"

@@ -72,6 +72,29 @@ AccessibilityLayersManager::~AccessibilityLayersManager()
     mLayers.clear();
 }
 
+void AccessibilityLayersManager::EnterActionTable(DeclarativeUI::SShared& shared, const std::string& name,
+                                                  AccessibilityLayer& layer)
+{
+    // An action of that name may be connected already: destroying it would
+    // leave its connections pointing at nothing, so it stays.
+    if (shared.mActions.find(name) != shared.mActions.end())
+    {
+        BRENVIK_LOG("common", kLogError, "[AccessibilityLayersManager] The layer ", name,
+                    " keeps the action of its name; view XML cannot address the layer");
+        return;
+    }
+    shared.mActions.emplace(name, DeclarativeUI::SShared::ActionTable::mapped_type(
+                                      &layer, DeclarativeUI::SShared::ActionDeleter(false)));
+}
+
+void AccessibilityLayersManager::LeaveActionTable(DeclarativeUI::SShared& shared) const
+{
+    for (const auto& [name, layer] : mLayers)
+        if (const auto found = shared.mActions.find(name);
+            found != shared.mActions.end() && found->second.get() == layer.get())
+            shared.mActions.erase(found);
+}
+
 AccessibilityLayer* AccessibilityLayersManager::FindLayer(const std::string& name) const
 {
     const auto found = mLayers.find(name);
@@ -185,6 +208,7 @@ void AccessibilityLayersManager::BuildLayers(DeclarativeUI::SShared& shared)
         if (mLayers.find(name) != mLayers.end())
             BRENVIK_THROW("[AccessibilityLayersManager] The name " + name +
                           " is already taken by an other layer ");
+        EnterActionTable(shared, name, *layer);
         mLayers.emplace(name, std::move(layer));
     }
 

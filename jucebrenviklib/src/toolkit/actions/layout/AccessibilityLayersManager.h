@@ -36,9 +36,13 @@ public:
     void LoadAttributes(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
                         const std::string& parentName, int32_t index);
     // Makes the root layer and every nested layer, gives them their widgets
-    // and links the tree. A name taken twice, an unknown widget or a layer
-    // nested in itself throws.
+    // and links the tree; each layer is listed, not owned, among the build's
+    // named actions. A name taken twice, an unknown widget or a layer nested
+    // in itself throws.
     void BuildLayers(DeclarativeUI::SShared& shared);
+    // Takes the layers out of the named actions of shared; the builder calls
+    // it before the manager goes.
+    void LeaveActionTable(DeclarativeUI::SShared& shared) const;
 
     // The first (forward) or last widget reachable in layer; null when none.
     DeclarativeUI::SmartComponent* GetBoundaryComponent(const AccessibilityLayer* layer, bool forward) const;
@@ -60,6 +64,9 @@ public:
     DeclarativeUI::SmartComponent* FindShortcutComponent(const std::string& shortcut) override;
 
 private:
+    // Lists layer under name among the named actions of shared.
+    static void EnterActionTable(DeclarativeUI::SShared& shared, const std::string& name,
+                                 AccessibilityLayer& layer);
     // One "smartcomponent" child of a layer declaration.
     void LoadWidgetEntry(const XmlNode* node, LayerDescription& description, DeclarativeUI::SShared& shared);
 

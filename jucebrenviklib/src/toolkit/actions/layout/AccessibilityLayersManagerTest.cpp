@@ -175,6 +175,48 @@ TEST_F(AccessibilityLayersTest, DeclarationsMergeAndOnlyTheRootAndNestedLayersAr
     EXPECT_EQ(manager->GetFirstOrLastComponent(true), W("z"));
 }
 
+TEST_F(AccessibilityLayersTest, BuiltLayersAreListedAmongTheNamedActionsAndLeaveThem)
+{
+    // An action already named like a layer keeps its entry.
+    auto owned = std::make_unique<DeclarativeUI::ISmartComponentListener>("S1");
+    DeclarativeUI::ISmartComponentListener* action = owned.get();
+    shared.mActions.emplace("S1", std::move(owned));
+    Brenvik::testing::LogCapture log({"common"}, kLogError);
+    ASSERT_EQ(Build(kAccessibilityLayersTree), "");
+    EXPECT_EQ(log.Matching("The layer S1 keeps the action of its name").size(), 1u);
+    for (const char* name : {"Main Layer", "Pre", "L", "S0"})
+    {
+        ASSERT_EQ(shared.mActions.count(name), 1u) << name;
+        EXPECT_EQ(shared.mActions.at(name).get(), manager->FindLayer(name)) << name;
+    }
+    EXPECT_EQ(shared.mActions.at("S1").get(), action);
+
+    manager->LeaveActionTable(shared);
+    ASSERT_EQ(shared.mActions.size(), 1u);
+    EXPECT_EQ(shared.mActions.at("S1").get(), action);
+}
+
+TEST(AccessibilityBuiltViewTest, ABuiltViewsLayersAreNamedActionsWhileItsBuilderLives)
+{
+    juce::ScopedJuceInitialiser_GUI juceInit;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::ViewComp view{"View Component"};
+    view.setBounds(0, 0, 100, 40);
+    auto builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &view, 0);
+    builder->BuildUI(folder.Write("main.xml", R"(<rootnode syntax_version="2"><predefined-styles/>
+        <components><component title="First" x="0" y="0" w="20" h="20"/></components>
+        <actions>
+          <accessibilitylayer title="Main Layer"><smartcomponent title="First"/></accessibilitylayer>
+        </actions></rootnode>)"));
+    ASSERT_EQ(builder->GetLastError(), "");
+    const DeclarativeUI::SShared& built = builder->GetShared();
+    ASSERT_EQ(built.mActions.count("Main Layer"), 1u);
+    EXPECT_EQ(built.mActions.at("Main Layer").get(), builder->GetAccessibilityLayersManager().GetRootLayer());
+    // The manager alone deletes the layer (the leak and double-free checks
+    // watch this).
+    builder.reset();
+}
+
 TEST_F(AccessibilityLayersTest, WithoutMainLayerNothingWrapsAndTheWalkGivesNone)
 {
     ASSERT_EQ(Build(R"(<accessibilitylayer title="Top">

@@ -102,8 +102,8 @@ void IUncontrolledSlider::DrawBackground(juce::Graphics& g)
             g.setColour(mBarColour);
             g.fillRect(GetBarBounds(value, static_cast<float>(getWidth()), static_cast<float>(getHeight())));
         });
-    if (!isEnabled())
-        return;
+    // Disabled, the state's own drawable paints them: each only when its
+    // flag is on.
     PaintDrawablePart(g, DrawablePart::Border);
     PaintDrawablePart(g, DrawablePart::OverlayFill);
 }

@@ -123,5 +123,23 @@ TEST_F(UncontrolledSliderTest, BarGrowsFromItsOrigin)
         slider.createComponentSnapshot(slider.getLocalBounds(), true, 3.0f), "bipolar"));
 }
 
+TEST_F(UncontrolledSliderTest, ADisabledSliderDrawsItsBorderOverTheBar)
+{
+    slider.SetValue(1.0f);
+    for (ADrawable* look : {static_cast<ADrawable*>(&slider), &slider.GetDisableDrawable()})
+    {
+        look->SetBorderEnabled(true);
+        look->GetBorder().SetColour(juce::Colour(0xFF00FF00u));
+        look->GetBorder().SetThickness(2.0f);
+    }
+    for (const bool enabled : {true, false})
+    {
+        slider.setEnabled(enabled);
+        const juce::Image image = Snapshot();
+        EXPECT_EQ(image.getPixelAt(0, 50).getARGB(), 0xFF00FF00u) << enabled;
+        EXPECT_EQ(image.getPixelAt(10, 50).getARGB(), 0xFFFF0000u) << enabled;
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

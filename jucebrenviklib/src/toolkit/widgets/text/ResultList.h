@@ -74,6 +74,12 @@ void RegisterResultListColourSlot(Owner& owner, const std::string& name, juce::C
 class ResultList : public DeclarativeUI::SmartComponent, public juce::MultiTimer
 {
 public:
+    class ResultListAH : public SmartComponentAH
+    {
+    public:
+        explicit ResultListAH(ResultList& list) : SmartComponentAH(list, juce::AccessibilityRole::listItem) {}
+    };
+
     class IListener
     {
     public:
@@ -182,6 +188,10 @@ public:
     void mouseWheelMove(const juce::MouseEvent& e, const juce::MouseWheelDetails& wheel) override;
     bool keyPressed(const juce::KeyPress& key) override;
     void focusGained(FocusChangeType cause) override;
+    std::unique_ptr<juce::AccessibilityHandler> createAccessibilityHandler() override
+    {
+        return std::make_unique<ResultListAH>(*this);
+    }
     void UpdateAfterChildrenLoading() override { mReady = true; }
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void parentHierarchyChanged() override;

@@ -537,9 +537,10 @@ public:
     void OnParamEdited(uint32_t id);
     bool TurnMultiToSingle(int32_t removedSlot) override;
     // The display name and value text of a parameter of an instrument by
-    // name; the name and the value with six decimals for one it lacks.
+    // name, a list's item from the last item list not newer than version;
+    // the name and the value with six decimals for one it lacks.
     std::pair<std::string, std::string> FormatParameterValue(int32_t instrumentId, const std::string& name,
-                                                             float value) override;
+                                                             float value, const Version& version) override;
     std::string FormatParameterName(int32_t instrumentId, const std::string& name) override;
     // A sound pack's demo song, for the controller's preview player; without
     // a player (this product's controller makes none) it is dropped.

@@ -445,16 +445,51 @@ TEST_F(PresetManagerAnswersTest, ParameterTextsComeFromTheInstrumentsDescriptors
 {
     PresetManager& presets = *controller.mPresetManager;
     using Texts = std::pair<std::string, std::string>;
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "Unknown", 0.5f),
+    const Version now{3, 0, 0};
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "Unknown", 0.5f, now),
               Texts("Unknown", "0.500000"));
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "List", 1.0f),
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "List", 1.0f, now),
               Texts("List Title", "D"));
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "List", 0.3f),
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "List", 0.3f, now),
               Texts("List Title", "B"));
-    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "Cutoff", 0.25f),
+    EXPECT_EQ(presets.FormatParameterValue(fixture::Standard::kInstrument, "Cutoff", 0.25f, now),
               Texts("Cutoff Title", "0.25"));
     EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Cutoff"), "Cutoff Title");
     EXPECT_EQ(presets.FormatParameterName(fixture::Standard::kInstrument, "Unknown"), "Unknown");
+}
+
+TEST_F(PresetManagerAnswersTest, AListShowsTheItemsOfThePresetsVersion)
+{
+    ParamDescriptor& list = fixture::Descriptor(fixture::Standard::kInstrument, fixture::Standard::kList);
+    ParameterDescriptors& tables =
+        InstrumentParamDescArray::GetInstance()->At(fixture::Standard::kInstrument);
+    ItemList* first = tables.AddItemList();
+    first->mNames = {"Saw", "Square"};
+    ItemList* second = tables.AddItemList();
+    second->mNames = {"Saw", "Square", "Noise"};
+    list.mVersionedEntries = {Entry(1, 0, first), Entry(1, 5, nullptr), Entry(2, 0, second)};
+    struct Case
+    {
+        Version version;
+        float value;
+        const char* text;
+    };
+    const Case cases[] = {
+        // Older than every entry: the current list.
+        {{0, 9, 0}, 1.0f, "D"},
+        {{1, 0, 0}, 1.0f, "Square"},
+        // An entry without items names none: the older list holds.
+        {{1, 5, 3}, 0.9f, "Square"},
+        {{2, 0, 0}, 1.0f, "Noise"},
+        {{7, 0, 0}, 0.0f, "Saw"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(controller.mPresetManager
+                      ->FormatParameterValue(fixture::Standard::kInstrument, "List", c.value, c.version)
+                      .second,
+                  c.text)
+            << c.version.major << "." << c.version.minor << "." << c.version.patch;
+    list.mVersionedEntries.clear();
 }
 
 // An editor's change of a part framed as a preset load (a voice copied or

@@ -159,7 +159,8 @@ bool PresetManager::TurnMultiToSingle(int32_t removedSlot)
 }
 
 std::pair<std::string, std::string> PresetManager::FormatParameterValue(int32_t instrumentId,
-                                                                        const std::string& name, float value)
+                                                                        const std::string& name, float value,
+                                                                        const Version& version)
 {
     const ParamDescriptor* descriptor = mController != nullptr ? FindDescriptor(instrumentId, name) : nullptr;
     if (descriptor == nullptr)
@@ -168,9 +169,12 @@ std::pair<std::string, std::string> PresetManager::FormatParameterValue(int32_t 
         std::snprintf(text, sizeof text, "%f", static_cast<double>(value));
         return {name, text};
     }
+    // Entries run from the oldest version; one without items names none.
     const ItemList* items = descriptor->mItemList;
-    if (!descriptor->mVersionedEntries.empty() && descriptor->mVersionedEntries.back().mItemList != nullptr)
-        items = descriptor->mVersionedEntries.back().mItemList;
+    for (const VersionedParamEntry& entry : descriptor->mVersionedEntries)
+        if (Version{entry.mMajor, entry.mMinor, entry.mBugfix} <= version && entry.mItemList != nullptr &&
+            !entry.mItemList->mNames.empty())
+            items = entry.mItemList;
     if (descriptor->mIsDiscrete || (items != nullptr && !items->mNames.empty()))
     {
         if (items == nullptr || items->mNames.empty())

@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/sliders/features/WithHideOnDefaultValue.h"
 
+#include <algorithm>
+
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/graphics/AColour.h"
@@ -30,8 +32,10 @@ void WithHideOnDefaultValue::SetAttributes(const XmlNode* node, const std::strin
 bool WithHideOnDefaultValue::IsAtDefault()
 {
     ISlider& slider = GetComponent();
-    const int32_t id = slider.GetParamIdFromIdx(slider.GetParamIdxToPaint());
-    // A shown entry that does not resolve (logged) keeps the slider visible.
+    // The current entry (the first until one is chosen) decides, whichever
+    // entry the view paints.
+    const int32_t id = slider.GetParamIdFromIdx(std::max(slider.GetCurrentIdx(), 0));
+    // A current entry that does not resolve (logged) keeps the slider visible.
     const IParameterController* controller = slider.FindBoundController(id);
     return controller != nullptr && slider.GetSliderValue(id) == controller->GetDefaultValue();
 }

@@ -100,11 +100,13 @@ juce::Colour WithVaryingColor::GetColourFor(float value, juce::Colour current) c
 void WithVaryingColor::ParamChanged(int32_t paramId)
 {
     ISlider& slider = GetComponent();
-    const int32_t shown = slider.GetParamIdFromIdx(slider.GetParamIdxToPaint());
-    if (shown == -1 || paramId != shown)
+    // The current entry (the first until one is chosen) decides, whichever
+    // entry the view paints.
+    const int32_t current = slider.GetParamIdFromIdx(std::max(slider.GetCurrentIdx(), 0));
+    if (current == -1 || paramId != current)
         return;
     const juce::Colour colour =
-        GetColourFor(slider.GetSliderValue(shown), slider.GetBackground().GetColour());
+        GetColourFor(slider.GetSliderValue(current), slider.GetBackground().GetColour());
     if (slider.GetBackground().GetOwnColour() != colour)
         slider.SetBackgroundColour(colour);
     slider.repaint();

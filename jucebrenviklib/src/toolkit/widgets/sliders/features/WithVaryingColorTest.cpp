@@ -161,6 +161,26 @@ TEST_F(WithVaryingColorTest, CoverHidesTheSliderAtItsDefaultInsideItsBorder)
     EXPECT_TRUE(testing::MatchesApprovedPicture(sheet, "cover"));
 }
 
+TEST_F(WithVaryingColorTest, TheCurrentEntryDecidesWhenAnotherIsPainted)
+{
+    model.params[2] = {"Other", {}, 0.5f, 0.5f, 0, {}};
+    std::unique_ptr<ISlider> knob =
+        Build(R"(<softknob param="1" type="hiddenandvarying" hide-component-mode="1">)"
+              R"(<multiple_params param="2"/></softknob>)");
+    knob->GetBackground().SetColour(kVaryingColorTestRing);
+    // The view paints the second entry, at its default.
+    knob->SetParamIdxToPaint(1);
+    model.ChangeFromHost(1, 1.0f);
+    EXPECT_EQ(knob->GetBackground().GetColour().getAlpha(), 255);
+    EXPECT_EQ(knob->getAlpha(), 1.0f);
+    model.ChangeFromHost(1, 0.25f);
+    EXPECT_EQ(knob->getAlpha(), 0.0f);
+    // A change of the painted entry alone recolours nothing.
+    model.ChangeFromHost(2, 0.0f);
+    EXPECT_EQ(knob->GetBackground().GetColour().getAlpha(), 191);
+    EXPECT_EQ(knob->getAlpha(), 0.0f);
+}
+
 TEST_F(WithVaryingColorTest, MapHoldsTheSettingsOfBothFeatures)
 {
     std::unique_ptr<ISlider> knob = BuildVarying(R"(min-alpha="0.2")");

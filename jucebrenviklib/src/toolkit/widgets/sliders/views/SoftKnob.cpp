@@ -196,7 +196,10 @@ bool SoftKnob::FeaturesTakeMouse()
 
 bool SoftKnob::IsPointerOverRing() const
 {
-    return ReactsToPointer() && mHoverZone == kZoneRing;
+    if (!ReactsToPointer())
+        return false;
+    // Zone 2 is also the state once the pointer has left.
+    return mHoverZone == kZoneRing || (mHoverZone == kZoneWhole && mPointerInside);
 }
 
 // ---- Pointer ----
@@ -204,6 +207,7 @@ bool SoftKnob::IsPointerOverRing() const
 void SoftKnob::mouseMove(const juce::MouseEvent& e)
 {
     ISlider::mouseMove(e);
+    mPointerInside = true;
     try
     {
         UpdateHoverZone(e);
@@ -261,6 +265,7 @@ void SoftKnob::SetCursorForZone()
 
 void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 {
+    mPointerInside = true;
     ISlider::mouseEnter(e);
     if (!Style().HasCenterColours())
         return;
@@ -274,6 +279,7 @@ void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 
 void SoftKnob::mouseExit(const juce::MouseEvent& e)
 {
+    mPointerInside = false;
     ISlider::mouseExit(e);
     if (!Style().HasCenterColours())
         return;

@@ -217,7 +217,8 @@ public:
     bool OnPointerEvent(int32_t kind, const juce::MouseEvent& event, int32_t& paramId) override;
     bool FeaturesTakeMouse() override;
     std::string_view GetViewName() const override { return "softknob"; }
-    // The pointer is over the ring of a split knob that reacts to it.
+    // The pointer is over the ring of a knob that reacts to it: the ring zone
+    // of a split knob, anywhere over a knob that does not split.
     bool IsPointerOverRing() const;
     bool IsMouseOverSlider() const override { return IsPointerOverRing(); }
 
@@ -332,6 +333,9 @@ protected:
 
 private:
     void UpdateHoverZone(const juce::MouseEvent& e);
+
+    // Between the knob's own mouse enter (or move) and exit.
+    bool mPointerInside = false;
     void PaintRingShadows(juce::Graphics& g, const juce::Path& stroked, juce::Colour colour);
     void SetCursorForZone();
     // Stores a colour or text of a slot and repaints.
