@@ -26,6 +26,7 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class CopyBlockComponent;
+class MiniFileBrowser;
 
 // What the curve shader is handed for one drawing, besides the segments.
 struct FunctionCurveUniforms
@@ -188,7 +189,9 @@ public:
     // draws every column it passes.
     void DrawStepsAt(const juce::MouseEvent& e);
     // The menu's items: 1 reset, 2 duplicate, 3 horizontal flip, 4 vertical
-    // flip, 5 delete the selection, 6 on the copy targets.
+    // flip, 5 delete the selection, 6 on the copy targets; the file
+    // browser's "Save as..." acts by itself.
+    juce::PopupMenu BuildEditorMenu();
     void RunEditorMenuItem(int32_t item);
     // The rubber band in editor pixels; empty when none.
     juce::Rectangle<int> GetRubberBand() const { return rubberBand; }
@@ -196,6 +199,7 @@ public:
     // ---- Component ----
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
+    void ShowingChanged(bool showing) override;
     void DrawBackground(juce::Graphics& g) override;
     void PaintBorderHighlight(juce::Graphics& g) override;
 
@@ -238,6 +242,10 @@ public:
     int32_t GetFeedbackSegment(size_t channel) const { return feedbackSegment[channel]; }
     int32_t GetDrawMode() const { return drawMode; }
     const std::string& GetPresetFolder() const { return presetFolderPath; }
+    int32_t GetGrabbedPin() const { return grabbedPin; }
+    const juce::MouseCursor& GetDrawCursor() const { return drawCursor; }
+    // The picture of the draw modes' cursor: the icon font's pencil.
+    static juce::Image MakeDrawCursorImage();
     const LooperPin& GetStartPin() const { return *startPin; }
     const LooperPin& GetEndPin() const { return *endPin; }
     juce::Component& GetPointsContainer() const;
@@ -258,8 +266,9 @@ protected:
     void RecolourPoints();
     void PlacePins();
     void SizePins();
-    // The editor's and the model's size and margin from the component.
-    void ApplyScreenSize();
+    // The editor's and the model's size and margin from the component, with
+    // the points at the render scale.
+    void ApplyScreenSize(float scale);
     void ShowAdded(DraggablePoint* point, BendableSegment* handle);
     void MarkCurveDirty();
 
@@ -289,6 +298,7 @@ protected:
     bool menuShowing = false;
     bool curveDirty = true;
     CopyBlockComponent* copyButton = nullptr;
+    MiniFileBrowser* fileBrowser = nullptr;
     std::unique_ptr<LooperPin> startPin;
     std::unique_ptr<LooperPin> endPin;
     int32_t grabbedPin = -1;
