@@ -119,6 +119,7 @@ FunctionEditor::FunctionEditor(const XmlNode* node, const std::string& name, Dec
                                 shared.mGenerator, RoleIds(node, name, shared, RoleNames(extraRoles)), this),
       points(40, 30), gridChoicesY(DefaultRowChoices())
 {
+    mRenderedWithOpenGL = true;
     const WidgetAttributeReader read(node, shared);
     constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
     edgeContinuity = read.Flag("edge-continuity", true);
@@ -297,6 +298,8 @@ void FunctionEditor::UpdateViewFromModel(uint32_t paramId)
             RoleController(channel == 0 ? kFeedbackSegment : kFeedbackSegment2);
         feedbackPhase[channel] = phase != nullptr ? phase->GetValue() : 0.0f;
         feedbackSegment[channel] = segment != nullptr ? IntegerValue(*segment, 2) : 0;
+        if (DrawsCurveWithOpenGL())
+            PublishCurveFrame();
         TriggerOpenGLRepaint();
         repaint();
         break;
@@ -1144,6 +1147,12 @@ void FunctionEditor::DrawBackground(juce::Graphics& g)
         g.drawRect(juce::Rectangle<float>(m, m + static_cast<float>(i) * h / static_cast<float>(gridStepsY),
                                           w, 2.0f),
                    1.0f);
+    // With OpenGL the curve is the render thread's: it gets this paint's.
+    if (DrawsCurveWithOpenGL())
+    {
+        PublishCurveFrame();
+        return;
+    }
     PaintCurve(g);
     if (!rubberBand.isEmpty())
     {

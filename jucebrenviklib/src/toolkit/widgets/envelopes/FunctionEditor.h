@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,22 @@ struct FunctionCurveUniforms
     int feedbackType = 0;
     int stereo = 0;
     float marginBottom = 0.0f;
+};
+
+// One OpenGL drawing of the curve, made on the message thread where the
+// points live and taken by the render thread.
+struct FunctionCurveFrame
+{
+    std::vector<float> vertices;
+    int32_t vertexCount = 0;
+    // The running time is the render thread's own.
+    FunctionCurveUniforms uniforms;
+    juce::Point<float> size;
+    juce::Rectangle<int> rubberBand;
+    // The "point" playheads: centres in editor pixels, y down.
+    std::vector<juce::Point<float>> dots;
+    float dotRadius = 0.0f;
+    juce::Colour curveColour;
 };
 
 // Where the curve's uniforms go: the shader program, or a test's record.
@@ -217,12 +234,19 @@ public:
     float FeedbackBandWidth() const;
     // The uniforms of a drawing at now; advances the running time.
     FunctionCurveUniforms ComputeCurveUniforms(std::chrono::steady_clock::time_point now);
+    // Hands the render thread the curve as it now is: rebuilt when dirty,
+    // with its uniforms, rubber band and playhead dots. Message thread.
+    void PublishCurveFrame();
+    FunctionCurveFrame TakeCurveFrame();
     // Sets the uniforms by name, in the shader's order.
     static void SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms);
     // Draws the curve through program, whose context is current: the
     // segments in batches, each batch with the drawing's uniforms. Render
     // thread.
     void RenderOpenGLWithinParentContext(juce::OpenGLShaderProgram& program);
+    // The OpenGL pass: the curve through "common/FunctionTracer", then the
+    // rubber band and the playhead dots. Render thread.
+    void RenderOpenGLContent() override;
 
     // ---- Read access ----
     const FunctionPoints& GetPoints() const { return points; }
@@ -310,6 +334,8 @@ protected:
     float curveTime = 0.0f;
     std::chrono::steady_clock::time_point lastCurveDrawing{};
     bool curveDrawn = false;
+    std::mutex curveFrameLock;
+    FunctionCurveFrame curveFrame;
     juce::Rectangle<int> rubberBand;
     // Set by a click that only cleared the selection, until the release.
     bool drawSuppressed = false;
@@ -319,6 +345,11 @@ protected:
 private:
     // The software picture of the curve, its fill and the playing position.
     void PaintCurve(juce::Graphics& g);
+    // Whether the OpenGL pass draws the curve instead of the software paint.
+    bool DrawsCurveWithOpenGL() const;
+    FunctionCurveUniforms CurveUniforms() const;
+    float AdvanceCurveTime(std::chrono::steady_clock::time_point now);
+    void DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenGLShaderProgram& program);
     juce::Point<float> PointCentre(size_t index) const;
     void RunPointMenu(int32_t index, bool selected);
     void RunEditorMenu();
