@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionPoints.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionTracer.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/LooperPin.h"
 
 namespace juce
@@ -28,27 +29,6 @@ namespace Brenvik::JuceBrenvikLib
 
 class CopyBlockComponent;
 class MiniFileBrowser;
-
-// What the curve shader is handed for one drawing, besides the segments.
-struct FunctionCurveUniforms
-{
-    // Seconds since the editor's first drawing.
-    float time = 0.0f;
-    int looped = 0;
-    float thickness = 0.0f;
-    float glowSize = 0.0f;
-    int bipolar = 0;
-    // Red, green, blue, alpha in 0..1.
-    std::array<float, 4> colour{};
-    int feedback = 0;
-    float feedbackWidth = 0.0f;
-    float feedbackX0 = 0.0f;
-    float feedbackX1 = 0.0f;
-    std::array<float, 4> feedbackColour{};
-    int feedbackType = 0;
-    int stereo = 0;
-    float marginBottom = 0.0f;
-};
 
 // One OpenGL drawing of the curve, made on the message thread where the
 // points live and taken by the render thread.
@@ -64,16 +44,6 @@ struct FunctionCurveFrame
     std::vector<juce::Point<float>> dots;
     float dotRadius = 0.0f;
     juce::Colour curveColour;
-};
-
-// Where the curve's uniforms go: the shader program, or a test's record.
-class ICurveUniformSink
-{
-public:
-    virtual ~ICurveUniformSink() = default;
-    virtual void SetUniform(const char* name, float value) = 0;
-    virtual void SetUniform(const char* name, int value) = 0;
-    virtual void SetUniform(const char* name, const std::array<float, 4>& value) = 0;
 };
 
 // The attribute values of a function editor's element.

@@ -29,24 +29,6 @@ std::array<float, 4> CurveColourOf(juce::Colour colour)
             static_cast<float>(colour.getAlpha()) * kCurveColourUnit};
 }
 
-class ShaderProgramUniformSink : public ICurveUniformSink
-{
-public:
-    explicit ShaderProgramUniformSink(juce::OpenGLShaderProgram& program) : mProgram(program) {}
-    void SetUniform(const char* name, float value) override { mProgram.setUniform(name, value); }
-    void SetUniform(const char* name, int value) override
-    {
-        mProgram.setUniform(name, static_cast<GLint>(value));
-    }
-    void SetUniform(const char* name, const std::array<float, 4>& value) override
-    {
-        mProgram.setUniform(name, value[0], value[1], value[2], value[3]);
-    }
-
-private:
-    juce::OpenGLShaderProgram& mProgram;
-};
-
 } // namespace
 
 float FunctionEditor::AdvanceCurveTime(std::chrono::steady_clock::time_point now)
@@ -132,25 +114,9 @@ FunctionCurveFrame FunctionEditor::TakeCurveFrame()
     return curveFrame;
 }
 
-void FunctionEditor::SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& u)
+void FunctionEditor::SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms)
 {
-    sink.SetUniform("time", u.time);
-    sink.SetUniform("looped", u.looped);
-    sink.SetUniform("thickness", u.thickness);
-    sink.SetUniform("glow_size", u.glowSize);
-    sink.SetUniform("fill_under_curve", 1);
-    sink.SetUniform("alpha_fill", 1);
-    sink.SetUniform("bipolar", u.bipolar);
-    sink.SetUniform("color", u.colour);
-    sink.SetUniform("curve_feedback", u.feedback);
-    sink.SetUniform("fill_feedback", u.feedback);
-    sink.SetUniform("feedback_width", u.feedbackWidth);
-    sink.SetUniform("feedback_x0", u.feedbackX0);
-    sink.SetUniform("feedback_x1", u.feedbackX1);
-    sink.SetUniform("feedback_color", u.feedbackColour);
-    sink.SetUniform("feedback_type", u.feedbackType);
-    sink.SetUniform("stereo", u.stereo);
-    sink.SetUniform("margin_bottom", u.marginBottom);
+    SetFunctionTracerUniforms(sink, uniforms);
 }
 
 void FunctionEditor::DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenGLShaderProgram& program)
@@ -162,14 +128,7 @@ void FunctionEditor::DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenG
     uniforms.time = AdvanceCurveTime(std::chrono::steady_clock::now());
     // Batches overlap by the line and its glow, so that no seam shows.
     const auto gap = static_cast<int>(std::ceil(uniforms.thickness + uniforms.glowSize));
-    OpenGLGraphicalUtility::DrawSegmentsWithShader(
-        frame.vertices.data(), frame.vertexCount, gap, frame.size,
-        [&uniforms](juce::OpenGLShaderProgram& shader)
-        {
-            ShaderProgramUniformSink sink(shader);
-            SetCurveUniforms(sink, uniforms);
-        },
-        program);
+    DrawFunctionTracerCurve(program, frame.vertices, frame.vertexCount, gap, frame.size, uniforms);
 }
 
 void FunctionEditor::RenderOpenGLWithinParentContext(juce::OpenGLShaderProgram& program)
