@@ -144,27 +144,35 @@ private:
     std::string mError;
 };
 
-// Opt-in, as the other OpenGL tests.
+// Opt-in, as the other OpenGL tests. The points (0, 0) and (0.75, 0.9),
+// straight, as the data parameter holds them: the pixels (20, 220) and
+// (320, 40) of the editor.
 class FunctionCurveOpenGLRenderTest : public testing::OpenGLOptInTest
 {
+protected:
+    FunctionCurveOpenGLRenderTest()
+    {
+        std::vector<uint8_t> value(ParamDataFunctionEditor::kBufferBytes, 0);
+        const float records[] = {0.0f, 0.0f, 0.5f, 0.75f, 0.9f, 0.5f};
+        value[0] = 2;
+        std::memcpy(&value[4], records, sizeof(records));
+        model.params[1] = EnvelopeTesting::EnvelopeParam("Fn Data", 0.0f);
+        model.params[1].dataSize = value.size();
+        model.params[1].data = value;
+        shared.mGenerator = &model;
+        shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&) -> uint32_t
+        { return name == "Fn Data" ? 1 : IViewControlled::kNoParamId; };
+    }
+
+    static constexpr const char* kCurveEditorXml =
+        R"(<paramdata-functioneditor curve-color="ffff0000" point-size="40">)"
+        R"(<multiple_params param="Fn Data" title="function-data"/></paramdata-functioneditor>)";
+    EnvelopeTesting::EnvelopeTestModel model;
+    DeclarativeUI::SShared shared;
 };
 
 TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUniforms)
 {
-    // The points (0, 0) and (0.75, 0.9), straight, as the data parameter
-    // holds them: the pixels (20, 220) and (320, 40).
-    EnvelopeTesting::EnvelopeTestModel model;
-    std::vector<uint8_t> value(ParamDataFunctionEditor::kBufferBytes, 0);
-    const float records[] = {0.0f, 0.0f, 0.5f, 0.75f, 0.9f, 0.5f};
-    value[0] = 2;
-    std::memcpy(&value[4], records, sizeof(records));
-    model.params[1] = EnvelopeTesting::EnvelopeParam("Fn Data", 0.0f);
-    model.params[1].dataSize = value.size();
-    model.params[1].data = value;
-    DeclarativeUI::SShared shared;
-    shared.mGenerator = &model;
-    shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&) -> uint32_t
-    { return name == "Fn Data" ? 1 : IViewControlled::kNoParamId; };
     std::unique_ptr<XmlFixtures::Fragment> xml;
     std::unique_ptr<ParamDataFunctionEditor> editor;
     std::unique_ptr<juce::Component> window;
@@ -174,9 +182,7 @@ TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUnif
         [&]
         {
             WrapperLib::InstallX11ErrorHandler();
-            xml = std::make_unique<XmlFixtures::Fragment>(
-                R"(<paramdata-functioneditor curve-color="ffff0000" point-size="40">)"
-                R"(<multiple_params param="Fn Data" title="function-data"/></paramdata-functioneditor>)");
+            xml = std::make_unique<XmlFixtures::Fragment>(kCurveEditorXml);
             editor = std::make_unique<ParamDataFunctionEditor>(xml->Node(), "fn", shared);
             editor->setBounds(0, 0, kCurveGLWidth, kCurveGLHeight);
             editor->UpdateAfterChildrenLoading();
@@ -228,22 +234,7 @@ TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUnif
 TEST_F(FunctionCurveOpenGLRenderTest, TheViewsOpenGLPassDrawsTheCurveThroughItsProgram)
 {
     Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
-    EnvelopeTesting::EnvelopeTestModel model;
-    std::vector<uint8_t> value(ParamDataFunctionEditor::kBufferBytes, 0);
-    // (0, 0) to (0.75, 0.9), straight: the pixels (20, 220) to (320, 40).
-    const float records[] = {0.0f, 0.0f, 0.5f, 0.75f, 0.9f, 0.5f};
-    value[0] = 2;
-    std::memcpy(&value[4], records, sizeof(records));
-    model.params[1] = EnvelopeTesting::EnvelopeParam("Fn Data", 0.0f);
-    model.params[1].dataSize = value.size();
-    model.params[1].data = value;
-    DeclarativeUI::SShared shared;
-    shared.mGenerator = &model;
-    shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&) -> uint32_t
-    { return name == "Fn Data" ? 1 : IViewControlled::kNoParamId; };
-    const XmlFixtures::Fragment xml(
-        R"(<paramdata-functioneditor curve-color="ffff0000" point-size="40">)"
-        R"(<multiple_params param="Fn Data" title="function-data"/></paramdata-functioneditor>)");
+    const XmlFixtures::Fragment xml(kCurveEditorXml);
     ParamDataFunctionEditor* editor = nullptr;
     MessageThread::CallSync([&] { editor = new ParamDataFunctionEditor(xml.Node(), "fn", shared); });
     testing::ReadBackStage stage;
