@@ -440,7 +440,7 @@ bool CableManager::BeginUndoStep()
     if (undo == nullptr || undo->IsTransactionOpen())
         return false;
     // Undone last change first: a drag unplugs before it plugs.
-    undo->BeginTransaction("", true);
+    undo->BeginTransaction("", /*undoInReverse=*/true);
     return true;
 }
 
