@@ -3,11 +3,16 @@
 
 #include <juce_opengl/juce_opengl.h>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/toolkit/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionEditor.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+using namespace juce::gl;
+
 namespace
 {
 
@@ -24,27 +29,9 @@ std::array<float, 4> CurveColourOf(juce::Colour colour)
             static_cast<float>(colour.getAlpha()) * kCurveColourUnit};
 }
 
-class ShaderProgramUniformSink : public ICurveUniformSink
-{
-public:
-    explicit ShaderProgramUniformSink(juce::OpenGLShaderProgram& program) : mProgram(program) {}
-    void SetUniform(const char* name, float value) override { mProgram.setUniform(name, value); }
-    void SetUniform(const char* name, int value) override
-    {
-        mProgram.setUniform(name, static_cast<GLint>(value));
-    }
-    void SetUniform(const char* name, const std::array<float, 4>& value) override
-    {
-        mProgram.setUniform(name, value[0], value[1], value[2], value[3]);
-    }
-
-private:
-    juce::OpenGLShaderProgram& mProgram;
-};
-
 } // namespace
 
-FunctionCurveUniforms FunctionEditor::ComputeCurveUniforms(std::chrono::steady_clock::time_point now)
+float FunctionEditor::AdvanceCurveTime(std::chrono::steady_clock::time_point now)
 {
     // The running time starts at the first drawing.
     if (curveDrawn && now > lastCurveDrawing)
@@ -54,10 +41,13 @@ FunctionCurveUniforms FunctionEditor::ComputeCurveUniforms(std::chrono::steady_c
             1.0e-6f;
     lastCurveDrawing = now;
     curveDrawn = true;
+    return curveTime;
+}
 
+FunctionCurveUniforms FunctionEditor::CurveUniforms() const
+{
     const float s = GetScale();
     FunctionCurveUniforms u;
-    u.time = curveTime;
     u.looped = edgeContinuity ? 1 : 0;
     u.thickness = std::max(1.0f, 2.4f * s);
     u.glowSize = 6.0f * s;
@@ -80,43 +70,101 @@ FunctionCurveUniforms FunctionEditor::ComputeCurveUniforms(std::chrono::steady_c
     return u;
 }
 
-void FunctionEditor::SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& u)
+FunctionCurveUniforms FunctionEditor::ComputeCurveUniforms(std::chrono::steady_clock::time_point now)
 {
-    sink.SetUniform("time", u.time);
-    sink.SetUniform("looped", u.looped);
-    sink.SetUniform("thickness", u.thickness);
-    sink.SetUniform("glow_size", u.glowSize);
-    sink.SetUniform("fill_under_curve", 1);
-    sink.SetUniform("alpha_fill", 1);
-    sink.SetUniform("bipolar", u.bipolar);
-    sink.SetUniform("color", u.colour);
-    sink.SetUniform("curve_feedback", u.feedback);
-    sink.SetUniform("fill_feedback", u.feedback);
-    sink.SetUniform("feedback_width", u.feedbackWidth);
-    sink.SetUniform("feedback_x0", u.feedbackX0);
-    sink.SetUniform("feedback_x1", u.feedbackX1);
-    sink.SetUniform("feedback_color", u.feedbackColour);
-    sink.SetUniform("feedback_type", u.feedbackType);
-    sink.SetUniform("stereo", u.stereo);
-    sink.SetUniform("margin_bottom", u.marginBottom);
+    FunctionCurveUniforms u = CurveUniforms();
+    u.time = AdvanceCurveTime(now);
+    return u;
+}
+
+bool FunctionEditor::DrawsCurveWithOpenGL() const
+{
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    return context != nullptr && context->openGL != nullptr;
+}
+
+void FunctionEditor::PublishCurveFrame()
+{
+    RebuildCurveIfDirty();
+    FunctionCurveFrame frame;
+    frame.vertices = vertexCache;
+    frame.vertexCount = vertexCount;
+    frame.uniforms = CurveUniforms();
+    frame.size = {static_cast<float>(getWidth()), static_cast<float>(getHeight())};
+    frame.rubberBand = rubberBand;
+    frame.curveColour = curveColour;
+    if (feedbackType == kCurvePointFeedback)
+    {
+        frame.dotRadius = static_cast<float>(feedbackPointSize) * 0.5f * GetScale();
+        for (const int32_t channel : {1, 0})
+        {
+            if (channel == 0 && !stereoFeedback)
+                break;
+            if (const auto [marker, valid] = GetFeedbackRect(channel); valid)
+                frame.dots.push_back(marker.getCentre());
+        }
+    }
+    const std::lock_guard<std::mutex> lock(curveFrameLock);
+    curveFrame = std::move(frame);
+}
+
+FunctionCurveFrame FunctionEditor::TakeCurveFrame()
+{
+    const std::lock_guard<std::mutex> lock(curveFrameLock);
+    return curveFrame;
+}
+
+void FunctionEditor::SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms)
+{
+    SetFunctionTracerUniforms(sink, uniforms);
+}
+
+void FunctionEditor::DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenGLShaderProgram& program)
+{
+    if (frame.vertexCount == 0)
+        return;
+    // Every batch of one drawing gets the same values.
+    FunctionCurveUniforms uniforms = frame.uniforms;
+    uniforms.time = AdvanceCurveTime(std::chrono::steady_clock::now());
+    // Batches overlap by the line and its glow, so that no seam shows.
+    const auto gap = static_cast<int>(std::ceil(uniforms.thickness + uniforms.glowSize));
+    DrawFunctionTracerCurve(program, frame.vertices, frame.vertexCount, gap, frame.size, uniforms);
 }
 
 void FunctionEditor::RenderOpenGLWithinParentContext(juce::OpenGLShaderProgram& program)
 {
-    RebuildCurveIfDirty();
-    // Every batch of one drawing gets the same values.
-    const FunctionCurveUniforms uniforms = ComputeCurveUniforms(std::chrono::steady_clock::now());
-    // Batches overlap by the line and its glow, so that no seam shows.
-    const auto gap = static_cast<int>(std::ceil(uniforms.thickness + uniforms.glowSize));
-    OpenGLGraphicalUtility::DrawSegmentsWithShader(
-        vertexCache.data(), vertexCount, gap,
-        {static_cast<float>(getWidth()), static_cast<float>(getHeight())},
-        [&uniforms](juce::OpenGLShaderProgram& shader)
-        {
-            ShaderProgramUniformSink sink(shader);
-            SetCurveUniforms(sink, uniforms);
-        },
-        program);
+    DrawCurveFrame(TakeCurveFrame(), program);
+}
+
+void FunctionEditor::RenderOpenGLContent()
+{
+    DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (context == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const FunctionCurveFrame frame = TakeCurveFrame();
+    // Without a curve there is nothing under the band or the dots either.
+    if (frame.vertexCount == 0)
+        return;
+    const float width = frame.size.x;
+    const float height = frame.size.y;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glOrtho(0.0, width, 0.0, height, -width, width);
+    DeclarativeUI::UseShaderProgram(*context, "common/FunctionTracer");
+    // A program that did not build leaves the curve out; the rest is drawn.
+    if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(*context))
+        DrawCurveFrame(frame, *program);
+    DeclarativeUI::UseShaderProgram(*context, "common/Default");
+    const juce::Rectangle<float> band = frame.rubberBand.toFloat();
+    if (!band.isEmpty())
+        OpenGLGraphicalUtility::FillRectangle(
+            {band.getX(), height - band.getBottom(), band.getWidth(), band.getHeight()}, 0x80FFFFFFu);
+    for (const juce::Point<float> dot : frame.dots)
+        OpenGLGraphicalUtility::FillEllipse(frame.curveColour.getARGB(), {dot.x, height - dot.y},
+                                            frame.dotRadius, frame.dotRadius);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
 }
 
 } // namespace Brenvik::JuceBrenvikLib
