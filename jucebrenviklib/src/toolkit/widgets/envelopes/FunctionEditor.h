@@ -300,10 +300,7 @@ protected:
     std::string presetFolderPath;
     std::vector<float> vertexCache;
     int32_t vertexCount = 0;
-    // The curve shader's running time and the clock at the last drawing.
-    float curveTime = 0.0f;
-    std::chrono::steady_clock::time_point lastCurveDrawing{};
-    bool curveDrawn = false;
+    FunctionTracerClock curveClock;
     std::mutex curveFrameLock;
     FunctionCurveFrame curveFrame;
     juce::Rectangle<int> rubberBand;
@@ -318,7 +315,6 @@ private:
     // Whether the OpenGL pass draws the curve instead of the software paint.
     bool DrawsCurveWithOpenGL() const;
     FunctionCurveUniforms CurveUniforms() const;
-    float AdvanceCurveTime(std::chrono::steady_clock::time_point now);
     void DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenGLShaderProgram& program);
     juce::Point<float> PointCentre(size_t index) const;
     void RunPointMenu(int32_t index, bool selected);

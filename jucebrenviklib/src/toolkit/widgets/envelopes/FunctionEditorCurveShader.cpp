@@ -16,33 +16,10 @@ using namespace juce::gl;
 namespace
 {
 
-// 1/255 as the shader's colours are made.
-constexpr float kCurveColourUnit = 0.003921569f;
 // "point" markers are drawn by the editor, not the shader.
 constexpr int32_t kCurvePointFeedback = 3;
 
-std::array<float, 4> CurveColourOf(juce::Colour colour)
-{
-    return {static_cast<float>(colour.getRed()) * kCurveColourUnit,
-            static_cast<float>(colour.getGreen()) * kCurveColourUnit,
-            static_cast<float>(colour.getBlue()) * kCurveColourUnit,
-            static_cast<float>(colour.getAlpha()) * kCurveColourUnit};
-}
-
 } // namespace
-
-float FunctionEditor::AdvanceCurveTime(std::chrono::steady_clock::time_point now)
-{
-    // The running time starts at the first drawing.
-    if (curveDrawn && now > lastCurveDrawing)
-        curveTime +=
-            static_cast<float>(
-                std::chrono::duration_cast<std::chrono::microseconds>(now - lastCurveDrawing).count()) *
-            1.0e-6f;
-    lastCurveDrawing = now;
-    curveDrawn = true;
-    return curveTime;
-}
 
 FunctionCurveUniforms FunctionEditor::CurveUniforms() const
 {
@@ -52,7 +29,7 @@ FunctionCurveUniforms FunctionEditor::CurveUniforms() const
     u.thickness = std::max(1.0f, 2.4f * s);
     u.glowSize = 6.0f * s;
     u.bipolar = bipolar ? 1 : 0;
-    u.colour = CurveColourOf(curveColour);
+    u.colour = FunctionTracerColour(curveColour);
     u.feedback = feedbackSegment[0] != 0 ? 1 : 0;
     const float width = feedbackWidth >= 0.0f ? feedbackWidth * s : 0.1f * static_cast<float>(getWidth());
     u.feedbackWidth = std::max(width, 1.0f);
@@ -63,7 +40,7 @@ FunctionCurveUniforms FunctionEditor::CurveUniforms() const
     };
     u.feedbackX0 = centre(1);
     u.feedbackX1 = stereoFeedback ? centre(0) : 0.0f;
-    u.feedbackColour = CurveColourOf(feedbackColour);
+    u.feedbackColour = FunctionTracerColour(feedbackColour);
     u.feedbackType = feedbackType == kCurvePointFeedback ? 0 : feedbackType;
     u.stereo = stereoFeedback ? 1 : 0;
     u.marginBottom = static_cast<float>(pointSize) * 0.43f * s;
@@ -73,7 +50,7 @@ FunctionCurveUniforms FunctionEditor::CurveUniforms() const
 FunctionCurveUniforms FunctionEditor::ComputeCurveUniforms(std::chrono::steady_clock::time_point now)
 {
     FunctionCurveUniforms u = CurveUniforms();
-    u.time = AdvanceCurveTime(now);
+    u.time = curveClock.Advance(now);
     return u;
 }
 
@@ -125,7 +102,7 @@ void FunctionEditor::DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenG
         return;
     // Every batch of one drawing gets the same values.
     FunctionCurveUniforms uniforms = frame.uniforms;
-    uniforms.time = AdvanceCurveTime(std::chrono::steady_clock::now());
+    uniforms.time = curveClock.Advance(std::chrono::steady_clock::now());
     // Batches overlap by the line and its glow, so that no seam shows.
     const auto gap = static_cast<int>(std::ceil(uniforms.thickness + uniforms.glowSize));
     DrawFunctionTracerCurve(program, frame.vertices, frame.vertexCount, gap, frame.size, uniforms);

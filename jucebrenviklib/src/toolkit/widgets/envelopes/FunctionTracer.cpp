@@ -9,6 +9,9 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
+// 1/255 as the shader's colours are made.
+constexpr float kColourUnit = 0.003921569f;
+
 class ShaderProgramUniformSink : public ICurveUniformSink
 {
 public:
@@ -28,6 +31,25 @@ private:
 };
 
 } // namespace
+
+float FunctionTracerClock::Advance(std::chrono::steady_clock::time_point now)
+{
+    if (mStarted && now > mLast)
+        mSeconds +=
+            static_cast<float>(std::chrono::duration_cast<std::chrono::microseconds>(now - mLast).count()) *
+            1.0e-6f;
+    mLast = now;
+    mStarted = true;
+    return mSeconds;
+}
+
+std::array<float, 4> FunctionTracerColour(juce::Colour colour)
+{
+    return {static_cast<float>(colour.getRed()) * kColourUnit,
+            static_cast<float>(colour.getGreen()) * kColourUnit,
+            static_cast<float>(colour.getBlue()) * kColourUnit,
+            static_cast<float>(colour.getAlpha()) * kColourUnit};
+}
 
 void SetFunctionTracerUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& u)
 {
@@ -54,7 +76,7 @@ void DrawFunctionTracerCurve(juce::OpenGLShaderProgram& program, const std::vect
                              int32_t count, int gap, juce::Point<float> size,
                              const FunctionCurveUniforms& uniforms)
 {
-    // The batches read 128 floats past any vertex: the list ends in zeros.
+    // A count beyond the list would read past it.
     if (count <= 0 || vertices.size() < static_cast<size_t>(2 * count))
         return;
     OpenGLGraphicalUtility::DrawSegmentsWithShader(

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -14,8 +15,9 @@ class OpenGLShaderProgram;
 namespace Brenvik::JuceBrenvikLib
 {
 
-// The curve program "common/FunctionTracer", shared by the function editor
-// and the LFO screen: what it is handed and how a curve goes through it.
+// The curve program "common/FunctionTracer", shared by the function editor,
+// the LFO screen and the ADSR envelope: what it is handed and how a curve
+// goes through it.
 
 // What the curve shader is handed for one drawing, besides the segments.
 struct FunctionCurveUniforms
@@ -38,6 +40,19 @@ struct FunctionCurveUniforms
     float marginBottom = 0.0f;
 };
 
+// The program's "time": the seconds between drawings, in whole
+// microseconds, summed from the first drawing on; it never goes back.
+class FunctionTracerClock
+{
+public:
+    float Advance(std::chrono::steady_clock::time_point now);
+
+private:
+    float mSeconds = 0.0f;
+    std::chrono::steady_clock::time_point mLast{};
+    bool mStarted = false;
+};
+
 // Where the curve's uniforms go: the shader program, or a test's record.
 class ICurveUniformSink
 {
@@ -48,11 +63,12 @@ public:
     virtual void SetUniform(const char* name, const std::array<float, 4>& value) = 0;
 };
 
+// A colour as the program takes it: red, green, blue, alpha, each byte / 255.
+std::array<float, 4> FunctionTracerColour(juce::Colour colour);
 // Sets the uniforms by name, in the program's order.
 void SetFunctionTracerUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms);
-// Draws count (x, y) pairs of vertices, y upwards and followed by 128 zero
-// floats, through program over (0, 0)-size in batches that overlap by gap
-// pixels, each batch with uniforms. Render thread, program in use.
+// Draws the first count (x, y) pairs of vertices, y upwards, through program over (0, 0)-size in batches that
+// overlap by gap pixels, each batch with uniforms. Render thread, program in use.
 void DrawFunctionTracerCurve(juce::OpenGLShaderProgram& program, const std::vector<float>& vertices,
                              int32_t count, int gap, juce::Point<float> size,
                              const FunctionCurveUniforms& uniforms);

@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/LfoShapeScreen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -489,14 +490,12 @@ void LfoShapeScreen::PublishFrame()
     u.thickness = 3.0f * s;
     u.glowSize = mDrawGlow ? 6.0f * s : 0.0f;
     u.bipolar = mUnipolar ? 0 : 1;
-    u.colour = {frame.curveColour.getFloatRed(), frame.curveColour.getFloatGreen(),
-                frame.curveColour.getFloatBlue(), frame.curveColour.getFloatAlpha()};
+    u.colour = FunctionTracerColour(frame.curveColour);
     u.feedback = scanner ? 1 : 0;
     u.feedbackWidth = mFeedbackWidth >= 0.0f ? mFeedbackWidth * s : 0.25f * W;
     u.feedbackX0 = feedbackX;
     u.feedbackX1 = feedbackX;
-    u.feedbackColour = {mFeedbackColour.getFloatRed(), mFeedbackColour.getFloatGreen(),
-                        mFeedbackColour.getFloatBlue(), mFeedbackColour.getFloatAlpha()};
+    u.feedbackColour = FunctionTracerColour(mFeedbackColour);
     u.feedbackType = mFeedbackType == kPoint ? 0 : mFeedbackType;
     u.stereo = 0;
     u.marginBottom = (Hc - mVerticalSpan) * 0.5f;
@@ -541,14 +540,7 @@ void LfoShapeScreen::RenderOpenGLContent()
     if (frame.drawsCurve)
     {
         FunctionCurveUniforms uniforms = frame.uniforms;
-        const auto now = std::chrono::steady_clock::now();
-        if (mLastFrameTime != std::chrono::steady_clock::time_point{} && now > mLastFrameTime)
-            mTimeCounter +=
-                static_cast<float>(
-                    std::chrono::duration_cast<std::chrono::microseconds>(now - mLastFrameTime).count()) *
-                1.0e-6f;
-        mLastFrameTime = now;
-        uniforms.time = mTimeCounter;
+        uniforms.time = mCurveClock.Advance(std::chrono::steady_clock::now());
         DeclarativeUI::UseShaderProgram(*context, "common/FunctionTracer");
         // A program that did not build leaves the curve out; the rest is drawn.
         if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(*context))

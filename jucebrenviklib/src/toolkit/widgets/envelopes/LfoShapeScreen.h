@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <mutex>
@@ -200,9 +199,7 @@ private:
     bool mDragVertical = false;
     std::mutex mFrameLock;
     LfoScreenFrame mFrame;
-    // The curve program's running time and the clock at the last frame.
-    float mTimeCounter = 0.0f;
-    std::chrono::steady_clock::time_point mLastFrameTime{};
+    FunctionTracerClock mCurveClock;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
