@@ -35,6 +35,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/MultiModeBiquadScreen.h"
 #include "jucebrenviklib/src/toolkit/widgets/keldrav1/BrowsableVelocityEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/keldrav1/DeprecatedParamEQ.h"
+#include "jucebrenviklib/src/toolkit/widgets/keldrav1/DeprecatedVelocityCurveEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/keyboards/EightPositionsKeyboard.h"
 #include "jucebrenviklib/src/toolkit/widgets/keyboards/FreePianoRoll.h"
 #include "jucebrenviklib/src/toolkit/widgets/keyboards/FreePianoRollRangeDisplay.h"
@@ -199,7 +200,15 @@ void RegisterPanelKinds(WidgetRegistry& registry)
     registry.Register("textbox", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
     registry.Register("text-box", &CreateWidgetFromXml<&TextBox::CreateTextBox>);
     registry.Register("timeruler", &CreateWidgetFromXml<&TimeRuler::Create>);
-    registry.Register("velocitycurveeditor", &CreateWidgetFromXml<&VelocityCurveEditor::Create>);
+    // The legacy piano's older editor, for its view in a processor slot.
+    registry.Register("velocitycurveeditor",
+                      [](const XmlNode* element, const std::string& name, SShared& shared,
+                         UIBuilder& builder) -> SmartComponent*
+                      {
+                          if (builder.GetSlotIndex() != 0 && builder.GetInstrumentName() == "Keldra V")
+                              return DeprecatedVelocityCurveEditor::Create(element, name, shared);
+                          return VelocityCurveEditor::Create(element, name, shared);
+                      });
     registry.Register("browsablevelocityeditor", &CreateWidgetFromXml<&BrowsableVelocityEditor::Create>);
     registry.Register("trance-gate-sequencer-editor",
                       &CreateWidgetFromXml<&TranceGateSequencerEditor::Create>);

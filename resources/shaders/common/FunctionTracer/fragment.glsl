@@ -1,7 +1,9 @@
 #version 120
-// A function's curve drawn from its points: a line of the given thickness
-// with a glow, the area under it filled, and the engine's position shown as
-// a smooth scanner (0), a hard scanner (1) or a vertical bar (2).
+// A function's curve from its points: a line of the given thickness with a
+// glow, the area under it filled towards the base line, and the playing
+// position in the feedback colour: a band behind it that lights the line and
+// the fill (0 smooth, 1 hard), or a bar across the whole height under the
+// line (2).
 uniform float segments[128];
 uniform int nb_segments;
 uniform float width;
@@ -34,17 +36,25 @@ float SegmentDistance(vec2 p, vec2 a, vec2 b)
     return length(p - (a + t * ab));
 }
 
-// How much the position at x0 lights the pixel column x.
-float Feedback(float x, float x0)
+// How much the playing position at x covers column px: a band that
+// brightens up to x (smooth), the same band at full strength (hard), or a
+// bar centred on x. A looped curve carries them round the period.
+float Feedback(float px, float x)
 {
+    float w = max(feedback_width, 1.0);
     if (feedback_type == 2)
-        return abs(x - x0) <= 1.0 ? 1.0 : 0.0;
-    float behind = x0 - x;
-    if (behind < 0.0 || behind > max(feedback_width, 1.0))
+    {
+        float away = abs(px - x);
+        if (looped == 1)
+            away = min(away, abs(total_width - away));
+        return away <= 0.5 * w ? 1.0 : 0.0;
+    }
+    float behind = x - px;
+    if (looped == 1 && behind < 0.0)
+        behind += total_width;
+    if (behind < 0.0 || behind > w)
         return 0.0;
-    if (feedback_type == 1)
-        return 0.5;
-    return 1.0 - behind / max(feedback_width, 1.0);
+    return feedback_type == 1 ? 1.0 : 1.0 - behind / w;
 }
 
 void main()
@@ -64,28 +74,48 @@ void main()
     }
     float halfWidth = 0.5 * thickness;
     float line = clamp(halfWidth + 0.5 - d, 0.0, 1.0);
-    float glow = glow_size > 0.0 ? 0.6 * exp(-2.0 * max(d - halfWidth, 0.0) / glow_size) : 0.0;
-    float base = bipolar == 1 ? 0.5 * height : margin_bottom;
-    bool under = curveY >= 0.0 && ((p.y <= curveY && p.y >= base) || (p.y >= curveY && p.y <= base));
-    float fill = fill_under_curve == 1 && under ? (alpha_fill == 1 ? 0.2 : 0.35) : 0.0;
+    float glow = glow_size > 0.0 ? 0.5 * exp(-2.0 * max(d - halfWidth, 0.0) / glow_size) : 0.0;
 
-    float lit = Feedback(p.x, feedback_x0);
-    if (stereo == 1)
-        lit = max(lit, Feedback(p.x, feedback_x1));
-    vec3 rgb = color.rgb;
-    float alpha = max(line, max(glow, fill));
-    if (lit > 0.0)
+    float fill = 0.0;
+    if (fill_under_curve == 1 && curveY >= 0.0)
     {
-        // The vertical bar crosses the whole height; the scanners light what
-        // lies under the curve.
-        float shown = feedback_type == 2 ? lit : (under && fill_feedback == 1 ? 0.6 * lit : 0.0);
-        if (curve_feedback == 1)
-            rgb = mix(rgb, feedback_color.rgb, lit * line);
-        if (shown > alpha * (1.0 - line))
+        float base = bipolar == 1 ? 0.5 * height : margin_bottom;
+        float low = min(base, curveY);
+        float high = max(base, curveY);
+        if (p.y >= low && p.y <= high)
         {
-            rgb = mix(rgb, feedback_color.rgb, 1.0 - line);
-            alpha = max(alpha, shown * feedback_color.a);
+            fill = 0.25;
+            // Fading towards the base line.
+            if (alpha_fill == 1 && high > low)
+                fill *= 0.35 + 0.65 * abs(p.y - base) / (high - low);
         }
     }
-    gl_FragColor = vec4(rgb, color.a * alpha);
+
+    float lit = 0.0;
+    if (curve_feedback == 1)
+    {
+        lit = Feedback(p.x, feedback_x0);
+        if (stereo == 1)
+            lit = max(lit, Feedback(p.x, feedback_x1));
+    }
+    float bar = feedback_type == 2 ? lit : 0.0;
+    float scan = feedback_type == 2 ? 0.0 : lit;
+    float fillScan = fill_feedback == 1 && fill > 0.0 ? scan : 0.0;
+
+    vec3 rgb = color.rgb;
+    if (fillScan > 0.0 && line < 0.5)
+    {
+        rgb = mix(color.rgb, feedback_color.rgb, 0.6 * fillScan);
+        fill = max(fill, 0.45 * fillScan);
+    }
+    else if (scan > 0.0)
+        rgb = mix(color.rgb, feedback_color.rgb, 0.5 * scan * line);
+    float alpha = color.a * max(max(line, glow), fill);
+
+    // The bar lies under the line, its glow and the fill.
+    float barAlpha = bar * feedback_color.a * (1.0 - alpha);
+    float total = alpha + barAlpha;
+    if (total <= 0.0)
+        discard;
+    gl_FragColor = vec4((rgb * alpha + feedback_color.rgb * barAlpha) / total, total);
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -19,6 +18,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/IMouseBoundsScrollComp.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/BendableSegment.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/DraggablePoint.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionTracer.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -276,9 +276,7 @@ private:
     // The render thread reads the frame the message thread writes.
     mutable std::mutex mOpenGLMutex;
     OpenGLFrame mOpenGLFrame;
-    // Render thread: the seconds the shader has drawn for.
-    float mOpenGLSeconds = 0.0f;
-    std::optional<std::chrono::steady_clock::time_point> mLastOpenGLFrame;
+    FunctionTracerClock mOpenGLClock;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 
 #include <juce_opengl/juce_opengl.h>
@@ -367,13 +368,6 @@ void ADSREnvelope::RenderOpenGLContent()
     const auto count = static_cast<int>(frame.samples.size() / 2);
     if (count < 2 || frame.width <= 0.0f || frame.height <= 0.0f)
         return;
-    const auto now = std::chrono::steady_clock::now();
-    if (mLastOpenGLFrame)
-        mOpenGLSeconds +=
-            static_cast<float>(
-                std::chrono::duration_cast<std::chrono::microseconds>(now - *mLastOpenGLFrame).count()) *
-            1e-6f;
-    mLastOpenGLFrame = now;
 
     using namespace juce::gl;
     glMatrixMode(GL_PROJECTION);
@@ -383,38 +377,23 @@ void ADSREnvelope::RenderOpenGLContent()
                                           frame.background.getARGB());
     for (const auto& [area, colour] : frame.grid)
         OpenGLGraphicalUtility::FillRectangle(area, colour.getARGB());
-    const auto rgba = [](juce::Colour c) {
-        return std::array<float, 4>{c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()};
-    };
-    const std::array<float, 4> line = rgba(frame.line);
-    const std::array<float, 4> feedback = rgba(frame.feedbackColour);
-    const float seconds = mOpenGLSeconds;
+    FunctionCurveUniforms uniforms;
+    uniforms.time = mOpenGLClock.Advance(std::chrono::steady_clock::now());
+    uniforms.thickness = frame.thickness;
+    uniforms.glowSize = frame.glow;
+    uniforms.colour = FunctionTracerColour(frame.line);
+    uniforms.feedback = 1;
+    uniforms.feedbackWidth = frame.feedbackWidth;
+    uniforms.feedbackX0 = frame.feedbackX;
+    uniforms.feedbackX1 = frame.feedbackX;
+    uniforms.feedbackColour = FunctionTracerColour(frame.feedbackColour);
+    uniforms.feedbackType = frame.feedbackType;
+    uniforms.marginBottom = 1.0f;
     DeclarativeUI::UseShaderProgram(*context, "common/FunctionTracer");
     if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(*context))
-        OpenGLGraphicalUtility::DrawSegmentsWithShader(
-            frame.samples.data(), count, static_cast<int>(std::ceil(std::max(frame.thickness, frame.glow))),
-            {frame.width, frame.height},
-            [&](juce::OpenGLShaderProgram& shader)
-            {
-                shader.setUniform("time", seconds);
-                shader.setUniform("looped", 0);
-                shader.setUniform("thickness", frame.thickness);
-                shader.setUniform("glow_size", frame.glow);
-                shader.setUniform("fill_under_curve", 1);
-                shader.setUniform("alpha_fill", 1);
-                shader.setUniform("bipolar", 0);
-                shader.setUniform("color", line[0], line[1], line[2], line[3]);
-                shader.setUniform("curve_feedback", 1);
-                shader.setUniform("fill_feedback", 1);
-                shader.setUniform("feedback_width", frame.feedbackWidth);
-                shader.setUniform("feedback_x0", frame.feedbackX);
-                shader.setUniform("feedback_x1", frame.feedbackX);
-                shader.setUniform("feedback_color", feedback[0], feedback[1], feedback[2], feedback[3]);
-                shader.setUniform("feedback_type", frame.feedbackType);
-                shader.setUniform("stereo", 0);
-                shader.setUniform("margin_bottom", 1.0f);
-            },
-            *program);
+        DrawFunctionTracerCurve(*program, frame.samples, count,
+                                static_cast<int>(std::ceil(std::max(frame.thickness, frame.glow))),
+                                {frame.width, frame.height}, uniforms);
     DeclarativeUI::UseShaderProgram(*context, "common/Default");
     glMatrixMode(GL_PROJECTION);
     glPopMatrix();

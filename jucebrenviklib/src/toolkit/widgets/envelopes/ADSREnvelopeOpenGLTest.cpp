@@ -1,5 +1,6 @@
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -46,44 +47,61 @@ protected:
         DeclarativeUI::testing::BindByName(shared, model);
     }
 
+    // The envelope with the given feedback attributes, shown on stage with
+    // the engine half way through its decay; nullptr when the display has
+    // no OpenGL.
+    ADSREnvelope* Show(testing::ReadBackStage& stage, const std::string& feedback)
+    {
+        auto& xml = *mXml.emplace_back(std::make_unique<XmlFixtures::Fragment>(
+            R"(<adsrenvelope linear-time="0" point-size="20" line-thickness="3" draw-glow="0" )" + feedback +
+            R"( feedback-color="ffff0000">)"
+            R"(<multiple_params param="Attack" title="attack"/><multiple_params param="Decay" title="decay"/>)"
+            R"(<multiple_params param="Sustain" title="sustain"/><multiple_params param="Release" title="release"/>)"
+            R"(<multiple_params param="Phase" title="feedback_current_phase"/>)"
+            R"(<multiple_params param="Position" title="feedback_phase_position"/></adsrenvelope>)"));
+        ADSREnvelope* envelope = nullptr;
+        MessageThread::CallSync(
+            [&]
+            {
+                envelope = ADSREnvelope::Create(xml.Node(), "env", shared);
+                // The builder sets these from the element's attributes.
+                for (const auto& [name, colour] :
+                     {std::pair{"text-color", 0xff00ff00u}, std::pair{"bg-color", 0xff101418u}})
+                    envelope->GetAttributesMap().GetEntry(name).setter(
+                        *envelope, DeclarativeUI::AttributeValue(juce::Colour(colour)));
+                envelope->setSize(kAdsrGLWidth, kAdsrGLHeight);
+                envelope->UpdateAfterChildrenLoading();
+            });
+        stage.openGLAlone = true;
+        if (!stage.Show(envelope, kAdsrGLWidth, kAdsrGLHeight))
+            return nullptr;
+        MessageThread::CallSync(
+            [&]
+            {
+                envelope->ParamChanged(5);
+                envelope->ParamChanged(6);
+            });
+        return envelope;
+    }
+
     // Its phase answers its item index, as the plug-in's does.
     EnvelopeTesting::EnvelopeTestModel model;
     DeclarativeUI::SShared shared;
+    // The elements live as long as the envelopes built from them.
+    std::vector<std::unique_ptr<XmlFixtures::Fragment>> mXml;
 };
 
 TEST_F(ADSREnvelopeOpenGLRenderTest, TheShaderDrawsTheCurveAndTheEnginesPosition)
 {
-    const XmlFixtures::Fragment xml(
-        R"(<adsrenvelope linear-time="0" point-size="20" )"
-        R"(line-thickness="3" draw-glow="0" feedback-type="vertical-bar" feedback-color="ffff0000">)"
-        R"(<multiple_params param="Attack" title="attack"/><multiple_params param="Decay" title="decay"/>)"
-        R"(<multiple_params param="Sustain" title="sustain"/><multiple_params param="Release" title="release"/>)"
-        R"(<multiple_params param="Phase" title="feedback_current_phase"/>)"
-        R"(<multiple_params param="Position" title="feedback_phase_position"/></adsrenvelope>)");
-    ADSREnvelope* envelope = nullptr;
-    MessageThread::CallSync(
-        [&]
-        {
-            envelope = ADSREnvelope::Create(xml.Node(), "env", shared);
-            // The builder sets these from the element's attributes.
-            for (const auto& [name, colour] :
-                 {std::pair{"text-color", 0xff00ff00u}, std::pair{"bg-color", 0xff101418u}})
-                envelope->GetAttributesMap().GetEntry(name).setter(
-                    *envelope, DeclarativeUI::AttributeValue(juce::Colour(colour)));
-            envelope->setSize(kAdsrGLWidth, kAdsrGLHeight);
-            envelope->UpdateAfterChildrenLoading();
-        });
     testing::ReadBackStage stage;
-    stage.openGLAlone = true;
-    if (!stage.Show(envelope, kAdsrGLWidth, kAdsrGLHeight))
+    ADSREnvelope* envelope = Show(stage, R"(feedback-type="vertical-bar")");
+    if (envelope == nullptr)
         GTEST_SKIP() << "the X display offers no OpenGL";
     float stageX = 0.0f;
     float midAttackY = 0.0f;
     MessageThread::CallSync(
         [&]
         {
-            envelope->ParamChanged(5);
-            envelope->ParamChanged(6);
             stageX = envelope->GetStagePosition().value_or(juce::Point<float>()).x;
             const juce::Point<float> a = envelope->GetPointCentre(1);
             const juce::Point<float> b = envelope->GetPointCentre(2);
@@ -106,6 +124,50 @@ TEST_F(ADSREnvelopeOpenGLRenderTest, TheShaderDrawsTheCurveAndTheEnginesPosition
     // Above the curve, away from the bar: the background.
     const juce::Colour above = frame.getPixelAt(attackX, 2);
     EXPECT_LT(above.getGreen(), 60) << above.toString();
+}
+
+// The bar is as wide as it is told and crosses the whole height; the
+// scanners light only the fill behind the engine's position.
+TEST_F(ADSREnvelopeOpenGLRenderTest, EachFeedbackLookLightsItsOwnPartOfTheFrame)
+{
+    struct Case
+    {
+        const char* type;
+        int dx;
+        bool underCurve;
+        bool lit;
+    };
+    const Case cases[] = {
+        {"vertical-bar", 6, false, true},   {"vertical-bar", 15, false, false},
+        {"vertical-bar", -6, true, true},   {"hard-scanner", -6, true, true},
+        {"hard-scanner", -6, false, false}, {"hard-scanner", 6, true, false},
+        {"hard-scanner", -25, true, false}, {"smooth-scanner", -6, true, true},
+        {"smooth-scanner", 6, true, false},
+    };
+    for (const char* type : {"vertical-bar", "hard-scanner", "smooth-scanner"})
+    {
+        testing::ReadBackStage stage;
+        ADSREnvelope* envelope =
+            Show(stage, std::string(R"(feedback-width="20" feedback-type=")") + type + "\"");
+        if (envelope == nullptr)
+            GTEST_SKIP() << "the X display offers no OpenGL";
+        juce::Point<float> position;
+        MessageThread::CallSync([&] { position = envelope->GetStagePosition().value_or(position); });
+        const juce::Image frame = stage.root->NextFrame(*envelope);
+        ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
+        for (const Case& c : cases)
+        {
+            if (std::string(c.type) != type)
+                continue;
+            // Well under the decay's line, or in the top rows above it.
+            const int y = c.underCurve ? static_cast<int>(position.y) + 20 : 3;
+            const juce::Colour pixel = frame.getPixelAt(static_cast<int>(position.x) + c.dx, y);
+            if (c.lit)
+                EXPECT_GT(pixel.getRed(), 30) << type << " " << c.dx << "," << y << " " << pixel.toString();
+            else
+                EXPECT_LT(pixel.getRed(), 20) << type << " " << c.dx << "," << y << " " << pixel.toString();
+        }
+    }
 }
 
 } // namespace

@@ -60,6 +60,7 @@ public:
     juce::Colour GetColour() const { return mColour; }
     void SetColour(juce::Colour colour);
     void SetArrowsOnHoverOnly(bool onHoverOnly) { mArrowsOnHoverOnly = onHoverOnly; }
+    bool IsArrowsOnHoverOnly() const { return mArrowsOnHoverOnly; }
 
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;

@@ -5,10 +5,13 @@
 #include <numeric>
 #include <utility>
 
+#include <juce_opengl/juce_opengl.h>
+
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -34,6 +37,7 @@ EnvelopeShapeScreen::EnvelopeShapeScreen(const std::string& name,
           generator, GetParamIdsFromNames(this, kRoleCount, EnvelopeShapeRoleNames(), ids, names), this),
       mShapeOrder(std::move(shapeOrder)), mTopAlpha(topAlpha)
 {
+    mRenderedWithOpenGL = true;
 }
 
 std::vector<int32_t> EnvelopeShapeScreen::ParseShapeOrder(std::string_view text, size_t maxEntries,
@@ -138,8 +142,88 @@ void EnvelopeShapeScreen::RebuildIfDirty()
     mDirty = false;
 }
 
+bool EnvelopeShapeScreen::DrawsWithOpenGL() const
+{
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    return context != nullptr && context->openGL != nullptr;
+}
+
+void EnvelopeShapeScreen::PublishFrame()
+{
+    RebuildIfDirty();
+    EnvelopeShapeFrame frame;
+    frame.size = {static_cast<float>(getWidth()), static_cast<float>(getHeight())};
+    frame.baseline = mBaseline;
+    frame.span = mSpan;
+    frame.colour = GetForeground().GetColour();
+    frame.topAlpha = mTopAlpha;
+    if (!mSamples.empty())
+    {
+        for (const juce::Point<float> sample : mSamples)
+        {
+            frame.fill.push_back(sample.x);
+            frame.fill.push_back(sample.y);
+        }
+        frame.fill.push_back(0.0f);
+        frame.fill.push_back(mBaseline);
+        OpenGLGraphicalUtility::MakeLineStripVertices(mSamples, frame.outline, 3.0f * RenderScale());
+    }
+    const std::lock_guard<std::mutex> lock(mFrameLock);
+    mFrame = std::move(frame);
+}
+
+EnvelopeShapeFrame EnvelopeShapeScreen::TakeFrame()
+{
+    const std::lock_guard<std::mutex> lock(mFrameLock);
+    return mFrame;
+}
+
+void EnvelopeShapeScreen::RenderOpenGLContent()
+{
+    using namespace juce::gl;
+    if (GetRenderContext() == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const EnvelopeShapeFrame frame = TakeFrame();
+    const float w = frame.size.x;
+    const float h = frame.size.y;
+    if (!(w > 0.0f) || !(h > 0.0f))
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    const juce::Colour colour = frame.colour;
+    if (!frame.fill.empty())
+        OpenGLGraphicalUtility::FillPolygonWithStencil(
+            frame.fill.data(), static_cast<int>(frame.fill.size() / 2), 0, 0,
+            [&]
+            {
+                // From the top of the span down to nothing at the baseline.
+                glBegin(GL_QUADS);
+                glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
+                          frame.topAlpha);
+                glVertex2f(0.0f, frame.baseline + frame.span);
+                glVertex2f(w, frame.baseline + frame.span);
+                glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(), 0.0f);
+                glVertex2f(w, frame.baseline);
+                glVertex2f(0.0f, frame.baseline);
+                glEnd();
+            },
+            GL_TRIANGLE_FAN);
+    if (!frame.outline.empty())
+        OpenGLGraphicalUtility::DrawTriangleStrip(frame.outline, colour.getARGB());
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void EnvelopeShapeScreen::DrawBackground(juce::Graphics& g)
 {
+    if (DrawsWithOpenGL())
+    {
+        PublishFrame();
+        return;
+    }
     RebuildIfDirty();
     if (mSamples.empty())
         return;

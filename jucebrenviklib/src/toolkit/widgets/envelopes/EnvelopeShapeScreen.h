@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,8 +20,23 @@ namespace Brenvik::JuceBrenvikLib
 // (through a shape order) and bent by "env-param"; a vertical drag moves
 // "env-param-cont", 1/600 per pixel. The grain and trance-gate screens
 // differ only in their shapes, their placement and their fill. The picture
-// is sampled and painted on the message thread, one sample per pixel
-// column. Message thread only.
+// is sampled on the message thread, one sample per pixel column, and
+// handed whole to the view's OpenGL pass, which draws it; painted in
+// software when the view has no OpenGL.
+
+// One OpenGL drawing of a shape screen, y upwards.
+struct EnvelopeShapeFrame
+{
+    juce::Point<float> size;
+    // The fill polygon, then the thick outline as a triangle strip.
+    std::vector<float> fill;
+    std::vector<float> outline;
+    float baseline = 0.0f;
+    float span = 0.0f;
+    juce::Colour colour;
+    float topAlpha = 0.0f;
+};
+
 class EnvelopeShapeScreen : public DeclarativeUI::SmartComponent, public IViewControlledWithParamList
 {
 public:
@@ -46,6 +62,12 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    // The OpenGL pass: the fill fading to the baseline, then the outline,
+    // of the last picture handed over. Render thread.
+    void RenderOpenGLContent() override;
+    // Hands the render thread the picture as it now is. Message thread.
+    void PublishFrame();
+    EnvelopeShapeFrame TakeFrame();
 
     // Samples the shape again when something changed it.
     void RebuildIfDirty();
@@ -83,6 +105,7 @@ protected:
 
 private:
     float RenderScale() const;
+    bool DrawsWithOpenGL() const;
 
     std::vector<int32_t> mShapeOrder;
     float mTopAlpha;
@@ -95,6 +118,8 @@ private:
     float mUsable = 0.0f;
     std::vector<juce::Point<float>> mSamples;
     juce::Point<int> mLastMouse;
+    std::mutex mFrameLock;
+    EnvelopeShapeFrame mFrame;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -6,11 +6,14 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/GrainShapeScreen.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/TranceGateShapeScreen.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -203,6 +206,53 @@ TEST_F(EnvelopeShapeScreenTest, VerticalDragMovesTheContinuousParameter)
     screen->mouseDrag(At(140, 2000));
     EXPECT_EQ(model.params[kShapeTestCont].value, 0.0f);
     screen->mouseUp(At(140, 2000));
+}
+
+// Opt-in, as the other OpenGL tests.
+class EnvelopeShapeScreenOpenGLRenderTest : public testing::OpenGLOptInTest
+{
+};
+
+// In the view's OpenGL pass a gate's falling ramp is drawn as its outline
+// with the fill fading below it, nothing above.
+TEST_F(EnvelopeShapeScreenOpenGLRenderTest, TheOpenGLPassDrawsTheOutlineOverItsFadingFill)
+{
+    DeclarativeUI::testing::FakeControllerGenerator model;
+    EnvelopeShapeScreen* screen = nullptr;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            screen = new TranceGateShapeScreen("gate", &model, {}, {}, {0});
+            screen->GetForeground().SetColour(juce::Colours::lime);
+        });
+    testing::ReadBackStage stage;
+    stage.openGLAlone = true;
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 100;
+    if (!stage.Show(screen, kWidth, kHeight))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            screen->UpdateAfterChildrenLoading();
+            screen->UpdateChildrenBounds();
+            juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+            juce::Graphics g(image);
+            screen->DrawBackground(g);
+        });
+    const juce::Image frame = stage.root->NextFrame(*screen);
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
+    // The triangle peaks at once and falls to the baseline: halfway across
+    // it is at half the span, the row 100 - (10 + 40).
+    int top = -1;
+    for (int y = 0; y < kHeight && top < 0; ++y)
+        if (frame.getPixelAt(100, y).getGreen() > 200)
+            top = y;
+    EXPECT_NEAR(top, 49, 3);
+    const int fill = frame.getPixelAt(100, 70).getGreen();
+    EXPECT_GT(fill, 10) << "the fill under the outline";
+    EXPECT_LT(fill, 120) << "the fill under the outline";
+    EXPECT_EQ(frame.getPixelAt(100, 30).getGreen(), 0) << "above the outline";
 }
 
 } // namespace

@@ -12,8 +12,11 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/basics/WidgetRoleLists.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/CopyBlockComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/MiniFileBrowser.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -117,6 +120,7 @@ FunctionEditor::FunctionEditor(const XmlNode* node, const std::string& name, Dec
                                 shared.mGenerator, RoleIds(node, name, shared, RoleNames(extraRoles)), this),
       points(40, 30), gridChoicesY(DefaultRowChoices())
 {
+    mRenderedWithOpenGL = true;
     const WidgetAttributeReader read(node, shared);
     constexpr int32_t kMaxInt = std::numeric_limits<int32_t>::max();
     edgeContinuity = read.Flag("edge-continuity", true);
@@ -145,8 +149,13 @@ FunctionEditor::FunctionEditor(const XmlNode* node, const std::string& name, Dec
     isSamplePath = read.Flag("is-sample-path", false);
     presetFolder = read.Text("preset-folder", "");
     ReadPinAttributes(node, shared);
-    // The builder offers no sample or base folder here, so the root is empty.
-    presetFolderPath = presetFolder;
+    // Sample presets live under the samples' root, the others under the
+    // view's own folder.
+    const std::string root =
+        isSamplePath
+            ? (shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetRootFolder() : std::string())
+            : shared.mResourcesFolder;
+    presetFolderPath = JoinPath(root, presetFolder);
 
     DraggablePoint::GetPointAttribute(*this, node, shared);
     pointsContainer = std::make_unique<DeclarativeUI::SmartComponent>(name + "PtsContainer");
@@ -293,6 +302,8 @@ void FunctionEditor::UpdateViewFromModel(uint32_t paramId)
             RoleController(channel == 0 ? kFeedbackSegment : kFeedbackSegment2);
         feedbackPhase[channel] = phase != nullptr ? phase->GetValue() : 0.0f;
         feedbackSegment[channel] = segment != nullptr ? IntegerValue(*segment, 2) : 0;
+        if (DrawsCurveWithOpenGL())
+            PublishCurveFrame();
         TriggerOpenGLRepaint();
         repaint();
         break;
@@ -433,8 +444,11 @@ void FunctionEditor::SetSustainPoint(int32_t index)
     controller->SetValue(false, IndexValue(index));
     PlacePins();
     repaint();
-    if (loopStartIndex >= sustainIndex && !updatingFromModel)
-        SetLoopStartPoint(std::max(sustainIndex - 1, 0));
+    // The loop start stays before the loop end, or on it when the loop may
+    // be empty.
+    const int32_t gap = supportEmptyLoop ? 0 : 1;
+    if (loopStartIndex > sustainIndex - gap && !updatingFromModel)
+        SetLoopStartPoint(std::max(sustainIndex - gap, 0));
     RecolourPoints();
 }
 
@@ -501,19 +515,31 @@ void FunctionEditor::SizePins()
 
 // ---- Layout ----
 
-void FunctionEditor::ApplyScreenSize()
+void FunctionEditor::ApplyScreenSize(float scale)
 {
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    ScreenProperty::SetScreenSize(w, h, static_cast<float>(pointSize) / 2.0f);
+    const float half = static_cast<float>(pointSize) * scale / 2.0f;
+    ScreenProperty::SetScreenSize(w, h, half);
     // The model's snap thresholds follow its drawable area.
-    points.SetScreenSize(w, h, static_cast<float>(pointSize) / 2.0f);
+    points.SetScreenSize(w, h, half);
+}
+
+juce::Image FunctionEditor::MakeDrawCursorImage()
+{
+    juce::Image image(juce::Image::ARGB, 30, 30, true);
+    juce::Graphics g(image);
+    g.setFont(ALookAndFeel::GetInstance()->GetIconFont().withHeight(30.0f));
+    g.setColour(juce::Colours::black);
+    g.drawSingleLineText(juce::String::charToString(static_cast<juce::juce_wchar>(0xE9FE)), -5, 30);
+    return image;
 }
 
 void FunctionEditor::UpdateAfterChildrenLoading()
 {
-    ApplyScreenSize();
-    drawCursor = juce::MouseCursor(juce::MouseCursor::CopyingCursor);
+    ApplyScreenSize(GetScale());
+    // The pencil's tip, at its bottom left, is where it draws.
+    drawCursor = juce::MouseCursor(MakeDrawCursorImage(), 0, 29);
     SizePins();
     for (LooperPin* pin : {startPin.get(), endPin.get()})
     {
@@ -522,22 +548,31 @@ void FunctionEditor::UpdateAfterChildrenLoading()
         pin->toBack();
     }
     copyButton = nullptr;
+    fileBrowser = nullptr;
     for (juce::Component* child : getChildren())
+    {
         if (auto* button = dynamic_cast<CopyBlockComponent*>(child);
             button != nullptr && copyButton == nullptr)
             copyButton = button;
+        if (auto* browser = dynamic_cast<MiniFileBrowser*>(child);
+            browser != nullptr && fileBrowser == nullptr)
+            fileBrowser = browser;
+    }
 }
 
 void FunctionEditor::UpdateChildrenBounds()
 {
-    ApplyScreenSize();
-    points.uiScale = 1.0f;
+    const float scale = GetScale();
+    ApplyScreenSize(scale);
+    points.uiScale = scale;
+    const auto pointSide = static_cast<int32_t>(static_cast<float>(pointSize) * scale);
+    const auto handleSide = static_cast<int32_t>(static_cast<float>(handleSize) * scale);
     for (FunctionPoint& record : points)
     {
-        record.point->setSize(pointSize, pointSize);
+        record.point->setSize(pointSide, pointSide);
         record.pixel = points.ToPixel(record.value);
         points.PlacePoint(record);
-        record.handle->setSize(handleSize, handleSize);
+        record.handle->setSize(handleSide, handleSide);
     }
     for (size_t i = 0; i < points.size(); ++i)
         points.PlaceSegmentHandle(static_cast<int32_t>(i));
@@ -547,6 +582,13 @@ void FunctionEditor::UpdateChildrenBounds()
         curveDirty = true;
     SizePins();
     PlacePins();
+}
+
+void FunctionEditor::ShowingChanged(bool showing)
+{
+    SmartComponent::ShowingChanged(showing);
+    if (showing)
+        pointsContainer->repaint();
 }
 
 // ---- Editing ----
@@ -1018,29 +1060,50 @@ void FunctionEditor::SegmentPressed(BendableSegment& segment, int32_t, juce::Poi
 
 void FunctionEditor::OnPinPressed(int32_t kind)
 {
-    grabbedPin = kind;
+    if (grabbedPin == -1)
+        grabbedPin = kind;
 }
 
-void FunctionEditor::OnPinReleased(int32_t)
+void FunctionEditor::OnPinReleased(int32_t kind)
 {
-    grabbedPin = -1;
+    if (kind == grabbedPin)
+        grabbedPin = -1;
 }
 
 void FunctionEditor::OnPinDragged(int32_t kind, juce::Point<int> topLeft)
 {
-    if (points.empty())
+    if (kind != grabbedPin || points.empty())
         return;
-    // The pin lands on the nearest point; the end pin stands left of it.
+    // The end pin stands left of its point: its right edge marks it.
     const float x = static_cast<float>(topLeft.x) +
                     (kind == LooperPin::kEnd ? static_cast<float>(endPin->getWidth()) : 0.0f);
-    size_t nearest = 0;
-    for (size_t i = 1; i < points.size(); ++i)
-        if (std::abs(points[i].pixel.x - x) < std::abs(points[nearest].pixel.x - x))
-            nearest = i;
-    if (kind == LooperPin::kStart)
-        SetLoopStartPoint(static_cast<int32_t>(nearest));
+    const auto count = static_cast<int32_t>(points.size());
+    int32_t found = count - 1;
+    for (int32_t i = 0; i < count; ++i)
+        if (points[static_cast<size_t>(i)].pixel.x >= x)
+        {
+            found = i;
+            break;
+        }
+    // The point before is taken only when strictly nearer.
+    if (found > 0 && std::abs(x - points[static_cast<size_t>(found) - 1].pixel.x) <
+                         std::abs(points[static_cast<size_t>(found)].pixel.x - x))
+        --found;
+    const int32_t gap = supportEmptyLoop ? 0 : 1;
+    if (kind == LooperPin::kEnd)
+    {
+        if (found == sustainIndex)
+            return;
+        const int32_t highest = count - 2 + (loopOnLastPoint ? 1 : 0);
+        SetSustainPoint(std::max(std::min(std::max(found, loopStartIndex + gap), highest), 0));
+    }
     else
-        SetSustainPoint(static_cast<int32_t>(nearest));
+    {
+        if (found == loopStartIndex)
+            return;
+        // Before the loop end, or on it for an empty loop.
+        SetLoopStartPoint(std::max(std::min(found, sustainIndex - gap), 0));
+    }
 }
 
 // ---- Painting ----
@@ -1088,6 +1151,12 @@ void FunctionEditor::DrawBackground(juce::Graphics& g)
         g.drawRect(juce::Rectangle<float>(m, m + static_cast<float>(i) * h / static_cast<float>(gridStepsY),
                                           w, 2.0f),
                    1.0f);
+    // With OpenGL the curve is the render thread's: it gets this paint's.
+    if (DrawsCurveWithOpenGL())
+    {
+        PublishCurveFrame();
+        return;
+    }
     PaintCurve(g);
     if (!rubberBand.isEmpty())
     {
@@ -1208,7 +1277,7 @@ std::pair<juce::Rectangle<float>, bool> FunctionEditor::GetFeedbackRect(int32_t 
         x = x - 2.0f * m + W;
     else if (x > std::ceil(W - m))
         x = x + 2.0f * m - W;
-    const auto s = static_cast<float>(pointSize);
+    const float s = static_cast<float>(pointSize) * GetScale();
     return {{x - s / 4.0f, y - s / 4.0f, s / 2.0f, s / 2.0f}, true};
 }
 
@@ -1255,7 +1324,7 @@ void FunctionEditor::PaintCurve(juce::Graphics& g)
             continue;
         if (feedbackType == 3)
         {
-            const float r = static_cast<float>(feedbackPointSize) * 0.5f;
+            const float r = static_cast<float>(feedbackPointSize) * 0.5f * GetScale();
             g.setColour(curveColour);
             g.fillEllipse(marker.getCentreX() - r, marker.getCentreY() - r, 2.0f * r, 2.0f * r);
             continue;

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionPoints.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionTracer.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/LooperPin.h"
 
 namespace juce
@@ -26,36 +28,22 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class CopyBlockComponent;
+class MiniFileBrowser;
 
-// What the curve shader is handed for one drawing, besides the segments.
-struct FunctionCurveUniforms
+// One OpenGL drawing of the curve, made on the message thread where the
+// points live and taken by the render thread.
+struct FunctionCurveFrame
 {
-    // Seconds since the editor's first drawing.
-    float time = 0.0f;
-    int looped = 0;
-    float thickness = 0.0f;
-    float glowSize = 0.0f;
-    int bipolar = 0;
-    // Red, green, blue, alpha in 0..1.
-    std::array<float, 4> colour{};
-    int feedback = 0;
-    float feedbackWidth = 0.0f;
-    float feedbackX0 = 0.0f;
-    float feedbackX1 = 0.0f;
-    std::array<float, 4> feedbackColour{};
-    int feedbackType = 0;
-    int stereo = 0;
-    float marginBottom = 0.0f;
-};
-
-// Where the curve's uniforms go: the shader program, or a test's record.
-class ICurveUniformSink
-{
-public:
-    virtual ~ICurveUniformSink() = default;
-    virtual void SetUniform(const char* name, float value) = 0;
-    virtual void SetUniform(const char* name, int value) = 0;
-    virtual void SetUniform(const char* name, const std::array<float, 4>& value) = 0;
+    std::vector<float> vertices;
+    int32_t vertexCount = 0;
+    // The running time is the render thread's own.
+    FunctionCurveUniforms uniforms;
+    juce::Point<float> size;
+    juce::Rectangle<int> rubberBand;
+    // The "point" playheads: centres in editor pixels, y down.
+    std::vector<juce::Point<float>> dots;
+    float dotRadius = 0.0f;
+    juce::Colour curveColour;
 };
 
 // The attribute values of a function editor's element.
@@ -188,7 +176,9 @@ public:
     // draws every column it passes.
     void DrawStepsAt(const juce::MouseEvent& e);
     // The menu's items: 1 reset, 2 duplicate, 3 horizontal flip, 4 vertical
-    // flip, 5 delete the selection, 6 on the copy targets.
+    // flip, 5 delete the selection, 6 on the copy targets; the file
+    // browser's "Save as..." acts by itself.
+    juce::PopupMenu BuildEditorMenu();
     void RunEditorMenuItem(int32_t item);
     // The rubber band in editor pixels; empty when none.
     juce::Rectangle<int> GetRubberBand() const { return rubberBand; }
@@ -196,6 +186,7 @@ public:
     // ---- Component ----
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
+    void ShowingChanged(bool showing) override;
     void DrawBackground(juce::Graphics& g) override;
     void PaintBorderHighlight(juce::Graphics& g) override;
 
@@ -213,12 +204,19 @@ public:
     float FeedbackBandWidth() const;
     // The uniforms of a drawing at now; advances the running time.
     FunctionCurveUniforms ComputeCurveUniforms(std::chrono::steady_clock::time_point now);
+    // Hands the render thread the curve as it now is: rebuilt when dirty,
+    // with its uniforms, rubber band and playhead dots. Message thread.
+    void PublishCurveFrame();
+    FunctionCurveFrame TakeCurveFrame();
     // Sets the uniforms by name, in the shader's order.
     static void SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms);
     // Draws the curve through program, whose context is current: the
     // segments in batches, each batch with the drawing's uniforms. Render
     // thread.
     void RenderOpenGLWithinParentContext(juce::OpenGLShaderProgram& program);
+    // The OpenGL pass: the curve through "common/FunctionTracer", then the
+    // rubber band and the playhead dots. Render thread.
+    void RenderOpenGLContent() override;
 
     // ---- Read access ----
     const FunctionPoints& GetPoints() const { return points; }
@@ -238,6 +236,10 @@ public:
     int32_t GetFeedbackSegment(size_t channel) const { return feedbackSegment[channel]; }
     int32_t GetDrawMode() const { return drawMode; }
     const std::string& GetPresetFolder() const { return presetFolderPath; }
+    int32_t GetGrabbedPin() const { return grabbedPin; }
+    const juce::MouseCursor& GetDrawCursor() const { return drawCursor; }
+    // The picture of the draw modes' cursor: the icon font's pencil.
+    static juce::Image MakeDrawCursorImage();
     const LooperPin& GetStartPin() const { return *startPin; }
     const LooperPin& GetEndPin() const { return *endPin; }
     juce::Component& GetPointsContainer() const;
@@ -258,8 +260,9 @@ protected:
     void RecolourPoints();
     void PlacePins();
     void SizePins();
-    // The editor's and the model's size and margin from the component.
-    void ApplyScreenSize();
+    // The editor's and the model's size and margin from the component, with
+    // the points at the render scale.
+    void ApplyScreenSize(float scale);
     void ShowAdded(DraggablePoint* point, BendableSegment* handle);
     void MarkCurveDirty();
 
@@ -289,6 +292,7 @@ protected:
     bool menuShowing = false;
     bool curveDirty = true;
     CopyBlockComponent* copyButton = nullptr;
+    MiniFileBrowser* fileBrowser = nullptr;
     std::unique_ptr<LooperPin> startPin;
     std::unique_ptr<LooperPin> endPin;
     int32_t grabbedPin = -1;
@@ -296,10 +300,9 @@ protected:
     std::string presetFolderPath;
     std::vector<float> vertexCache;
     int32_t vertexCount = 0;
-    // The curve shader's running time and the clock at the last drawing.
-    float curveTime = 0.0f;
-    std::chrono::steady_clock::time_point lastCurveDrawing{};
-    bool curveDrawn = false;
+    FunctionTracerClock curveClock;
+    std::mutex curveFrameLock;
+    FunctionCurveFrame curveFrame;
     juce::Rectangle<int> rubberBand;
     // Set by a click that only cleared the selection, until the release.
     bool drawSuppressed = false;
@@ -309,6 +312,10 @@ protected:
 private:
     // The software picture of the curve, its fill and the playing position.
     void PaintCurve(juce::Graphics& g);
+    // Whether the OpenGL pass draws the curve instead of the software paint.
+    bool DrawsCurveWithOpenGL() const;
+    FunctionCurveUniforms CurveUniforms() const;
+    void DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenGLShaderProgram& program);
     juce::Point<float> PointCentre(size_t index) const;
     void RunPointMenu(int32_t index, bool selected);
     void RunEditorMenu();

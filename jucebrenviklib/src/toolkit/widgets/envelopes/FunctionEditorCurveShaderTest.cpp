@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include "basictools/files/Resources.h"
+#include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/model/Utils/fixtures/XmlFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -142,27 +144,35 @@ private:
     std::string mError;
 };
 
-// Opt-in, as the other OpenGL tests.
+// Opt-in, as the other OpenGL tests. The points (0, 0) and (0.75, 0.9),
+// straight, as the data parameter holds them: the pixels (20, 220) and
+// (320, 40) of the editor.
 class FunctionCurveOpenGLRenderTest : public testing::OpenGLOptInTest
 {
+protected:
+    FunctionCurveOpenGLRenderTest()
+    {
+        std::vector<uint8_t> value(ParamDataFunctionEditor::kBufferBytes, 0);
+        const float records[] = {0.0f, 0.0f, 0.5f, 0.75f, 0.9f, 0.5f};
+        value[0] = 2;
+        std::memcpy(&value[4], records, sizeof(records));
+        model.params[1] = EnvelopeTesting::EnvelopeParam("Fn Data", 0.0f);
+        model.params[1].dataSize = value.size();
+        model.params[1].data = value;
+        shared.mGenerator = &model;
+        shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&) -> uint32_t
+        { return name == "Fn Data" ? 1 : IViewControlled::kNoParamId; };
+    }
+
+    static constexpr const char* kCurveEditorXml =
+        R"(<paramdata-functioneditor curve-color="ffff0000" point-size="40">)"
+        R"(<multiple_params param="Fn Data" title="function-data"/></paramdata-functioneditor>)";
+    EnvelopeTesting::EnvelopeTestModel model;
+    DeclarativeUI::SShared shared;
 };
 
 TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUniforms)
 {
-    // The points (0, 0) and (0.75, 0.9), straight, as the data parameter
-    // holds them: the pixels (20, 220) and (320, 40).
-    EnvelopeTesting::EnvelopeTestModel model;
-    std::vector<uint8_t> value(ParamDataFunctionEditor::kBufferBytes, 0);
-    const float records[] = {0.0f, 0.0f, 0.5f, 0.75f, 0.9f, 0.5f};
-    value[0] = 2;
-    std::memcpy(&value[4], records, sizeof(records));
-    model.params[1] = EnvelopeTesting::EnvelopeParam("Fn Data", 0.0f);
-    model.params[1].dataSize = value.size();
-    model.params[1].data = value;
-    DeclarativeUI::SShared shared;
-    shared.mGenerator = &model;
-    shared.mResolveParameterId = [](const std::string&, const std::string& name, bool&) -> uint32_t
-    { return name == "Fn Data" ? 1 : IViewControlled::kNoParamId; };
     std::unique_ptr<XmlFixtures::Fragment> xml;
     std::unique_ptr<ParamDataFunctionEditor> editor;
     std::unique_ptr<juce::Component> window;
@@ -172,14 +182,12 @@ TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUnif
         [&]
         {
             WrapperLib::InstallX11ErrorHandler();
-            xml = std::make_unique<XmlFixtures::Fragment>(
-                R"(<paramdata-functioneditor curve-color="ffff0000" point-size="40">)"
-                R"(<multiple_params param="Fn Data" title="function-data"/></paramdata-functioneditor>)");
+            xml = std::make_unique<XmlFixtures::Fragment>(kCurveEditorXml);
             editor = std::make_unique<ParamDataFunctionEditor>(xml->Node(), "fn", shared);
             editor->setBounds(0, 0, kCurveGLWidth, kCurveGLHeight);
             editor->UpdateAfterChildrenLoading();
             editor->UpdateChildrenBounds();
-            editor->RebuildCurveIfDirty();
+            editor->PublishCurveFrame();
             renderer = std::make_unique<CurveGLRenderer>(*editor);
             window = std::make_unique<juce::Component>();
             window->setBounds(0, 0, kCurveGLWidth, kCurveGLHeight);
@@ -218,6 +226,58 @@ TEST_F(FunctionCurveOpenGLRenderTest, TheCurveBatchesReachTheShaderWithTheirUnif
     EXPECT_EQ(frame.getPixelAt(5, 120), juce::Colours::black) << "left of the first point";
     EXPECT_TRUE(testing::MatchesApprovedPicture(frame, "curve"));
     MessageThread::CallSync([&] { editor.reset(); });
+}
+
+// The editor in the view's OpenGL pass, through the plug-in's own curve
+// program: the line and its fill where the points put them, nothing above,
+// and the rubber band over it.
+TEST_F(FunctionCurveOpenGLRenderTest, TheViewsOpenGLPassDrawsTheCurveThroughItsProgram)
+{
+    Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
+    const XmlFixtures::Fragment xml(kCurveEditorXml);
+    ParamDataFunctionEditor* editor = nullptr;
+    MessageThread::CallSync([&] { editor = new ParamDataFunctionEditor(xml.Node(), "fn", shared); });
+    testing::ReadBackStage stage;
+    stage.openGLAlone = true;
+    if (!stage.Show(editor, kCurveGLWidth, kCurveGLHeight))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    const auto paint = [&]
+    {
+        MessageThread::CallSync(
+            [&]
+            {
+                editor->UpdateChildrenBounds();
+                juce::Image image(juce::Image::ARGB, kCurveGLWidth, kCurveGLHeight, true);
+                juce::Graphics g(image);
+                editor->DrawBackground(g);
+            });
+    };
+    MessageThread::CallSync([&] { editor->UpdateAfterChildrenLoading(); });
+    paint();
+    const juce::Image frame = stage.root->NextFrame(*editor);
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-function-curve.png").string(),
+                              2);
+    // On the line at x = 170 the curve runs at y = 130.
+    const juce::Colour onLine = frame.getPixelAt(170, 130);
+    EXPECT_GT(onLine.getRed(), 200);
+    EXPECT_LT(onLine.getGreen(), 60);
+    EXPECT_GT(frame.getPixelAt(170, 190).getRed(), 20) << "the fill under the line";
+    EXPECT_LT(frame.getPixelAt(170, 190).getRed(), onLine.getRed()) << "the fill under the line";
+    EXPECT_EQ(frame.getPixelAt(170, 60).getRed(), 0) << "above the line";
+
+    MessageThread::CallSync(
+        [&]
+        {
+            const juce::ModifierKeys cmd(juce::ModifierKeys::commandModifier);
+            const juce::Point<float> down(150.0f, 20.0f);
+            editor->mouseDown(EnvelopeTesting::MouseAt(*editor, 150, 20, cmd, down));
+            editor->mouseDrag(EnvelopeTesting::MouseAt(*editor, 190, 50, cmd, down));
+        });
+    paint();
+    const juce::Image banded = stage.root->NextFrame(*editor);
+    ASSERT_TRUE(banded.isValid()) << "no frame rendered within 5 s";
+    EXPECT_GT(banded.getPixelAt(170, 35).getGreen(), 100) << "the rubber band, white at half alpha";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/CopyBlockComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/MiniFileBrowser.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -105,16 +106,13 @@ void FunctionEditor::SelectInRubberBand()
             point.repaint();
         }
         BendableSegment& handle = *record.handle;
-        if (handle.isVisible() &&
-            inside(handle.getX() + handle.getWidth() / 2, handle.getY() + handle.getHeight() / 2))
-        {
+        // A selected handle shows its arrows for good, the others on hover.
+        const bool handleSelected = handle.isVisible() && inside(handle.getX() + handle.getWidth() / 2,
+                                                                 handle.getY() + handle.getHeight() / 2);
+        if (handleSelected)
             selectedSegments.push_back(&handle);
-            handle.SetColour(curveColour.brighter(0.6f));
-        }
-        else
-        {
-            handle.SetColour(curveColour);
-        }
+        handle.SetColour(handleSelected ? curveColour.brighter(0.6f) : curveColour);
+        handle.SetArrowsOnHoverOnly(!handleSelected);
         handle.repaint();
     }
 }
@@ -351,27 +349,33 @@ bool FunctionEditor::keyPressed(const juce::KeyPress& key)
     return true;
 }
 
-void FunctionEditor::RunEditorMenu()
+juce::PopupMenu FunctionEditor::BuildEditorMenu()
 {
     juce::PopupMenu menu;
     menu.setLookAndFeel(&getLookAndFeel());
     if (!selectedPoints.empty())
     {
         menu.addItem(5, "Delete selected points");
+        return menu;
     }
-    else
+    menu.addItem(1, "Reset");
+    menu.addItem(2, "Duplicate");
+    menu.addItem(3, "Horizontal Flip");
+    menu.addItem(4, "Vertical Flip");
+    if (fileBrowser != nullptr)
+        fileBrowser->AddSaveAsMenuItem(menu, "Save as...", ".xml");
+    if (copyButton != nullptr)
     {
-        menu.addItem(1, "Reset");
-        menu.addItem(2, "Duplicate");
-        menu.addItem(3, "Horizontal Flip");
-        menu.addItem(4, "Vertical Flip");
-        if (copyButton != nullptr)
-        {
-            juce::PopupMenu copyMenu;
-            copyButton->FillCopyMenu(copyMenu, kFirstCopyItem, "");
-            menu.addSubMenu("Copy to", copyMenu);
-        }
+        juce::PopupMenu copyMenu;
+        copyButton->FillCopyMenu(copyMenu, kFirstCopyItem, "");
+        menu.addSubMenu("Copy to", copyMenu);
     }
+    return menu;
+}
+
+void FunctionEditor::RunEditorMenu()
+{
+    juce::PopupMenu menu = BuildEditorMenu();
     menuShowing = true;
     // No modal loop: the choice comes back once the menu has closed, and
     // only while the editor still exists.

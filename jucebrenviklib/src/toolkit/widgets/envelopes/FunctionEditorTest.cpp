@@ -15,6 +15,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvelopeWidgetsTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/MiniFileBrowser.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -37,6 +39,16 @@ public:
             ++writes;
     }
     int writes = 0;
+};
+
+// A samples manager that only knows its root folder.
+class RootOnlySamplesManager : public WrapperLib::ISamplesManager
+{
+public:
+    std::vector<int32_t> GetSampleParamIds() const override { return {}; }
+    std::vector<std::string> GetAcceptedExtensions() const override { return {}; }
+    unsigned int SetSamplePath(const std::string&, int32_t, int32_t) override { return Success; }
+    std::string GetRootFolder() const override { return "/samples"; }
 };
 
 // Parameters 1..8: grid x (15 items), snap, sustain, loop start, tension
@@ -229,16 +241,31 @@ TEST_F(FunctionEditorFixture, PresetSlotJoinsTheRootAndFillsThePathParameter)
         {"/a/b", "", std::string("/a/b\0\0\0\0\0\0\0\0", 12)},
         {"/a/b", "far/too/long/a/path", "/a/b/far/too"},
     };
-    for (const Case& c : cases)
+    const auto write = [&](const std::string& attributes, const std::string& relative)
     {
-        Build(std::string("preset-folder=\"") + c.root + "\"", role);
-        ASSERT_TRUE(editor->RegisterSlotImpl("SetCurrentPresetRelativeToPresetRootFolder"));
+        Build(attributes, role);
+        EXPECT_TRUE(editor->RegisterSlotImpl("SetCurrentPresetRelativeToPresetRootFolder"));
         SignalInfo info;
-        ASSERT_TRUE(editor->GetSlot("SetCurrentPresetRelativeToPresetRootFolder", info));
-        boost::any_cast<std::function<void(const std::string&)>>(info.object)(c.relative);
+        EXPECT_TRUE(editor->GetSlot("SetCurrentPresetRelativeToPresetRootFolder", info));
+        boost::any_cast<std::function<void(const std::string&)>>(info.object)(relative);
         const std::vector<uint8_t>& data = model.params[kPresetPath].data;
-        EXPECT_EQ(std::string(data.begin(), data.end()), c.written) << c.root << " + " << c.relative;
-    }
+        return std::string(data.begin(), data.end());
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(write(std::string("preset-folder=\"") + c.root + "\"", c.relative), c.written)
+            << c.root << " + " << c.relative;
+
+    // The folder lies under the view's resources, or under the samples' root
+    // (none without a samples manager).
+    shared.mResourcesFolder = "/res";
+    EXPECT_EQ(write("preset-folder=\"fn\"", "a"), std::string("/res/fn/a\0\0\0", 12));
+    EXPECT_EQ(write("preset-folder=\"fn\" is-sample-path=\"true\"", "a"),
+              std::string("fn/a\0\0\0\0\0\0\0\0", 12));
+    RootOnlySamplesManager samples;
+    shared.mSamplesManager = &samples;
+    EXPECT_EQ(write("preset-folder=\"fn\" is-sample-path=\"true\"", "a"), "/samples/fn/");
+    EXPECT_EQ(editor->GetPresetFolder(), "/samples/fn");
+    shared.mSamplesManager = nullptr;
 }
 
 TEST_F(FunctionEditorFixture, ModesNeedTheirRolesAndLoopPointsWriteTheirIndex)
@@ -402,6 +429,126 @@ TEST_F(FunctionEditorFixture, DoubleAndShiftMoveEveryPointAndTheLoopIndexesFollo
     EXPECT_EQ(editor->GetSustainIndex(), 0);
     EXPECT_LT(values[0].y, values[1].y + 1.0f);
     EXPECT_NEAR(values[0].y, 0.8f, 1e-3f);
+}
+
+TEST_F(FunctionEditorFixture, LoopPinsMoveFromPointToPointWithinTheLoopRules)
+{
+    // Five points at x 20, 120, 220, 320 and 420; pins 14 pixels wide.
+    const auto build = [&](const std::string& attributes)
+    {
+        Build("edge-continuity=\"false\" points-limit=\"8\" " + attributes);
+        editor->Clear(true);
+        for (const int x : {120, 220, 320})
+            editor->AddPointAt(x, 120);
+        editor->SetFunctionMode(2);
+        editor->SetSustainPoint(2);
+        editor->SetLoopStartPoint(1);
+    };
+    // The end pin stands left of its point, the start pin right of it.
+    const auto drag = [&](int32_t kind, int x)
+    {
+        editor->OnPinPressed(kind);
+        editor->OnPinDragged(kind, {kind == LooperPin::kEnd ? x - 14 : x, 0});
+        editor->OnPinReleased(kind);
+        return std::pair<int32_t, int32_t>(editor->GetLoopStartIndex(), editor->GetSustainIndex());
+    };
+    using Indexes = std::pair<int32_t, int32_t>;
+
+    build("");
+    ASSERT_EQ(editor->GetPoints().size(), 5u);
+    ASSERT_EQ(editor->GetEndPin().getWidth(), 14);
+    // Onto the loop start: one point after it. Onto the last point: the one
+    // before it.
+    EXPECT_EQ(drag(LooperPin::kEnd, 120), Indexes(1, 2));
+    EXPECT_EQ(drag(LooperPin::kEnd, 420), Indexes(1, 3));
+    // Halfway between two points the later one is taken; a pixel nearer the
+    // earlier one takes that.
+    EXPECT_EQ(drag(LooperPin::kEnd, 370), Indexes(1, 3));
+    EXPECT_EQ(drag(LooperPin::kStart, 169), Indexes(1, 3));
+    EXPECT_EQ(drag(LooperPin::kStart, 171), Indexes(2, 3));
+    // The start pin stops one point before the loop end.
+    EXPECT_EQ(drag(LooperPin::kStart, 420), Indexes(2, 3));
+    // Only the pin pressed first moves, and only until it is released.
+    editor->OnPinPressed(LooperPin::kStart);
+    editor->OnPinPressed(LooperPin::kEnd);
+    editor->OnPinDragged(LooperPin::kEnd, {106, 0});
+    editor->OnPinReleased(LooperPin::kStart);
+    EXPECT_EQ(editor->GetGrabbedPin(), -1);
+    editor->OnPinDragged(LooperPin::kStart, {20, 0});
+    EXPECT_EQ(Indexes(editor->GetLoopStartIndex(), editor->GetSustainIndex()), Indexes(2, 3));
+
+    build("loop-on-last-point=\"true\"");
+    EXPECT_EQ(drag(LooperPin::kEnd, 420), Indexes(1, 4));
+    // An empty loop: the start pin may reach the loop end, the end pin stays
+    // on or after the loop start, and the loop end's write keeps it empty.
+    build("support-empty-loop=\"true\"");
+    EXPECT_EQ(drag(LooperPin::kStart, 220), Indexes(2, 2));
+    EXPECT_EQ(drag(LooperPin::kEnd, 120), Indexes(2, 2));
+}
+
+TEST_F(FunctionEditorFixture, PointsFollowTheRenderScale)
+{
+    DeclarativeUI::RenderContext context;
+    context.uiScale = 2.0f;
+    xml =
+        std::make_unique<Fragment>("<paramdata-functioneditor point-size=\"40\" segment-handle-size=\"30\">" +
+                                   Params("") + "</paramdata-functioneditor>");
+    editor = std::make_unique<RecordingFunctionEditor>(xml->Node(), "fn", shared, std::vector<std::string>{});
+    editor->SetRenderContext(&context);
+    editor->setBounds(0, 0, 440, 240);
+    editor->UpdateAfterChildrenLoading();
+    editor->UpdateChildrenBounds();
+    editor->Clear(true);
+    // Points of 80 pixels, handles of 60, a margin of half a point.
+    ASSERT_EQ(editor->GetPoints().size(), 1u);
+    EXPECT_EQ(editor->GetPoints()[0].point->getWidth(), 80);
+    EXPECT_EQ(editor->GetPoints()[0].handle->getWidth(), 60);
+    EXPECT_FLOAT_EQ(editor->margin, 40.0f);
+    EXPECT_FLOAT_EQ(editor->GetPoints().margin, 40.0f);
+    EXPECT_EQ(editor->GetPoints()[0].pixel, juce::Point<float>(220.0f, 200.0f));
+    EXPECT_FLOAT_EQ(editor->GetPoints().snapThreshold.x, 360.0f / 64.0f);
+    EXPECT_EQ(editor->GetStartPin().getWidth(), static_cast<int>(0.07f * 160.0f));
+    editor->SetRenderContext(nullptr);
+}
+
+TEST_F(FunctionEditorFixture, TheMenuOffersTheFileBrowsersSaveAsAndTheDrawModesTheirPencil)
+{
+    const auto texts = [&]
+    {
+        std::vector<std::string> found;
+        const juce::PopupMenu menu = editor->BuildEditorMenu();
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            found.push_back(it.getItem().text.toStdString());
+        return found;
+    };
+    Build();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip"}));
+
+    xml =
+        std::make_unique<Fragment>("<paramdata-functioneditor>" + Params("") + "</paramdata-functioneditor>");
+    editor = std::make_unique<RecordingFunctionEditor>(xml->Node(), "fn", shared, std::vector<std::string>{});
+    MiniFileBrowser browser("files");
+    editor->addChildComponent(browser);
+    editor->setBounds(0, 0, 440, 240);
+    editor->UpdateAfterChildrenLoading();
+    EXPECT_EQ(texts(), (std::vector<std::string>{"Reset", "Duplicate", "Horizontal Flip", "Vertical Flip",
+                                                 "Save as..."}));
+    const juce::PopupMenu menu = editor->BuildEditorMenu();
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+        if (it.getItem().text == "Save as...")
+            EXPECT_TRUE(static_cast<bool>(it.getItem().action));
+
+    // The draw modes show the pencil cursor, the plain mode the default one.
+    constexpr uint32_t kDrawMode = 11;
+    model.params[kDrawMode] = EnvelopeParam("Draw", 0.0f, {"off", "flat", "rise", "fall"});
+    Build("", Params("") + R"(<multiple_params param="Draw" title="draw-mode"/>)");
+    EXPECT_EQ(FunctionEditor::MakeDrawCursorImage().getBounds(), juce::Rectangle<int>(0, 0, 30, 30));
+    model.ChangeFromHost(kDrawMode, 1.0f / 3.0f);
+    EXPECT_TRUE(editor->getMouseCursor() == editor->GetDrawCursor());
+    EXPECT_FALSE(editor->GetDrawCursor() == juce::MouseCursor(juce::MouseCursor::CopyingCursor));
+    model.ChangeFromHost(kDrawMode, 0.0f);
+    EXPECT_TRUE(editor->getMouseCursor() == juce::MouseCursor(juce::MouseCursor::NormalCursor));
+    editor->removeChildComponent(&browser);
 }
 
 TEST_F(FunctionEditorFixture, DraggingAHandleBendsTheSegmentAndWritesIt)

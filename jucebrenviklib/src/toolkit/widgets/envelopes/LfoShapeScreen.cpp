@@ -1,10 +1,13 @@
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/LfoShapeScreen.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <functional>
 #include <memory>
 #include <utility>
+
+#include <juce_opengl/juce_opengl.h>
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
@@ -12,6 +15,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/toolkit/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -75,6 +80,7 @@ LfoShapeScreen::LfoShapeScreen(const std::string& name,
                                std::vector<uint32_t> paramIds, const std::vector<std::string>& paramNames)
     : SmartComponent(name), IViewControlled(generator, paramIds, this)
 {
+    mRenderedWithOpenGL = true;
     if (paramIds.size() > kRoleCount)
         BRENVIK_THROW("[LfoShapeScreen] Too many parameters.");
     mRoleIds.fill(-1);
@@ -453,9 +459,121 @@ juce::Colour LfoShapeScreen::CurveColour() const
     return static_cast<const ADrawable&>(*this).GetForeground().GetColour();
 }
 
+bool LfoShapeScreen::DrawsWithOpenGL() const
+{
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    return context != nullptr && context->openGL != nullptr;
+}
+
+void LfoShapeScreen::PublishFrame()
+{
+    RebuildCurveIfDirty();
+    const auto W = static_cast<float>(getWidth());
+    const auto Hc = static_cast<float>(getHeight());
+    const float s = RenderScale();
+    LfoScreenFrame frame;
+    frame.vertices = mVertices;
+    frame.pointCount = mPointCount;
+    frame.size = {W, Hc};
+    const juce::Colour stroke = static_cast<const ADrawable&>(*this).GetBorder().GetColour();
+    frame.axisColour = stroke.withAlpha(
+        static_cast<juce::uint8>(std::min(255.0f, std::round(static_cast<float>(stroke.getAlpha()) * 0.8f))));
+    frame.axisHalfThickness = mLineThickness * 0.5f * s;
+    frame.axisY = mUnipolar ? mVerticalOffset - 3.0f * s : Hc / 2.0f;
+    frame.curveColour = CurveColour();
+    frame.drawsCurve = DrawsCurve() && mPointCount > 0;
+    const float feedbackX = GetFeedbackX();
+    // No scanner while the LFO reports no position.
+    const bool scanner = mFeedbackType != kPoint && mPhaseFeedback != 0.0f;
+    FunctionCurveUniforms& u = frame.uniforms;
+    u.looped = 1;
+    u.thickness = 3.0f * s;
+    u.glowSize = mDrawGlow ? 6.0f * s : 0.0f;
+    u.bipolar = mUnipolar ? 0 : 1;
+    u.colour = FunctionTracerColour(frame.curveColour);
+    u.feedback = scanner ? 1 : 0;
+    u.feedbackWidth = mFeedbackWidth >= 0.0f ? mFeedbackWidth * s : 0.25f * W;
+    u.feedbackX0 = feedbackX;
+    u.feedbackX1 = feedbackX;
+    u.feedbackColour = FunctionTracerColour(mFeedbackColour);
+    u.feedbackType = mFeedbackType == kPoint ? 0 : mFeedbackType;
+    u.stereo = 0;
+    u.marginBottom = (Hc - mVerticalSpan) * 0.5f;
+    frame.overlap = static_cast<int>(std::ceil(std::max(u.thickness, u.glowSize)));
+    frame.showsDot = mPhaseFeedback != 0.0f && mFeedbackType == kPoint && mPointCount > 0;
+    if (frame.showsDot)
+    {
+        frame.dot = {feedbackX, GetFeedbackPointY()};
+        frame.dotRadius = mPointRadiusFactor * Hc;
+    }
+    frame.showsFade = mFadeShown;
+    frame.fadeX = mEffective[2] * W;
+    frame.fadeColour = mFadeColour;
+    const std::lock_guard<std::mutex> lock(mFrameLock);
+    mFrame = std::move(frame);
+}
+
+LfoScreenFrame LfoShapeScreen::TakeFrame()
+{
+    const std::lock_guard<std::mutex> lock(mFrameLock);
+    return mFrame;
+}
+
+void LfoShapeScreen::RenderOpenGLContent()
+{
+    using namespace juce::gl;
+    DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (context == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const LfoScreenFrame frame = TakeFrame();
+    const float W = frame.size.x;
+    const float Hc = frame.size.y;
+    if (!(W > 0.0f) || !(Hc > 0.0f))
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, W, 0.0, Hc, -10.0, 10.0);
+    OpenGLGraphicalUtility::FillRectangle(
+        {0.0f, frame.axisY - frame.axisHalfThickness, W, 2.0f * frame.axisHalfThickness},
+        frame.axisColour.getARGB());
+    if (frame.drawsCurve)
+    {
+        FunctionCurveUniforms uniforms = frame.uniforms;
+        uniforms.time = mCurveClock.Advance(std::chrono::steady_clock::now());
+        DeclarativeUI::UseShaderProgram(*context, "common/FunctionTracer");
+        // A program that did not build leaves the curve out; the rest is drawn.
+        if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(*context))
+            DrawFunctionTracerCurve(*program, frame.vertices, frame.pointCount, frame.overlap, frame.size,
+                                    uniforms);
+        DeclarativeUI::UseShaderProgram(*context, "common/Default");
+    }
+    if (frame.showsDot)
+        OpenGLGraphicalUtility::FillEllipse(frame.curveColour.getARGB(), frame.dot, frame.dotRadius,
+                                            frame.dotRadius);
+    if (frame.showsFade)
+    {
+        OpenGLGraphicalUtility::SetColour(frame.fadeColour.getARGB());
+        glBegin(GL_QUADS);
+        glVertex2f(0.0f, 0.0f);
+        glVertex2f(frame.fadeX, Hc);
+        glVertex2f(W, Hc);
+        glVertex2f(W, 0.0f);
+        glEnd();
+    }
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+}
+
 void LfoShapeScreen::DrawBackground(juce::Graphics& g)
 {
     // The background drawable is not painted: the screen is its picture.
+    if (DrawsWithOpenGL())
+    {
+        PublishFrame();
+        return;
+    }
     RebuildCurveIfDirty();
     const auto W = static_cast<float>(getWidth());
     const auto Hc = static_cast<float>(getHeight());

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionTracer.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -23,9 +25,34 @@ namespace Brenvik::JuceBrenvikLib
 // value of the LFO move a marker along the curve. A vertical drag writes
 // "ShapeEdit", a horizontal one "SymmetryEdit", 1/600 per pixel.
 //
-// The picture is computed and painted on the message thread, one sample
-// per pixel column, so that the frame never reads state another thread is
-// changing. Message thread only.
+// The picture is computed on the message thread, one sample per pixel
+// column, and handed whole to the OpenGL pass, which draws it through the
+// curve program "common/FunctionTracer"; so the frame never reads state
+// another thread is changing. Painted in software when the view has no
+// OpenGL.
+
+// One OpenGL drawing of the screen, y upwards.
+struct LfoScreenFrame
+{
+    std::vector<float> vertices;
+    int32_t pointCount = 0;
+    juce::Point<float> size;
+    juce::Colour axisColour;
+    float axisY = 0.0f;
+    float axisHalfThickness = 0.0f;
+    bool drawsCurve = false;
+    // The running time is the render thread's own.
+    FunctionCurveUniforms uniforms;
+    int overlap = 0;
+    bool showsDot = false;
+    juce::Point<float> dot;
+    float dotRadius = 0.0f;
+    juce::Colour curveColour;
+    bool showsFade = false;
+    float fadeX = 0.0f;
+    juce::Colour fadeColour;
+};
+
 class LfoShapeScreen : public DeclarativeUI::SmartComponent, public IViewControlled
 {
 public:
@@ -95,6 +122,13 @@ public:
     void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
     void ParamChanged(uint32_t paramId) override;
 
+    // The OpenGL pass: the zero axis, the curve, the point marker and the
+    // fade ramp of the last picture handed over. Render thread.
+    void RenderOpenGLContent() override;
+    // Hands the render thread the picture as it now is. Message thread.
+    void PublishFrame();
+    LfoScreenFrame TakeFrame();
+
     void SetFadeCurveShown(bool shown);
     // Recomputes the curve and its vertices when something changed them.
     void RebuildCurveIfDirty();
@@ -130,6 +164,7 @@ private:
     IParameterController* RoleController(size_t role) const;
     float RenderScale() const;
     juce::Colour CurveColour() const;
+    bool DrawsWithOpenGL() const;
 
     std::array<int32_t, kRoleCount> mRoleIds{};
     float mShapePosition = 0.0f;
@@ -162,6 +197,9 @@ private:
     juce::Point<int> mDragReference;
     bool mDragHorizontal = false;
     bool mDragVertical = false;
+    std::mutex mFrameLock;
+    LfoScreenFrame mFrame;
+    FunctionTracerClock mCurveClock;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -8,9 +8,14 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
+#include "basictools/files/Resources.h"
+#include "basictools/testing/SourceRoot.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
+#include "wrapperlib/src/core/GUI/MessageThread.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -370,6 +375,67 @@ TEST_F(LfoShapeScreenTest, ZeroWidthScreenHasNoCurve)
     EXPECT_EQ(screen->GetPointCount(), 0);
     model.ChangeFromHost(kLfoTestPhaseFeedback, 0.5f);
     EXPECT_NO_THROW(screen->createComponentSnapshot({0, 0, 1, 1}, true, 1.0f));
+}
+
+// Opt-in, as the other OpenGL tests.
+class LfoShapeScreenOpenGLRenderTest : public testing::OpenGLOptInTest
+{
+};
+
+// In the view's OpenGL pass the sine cycle goes through the curve program,
+// lined up with the other waveforms: from the centre up to its peak at the
+// 90 % line a quarter in, down to its trough at the 10 % line three
+// quarters in, nothing above the peak; the fade ramp covers the right.
+TEST_F(LfoShapeScreenOpenGLRenderTest, TheOpenGLPassDrawsTheCycleAndTheFadeRamp)
+{
+    Resources::GetInstance()->AddNewResourcesPath(std::string(Brenvik::testing::kSourceRoot) + "/resources");
+    DeclarativeUI::testing::FakeControllerGenerator model;
+    model.params[1] = {"Shape", {}, 0.0f, 0.0f, 0, {}};
+    LfoShapeScreen* screen = nullptr;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            screen = new LfoShapeScreen("lfo", &model, {1}, {"Shape"});
+            static_cast<ADrawable&>(*screen).GetForeground().SetColour(juce::Colours::red);
+        });
+    testing::ReadBackStage stage;
+    stage.openGLAlone = true;
+    constexpr int kWidth = 200;
+    constexpr int kHeight = 120;
+    if (!stage.Show(screen, kWidth, kHeight))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    const auto frameAfter = [&](const std::function<void()>& change)
+    {
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                change();
+                screen->UpdateChildrenBounds();
+                juce::Image image(juce::Image::ARGB, kWidth, kHeight, true);
+                juce::Graphics g(image);
+                screen->DrawBackground(g);
+            });
+        return stage.root->NextFrame(*screen);
+    };
+    const juce::Image frame = frameAfter([] {});
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-lfo-screen.png").string(), 2);
+    const auto reddest = [&frame](int x)
+    {
+        int best = -1;
+        for (int y = 0; y < kHeight; ++y)
+            if (frame.getPixelAt(x, y).getRed() > 200 && (best < 0 || y < best))
+                best = y;
+        return best;
+    };
+    // Rows from the top: the peak at 120 - 108, the trough at 120 - 12.
+    EXPECT_NEAR(reddest(50), 12, 3);
+    EXPECT_NEAR(reddest(150), 108, 3);
+    EXPECT_LT(frame.getPixelAt(50, 1).getRed(), 40) << "above the peak and its glow";
+
+    const juce::Image faded = frameAfter([&] { screen->SetFadeCurveShown(true); });
+    ASSERT_TRUE(faded.isValid()) << "no frame rendered within 5 s";
+    EXPECT_GT(faded.getPixelAt(190, 5).getGreen(), 200) << "the white ramp over the right";
 }
 
 } // namespace

@@ -153,6 +153,8 @@ void ParamDataFunctionEditor::ReadPointsFromModel()
             const auto [point, handle] = points.AddPoint(this, this, /*beforeEqual=*/false, x, y,
                                                          (2.0f * tensionNorm - 1.0f) * kDataTensionRange);
             points[static_cast<size_t>(point->GetIndex())].tensionNorm = tensionNorm;
+            // A restored shape shows its handles' arrows under the mouse only.
+            handle->SetArrowsOnHoverOnly(true);
             ShowAdded(point, handle);
         }
         for (size_t i = 0; i < points.size(); ++i)

@@ -185,7 +185,11 @@ TEST_F(ParamDataFunctionEditorTest, ShowsWhatTheParameterHoldsAndRepairsAnEmptyV
         ASSERT_NE(editor, nullptr);
         ExpectPoints(Shown(), c.shown, c.what);
         for (size_t k = 0; k < c.handleTensions.size(); ++k)
+        {
             EXPECT_NEAR(editor->GetPoints()[k].Tension(), c.handleTensions[k], 0.5f) << c.what << " " << k;
+            // A restored shape shows its handles' arrows on hover only.
+            EXPECT_EQ(editor->GetPoints()[k].handle->IsArrowsOnHoverOnly(), c.value[0] != 0) << c.what;
+        }
     }
     // The repair was written back.
     ExpectPoints(Records(Stored()), {{0.5f, 0.0f, 0.5f}}, "written back");

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/ParamListFunctionEditor.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
@@ -328,6 +329,13 @@ TEST_F(ParamListFunctionEditorTest, RubberBandSelectsAndDeleteRemovesTheInnerPoi
     built->mouseDrag(MouseAt(*built, 230.7f, 140.2f, cmd, down));
     EXPECT_EQ(built->GetRubberBand(), juce::Rectangle<int>(0, 100, 230, 40));
     EXPECT_EQ(built->GetSelectedPoints().size(), 3u);
+    // Selected handles show their arrows for good, the others on hover.
+    const auto& segments = built->GetSelectedSegments();
+    EXPECT_FALSE(segments.empty());
+    EXPECT_LT(segments.size(), built->GetPoints().size());
+    for (const FunctionPoint& record : built->GetPoints())
+        EXPECT_EQ(record.handle->IsArrowsOnHoverOnly(),
+                  std::find(segments.begin(), segments.end(), record.handle.get()) == segments.end());
     built->mouseUp(MouseAt(*built, 230.7f, 140.2f, cmd, down));
     EXPECT_TRUE(built->GetRubberBand().isEmpty());
 

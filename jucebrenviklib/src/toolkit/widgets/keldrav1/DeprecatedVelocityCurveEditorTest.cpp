@@ -8,7 +8,10 @@
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/BasicCurveEditor.h"
+#include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -144,6 +147,39 @@ TEST_F(DeprecatedVelocityCurveEditorTest, MarkersLightABarThatFades)
     editor->timerCallback();
     EXPECT_EQ(editor->GetMarkerLife(5), 0);
     EXPECT_FALSE(editor->isTimerRunning());
+}
+
+// The view element builds the older editor only for the legacy piano in a
+// processor slot; every other view gets the current one.
+TEST_F(DeprecatedVelocityCurveEditorTest, TheLegacyPianoInASlotBuildsThisEditor)
+{
+    DeclarativeUI::testing::ViewFolder folder;
+    std::string params;
+    for (const uint32_t id : ids)
+        params += "<multiple_params param=\"p" + std::to_string(id) + "\"/>";
+    const std::string main = folder.Write(
+        "main.xml", "<rootnode syntax_version=\"2\"><components><velocitycurveeditor title=\"vel\" x=\"0\" "
+                    "y=\"0\" w=\"200\" h=\"100\">" +
+                        params + "</velocitycurveeditor></components></rootnode>");
+    const struct
+    {
+        int32_t slot;
+        const char* product;
+        bool older;
+    } cases[] = {{1, "Keldra V", true}, {0, "Keldra V", false}, {1, "Morv V", false}};
+    for (const auto& c : cases)
+    {
+        DeclarativeUI::SmartComponent root("root");
+        root.setBounds(0, 0, 200, 100);
+        SliderTesting::ModelViewBuilder builder(root, model, c.slot);
+        builder.BuildUI(main, c.product);
+        ASSERT_EQ(builder.GetLastError(), "") << c.slot << " " << c.product;
+        DeclarativeUI::SmartComponent* built = builder.FindComponent("vel");
+        EXPECT_EQ(dynamic_cast<DeprecatedVelocityCurveEditor*>(built) != nullptr, c.older)
+            << c.slot << " " << c.product;
+        EXPECT_EQ(dynamic_cast<VelocityCurveEditor*>(built) != nullptr, !c.older)
+            << c.slot << " " << c.product;
+    }
 }
 
 } // namespace

@@ -439,7 +439,8 @@ bool CableManager::BeginUndoStep()
     IUndoSystem* undo = FindUndoSystem();
     if (undo == nullptr || undo->IsTransactionOpen())
         return false;
-    undo->BeginTransaction("", false);
+    // Undone last change first: a drag unplugs before it plugs.
+    undo->BeginTransaction("", /*undoInReverse=*/true);
     return true;
 }
 

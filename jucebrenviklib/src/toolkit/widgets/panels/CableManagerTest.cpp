@@ -225,17 +225,30 @@ TEST_F(CableManagerTest, MouseDragsPatchCablesEachOneUndoStep)
     // A plugged input's cable carried to the other input: the first input is
     // unplugged at once, the second takes the carried output.
     undo.undo.calls.clear();
+    // Changes recorded in the drag's step are undone last first, as the
+    // unplugging and the plugging of one drag must be.
+    std::vector<std::string> undone;
     onCarried = [&]
     {
         EXPECT_EQ(manager->GetDragState(), CableManager::DragFromPluggedInput);
         EXPECT_EQ(Value(kAmpIn), 0.0f);
         EXPECT_TRUE(undo.undo.IsTransactionOpen());
+        for (const char* change : {"unplug", "plug"})
+            undo.undo.AddLambdaChange([] { return true; },
+                                      [&undone, change]
+                                      {
+                                          undone.emplace_back(change);
+                                          return true;
+                                      },
+                                      change);
     };
     Drag(CentreOf("patch In 2"), CentreOf("patch In 1"));
     EXPECT_EQ(Value(kAmpIn), 0.0f);
     EXPECT_EQ(Value(kFilterIn), 0.5f);
     EXPECT_EQ(undo.undo.calls, (std::vector<std::string>{"begin ", "end"}));
     EXPECT_FALSE(undo.undo.IsTransactionOpen());
+    undo.undo.Undo();
+    EXPECT_EQ(undone, (std::vector<std::string>{"plug", "unplug"}));
 
     // From a free input onto an output.
     onCarried = [&] { EXPECT_TRUE(Widget("patch Out 3").GetBorderEnabled()); };

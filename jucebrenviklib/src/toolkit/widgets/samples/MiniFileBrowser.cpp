@@ -398,6 +398,19 @@ void MiniFileBrowser::ShowName(const std::string& name)
     SetDisplayedText(shown);
 }
 
+void MiniFileBrowser::AddSaveAsMenuItem(juce::PopupMenu& menu, const std::string& text,
+                                        const std::string& extension)
+{
+    const juce::Component::SafePointer<MiniFileBrowser> self(this);
+    menu.addItem(juce::String::fromUTF8(text.c_str()),
+                 [self, extension]
+                 {
+                     if (self != nullptr)
+                         DeclarativeUI::GuardCallback("MiniFileBrowser::SaveAs",
+                                                      [&] { self->onSaveAsSelected(extension); });
+                 });
+}
+
 void MiniFileBrowser::onSaveAsSelected(const std::string& extension)
 {
     if (mTextInputPopup == nullptr)

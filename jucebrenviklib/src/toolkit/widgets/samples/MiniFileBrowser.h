@@ -73,6 +73,9 @@ public:
     virtual void ShowName(const std::string& name);
     void EmitSaveFile() { mSaveFile(mCurrentFile); }
     void onSaveAsSelected(const std::string& extension);
+    // Adds to another widget's menu an item that runs this browser's save as
+    // with extension; the item does nothing once the browser is gone.
+    void AddSaveAsMenuItem(juce::PopupMenu& menu, const std::string& text, const std::string& extension);
     // The confirmation of a typed name: false keeps the popup open.
     bool ConfirmSaveAs(const std::string& name, const std::string& extension);
     void onDeleteSelected();

@@ -102,8 +102,10 @@ inline juce::MouseEvent SliderTestEvent(juce::Component& slider, float x, float 
 class ModelViewBuilder : public DeclarativeUI::UIBuilder
 {
 public:
-    ModelViewBuilder(DeclarativeUI::SmartComponent& root, GestureControllerGenerator& generator)
-        : UIBuilder(nullptr, nullptr, &root, 0), model(generator)
+    // A slot index other than 0 builds a processor slot's view.
+    ModelViewBuilder(DeclarativeUI::SmartComponent& root, GestureControllerGenerator& generator,
+                     int32_t slotIndex = 0)
+        : UIBuilder(nullptr, nullptr, &root, slotIndex), model(generator)
     {
     }
 
