@@ -422,6 +422,7 @@ void PresetHardwareBrowsing::ResetBrowsing()
 
 void PresetHardwareBrowsing::BuildTree()
 {
+    mTree.LeaveBranch(mTree.Root());
     mTree.Root().children.clear();
     mTree.Root().controllerBacked = false;
     juce::Component* view = mBrowser.GetBrowserComponent();
@@ -450,6 +451,7 @@ void PresetHardwareBrowsing::BuildTree()
         PresetBrowsingTree::AddNode(subtypes, "", kItemsNode, nullptr, nullptr);
     }
     UpdateTagsList();
+    RefreshPlaylistEntries();
     if (BrowsingNode* node = addList("Characteristics", kCharacteristicsNode, lists.Characteristics(),
                                      "Characteristics Filter Button", 2))
         PresetBrowsingTree::AddNode(*node, "", kItemsNode, nullptr, nullptr);
@@ -463,6 +465,7 @@ void PresetHardwareBrowsing::UpdateTagsList()
 {
     BrowsingNode& favourites =
         PresetBrowsingTree::FindOrAddNode(mTree.Root(), "My Favorites", kFavouritesNode);
+    mTree.LeaveBranch(favourites);
     favourites.children.clear();
     favourites.controllerBacked = false;
     PresetBrowsingTree::AddNode(favourites, "Liked Sounds", kLikedSoundsNode, nullptr,
@@ -480,15 +483,7 @@ void PresetHardwareBrowsing::RefreshPlaylistEntries()
     if (playlists == nullptr || playlists->GetPlaylists().empty())
         return;
     BrowsingNode& entry = PresetBrowsingTree::FindOrAddNode(mTree.Root(), "My Playlists", kPlaylistsNode);
-    // The hardware may be browsing inside the entry being rebuilt.
-    for (const BrowsingNode* node = mTree.Current(); node != nullptr; node = node->parent)
-    {
-        if (node->parent == &entry)
-        {
-            mTree.SetCurrent(&entry);
-            break;
-        }
-    }
+    mTree.LeaveBranch(entry);
     entry.children.clear();
     for (const PlaylistInfo& playlist : playlists->GetPlaylists())
         PresetBrowsingTree::AddNode(entry, playlist.name, kPlaylistNode, nullptr, nullptr);
