@@ -457,6 +457,8 @@ public:
     // ---- The editor's preset toolbar ----
     // Attach throws std::runtime_error for a null toolbar.
     PresetToolbarLink& Toolbar() { return mToolbar; }
+    // One of the attached toolbar's text fields has the keyboard focus.
+    bool IsSearchFieldFocused() const { return mToolbar.IsTextFieldFocused(); }
     // The extensions a view gives preset and backup files (none by default:
     // the preset files here have none), and the file dialogs' patterns they
     // make ("*.preset;*.backup", one alone, or empty while neither is set).
