@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareBrowsing.h"
@@ -495,6 +496,12 @@ bool PresetHardwareBrowsing::SelectQuickTypeFilter(int32_t current, int32_t pres
                                               "Bass",  "Lead",           "Sequence", "Keys"};
     PresetFilterLists& lists = mBrowser.FilterLists();
     mTree.SetQuickType(pressed == current ? 0 : pressed);
+    // The view starts over: no search text and the header's first columns.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowser.GetBrowserComponent()))
+    {
+        view->ClearSearchField();
+        view->ResetResultHeader();
+    }
     // A quick type filters the library: the live playlist gives way.
     if (IPlaylistController* playlist = mBrowser.GetPlaylistController(); mBrowser.IsPlaylistActive())
         playlist->ExitPlaylists();
