@@ -116,7 +116,10 @@ PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::GetBrowsingInfo() c
         const int32_t row = model->browseIndex != -1 ? model->browseIndex : model->currentPresetIndex;
         if (row >= 0 && static_cast<size_t>(row) < model->rows.size())
         {
-            info.firstText = model->rows[static_cast<size_t>(row)].id.name;
+            const PresetListEntry& entry = model->rows[static_cast<size_t>(row)];
+            info.firstText = entry.id.name;
+            if (entry.id.isFavorite)
+                info.thirdText = mHooks.GetHardwareLikedMark();
             info.current = row == model->currentPresetIndex;
         }
         return info;

@@ -24,6 +24,7 @@ public:
     std::vector<PresetDataId> sentPresets;
     void SendBrowsingInfoToHardware(const BrowsingInfo& info) override { sent.push_back(info); }
     void SendPresetInfoToHardware(const PresetDataId& id) override { sentPresets.push_back(id); }
+    std::string GetHardwareLikedMark() override { return "F "; }
 };
 
 // Two types with their subtypes, and banks, in a real database file.
@@ -111,10 +112,14 @@ TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
 
 TEST_F(BrowsingWalkTest, ALeafBrowsesThePresetsWhenTheHardwareAsks)
 {
+    // A liked preset carries the hardware's mark beside it.
+    testing::RunSqliteShell(path, "UPDATE Preset_Id SET favorite = 1 WHERE key_id = 1;");
     controller->Hardware().browsingOptions[0] = true;
     controller->Hardware().StartBrowsing();
     controller->Hardware().BrowseEnter(true);
-    EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Deep/a");
+    const PresetBrowserController::BrowsingInfo leaf = controller->Hardware().BrowseEnter(true);
+    EXPECT_EQ(Shown(leaf), "Deep/a");
+    EXPECT_EQ(leaf.thirdText, "F ");
     ASSERT_EQ(controller->GetRows().size(), 1u);
     // Entering the leaf loads the browsed preset, which then shows as current.
     controller->Hardware().BrowseEnter(true);
