@@ -332,7 +332,10 @@ void PresetHardwareBrowsing::SetCurrentFilterCategory(int32_t category, bool res
         child->highlighted = 0;
         RefreshDisplay();
         RepaintItemView(*child);
-        mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
+        const BrowsingInfo info = GetBrowsingInfo();
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Browsing " + info.secondText +
+                                                                           ", " + info.firstText);
+        mHooks.SendBrowsingInfoToHardware(info);
         return;
     }
     BRENVIK_LOG_AT("controllers", kLogError, ": Subvisitable not found - ", category);

@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -169,11 +170,19 @@ TEST_F(BrowsingWalkTest, AListModeChangeKeepsTheWalkOnAListedItem)
 
 TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
 {
+    // A screen reader hears the category and its item.
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(true);
+    testing::LogCapture heard({"gui"});
     controller->Hardware().BrowseSoundBanks();
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(false);
     EXPECT_FALSE(controller->Hardware().Tree().IsHardwareBrowsing());
     ASSERT_FALSE(controller->sent.empty());
     EXPECT_EQ(Shown(controller->sent.back()),
               "Sound Banks/" + controller->FilterLists().Banks().GetItemAt(0));
+    EXPECT_EQ(
+        heard.Matching("announced: Browsing Sound Banks, " + controller->FilterLists().Banks().GetItemAt(0))
+            .size(),
+        1u);
     EXPECT_EQ(controller->Hardware().Tree().Current()->kind, PresetBrowserController::kSoundBanksNode);
 
     // A kind the tree lacks leaves the walk where going back put it.
