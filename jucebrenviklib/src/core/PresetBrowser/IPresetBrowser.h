@@ -53,6 +53,8 @@ public:
     virtual void ShowRowLiked(int /*row*/, bool /*liked*/) {}
     // The search field shows no text, and the controller searches none.
     virtual void ClearSearchField() {}
+    // The result list's header goes back to its first columns, unsorted.
+    virtual void ResetResultHeader() {}
     // A filter item's information, with where the item sits in its row;
     // a browser without an information panel ignores it.
     virtual void ShowItemInfo(juce::Component& /*item*/, bool /*startsRow*/, bool /*endsRow*/, float /*size*/)

@@ -345,13 +345,14 @@ void PresetBrowserController::ShowBrowsedRow(int32_t row)
 {
     // The list is what is browsed: it leaves the home page and lights the
     // row, and the plug-in tells the host that the list is browsed. The
-    // toolbar shows the loaded preset, not the browsed one.
+    // toolbar shows the loaded preset, not the browsed one, afresh.
     if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
     {
         view->ShowAllSoundsIfHome();
         view->ShowBrowsedRow(row, mHardware.StepRemainder());
         if (mPresetManager != nullptr)
             mPresetManager->SetControlParameterA(1.0f);
+        mToolbar.Refresh();
     }
 }
 

@@ -213,6 +213,19 @@ public:
     void SetHardwareControllerName(const std::string& name);
     // Tells the attached view that the hardware's state changed.
     void NotifyBrowserView();
+    // What the connected keyboard's display is told: the browsing walk's
+    // record, a preset by its id, the current preset (flag: the display
+    // enters browsing), a part to add or replace (0 the current preset),
+    // the main part, and preset browsing. Nothing without a keyboard.
+    void SendBrowsingInfoToHardware(const BrowsingInfo& info) override;
+    void SendPresetInfoToHardware(const PresetDataId& id) override;
+    std::string GetHardwareLikedMark() override;
+    void SendCurrentPresetToHardware(bool enterBrowsing);
+    void SetHardwarePart(int32_t part);
+    void SelectHardwareMainPart();
+    void StartHardwarePresetBrowsing();
+    // The keyboard's screens show whether the favourites are listed.
+    void ShowFavoritesOnHardware(bool shown);
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const override { return mPlaylistController.get(); }
@@ -384,6 +397,8 @@ public:
     // All presets (0), favourites (1), the selected tag's (2) or the user's
     // (3); the list follows unless the mode stays.
     void SetPresetListMode(int32_t mode, bool clearFilters) override;
+    // Another list mode leaves the store's pack list; the base has none.
+    virtual void LeaveStorePackList() {}
     // The search bar's text; the view refilters afterwards.
     virtual void OnSearchTextChanged(const std::string& text);
     // ---- End of filter lists ----
@@ -457,6 +472,8 @@ public:
     // ---- The editor's preset toolbar ----
     // Attach throws std::runtime_error for a null toolbar.
     PresetToolbarLink& Toolbar() { return mToolbar; }
+    // One of the attached toolbar's text fields has the keyboard focus.
+    bool IsSearchFieldFocused() const { return mToolbar.IsTextFieldFocused(); }
     // The extensions a view gives preset and backup files (none by default:
     // the preset files here have none), and the file dialogs' patterns they
     // make ("*.preset;*.backup", one alone, or empty while neither is set).

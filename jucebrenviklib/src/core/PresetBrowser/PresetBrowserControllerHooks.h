@@ -38,6 +38,9 @@ public:
     // What the hardware output is told; nothing without one.
     virtual void SendBrowsingInfoToHardware(const BrowsingInfo& /*info*/) {}
     virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
+    // The mark the hardware display shows beside a liked preset; none
+    // without a hardware output.
+    virtual std::string GetHardwareLikedMark() { return {}; }
     virtual void OnBrowsingNodeEntered(int32_t /*action*/) {}
     virtual void OnBrowseStep() {}
     // The list's browsed row moved to another row.

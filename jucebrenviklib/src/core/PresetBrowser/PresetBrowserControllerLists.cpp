@@ -387,6 +387,7 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
     if (mode == old)
         return;
     mListState.GetListOptions().listMode = mode;
+    LeaveStorePackList();
     if (mode == kListFavourites || mode == kListTag)
         ClearFilters(false);
     // Another kind of list starts at its top.
@@ -396,6 +397,8 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
         ClearFilters(true);
     else
         FilterPresetList({.refilter = true, .revealCurrent = true});
+    if (old == kListFavourites || mode == kListFavourites)
+        ShowFavoritesOnHardware(mode == kListFavourites);
     // The hardware's walk may stand on an item the new list lacks.
     mHardware.FollowListModeChange();
     if (mModel != nullptr)

@@ -6,6 +6,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -206,6 +207,28 @@ TEST_F(BrowserOptionsTest, AQuickTypeLeavesTheLivePlaylistAndIsAnnounced)
     EXPECT_EQ(log.Matching("announced: Select ").size(), 2u);
     EXPECT_EQ(log.Matching("announced: Select Bass").size(), 1u);
     EXPECT_EQ(log.Matching("announced: Select Multi").size(), 1u);
+}
+
+// A quick type starts the view over: its search is emptied and its result
+// header goes back to its first columns before the list is filtered again.
+TEST_F(BrowserOptionsTest, AQuickTypeStartsTheViewOver)
+{
+    class StartingOverView : public testing::FakeBrowserView
+    {
+    public:
+        void ClearSearchField() override { told.push_back("search cleared"); }
+        void ResetResultHeader() override { told.push_back("header reset"); }
+        void RefreshResultList(bool /*selectCurrent*/) override { told.push_back("list"); }
+        Names told;
+    };
+    controller->UpdateSmartFilledControllers(true);
+    StartingOverView view;
+    controller->setBrowserComponent(&view);
+    controller->Hardware().SelectQuickTypeFilter(0, 5);
+    ASSERT_GE(view.told.size(), 3u);
+    EXPECT_EQ(Names(view.told.begin(), view.told.begin() + 2), (Names{"search cleared", "header reset"}));
+    EXPECT_EQ(view.told.back(), "list");
+    controller->ResetBrowserComponent();
 }
 
 TEST_F(BrowserOptionsTest, PreviousAndNextLoadTheNeighbouringRows)

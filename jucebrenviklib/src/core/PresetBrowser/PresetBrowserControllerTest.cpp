@@ -629,6 +629,8 @@ TEST(PresetBrowserControllerTest, TheViewFollowsTheBrowsedAndTheLoadedRow)
     LoadingController& controller = *rig.controller;
     BrowsingView view;
     controller.setBrowserComponent(&view);
+    // The toolbar's display of the loaded preset is shown afresh per step.
+    controller.Toolbar().SetRefresh([&view] { view.told.push_back("toolbar"); });
     ASSERT_TRUE(controller.SelectPresetByPath(rig.Row(0)));
     controller.BrowsePreset({1, 0.0f});
     controller.BrowsePreset({0, 0.0f});
@@ -640,8 +642,8 @@ TEST(PresetBrowserControllerTest, TheViewFollowsTheBrowsedAndTheLoadedRow)
     // list's refresh.
     controller.SelectFirstPreset();
     EXPECT_FALSE(controller.SelectPresetByPath("/nowhere.preset"));
-    EXPECT_EQ(view.told, (std::vector<std::string>{"selected 0 told", "browsed 1", "browsed 1", "current",
-                                                   "selected -1"}));
+    EXPECT_EQ(view.told, (std::vector<std::string>{"selected 0 told", "browsed 1", "toolbar", "browsed 1",
+                                                   "toolbar", "current", "selected -1"}));
     controller.SetBrowserOpen(false);
 }
 

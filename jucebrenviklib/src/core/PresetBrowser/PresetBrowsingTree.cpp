@@ -7,6 +7,18 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+void PresetBrowsingTree::LeaveBranch(Node& branch)
+{
+    for (const Node* node = mCurrent; node != nullptr; node = node->parent)
+    {
+        if (node->parent == &branch)
+        {
+            mCurrent = &branch;
+            return;
+        }
+    }
+}
+
 PresetBrowsingTree::Node& PresetBrowsingTree::AddNode(Node& parent, const std::string& name, int32_t kind,
                                                       SmartFilledController* list, juce::Component* itemView)
 {

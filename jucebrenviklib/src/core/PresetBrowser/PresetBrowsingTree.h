@@ -64,6 +64,9 @@ public:
     Node* Current() { return mCurrent; }
     const Node* Current() const { return mCurrent; }
     void SetCurrent(Node* node) { mCurrent = node; }
+    // Before branch's children are replaced: a walk standing below branch
+    // goes back to it, so it never stands on a node that is gone.
+    void LeaveBranch(Node& branch);
     bool IsHardwareBrowsing() const { return mHardwareBrowsing; }
     void SetHardwareBrowsing(bool browsing) { mHardwareBrowsing = browsing; }
     // The hardware's quick type: 0 none, 1 to 8 one type, 9 "Multi".

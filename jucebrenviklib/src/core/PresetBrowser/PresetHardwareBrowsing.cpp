@@ -5,6 +5,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareBrowsing.h"
@@ -115,7 +116,10 @@ PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::GetBrowsingInfo() c
         const int32_t row = model->browseIndex != -1 ? model->browseIndex : model->currentPresetIndex;
         if (row >= 0 && static_cast<size_t>(row) < model->rows.size())
         {
-            info.firstText = model->rows[static_cast<size_t>(row)].id.name;
+            const PresetListEntry& entry = model->rows[static_cast<size_t>(row)];
+            info.firstText = entry.id.name;
+            if (entry.id.isFavorite)
+                info.thirdText = mHooks.GetHardwareLikedMark();
             info.current = row == model->currentPresetIndex;
         }
         return info;
@@ -328,7 +332,10 @@ void PresetHardwareBrowsing::SetCurrentFilterCategory(int32_t category, bool res
         child->highlighted = 0;
         RefreshDisplay();
         RepaintItemView(*child);
-        mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
+        const BrowsingInfo info = GetBrowsingInfo();
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Browsing " + info.secondText +
+                                                                           ", " + info.firstText);
+        mHooks.SendBrowsingInfoToHardware(info);
         return;
     }
     BRENVIK_LOG_AT("controllers", kLogError, ": Subvisitable not found - ", category);
@@ -422,6 +429,7 @@ void PresetHardwareBrowsing::ResetBrowsing()
 
 void PresetHardwareBrowsing::BuildTree()
 {
+    mTree.LeaveBranch(mTree.Root());
     mTree.Root().children.clear();
     mTree.Root().controllerBacked = false;
     juce::Component* view = mBrowser.GetBrowserComponent();
@@ -450,6 +458,7 @@ void PresetHardwareBrowsing::BuildTree()
         PresetBrowsingTree::AddNode(subtypes, "", kItemsNode, nullptr, nullptr);
     }
     UpdateTagsList();
+    RefreshPlaylistEntries();
     if (BrowsingNode* node = addList("Characteristics", kCharacteristicsNode, lists.Characteristics(),
                                      "Characteristics Filter Button", 2))
         PresetBrowsingTree::AddNode(*node, "", kItemsNode, nullptr, nullptr);
@@ -463,6 +472,7 @@ void PresetHardwareBrowsing::UpdateTagsList()
 {
     BrowsingNode& favourites =
         PresetBrowsingTree::FindOrAddNode(mTree.Root(), "My Favorites", kFavouritesNode);
+    mTree.LeaveBranch(favourites);
     favourites.children.clear();
     favourites.controllerBacked = false;
     PresetBrowsingTree::AddNode(favourites, "Liked Sounds", kLikedSoundsNode, nullptr,
@@ -480,15 +490,7 @@ void PresetHardwareBrowsing::RefreshPlaylistEntries()
     if (playlists == nullptr || playlists->GetPlaylists().empty())
         return;
     BrowsingNode& entry = PresetBrowsingTree::FindOrAddNode(mTree.Root(), "My Playlists", kPlaylistsNode);
-    // The hardware may be browsing inside the entry being rebuilt.
-    for (const BrowsingNode* node = mTree.Current(); node != nullptr; node = node->parent)
-    {
-        if (node->parent == &entry)
-        {
-            mTree.SetCurrent(&entry);
-            break;
-        }
-    }
+    mTree.LeaveBranch(entry);
     entry.children.clear();
     for (const PlaylistInfo& playlist : playlists->GetPlaylists())
         PresetBrowsingTree::AddNode(entry, playlist.name, kPlaylistNode, nullptr, nullptr);
@@ -500,6 +502,12 @@ bool PresetHardwareBrowsing::SelectQuickTypeFilter(int32_t current, int32_t pres
                                               "Bass",  "Lead",           "Sequence", "Keys"};
     PresetFilterLists& lists = mBrowser.FilterLists();
     mTree.SetQuickType(pressed == current ? 0 : pressed);
+    // The view starts over: no search text and the header's first columns.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowser.GetBrowserComponent()))
+    {
+        view->ClearSearchField();
+        view->ResetResultHeader();
+    }
     // A quick type filters the library: the live playlist gives way.
     if (IPlaylistController* playlist = mBrowser.GetPlaylistController(); mBrowser.IsPlaylistActive())
         playlist->ExitPlaylists();

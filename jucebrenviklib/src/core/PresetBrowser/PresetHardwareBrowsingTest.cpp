@@ -6,6 +6,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -24,6 +25,7 @@ public:
     std::vector<PresetDataId> sentPresets;
     void SendBrowsingInfoToHardware(const BrowsingInfo& info) override { sent.push_back(info); }
     void SendPresetInfoToHardware(const PresetDataId& id) override { sentPresets.push_back(id); }
+    std::string GetHardwareLikedMark() override { return "F "; }
 };
 
 // Two types with their subtypes, and banks, in a real database file.
@@ -111,10 +113,14 @@ TEST_F(BrowsingWalkTest, TheEncoderWalksCategoriesItemsAndBack)
 
 TEST_F(BrowsingWalkTest, ALeafBrowsesThePresetsWhenTheHardwareAsks)
 {
+    // A liked preset carries the hardware's mark beside it.
+    testing::RunSqliteShell(path, "UPDATE Preset_Id SET favorite = 1 WHERE key_id = 1;");
     controller->Hardware().browsingOptions[0] = true;
     controller->Hardware().StartBrowsing();
     controller->Hardware().BrowseEnter(true);
-    EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Deep/a");
+    const PresetBrowserController::BrowsingInfo leaf = controller->Hardware().BrowseEnter(true);
+    EXPECT_EQ(Shown(leaf), "Deep/a");
+    EXPECT_EQ(leaf.thirdText, "F ");
     ASSERT_EQ(controller->GetRows().size(), 1u);
     // Entering the leaf loads the browsed preset, which then shows as current.
     controller->Hardware().BrowseEnter(true);
@@ -164,11 +170,19 @@ TEST_F(BrowsingWalkTest, AListModeChangeKeepsTheWalkOnAListedItem)
 
 TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
 {
+    // A screen reader hears the category and its item.
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(true);
+    testing::LogCapture heard({"gui"});
     controller->Hardware().BrowseSoundBanks();
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(false);
     EXPECT_FALSE(controller->Hardware().Tree().IsHardwareBrowsing());
     ASSERT_FALSE(controller->sent.empty());
     EXPECT_EQ(Shown(controller->sent.back()),
               "Sound Banks/" + controller->FilterLists().Banks().GetItemAt(0));
+    EXPECT_EQ(
+        heard.Matching("announced: Browsing Sound Banks, " + controller->FilterLists().Banks().GetItemAt(0))
+            .size(),
+        1u);
     EXPECT_EQ(controller->Hardware().Tree().Current()->kind, PresetBrowserController::kSoundBanksNode);
 
     // A kind the tree lacks leaves the walk where going back put it.

@@ -38,4 +38,10 @@ void PresetToolbarLink::NotifyLikeChanged() const
         mLikeChanged();
 }
 
+void PresetToolbarLink::Refresh() const
+{
+    if (mRefresh)
+        mRefresh();
+}
+
 } // namespace Brenvik::JuceBrenvikLib

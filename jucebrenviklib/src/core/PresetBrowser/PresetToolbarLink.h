@@ -48,6 +48,14 @@ public:
     // like changed elsewhere (the list's heart, a shortcut, a controller).
     void SetLikeChanged(std::function<void()> show) { mLikeChanged = std::move(show); }
     void NotifyLikeChanged() const;
+    // The attached toolbar's display of the current preset, shown afresh
+    // after a load or a browsing step.
+    void SetRefresh(std::function<void()> refresh) { mRefresh = std::move(refresh); }
+    void Refresh() const;
+    // Whether one of the attached toolbar's text fields has the keyboard
+    // focus, as the toolbar answers; false without a toolbar or an answer.
+    void SetTextFieldFocus(std::function<bool()> focused) { mTextFieldFocus = std::move(focused); }
+    bool IsTextFieldFocused() const { return mToolbar != nullptr && mTextFieldFocus && mTextFieldFocus(); }
 
 private:
     BrowserToolbarPreset* mToolbar = nullptr;
@@ -55,6 +63,8 @@ private:
     std::function<void(PresetSaveRequest)> mSave;
     std::function<void(int32_t)> mLoadFinished;
     std::function<void()> mLikeChanged;
+    std::function<void()> mRefresh;
+    std::function<bool()> mTextFieldFocus;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -102,6 +102,14 @@ public:
     IStoreView* GetStoreView() const { return mStoreView; }
     void SetStoreVisible(bool shown);
     bool IsStoreVisible() const { return mStoreVisible; }
+    // The browser's list changed mode: the store's packs are no longer
+    // what it lists, and the store closes as a hide closes it (the sound
+    // before the store comes back).
+    void LeaveStorePackList() override
+    {
+        if (mStoreVisible)
+            SetStoreVisible(false);
+    }
     bool IsInitialised() const { return mInitialised; }
     // Asked at the first show, and again after a failed fetch; the source
     // hands its records to ApplyFetchedCatalogue.

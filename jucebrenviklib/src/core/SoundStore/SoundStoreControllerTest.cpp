@@ -131,6 +131,22 @@ TEST(SoundStoreControllerTest, TheFirstShowMakesTheWorkingFolderAndAsksForTheCat
     EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 
+// Another list mode in the browser leaves the store's packs: the store
+// closes as a hide closes it. The same mode again leaves it open.
+TEST(SoundStoreControllerTest, AnotherListModeClosesTheStore)
+{
+    StoreRig rig;
+    rig.store->SetStoreView(&rig.view);
+    rig.store->SetStoreVisible(true);
+    rig.store->SetSearchText("abc");
+    rig.store->SetPresetListMode(kListAllPresets, /*clearFilters=*/false);
+    EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kCloseTimer));
+    rig.store->SetPresetListMode(kListFavourites, /*clearFilters=*/false);
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsStoreVisible(); }))
+        << "the store never closed";
+    EXPECT_EQ(rig.store->GetStoreSearchText(), "");
+}
+
 TEST(SoundStoreControllerTest, AWorkingFolderNeverMadeIsNotRemoved)
 {
     StoreRig rig;

@@ -104,6 +104,38 @@ TEST(PlaylistControllerTest, TheBrowserOwnsOneAndTheViewFlagMakesThePlaylistActi
     EXPECT_EQ((*entry)->children[0]->name, "Live");
 }
 
+// A rebuilt browsing tree keeps the playlists' entry, and a walk standing
+// in a rebuilt branch goes back to that branch rather than stay on a node
+// that is gone.
+TEST(PlaylistControllerTest, ARebuiltBrowsingTreeKeepsThePlaylistsAndTheWalkOnLiveNodes)
+{
+    PlaylistRig rig;
+    rig.Make("Live", {});
+    PresetHardwareBrowsing& hardware = rig.controller->Hardware();
+    PresetBrowsingTree& tree = hardware.Tree();
+    const auto find = [&tree](const std::string& name) -> PresetBrowsingNode*
+    {
+        for (const auto& child : tree.Root().children)
+            if (child->name == name)
+                return child.get();
+        return nullptr;
+    };
+    ASSERT_NE(find("My Playlists"), nullptr);
+    tree.SetCurrent(find("My Playlists")->children.at(0).get());
+    hardware.BuildTree();
+    EXPECT_EQ(tree.Current(), &tree.Root());
+    PresetBrowsingNode* entry = find("My Playlists");
+    ASSERT_NE(entry, nullptr) << "the rebuilt tree lost the playlists";
+    ASSERT_EQ(entry->children.size(), 1u);
+    EXPECT_EQ(entry->children[0]->name, "Live");
+
+    PresetBrowsingNode* favourites = find("My Favorites");
+    ASSERT_NE(favourites, nullptr);
+    tree.SetCurrent(favourites->children.at(0).get());
+    hardware.UpdateTagsList();
+    EXPECT_EQ(tree.Current(), favourites);
+}
+
 TEST(PlaylistControllerTest, NamesAreCheckedAndMadeUnique)
 {
     PlaylistRig rig;

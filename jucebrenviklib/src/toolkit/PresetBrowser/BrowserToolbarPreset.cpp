@@ -395,6 +395,12 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
                 if (self != nullptr)
                     self->UpdateFavoriteButton();
             });
+        mPresetManager->GetPresetBrowserController().Toolbar().SetRefresh(
+            [self]
+            {
+                if (self != nullptr)
+                    self->UpdatePresetNameSignals();
+            });
         mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {

@@ -427,8 +427,7 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     SmartComponent::InitAfterAllGUILoaded(shared);
     const auto popup = shared.mComponents.find("MessagePopup");
     mMessagePopup = popup != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(popup->second) : nullptr;
-    if (mResultHeader != nullptr)
-        mResultHeader->ResetColumns(-1);
+    ResetResultHeader();
     if (mBound)
         mController->SetBrowserViewButton(
             mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, /*recursive=*/true));
@@ -655,6 +654,12 @@ void PresetBrowser::ClearSearchField()
     if (mSearchBar != nullptr)
         mSearchBar->SetText("");
     ShowBanksPanel(false);
+}
+
+void PresetBrowser::ResetResultHeader()
+{
+    if (mResultHeader != nullptr)
+        mResultHeader->ResetColumns(-1);
 }
 
 bool PresetBrowser::StartSearch()

@@ -60,6 +60,7 @@ public:
     void RefreshResultList(bool selectCurrent) override;
     void UpdateResultListToCurrentPreset();
     void ClearSearchField() override;
+    void ResetResultHeader() override;
     // The search in front (the filter panels closed) and its bar editing:
     // focused, emptied, its caret shown. False without a search bar.
     bool StartSearch();

@@ -836,7 +836,7 @@ void OutputHWManager::SetFilterBrowsing(bool on)
         return;
     const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info =
         RequireBrowser().Hardware().GetBrowsingInfo();
-    DisplayBrowserItem({info.firstText, info.secondText, info.thirdText, info.current});
+    DisplayBrowserItem(ToBrowserItemText(info));
 }
 
 bool OutputHWManager::BrowseBack()
@@ -1089,6 +1089,27 @@ void OutputHWManager::ShowFilterInfo(const BrowserItemText& item)
         }
     }
     mControllerBrowser->filterInfo(item);
+}
+
+void OutputHWManager::SendBrowsingInfo(const JuceBrenvikLib::PresetBrowserControllerHooks::BrowsingInfo& info)
+{
+    if (!HasControllerScreens())
+        DisplayBrowserItem(ToBrowserItemText(info));
+}
+
+void OutputHWManager::StartPresetBrowsing()
+{
+    SetFilterBrowsing(false);
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->EnterBrowsingPresetsState();
+    else if (IsDorvelZiderivid3())
+        mDrw3Browser->SwitchTo(DRW3Browser::kBrowsingPresets);
+}
+
+void OutputHWManager::SetLikedMode(bool on)
+{
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->likedModeChanged(on ? 1 : 0);
 }
 
 void OutputHWManager::ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset)

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <utility>
 
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserControllerHooks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "wrapperlib/src/core/Midi/HardwareParts.h"
@@ -59,6 +60,14 @@ struct BrowserItemText
     std::string extra;
     bool marked = false;
 };
+
+// The browser's display record as a filter list's item: the item, its
+// title, the mark beside it, and whether it is the current preset.
+inline BrowserItemText
+ToBrowserItemText(const JuceBrenvikLib::PresetBrowserControllerHooks::BrowsingInfo& info)
+{
+    return {info.firstText, info.secondText, info.thirdText, info.current};
+}
 
 // What the keyboard controllers show and light. Nothing here speaks MIDI:
 // display payloads are written into "Hardware Display" and the MIDI output
@@ -182,6 +191,16 @@ public:
     // the screens browse filters, a chosen value with nothing under it
     // takes them back to browsing presets instead.
     void ShowFilterInfo(const BrowserItemText& item);
+    // What the browser's own walk shows on the keyboard's display. The
+    // controller browser's screens are told by the entries that drive them
+    // (a second notice would spend a pending restore), so only the other
+    // models show it.
+    void SendBrowsingInfo(const JuceBrenvikLib::PresetBrowserControllerHooks::BrowsingInfo& info);
+    // The keyboard leaves filter browsing for the presets.
+    void StartPresetBrowsing();
+    // The browser lists the favourites (or stops): the controller
+    // browser's screens follow; nothing without them.
+    void SetLikedMode(bool on);
     // The controller browser's "LikeChanged", or the liked message.
     void ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset);
     // The hardware shows a preset that is not the loaded one.

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <set>
 #include <tuple>
 
@@ -1467,6 +1468,77 @@ TEST(OutputHWManagerBrowsing, APickedPlaylistShowsOnTheKeyboardDisplay)
             const std::string preset = playlist->GetElements().at(1).preset.name;
             EXPECT_EQ(sent.back(), testing::DisplayTextMessage(OutputHWManager::BuildTextFieldsPayload(
                                        {{1, "Verse"}, {2, "1 *" + preset}, {3, "Verse"}})));
+        });
+}
+
+// What the browser itself does while the keyboard browses reaches the
+// keyboard's display through the port: starting the walk, a list-mode
+// change under it, leaving it with the browsed preset, and the current
+// preset the browser asks to show.
+TEST(OutputHWManagerBrowsing, TheBrowsersOwnStepsReachTheKeyboardDisplay)
+{
+    HwBrowsingFixture fixture(Keyboard::kPlainDisplay);
+    fixture.Run(
+        [&]
+        {
+            JuceBrenvikLib::PresetBrowserController& browser = *fixture.browser;
+            OutputHWManager& hw = fixture.Hw();
+            const auto expectShown = [&](const Texts& texts)
+            {
+                const std::string display = hw.GetRememberedDisplay();
+                for (const std::string& text : texts)
+                    EXPECT_NE(display.find(text), std::string::npos) << "'" << text << "' not in " << display;
+                const std::vector<std::vector<uint8_t>> sent = fixture.Sent();
+                ASSERT_FALSE(sent.empty());
+                EXPECT_EQ(sent.back(), testing::DisplayTextMessage(display));
+            };
+            const auto forget = [&hw] { hw.SetHardwareDisplay("-", /*remember=*/true); };
+
+            forget();
+            browser.Hardware().StartBrowsing();
+            const JuceBrenvikLib::PresetBrowserController::BrowsingInfo walk =
+                browser.Hardware().GetBrowsingInfo();
+            ASSERT_FALSE(walk.secondText.empty());
+            expectShown({walk.secondText, walk.firstText});
+
+            forget();
+            ::Brenvik::testing::RunSqliteShell(fixture.folder / "db.db3",
+                                               "UPDATE Preset_Id SET favorite = 1 WHERE key_id = 2;");
+            browser.SetPresetListMode(JuceBrenvikLib::kListFavourites, /*clearFilters=*/false);
+            expectShown({browser.Hardware().GetBrowsingInfo().secondText});
+
+            forget();
+            const JuceBrenvikLib::PresetDataId browsed = browser.Hardware().StopBrowsing();
+            ASSERT_FALSE(browsed.name.empty());
+            expectShown({browsed.name});
+
+            // The current preset, as the manager shows it itself.
+            hw.DisplayCurrentPreset(false);
+            const std::string current = hw.GetRememberedDisplay();
+            for (const std::function<void()>& ask :
+                 std::vector<std::function<void()>>{[&] { browser.SendCurrentPresetToHardware(false); },
+                                                    [&] { browser.SetHardwarePart(0); }})
+            {
+                forget();
+                ask();
+                EXPECT_EQ(hw.GetRememberedDisplay(), current);
+            }
+        });
+}
+
+// The browser's request for preset browsing takes the ziderivid model out
+// of its filter screens.
+TEST(OutputHWManagerBrowsing, TheBrowserTakesTheZiderividBackToItsPresets)
+{
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
+    fixture.Run(
+        [&]
+        {
+            fixture.Hw().SetFilterBrowsing(true);
+            ASSERT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
+            fixture.browser->StartHardwarePresetBrowsing();
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
+            EXPECT_FALSE(fixture.Hw().IsFilterBrowsing());
         });
 }
 

@@ -76,11 +76,6 @@ JuceBrenvikLib::BrowseDelta ToDelta(HardwareEncoderStep amount)
     return {amount.mTicks, amount.mFraction};
 }
 
-BrowserItemText ToItemText(const PresetBrowserController::BrowsingInfo& info)
-{
-    return {info.firstText, info.secondText, info.thirdText, info.current};
-}
-
 // A press starts the long-press timer and a release stops it; true for a
 // press, whose work waits for the timer or the release.
 bool TimeLongPress(ControllerMessages& messages, bool pressed)
@@ -98,7 +93,7 @@ bool TimeLongPress(ControllerMessages& messages, bool pressed)
 void ShowFilterInfo(OutputHWManager* output, const PresetBrowserController::BrowsingInfo& info)
 {
     if (output != nullptr)
-        output->ShowFilterInfo(ToItemText(info));
+        output->ShowFilterInfo(ToBrowserItemText(info));
 }
 
 const std::vector<std::string>& ValueTexts(const ParamDescriptor& descriptor)

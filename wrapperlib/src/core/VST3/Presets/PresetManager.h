@@ -578,11 +578,11 @@ public:
     void PushPresetUndoableChange() override;
     void FinishPresetUndoStep() override { PushPresetUndoableChange(); }
 
-private:
     // Shows something on the connected keyboard; a display it cannot show
     // (no browser yet) is logged. Nothing without a keyboard.
     void UpdateKeyboard(const char* what, const std::function<void(OutputHWManager&)>& update);
 
+private:
     BaseController* mController;
     JuceBrenvikLib::SoundDesignModeFlags mSoundDesignFlags;
     PresetLoadJobs mLoadJobs;

@@ -416,5 +416,25 @@ TEST(DRV3Browser, TheDescriptionBuildsTheBrowserByItsElementName)
         });
 }
 
+// The browser listing the favourites, or no longer listing them, tells the
+// screens; other list changes do not.
+TEST(DRV3Browser, TheScreensHearWhenTheFavouritesAreListed)
+{
+    testing::Drv3Rig rig;
+    ASSERT_TRUE(rig.BuildScreens(R"(<drv3_browser title="Browser"/>)"));
+    rig.Run(
+        [&]
+        {
+            std::vector<int> heard;
+            const boost::signals2::scoped_connection connection =
+                rig.Hw().GetControllerBrowser()->likedModeChanged.connect([&heard](int on)
+                                                                          { heard.push_back(on); });
+            for (const int32_t mode : {JuceBrenvikLib::kListFavourites, JuceBrenvikLib::kListTag,
+                                       JuceBrenvikLib::kListAllPresets, JuceBrenvikLib::kListUserPresets})
+                rig.presetBrowser->SetPresetListMode(mode, /*clearFilters=*/false);
+            EXPECT_EQ(heard, (std::vector<int>{1, 0}));
+        });
+}
+
 } // namespace
 } // namespace Brenvik::WrapperLib
