@@ -317,6 +317,8 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
         FilterPresetList({.refilter = true, .revealCurrent = true});
     if (mModel != nullptr)
         SelectPresetByPath(mModel->currentPresetPath);
+    if (mPresetManager != nullptr)
+        mPresetManager->ShowHardwareLikedMode(mode == kListFavourites);
 }
 
 void PresetBrowserController::OnSearchTextChanged(const std::string& text)

@@ -980,6 +980,12 @@ void OutputHWManager::StepBrowsedPreset(int32_t step, bool confirm)
     ShowBrowsedPreset(confirm);
 }
 
+void OutputHWManager::SetLikedMode(bool on)
+{
+    if (mScreenTree != nullptr && mControllerBrowser != nullptr)
+        mControllerBrowser->likedModeChanged(on ? 1 : 0);
+}
+
 void OutputHWManager::RefreshBrowserDisplay(bool force)
 {
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();

@@ -184,6 +184,8 @@ public:
     void ShowFilterInfo(const BrowserItemText& item);
     // The controller browser's "LikeChanged", or the liked message.
     void ShowLikeState(bool liked, const JuceBrenvikLib::PresetDataId& preset);
+    // The screen tree's "LikedModeChanged"; nothing without the tree.
+    void SetLikedMode(bool on);
     // The hardware shows a preset that is not the loaded one.
     bool IsHighlightedPresetShown() const { return mBrowsedPresetNotLoaded; }
     void RedisplayPreset() override;

@@ -961,6 +961,11 @@ void PresetManager::RefreshHardwareBrowsing()
     UpdateKeyboard("display", [](OutputHWManager& hardware) { hardware.RefreshBrowserDisplay(true); });
 }
 
+void PresetManager::ShowHardwareLikedMode(bool liked)
+{
+    UpdateKeyboard("liked mode", [liked](OutputHWManager& hardware) { hardware.SetLikedMode(liked); });
+}
+
 void PresetManager::UpdateKeyboard(const char* what, const std::function<void(OutputHWManager&)>& update)
 {
     OutputHWManager* hardware =

@@ -316,6 +316,9 @@ public:
     // The connected keyboard's browsing display shows what the browser
     // holds now; nothing without a keyboard.
     void RefreshHardwareBrowsing();
+    // The keyboard's screens are told whether the browser lists the liked
+    // presets only; nothing without a keyboard.
+    void ShowHardwareLikedMode(bool liked);
     // The connected keyboard shows the part the mapping tab now selects;
     // nothing without a keyboard.
     void RefreshHardwarePartSelection();

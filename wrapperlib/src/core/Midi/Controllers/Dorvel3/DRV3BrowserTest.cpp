@@ -425,8 +425,9 @@ std::shared_ptr<std::vector<std::string>> RecordSignals(DRV3Browser& browser)
 {
     auto seen = std::make_shared<std::vector<std::string>>();
     browser.presetChanged.connect([seen] { seen->push_back("preset changed"); });
-    for (const char* name : {"LikeChanged", "IsCurrentPresetHighlighted", "PresetMultiChanged",
-                             "ControlledSlotChanged", "ShowSlotControls", "HotswappedSlotChanged"})
+    for (const char* name :
+         {"LikeChanged", "IsCurrentPresetHighlighted", "PresetMultiChanged", "ControlledSlotChanged",
+          "ShowSlotControls", "HotswappedSlotChanged", "LikedModeChanged"})
     {
         JuceBrenvikLib::SignalInfo info;
         EXPECT_TRUE(browser.GetSignal(name, info)) << name;
@@ -502,6 +503,22 @@ TEST(DRV3Browser, ARefreshLeavesTheDisplayAloneWhileShiftIsHeld)
             rig.Hw().RefreshBrowserDisplay(true);
             EXPECT_FALSE(seen->empty());
             EXPECT_EQ(rig.browser->GetState(), DRV3Browser::BrowsingPresets);
+        });
+}
+
+// The screens hear when the browser starts or stops listing the liked
+// presets only.
+TEST(DRV3Browser, TheLikedListModeReachesTheScreens)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, false);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, false);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListAllPresets, false);
+            EXPECT_EQ(*seen, (std::vector<std::string>{"LikedModeChanged(1)", "LikedModeChanged(0)"}));
         });
 }
 
