@@ -396,11 +396,12 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
         OpenSavePopup();
         break;
     case kSaveItem:
-        mManager->StoreCurrentConfig(false);
-        if (!mManager->SaveAllMIDIConfigs())
-            BRENVIK_LOG("gui", kLogError, "Cannot save MIDI configs");
+    {
+        MidiAssignmentConfig copy = mManager->GetCurrentMidiConfig(false);
+        mManager->StoreMidiConfig(copy, false);
         RefreshConfigName();
         break;
+    }
     case kDeleteItem:
         OpenDeleteQuestion();
         break;

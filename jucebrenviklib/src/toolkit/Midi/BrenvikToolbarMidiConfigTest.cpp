@@ -295,12 +295,22 @@ TEST_F(ToolbarMidiConfigTest, SaveCurrentConfigWritesTheEditsToTheUserFile)
     EditCurrent();
     toolbar->RefreshConfigName();
     EXPECT_EQ(Items()[2], "Save Current Config");
+    // Another instance stored a configuration of its own meanwhile.
+    {
+        MidiConfigManager other;
+        other.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+        MidiAssignmentConfig theirs;
+        theirs.SetName("Theirs");
+        other.AddMidiConfig({"Theirs", false}, theirs, false);
+        ASSERT_TRUE(other.SaveMIDIConfigs(folder / "user.xml", false));
+    }
     toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveItem);
     EXPECT_EQ(ShownName(), "Mine");
     MidiConfigManager reread;
     reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
     reread.LoadAllMIDIConfigs(false);
     EXPECT_NE(reread.GetMidiConfig({"Mine", false}).FindCCAssignment(30, 1), nullptr);
+    EXPECT_TRUE(reread.HasMidiConfig({"Theirs", false})) << "the other instance's configuration was lost";
 }
 
 // Saving under a typed name: an empty one is refused in the label, a free
