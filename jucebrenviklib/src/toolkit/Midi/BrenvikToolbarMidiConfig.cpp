@@ -817,7 +817,10 @@ bool BrenvikToolbarMidiConfig::DeleteCurrentConfig()
     if (mManager == nullptr)
         return true;
     ClearPublishedAssignments();
-    mManager->DeleteMidiConfig({mManager->GetCurrentMidiConfigName(), false});
+    const std::string name = mManager->GetCurrentMidiConfigName();
+    // What another instance stored in the user file meanwhile stays in it.
+    mManager->LoadAllMIDIConfigs(false);
+    mManager->DeleteMidiConfig({name, false});
     mManager->SaveAllMIDIConfigs();
     SelectMidiConfig({std::string(), false});
     return true;

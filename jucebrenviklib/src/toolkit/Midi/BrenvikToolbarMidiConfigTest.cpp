@@ -115,6 +115,19 @@ protected:
         return out;
     }
 
+    // Another plug-in instance stores a configuration of its own in the
+    // user file.
+    void StoreFromAnotherInstance(const std::string& name)
+    {
+        MidiConfigManager other;
+        other.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+        other.LoadAllMIDIConfigs(false);
+        MidiAssignmentConfig theirs;
+        theirs.SetName(name);
+        other.AddMidiConfig({name, false}, theirs, false);
+        ASSERT_TRUE(other.SaveMIDIConfigs(folder / "user.xml", false));
+    }
+
     std::string ShownName() { return toolbar->GetChild("Toolbar_MidiConfig_ConfigName", true)->GetText(); }
 
     // The editor's save popup and shared message popup, built from view XML
@@ -295,15 +308,7 @@ TEST_F(ToolbarMidiConfigTest, SaveCurrentConfigWritesTheEditsToTheUserFile)
     EditCurrent();
     toolbar->RefreshConfigName();
     EXPECT_EQ(Items()[2], "Save Current Config");
-    // Another instance stored a configuration of its own meanwhile.
-    {
-        MidiConfigManager other;
-        other.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
-        MidiAssignmentConfig theirs;
-        theirs.SetName("Theirs");
-        other.AddMidiConfig({"Theirs", false}, theirs, false);
-        ASSERT_TRUE(other.SaveMIDIConfigs(folder / "user.xml", false));
-    }
+    StoreFromAnotherInstance("Theirs");
     toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveItem);
     EXPECT_EQ(ShownName(), "Mine");
     MidiConfigManager reread;
@@ -426,9 +431,15 @@ TEST_F(ToolbarMidiConfigTest, DeleteAsksThenFallsBackToTheRememberedConfiguratio
     Answer("Cancel");
     EXPECT_TRUE(manager.HasMidiConfig({"Mine", false}));
 
+    StoreFromAnotherInstance("Theirs");
     toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kDeleteItem);
     Answer("Ok");
     EXPECT_FALSE(manager.HasMidiConfig({"Mine", false}));
+    MidiConfigManager reread;
+    reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+    reread.LoadAllMIDIConfigs(false);
+    EXPECT_TRUE(reread.HasMidiConfig({"Theirs", false})) << "the other instance's configuration was lost";
+    EXPECT_FALSE(reread.HasMidiConfig({"Mine", false}));
     EXPECT_EQ(ShownName(), "Other");
     const std::vector<ToolbarRecord> records = Records();
     ASSERT_FALSE(records.empty());
