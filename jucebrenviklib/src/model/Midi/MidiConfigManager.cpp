@@ -764,7 +764,7 @@ bool MidiConfigManager::StoreMidiConfigInFile(MidiAssignmentConfig& config, cons
     AddMidiConfig(id, config, controllerList);
     SetCurrentMidiConfigName(id);
     StoreCurrentConfig(false);
-    SaveMIDIConfigs(file, false);
+    SaveMIDIConfigs(file, /*controllers=*/false);
     return existed;
 }
 

@@ -398,7 +398,7 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
     case kSaveItem:
     {
         MidiAssignmentConfig copy = mManager->GetCurrentMidiConfig(false);
-        mManager->StoreMidiConfig(copy, false);
+        mManager->StoreMidiConfig(copy, /*factoryFile=*/false);
         RefreshConfigName();
         break;
     }

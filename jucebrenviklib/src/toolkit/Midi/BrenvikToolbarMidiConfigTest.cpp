@@ -124,7 +124,7 @@ protected:
         other.LoadAllMIDIConfigs(false);
         MidiAssignmentConfig theirs;
         theirs.SetName(name);
-        other.AddMidiConfig({name, false}, theirs, false);
+        other.AddMidiConfig({name, false}, theirs, /*controllerList=*/false);
         ASSERT_TRUE(other.SaveMIDIConfigs(folder / "user.xml", false));
     }
 
@@ -610,7 +610,7 @@ TEST_F(ToolbarMidiConfigTest, TheFaderSignalFollowsTheLoadedControllerConfigurat
         MidiAssignmentConfig controllerConfig;
         controllerConfig.SetName(c.fallback);
         controllerConfig.SetFactory(true);
-        manager.AddMidiConfig({c.fallback, true}, controllerConfig, true);
+        manager.AddMidiConfig({c.fallback, true}, controllerConfig, /*controllerList=*/true);
         manager.SetCurrentFallbackMidiConfigName(c.fallback, std::strlen(c.fallback));
         EXPECT_EQ(sent, (std::vector<std::string>{c.signal})) << c.fallback;
         EXPECT_EQ(log.Matching(std::string("FallbackConfigLoaded ") + c.fallback).size(), 1u) << c.fallback;

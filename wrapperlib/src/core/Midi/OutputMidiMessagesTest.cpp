@@ -24,7 +24,8 @@ struct EncodingFixture
     OutputMidiManager manager;
 
     explicit EncodingFixture(MidiRPN::Format format = MidiRPN::kUnsigned)
-        : manager(nullptr, format, std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false)
+        : manager(nullptr, format, std::make_unique<testing::FakeMidiOutputPortFactory>(ports),
+                  /*startSendThread=*/false)
     {
         folder.Write("map.xml", R"(<rootnode><defaultcontroller name="C"/>
           <controller name="C" midiname="a" patchid_setvalues="2" patchid_global="5"/></rootnode>)");

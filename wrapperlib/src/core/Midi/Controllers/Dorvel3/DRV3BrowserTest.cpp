@@ -463,20 +463,20 @@ TEST(DRV3Browser, AShownPresetReachesTheScreensThroughTheBrowsersSignals)
             loaded.isFavorite = true;
             const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
 
-            rig.ShowPreset(0, 0, 0, false);
+            rig.ShowPreset(0, 0, 0, /*loaded=*/false);
             EXPECT_EQ(*seen, (std::vector<std::string>{"preset changed", "LikeChanged(0)",
                                                        "IsCurrentPresetHighlighted(1)",
                                                        "LoadedPresetName(Loaded)", "PresetMultiChanged(0)",
                                                        "ControlledSlotChanged(0)", "ShowSlotControls(0)"}));
             seen->clear();
-            rig.ShowPreset(1, 3, 4, true);
+            rig.ShowPreset(1, 3, 4, /*loaded=*/true);
             EXPECT_EQ(*seen, (std::vector<std::string>{"preset changed", "LikeChanged(1)",
                                                        "IsCurrentPresetHighlighted(0)",
                                                        "LoadedPresetName(Loaded)", "PresetMultiChanged(1)",
                                                        "ControlledSlotChanged(0)", "ShowSlotControls(1)"}));
 
             // Asked to, the display returns to preset browsing.
-            rig.browser->SetState(DRV3Browser::BrowsingFilters, false);
+            rig.browser->SetState(DRV3Browser::BrowsingFilters, /*flag=*/false);
             seen->clear();
             rig.Hw().DisplayCurrentPreset(true);
             EXPECT_EQ(rig.browser->GetState(), DRV3Browser::BrowsingPresets);
@@ -493,7 +493,7 @@ TEST(DRV3Browser, ARefreshLeavesTheDisplayAloneWhileShiftIsHeld)
     rig.Run(
         [&]
         {
-            rig.browser->SetState(DRV3Browser::BrowsingFilters, false);
+            rig.browser->SetState(DRV3Browser::BrowsingFilters, /*flag=*/false);
             const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
             rig.presetBrowser->Hardware().shiftHeld = true;
             rig.Hw().RefreshBrowserDisplay(true);
@@ -515,9 +515,9 @@ TEST(DRV3Browser, TheLikedListModeReachesTheScreens)
         [&]
         {
             const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
-            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, false);
-            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, false);
-            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListAllPresets, false);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, /*clearFilters=*/false);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, /*clearFilters=*/false);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListAllPresets, /*clearFilters=*/false);
             EXPECT_EQ(*seen, (std::vector<std::string>{"LikedModeChanged(1)", "LikedModeChanged(0)"}));
         });
 }
