@@ -791,9 +791,13 @@ void OutputHWManager::ShowBrowsedPreset(bool loadAfterDelay)
 
 void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
 {
-    // The screen tree shows items its own way.
+    // The screen tree's filter screens show the item their own way.
     if (mScreenTree != nullptr)
+    {
+        if (mControllerBrowser != nullptr)
+            mControllerBrowser->filterInfo(item);
         return;
+    }
     if (IsDorvelZiderivid3())
     {
         if (!mFilterBrowsing || (item.name.empty() && item.category.empty()))

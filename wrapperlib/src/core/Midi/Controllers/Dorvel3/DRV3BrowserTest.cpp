@@ -506,6 +506,21 @@ TEST(DRV3Browser, ARefreshLeavesTheDisplayAloneWhileShiftIsHeld)
         });
 }
 
+// A browser item to show reaches the filter screens as it is.
+TEST(DRV3Browser, ABrowserItemReachesTheFilterScreens)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            std::vector<std::string> items;
+            rig.browser->filterInfo.connect([&](const BrowserItemText& item)
+                                            { items.push_back(item.category + "/" + item.name); });
+            rig.Hw().DisplayBrowserItem({"Bass", "Types", "", false});
+            EXPECT_EQ(items, std::vector<std::string>{"Types/Bass"});
+        });
+}
+
 // The screens hear when the browser starts or stops listing the liked
 // presets only.
 TEST(DRV3Browser, TheLikedListModeReachesTheScreens)
