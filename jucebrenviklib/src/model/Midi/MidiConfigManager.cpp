@@ -755,6 +755,24 @@ void MidiConfigManager::StoreCurrentConfig(bool fallback)
     BRENVIK_LOG("midi", kLogWarning, "Cannot find current midi config in list. A new one will be created.");
 }
 
+bool MidiConfigManager::StoreMidiConfigInFile(MidiAssignmentConfig& config, const std::string& file,
+                                              bool controllerList)
+{
+    LoadMIDIConfigs(file, config.IsFactory());
+    const MidiConfigId id{config.GetName(), config.IsFactory()};
+    const bool existed = HasMidiConfig(id);
+    AddMidiConfig(id, config, controllerList);
+    SetCurrentMidiConfigName(id);
+    StoreCurrentConfig(false);
+    SaveMIDIConfigs(file, /*controllers=*/false);
+    return existed;
+}
+
+bool MidiConfigManager::StoreMidiConfig(MidiAssignmentConfig& config, bool factoryFile)
+{
+    return StoreMidiConfigInFile(config, factoryFile ? mFactoryFile : mUserFile, factoryFile);
+}
+
 void MidiConfigManager::SelectConfigForController(const std::string& controllerName)
 {
     const int32_t kind = GetDefaultConfigKind(controllerName);

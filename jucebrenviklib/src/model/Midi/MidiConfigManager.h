@@ -263,6 +263,12 @@ public:
     virtual bool HasFallbackMidiConfig(const char* name, size_t length) const;
     // Copies a modified current (or fallback) configuration back into its list.
     void StoreCurrentConfig(bool fallback);
+    // Stores config in file and makes it current: the file is read first,
+    // so that what another instance stored there since is kept. True when
+    // the file already held a configuration of that id.
+    bool StoreMidiConfigInFile(MidiAssignmentConfig& config, const std::string& file, bool controllerList);
+    // The same with the factory file, or the user file.
+    bool StoreMidiConfig(MidiAssignmentConfig& config, bool factoryFile);
     // Makes the family's remembered user configuration, or its kind's factory
     // one, current, and tells the listeners.
     void SelectConfigForController(const std::string& controllerName);

@@ -68,6 +68,8 @@ BrenvikToolbarMidiConfig::BrenvikToolbarMidiConfig(const std::string& name, IMid
       mChangedParam(std::move(changedParam)), mExtension(std::move(extension)),
       mLastExportFolder(juce::File::getSpecialLocation(juce::File::userHomeDirectory))
 {
+    RegisterSignal<void(int)>("ShowHideFader", e_void_int, &mShowHideFaderSignal);
+    RegisterSignal<void(int)>("ShowHideMidiAssign", e_void_int, &mShowHideMidiAssignSignal);
     if (mManager != nullptr)
         mManager->listeners.insert(this);
 }
@@ -165,6 +167,17 @@ void BrenvikToolbarMidiConfig::InitAfterAllGUILoaded(DeclarativeUI::SShared& sha
     mMessagePopup->AddListener(this);
     RefreshConfigName();
     PublishCurrentAssignments();
+    OnFallbackConfigLoaded();
+}
+
+void BrenvikToolbarMidiConfig::OnFallbackConfigLoaded()
+{
+    if (mManager == nullptr)
+        return;
+    const std::string name = mManager->GetCurrentFallbackMidiConfigName();
+    BRENVIK_LOG("midi", kLogNotice, "FallbackConfigLoaded ", name);
+    // These two controllers have no faders to show.
+    mShowHideFaderSignal(name == "Sabrel mkII" || name == "Sabrel" ? 0 : 1);
 }
 
 std::vector<int32_t> BrenvikToolbarMidiConfig::ControllerDisplayOrder(const std::vector<std::string>& items)
@@ -383,11 +396,12 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
         OpenSavePopup();
         break;
     case kSaveItem:
-        mManager->StoreCurrentConfig(false);
-        if (!mManager->SaveAllMIDIConfigs())
-            BRENVIK_LOG("gui", kLogError, "Cannot save MIDI configs");
+    {
+        MidiAssignmentConfig copy = mManager->GetCurrentMidiConfig(false);
+        mManager->StoreMidiConfig(copy, /*factoryFile=*/false);
         RefreshConfigName();
         break;
+    }
     case kDeleteItem:
         OpenDeleteQuestion();
         break;
@@ -463,8 +477,19 @@ void BrenvikToolbarMidiConfig::ExportTo(const juce::File& file)
     mLastExportFolder = file.getParentDirectory();
 }
 
+void BrenvikToolbarMidiConfig::LogCurrentAssignments() const
+{
+    ForEachAssignment(
+        [this](int32_t cc, int32_t channel, const MidiCCAssignment& entry)
+        {
+            BRENVIK_LOG("midi", kLogNotice, "[Current midi config] CC", cc, "-Ch", channel, ":",
+                        mManager->GetParamName(entry.paramId));
+        });
+}
+
 void BrenvikToolbarMidiConfig::OpenMenu()
 {
+    LogCurrentAssignments();
     juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
     BuildMenu().showMenuAsync(juce::PopupMenu::Options().withTargetComponent(mMenuButton),
                               [self](int item)
@@ -509,6 +534,11 @@ void BrenvikToolbarMidiConfig::onSmartComponentClicked(DeclarativeUI::SmartCompo
                              HideSavePopup();
                              RunAfterSaveAction();
                          }
+                         // The popups are listened to for their removal only.
+                         else if (component != mSavePopup && component != mMessagePopup)
+                             BRENVIK_LOG("gui", kLogError, "Condition failed  => false\nin file : ", __FILE__,
+                                         ":", __LINE__, " (onSmartComponentClicked)\n",
+                                         "No widgets contains the event");
                      });
 }
 
@@ -787,7 +817,10 @@ bool BrenvikToolbarMidiConfig::DeleteCurrentConfig()
     if (mManager == nullptr)
         return true;
     ClearPublishedAssignments();
-    mManager->DeleteMidiConfig({mManager->GetCurrentMidiConfigName(), false});
+    const std::string name = mManager->GetCurrentMidiConfigName();
+    // What another instance stored in the user file meanwhile stays in it.
+    mManager->LoadAllMIDIConfigs(false);
+    mManager->DeleteMidiConfig({name, false});
     mManager->SaveAllMIDIConfigs();
     SelectMidiConfig({std::string(), false});
     return true;

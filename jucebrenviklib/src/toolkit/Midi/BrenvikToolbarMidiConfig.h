@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include <boost/signals2/signal.hpp>
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include "basictools/xml/XMLTypes.h"
@@ -32,7 +33,10 @@ class TextBox;
 // overwriting, deleting or leaving unsaved edits; the popups answer through
 // callbacks. The editor's combo box "Midi_Settings_Select_MidiController"
 // lists the known controllers first; a pick there, after the unsaved-changes
-// question, selects that controller's configuration. Message thread only.
+// question, selects that controller's configuration. It offers the int
+// signals "ShowHideFader" (0 for the controllers without faders, once their
+// configuration loaded) and "ShowHideMidiAssign" (never emitted). Message
+// thread only.
 class BrenvikToolbarMidiConfig : public DeclarativeUI::SmartComponent,
                                  public DeclarativeUI::ISmartComponentListener,
                                  public MidiConfigManager::IListener,
@@ -123,7 +127,7 @@ public:
     void OnMidiAssignmentRangeChanged(int32_t, int32_t, bool, float, float) override { RefreshConfigName(); }
     void OnMidiAssignmentRelativeChanged(int32_t, bool) override { RefreshConfigName(); }
     void OnMidiConfigReserved() override {}
-    void OnFallbackConfigLoaded() override {}
+    void OnFallbackConfigLoaded() override;
 
 private:
     struct ConfigItem
@@ -149,6 +153,8 @@ private:
     // f (cc, channel, entry) for each assignment of the current configuration.
     template <typename F> void ForEachAssignment(F f) const;
     void WriteRecord(int32_t paramId, int32_t cc, int32_t channel, float min, float max, bool relative);
+    // The current configuration's assignments, one "midi" line each.
+    void LogCurrentAssignments() const;
 
     IMidiAssignmentManager* mManager;
     std::unique_ptr<IParameterController> mChangedParam;
@@ -169,6 +175,8 @@ private:
     Combobox* mControllerSelector = nullptr;
     juce::File mLastExportFolder;
     std::unique_ptr<juce::FileChooser> mChooser;
+    boost::signals2::signal<void(int)> mShowHideFaderSignal;
+    boost::signals2::signal<void(int)> mShowHideMidiAssignSignal;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -8,6 +8,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -112,6 +113,19 @@ protected:
             out.push_back(record);
         }
         return out;
+    }
+
+    // Another plug-in instance stores a configuration of its own in the
+    // user file.
+    void StoreFromAnotherInstance(const std::string& name)
+    {
+        MidiConfigManager other;
+        other.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+        other.LoadAllMIDIConfigs(false);
+        MidiAssignmentConfig theirs;
+        theirs.SetName(name);
+        other.AddMidiConfig({name, false}, theirs, /*controllerList=*/false);
+        ASSERT_TRUE(other.SaveMIDIConfigs(folder / "user.xml", false));
     }
 
     std::string ShownName() { return toolbar->GetChild("Toolbar_MidiConfig_ConfigName", true)->GetText(); }
@@ -294,12 +308,14 @@ TEST_F(ToolbarMidiConfigTest, SaveCurrentConfigWritesTheEditsToTheUserFile)
     EditCurrent();
     toolbar->RefreshConfigName();
     EXPECT_EQ(Items()[2], "Save Current Config");
+    StoreFromAnotherInstance("Theirs");
     toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kSaveItem);
     EXPECT_EQ(ShownName(), "Mine");
     MidiConfigManager reread;
     reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
     reread.LoadAllMIDIConfigs(false);
     EXPECT_NE(reread.GetMidiConfig({"Mine", false}).FindCCAssignment(30, 1), nullptr);
+    EXPECT_TRUE(reread.HasMidiConfig({"Theirs", false})) << "the other instance's configuration was lost";
 }
 
 // Saving under a typed name: an empty one is refused in the label, a free
@@ -415,9 +431,15 @@ TEST_F(ToolbarMidiConfigTest, DeleteAsksThenFallsBackToTheRememberedConfiguratio
     Answer("Cancel");
     EXPECT_TRUE(manager.HasMidiConfig({"Mine", false}));
 
+    StoreFromAnotherInstance("Theirs");
     toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kDeleteItem);
     Answer("Ok");
     EXPECT_FALSE(manager.HasMidiConfig({"Mine", false}));
+    MidiConfigManager reread;
+    reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+    reread.LoadAllMIDIConfigs(false);
+    EXPECT_TRUE(reread.HasMidiConfig({"Theirs", false})) << "the other instance's configuration was lost";
+    EXPECT_FALSE(reread.HasMidiConfig({"Mine", false}));
     EXPECT_EQ(ShownName(), "Other");
     const std::vector<ToolbarRecord> records = Records();
     ASSERT_FALSE(records.empty());
@@ -460,7 +482,11 @@ TEST_F(ToolbarMidiConfigTest, TheMenuButtonIsToldTheMouseLeftAfterTheMenu)
     button->setBounds(0, 0, 20, 18);
     toolbar->RegisterChild(button);
     toolbar->UpdateAfterChildrenLoading();
+    Brenvik::testing::LogCapture log({"midi"}, kLogNotice);
     toolbar->onSmartComponentClicked(button, SliderTesting::SliderTestEvent(*button, 5, 5, {}, 5000, {5, 5}));
+    // The current configuration's assignments are dumped as the menu opens.
+    EXPECT_EQ(log.Matching("[Current midi config] CC").size(), 1u);
+    EXPECT_EQ(log.Matching("[Current midi config] CC20-Ch0:").size(), 1u);
     EXPECT_FALSE(toolbar->isTimerRunning(1));
     ASSERT_TRUE(juce::PopupMenu::dismissAllActiveMenus()) << "no menu";
     for (int i = 0; i < 1000 && !toolbar->isTimerRunning(1) && juce::dispatchNextMessageOnSystemQueue(true);
@@ -549,6 +575,62 @@ TEST_F(ToolbarMidiConfigTest, TheControllerSelectorPicksTheControllersConfigurat
     EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Sabrel 3");
     toolbar->ApplyControllerPick(0, 0);
     EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Sabrel 3");
+}
+
+// "ShowHideFader" hides the faders for the two controllers without them,
+// once the editor is built and whenever the controller's configuration
+// loads; "ShowHideMidiAssign" is offered but never sent.
+TEST_F(ToolbarMidiConfigTest, TheFaderSignalFollowsTheLoadedControllerConfiguration)
+{
+    std::vector<std::string> sent;
+    for (const char* name : {"ShowHideFader", "ShowHideMidiAssign"})
+    {
+        SignalInfo info;
+        ASSERT_TRUE(toolbar->GetSignal(name, info)) << name;
+        ASSERT_EQ(info.type, e_void_int) << name;
+        boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+            ->connect([&sent, name](int v) { sent.push_back(std::string(name) + " " + std::to_string(v)); });
+    }
+    Brenvik::testing::LogCapture log({"midi"}, kLogNotice);
+    BuildPopups();
+    EXPECT_EQ(sent, (std::vector<std::string>{"ShowHideFader 1"}));
+
+    const struct
+    {
+        const char* fallback;
+        const char* signal;
+    } cases[] = {{"Sabrel", "ShowHideFader 0"},
+                 {"Sabrel mkII", "ShowHideFader 0"},
+                 {"Sabrel 3", "ShowHideFader 1"},
+                 {"Dorvel", "ShowHideFader 1"}};
+    for (const auto& c : cases)
+    {
+        sent.clear();
+        log.Clear();
+        MidiAssignmentConfig controllerConfig;
+        controllerConfig.SetName(c.fallback);
+        controllerConfig.SetFactory(true);
+        manager.AddMidiConfig({c.fallback, true}, controllerConfig, /*controllerList=*/true);
+        manager.SetCurrentFallbackMidiConfigName(c.fallback, std::strlen(c.fallback));
+        EXPECT_EQ(sent, (std::vector<std::string>{c.signal})) << c.fallback;
+        EXPECT_EQ(log.Matching(std::string("FallbackConfigLoaded ") + c.fallback).size(), 1u) << c.fallback;
+    }
+}
+
+// A click from a widget the toolbar does not handle is reported, not taken
+// for one of its own.
+TEST_F(ToolbarMidiConfigTest, AClickFromAnUnknownWidgetIsReported)
+{
+    BuildPopups();
+    DeclarativeUI::SmartComponent stranger("Stranger");
+    stranger.setBounds(0, 0, 20, 20);
+    Brenvik::testing::LogCapture log({"gui"}, kLogError);
+    toolbar->onSmartComponentClicked(&stranger,
+                                     SliderTesting::SliderTestEvent(stranger, 5, 5, {}, 5000, {5, 5}));
+    EXPECT_EQ(log.Matching("No widgets contains the event").size(), 1u);
+    EXPECT_EQ(log.Matching("Condition failed  => false").size(), 1u);
+    EXPECT_FALSE(SaveShown());
+    EXPECT_FALSE(messages->isVisible());
 }
 
 } // namespace

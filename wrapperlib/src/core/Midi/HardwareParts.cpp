@@ -92,17 +92,20 @@ void HardwareParts::OnPartSelectionChanged()
 {
     PresetManager* presets = mController->GetPresetManager();
     const int32_t selection = GetPartSelection();
+    if (mDisplay.HasScreenTree())
+    {
+        if (MidiControllerBrowser* browser = mDisplay.GetControllerBrowser())
+            browser->SetControlledSlot(selection);
+    }
     if (mDisplay.IsDorvelZiderivid3())
     {
         UpdatePartLEDState();
         const float value = presets != nullptr ? presets->GetControlParameterC() : 0.0f;
         if (value * 3.0f >= 1.0f)
         {
-            // The browser adds no part through the controller: its target
-            // part is none, and it must exist.
-            mDisplay.RequireBrowser();
+            const bool adding = mDisplay.RequireBrowser().Host().GetMultiPartMode() != 0;
             const JuceBrenvikLib::PresetData& current = presets->GetCurrentPreset();
-            if (HasFirstPart(current.id) && current.id.instrumentPart2 != 0)
+            if (!adding && HasFirstPart(current.id) && current.id.instrumentPart2 != 0)
             {
                 mPartScreen = PartScreen::kControllingPart;
                 if (!mDisplay.HasScreenTree())
@@ -123,23 +126,32 @@ void HardwareParts::OnPartSelectionChanged()
 
 void HardwareParts::SelectPartToLoad(int32_t part)
 {
+    MidiControllerBrowser* screens = mDisplay.HasScreenTree() ? mDisplay.GetControllerBrowser() : nullptr;
+    // The screens open the part screen on this signal.
+    if (screens != nullptr && part >= 0 && part <= 2)
+        screens->hotswappedSlotChanged(part);
     if (part == 0)
     {
         mDisplay.DisplayCurrentPreset(true);
         return;
     }
-    mDisplay.RequireBrowser();
-    // The browser's target part: none, as it adds no part through the controller.
-    const int32_t target = 0;
+    const int32_t target = mDisplay.RequireBrowser().Host().GetMultiPartMode();
     bool replacing = false;
-    if (PresetManager* presets = mController->GetPresetManager(); presets != nullptr && target >= 1)
+    if (PresetManager* presets = mController->GetPresetManager();
+        presets != nullptr && target >= 1 && target <= 2)
     {
         const std::vector<JuceBrenvikLib::PresetDataId>& parts = presets->GetCurrentPreset().children;
         replacing = static_cast<size_t>(target) <= parts.size() &&
                     parts[static_cast<size_t>(target - 1)].instrumentId != 0;
     }
     mAddReplaceText = (replacing ? "Replacing Part " : "Adding Part ") + std::to_string(target);
-    if (!mDisplay.HasScreenTree() && mDisplay.IsDorvelZiderivid3())
+    if (screens != nullptr)
+    {
+        screens->textForAddOrReplaceSlot(mAddReplaceText);
+        screens->UpdateAddPartButtonText();
+        screens->EnterHotswapState();
+    }
+    else if (!mDisplay.HasScreenTree() && mDisplay.IsDorvelZiderivid3())
     {
         mPartScreen = PartScreen::kAddingOrReplacingPart;
         mDisplay.GetDrw3Browser().SwitchTo(DRW3Browser::kAddingOrReplacingPart);

@@ -1,6 +1,7 @@
 #include "wrapperlib/src/core/Midi/MidiRPN.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "basictools/log/CLog.h"
@@ -17,15 +18,15 @@ bool IsReceived(uint8_t byte)
     return (byte & 0x80) == 0;
 }
 
-std::string SevenBits(uint8_t byte)
+} // namespace
+
+std::string SevenBitText(uint8_t byte)
 {
     std::string bits;
     for (int32_t bit = 6; bit >= 0; --bit)
         bits += ((byte >> bit) & 1) != 0 ? '1' : '0';
     return bits;
 }
-
-} // namespace
 
 std::optional<RpnMessage> MidiRPN::Feed(int32_t controller, uint8_t value, int32_t channel)
 {
@@ -75,10 +76,10 @@ std::optional<RpnMessage> MidiRPN::TryComplete()
     if (mLogs)
     {
         const char* kind = mIsNrpn ? "NPRN" : "RPN";
-        BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Param MSB : ", SevenBits(mParamMsb),
-                    " LSB : ", SevenBits(mParamLsb), " => ", message.mNumber);
-        BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Data  MSB : ", SevenBits(mDataMsb),
-                    " LSB : ", SevenBits(mDataLsb), " => ", message.mValue);
+        BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Param MSB : ", SevenBitText(mParamMsb),
+                    " LSB : ", SevenBitText(mParamLsb), " => ", message.mNumber);
+        BRENVIK_LOG("midi", kLogDebug, "<== ", kind, " Data  MSB : ", SevenBitText(mDataMsb),
+                    " LSB : ", SevenBitText(mDataLsb), " => ", message.mValue);
     }
     mParamMsb = kNotReceived;
     mParamLsb = kNotReceived;
@@ -102,6 +103,38 @@ std::optional<float> RpnValueToNormalized(const ParamDescriptor& descriptor, uin
     if (s < mapping.min || s > mapping.max)
         return std::nullopt;
     return std::clamp(mapping.ToNormalized(s), 0.0f, 1.0f);
+}
+
+std::optional<uint16_t> NormalizedToRpnValue(const ParamDescriptor& descriptor, float value, int32_t format)
+{
+    if (format == MidiRPN::kUnsigned)
+    {
+        const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
+        return static_cast<uint16_t>(clamped * 16383.0f);
+    }
+    if (format != MidiRPN::kSigned)
+        return 0;
+    const float plain = descriptor.mMapping.ToPlain(std::isnan(value) ? 0.0f : value);
+    const float magnitude = descriptor.mRpnScaleFactor * 8192.0f * std::fabs(plain);
+    if (!(magnitude <= 16384.0f))
+        return std::nullopt;
+    const auto r = static_cast<int32_t>(magnitude);
+    int32_t data = r;
+    if (plain >= 0.0f)
+    {
+        // The top of each half stays inside it.
+        if (data == 4096)
+            data = 4095;
+        else if (data == 8192)
+            data = 8191;
+    }
+    else
+        data = 16384 - r;
+    if (data == 16384)
+        data = 16383;
+    if (data < 0 || data > 16383)
+        return std::nullopt;
+    return static_cast<uint16_t>(data);
 }
 
 } // namespace Brenvik::WrapperLib

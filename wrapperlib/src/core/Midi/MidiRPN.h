@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
 
 namespace Brenvik::WrapperLib
 {
@@ -63,5 +64,15 @@ constexpr bool IsRpnController(int32_t controller)
 // 8192 through the parameter's range and mapping. None for another format or
 // a signed value outside the parameter's range. Allocates nothing.
 std::optional<float> RpnValueToNormalized(const ParamDescriptor& descriptor, uint16_t value, int32_t format);
+
+// The other way: a normalised value as the 14-bit value of the controller's
+// format. Format 1 spreads 0 to 1 over 0 to 16383; format 0 sends the
+// parameter's plain value times its RPN scale over 8192, negative ones as
+// 14-bit two's complement (none when that leaves 0 to 16383); another
+// format sends 0. Allocates nothing.
+std::optional<uint16_t> NormalizedToRpnValue(const ParamDescriptor& descriptor, float value, int32_t format);
+
+// A byte's low seven bits as binary digits, the most significant first.
+std::string SevenBitText(uint8_t byte);
 
 } // namespace Brenvik::WrapperLib

@@ -625,6 +625,10 @@ std::pair<std::string, std::string> OutputHWManager::PlaylistLines(bool useIndex
 
 void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, PresetDisplay display)
 {
+    // A browser in the middle of its own state change refuses the preset.
+    if (mScreenTree != nullptr && mControllerBrowser != nullptr &&
+        !mControllerBrowser->CanRefreshPresetDisplay())
+        return;
     // The browsing state shows the highlighted preset as it starts: the
     // preset asked for is shown after it.
     if (display.enterBrowsing && mScreenTree == nullptr && IsDorvelZiderivid3())
@@ -660,14 +664,29 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, Pr
     const bool inPlaylist = browser != nullptr && (browser->IsPlaylistActive() || id.playlistPreset != 0);
     if (mScreenTree != nullptr)
     {
-        // The screens read the shown preset from here when the browser
-        // tells them.
-        if (mControllerBrowser != nullptr && mControllerBrowser->CanRefreshPresetDisplay())
+        if (mControllerBrowser == nullptr)
         {
-            mControllerBrowser->presetChanged();
-            mControllerBrowser->OnPresetInfoChanged(id);
+            mScreenTree->Display(true);
+            return;
         }
-        mScreenTree->Display(true);
+        // The screens read the shown preset from here when the browser
+        // tells them: the browsed one until it is loaded.
+        MidiControllerBrowser& browser = *mControllerBrowser;
+        const JuceBrenvikLib::PresetData& shown = mBrowsedPresetNotLoaded ? mDisplayedPreset : current;
+        const bool twoPart = IsTwoPartPreset(shown);
+        browser.presetChanged();
+        browser.likeChanged(shown.id.isFavorite ? 1 : 0);
+        browser.isCurrentPresetHighlighted(mBrowsedPresetNotLoaded ? 1 : 0);
+        browser.loadedPresetName(presets != nullptr ? current.id.name : std::string());
+        browser.presetMultiChanged(twoPart ? 1 : 0);
+        browser.UpdateAddPartButtonText();
+        browser.SetControlledSlot(mParts.GetPartSelection());
+        browser.OnPresetInfoChanged(shown.id);
+        browser.showSlotControls(twoPart && !mBrowsedPresetNotLoaded ? 1 : 0);
+        if (!browser.IsChangingState())
+            mScreenTree->Display(true);
+        if (display.enterBrowsing)
+            browser.EnterBrowsingPresetsState();
         return;
     }
     if (IsDorvelZiderivid3())
@@ -772,9 +791,13 @@ void OutputHWManager::ShowBrowsedPreset(bool loadAfterDelay)
 
 void OutputHWManager::DisplayBrowserItem(const BrowserItemText& item)
 {
-    // The screen tree shows items its own way.
+    // The screen tree's filter screens show the item their own way.
     if (mScreenTree != nullptr)
+    {
+        if (mControllerBrowser != nullptr)
+            mControllerBrowser->filterInfo(item);
         return;
+    }
     if (IsDorvelZiderivid3())
     {
         if (!mFilterBrowsing || (item.name.empty() && item.category.empty()))
@@ -963,11 +986,23 @@ void OutputHWManager::StepBrowsedPreset(int32_t step, bool confirm)
 
 void OutputHWManager::RefreshBrowserDisplay(bool force)
 {
-    RequireBrowser();
+    JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
     // The controller browser of the screen tree redraws with the tree.
     (void)force;
-    // No part is added through the controller: browsing is entered.
-    DisplayCurrentPreset(true);
+    auto& hardware = browser.Hardware();
+    if (hardware.shiftHeld)
+    {
+        // Shift held: the filter item being stepped stays on the display.
+        if (hardware.previousHeld || hardware.nextHeld || hardware.validateHeld)
+        {
+            const JuceBrenvikLib::PresetBrowserController::BrowsingInfo info = hardware.GetBrowsingInfo();
+            if (!info.firstText.empty() && !info.secondText.empty())
+                DisplayBrowserItem({info.firstText, info.secondText, info.thirdText, info.current});
+        }
+        return;
+    }
+    // A part being added keeps its own state.
+    DisplayCurrentPreset(browser.Host().GetMultiPartMode() == 0);
 }
 
 void OutputHWManager::RedisplayPreset()

@@ -1,12 +1,15 @@
 #include <array>
 #include <cmath>
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <optional>
 #include <sstream>
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/Midi/MidiOutputPorts.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParamValue.h"
 
 namespace Brenvik::WrapperLib
@@ -43,8 +46,9 @@ class MessageEncoder
 {
 public:
     MessageEncoder(IMidiOutputPort& port, const OutputAction& action, const ParamValue& value,
-                   uint8_t patchSetValues, uint8_t patchGlobal)
-        : mPort(port), mAction(action), mValue(value), mP1(patchSetValues), mP2(patchGlobal)
+                   const ParamDescriptor& descriptor, uint8_t patchSetValues, uint8_t patchGlobal)
+        : mPort(port), mAction(action), mValue(value), mDescriptor(descriptor), mP1(patchSetValues),
+          mP2(patchGlobal)
     {
     }
 
@@ -186,8 +190,14 @@ private:
         if (HasItemId())
         {
             const int32_t colour = Float() > 0.5f ? On() : 0;
+            BRENVIK_LOG("midi", kLogDebug, "SetLedColor: itemid ", static_cast<uint32_t>(mAction.mItemId),
+                        ", LED color", colour, " (float val: ", Float(), ")");
             return Send({0x7F, 0x42, 0x02, mP2, 0x11, Item(), static_cast<uint8_t>(colour)});
         }
+        if (mAction.mItems.empty())
+            return;
+        BRENVIK_LOG("midi", kLogDebug, "SetLed: set itemids [", JoinItems(mAction.mItems), "] LEDs color to ",
+                    On());
         for (const int32_t item : mAction.mItems)
         {
             if (item != 0)
@@ -310,28 +320,35 @@ private:
 
     void SendRpn(bool nrpn, MidiRPN::Format format)
     {
-        if (format != MidiRPN::kUnsigned)
+        const float value = Float();
+        if (format == MidiRPN::kSigned && !(value >= 0.0f && value <= 1.0f))
         {
-            BRENVIK_LOG_AT("midi", kLogError, "RPN values over the parameter's range are not sent.");
+            BRENVIK_LOG("parameters", kLogWarning,
+                        "Converting param to RPN or NRPN failed due to out of mapping range. Value : ", value,
+                        " / Mapping Min : ", mDescriptor.mMapping.min,
+                        " / Mapping Max : ", mDescriptor.mMapping.max);
             return;
         }
-        const float value = Float();
-        const float clamped = std::isnan(value) ? 0.0f : std::clamp(value, 0.0f, 1.0f);
-        const auto data = static_cast<int32_t>(clamped * 16383.0f);
-        BRENVIK_LOG("midi", kLogNotice, "==> Param : ", mAction.mItemId, " / ValueNorm : ", value,
-                    " / Data Sent : ", data);
+        const std::optional<uint16_t> data = NormalizedToRpnValue(mDescriptor, value, format);
+        if (!data)
+            return;
+        const auto msb = static_cast<uint8_t>((*data >> 7) & 0x7F);
+        const auto lsb = static_cast<uint8_t>(*data & 0x7F);
+        BRENVIK_LOG("midi", kLogNotice, "==> MSB : ", SevenBitText(msb), " LSB : ", SevenBitText(lsb),
+                    " / Param : ", mAction.mItemId, " / ValueNorm : ", value, " / Data Sent : ", *data);
         const int number = mAction.mItemId;
         juce::MidiBuffer buffer;
         buffer.addEvent(juce::MidiMessage::controllerEvent(1, nrpn ? 98 : 100, number & 0x7F), 0);
         buffer.addEvent(juce::MidiMessage::controllerEvent(1, nrpn ? 99 : 101, (number >> 7) & 0x7F), 0);
-        buffer.addEvent(juce::MidiMessage::controllerEvent(1, 38, data & 0x7F), 0);
-        buffer.addEvent(juce::MidiMessage::controllerEvent(1, 6, data >> 7), 0);
+        buffer.addEvent(juce::MidiMessage::controllerEvent(1, 38, lsb), 0);
+        buffer.addEvent(juce::MidiMessage::controllerEvent(1, 6, msb), 0);
         mPort.SendBlockOfMessagesNow(buffer);
     }
 
     IMidiOutputPort& mPort;
     const OutputAction& mAction;
     const ParamValue& mValue;
+    const ParamDescriptor& mDescriptor;
     const uint8_t mP1;
     const uint8_t mP2;
 };
@@ -365,8 +382,14 @@ void OutputMidiManager::ExecuteAction(const OutputAction& action, const ParamVal
             PortLockGuard lock(mPortLock);
             try
             {
-                MessageEncoder(*mOutputPort, action, value, static_cast<uint8_t>(mPatchIdSetValues),
-                               static_cast<uint8_t>(mPatchIdGlobal))
+                // An action without parameter reads the default descriptor.
+                static const ParamDescriptor kNoDescriptor;
+                const ParamDescriptor& descriptor =
+                    mController != nullptr && action.mParamId != OutputAction::kNoParam
+                        ? mController->GetParamDescriptorById(action.mParamId)
+                        : kNoDescriptor;
+                MessageEncoder(*mOutputPort, action, value, descriptor,
+                               static_cast<uint8_t>(mPatchIdSetValues), static_cast<uint8_t>(mPatchIdGlobal))
                     .Encode(mRpnNrpnOutputMuted, mRpnFormat);
             }
             catch (const std::exception& error)

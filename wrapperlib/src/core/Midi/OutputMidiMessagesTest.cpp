@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/math/mapping/PotardMappingUtils.h"
+#include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/Midi/MidiOutputPorts.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
+#include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParamValue.h"
 
 namespace Brenvik::WrapperLib
@@ -18,10 +21,11 @@ struct EncodingFixture
 {
     Brenvik::testing::TempFolder folder;
     std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
-    OutputMidiManager manager{nullptr, MidiRPN::kUnsigned,
-                              std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false};
+    OutputMidiManager manager;
 
-    EncodingFixture()
+    explicit EncodingFixture(MidiRPN::Format format = MidiRPN::kUnsigned)
+        : manager(nullptr, format, std::make_unique<testing::FakeMidiOutputPortFactory>(ports),
+                  /*startSendThread=*/false)
     {
         folder.Write("map.xml", R"(<rootnode><defaultcontroller name="C"/>
           <controller name="C" midiname="a" patchid_setvalues="2" patchid_global="5"/></rootnode>)");
@@ -135,6 +139,72 @@ TEST(OutputMidiMessages, RpnAndNrpnAreFourControllersAndMutedByDefault)
               (SentBytes{{0xB0, 98, 44}, {0xB0, 99, 2}, {0xB0, 38, 127}, {0xB0, 6, 127}}));
     EXPECT_EQ(fixture.Send(MakeAction(OutputMessageType::kRpn, 1, 7), ParamValue(0.5f)),
               (SentBytes{{0xB0, 100, 7}, {0xB0, 101, 0}, {0xB0, 38, 0x7F}, {0xB0, 6, 0x3F}}));
+}
+
+// The signed format sends the plain value times the RPN scale over 8192,
+// negative values as 14-bit two's complement.
+TEST(OutputMidiMessages, SignedRpnValuesAreTwosComplementOfThePlainValue)
+{
+    ParamDescriptor bipolar;
+    bipolar.mMapping = MappingTools::CreatePotardMapping(MappingTools::kMappingLinear, 2, -1.0f, 1.0f, 0, 0);
+    ParamDescriptor doubled;
+    doubled.mRpnScaleFactor = 2.0f;
+    const ParamDescriptor plain;
+    const struct
+    {
+        const ParamDescriptor& descriptor;
+        float value;
+        int32_t format;
+        std::optional<uint16_t> data;
+    } cases[] = {
+        {bipolar, 0.25f, MidiRPN::kSigned, 12288},                                           // -0.5
+        {bipolar, 0.0f, MidiRPN::kSigned, 8192},                                             // -1
+        {bipolar, 0.5f, MidiRPN::kSigned, 0},      {bipolar, 0.75f, MidiRPN::kSigned, 4095}, // 0.5
+        {bipolar, 1.0f, MidiRPN::kSigned, 8191},   {plain, 0.5f, MidiRPN::kSigned, 4095},
+        {doubled, 1.0f, MidiRPN::kSigned, 16383}, // 16384 kept inside
+        {doubled, 0.75f, MidiRPN::kSigned, 12288}, {plain, 1.0f, MidiRPN::kUnsigned, 16383},
+        {plain, -3.0f, MidiRPN::kUnsigned, 0},     {plain, 0.7f, 5, 0},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(NormalizedToRpnValue(c.descriptor, c.value, c.format), c.data)
+            << c.value << " in format " << c.format;
+    ParamDescriptor tooLarge;
+    tooLarge.mRpnScaleFactor = 3.0f;
+    EXPECT_EQ(NormalizedToRpnValue(tooLarge, 1.0f, MidiRPN::kSigned), std::nullopt);
+}
+
+// A signed send logs the bits it sends; a value outside the parameter's
+// range is refused with a warning and sends nothing.
+TEST(OutputMidiMessages, SignedRpnSendsLogTheirBitsAndRefuseValuesOutOfRange)
+{
+    EncodingFixture fixture(MidiRPN::kSigned);
+    fixture.manager.SetRpnNrpnOutputMuted(false);
+    Brenvik::testing::LogCapture log({"midi", "parameters"}, kLogNotice);
+    const OutputAction rpn = MakeAction(OutputMessageType::kRpn, 2, 7);
+    EXPECT_EQ(fixture.Send(rpn, ParamValue(1.0f)),
+              (SentBytes{{0xB0, 100, 7}, {0xB0, 101, 0}, {0xB0, 38, 0x7F}, {0xB0, 6, 0x3F}}));
+    EXPECT_EQ(
+        log.Matching("==> MSB : 0111111 LSB : 1111111 / Param : 7 / ValueNorm : 1 / Data Sent : 8191").size(),
+        1u);
+    EXPECT_TRUE(fixture.Send(rpn, ParamValue(1.5f)).empty());
+    EXPECT_EQ(
+        log.Matching("Converting param to RPN or NRPN failed due to out of mapping range. Value : 1.5 / "
+                     "Mapping Min : 0 / Mapping Max : 1")
+            .size(),
+        1u);
+}
+
+// LED colour sends say what they light, for one item and for a list.
+TEST(OutputMidiMessages, LedColourSendsAreLogged)
+{
+    EncodingFixture fixture;
+    Brenvik::testing::LogCapture log({"midi"}, kLogDebug);
+    fixture.Send(MakeAction(OutputMessageType::kSetLedColor, 2, 3), ParamValue(0.75f));
+    OutputAction list = MakeAction(OutputMessageType::kSetLedColor, 2, -1);
+    list.mItems = {3, 0, 7};
+    EXPECT_EQ(fixture.Send(list, ParamValue(0.0f)).size(), 2u);
+    EXPECT_EQ(log.Matching("SetLedColor: itemid 3, LED color127 (float val: 0.75)").size(), 1u);
+    EXPECT_EQ(log.Matching("SetLed: set itemids [3,0,7] LEDs color to 127").size(), 1u);
 }
 
 TEST(OutputMidiMessages, NothingIsSentWithoutAPort)

@@ -129,6 +129,16 @@ JuceBrenvikLib::PresetBrowserController& MidiControllerBrowser::RequireBrowserCo
     return *presets->GetBrowserController();
 }
 
+void MidiControllerBrowser::UpdateAddPartButtonText()
+{
+    PresetManager* presets = manager.GetController().GetPresetManager();
+    if (presets == nullptr || presets->GetBrowserController() == nullptr ||
+        presets->GetBrowserController()->Host().GetMultiPartMode() == 0)
+        return;
+    const JuceBrenvikLib::PresetDataId& loaded = presets->GetCurrentPreset().id;
+    textAddPartButton(loaded.instrumentId == 60 && loaded.instrumentPart2 != 0 ? "PART 2" : "ADD P2");
+}
+
 void MidiControllerBrowser::OpenFilter(int32_t category, bool includingBanks)
 {
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowserController();

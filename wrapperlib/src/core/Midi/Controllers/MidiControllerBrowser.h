@@ -63,6 +63,11 @@ public:
     // state 0 the loaded preset is shown again when another was browsed.
     bool UndoState();
 
+    // With a part being added or replaced: "SetTextAddPartButton" with
+    // "PART 2" when the loaded preset is a two-part sound holding a part 2,
+    // else "ADD P2". Without one, or without a preset browser, nothing.
+    void UpdateAddPartButtonText();
+
     const std::deque<int64_t>& History() const { return mHistory; }
     bool IsChangingState() const { return mChangingState; }
 

@@ -195,14 +195,15 @@ TEST(DRV3Browser, TheGlobalColourFollowsTheStateAndIsSentOnlyWhenItChanges)
                 // A one-part sound: blue whatever the part.
                 {[&] { SlotOf<void(int)>(browser, "SetKeyboardSettingsSlot")(0); }, {Colour(BlueColour)}},
                 {[&] { browser.SetState(1, false); }, {}},
-                {[&] { browser.EnterBrowsingPresetsState(); }, {Colour(WhiteColour)}},
+                // Back to browsing, the loaded one-part preset is shown: blue.
+                {[&] { browser.EnterBrowsingPresetsState(); }, {Colour(WhiteColour), Colour(BlueColour)}},
             };
             for (size_t index = 0; index < steps.size(); ++index)
             {
                 steps[index].act();
                 EXPECT_EQ(rig.Colours(), steps[index].colours) << "step " << index;
             }
-            EXPECT_EQ(browser.GetLastSentColour(), WhiteColour);
+            EXPECT_EQ(browser.GetLastSentColour(), BlueColour);
         });
 }
 
@@ -227,18 +228,20 @@ TEST(DRV3Browser, TheControlledPartSetsTheColourAndTellsTheScreens)
                 bool twoParts;
                 bool loaded;
                 int32_t slot;
-                std::vector<std::string> colours;
+                uint32_t colour;
                 int reported;
                 std::string text;
             };
+            // Each shown preset sets part 0 first (blue), the colour the
+            // unknown part 5 leaves.
             const std::vector<Case> cases{
-                {false, true, 2, {Colour(BlueColour)}, 2, "ff00bcfa"},
-                {true, true, 1, {Colour(OrangeColour)}, 1, "ffff792f"},
-                {true, true, 2, {Colour(GreenColour)}, 2, "ff2aff86"},
-                {true, true, 5, {}, 5, "ff2aff86"},
-                {true, true, 0, {Colour(BlueColour)}, 0, "ff00bcfa"},
+                {false, true, 2, BlueColour, 2, "ff00bcfa"},
+                {true, true, 1, OrangeColour, 1, "ffff792f"},
+                {true, true, 2, GreenColour, 2, "ff2aff86"},
+                {true, true, 5, BlueColour, 5, "ff2aff86"},
+                {true, true, 0, BlueColour, 0, "ff00bcfa"},
                 // A browsed preset that is not the loaded one: white, part 0.
-                {true, false, 2, {Colour(WhiteColour)}, 0, "ff2aff86"},
+                {true, false, 2, WhiteColour, 0, "ff2aff86"},
             };
             for (const Case& test : cases)
             {
@@ -246,7 +249,8 @@ TEST(DRV3Browser, TheControlledPartSetsTheColourAndTellsTheScreens)
                 parts.clear();
                 texts.clear();
                 browser.SetControlledSlot(test.slot);
-                EXPECT_EQ(rig.Colours(), test.colours) << test.slot;
+                rig.Sent();
+                EXPECT_EQ(browser.GetLastSentColour(), test.colour) << test.slot;
                 EXPECT_EQ(parts, std::vector<int>{test.reported}) << test.slot;
                 EXPECT_EQ(texts, std::vector<std::string>{test.text}) << test.slot;
             }
@@ -433,6 +437,145 @@ TEST(DRV3Browser, TheScreensHearWhenTheFavouritesAreListed)
                                        JuceBrenvikLib::kListAllPresets, JuceBrenvikLib::kListUserPresets})
                 rig.presetBrowser->SetPresetListMode(mode, /*clearFilters=*/false);
             EXPECT_EQ(heard, (std::vector<int>{1, 0}));
+        });
+}
+
+// The named signals of the browser as "name(value)", in the order sent.
+std::shared_ptr<std::vector<std::string>> RecordSignals(DRV3Browser& browser)
+{
+    auto seen = std::make_shared<std::vector<std::string>>();
+    browser.presetChanged.connect([seen] { seen->push_back("preset changed"); });
+    for (const char* name :
+         {"LikeChanged", "IsCurrentPresetHighlighted", "PresetMultiChanged", "ControlledSlotChanged",
+          "ShowSlotControls", "HotswappedSlotChanged", "LikedModeChanged"})
+    {
+        JuceBrenvikLib::SignalInfo info;
+        EXPECT_TRUE(browser.GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+            ->connect([seen, name](int v)
+                      { seen->push_back(std::string(name) + "(" + std::to_string(v) + ")"); });
+    }
+    for (const char* name : {"LoadedPresetName", "SetTextForAddOrReplaceSlot", "SetTextAddPartButton"})
+    {
+        JuceBrenvikLib::SignalInfo info;
+        EXPECT_TRUE(browser.GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([seen, name](const std::string& v)
+                      { seen->push_back(std::string(name) + "(" + v + ")"); });
+    }
+    return seen;
+}
+
+// Every preset shown tells the screens, in order, what they show: the
+// browsed preset until it is loaded, then the loaded one.
+TEST(DRV3Browser, AShownPresetReachesTheScreensThroughTheBrowsersSignals)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            JuceBrenvikLib::PresetDataId& loaded = rig.controller.mPresetManager->GetCurrentPreset().id;
+            loaded.name = "Loaded";
+            loaded.instrumentId = 60;
+            loaded.mode = 1;
+            loaded.instrumentPart1 = 3;
+            loaded.instrumentPart2 = 4;
+            loaded.isFavorite = true;
+            const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
+
+            rig.ShowPreset(0, 0, 0, /*loaded=*/false);
+            EXPECT_EQ(*seen, (std::vector<std::string>{"preset changed", "LikeChanged(0)",
+                                                       "IsCurrentPresetHighlighted(1)",
+                                                       "LoadedPresetName(Loaded)", "PresetMultiChanged(0)",
+                                                       "ControlledSlotChanged(0)", "ShowSlotControls(0)"}));
+            seen->clear();
+            rig.ShowPreset(1, 3, 4, /*loaded=*/true);
+            EXPECT_EQ(*seen, (std::vector<std::string>{"preset changed", "LikeChanged(1)",
+                                                       "IsCurrentPresetHighlighted(0)",
+                                                       "LoadedPresetName(Loaded)", "PresetMultiChanged(1)",
+                                                       "ControlledSlotChanged(0)", "ShowSlotControls(1)"}));
+
+            // Asked to, the display returns to preset browsing.
+            rig.browser->SetState(DRV3Browser::BrowsingFilters, /*flag=*/false);
+            seen->clear();
+            rig.Hw().DisplayCurrentPreset(true);
+            EXPECT_EQ(rig.browser->GetState(), DRV3Browser::BrowsingPresets);
+            ASSERT_FALSE(seen->empty());
+            EXPECT_EQ(seen->front(), "preset changed");
+        });
+}
+
+// A refresh shows the loaded preset and returns to preset browsing, except
+// while Shift is held: the filter item stepped then stays.
+TEST(DRV3Browser, ARefreshLeavesTheDisplayAloneWhileShiftIsHeld)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            rig.browser->SetState(DRV3Browser::BrowsingFilters, /*flag=*/false);
+            const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
+            rig.presetBrowser->Hardware().shiftHeld = true;
+            rig.Hw().RefreshBrowserDisplay(true);
+            EXPECT_TRUE(seen->empty());
+            EXPECT_EQ(rig.browser->GetState(), DRV3Browser::BrowsingFilters);
+            rig.presetBrowser->Hardware().shiftHeld = false;
+            rig.Hw().RefreshBrowserDisplay(true);
+            EXPECT_FALSE(seen->empty());
+            EXPECT_EQ(rig.browser->GetState(), DRV3Browser::BrowsingPresets);
+        });
+}
+
+// A browser item to show reaches the filter screens as it is.
+TEST(DRV3Browser, ABrowserItemReachesTheFilterScreens)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            std::vector<std::string> items;
+            rig.browser->filterInfo.connect([&](const BrowserItemText& item)
+                                            { items.push_back(item.category + "/" + item.name); });
+            rig.Hw().DisplayBrowserItem({"Bass", "Types", "", false});
+            EXPECT_EQ(items, std::vector<std::string>{"Types/Bass"});
+        });
+}
+
+// The screens hear when the browser starts or stops listing the liked
+// presets only.
+TEST(DRV3Browser, TheLikedListModeReachesTheScreens)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, /*clearFilters=*/false);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListFavourites, /*clearFilters=*/false);
+            rig.presetBrowser->SetPresetListMode(JuceBrenvikLib::kListAllPresets, /*clearFilters=*/false);
+            EXPECT_EQ(*seen, (std::vector<std::string>{"LikedModeChanged(1)", "LikedModeChanged(0)"}));
+        });
+}
+
+// A part to add opens the part screen with its caption and enters the
+// part state; part 0 goes back to the loaded preset.
+TEST(DRV3Browser, APartToAddOpensThePartScreen)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
+            rig.Hw().GetParts().SelectPartToLoad(2);
+            EXPECT_EQ(*seen, (std::vector<std::string>{"HotswappedSlotChanged(2)",
+                                                       "SetTextForAddOrReplaceSlot(Adding Part 0)"}));
+            EXPECT_EQ(rig.browser->GetState(), DRV3Browser::Hotswap);
+
+            seen->clear();
+            rig.Hw().GetParts().SelectPartToLoad(0);
+            ASSERT_FALSE(seen->empty());
+            EXPECT_EQ(seen->front(), "HotswappedSlotChanged(0)");
+            EXPECT_EQ(rig.browser->GetState(), DRV3Browser::BrowsingPresets);
         });
 }
 
