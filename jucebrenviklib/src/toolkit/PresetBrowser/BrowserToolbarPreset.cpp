@@ -1,7 +1,6 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -343,6 +342,8 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     {
         // The bar opens the list on the name's click, not the name itself.
         loader->SetOpensOwnMenu(false);
+        // The bar fits the name's changes to the button and tells them once.
+        loader->SetChangesShownByOwner(true);
         loader->SetPendingChoice([self = juce::Component::SafePointer<BrowserToolbarPreset>(this)]
                                  { return self != nullptr ? self->PendingChoice() : nullptr; });
     }
@@ -685,14 +686,23 @@ void BrowserToolbarPreset::BrowseFrom(PresetBrowserController& controller, const
 
 void BrowserToolbarPreset::OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild)
 {
+    // Changes made while a load is prepared are the load's: its landing
+    // shows the preset.
+    if (mPresetManager == nullptr || mPresetManager->GetLoader().IsReady())
+        return;
     bool changed = true;
-    if (DeclarativeUI::SmartComponent* name = PlainNameButton())
+    if (mPresetButton != nullptr)
     {
-        const bool modified = mPresetManager != nullptr && mPresetManager->IsCurrentPresetModified();
+        // A step still waiting for its delay keeps the preset it chose shown.
+        const PresetDataId* pending = PendingChoice();
+        const std::string& name = pending != nullptr             ? pending->name
+                                  : child == 0 && subChild == -1 ? id.name
+                                                                 : GetShownId().name;
         const std::string text =
-            FitNameToButton(child == 0 && subChild == -1 ? id.name : GetShownId().name, modified);
+            FitPresetNameToWidth(name, mPresetManager->IsCurrentPresetModified(),
+                                 mPresetButton->GetTextPart().GetFont(), mPresetButton->getWidth());
         // An unchanged name is neither shown nor told again.
-        changed = text != name->GetText();
+        changed = text != mPresetButton->GetText();
         if (changed)
             ShowName(text, text);
     }
@@ -703,36 +713,10 @@ void BrowserToolbarPreset::OnPresetModified(const PresetDataId& id, int32_t chil
 
 DeclarativeUI::SmartComponent* BrowserToolbarPreset::PlainNameButton() const
 {
-    // A preset loader shows the current preset itself.
+    // A preset loader shows the loaded preset itself.
     return mPresetButton != nullptr && dynamic_cast<PresetLoaderComponent*>(mPresetButton) == nullptr
                ? mPresetButton
                : nullptr;
-}
-
-std::string BrowserToolbarPreset::FitNameToButton(const std::string& name, bool modified) const
-{
-    if (name.empty() || mPresetButton == nullptr)
-        return {};
-    const juce::Font font = mPresetButton->GetTextPart().GetFont();
-    const int width = mPresetButton->getWidth();
-    const juce::String marker = modified ? "*" : "";
-    const auto fits = [&](const juce::String& text)
-    { return static_cast<int>(std::ceil(font.getStringWidthFloat(text))) <= width; };
-    const juce::String whole = juce::String::fromUTF8(name.c_str());
-    if (fits(whole + marker))
-        return (whole + marker).toStdString();
-    if (whole.length() < 2)
-        return name;
-    // As many first characters as fit before "..." and the mark; the
-    // shortest when none does.
-    juce::String candidate;
-    for (int keep = whole.length() - 2; keep >= 0; --keep)
-    {
-        candidate = whole.substring(0, keep) + "..." + marker;
-        if (fits(candidate))
-            break;
-    }
-    return candidate.toStdString();
 }
 
 void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title)

@@ -228,10 +228,6 @@ public:
     // The identity the bar shows: its part of a multi preset, else the
     // current preset's.
     PresetDataId GetShownId() const;
-    // The name as a name button of the view's own shows it: with the
-    // changed mark when it fits the button, else cut before "..." and the
-    // mark; a single character that does not fit goes bare.
-    std::string FitNameToButton(const std::string& name, bool modified) const;
 
 protected:
     // The factory's attributes, shared by the compact bar.

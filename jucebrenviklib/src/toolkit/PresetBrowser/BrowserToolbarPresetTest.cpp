@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -358,40 +359,81 @@ TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark
     EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
 }
 
-TEST_F(BrowserToolbarPresetTest, APlainNameButtonShowsTheNameCutToFitWithItsChangedMark)
+TEST_F(BrowserToolbarPresetTest, TheNameButtonShowsTheNameCutToFitWithItsChangedMark)
 {
-    // A name button of the view's own, too narrow for the names.
+    // The product's preset loader and a name button of the view's own, both
+    // too narrow for the names.
     const std::string others =
         std::string(kAllChildren).substr(std::string(kAllChildren).find("<smartcomponent"));
-    ASSERT_EQ(Build(R"(<smartcomponent title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24"/>)" + others),
-              "");
+    for (const char* button :
+         {R"(<presetloader title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24" current-preset="1"/>)",
+          R"(<smartcomponent title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24"/>)"})
+    {
+        SCOPED_TRACE(button);
+        rig.manager.SetCurrentPresetModified(false);
+        ASSERT_EQ(Build(button + others), "");
+        std::vector<std::string> names;
+        SignalInfo info;
+        ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([&names](const std::string& text) { names.push_back(text); });
+        MakeCurrent("Gamma");
+        EXPECT_EQ(Shown(), "Gamma");
+        names.clear();
+        rig.manager.SetCurrentPresetModified(true);
+        rig.manager.NotifyPresetModified(0);
+        const std::string cut = Shown();
+        ASSERT_GE(cut.size(), 4u);
+        EXPECT_EQ(cut.substr(cut.size() - 4), "...*");
+        EXPECT_EQ(std::string("Gamma").rfind(cut.substr(0, cut.size() - 4), 0), 0u) << cut;
+        EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
+        // The same text again tells nothing.
+        names.clear();
+        rig.manager.NotifyPresetModified(0);
+        EXPECT_TRUE(names.empty());
+        // A one-character name that does not fit shows bare, without its mark.
+        builder.FindComponent("Toolbar_Preset_Preset")->setSize(1, 24);
+        PresetData single;
+        single.id.name = "X";
+        rig.manager.SetCurrentPreset(single, "", 0);
+        EXPECT_EQ(Shown(), "X");
+        rig.manager.NotifyPresetModified(0);
+        EXPECT_EQ(Shown(), "X");
+    }
+}
+
+TEST_F(BrowserToolbarPresetTest, NameChangesWaitForAPreparedLoadButNotForAFailedOne)
+{
+    ASSERT_EQ(Build(kAllChildren), "");
     std::vector<std::string> names;
     SignalInfo info;
     ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
     boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
         ->connect([&names](const std::string& text) { names.push_back(text); });
     MakeCurrent("Gamma");
-    EXPECT_EQ(Shown(), "Gamma");
     names.clear();
+    PresetLoader& loader = rig.manager.GetLoader();
+
+    // While a load is prepared its changes are not the shown preset's.
+    PresetToLoad next;
+    next.path = rig.browser->FindPresetFilePath(rig.Find("Beta"));
+    PresetData prepared;
+    ASSERT_EQ(loader.InitPresetToLoad(next, prepared, /*undo=*/false), PresetLoader::kPrepared);
     rig.manager.SetCurrentPresetModified(true);
     rig.manager.NotifyPresetModified(0);
-    const std::string cut = Shown();
-    ASSERT_GE(cut.size(), 4u);
-    EXPECT_EQ(cut.substr(cut.size() - 4), "...*");
-    EXPECT_EQ(std::string("Gamma").rfind(cut.substr(0, cut.size() - 4), 0), 0u) << cut;
-    EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
-    // The same text again tells nothing.
-    names.clear();
-    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(Shown(), "Gamma");
     EXPECT_TRUE(names.empty());
-    // A one-character name that does not fit shows bare, without its mark.
-    builder.FindComponent("Toolbar_Preset_Preset")->setSize(1, 24);
-    PresetData single;
-    single.id.name = "X";
-    rig.manager.SetCurrentPreset(single, "", 0);
-    EXPECT_EQ(Shown(), "X");
+    loader.Reset();
+    rig.manager.SetCurrentPresetModified(false);
+
+    // A load that failed leaves nothing prepared: the next edit is shown.
+    PresetToLoad missing;
+    missing.path = rig.root + "/Missing.preset";
+    EXPECT_FALSE(rig.manager.RequestPresetLoad(missing));
+    rig.manager.SetCurrentPresetModified(true);
     rig.manager.NotifyPresetModified(0);
-    EXPECT_EQ(Shown(), "X");
+    EXPECT_EQ(Shown(), "Gamma*");
+    EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
 }
 
 // Saves, imports and deletions change the list: the banner names the
