@@ -226,7 +226,9 @@ protected:
     {
         using WrapperLib::PresetManager::PresetManager;
         std::string GetProductDescription(int32_t) override { return description; }
+        bool IsSoundDesignMode() override { return soundDesign; }
         std::string description;
+        bool soundDesign = false;
     };
     PresetMenuTesting::PresetMenuRigOf<DescribedPresets> rig;
     ToolbarLoadingController* loading = nullptr;
@@ -924,8 +926,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     ASSERT_TRUE(bar->GetSignal("ImportSuccessful", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++imported; });
     const size_t before = rig.browser->GetRows().size();
-    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
-    { done(out + "/mine"); };
+    bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+    { done({out + "/mine"}); };
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_EQ(imported, 1);
@@ -950,8 +952,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     bar->onExportPack("Mine");
     EXPECT_EQ(title, "Export Bank User/Mine");
     // One preset of this instrument imported is played at once.
-    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
-    { done(out + "/gamma"); };
+    bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+    { done({out + "/gamma"}); };
     MakeCurrent("Alpha");
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
@@ -1123,6 +1125,77 @@ TEST_F(BrowserToolbarPresetTest, AnImportNamesThePresetsItLeftOutAndWhy)
                   withDetails ? 1 : 2);
         root.removeFromDesktop();
     }
+}
+
+// In sound-design mode several files are chosen and imported in turn, an
+// archive read in the background before the next file starts; success is
+// told only when every file succeeded, else each failure with its file.
+TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNamed)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup + kProgressPopup), "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    const auto archive = [this](const std::string& bank, size_t count)
+    {
+        std::vector<PresetData> presets(count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            presets[k].id.name = bank + " " + std::to_string(k);
+            presets[k].id.pack = bank;
+            presets[k].id.instrumentId = 51;
+        }
+        const std::string path = rig.folder / (bank + ".bpack");
+        EXPECT_TRUE(PresetData::Export(path, presets, {}).success);
+        return path;
+    };
+    const auto countIn = [this](const std::string& bank)
+    {
+        rig.browser->ClearFilters(/*refilter=*/true);
+        const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+        return std::count_if(rows.begin(), rows.end(),
+                             [&](const PresetListEntry& row) { return row.id.pack.rfind(bank, 0) == 0; });
+    };
+    const std::string first = archive("Batch A", 3);
+    const std::string second = archive("Batch B", 2);
+    std::ofstream(rig.folder / "junk") << "junk";
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+
+    std::vector<bool> asked;
+    std::vector<std::string> chosen;
+    bar->chooseOpenFiles = [&](const std::string&, bool several, BrowserToolbarPreset::FilesChoice done)
+    {
+        asked.push_back(several);
+        done(chosen);
+    };
+    rig.manager.soundDesign = true;
+    chosen = {first, rig.folder / "junk", second};
+    bar->onImport();
+    EXPECT_TRUE(bar->IsImportRunning());
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(countIn("Batch A"), 3);
+    EXPECT_EQ(countIn("Batch B"), 2);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+              "Not every file could be imported:\njunk is not a preset file.\n");
+
+    // Every file in: success, once.
+    chosen = {first, second};
+    bar->onImport();
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(countIn("Batch A"), 6);
+    EXPECT_EQ(countIn("Batch B"), 4);
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
+
+    // Outside sound-design mode the chooser asks for one file.
+    rig.manager.soundDesign = false;
+    chosen = {};
+    bar->onImport();
+    EXPECT_EQ(asked, (std::vector<bool>{true, true, false}));
+    root.removeFromDesktop();
 }
 
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
