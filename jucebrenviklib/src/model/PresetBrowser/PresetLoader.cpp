@@ -42,7 +42,7 @@ bool PresetLoader::Load(const PresetToLoad& request)
     PresetData data;
     try
     {
-        return InitPresetToLoad(request, data, true) == kPrepared &&
+        return InitPresetToLoad(request, data, /*undo=*/true) == kPrepared &&
                LoadInitializedPreset(mCurrentRequest, data);
     }
     catch (...)

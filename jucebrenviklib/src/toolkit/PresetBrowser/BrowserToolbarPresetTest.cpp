@@ -210,6 +210,14 @@ protected:
         rig.manager.SetCurrentPreset(preset, rig.browser->FindPresetFilePath(preset.id), 0);
         rig.browser->NotifyPresetLoaded(false);
     }
+    // Every text the bar tells by "ChangeCurrentPresetName" goes to names.
+    void RecordNames(std::vector<std::string>& names)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([&names](const std::string& text) { names.push_back(text); });
+    }
     // The row names of the browser's list after from, wrapping round.
     std::string RowAfter(const std::string& from, int steps)
     {
@@ -375,10 +383,7 @@ TEST_F(BrowserToolbarPresetTest, TheNameButtonShowsTheNameCutToFitWithItsChanged
         rig.manager.SetCurrentPresetModified(false);
         ASSERT_EQ(Build(button + others), "");
         std::vector<std::string> names;
-        SignalInfo info;
-        ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
-        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
-            ->connect([&names](const std::string& text) { names.push_back(text); });
+        RecordNames(names);
         MakeCurrent("Gamma");
         EXPECT_EQ(Shown(), "Gamma");
         names.clear();
@@ -408,10 +413,7 @@ TEST_F(BrowserToolbarPresetTest, NameChangesWaitForAPreparedLoadButNotForAFailed
 {
     ASSERT_EQ(Build(kAllChildren), "");
     std::vector<std::string> names;
-    SignalInfo info;
-    ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
-    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
-        ->connect([&names](const std::string& text) { names.push_back(text); });
+    RecordNames(names);
     MakeCurrent("Gamma");
     names.clear();
     PresetLoader& loader = rig.manager.GetLoader();
