@@ -40,7 +40,16 @@ int32_t TableVersion(int32_t instrument)
 bool PresetLoader::Load(const PresetToLoad& request)
 {
     PresetData data;
-    return InitPresetToLoad(request, data, true) == kPrepared && LoadInitializedPreset(mCurrentRequest, data);
+    try
+    {
+        return InitPresetToLoad(request, data, /*undo=*/true) == kPrepared &&
+               LoadInitializedPreset(mCurrentRequest, data);
+    }
+    catch (...)
+    {
+        mReady.exchange(false, std::memory_order_acq_rel);
+        throw;
+    }
 }
 
 bool PresetLoader::ApplyPresetData(PresetData& data, const PresetToLoad& request,
@@ -136,7 +145,12 @@ int PresetLoader::InitPresetToLoad(const PresetToLoad& request, PresetData& data
         return kPrepared;
     }
     if (const int status = CheckPresetFile(request, data); status != kPrepared)
+    {
+        // Nothing waits to be applied: the bar shows the changes made after
+        // a failed load again.
+        mReady.exchange(false, std::memory_order_acq_rel);
         return status;
+    }
 
     if (request.slot >= 1)
     {
@@ -156,14 +170,15 @@ int PresetLoader::InitPresetToLoad(const PresetToLoad& request, PresetData& data
 
 bool PresetLoader::LoadInitializedPreset(const PresetToLoad& request, PresetData& data)
 {
-    if (data.id.name.empty() || data.id.pack.empty())
-        return false;
-    if (request.slot == 0)
+    const bool applicable =
+        !data.id.name.empty() && !data.id.pack.empty() && (request.slot != 0 || !request.path.empty());
+    if (!applicable)
     {
-        if (request.path.empty())
-            return false;
-        mLastWholeInstrumentPath = request.path;
+        mReady.exchange(false, std::memory_order_acq_rel);
+        return false;
     }
+    if (request.slot == 0)
+        mLastWholeInstrumentPath = request.path;
     // The request may be the current one, which the manager's work can reset.
     const PresetToLoad applied = request;
     IPresetParamWrapper* wrapper = mManager.GetPresetParamWrapper();

@@ -149,8 +149,8 @@ TEST(PresetLoaderTest, MissingAndUnreadableFilesAnswerTheirCodes)
               PresetLoader::kRefused);
     EXPECT_TRUE(data.id.name.empty());
     EXPECT_EQ(log.Matching("Error could not read preset file").size(), 1u);
-    // A failed preparation leaves the request marked ready until the next.
-    EXPECT_TRUE(manager.GetLoader().IsReady());
+    // A failed preparation leaves nothing waiting to be applied.
+    EXPECT_FALSE(manager.GetLoader().IsReady());
 }
 
 TEST(PresetLoaderTest, AMissingFileOnAPartEmptiesThatPart)
@@ -234,6 +234,10 @@ TEST(PresetLoaderTest, AppliesOnlyPresetsWithNameAndBank)
 
     const std::string path = WritePreset(folder, Identity(51, "1.0"));
     PresetData read;
+    // A prepared preset that cannot be applied leaves nothing waiting either.
+    ASSERT_EQ(manager.GetLoader().InitPresetToLoad(Request(path), read, false), PresetLoader::kPrepared);
+    EXPECT_FALSE(manager.GetLoader().LoadInitializedPreset(manager.GetLoader().GetCurrentRequest(), data));
+    EXPECT_FALSE(manager.GetLoader().IsReady());
     ASSERT_EQ(manager.GetLoader().InitPresetToLoad(Request(path), read, false), PresetLoader::kPrepared);
     EXPECT_TRUE(manager.GetLoader().IsReady());
     EXPECT_TRUE(manager.GetLoader().LoadInitializedPreset(manager.GetLoader().GetCurrentRequest(), read));

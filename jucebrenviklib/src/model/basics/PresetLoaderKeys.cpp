@@ -1,6 +1,9 @@
 #include "jucebrenviklib/src/model/basics/PresetLoaderKeys.h"
 
+#include <cmath>
 #include <limits>
+
+#include <juce_graphics/juce_graphics.h>
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
@@ -46,6 +49,28 @@ std::string WithModifiedPresetMarker(const std::string& name, bool modified)
                       text.substr(text.size() - ModifiedPresetMarker.size()) == ModifiedPresetMarker))
         return name;
     return name + std::string(ModifiedPresetMarker);
+}
+
+std::string FitPresetNameToWidth(const std::string& name, bool modified, const juce::Font& font, int width)
+{
+    if (name.empty())
+        return {};
+    const juce::String marker(modified ? std::string(ModifiedPresetMarker) : std::string());
+    const auto fits = [&](const juce::String& text)
+    { return static_cast<int>(std::ceil(font.getStringWidthFloat(text))) <= width; };
+    const juce::String whole = juce::String::fromUTF8(name.c_str());
+    if (fits(whole + marker))
+        return (whole + marker).toStdString();
+    if (whole.length() < 2)
+        return name;
+    juce::String candidate;
+    for (int keep = whole.length() - 2; keep >= 0; --keep)
+    {
+        candidate = whole.substring(0, keep) + "..." + marker;
+        if (fits(candidate))
+            break;
+    }
+    return candidate.toStdString();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -8,6 +8,11 @@
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/BasicShared.h"
 
+namespace juce
+{
+class Font;
+} // namespace juce
+
 // The fixed names of the preset loader components, the preset pop-up menu,
 // the multi-column browser's selection and the help links.
 namespace Brenvik::JuceBrenvikLib
@@ -96,6 +101,11 @@ inline constexpr std::string_view ModifiedPresetMarker = "*";
 // The name a display shows: a modified preset gets the marker once, even
 // when its name already ends with it.
 std::string WithModifiedPresetMarker(const std::string& name, bool modified);
+// The name and its mark as a name button width pixels wide shows them in
+// font: too wide, its first characters, "..." and the mark, as many as fit
+// (the shortest when none does); a one-character name bare. Empty for an
+// empty name.
+std::string FitPresetNameToWidth(const std::string& name, bool modified, const juce::Font& font, int width);
 
 inline constexpr std::array<std::string_view, 5> SelectionKeys{
     "selected-item", "pre-selected-item", "selected-item-name", "pre-selected-item-name", "legacy-activated",

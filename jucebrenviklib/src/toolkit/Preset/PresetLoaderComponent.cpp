@@ -118,7 +118,7 @@ void PresetLoaderComponent::OnPresetLoaded()
 void PresetLoaderComponent::OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/,
                                              int32_t /*subChild*/)
 {
-    if (mBoundToCurrentPreset)
+    if (mBoundToCurrentPreset && !mChangesShownByOwner)
         RefreshModifiedMarker();
 }
 

@@ -66,6 +66,9 @@ public:
     // Off where an owner (the preset bar) opens a list of its own on the
     // click, which the loader's listeners hear of first.
     void SetOpensOwnMenu(bool opens) { mOpensOwnMenu = opens; }
+    // On where an owner (the preset bar) shows the current preset's changes
+    // in the loader's text: the loader leaves them to it.
+    void SetChangesShownByOwner(bool owner) { mChangesShownByOwner = owner; }
 
     bool GetDisplayPresetName() const { return mDisplayPresetName; }
     bool IsBoundToCurrentPreset() const { return mBoundToCurrentPreset; }
@@ -98,6 +101,7 @@ private:
     bool mDisplayPresetName = true;
     bool mBoundToCurrentPreset = false;
     bool mOpensOwnMenu = true;
+    bool mChangesShownByOwner = false;
     std::function<const PresetDataId*()> mPendingChoice;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mOpenPopupSignal;
     std::unique_ptr<boost::signals2::signal<void(const std::string&)>> mNameHoveredSignal;

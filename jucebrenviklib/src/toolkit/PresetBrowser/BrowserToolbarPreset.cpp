@@ -1,7 +1,6 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 
 #include <algorithm>
-#include <cmath>
 #include <ctime>
 #include <exception>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <memory>
 #include <thread>
 #include <tuple>
+#include <utility>
 
 #include "basictools/CException.h"
 #include "basictools/files/RegularFileStream.h"
@@ -343,6 +343,8 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     {
         // The bar opens the list on the name's click, not the name itself.
         loader->SetOpensOwnMenu(false);
+        // The bar fits the name's changes to the button and tells them once.
+        loader->SetChangesShownByOwner(true);
         loader->SetPendingChoice([self = juce::Component::SafePointer<BrowserToolbarPreset>(this)]
                                  { return self != nullptr ? self->PendingChoice() : nullptr; });
     }
@@ -691,14 +693,23 @@ void BrowserToolbarPreset::BrowseFrom(PresetBrowserController& controller, const
 
 void BrowserToolbarPreset::OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild)
 {
+    // Changes made while a load is prepared are the load's: its landing
+    // shows the preset.
+    if (mPresetManager == nullptr || mPresetManager->GetLoader().IsReady())
+        return;
     bool changed = true;
-    if (DeclarativeUI::SmartComponent* name = PlainNameButton())
+    if (mPresetButton != nullptr)
     {
-        const bool modified = mPresetManager != nullptr && mPresetManager->IsCurrentPresetModified();
+        // A step still waiting for its delay keeps the preset it chose shown.
+        const PresetDataId* pending = PendingChoice();
+        const std::string& name = pending != nullptr             ? pending->name
+                                  : child == 0 && subChild == -1 ? id.name
+                                                                 : GetShownId().name;
         const std::string text =
-            FitNameToButton(child == 0 && subChild == -1 ? id.name : GetShownId().name, modified);
+            FitPresetNameToWidth(name, mPresetManager->IsCurrentPresetModified(),
+                                 mPresetButton->GetTextPart().GetFont(), mPresetButton->getWidth());
         // An unchanged name is neither shown nor told again.
-        changed = text != name->GetText();
+        changed = text != mPresetButton->GetText();
         if (changed)
             ShowName(text, text);
     }
@@ -709,36 +720,10 @@ void BrowserToolbarPreset::OnPresetModified(const PresetDataId& id, int32_t chil
 
 DeclarativeUI::SmartComponent* BrowserToolbarPreset::PlainNameButton() const
 {
-    // A preset loader shows the current preset itself.
+    // A preset loader shows the loaded preset itself.
     return mPresetButton != nullptr && dynamic_cast<PresetLoaderComponent*>(mPresetButton) == nullptr
                ? mPresetButton
                : nullptr;
-}
-
-std::string BrowserToolbarPreset::FitNameToButton(const std::string& name, bool modified) const
-{
-    if (name.empty() || mPresetButton == nullptr)
-        return {};
-    const juce::Font font = mPresetButton->GetTextPart().GetFont();
-    const int width = mPresetButton->getWidth();
-    const juce::String marker = modified ? "*" : "";
-    const auto fits = [&](const juce::String& text)
-    { return static_cast<int>(std::ceil(font.getStringWidthFloat(text))) <= width; };
-    const juce::String whole = juce::String::fromUTF8(name.c_str());
-    if (fits(whole + marker))
-        return (whole + marker).toStdString();
-    if (whole.length() < 2)
-        return name;
-    // As many first characters as fit before "..." and the mark; the
-    // shortest when none does.
-    juce::String candidate;
-    for (int keep = whole.length() - 2; keep >= 0; --keep)
-    {
-        candidate = whole.substring(0, keep) + "..." + marker;
-        if (fits(candidate))
-            break;
-    }
-    return candidate.toStdString();
 }
 
 void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title)
@@ -1279,53 +1264,54 @@ void BrowserToolbarPreset::FollowArchive()
                 return;
             }
             mPresetManager->FinishBankImport();
+            ImportOutcome outcome{.path = work->path};
+            // A stopped import stops the files after it too.
+            if (work->task->IsCancelled())
+                mImportQueue.clear();
             std::vector<PresetDataId> imported;
             for (const BankImportTask::Imported& preset : work->import->GetImported())
                 imported.push_back(preset.id);
-            std::vector<std::string> leftOut = work->import->GetLeftOut();
+            outcome.leftOut = work->import->GetLeftOut();
             // Every preset in, but a preset's extra files were not all read.
-            if (!work->import->ArchiveRead() && leftOut.empty() && !imported.empty())
-                leftOut.emplace_back("the extra files of a preset could not be read (see the log)");
-            if (imported.empty())
+            if (!work->import->ArchiveRead() && outcome.leftOut.empty() && !imported.empty())
+                outcome.leftOut.emplace_back("the extra files of a preset could not be read (see the log)");
+            // A folder that cannot take them says why, once.
+            const std::string& why = work->import->GetSaveFailure();
+            if (imported.empty() && (outcome.leftOut.empty() || !why.empty()))
             {
-                // A folder that cannot take them says why, once.
-                const std::string& why = work->import->GetSaveFailure();
-                if (leftOut.empty() || !why.empty())
-                {
-                    BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ",
-                                work->path, why.empty() ? "" : ": ", why);
-                    OpenMessagePopup("Import",
-                                     "No preset could be imported from " +
-                                         juce::File(work->path).getFileName().toStdString() +
-                                         (why.empty() ? "." : ": " + why + "."),
-                                     /*wait=*/false);
-                    return;
-                }
+                BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", work->path,
+                            why.empty() ? "" : ": ", why);
+                outcome.error = "No preset could be imported from " +
+                                juce::File(work->path).getFileName().toStdString() +
+                                (why.empty() ? "." : ": " + why + ".");
+                outcome.leftOut.clear();
             }
-            if (const std::string error = AfterImport(work->path, imported); !error.empty())
-                OpenMessagePopup("Import", error, /*wait=*/false);
-            else if (!leftOut.empty())
-                ShowLeftOut(work->path, leftOut);
             else
-                OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
+                outcome.error = AfterImport(work->path, imported);
+            ImportFinished(std::move(outcome));
         });
 }
 
 void BrowserToolbarPreset::ShowLeftOut(const std::string& path, const std::vector<std::string>& leftOut)
 {
     const std::string message = "An error occured while importing " + path + ". List of preset in error :";
-    std::string lines;
-    for (const std::string& line : leftOut)
-        lines += line + "\n";
     BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] ", message, " ",
                 stlutils::join(leftOut.begin(), leftOut.end(), "; "));
+    ShowErrorLines(message, leftOut);
+}
+
+void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std::vector<std::string>& lines)
+{
     if (mMessagePopup == nullptr)
         return;
+    std::string details;
+    for (const std::string& line : lines)
+        details += line + "\n";
     mMessagePopup->Reset(IMessagePopup::kTypeError);
     mMessagePopup->SetMessage(message);
     // Without a details box the lines follow the message.
-    if (!mMessagePopup->ShowDetails(lines))
-        mMessagePopup->SetMessage(message + "\n" + lines);
+    if (!mMessagePopup->ShowDetails(details))
+        mMessagePopup->SetMessage(message + "\n" + details);
     mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->OpenComponent();
 }
@@ -1374,48 +1360,129 @@ bool BrowserToolbarPreset::IsBackupFile(const std::string& path)
 
 void BrowserToolbarPreset::onImport()
 {
+    const bool several = mPresetManager != nullptr && mPresetManager->IsSoundDesignMode();
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    const FileChoice done = [self](const std::string& path)
+    const FilesChoice done = [self](const std::vector<std::string>& paths)
     {
-        if (self != nullptr && !path.empty())
-            self->ImportAndTell(path);
+        if (self != nullptr && !paths.empty())
+            self->ImportAllAndTell(paths);
     };
-    if (chooseOpenFile)
+    if (chooseOpenFiles)
     {
-        chooseOpenFile("Import", done);
+        chooseOpenFiles("Import", several, done);
         return;
     }
     mChooser = std::make_unique<EditorFileChooser>(
         this, "Import", mExportFolder, juce::String(GetImportPatterns()),
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-        [done](const juce::File& chosen) { done(chosen.getFullPathName().toStdString()); });
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+            (several ? juce::FileBrowserComponent::canSelectMultipleItems : 0),
+        [self, done](const juce::File& chosen)
+        {
+            std::vector<std::string> paths;
+            if (chosen != juce::File() && self != nullptr && self->mChooser != nullptr)
+                for (const juce::File& file : self->mChooser->GetChosenFiles())
+                    paths.push_back(file.getFullPathName().toStdString());
+            done(paths);
+        });
 }
 
 void BrowserToolbarPreset::ImportAndTell(const std::string& path)
+{
+    ImportAllAndTell({path});
+}
+
+void BrowserToolbarPreset::ImportAllAndTell(const std::vector<std::string>& paths)
+{
+    if (mArchive != nullptr || !mImportQueue.empty() || paths.empty())
+        return;
+    mImportQueue.assign(paths.rbegin(), paths.rend());
+    mImportOutcomes.clear();
+    ImportNext();
+}
+
+void BrowserToolbarPreset::ImportNext()
 {
     DeclarativeUI::GuardCallback(
         "BrowserToolbarPreset::Import",
         [&]
         {
-            if (mArchive != nullptr)
-                return;
-            if (!IsPresetArchiveToImport(path))
+            if (mImportQueue.empty())
             {
-                // Playlists, single preset files and refusals: at once.
-                bool playedOnly = false;
-                const std::string error = ImportFrom(path, &playedOnly);
-                if (playedOnly && error.empty())
-                    return;
-                OpenMessagePopup("Import", error.empty() ? "Presets imported successfully." : error, false);
+                TellImportOutcomes();
                 return;
             }
-            mPresetManager->AddUsageEvent("Preset", "Import Files", 1);
-            auto work = std::make_unique<ArchiveWork>();
-            work->import = mPresetManager->StartBankImport(path, /*keepInstrumentVersion=*/false);
-            work->task = work->import;
-            work->path = path;
-            StartArchiveWork(std::move(work), "Import", "Importing, please wait . . .");
+            const std::string path = mImportQueue.back();
+            mImportQueue.pop_back();
+            ImportOutcome outcome{.path = path};
+            try
+            {
+                if (IsPresetArchiveToImport(path))
+                {
+                    // The archive is read on a task's thread; the next file
+                    // waits for its end.
+                    mPresetManager->AddUsageEvent("Preset", "Import Files", 1);
+                    auto work = std::make_unique<ArchiveWork>();
+                    work->import = mPresetManager->StartBankImport(path, /*keepInstrumentVersion=*/false);
+                    work->task = work->import;
+                    work->path = path;
+                    StartArchiveWork(std::move(work), "Import", "Importing, please wait . . .");
+                    return;
+                }
+                // Playlists, single preset files and refusals: at once.
+                outcome.error = ImportFrom(path, &outcome.playedOnly);
+            }
+            catch (const std::exception& error)
+            {
+                BRENVIK_LOG("preset", kLogError, "An error occured while importing ", path, " : ",
+                            error.what());
+                outcome.error = "An error occured while importing " + path;
+            }
+            ImportFinished(std::move(outcome));
         });
+}
+
+void BrowserToolbarPreset::ImportFinished(ImportOutcome outcome)
+{
+    mImportOutcomes.push_back(std::move(outcome));
+    ImportNext();
+}
+
+void BrowserToolbarPreset::TellImportOutcomes()
+{
+    const std::vector<ImportOutcome> outcomes = std::exchange(mImportOutcomes, {});
+    const auto failed = [](const ImportOutcome& outcome)
+    { return !outcome.error.empty() || !outcome.leftOut.empty(); };
+    if (outcomes.size() == 1)
+    {
+        const ImportOutcome& outcome = outcomes.front();
+        if (!outcome.error.empty())
+            OpenMessagePopup("Import", outcome.error, /*wait=*/false);
+        else if (!outcome.leftOut.empty())
+            ShowLeftOut(outcome.path, outcome.leftOut);
+        else if (!outcome.playedOnly)
+            OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
+        return;
+    }
+    std::vector<std::string> lines;
+    for (const ImportOutcome& outcome : outcomes)
+    {
+        if (!failed(outcome))
+            continue;
+        const std::string name = juce::File(outcome.path).getFileName().toStdString();
+        const std::string& why = outcome.error.empty() ? "some of its presets were left out" : outcome.error;
+        lines.push_back(why.find(name) == std::string::npos ? outcome.path + ": " + why : why);
+        for (const std::string& left : outcome.leftOut)
+            lines.push_back("    " + left);
+    }
+    if (!lines.empty())
+    {
+        BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] not every file was imported: ",
+                    stlutils::join(lines.begin(), lines.end(), "; "));
+        ShowErrorLines("Not every file could be imported:", lines);
+    }
+    else if (!std::all_of(outcomes.begin(), outcomes.end(),
+                          [](const ImportOutcome& o) { return o.playedOnly; }))
+        OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
 }
 
 bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)

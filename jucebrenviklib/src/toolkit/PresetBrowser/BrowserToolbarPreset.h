@@ -137,7 +137,8 @@ public:
     // preset files extensions; the import's with the playlists' before them.
     std::string GetExportPatterns();
     std::string GetImportPatterns();
-    // Asks for an exchange file and adds its presets as user presets.
+    // Asks for an exchange file (several in sound-design mode) and adds
+    // their presets as user presets.
     void onImport();
     // The import once the file is known, on the caller's thread; the error
     // text, empty on success, when "ImportSuccessful" is told. A preset file
@@ -148,9 +149,15 @@ public:
     // popup following it; the message thread answers meanwhile. One bank's
     // import or export at a time.
     void ImportAndTell(const std::string& path);
+    // The files in turn, an archive's import ending before the next starts;
+    // success is told once every file succeeded, else each failure with its
+    // file and why. Nothing while an import or export runs.
+    void ImportAllAndTell(const std::vector<std::string>& paths);
     bool IsImportRunning() const { return mArchive != nullptr; }
-    // How the file to import is chosen; as chooseSaveFile.
-    std::function<void(const std::string& title, FileChoice)> chooseOpenFile;
+    // How the files to import are chosen (several when asked); as
+    // chooseSaveFile, none when cancelled.
+    using FilesChoice = std::function<void(const std::vector<std::string>& paths)>;
+    std::function<void(const std::string& title, bool several, FilesChoice)> chooseOpenFiles;
 
     // ---- Menus: built for walking, shown without blocking ----
     juce::PopupMenu BuildSettingsMenu();
@@ -228,10 +235,6 @@ public:
     // The identity the bar shows: its part of a multi preset, else the
     // current preset's.
     PresetDataId GetShownId() const;
-    // The name as a name button of the view's own shows it: with the
-    // changed mark when it fits the button, else cut before "..." and the
-    // mark; a single character that does not fit goes bare.
-    std::string FitNameToButton(const std::string& name, bool modified) const;
 
 protected:
     // The factory's attributes, shared by the compact bar.
@@ -348,6 +351,22 @@ private:
     // The presets an import left out, a line each with why, in the popup's
     // details under its message.
     void ShowLeftOut(const std::string& path, const std::vector<std::string>& leftOut);
+    // The error popup with message and a line each in its details.
+    void ShowErrorLines(const std::string& message, const std::vector<std::string>& lines);
+    // What one file's import came to: an error or the presets left out.
+    struct ImportOutcome
+    {
+        std::string path;
+        std::string error;
+        std::vector<std::string> leftOut;
+        bool playedOnly = false;
+    };
+    // The files still to import and the outcomes so far.
+    std::vector<std::string> mImportQueue;
+    std::vector<ImportOutcome> mImportOutcomes;
+    void ImportNext();
+    void ImportFinished(ImportOutcome outcome);
+    void TellImportOutcomes();
     std::unique_ptr<DozidOrurezOreravu::SoundDesignerWindow> mSoundDesignWindow;
     std::unique_ptr<RoziDevivi::RoziDeviviWindow> mRoziDeviviWindow;
 };

@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
+#include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -209,6 +210,14 @@ protected:
         rig.manager.SetCurrentPreset(preset, rig.browser->FindPresetFilePath(preset.id), 0);
         rig.browser->NotifyPresetLoaded(false);
     }
+    // Every text the bar tells by "ChangeCurrentPresetName" goes to names.
+    void RecordNames(std::vector<std::string>& names)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
+        boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+            ->connect([&names](const std::string& text) { names.push_back(text); });
+    }
     // The row names of the browser's list after from, wrapping round.
     std::string RowAfter(const std::string& from, int steps)
     {
@@ -225,7 +234,9 @@ protected:
     {
         using WrapperLib::PresetManager::PresetManager;
         std::string GetProductDescription(int32_t) override { return description; }
+        bool IsSoundDesignMode() override { return soundDesign; }
         std::string description;
+        bool soundDesign = false;
     };
     PresetMenuTesting::PresetMenuRigOf<DescribedPresets> rig;
     ToolbarLoadingController* loading = nullptr;
@@ -358,40 +369,75 @@ TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark
     EXPECT_FALSE(bar->keyPressed(juce::KeyPress('x')));
 }
 
-TEST_F(BrowserToolbarPresetTest, APlainNameButtonShowsTheNameCutToFitWithItsChangedMark)
+TEST_F(BrowserToolbarPresetTest, TheNameButtonShowsTheNameCutToFitWithItsChangedMark)
 {
-    // A name button of the view's own, too narrow for the names.
+    // The product's preset loader and a name button of the view's own, both
+    // too narrow for the names.
     const std::string others =
         std::string(kAllChildren).substr(std::string(kAllChildren).find("<smartcomponent"));
-    ASSERT_EQ(Build(R"(<smartcomponent title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24"/>)" + others),
-              "");
+    for (const char* button :
+         {R"(<presetloader title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24" current-preset="1"/>)",
+          R"(<smartcomponent title="Toolbar_Preset_Preset" x="0" y="0" w="30" h="24"/>)"})
+    {
+        SCOPED_TRACE(button);
+        rig.manager.SetCurrentPresetModified(false);
+        ASSERT_EQ(Build(button + others), "");
+        std::vector<std::string> names;
+        RecordNames(names);
+        MakeCurrent("Gamma");
+        EXPECT_EQ(Shown(), "Gamma");
+        names.clear();
+        rig.manager.SetCurrentPresetModified(true);
+        rig.manager.NotifyPresetModified(0);
+        const std::string cut = Shown();
+        ASSERT_GE(cut.size(), 4u);
+        EXPECT_EQ(cut.substr(cut.size() - 4), "...*");
+        EXPECT_EQ(std::string("Gamma").rfind(cut.substr(0, cut.size() - 4), 0), 0u) << cut;
+        EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
+        // The same text again tells nothing.
+        names.clear();
+        rig.manager.NotifyPresetModified(0);
+        EXPECT_TRUE(names.empty());
+        // A one-character name that does not fit shows bare, without its mark.
+        builder.FindComponent("Toolbar_Preset_Preset")->setSize(1, 24);
+        PresetData single;
+        single.id.name = "X";
+        rig.manager.SetCurrentPreset(single, "", 0);
+        EXPECT_EQ(Shown(), "X");
+        rig.manager.NotifyPresetModified(0);
+        EXPECT_EQ(Shown(), "X");
+    }
+}
+
+TEST_F(BrowserToolbarPresetTest, NameChangesWaitForAPreparedLoadButNotForAFailedOne)
+{
+    ASSERT_EQ(Build(kAllChildren), "");
     std::vector<std::string> names;
-    SignalInfo info;
-    ASSERT_TRUE(Bar()->GetSignal("ChangeCurrentPresetName", info));
-    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
-        ->connect([&names](const std::string& text) { names.push_back(text); });
+    RecordNames(names);
     MakeCurrent("Gamma");
-    EXPECT_EQ(Shown(), "Gamma");
     names.clear();
+    PresetLoader& loader = rig.manager.GetLoader();
+
+    // While a load is prepared its changes are not the shown preset's.
+    PresetToLoad next;
+    next.path = rig.browser->FindPresetFilePath(rig.Find("Beta"));
+    PresetData prepared;
+    ASSERT_EQ(loader.InitPresetToLoad(next, prepared, /*undo=*/false), PresetLoader::kPrepared);
     rig.manager.SetCurrentPresetModified(true);
     rig.manager.NotifyPresetModified(0);
-    const std::string cut = Shown();
-    ASSERT_GE(cut.size(), 4u);
-    EXPECT_EQ(cut.substr(cut.size() - 4), "...*");
-    EXPECT_EQ(std::string("Gamma").rfind(cut.substr(0, cut.size() - 4), 0), 0u) << cut;
-    EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
-    // The same text again tells nothing.
-    names.clear();
-    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(Shown(), "Gamma");
     EXPECT_TRUE(names.empty());
-    // A one-character name that does not fit shows bare, without its mark.
-    builder.FindComponent("Toolbar_Preset_Preset")->setSize(1, 24);
-    PresetData single;
-    single.id.name = "X";
-    rig.manager.SetCurrentPreset(single, "", 0);
-    EXPECT_EQ(Shown(), "X");
+    loader.Reset();
+    rig.manager.SetCurrentPresetModified(false);
+
+    // A load that failed leaves nothing prepared: the next edit is shown.
+    PresetToLoad missing;
+    missing.path = rig.root + "/Missing.preset";
+    EXPECT_FALSE(rig.manager.RequestPresetLoad(missing));
+    rig.manager.SetCurrentPresetModified(true);
     rig.manager.NotifyPresetModified(0);
-    EXPECT_EQ(Shown(), "X");
+    EXPECT_EQ(Shown(), "Gamma*");
+    EXPECT_EQ(names, std::vector<std::string>{"Gamma*"});
 }
 
 // Saves, imports and deletions change the list: the banner names the
@@ -882,8 +928,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     ASSERT_TRUE(bar->GetSignal("ImportSuccessful", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++imported; });
     const size_t before = rig.browser->GetRows().size();
-    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
-    { done(out + "/mine"); };
+    bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+    { done({out + "/mine"}); };
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_EQ(imported, 1);
@@ -908,8 +954,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     bar->onExportPack("Mine");
     EXPECT_EQ(title, "Export Bank User/Mine");
     // One preset of this instrument imported is played at once.
-    bar->chooseOpenFile = [&](const std::string&, BrowserToolbarPreset::FileChoice done)
-    { done(out + "/gamma"); };
+    bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+    { done({out + "/gamma"}); };
     MakeCurrent("Alpha");
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
@@ -1081,6 +1127,77 @@ TEST_F(BrowserToolbarPresetTest, AnImportNamesThePresetsItLeftOutAndWhy)
                   withDetails ? 1 : 2);
         root.removeFromDesktop();
     }
+}
+
+// In sound-design mode several files are chosen and imported in turn, an
+// archive read in the background before the next file starts; success is
+// told only when every file succeeded, else each failure with its file.
+TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNamed)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup + kProgressPopup), "");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    const auto archive = [this](const std::string& bank, size_t count)
+    {
+        std::vector<PresetData> presets(count);
+        for (size_t k = 0; k < count; ++k)
+        {
+            presets[k].id.name = bank + " " + std::to_string(k);
+            presets[k].id.pack = bank;
+            presets[k].id.instrumentId = 51;
+        }
+        const std::string path = rig.folder / (bank + ".bpack");
+        EXPECT_TRUE(PresetData::Export(path, presets, {}).success);
+        return path;
+    };
+    const auto countIn = [this](const std::string& bank)
+    {
+        rig.browser->ClearFilters(/*refilter=*/true);
+        const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+        return std::count_if(rows.begin(), rows.end(),
+                             [&](const PresetListEntry& row) { return row.id.pack.rfind(bank, 0) == 0; });
+    };
+    const std::string first = archive("Batch A", 3);
+    const std::string second = archive("Batch B", 2);
+    std::ofstream(rig.folder / "junk") << "junk";
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+
+    std::vector<bool> asked;
+    std::vector<std::string> chosen;
+    bar->chooseOpenFiles = [&](const std::string&, bool several, BrowserToolbarPreset::FilesChoice done)
+    {
+        asked.push_back(several);
+        done(chosen);
+    };
+    rig.manager.soundDesign = true;
+    chosen = {first, rig.folder / "junk", second};
+    bar->onImport();
+    EXPECT_TRUE(bar->IsImportRunning());
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(countIn("Batch A"), 3);
+    EXPECT_EQ(countIn("Batch B"), 2);
+    EXPECT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Error");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+              "Not every file could be imported:\njunk is not a preset file.\n");
+
+    // Every file in: success, once.
+    chosen = {first, second};
+    bar->onImport();
+    ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(countIn("Batch A"), 6);
+    EXPECT_EQ(countIn("Batch B"), 4);
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
+
+    // Outside sound-design mode the chooser asks for one file.
+    rig.manager.soundDesign = false;
+    chosen = {};
+    bar->onImport();
+    EXPECT_EQ(asked, (std::vector<bool>{true, true, false}));
+    root.removeFromDesktop();
 }
 
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)

@@ -380,8 +380,12 @@ EditorFileChooser::~EditorFileChooser()
 void EditorFileChooser::Finish(int result)
 {
     juce::File chosen;
-    if (result != 0 && mBrowser.getNumSelectedFiles() > 0)
-        chosen = mBrowser.getSelectedFile(0);
+    mChosen.clear();
+    if (result != 0)
+        for (int i = 0; i < mBrowser.getNumSelectedFiles(); ++i)
+            mChosen.add(mBrowser.getSelectedFile(i));
+    if (!mChosen.isEmpty())
+        chosen = mChosen.getFirst();
     mDialog->setVisible(false);
     // A name without the extension gets it; a file of that name is then one
     // the dialog did not ask about.

@@ -32,6 +32,10 @@ public:
     EditorFileChooser(const EditorFileChooser&) = delete;
     EditorFileChooser& operator=(const EditorFileChooser&) = delete;
 
+    // Every file an opening dialog's answer chose, in the dialog's order:
+    // several where it selects several, none when cancelled.
+    const juce::Array<juce::File>& GetChosenFiles() const { return mChosen; }
+
     // The dialog's parts, for the tests that answer it as a person does.
     juce::FileBrowserComponent& GetBrowser() { return mBrowser; }
     juce::FileChooserDialogBox& GetDialog() { return *mDialog; }
@@ -54,6 +58,7 @@ private:
     juce::FileBrowserComponent mBrowser;
     std::unique_ptr<juce::FileChooserDialogBox> mDialog;
     Answer mAnswer;
+    juce::Array<juce::File> mChosen;
     juce::String mExtension;
     bool mAskOverwrite;
     std::unique_ptr<KeysToName> mKeysToName;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
@@ -116,6 +117,34 @@ TEST(EditorFileChooserTest, ATypedPathIsAnsweredWithOneReturn)
     }
     EXPECT_FALSE(answer.has_value());
     EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder / "in");
+}
+
+TEST(EditorFileChooserTest, ADialogThatOpensSeveralFilesAnswersWithEveryChosenOne)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    for (const char* name : {"a.bpack", "b.bpack", "c.bpack"})
+        folder.Write(name, "x");
+    EditorRig rig(1200, 934);
+    std::optional<juce::File> answer;
+    EditorFileChooser chooser(&rig.button, "Import", juce::File(folder.Path()), "*",
+                              kOpen | juce::FileBrowserComponent::canSelectMultipleItems,
+                              [&](const juce::File& chosen) { answer = chosen; });
+    auto* rows = dynamic_cast<juce::ListBox*>(chooser.GetBrowser().getDisplayComponent());
+    ASSERT_NE(rows, nullptr);
+    // The folder is read on the browser's own thread.
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&] { return rows->getModel() != nullptr && rows->getModel()->getNumRows() == 3; }));
+    rows->updateContent();
+    rows->selectRow(0);
+    rows->selectRow(2, /*dontScrollToShowThisRow=*/false, /*deselectOthersFirst=*/false);
+    chooser.GetDialog().exitModalState(1);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); }));
+    EXPECT_EQ(answer->getFileName(), "a.bpack");
+    std::vector<std::string> chosen;
+    for (const juce::File& file : chooser.GetChosenFiles())
+        chosen.push_back(file.getFileName().toStdString());
+    EXPECT_EQ(chosen, (std::vector<std::string>{"a.bpack", "c.bpack"}));
 }
 
 TEST(EditorFileChooserTest, AFolderThatIsNotThereOpensOnTheNearestThatIs)
