@@ -258,13 +258,14 @@ void BlurableComponent::RenderOpenGLContent()
     glLoadIdentity();
     glOrtho(0.0, static_cast<double>(w), 0.0, static_cast<double>(h), -1.0, 1.0);
     const GLuint texture = mOpenGL->sourceTexture.getTextureID();
-    blur.Apply(context, {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)},
-               [texture, w, h]
-               {
-                   glActiveTexture(GL_TEXTURE0);
-                   glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-                   OpenGLGraphicalUtility::DrawTextureQuad(texture, {w, h}, false, false);
-               });
+    blur.Apply(
+        context, {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)},
+        [texture, w, h]
+        {
+            glActiveTexture(GL_TEXTURE0);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            OpenGLGraphicalUtility::DrawTextureQuad(texture, {w, h}, /*reversed=*/false, /*clear=*/false);
+        });
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }

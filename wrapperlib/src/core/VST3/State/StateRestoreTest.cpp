@@ -123,7 +123,7 @@ TEST(StateRestoreTest, AStandaloneStateWithoutMidiConfigSelectsTheCurrentOneAgai
             config.SetName("Keys");
             config.SetFactory(factory);
             config.SetCCAssignment(1, 0, param, {});
-            configs.AddMidiConfig({"Keys", factory}, config, false);
+            configs.AddMidiConfig({"Keys", factory}, config, /*controllerList=*/false);
         }
         configs.SetCurrentMidiConfigName({"Keys", true});
         // The current copy no longer matches its list entry.
