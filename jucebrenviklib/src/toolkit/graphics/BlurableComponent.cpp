@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
@@ -72,7 +74,28 @@ BlurableComponent::BlurableComponent(const std::string& name) : SmartComponent(n
     mRenderedWithOpenGL = true;
 }
 
-BlurableComponent::~BlurableComponent() = default;
+BlurableComponent::~BlurableComponent()
+{
+    // Closing a view while the editor stays open destroys the panel here,
+    // away from the render thread: its texture and frame buffers go there.
+    std::shared_ptr<OpenGLObjects> objects = std::move(mOpenGL);
+    if (objects == nullptr || objects->IsEmpty())
+        return;
+    OpenGLGraphicalUtility::ReleaseWhereContextIsCurrent(
+        *this, [objects] { objects->Release(); }, "its blur texture and frame buffers");
+}
+
+bool BlurableComponent::OpenGLObjects::IsEmpty() const
+{
+    return sourceTexture.getTextureID() == 0 && blur.GetFirstPass() == nullptr &&
+           blur.GetSecondPass() == nullptr;
+}
+
+void BlurableComponent::OpenGLObjects::Release()
+{
+    sourceTexture.release();
+    blur.Release();
+}
 
 bool BlurableComponent::HasOpenGLContext() const
 {
@@ -223,34 +246,49 @@ void BlurableComponent::RenderOpenGLContent()
         }
         if (!source.isValid())
             return;
-        mSourceTexture.loadImage(source);
+        mOpenGL->sourceTexture.loadImage(source);
         mTextureLoaded = true;
     }
-    mBlur.sigma = BlurSizeToSigma(GetBlurSize());
-    mBlur.horizontal = (mode & kHorizontal) != 0;
-    mBlur.vertical = (mode & kVertical) != 0;
+    OpenGLGraphicalUtility::GaussianBlur& blur = mOpenGL->blur;
+    blur.sigma = BlurSizeToSigma(GetBlurSize());
+    blur.horizontal = (mode & kHorizontal) != 0;
+    blur.vertical = (mode & kVertical) != 0;
     glMatrixMode(GL_MODELVIEW);
     glPushMatrix();
     glLoadIdentity();
     glOrtho(0.0, static_cast<double>(w), 0.0, static_cast<double>(h), -1.0, 1.0);
-    const GLuint texture = mSourceTexture.getTextureID();
-    mBlur.Apply(context, {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)},
-                [texture, w, h]
-                {
-                    glActiveTexture(GL_TEXTURE0);
-                    glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
-                    OpenGLGraphicalUtility::DrawTextureQuad(texture, {w, h}, false, false);
-                });
+    const GLuint texture = mOpenGL->sourceTexture.getTextureID();
+    blur.Apply(
+        context, {0.0f, 0.0f, static_cast<float>(w), static_cast<float>(h)},
+        [texture, w, h]
+        {
+            glActiveTexture(GL_TEXTURE0);
+            glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
+            OpenGLGraphicalUtility::DrawTextureQuad(texture, {w, h}, /*reversed=*/false, /*clear=*/false);
+        });
     glMatrixMode(GL_MODELVIEW);
     glPopMatrix();
 }
 
 void BlurableComponent::OpenGLContextClosing()
 {
-    mSourceTexture.release();
-    mBlur.Release();
+    if (mOpenGL != nullptr)
+        mOpenGL->Release();
     mTextureLoaded = false;
     SmartComponent::OpenGLContextClosing();
+}
+
+std::vector<juce::uint32> BlurableComponent::GetTextureIds() const
+{
+    std::vector<juce::uint32> ids;
+    if (mOpenGL == nullptr)
+        return ids;
+    if (mOpenGL->sourceTexture.getTextureID() != 0)
+        ids.push_back(mOpenGL->sourceTexture.getTextureID());
+    for (const juce::OpenGLFrameBuffer* pass : {mOpenGL->blur.GetFirstPass(), mOpenGL->blur.GetSecondPass()})
+        if (pass != nullptr && pass->getTextureID() != 0)
+            ids.push_back(pass->getTextureID());
+    return ids;
 }
 
 bool BlurableComponent::HasOpenGLContent() const

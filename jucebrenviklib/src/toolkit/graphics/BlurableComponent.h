@@ -2,8 +2,10 @@
 
 #include <atomic>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <string>
+#include <vector>
 
 #include <juce_opengl/juce_opengl.h>
 
@@ -54,6 +56,9 @@ public:
     void RenderOpenGLContent() override;
     void OpenGLContextClosing() override;
     bool HasOpenGLContent() const override;
+    // The OpenGL names of the uploaded image and of the blur passes' textures,
+    // those made so far. Render thread.
+    std::vector<juce::uint32> GetTextureIds() const;
 
 private:
     bool HasOpenGLContext() const;
@@ -73,9 +78,18 @@ private:
     juce::Image mSoftwareBlur;
     Mode mSoftwareBlurMode = kNoBlur;
     float mSoftwareBlurSize = -1.0f;
-    // Render thread.
-    juce::OpenGLTexture mSourceTexture;
-    OpenGLGraphicalUtility::GaussianBlur mBlur;
+    // Render thread. Shared with the render-thread job that frees them when
+    // the component is destroyed on the message thread.
+    struct OpenGLObjects
+    {
+        juce::OpenGLTexture sourceTexture;
+        OpenGLGraphicalUtility::GaussianBlur blur;
+
+        bool IsEmpty() const;
+        // The context must be current.
+        void Release();
+    };
+    std::shared_ptr<OpenGLObjects> mOpenGL = std::make_shared<OpenGLObjects>();
 };
 
 } // namespace Brenvik::JuceBrenvikLib

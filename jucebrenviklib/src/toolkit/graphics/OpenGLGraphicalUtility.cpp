@@ -696,6 +696,29 @@ void GaussianBlur::Release()
     mSecondPass.reset();
 }
 
+bool ReleaseWhereContextIsCurrent(juce::Component& component, std::function<void()> release,
+                                  const std::string& what)
+{
+    if (juce::OpenGLContext::getCurrentContext() != nullptr)
+    {
+        release();
+        return true;
+    }
+    for (juce::Component* c = &component; c != nullptr; c = c->getParentComponent())
+    {
+        juce::OpenGLContext* context = juce::OpenGLContext::getContextAttachedTo(*c);
+        if (context == nullptr)
+            continue;
+        if (!context->isAttached())
+            break;
+        context->executeOnGLThread([job = std::move(release)](juce::OpenGLContext&) { job(); }, false);
+        return true;
+    }
+    BRENVIK_LOG("gui", kLogWarning, component.getName().toStdString(),
+                ": destroyed away from its OpenGL context, ", what, " left to the context");
+    return false;
+}
+
 void GaussianBlur::Apply(DeclarativeUI::RenderContext* context, juce::Rectangle<float> area,
                          const std::function<void()>& draw)
 {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include <juce_opengl/juce_opengl.h>
@@ -140,6 +141,16 @@ private:
     std::unique_ptr<juce::OpenGLFrameBuffer> mSecondPass;
     juce::Rectangle<float> mLastArea;
 };
+
+// The OpenGL objects of a component destroyed on the message thread can only
+// be deleted where their context is current. release runs at once when a
+// context is current on this thread, else as a job of the render thread of
+// the context attached to the component's tree; release must own what it
+// frees. Without an attached context nothing runs: the objects are left to
+// the context, a warning is logged naming component and what, and the
+// answer is false. Message thread.
+bool ReleaseWhereContextIsCurrent(juce::Component& component, std::function<void()> release,
+                                  const std::string& what);
 
 } // namespace OpenGLGraphicalUtility
 

@@ -313,7 +313,7 @@ TEST_F(OpenGLRenderTest, CompatibilityContextStencilFillAndShaderCache)
         });
 }
 
-TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
+TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageAndFreesItOnTheRenderThread)
 {
     std::unique_ptr<GLRenderTestBaseView> view;
     std::unique_ptr<GLRenderTestRoot> root;
@@ -359,10 +359,33 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageOnTheRenderThread)
     EXPECT_GT(frame.image.getPixelAt(115, 50).getRed(), 225);
     EXPECT_EQ(frame.image.getPixelAt(58, 22).getRed(), frame.image.getPixelAt(58, 78).getRed());
 
+    // Destroyed on the message thread while the view stays open, as when a
+    // slot view closes, the panel's texture and frame buffers go on the
+    // render thread.
+    juce::OpenGLContext* context = juce::OpenGLContext::getContextAttachedTo(*view);
+    ASSERT_NE(context, nullptr);
+    std::vector<juce::uint32> ids;
+    const auto alive = [&]
+    {
+        std::vector<bool> answers;
+        context->executeOnGLThread(
+            [&](juce::OpenGLContext&)
+            {
+                for (const juce::uint32 id : ids)
+                    answers.push_back(juce::gl::glIsTexture(id) == juce::gl::GL_TRUE);
+            },
+            true);
+        return answers;
+    };
+    context->executeOnGLThread([&](juce::OpenGLContext&) { ids = blurable->GetTextureIds(); }, true);
+    ASSERT_FALSE(ids.empty());
+    ASSERT_EQ(alive(), std::vector<bool>(ids.size(), true));
+    MessageThread::CallSync([&] { root->DeleteChild(blurable); });
+    EXPECT_EQ(alive(), std::vector<bool>(ids.size(), false));
+
     MessageThread::CallSync(
         [&]
         {
-            blurable->EndBlur();
             root->ReleaseOpenGL();
             root.reset();
             view.reset();

@@ -1,8 +1,8 @@
 #include "jucebrenviklib/src/toolkit/widgets/GLAnimatedImage.h"
 
+#include <string>
 #include <utility>
 
-#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -24,29 +24,9 @@ GLAnimatedImage::~GLAnimatedImage()
     }
     if (cache == nullptr || cache->frames.empty())
         return;
-    // A texture can only be deleted where its context is current: the
-    // render thread frees them after this component has gone.
-    if (juce::OpenGLContext::getCurrentContext() != nullptr)
-    {
-        cache->Clear();
-        return;
-    }
-    if (juce::OpenGLContext* context = FindAttachedContext())
-    {
-        context->executeOnGLThread([cache](juce::OpenGLContext&) { cache->Clear(); }, false);
-        return;
-    }
-    BRENVIK_LOG("gui", kLogWarning, "GLAnimatedImage ", getName().toStdString(),
-                ": destroyed away from its OpenGL context, ", static_cast<uint64_t>(cache->frames.size()),
-                " textures left to the context");
-}
-
-juce::OpenGLContext* GLAnimatedImage::FindAttachedContext()
-{
-    for (juce::Component* component = this; component != nullptr; component = component->getParentComponent())
-        if (juce::OpenGLContext* context = juce::OpenGLContext::getContextAttachedTo(*component))
-            return context->isAttached() ? context : nullptr;
-    return nullptr;
+    const std::string what = std::to_string(cache->frames.size()) + " textures";
+    OpenGLGraphicalUtility::ReleaseWhereContextIsCurrent(
+        *this, [cache] { cache->Clear(); }, what);
 }
 
 void GLAnimatedImage::SetDisplayedImage(const juce::Image& image, bool imageSetChanged)

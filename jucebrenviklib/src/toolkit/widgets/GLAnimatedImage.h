@@ -81,10 +81,6 @@ private:
         juce::OpenGLTexture& TextureOf(const juce::Image& image);
     };
 
-    // The OpenGL context rendering the tree this component is in; null when
-    // none is attached.
-    juce::OpenGLContext* FindAttachedContext();
-
     mutable std::mutex mFrameLock;
     juce::Image mDisplayedImage;
     bool mTexturesStale = false;

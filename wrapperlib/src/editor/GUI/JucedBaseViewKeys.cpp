@@ -114,6 +114,8 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
     if (IsKeyLetter(keyCode, 'D') && shift && !alt && builder != nullptr && UIBuilder::ReadModeFile("debug"))
     {
         builder->ToggleDebugWindow(commandOrCtrl);
+        // The keys stay the editor's, not the window's that just opened.
+        grabKeyboardFocus();
         return true;
     }
     if (IsKeyLetter(keyCode, 'L') && alt)

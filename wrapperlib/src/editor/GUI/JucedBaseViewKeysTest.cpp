@@ -214,8 +214,9 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// With the debug marker Shift+D opens the debug window beside the editor and
-// closes it again; Shift+Ctrl+D opens the widget editor with it.
+// With the debug marker Shift+D opens the debug window beside the editor,
+// which keeps the keyboard focus, and closes it again; Shift+Ctrl+D opens the
+// widget editor with it.
 TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
 {
     fixture::EditorProduct product("");
@@ -225,10 +226,26 @@ TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
     std::ofstream(marker) << "on";
     JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
     ASSERT_NE(builder, nullptr);
+    // In a window of its own, as a host shows it, with the focus elsewhere.
+    MessageThread::CallSync(
+        [&]
+        {
+            product.View().addToDesktop(0);
+            product.View().setVisible(true);
+            juce::Component::unfocusAllComponents();
+        });
     EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
     bool open = false;
-    MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
+    bool focused = false;
+    MessageThread::CallSync(
+        [&]
+        {
+            open = builder->GetDebugWindow() != nullptr;
+            focused = product.View().hasKeyboardFocus(true);
+        });
     EXPECT_TRUE(open);
+    // The editor keeps the keys.
+    EXPECT_TRUE(focused);
 
     // A rebuild of the editor brings the window back where it stood.
     MessageThread::CallSync(
@@ -241,7 +258,12 @@ TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
             EXPECT_EQ(builder->GetDebugWindow()->getBounds().getPosition(), juce::Point<int>(150, 120));
         });
     EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
-    MessageThread::CallSync([&] { open = builder->GetDebugWindow() != nullptr; });
+    MessageThread::CallSync(
+        [&]
+        {
+            open = builder->GetDebugWindow() != nullptr;
+            product.View().removeFromDesktop();
+        });
     EXPECT_FALSE(open);
     std::filesystem::remove(marker);
 }

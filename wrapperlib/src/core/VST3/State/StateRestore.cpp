@@ -348,6 +348,26 @@ void StateRestore::ApplyRestoredStateEntries()
     const auto midiConfig = restored.paramTexts.find(kMidiConfigKey);
     if (midiConfig != restored.paramTexts.end())
         mLinks.learn.RestoreStateMidiConfig(midiConfig->second);
+    else if (mLinks.status.GetHostName() == kStandaloneHostName)
+        ReselectCurrentMidiConfig();
+}
+
+void StateRestore::ReselectCurrentMidiConfig()
+{
+    JuceBrenvikLib::MidiConfigManager& configs = mLinks.learn.GetMidiConfigManager();
+    const JuceBrenvikLib::MidiAssignmentConfig& current = configs.GetCurrentMidiConfig(false);
+    if (configs.GetCurrentMidiConfigName().empty())
+        return;
+    // Edits not stored yet exist only in the current configuration.
+    if (current.IsModified())
+    {
+        BRENVIK_LOG("state", kLogInfo, "The edited MIDI configuration ", configs.GetCurrentMidiConfigName(),
+                    " stays current");
+        return;
+    }
+    // A factory and a user configuration may share the name.
+    configs.SetCurrentMidiConfigName({configs.GetCurrentMidiConfigName(), current.IsFactory()});
+    configs.NotifyMidiConfigChanged();
 }
 
 int32_t StateRestore::setStateFromPresetData(PresetData& preset, bool applyModified)

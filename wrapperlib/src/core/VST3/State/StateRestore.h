@@ -87,6 +87,9 @@ public:
 private:
     // The restored state, its controller name and its MIDI configuration.
     void ApplyRestoredStateEntries();
+    // The stand-alone shell's state carries no MIDI configuration unless it
+    // was edited: the current one is taken from its list again.
+    void ReselectCurrentMidiConfig();
     Links mLinks;
     // The start-up sound was applied before the host gave its handler.
     bool mStartUpSoundUnannounced = false;

@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <public.sdk/source/common/memorystream.h>
 
+#include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/State/HostState.h"
 #include "wrapperlib/src/core/VST3/State/StateRestore.h"
@@ -80,6 +82,70 @@ TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
         EXPECT_EQ(rig.owner.mappingUpdates, test.restored ? 1 : 0);
     }
     EXPECT_EQ(hostState.GetRestoredState().id.name, "Night Bass");
+}
+
+// The stand-alone shell saves no MIDI configuration unless it was edited:
+// restoring such a state takes the current configuration from its list
+// again, the factory one where a user one shares its name. A state that
+// carries a configuration restores that one; another host, or edits not
+// stored yet, leave the current one.
+TEST(StateRestoreTest, AStandaloneStateWithoutMidiConfigSelectsTheCurrentOneAgain)
+{
+    struct Case
+    {
+        const char* what;
+        const char* host;
+        bool stateHasConfig;
+        bool edited;
+        int32_t paramAfter;
+    };
+    const Case cases[] = {
+        {"stand-alone", "Standalone Brenvik", false, false, 10},
+        {"stand-alone, edited", "Standalone Brenvik", false, true, -1},
+        {"stand-alone, configuration in the state", "Standalone Brenvik", true, false, -1},
+        {"another host", "test host", false, false, -1},
+    };
+    for (const Case& test : cases)
+    {
+        SCOPED_TRACE(test.what);
+        fixture::RolesRig rig;
+        rig.status.initialised = true;
+        rig.status.hostName = test.host;
+        SlotInstruments instruments(
+            {rig.parameters, rig.status, rig.subsystems, rig.changes, rig.learn, rig.hardware, rig.entry});
+        StateRestore restore({rig.parameters, instruments, rig.hostState, rig.status, rig.subsystems,
+                              rig.owner, rig.learn, rig.hardware});
+
+        JuceBrenvikLib::MidiConfigManager& configs = rig.learn.manager;
+        for (const auto& [factory, param] : {std::pair{true, 10}, std::pair{false, 20}})
+        {
+            JuceBrenvikLib::MidiAssignmentConfig config;
+            config.SetName("Keys");
+            config.SetFactory(factory);
+            config.SetCCAssignment(1, 0, param, {});
+            configs.AddMidiConfig({"Keys", factory}, config, /*controllerList=*/false);
+        }
+        configs.SetCurrentMidiConfigName({"Keys", true});
+        // The current copy no longer matches its list entry.
+        configs.GetCurrentMidiConfig(false).RemoveCCAssignment(1, 0);
+        configs.GetCurrentMidiConfig(false).SetModified(test.edited);
+
+        JuceBrenvikLib::PresetData saved;
+        saved.id.name = "Night Bass";
+        if (test.stateHasConfig)
+            saved.paramTexts["__STATE__RESERVED__MIDICONFIG"] = "Keys";
+        Steinberg::MemoryStream stream;
+        HostState::WritePresetDataToStream(&stream, saved);
+        stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+        ASSERT_EQ(restore.SetState(&stream), Steinberg::kResultOk);
+
+        const JuceBrenvikLib::MidiCCAssignment* entry =
+            configs.GetCurrentMidiConfig(false).FindCCAssignment(1, 0);
+        EXPECT_EQ(entry != nullptr ? entry->paramId : -1, test.paramAfter);
+        EXPECT_EQ(configs.GetCurrentMidiConfigName(), "Keys");
+        EXPECT_EQ(rig.learn.restored,
+                  test.stateHasConfig ? std::vector<std::string>{"Keys"} : std::vector<std::string>{});
+    }
 }
 
 } // namespace
