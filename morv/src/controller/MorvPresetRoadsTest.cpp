@@ -1096,6 +1096,10 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
         spans.push_back(changes.back());
     }
 
+    // The bar's arrows walk a live playlist's presets: the program changes
+    // left one live, which a musician leaves before walking the list.
+    WrapperLib::MessageThread::CallSync([&] { playlists()->ExitPlaylists(); });
+    EXPECT_FALSE(Browser(rig).IsPlaylistActive());
     // Six quick changes, through sounds that hold their notes, one after the
     // other in the browser's list. A lap over them 400 ms apart first plays
     // each on its own, its onset after a change included.

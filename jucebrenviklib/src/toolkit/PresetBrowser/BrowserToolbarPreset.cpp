@@ -15,6 +15,7 @@
 #include "basictools/files/WebAddressOpener.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
+#include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
@@ -820,6 +821,15 @@ void BrowserToolbarPreset::Step(int32_t direction)
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return;
+    // The live playlist's neighbour loads through the playlist, which keeps
+    // its place; a list step still waiting would land over it.
+    if (controller->IsPlaylistActive())
+    {
+        stopTimer(0);
+        mNavigationTarget.clear();
+        LivePlaylistSteps::StepAndLoad(*controller->GetPlaylistController(), direction);
+        return;
+    }
     // Until the bar's last choice lands, the next step goes on from it: a
     // load landing in between moves the list's current row back.
     if (!mNavigationTarget.empty())

@@ -324,6 +324,47 @@ TEST_F(BrowserToolbarPresetTest, AStepTakenWhileTheOneBeforeWaitsGoesOnFromIt)
     bar->LoadNavigationTarget();
 }
 
+// With the live playlist on, the arrows load its neighbouring presets, not
+// the list's, drop a list step still waiting and stop at the playlist's ends.
+TEST_F(BrowserToolbarPresetTest, WithTheLivePlaylistOnTheArrowsLoadItsNeighbours)
+{
+    MakeCurrent("Alpha");
+    ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+    BrowserToolbarPreset* bar = Bar();
+    Click("Toolbar_Preset_Next");
+    ASSERT_TRUE(bar->IsLoadPending());
+    auto& playlists = dynamic_cast<PlaylistController&>(*rig.browser->GetPlaylistController());
+    const std::string first = RowAfter("Alpha", 2);
+    const std::string second = RowAfter("Alpha", 3);
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false,
+                                         {rig.browser->FindPresetFilePath(rig.Find(first)),
+                                          rig.browser->FindPresetFilePath(rig.Find(second))}))
+        << error;
+    playlists.SetPlaylist("Gig");
+    playlists.SetPlaylistViewOpen(true);
+    ASSERT_TRUE(rig.browser->IsPlaylistActive());
+    const struct
+    {
+        const char* button;
+        std::string current;
+    } steps[] = {
+        {"Toolbar_Preset_Next", first},     {"Toolbar_Preset_Next", second},
+        {"Toolbar_Preset_Next", second},    {"Toolbar_Preset_Previous", first},
+        {"Toolbar_Preset_Previous", first},
+    };
+    for (const auto& step : steps)
+    {
+        Click(step.button);
+        EXPECT_FALSE(bar->IsLoadPending()) << step.button;
+        EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, step.current) << step.button;
+    }
+    // Three loads, the playlist's: the waiting list step never lands.
+    EXPECT_EQ(loading->loads.size(), 3u);
+    playlists.SetPlaylistViewOpen(false);
+}
+
 TEST_F(BrowserToolbarPresetTest, LoadsAndChangesAreToldInOrderWithTheChangedMark)
 {
     ASSERT_EQ(Build(kAllChildren), "");
