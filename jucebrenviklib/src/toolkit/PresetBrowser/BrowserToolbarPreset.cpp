@@ -1007,6 +1007,12 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
                                              self->OpenMessagePopup("Export Preset", error, false);
                                      });
     };
+    OpenSaveChooser(title, start, patterns, done);
+}
+
+void BrowserToolbarPreset::OpenSaveChooser(const std::string& title, const std::string& start,
+                                           const std::string& patterns, const FileChoice& done)
+{
     if (chooseSaveFile)
     {
         chooseSaveFile(title, start, done);
@@ -1021,15 +1027,54 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
 
 void BrowserToolbarPreset::onExportPreset()
 {
-    if (mPresetManager == nullptr)
+    if (mPresetManager == nullptr || IsCurrentPresetLocked())
         return;
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     const std::string start =
         mExportFolder.getChildFile(ExportFileName(id, std::time(nullptr))).getFullPathName().toStdString();
+    // The shared popup tells that an export waits while the chooser is open;
+    // the export's end closes it, or shows why it failed.
+    if (mMessagePopup != nullptr)
+    {
+        mMessagePopup->Reset(IMessagePopup::kTypeInfo);
+        mMessagePopup->SetTitleLabelText("Export Preset");
+        mMessagePopup->SetMessage("Exporting , please wait . . .");
+        mMessagePopup->SetButton(0, "Please wait", [] { return false; }, {.visible = true});
+        mMessagePopup->OpenComponent();
+    }
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ChooseAndExport("Export Preset " + id.name, start,
-                    [self](const std::string& path)
-                    { return self != nullptr ? self->ExportPresetTo(path) : std::string(); });
+    const FileChoice done = [self](const std::string& path)
+    {
+        if (self == nullptr)
+            return;
+        DeclarativeUI::GuardCallback("BrowserToolbarPreset::onExportPreset",
+                                     [&]
+                                     {
+                                         if (path.empty())
+                                         {
+                                             self->CloseMessagePopup();
+                                             return;
+                                         }
+                                         self->mExportFolder = juce::File(path).getParentDirectory();
+                                         const std::string error = self->ExportPresetTo(path);
+                                         if (error.empty())
+                                             self->CloseMessagePopup();
+                                         else
+                                             self->ShowExportFailure(error);
+                                     });
+    };
+    OpenSaveChooser("Export Preset " + id.name, start, GetExportPatterns(), done);
+}
+
+void BrowserToolbarPreset::ShowExportFailure(const std::string& error)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(IMessagePopup::kTypeError);
+    mMessagePopup->SetTitleLabelText("Export Preset");
+    mMessagePopup->SetMessage(error.empty() ? std::string(kExportFailed) : error);
+    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->OpenComponent();
 }
 
 void BrowserToolbarPreset::onExportPack(const std::string& bankName)

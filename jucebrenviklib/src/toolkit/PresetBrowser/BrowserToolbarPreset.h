@@ -262,6 +262,9 @@ private:
     void ChooseAndExport(const std::string& title, const std::string& start,
                          std::function<std::string(const std::string&)> exportTo,
                          const std::string& patterns = "*");
+    // The save-file chooser, or chooseSaveFile where a test answers.
+    void OpenSaveChooser(const std::string& title, const std::string& start, const std::string& patterns,
+                         const FileChoice& done);
     // A file named with the view's backup extension.
     bool IsBackupFile(const std::string& path);
     std::string ExportPresets(std::vector<PresetData> presets, const std::string& path);
@@ -315,6 +318,8 @@ private:
     // How far the bank's task is, or its end.
     void FollowArchive();
     void CloseMessagePopup();
+    // The shared popup as an error, with the export's reason.
+    void ShowExportFailure(const std::string& error);
     // A zip archive for the browser to import: read off the message thread.
     bool IsPresetArchiveToImport(const std::string& path);
     // The browser shown on what was imported; the error text.
