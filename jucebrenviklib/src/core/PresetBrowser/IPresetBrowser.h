@@ -52,6 +52,9 @@ public:
     virtual void ShowDatabaseWaiting() {}
     // A bank's deletion: presets done of total; an empty bank once it ended.
     virtual void ShowBankDeletion(const std::string& /*bank*/, uint64_t /*done*/, uint64_t /*total*/) {}
+    // An image file was removed: the view forgets what it cached of it, so
+    // that a bank made again under the same name shows no old picture.
+    virtual void RemoveCachedImage(const std::string& /*path*/) {}
     // Some of the product's files are not installed: the user is told, and
     // offered the product's resources page. Nothing without a message popup.
     virtual void DisplayMissingFilePopup() {}

@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
@@ -595,6 +596,12 @@ void PresetBrowser::ShowBankDeletion(const std::string& bank, uint64_t done, uin
     else
         ShowStatus("Deleting bank " + bank + ": " + std::to_string(std::min(done, total)) + " of " +
                    std::to_string(total));
+}
+
+void PresetBrowser::RemoveCachedImage(const std::string& path)
+{
+    BrenvikImageManager::GetInstance()->RemoveCachedImage(path);
+    juce::ImageCache::releaseUnusedImages();
 }
 
 void PresetBrowser::ShowStatus(const std::string& text)

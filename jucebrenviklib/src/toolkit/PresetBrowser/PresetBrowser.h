@@ -81,6 +81,7 @@ public:
     void ShowScanProgress(uint64_t found, uint64_t done, bool scanning) override;
     void ShowDatabaseWaiting() override;
     void ShowBankDeletion(const std::string& bank, uint64_t done, uint64_t total) override;
+    void RemoveCachedImage(const std::string& path) override;
     // In the editor's shared "MessagePopup": its buttons "Ok" and "Reinstall",
     // which opens the product's resources page when it names one.
     void DisplayMissingFilePopup() override;

@@ -207,6 +207,34 @@ TEST_F(PresetBrowserTest, TheStatusTakesTheCountsPlaceWhileAScanOrABanksDeletion
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
 }
 
+// A bank deleted and made again under the same name shows its new picture,
+// not the one the image cache kept of the old bank.
+TEST_F(PresetBrowserTest, ADeletedBanksPictureLeavesTheImageCache)
+{
+    ASSERT_EQ(Build(), "");
+    const std::filesystem::path images = std::filesystem::path(rig.root) / "images";
+    std::filesystem::create_directories(images);
+    rig.browser->Folders().SetPackImagesFolder(images.string());
+    const std::string picture = rig.browser->Folders().GetBankImagePath("Mine");
+    const auto write = [&picture](int size)
+    {
+        juce::FileOutputStream out{juce::File(picture)};
+        out.setPosition(0);
+        out.truncate();
+        ASSERT_TRUE(
+            juce::PNGImageFormat().writeImageToStream(juce::Image(juce::Image::ARGB, size, size, true), out));
+    };
+    write(4);
+    ASSERT_EQ(BrenvikImageManager::GetInstance()->GetImage(picture).getWidth(), 4);
+
+    ASSERT_TRUE(rig.browser->DeleteBank("Mine"));
+    while (const std::shared_ptr<BankArchiveTask> task = rig.browser->FollowBankDeletion())
+        ASSERT_TRUE(task->WaitFor(std::chrono::minutes(1)));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    write(8);
+    EXPECT_EQ(BrenvikImageManager::GetInstance()->GetImage(picture).getWidth(), 8);
+}
+
 TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsTheCurrentPreset)
 {
     ASSERT_EQ(Build(), "");
