@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
@@ -778,6 +779,58 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPreset
         SliderTesting::SliderTestEvent(ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 11000, {5, 5}));
     ok.mouseUp(SliderTesting::SliderTestEvent(ok, 5, 5, {}, 11000, {5, 5}));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+// With no row lit the panel shows the preset that plays, from its identity,
+// though the database holds no row of it: a playlist's copy is titled with
+// its song and keeps its bank.
+TEST_F(PresetBrowserTest, TheInformationPanelShowsThePlayingPlaylistPresetWithoutARow)
+{
+    std::string xml = ViewerXml();
+    xml.replace(xml.find("</preset-viewer>"), 0,
+                R"(<label title="Preset Playlist Title" x="0" y="160" w="20" h="20"/>)");
+    ASSERT_EQ(Build(xml), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    auto& packSelector = *dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Pack Selector"));
+
+    PresetDataId& id = rig.manager.GetCurrentPreset().id;
+    id.name = "Stage Pad";
+    id.pack = "Live";
+    id.type = "Pad";
+    id.soundDesigner = "Eve";
+    id.playlistPreset = 1;
+    auto& playlists = *dynamic_cast<PlaylistController*>(rig.browser->GetPlaylistController());
+    PlaylistElement song;
+    song.isSong = true;
+    song.song.name = "Opening";
+    song.song.index = 0;
+    PlaylistElement preset;
+    preset.preset.presetIndex = 0;
+    preset.preset.songIndex = 0;
+    preset.preset.songName = "Opening";
+    preset.preset.name = "Stage Pad";
+    preset.preset.filePath = rig.root + "/Morv V/Playlists/Stage Pad";
+    song.song.presets.push_back(preset.preset);
+    playlists.GetSongs().push_back(song.song);
+    playlists.GetElements() = {song, preset};
+    ASSERT_TRUE(playlists.SetCurrentElement(1, /*withoutLoading=*/true));
+    rig.browser->ListState().SetSelectedRows({});
+
+    viewer.UpdateInfo();
+    EXPECT_EQ(builder.FindComponent("Preset Name Editor")->GetText(), "Stage Pad");
+    EXPECT_EQ(packSelector.GetTextBox().GetText(), "Live");
+    EXPECT_EQ(builder.FindComponent("Preset Sound Designer Editor")->GetText(), "Eve");
+    EXPECT_EQ(viewer.GetShown().filePath, preset.preset.filePath);
+    EXPECT_EQ(builder.FindComponent("Preset Playlist Title")->GetText(), "Opening: Stage Pad");
+    EXPECT_FALSE(packSelector.isEnabled());
+    EXPECT_FALSE(packSelector.GetTextBox().IsEditable());
+
+    // Another preset plays: no title, and its bank may change.
+    id.name = "Other";
+    id.playlistPreset = 0;
+    viewer.UpdateInfo();
+    EXPECT_EQ(builder.FindComponent("Preset Playlist Title")->GetText(), "");
+    EXPECT_EQ(builder.FindComponent("Preset Name Editor")->GetText(), "Other");
 }
 
 TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
