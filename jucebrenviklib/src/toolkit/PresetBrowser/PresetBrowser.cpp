@@ -17,6 +17,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
@@ -44,8 +45,10 @@ PresetBrowser::~PresetBrowser()
         mResultList->RemoveListener(static_cast<PresetsResultList::IListener*>(this));
     if (mResultHeader != nullptr)
         mResultHeader->RemoveListener(static_cast<PresetsResultListHeader::IListener*>(this));
-    if (mClearSearchButton != nullptr)
-        mClearSearchButton->RemoveListener(static_cast<ISmartComponentListener*>(this));
+    for (SmartComponent* child : {mClearSearchButton, mResultMessage, mGridFilterPanel, mAnimatedFilterPanel,
+                                  mFilterButton, mSortButton})
+        if (child != nullptr)
+            child->RemoveListener(static_cast<ISmartComponentListener*>(this));
     if (mBound && mController->GetBrowserComponent() == this)
         mController->SetBrowserOpen(false);
 }
@@ -397,11 +400,17 @@ void PresetBrowser::Filter(bool refilter)
 
 void PresetBrowser::UpdateAfterChildrenLoading()
 {
+    const auto listen = [this](SmartComponent* child)
+    {
+        if (child != nullptr)
+            child->AddListener(static_cast<ISmartComponentListener*>(this));
+        return child;
+    };
+    mFilterButton = listen(GetChild("filter_button", true));
+    mSortButton = listen(GetChild("sort_button", true));
     if (mController->GetBrowserComponent() != nullptr && mController->GetBrowserComponent() != this)
         return;
-    mClearSearchButton = dynamic_cast<Button*>(GetChild("clear_searchbar_button", true));
-    if (mClearSearchButton != nullptr)
-        mClearSearchButton->AddListener(static_cast<ISmartComponentListener*>(this));
+    mClearSearchButton = listen(dynamic_cast<Button*>(GetChild("clear_searchbar_button", true)));
     mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", true));
     if (mResultList == nullptr)
         throw std::runtime_error("Failed to load mandatory component PRL Body");
@@ -412,7 +421,12 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         mResultHeader->AddListener(static_cast<PresetsResultListHeader::IListener*>(this));
         mResultHeader->FollowColumnsOf(mResultList);
     }
+    mResultMessage = listen(dynamic_cast<Button*>(GetChild("PRL Message", true)));
     mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", true));
+    if (auto* liked = dynamic_cast<Button*>(GetChild("Liked Sounds Button", true)))
+        liked->SetAccessibilityTexts("Liked presets", "Opens the liked presets tab", {}, false);
+    mGridFilterPanel = listen(GetChild("Grid Filter Panel", true));
+    mAnimatedFilterPanel = listen(GetChild("Animated Filter Panel", true));
     RestoreResultListPreferences();
     mController->setBrowserComponent(this);
     mController->SetBrowserOpen(true);
@@ -430,6 +444,13 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mMessagePopup = popup != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(popup->second) : nullptr;
     if (mResultHeader != nullptr)
         mResultHeader->ResetColumns(-1);
+    // A missing picture is logged by the lookup; the panel stays without one.
+    if (const auto shot = shared.mComponents.find("Info Beauty Shot"); shot != shared.mComponents.end())
+        shot->second->SetImagePath(
+            "bg-image",
+            "__SHARED__/images/tarn8_images/bmp/__SIZE__/instruments/" +
+                GetInstrumentName(PresetBrowserController::kProductInstrumentKey, false) + ".png",
+            false);
     if (mBound)
         mController->SetBrowserViewButton(
             mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, /*recursive=*/true));
@@ -818,12 +839,37 @@ void PresetBrowser::OnLikedChanged(const std::unordered_map<int, SBrowserRow>& r
         mResultList->repaint();
 }
 
+bool PresetBrowser::onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component)
+{
+    if (component == nullptr || (component != mGridFilterPanel && component != mAnimatedFilterPanel))
+        return false;
+    DeclarativeUI::GuardCallback("PresetBrowser::onSmartComponentEscapeKeyPressed",
+                                 [this]
+                                 {
+                                     // The keys go back to the filter button whose panel was open.
+                                     for (const char* name :
+                                          {"Types Filter Button", "Variations Filter Button",
+                                           "Characteristics Filter Button", "Packs Filter Button",
+                                           "Artists Filter Button"})
+                                         if (auto* button = dynamic_cast<Button*>(GetChild(name, true));
+                                             button != nullptr && button->GetToggleState())
+                                         {
+                                             button->grabKeyboardFocus();
+                                             break;
+                                         }
+                                     CloseFilterPanels();
+                                 });
+    return true;
+}
+
 void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
 {
     DeclarativeUI::GuardCallback("PresetBrowser::onSmartComponentClicked",
                                  [&]
                                  {
-                                     if (component == mClearSearchButton && mResultList != nullptr)
+                                     if (component != nullptr && component == mFilterButton)
+                                         Filter(true);
+                                     else if (component == mClearSearchButton && mResultList != nullptr)
                                      {
                                          ClearSearchField();
                                          UpdateSearch();

@@ -106,6 +106,9 @@ public:
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
+    // Escape in a filter panel closes the panels, the keys going back to
+    // the first filter button that is on.
+    bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component) override;
 
 private:
     // The result list's column choice and its favourites and featured
@@ -150,6 +153,13 @@ private:
     // The editor's shared popup, found once the whole editor is built.
     juce::Component::SafePointer<MessagePopup> mMessagePopup;
     DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;
+    // A click on the filter button filters again; the result message and
+    // the sort button are listened to as the view gives them.
+    DeclarativeUI::SmartComponent* mFilterButton = nullptr;
+    DeclarativeUI::SmartComponent* mSortButton = nullptr;
+    DeclarativeUI::SmartComponent* mResultMessage = nullptr;
+    DeclarativeUI::SmartComponent* mGridFilterPanel = nullptr;
+    DeclarativeUI::SmartComponent* mAnimatedFilterPanel = nullptr;
     bool mEmittingSelection = false;
     // Set by UpdateOpenState; the next FocusSearchBar only clears it.
     bool mHomePageShown = false;

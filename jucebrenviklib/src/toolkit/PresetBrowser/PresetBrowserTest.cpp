@@ -467,6 +467,54 @@ TEST_F(PresetBrowserTest, TheSearchShortcutFocusesOrReleasesTheSearchBarUnlessTh
     EXPECT_TRUE(search.hasKeyboardFocus(true));
 }
 
+// The view's optional children: the liked button's spoken texts, the filter
+// button that filters again, Escape in a filter panel and the product's
+// picture in the information panel.
+TEST_F(PresetBrowserTest, TheOptionalChildrenAreBoundAndAnswered)
+{
+    const Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+    ASSERT_EQ(Build(R"(<button title="Liked Sounds Button" x="0" y="420" w="60" h="20" toggle="1"/>)"
+                    R"(<button title="filter_button" x="60" y="420" w="60" h="20"/>)"
+                    R"(<button title="sort_button" x="120" y="420" w="60" h="20"/>)"
+                    R"(<button title="PRL Message" x="180" y="420" w="60" h="20"/>)"
+                    R"(<button title="Types Filter Button" x="0" y="440" w="60" h="20" toggle="1"/>)"
+                    R"(<button title="Packs Filter Button" x="60" y="440" w="60" h="20" toggle="1"/>)"
+                    R"(<smartcomponent title="Grid Filter Panel" x="0" y="460" w="200" h="100"/>)"
+                    R"(<smartcomponent title="Info Beauty Shot" x="200" y="460" w="200" h="100"/>)"),
+              "");
+    SmartComponent& liked = *builder.FindComponent("Liked Sounds Button");
+    EXPECT_EQ(liked.getTitle().toStdString(), "Liked presets");
+    EXPECT_EQ(liked.getDescription().toStdString(), "Opens the liked presets tab");
+    EXPECT_EQ(log.Matching("images/tarn8_images/bmp/").size(), 1u);
+    EXPECT_EQ(log.Matching("/instruments/Morv V.png").size(), 1u);
+
+    // A preset added behind the list shows once the filter button is clicked.
+    AddBehindTheList("Omega");
+    ASSERT_EQ(Shown().size(), 4u);
+    SmartComponent& filter = *builder.FindComponent("filter_button");
+    filter.mouseDown(
+        SliderTesting::SliderTestEvent(filter, 5, 5, juce::ModifierKeys::leftButtonModifier, 1000, {5, 5}));
+    filter.mouseUp(SliderTesting::SliderTestEvent(filter, 5, 5, {}, 1000, {5, 5}));
+    EXPECT_EQ(Shown().size(), 5u);
+
+    ASSERT_TRUE(ShowWindow());
+    int closed = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("CloseFilterPanels", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&closed] { ++closed; });
+    auto& packs = *dynamic_cast<Button*>(builder.FindComponent("Packs Filter Button"));
+    packs.SetToggleState(true);
+    // As in a view whose filter buttons take part in tabbing.
+    packs.setWantsKeyboardFocus(true);
+    SmartComponent& grid = *builder.FindComponent("Grid Filter Panel");
+    EXPECT_TRUE(grid.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(packs.hasKeyboardFocus(false));
+    // Escape elsewhere is not the browser's.
+    EXPECT_FALSE(Browser().onSmartComponentEscapeKeyPressed(&liked));
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(PresetBrowserTest, AMidiControllerChosenInTheBrowserGoesToThePresetManager)
 {
     ASSERT_EQ(Build(), "");
