@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace juce
 {
@@ -29,6 +31,23 @@ public:
     // Lights the row (none below 0), telling the browser's listeners when
     // notify.
     virtual void SetSelectedRow(int /*row*/, bool /*notify*/) {}
+    // An encoder or a key browses the list: a browser that shows its home
+    // page shows the list of every preset instead.
+    virtual void ShowAllSoundsIfHome() {}
+    // The browsed row (not loaded yet) is lit and scrolled into view; the
+    // fraction of a step the encoder moved beyond it comes with it.
+    virtual void ShowBrowsedRow(int /*row*/, float /*remainder*/) {}
+    // The connected hardware controller (empty: none), with its switch of
+    // the browser's own option; and who drives the keyboard's browsing.
+    virtual void ShowHardwareController(const std::string& /*name*/, bool /*option*/) {}
+    virtual void ShowBrowserMode(int32_t /*mode*/) {}
+    // Something the browser shows changed elsewhere (the hardware's state).
+    virtual void OnControllerNotification() {}
+    // The result list shows its first rows.
+    virtual void ScrollResultListToTop() {}
+    // The controller's current preset changed (a load, or the browsed row
+    // loaded): its row is lit in place of the browsed one.
+    virtual void ShowCurrentPreset() {}
     // The preset of the controller's row is liked, or no longer: its row
     // shows it.
     virtual void ShowRowLiked(int /*row*/, bool /*liked*/) {}
@@ -55,6 +74,18 @@ public:
     // An image file was removed: the view forgets what it cached of it, so
     // that a bank made again under the same name shows no old picture.
     virtual void RemoveCachedImage(const std::string& /*path*/) {}
+    // The result list's header, which the controller sets up from the
+    // stored preferences when the browser shows (ApplyResultListPreferences).
+    // A browser without a result list has no column and ignores the rest.
+    virtual size_t GetResultColumnCount() const { return 0; }
+    // The contents the column can show, in the order of their indexes.
+    virtual std::vector<std::string> GetResultColumnChoices(size_t /*column*/) const { return {}; }
+    // The column shows the content of that index, under its text as title.
+    virtual void ChooseResultColumnContent(size_t /*column*/, size_t /*choice*/) {}
+    // The favourites or the featured button goes on or off, and the result
+    // list's listeners are told its new state, as after a click.
+    virtual void SetResultListFavorites(bool /*on*/) {}
+    virtual void SetResultListFeatured(bool /*on*/) {}
     // Some of the product's files are not installed: the user is told, and
     // offered the product's resources page. Nothing without a message popup.
     virtual void DisplayMissingFilePopup() {}

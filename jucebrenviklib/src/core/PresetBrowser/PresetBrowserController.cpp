@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 
 #include <juce_events/juce_events.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <utility>
 
 #include "basictools/files/Resources.h"
@@ -18,6 +20,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetReferenceData.h"
 #include "jucebrenviklib/src/model/UserPresets/ImportLegacyQHN.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -60,7 +63,7 @@ void PreparePlaylists(IPlaylistController* controller, const PresetBrowserModel*
 }
 
 // The model over the database file with the named instruments registered,
-// their keys added to keys. On the first start the presets root may not be
+// their keys in keys. On the first start the presets root may not be
 // there yet: it is made.
 std::unique_ptr<PresetBrowserModel> OpenPresetDatabase(const PresetFolders& folders,
                                                        const std::string& sqliteLibrary,
@@ -70,17 +73,7 @@ std::unique_ptr<PresetBrowserModel> OpenPresetDatabase(const PresetFolders& fold
     std::error_code error;
     std::filesystem::create_directories(folders.GetPresetsRoot(), error);
     auto model = std::make_unique<PresetBrowserModel>(folders.GetDatabasePath(), sqliteLibrary);
-    for (const std::string& name : instrumentNames)
-    {
-        const int32_t id = GetInstrumentIdFromName(name);
-        if (id == 0)
-        {
-            BRENVIK_LOG("database", kLogError, "No valid instrument id found for instrument: ", name);
-            continue;
-        }
-        model->RegisterInstrument(id);
-        keys.push_back(id);
-    }
+    keys = model->RegisterInstruments(instrumentNames);
     return model;
 }
 
@@ -178,11 +171,11 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     }
     if (mModel != nullptr && mModel->GetDatabase() != nullptr)
         mFilterLists.Setup(this);
+    if (migrateFavorites)
+        MigrateFavoritesToPresetFiles();
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr ||
         mPopulation.HasPopulation())
         return;
-    // migrateFavorites asks for nothing more: every start populates.
-    (void)migrateFavorites;
     RunningMark running;
     PopulationStart start = DecidePopulation(*mModel, &running);
     // A file that cannot even record that a population runs (its disk
@@ -211,6 +204,24 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     OnDatabaseUpdated();
 }
 
+void PresetBrowserController::MigrateFavoritesToPresetFiles()
+{
+    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return;
+    // Once per presets root: the marker says the files hold the likes.
+    const std::string product = GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true);
+    const std::filesystem::path marker = std::filesystem::path(mFolders.GetDatabasePath()).parent_path() /
+                                         "FactoryEdit" / product / "info.txt";
+    std::error_code error;
+    if (std::filesystem::exists(marker, error) || error)
+        return;
+    WriteFavoritesToPresetFiles(GetInstrumentIdFromName(product));
+    std::filesystem::create_directories(marker.parent_path(), error);
+    if (error || !std::ofstream(marker))
+        BRENVIK_LOG("preset", kLogError,
+                    "The favourites migration marker cannot be written: ", marker.string());
+}
+
 PopulationSettings PresetBrowserController::MakePopulationSettings()
 {
     PopulationSettings settings;
@@ -218,6 +229,9 @@ PopulationSettings PresetBrowserController::MakePopulationSettings()
     settings.factoryRoot = mFolders.GetFactoryPresetsRoot();
     settings.productInstrumentKey = kProductInstrumentKey;
     settings.productFolder = GetInstrumentName(kProductInstrumentKey, true);
+    // Factory presets still under a product's former folder are marked.
+    for (const auto& [former, current] : ProductRenames())
+        settings.instrumentNameChanges.emplace_back(former, current);
     const std::string resources = CSingleton<Resources>::GetInstance()->GetResourcesFolder();
     if (!resources.empty())
         settings.descriptionsFile = (std::filesystem::path(resources) / kDescriptionsFileName).string();
@@ -293,6 +307,8 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
         if (rows[i].filePath == path)
         {
             mModel->SetCurrentPresetId(rows[i].id, path, static_cast<int32_t>(i));
+            if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+                view->SetSelectedRow(static_cast<int>(i), true);
             return true;
         }
     }
@@ -302,6 +318,12 @@ bool PresetBrowserController::SelectPresetByPath(const std::string& path)
 
 PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
 {
+    // The live playlist is stepped by whole steps: its elements are few.
+    if (IsPlaylistActive())
+    {
+        LivePlaylistSteps::Browse(*mPlaylistController, step.steps);
+        return LivePlaylistSteps::CurrentPresetId(*mPlaylistController);
+    }
     mPopulation.CatchUp(true);
     if (mModel == nullptr)
         return {};
@@ -313,7 +335,24 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     if (position < 0)
         return {};
     mModel->browseIndex = position;
+    ShowBrowsedRow(position);
+    if (position != start)
+        OnBrowseIndexChanged();
     return mModel->rows[static_cast<size_t>(position)].id;
+}
+
+void PresetBrowserController::ShowBrowsedRow(int32_t row)
+{
+    // The list is what is browsed: it leaves the home page and lights the
+    // row, and the plug-in tells the host that the list is browsed. The
+    // toolbar shows the loaded preset, not the browsed one.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+    {
+        view->ShowAllSoundsIfHome();
+        view->ShowBrowsedRow(row, mHardware.StepRemainder());
+        if (mPresetManager != nullptr)
+            mPresetManager->SetControlParameterA(1.0f);
+    }
 }
 
 const PresetListing& PresetBrowserController::GetPresetListing(const std::string& pack, int32_t packKind,

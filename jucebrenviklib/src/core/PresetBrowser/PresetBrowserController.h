@@ -35,6 +35,7 @@
 namespace juce
 {
 class Component;
+class KeyPress;
 class Timer;
 } // namespace juce
 
@@ -74,6 +75,10 @@ public:
     // checkDatabase lets the status rows decide whether this instance
     // populates: on its own thread when asynchronous, else at once.
     void Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites);
+    // With migrateFavorites, once per presets root (a marker file in its
+    // "FactoryEdit" folder remembers it): the likes the database holds are
+    // written into the product's preset files.
+    void MigrateFavoritesToPresetFiles();
     // The population that brings the database in step with the preset
     // folders, and other instances' changes.
     PresetPopulationFollower& Population() { return mPopulation; }
@@ -203,7 +208,11 @@ public:
     PresetBrowserViewState& ViewState() { return mViewState; }
     // Who drives the keyboard's browsing: 2 while this instance holds its
     // port, 0 or 1 otherwise.
-    void SetBrowserMode(int32_t mode) { mViewState.SetBrowserMode(mode); }
+    void SetBrowserMode(int32_t mode);
+    // The connected hardware controller's name, kept and shown by the view.
+    void SetHardwareControllerName(const std::string& name);
+    // Tells the attached view that the hardware's state changed.
+    void NotifyBrowserView();
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const override { return mPlaylistController.get(); }
@@ -213,7 +222,17 @@ public:
     }
     // The playlist view is open on the current playlist: keyboard browsing
     // steps through the playlist rather than the result list.
-    bool IsPlaylistActive() const;
+    bool IsPlaylistActive() const override;
+    // What a host's bank and program changes choose: a playlist by its
+    // index (no song chosen then), a song of it, a preset of that song
+    // (the first song when none is chosen). False for an index out of range.
+    bool SelectPlaylist(int32_t index);
+    bool SelectSong(int32_t index);
+    bool SelectPlaylistPreset(int32_t index);
+    // With the live playlist active, the up and down arrows load its
+    // previous or next preset; true when the key was taken.
+    virtual bool HandleKeyPress(const juce::KeyPress& key);
+    void OnHardwareBrowsingStarted() override;
     // ---- End of playlists ----
 
     // ---- Tags ----
@@ -266,6 +285,10 @@ public:
     // (at index when valid, else by key). True when the file was written.
     virtual bool SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
                              bool updateDatabase);
+    // The liked presets of the instrument, as the database has them, are
+    // marked in their files too (a factory preset in its side file); files
+    // that do not read are left as they are.
+    void WriteFavoritesToPresetFiles(int32_t instrumentKey);
     // Why the last SetFavorite stored nothing (the disk full, say); empty
     // after one that stored the mark.
     const std::string& GetFavoriteFailure() const { return mFavoriteFailure; }
@@ -340,6 +363,17 @@ public:
     // The view shows or goes; closing detaches the lists' views and keeps
     // their items and selections.
     virtual void SetBrowserOpen(bool open);
+    // The result list of the attached view as the user left it: the content
+    // of its third column and its favourites and featured buttons, from the
+    // preset manager's preferences. The view calls it once it is attached,
+    // before it reports itself open; nothing without a preset manager.
+    void ApplyResultListPreferences();
+    // What the view keeps when the user changes them (index 0, 1 or 2 of the
+    // third column's contents; the buttons' states), so that the next
+    // opening of the browser, or of the host's project, shows them again.
+    void StoreResultListColumnChoice(size_t choice);
+    void StoreResultListFavorites(bool on);
+    void StoreResultListFeatured(bool on);
     // Before the editor's tree is rebuilt (false): nothing of the controller
     // points into it any more, neither the browser view and its lists'
     // views nor the view's button and the toolbar; the lists keep their
@@ -378,6 +412,11 @@ public:
     // refuses one its instrument saved with a newer version.
     bool IsPresetAllowed(const PresetDataId& id) const;
     std::string GetCurrentPresetName() const;
+    // The name the browser shows for the preset's instrument, or for the
+    // instrument of that id: its short name when it has one, else the
+    // table's; empty for an id outside the table.
+    static std::string GetInstrumentDisplayName(const PresetDataId& id);
+    static std::string GetInstrumentDisplayName(uint32_t instrument);
     std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
     // The browsed row's id, else the current row's; a default id when
     // neither is listed.
@@ -545,6 +584,10 @@ private:
 
     // ---- Banks, favourites and filter options ----
     PresetHardwareBrowsing mHardware{*this, *this};
+    // The browsed row shown in the attached view and the toolbar.
+    void ShowBrowsedRow(int32_t row);
+    // The row of the preset the preset manager loaded becomes current.
+    void FollowLoadedPreset();
 
     PresetToolbarLink mToolbar;
     std::string mPresetExtension;

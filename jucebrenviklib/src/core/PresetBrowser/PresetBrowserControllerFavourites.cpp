@@ -1,4 +1,7 @@
 #include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
@@ -8,6 +11,30 @@
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace
+{
+
+// Writes the preset's mark: a user preset into its file, a factory one,
+// whose file stays as shipped, into its side file. False with why on failure.
+bool WriteFavouriteMark(const std::string& path, PresetData& preset, bool favourite, std::string& why)
+{
+    preset.id.isFavorite = favourite;
+    if (!preset.id.isFactory)
+        return PresetData::WritePresetFile(path, preset, &why);
+    try
+    {
+        return PresetData::WriteFactoryModifiedFile(path, preset.id);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Side file not written: ", error.what());
+        why = error.what();
+        return false;
+    }
+}
+
+} // namespace
 
 bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
                                           bool updateDatabase)
@@ -30,26 +57,9 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         mFavoriteFailure = why.empty() ? "the file " + path + " cannot be read" : why;
         return false;
     }
-    preset.id.isFavorite = favourite;
     if (mPresetManager != nullptr)
         mPresetManager->AddUsageEvent("Preset", favourite ? "Liked" : "Unliked", 1);
-    // A factory file stays as shipped: its mark goes to the side file.
-    bool written = false;
-    if (preset.id.isFactory)
-    {
-        try
-        {
-            written = PresetData::WriteFactoryModifiedFile(path, preset.id);
-        }
-        catch (const std::exception& error)
-        {
-            BRENVIK_LOG("preset", kLogError, "Side file not written: ", error.what());
-            why = error.what();
-        }
-    }
-    else
-        written = PresetData::WritePresetFile(path, preset, &why);
-    if (!written)
+    if (!WriteFavouriteMark(path, preset, favourite, why))
     {
         BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
         mFavoriteFailure = why.empty() ? "the file " + path + " could not be written" : why;
@@ -85,6 +95,26 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         (mListState.IsFavoritesToggleOn() || mListState.GetListOptions().listMode == kListFavourites))
         FilterPresetList({.refilter = true, .revealCurrent = true});
     return true;
+}
+
+void PresetBrowserController::WriteFavoritesToPresetFiles(int32_t instrumentKey)
+{
+    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+        return;
+    std::vector<std::string> keys;
+    mModel->GetDatabase()->execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
+                                   {int64_t{instrumentKey}}, FirstColumnListRowCallback, &keys);
+    for (const std::string& key : keys)
+    {
+        const std::string path = GetPresetFilePathByKey(std::strtoll(key.c_str(), nullptr, 10));
+        PresetData preset;
+        std::string why;
+        // A file that does not read keeps what it has.
+        if (path.empty() || !IsPathAllowed(path) || !PresetData::ReadPresetFile(path, preset, 0, &why))
+            continue;
+        if (!preset.id.isFavorite && !WriteFavouriteMark(path, preset, /*favourite=*/true, why))
+            BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::WriteFavoritesToPresetFiles] ", why);
+    }
 }
 
 void PresetBrowserController::SetCurrentPresetFavorite(bool favourite)

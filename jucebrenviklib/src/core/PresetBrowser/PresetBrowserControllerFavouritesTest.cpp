@@ -94,6 +94,45 @@ TEST(PresetBrowserControllerFavouritesTest, TheFavouritesViewDropsAnUnlikedPrese
     EXPECT_EQ(controller.GetRows()[0].id.name, "B");
 }
 
+// Likes the database holds reach the product's preset files once per
+// presets root; a file that went is skipped.
+TEST(PresetBrowserControllerFavouritesTest, TheDatabasesLikesAreWrittenIntoTheFilesOnce)
+{
+    ControllerEditRig rig;
+    const std::string user = rig.Write("Mine", "Lead");
+    const std::string other = rig.Write("Mine", "Bass");
+    const std::string factory = rig.Write("Factory", "Pad", /*factory=*/true);
+    const std::string gone = rig.Write("Mine", "Gone");
+    const std::string factoryBytes = ControllerEditRig::Bytes(factory);
+    rig.Start();
+    rig.controller.reset();
+    std::filesystem::remove(gone);
+    rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name IN ('Lead', 'Pad', 'Gone')");
+    const auto liked = [](const std::string& path)
+    {
+        PresetDataId id;
+        return PresetData::ReadPresetId(path, id, 0) && id.isFavorite;
+    };
+    const auto start = [&rig]
+    {
+        PresetBrowserController controller(rig.database, nullptr, {"Morv V"},
+                                           Brenvik::testing::SystemSqliteLibrary());
+        controller.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/true);
+    };
+
+    start();
+    EXPECT_TRUE(liked(user));
+    EXPECT_TRUE(liked(factory));
+    EXPECT_EQ(ControllerEditRig::Bytes(factory), factoryBytes);
+    EXPECT_FALSE(liked(other));
+    EXPECT_FALSE(std::filesystem::exists(gone));
+    EXPECT_TRUE(std::filesystem::is_regular_file(rig.root + "/FactoryEdit/Morv V/info.txt"));
+
+    rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Bass'");
+    start();
+    EXPECT_FALSE(liked(other));
+}
+
 TEST(PresetBrowserControllerFavouritesTest, TheLoadedPresetIsLikedThroughThePresetManager)
 {
     ControllerEditRig rig;

@@ -40,6 +40,10 @@ public:
     virtual void SendPresetInfoToHardware(const PresetDataId& /*id*/) {}
     virtual void OnBrowsingNodeEntered(int32_t /*action*/) {}
     virtual void OnBrowseStep() {}
+    // The list's browsed row moved to another row.
+    virtual void OnBrowseIndexChanged() {}
+    // The hardware started browsing the filter categories.
+    virtual void OnHardwareBrowsingStarted() {}
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // The browser controller's eight filter lists: their set-up, the conditions
@@ -271,6 +272,83 @@ void PresetBrowserController::setBrowserComponent(juce::Component* view)
         list->UpdateComponents();
 }
 
+namespace
+{
+
+// The result list's settings live among the first slot's preferences, which
+// the plug-in's state carries.
+constexpr int32_t kResultListPreferenceSlot = 0;
+
+} // namespace
+
+void PresetBrowserController::ApplyResultListPreferences()
+{
+    auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView);
+    if (mPresetManager == nullptr || view == nullptr)
+        return;
+    namespace Keys = PresetBrowserPreferenceKeys;
+    const auto read = [this](std::string_view name, float& value)
+    { return mPresetManager->GetSlotPreferenceValue(std::string(name), value, kResultListPreferenceSlot); };
+    constexpr size_t kChosenColumn = 2;
+    if (view->GetResultColumnCount() > kChosenColumn)
+    {
+        float stored = 0.0f;
+        size_t choice = 0;
+        // A negative or unreadable value names no content: the first stays.
+        if (read(Keys::kResultListColumn2Type, stored) && stored >= 1.0f &&
+            stored < static_cast<float>(view->GetResultColumnChoices(kChosenColumn).size()))
+            choice = static_cast<size_t>(stored);
+        view->ChooseResultColumnContent(kChosenColumn, choice);
+    }
+    if (float favourites = 0.0f; read(Keys::kResultListFavorites, favourites))
+        view->SetResultListFavorites(favourites > 0.0f);
+    float featured = 1.0f;
+    read(Keys::kResultListFeatured, featured);
+    view->SetResultListFeatured(featured > 0.0f);
+}
+
+void PresetBrowserController::StoreResultListColumnChoice(size_t choice)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetSlotPreferenceValue(
+            std::string(PresetBrowserPreferenceKeys::kResultListColumn2Type), /*notify=*/false,
+            kResultListPreferenceSlot, static_cast<float>(choice));
+}
+
+void PresetBrowserController::StoreResultListFavorites(bool on)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFavorites),
+                                               /*notify=*/false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
+}
+
+void PresetBrowserController::StoreResultListFeatured(bool on)
+{
+    if (mPresetManager != nullptr)
+        mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFeatured),
+                                               /*notify=*/false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
+}
+
+void PresetBrowserController::SetBrowserMode(int32_t mode)
+{
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->ShowBrowserMode(mode);
+    mViewState.SetBrowserMode(mode);
+}
+
+void PresetBrowserController::SetHardwareControllerName(const std::string& name)
+{
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->ShowHardwareController(name, mHardware.browsingOptions[6]);
+    mViewState.SetCurrentControllerName(name);
+}
+
+void PresetBrowserController::NotifyBrowserView()
+{
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->OnControllerNotification();
+}
+
 void PresetBrowserController::SetBrowserOpen(bool open)
 {
     if (open)
@@ -311,10 +389,15 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
     mListState.GetListOptions().listMode = mode;
     if (mode == kListFavourites || mode == kListTag)
         ClearFilters(false);
+    // Another kind of list starts at its top.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && mode != kListAllPresets)
+        view->ScrollResultListToTop();
     if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
         ClearFilters(true);
     else
         FilterPresetList({.refilter = true, .revealCurrent = true});
+    // The hardware's walk may stand on an item the new list lacks.
+    mHardware.FollowListModeChange();
     if (mModel != nullptr)
         SelectPresetByPath(mModel->currentPresetPath);
 }
@@ -323,7 +406,7 @@ void PresetBrowserController::OnSearchTextChanged(const std::string& text)
 {
     mListState.SetSearchText(text);
     if (!text.empty() && mPresetManager != nullptr)
-        mPresetManager->AddUsageEvent("Filter", "Search", 1);
+        mPresetManager->AddUsageEvent("Filter", "Search", text, 1);
 }
 
 void PresetBrowserController::OnDatabaseUpdated()

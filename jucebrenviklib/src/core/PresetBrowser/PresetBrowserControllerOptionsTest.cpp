@@ -4,11 +4,13 @@
 #include <algorithm>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -186,6 +188,24 @@ TEST_F(BrowserOptionsTest, QuickTypesFilterAndLoadTheFirstPreset)
     controller->Hardware().SelectQuickTypeFilter(5, 9);
     EXPECT_EQ(controller->FilterLists().Variations().GetSelection(), (std::set<std::string>{"Multi"}));
     EXPECT_TRUE(controller->FilterLists().Types().GetSelection().empty());
+}
+
+// A quick type leaves the live playlist for the library, and a screen
+// reader hears the type or the instrument chosen.
+TEST_F(BrowserOptionsTest, AQuickTypeLeavesTheLivePlaylistAndIsAnnounced)
+{
+    controller->UpdateSmartFilledControllers(true);
+    controller->GetPlaylistController()->SetPlaylistViewOpen(true);
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(true);
+    testing::LogCapture log({"gui"});
+    controller->Hardware().SelectQuickTypeFilter(0, 5);
+    controller->Hardware().SelectQuickTypeFilter(5, 9);
+    controller->Hardware().SelectQuickTypeFilter(9, 9);
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(false);
+    EXPECT_FALSE(controller->IsPlaylistActive());
+    EXPECT_EQ(log.Matching("announced: Select ").size(), 2u);
+    EXPECT_EQ(log.Matching("announced: Select Bass").size(), 1u);
+    EXPECT_EQ(log.Matching("announced: Select Multi").size(), 1u);
 }
 
 TEST_F(BrowserOptionsTest, PreviousAndNextLoadTheNeighbouringRows)

@@ -4,14 +4,31 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
+#include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 // Which preset is current, loading a row or a file through the preset
 // manager, and following the load that finished.
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace
+{
+
+// A load that failed on its way leaves the preset manager ready for the next.
+void EndFailedLoad(WrapperLib::PresetManager* presetManager)
+{
+    if (presetManager != nullptr)
+        presetManager->SetPresetLoading(/*loading=*/false, 0);
+}
+
+} // namespace
+
 void PresetBrowserController::ClearCurrentPreset()
 {
     if (mModel == nullptr)
@@ -19,6 +36,8 @@ void PresetBrowserController::ClearCurrentPreset()
     mModel->currentPresetId = PresetDataId();
     mModel->currentPresetPath.clear();
     mModel->currentPresetIndex = -1;
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->SetSelectedRow(-1, false);
 }
 
 bool PresetBrowserController::LoadPresetAtIndex(int32_t index)
@@ -61,6 +80,12 @@ bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_
     if (part == 0 && path.empty())
         return false;
     const CTiming timing("timing", kLogNotice, "LoadPresetFromPath");
+    if (mPresetManager != nullptr && mPresetManager->IsChangingPresetInfo())
+    {
+        BRENVIK_LOG("preset", kLogWarning,
+                    "Do not load the preset when we changed its info through the info panel");
+        return false;
+    }
     // A path that names nothing is one relative to the user presets folder.
     std::string file;
     if (!path.empty())
@@ -89,8 +114,15 @@ bool PresetBrowserController::LoadPresetFromPath(PresetLoadOrigin origin, int32_
 void PresetBrowserController::NotifyPresetLoaded(bool skipLookup)
 {
     const CTiming timing("timing", kLogDebug, "NotifyPresetLoaded");
-    if (skipLookup || mPresetManager == nullptr || mModel == nullptr)
-        return;
+    if (!skipLookup && mPresetManager != nullptr && mModel != nullptr)
+        FollowLoadedPreset();
+    // The list shows what plays now; the toolbar follows the preset manager.
+    if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
+        view->ShowCurrentPreset();
+}
+
+void PresetBrowserController::FollowLoadedPreset()
+{
     const PresetDataId& loaded = mPresetManager->GetCurrentPreset().id;
     // A playlist's preset is not a row of the list.
     if (loaded.playlistPreset != 0)
@@ -125,8 +157,22 @@ std::string PresetBrowserController::GetCurrentPresetName() const
     return mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().id.name : std::string();
 }
 
+std::string PresetBrowserController::GetInstrumentDisplayName(const PresetDataId& id)
+{
+    return GetInstrumentDisplayName(static_cast<uint32_t>(id.instrumentId));
+}
+
+std::string PresetBrowserController::GetInstrumentDisplayName(uint32_t instrument)
+{
+    return instrument < static_cast<uint32_t>(kInstrumentCount)
+               ? DisplayNameOfInstrument(static_cast<int32_t>(instrument))
+               : std::string();
+}
+
 PresetDataId PresetBrowserController::GetBrowsedPresetId() const
 {
+    if (IsPlaylistActive())
+        return LivePlaylistSteps::CurrentPresetId(*mPlaylistController);
     if (mModel == nullptr)
         return {};
     int32_t index = mModel->browseIndex;
@@ -139,18 +185,38 @@ PresetDataId PresetBrowserController::GetBrowsedPresetId() const
 
 void PresetBrowserController::LoadBrowsedPreset()
 {
-    if (mModel == nullptr)
-        return;
-    const int32_t browsed = mModel->browseIndex;
-    mModel->browseIndex = -1;
-    if (browsed == -1)
+    if (IsPlaylistActive())
     {
-        if (mModel->currentPresetIndex != -1)
-            LoadPresetAtIndex(mModel->currentPresetIndex);
+        LivePlaylistSteps::LoadCurrent(*mPlaylistController);
         return;
     }
-    if (browsed >= 0 && static_cast<size_t>(browsed) < mModel->rows.size())
-        LoadPresetAtIndex(browsed);
+    if (mModel == nullptr)
+        return;
+    try
+    {
+        const int32_t browsed = mModel->browseIndex;
+        mModel->browseIndex = -1;
+        if (browsed == -1)
+        {
+            if (mModel->currentPresetIndex != -1)
+                LoadPresetAtIndex(mModel->currentPresetIndex);
+        }
+        else if (browsed >= 0 && static_cast<size_t>(browsed) < mModel->rows.size())
+            LoadPresetAtIndex(browsed);
+        // The list shows the loaded row current in place of the browsed one.
+        if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && !mSelectingFirst)
+            view->ShowCurrentPreset();
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogError, "Error during preset loading ! ", error.what());
+        EndFailedLoad(mPresetManager);
+    }
+    catch (...)
+    {
+        BRENVIK_LOG("preset", kLogError, "Error during preset loading !");
+        EndFailedLoad(mPresetManager);
+    }
 }
 
 void PresetBrowserController::BrowseAndLoad(const BrowseDelta& step)
@@ -172,6 +238,11 @@ void PresetBrowserController::SelectFirstPreset()
 
 void PresetBrowserController::BrowseToFirstPresetIfNone()
 {
+    if (IsPlaylistActive())
+    {
+        LivePlaylistSteps::UseCurrentElementPreset(*mPlaylistController);
+        return;
+    }
     if (mModel == nullptr || mModel->currentPresetIndex >= 0)
         return;
     if (!mModel->rows.empty())

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 
 #include <unistd.h>
@@ -8,6 +9,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <thread>
@@ -80,7 +82,87 @@ TEST(PresetBrowserControllerTest, OnlyKnownInstrumentsAreRegistered)
     EXPECT_EQ(controller->GetInstrumentKeys(), (std::vector<int32_t>{51}));
     EXPECT_EQ(rig.Query("SELECT key_id FROM Instruments"), "51\n");
     EXPECT_EQ(log.Matching("No valid instrument id found for instrument: Bogus").size(), 1u);
+    PresetDataId multi;
+    multi.instrumentId = 60;
+    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(multi), "Multi");
+    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(51u), "Morv");
+    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(105u), "");
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
+}
+
+// A browser view whose result list has three columns, the third with three
+// contents; it records what the controller sets up.
+class ResultListView : public testing::FakeBrowserView
+{
+public:
+    size_t GetResultColumnCount() const override { return 3; }
+    std::vector<std::string> GetResultColumnChoices(size_t column) const override
+    {
+        return column == 2 ? std::vector<std::string>{"Bank", "Designer", "Instrument"}
+                           : std::vector<std::string>{};
+    }
+    void ChooseResultColumnContent(size_t column, size_t choice) override
+    {
+        choices.emplace_back(column, choice);
+    }
+    void SetResultListFavorites(bool on) override { favourites.push_back(on); }
+    void SetResultListFeatured(bool on) override { featured.push_back(on); }
+
+    std::vector<std::pair<size_t, size_t>> choices;
+    std::vector<bool> favourites;
+    std::vector<bool> featured;
+};
+
+// What the user chose in the result list comes back with the next view: the
+// browser closed and opened again, or the editor.
+TEST(PresetBrowserControllerTest, TheResultListsSettingsComeBackWithTheNextView)
+{
+    ControllerRig rig(0);
+    WrapperLib::PresetManager manager(nullptr);
+    PresetBrowserController controller(rig.path, &manager, {"Morv V"}, SystemSqliteLibrary());
+    controller.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
+    const auto open = [&controller]
+    {
+        auto view = std::make_unique<ResultListView>();
+        controller.setBrowserComponent(view.get());
+        controller.ApplyResultListPreferences();
+        controller.SetBrowserOpen(true);
+        controller.SetBrowserOpen(false);
+        return view;
+    };
+
+    // Nothing stored yet: the first content, featured order on, the
+    // favourites button as the view has it.
+    auto first = open();
+    EXPECT_EQ(first->choices, (std::vector<std::pair<size_t, size_t>>{{2, 0}}));
+    EXPECT_TRUE(first->favourites.empty());
+    EXPECT_EQ(first->featured, std::vector<bool>{true});
+
+    controller.StoreResultListColumnChoice(1);
+    controller.StoreResultListFavorites(true);
+    controller.StoreResultListFeatured(false);
+    auto second = open();
+    EXPECT_EQ(second->choices, (std::vector<std::pair<size_t, size_t>>{{2, 1}}));
+    EXPECT_EQ(second->favourites, std::vector<bool>{true});
+    EXPECT_EQ(second->featured, std::vector<bool>{false});
+
+    // A stored content the column does not have, or a damaged value, gives
+    // the first.
+    for (const float stored : {3.0f, -1.0f, std::numeric_limits<float>::quiet_NaN()})
+    {
+        manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_column2_type", /*notify=*/false, 0,
+                                       stored);
+        EXPECT_EQ(open()->choices, (std::vector<std::pair<size_t, size_t>>{{2, 0}})) << stored;
+    }
+
+    // Without a preset manager nothing is read.
+    PresetBrowserController alone(rig.path, nullptr, {"Morv V"}, SystemSqliteLibrary());
+    alone.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
+    ResultListView view;
+    alone.setBrowserComponent(&view);
+    alone.ApplyResultListPreferences();
+    EXPECT_TRUE(view.choices.empty() && view.favourites.empty() && view.featured.empty());
+    alone.SetBrowserOpen(false);
 }
 
 TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
@@ -100,6 +182,26 @@ TEST(PresetBrowserControllerTest, TheFirstStartPopulatesTheDatabase)
     EXPECT_FALSE(background->Population().IsRunning());
     EXPECT_EQ(second.Query("SELECT COUNT(*) FROM Preset_Id"), "5\n");
     EXPECT_EQ(background->updates, 1);
+}
+
+// Factory presets of a product that lie under the product's former folder
+// name are marked as renamed; those under its current name are not.
+TEST(PresetBrowserControllerTest, FactoryPresetsUnderAFormerProductNameAreMarked)
+{
+    ControllerRig rig(0);
+    for (const std::string folder : {"Morv Synth", "Morv V"})
+    {
+        PresetDataId id;
+        id.name = folder == "Morv V" ? "Current" : "Former";
+        id.pack = "Factory";
+        id.isFactory = true;
+        ControllerRig::WritePreset(rig.root + "/" + folder + "/Factory/Factory/" + id.name, id);
+    }
+    auto controller = rig.Make();
+    controller->Population().SetDatabaseExisted(false);
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
+    EXPECT_EQ(rig.Query("SELECT name, instrument_renamed FROM Preset_Id ORDER BY name"),
+              "Current|0\nFormer|1\n");
 }
 
 // A start a moment after another instance's population still reads the
@@ -449,12 +551,15 @@ TEST(PresetBrowserControllerTest, ARebuildListsTheFactoryBankThroughout)
     EXPECT_NE(timestamp, 0u);
 }
 
-// Keeps the loads the preset manager is asked for.
+// Keeps the loads the preset manager is asked for, and counts the moves of
+// the browsed row.
 class LoadingController : public PresetBrowserController
 {
 public:
     using PresetBrowserController::PresetBrowserController;
+    void OnBrowseIndexChanged() override { ++browseMoves; }
     std::vector<PresetLoadRequest> loads;
+    int browseMoves = 0;
 };
 
 struct LoadingRig : ControllerRig
@@ -477,6 +582,68 @@ struct LoadingRig : ControllerRig
     WrapperLib::PresetManager manager{nullptr};
     std::unique_ptr<LoadingController> controller;
 };
+
+// What the view shows of the list's browsing, in order.
+class BrowsingView : public testing::FakeBrowserView
+{
+public:
+    void ShowBrowsedRow(int row, float) override { told.push_back("browsed " + std::to_string(row)); }
+    void ShowCurrentPreset() override { told.push_back("current"); }
+    void SetSelectedRow(int row, bool notify) override
+    {
+        told.push_back("selected " + std::to_string(row) + (notify ? " told" : ""));
+    }
+    void ShowHardwareController(const std::string& name, bool option) override
+    {
+        told.push_back("hardware " + name + (option ? " option" : ""));
+    }
+    void ShowBrowserMode(int32_t mode) override { told.push_back("mode " + std::to_string(mode)); }
+    void OnControllerNotification() override { told.push_back("notified"); }
+    std::vector<std::string> told;
+};
+
+// The hardware controller's name and the browser mode are kept for the
+// next view and shown by the attached one.
+TEST(PresetBrowserControllerTest, TheHardwareControllerAndTheBrowserModeReachTheView)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    controller.SetHardwareControllerName("Keys 49");
+    BrowsingView view;
+    controller.setBrowserComponent(&view);
+    controller.Hardware().browsingOptions[6] = true;
+    controller.SetHardwareControllerName("Keys 61");
+    controller.SetBrowserMode(2);
+    controller.NotifyBrowserView();
+    EXPECT_EQ(view.told, (std::vector<std::string>{"hardware Keys 61 option", "mode 2", "notified"}));
+    EXPECT_EQ(controller.ViewState().GetCurrentControllerName(), "Keys 61");
+    EXPECT_EQ(controller.ViewState().GetBrowserMode(), 2);
+    controller.SetBrowserOpen(false);
+}
+
+// An encoder step lights the browsed row in the view and tells the browser
+// that it moved; loading it shows the loaded row current.
+TEST(PresetBrowserControllerTest, TheViewFollowsTheBrowsedAndTheLoadedRow)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    BrowsingView view;
+    controller.setBrowserComponent(&view);
+    ASSERT_TRUE(controller.SelectPresetByPath(rig.Row(0)));
+    controller.BrowsePreset({1, 0.0f});
+    controller.BrowsePreset({0, 0.0f});
+    EXPECT_EQ(controller.browseMoves, 1);
+    controller.LoadBrowsedPreset();
+    ASSERT_EQ(controller.loads.size(), 1u);
+    EXPECT_EQ(controller.loads[0].path, rig.Row(1));
+    // Loading the first row when a list is shown selects it without the
+    // list's refresh.
+    controller.SelectFirstPreset();
+    EXPECT_FALSE(controller.SelectPresetByPath("/nowhere.preset"));
+    EXPECT_EQ(view.told, (std::vector<std::string>{"selected 0 told", "browsed 1", "browsed 1", "current",
+                                                   "selected -1"}));
+    controller.SetBrowserOpen(false);
+}
 
 TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
 {
@@ -530,6 +697,25 @@ TEST(PresetBrowserControllerTest, RowsAndFilesAreLoadedThroughThePresetManager)
     }
 }
 
+// While the information panel writes the current preset's information,
+// no file is loaded over it.
+TEST(PresetBrowserControllerTest, NoFileIsLoadedWhileThePresetsInformationIsWritten)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    LogCapture log({"preset"});
+    rig.manager.SetChangingPresetInfo(true);
+    EXPECT_FALSE(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, rig.Row(0),
+                                               PresetLoadFlags::kEditor));
+    EXPECT_TRUE(controller.loads.empty());
+    EXPECT_EQ(log.Matching("Do not load the preset when we changed its info through the info panel").size(),
+              1u);
+    rig.manager.SetChangingPresetInfo(false);
+    EXPECT_TRUE(controller.LoadPresetFromPath(PresetLoadOrigin::kHardwarePart, 0, rig.Row(0),
+                                              PresetLoadFlags::kEditor));
+    EXPECT_EQ(controller.loads.size(), 1u);
+}
+
 TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
 {
     LoadingRig rig;
@@ -544,8 +730,8 @@ TEST(PresetBrowserControllerTest, FilterClicksAndSearchesAreCountedOnce)
     for (const auto& event : rig.manager.GetStatistics().GetEvents())
         events.push_back(event.mCategory + "/" + event.mName + "/" + event.mContent + "/" +
                          std::to_string(event.mCount));
-    // A filter click says which item it chose.
-    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/Keys/1", "Filter/Search//1"}));
+    // A filter click says which item it chose, a search what it looked for.
+    EXPECT_EQ(events, (std::vector<std::string>{"Filter/Types/Keys/1", "Filter/Search/p1/1"}));
 }
 
 TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)

@@ -1,16 +1,19 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <set>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
+#include "jucebrenviklib/src/core/PresetBrowser/LivePlaylistSteps.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareBrowsing.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetListState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/SmartFilledController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
-#include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
 // The hardware browsing tree, the hardware controller's walk over it
 // (moving the highlight, entering and leaving nodes) and what its display
@@ -38,6 +41,16 @@ juce::Component* FindByName(juce::Component* root, const juce::String& name)
     return nullptr;
 }
 
+// What the hardware display shows of the live playlist: the current preset
+// element (numbered when asked) under the name of its song.
+PresetHardwareBrowsing::BrowsingInfo LivePlaylistInfo(const IPlaylistController& playlist, bool numbered)
+{
+    PresetHardwareBrowsing::BrowsingInfo info;
+    info.firstText = LivePlaylistSteps::CurrentPresetName(playlist, numbered);
+    info.secondText = LivePlaylistSteps::CurrentSongName(playlist);
+    return info;
+}
+
 } // namespace
 
 void PresetHardwareBrowsing::RefreshDisplay()
@@ -45,6 +58,26 @@ void PresetHardwareBrowsing::RefreshDisplay()
     const BrowsingNode* node = mTree.Current();
     if (node != nullptr && node->list != nullptr)
         node->list->SetHighlightedIndex(node->highlighted);
+}
+
+void PresetHardwareBrowsing::FollowListModeChange()
+{
+    if (BrowsingNode* node = mTree.Current())
+    {
+        bool shown = false;
+        if (node->controllerBacked && node->list != nullptr)
+        {
+            const std::vector<int32_t> visible = node->list->GetVisibleItemIndexes();
+            shown = std::find(visible.begin(), visible.end(), node->highlighted) != visible.end();
+        }
+        else
+            shown = node->highlighted >= 0 && static_cast<size_t>(node->highlighted) < node->children.size();
+        if (shown)
+            RepaintItemView(*node);
+        else
+            MoveInNode(-1, 2, /*clamp=*/true);
+    }
+    mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
 }
 
 void PresetHardwareBrowsing::ApplyHighlightedItem()
@@ -62,6 +95,8 @@ void PresetHardwareBrowsing::ApplyHighlightedItem()
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::GetBrowsingInfo() const
 {
+    if (mBrowser.IsPlaylistActive())
+        return LivePlaylistInfo(*mBrowser.GetPlaylistController(), /*numbered=*/false);
     BrowsingInfo info;
     const BrowsingNode* node = mTree.Current();
     if (node == nullptr)
@@ -296,12 +331,24 @@ void PresetHardwareBrowsing::SetCurrentFilterCategory(int32_t category, bool res
         mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
         return;
     }
-    BRENVIK_LOG("controllers", kLogError, "[SetCurrentFilterCategory] Subvisitable not found - ", category);
+    BRENVIK_LOG_AT("controllers", kLogError, ": Subvisitable not found - ", category);
 }
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseStep(const BrowseDelta& step, bool clamp)
 {
     const int32_t steps = AccumulateBrowseSteps(mStepRemainder, step);
+    if (mBrowser.IsPlaylistActive())
+    {
+        // One song, or a list level: the encoder steps through the presets
+        // (a step of 0 backwards); else it steps through the songs.
+        IPlaylistController& playlist = *mBrowser.GetPlaylistController();
+        const BrowsingNode* node = mTree.Current();
+        if (playlist.GetSongs().size() == 1 || (node != nullptr && node->children.empty()))
+            LivePlaylistSteps::Browse(playlist, steps > 0 ? 1 : -1);
+        else if (auto* songs = dynamic_cast<PlaylistController*>(&playlist); songs != nullptr && steps != 0)
+            songs->GoToAdjacentSong(steps > 0);
+        return LivePlaylistInfo(playlist, /*numbered=*/true);
+    }
     MoveInNode(steps, 1, clamp);
     if (steps != 0)
         mHooks.OnBrowseStep();
@@ -310,6 +357,12 @@ PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseStep(const Br
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseEnter(bool notify)
 {
+    if (mBrowser.IsPlaylistActive())
+    {
+        IPlaylistController& playlist = *mBrowser.GetPlaylistController();
+        LivePlaylistSteps::LoadCurrent(playlist);
+        return LivePlaylistInfo(playlist, /*numbered=*/true);
+    }
     EnterNode(1, notify);
     BrowsingInfo info = GetBrowsingInfo();
     const BrowsingNode* entered = mTree.Current();
@@ -330,16 +383,35 @@ PresetDataId PresetHardwareBrowsing::StopBrowsing()
         mTree.SetCurrent(nullptr);
     }
     PresetDataId id = mBrowser.BrowsePreset({0, 0.0f});
-    mHooks.SendPresetInfoToHardware(id);
+    // The playlist's own display shows its element.
+    if (!mBrowser.IsPlaylistActive())
+        mHooks.SendPresetInfoToHardware(id);
     return id;
 }
 
 void PresetHardwareBrowsing::StartBrowsing()
 {
     mStepRemainder = 0.0f;
+    if (IPlaylistController* playlist = mBrowser.GetPlaylistController(); mBrowser.IsPlaylistActive())
+    {
+        // The first press browses the playlist from a preset of it; the
+        // next one leaves the live playlist for the filters.
+        if (!mTree.IsHardwareBrowsing())
+        {
+            if (playlist->GetCurrentElement() < 0)
+                LivePlaylistSteps::Browse(*playlist, 1);
+        }
+        else
+        {
+            if (IPlaylistsMenu* menu = playlist->GetPlaylistsMenu())
+                menu->SetHighlightedPlaylist(-1);
+            playlist->ExitPlaylists();
+        }
+    }
     mTree.SetHardwareBrowsing(true);
     BrowseBack(true);
     mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
+    mHooks.OnHardwareBrowsingStarted();
 }
 
 void PresetHardwareBrowsing::ResetBrowsing()
@@ -428,11 +500,19 @@ bool PresetHardwareBrowsing::SelectQuickTypeFilter(int32_t current, int32_t pres
                                               "Bass",  "Lead",           "Sequence", "Keys"};
     PresetFilterLists& lists = mBrowser.FilterLists();
     mTree.SetQuickType(pressed == current ? 0 : pressed);
+    // A quick type filters the library: the live playlist gives way.
+    if (IPlaylistController* playlist = mBrowser.GetPlaylistController(); mBrowser.IsPlaylistActive())
+        playlist->ExitPlaylists();
     mBrowser.ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
     if (mTree.GetQuickType() >= 1 && mTree.GetQuickType() <= 8)
         lists.Types().SetSelectedItems({kQuickTypes[mTree.GetQuickType() - 1]}, /*notify=*/false);
     else if (mTree.GetQuickType() == 9)
         lists.Variations().SetSelectedItems({FilterVariationsController::kMultiItem}, /*notify=*/false);
+    if (const std::set<std::string>& types = lists.Types().GetSelection(); types.size() == 1)
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Select " + *types.begin());
+    else if (const std::set<std::string>& instruments = lists.Variations().GetSelection();
+             instruments.size() == 1)
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Select " + *instruments.begin());
     mBrowser.OnFiltersChanged(&lists.Types());
     mStepRemainder = 0.0f;
     mBrowser.BrowsePreset({0, 0.0f});
@@ -442,6 +522,16 @@ bool PresetHardwareBrowsing::SelectQuickTypeFilter(int32_t current, int32_t pres
 
 void PresetHardwareBrowsing::StepPreset(int32_t step, bool stepPresets)
 {
+    if (mBrowser.IsPlaylistActive())
+    {
+        IPlaylistController& playlist = *mBrowser.GetPlaylistController();
+        auto* songs = dynamic_cast<PlaylistController*>(&playlist);
+        if (!mTree.IsHardwareBrowsing() || stepPresets || playlist.GetSongs().size() < 2 || songs == nullptr)
+            LivePlaylistSteps::StepAndLoad(playlist, step);
+        else
+            songs->GoToAdjacentSong(step > 0);
+        return;
+    }
     if (!mTree.IsHardwareBrowsing() || stepPresets)
     {
         mBrowser.BrowseAndLoad({step, 0.0f});

@@ -42,6 +42,8 @@ public:
     virtual TagsController& GetTagsController() = 0;
     // Null without playlists.
     virtual IPlaylistController* GetPlaylistController() const = 0;
+    // The live playlist leads: steps and the display follow its elements.
+    virtual bool IsPlaylistActive() const = 0;
     // The browser's view, whose buttons the tree's nodes repaint; null while
     // it is closed.
     virtual juce::Component* GetBrowserComponent() const = 0;
@@ -110,6 +112,10 @@ public:
     // The hardware left filter browsing: Shift is released and no list is
     // current.
     void LeaveFilterBrowsing();
+    // The list changed its mode under the walk: the current node's
+    // highlight stays when its item is still there (it is redrawn), else it
+    // moves to one that is; the display is told either way.
+    void FollowListModeChange();
     // The current node's highlight shown in its list.
     void RefreshDisplay();
     BrowsingInfo GetBrowsingInfo() const;

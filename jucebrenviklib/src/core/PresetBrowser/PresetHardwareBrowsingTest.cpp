@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
@@ -146,6 +147,21 @@ TEST_F(BrowsingWalkTest, SteppingBackBeforeTheFirstSubtype)
     }
 }
 
+// Another list mode under the walk: an item still listed keeps the
+// highlight, one the new list lacks gives way; the display is told.
+TEST_F(BrowsingWalkTest, AListModeChangeKeepsTheWalkOnAListedItem)
+{
+    controller->Hardware().StartBrowsing();
+    controller->Hardware().BrowseStep({1, 0.0f}, /*clamp=*/true);
+    ASSERT_EQ(Shown(), "Types/Keys");
+    testing::RunSqliteShell(path, "UPDATE Preset_Id SET favorite = 1 WHERE name = 'a';");
+    const size_t sent = controller->sent.size();
+    controller->SetPresetListMode(kListFavourites, /*clearFilters=*/false);
+    ASSERT_EQ(controller->sent.size(), sent + 1);
+    EXPECT_EQ(Shown(controller->sent.back()), Shown());
+    EXPECT_EQ(Shown(), "Types/Bass");
+}
+
 TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
 {
     controller->Hardware().BrowseSoundBanks();
@@ -158,8 +174,13 @@ TEST_F(BrowsingWalkTest, CategoriesAreChosenByKind)
     // A kind the tree lacks leaves the walk where going back put it.
     controller->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
     const size_t sent = controller->sent.size();
+    testing::LogCapture log({"controllers"});
     controller->Hardware().SetCurrentFilterCategory(PresetBrowserController::kInstrumentsNode,
                                                     /*resetFilters=*/true);
+    EXPECT_EQ(log.Matching("[SetCurrentFilterCategory] : Subvisitable not found - " +
+                           std::to_string(PresetBrowserController::kInstrumentsNode))
+                  .size(),
+              1u);
     EXPECT_EQ(controller->sent.size(), sent);
     EXPECT_EQ(Shown(), "Types/Bass");
     EXPECT_EQ(controller->GetRows().size(), 3u);

@@ -119,6 +119,10 @@ public:
     const std::string& GetResourcesFolder() const { return resourcesFolder; }
     bool GetSkipListRefreshOnSave() const { return skipListRefreshOnSave; }
     void SetSkipListRefreshOnSave(bool skip) { skipListRefreshOnSave = skip; }
+    // Set while the information panel writes the current preset's edited
+    // information: the browser loads no preset meanwhile.
+    bool IsChangingPresetInfo() const { return changingPresetInfo; }
+    void SetChangingPresetInfo(bool changing) { changingPresetInfo = changing; }
 
     // ---- The virtual interface; the base answers neutrally ----
     // The builder of the plug-in's own editor; none in the base.
@@ -339,6 +343,7 @@ protected:
     int32_t loadedChildIndex = 0;
     std::unique_ptr<IPresetParamWrapper> mPresetParamWrapper;
     bool skipListRefreshOnSave = false;
+    bool changingPresetInfo = false;
     // What the last "modified" message carried.
     PresetDataId notifiedId;
     int32_t notifiedChild = 0;

@@ -15,11 +15,13 @@
 #include <set>
 #include <thread>
 
+#include "basictools/CException.h"
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/PrivateFolder.h"
 #include "basictools/files/RegularFile.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/PresetDatabase/DatabasePageSalvage.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
@@ -626,6 +628,7 @@ void PresetBrowserModel::RegisterInstrument(int32_t instrumentId)
     if (instrumentId == 0)
         return;
     const std::string name = GetInstrumentName(instrumentId, true);
+    const std::string displayName = DisplayNameOfInstrument(instrumentId);
     const std::string version = std::to_string(InstrumentVersion(instrumentId));
     const int64_t category = InstrumentCategory(instrumentId);
     // Every save registers its instrument: a row that holds these values
@@ -633,11 +636,45 @@ void PresetBrowserModel::RegisterInstrument(int32_t instrumentId)
     Execute(
         "INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, category_id) VALUES (?, ?, "
         "?, ?, ?)",
-        {int64_t{instrumentId}, name, name, version, category});
-    Execute("UPDATE Instruments SET name = ?, display_name = ?, version = ?, category_id = ? WHERE key_id = "
-            "? AND "
-            "(name IS NOT ? OR display_name IS NOT ? OR version IS NOT ? OR category_id IS NOT ?)",
-            {name, name, version, category, int64_t{instrumentId}, name, name, version, category});
+        {int64_t{instrumentId}, name, displayName, version, category});
+    Execute(
+        "UPDATE Instruments SET name = ?, display_name = ?, version = ?, category_id = ? WHERE key_id = "
+        "? AND "
+        "(name IS NOT ? OR display_name IS NOT ? OR version IS NOT ? OR category_id IS NOT ?)",
+        {name, displayName, version, category, int64_t{instrumentId}, name, displayName, version, category});
+}
+
+std::vector<int32_t> PresetBrowserModel::RegisterInstruments(const std::vector<std::string>& names)
+{
+    std::vector<int32_t> ids;
+    if (names.empty())
+        return ids;
+    BRENVIK_LOG(kModelLogCategory, kLogNotice, "Adding Instruments : ");
+    for (const std::string& name : names)
+    {
+        // A configuration without a name is the program's fault, not the
+        // user's: it must not start on a half-registered product.
+        if (name.empty())
+            BRENVIK_THROW("ERROR: Instrument name is not defined");
+        // The versioned name, else the table's name with or without its
+        // suffix, as the view files may give it.
+        int32_t id = GetInstrumentIdFromName(name);
+        for (int32_t candidate = 1; id == 0 && candidate < kInstrumentCount; ++candidate)
+            if (GetInstrumentBaseName(candidate) == name ||
+                GetInstrumentName(candidate, /*withVersion=*/false) == name)
+                id = candidate;
+        if (id == 0)
+        {
+            BRENVIK_LOG(kModelLogCategory, kLogNotice, "No valid instrument id found for instrument: ", name);
+            continue;
+        }
+        if (InstrumentVersion(id) == 0)
+            BRENVIK_THROW("ERROR: Instrument major version will never be 0");
+        RegisterInstrument(id);
+        ids.push_back(id);
+    }
+    BRENVIK_LOG(kModelLogCategory, kLogNotice, "-> success");
+    return ids;
 }
 
 void PresetBrowserModel::InsertInstruments(const std::set<int32_t>& instrumentIds)
@@ -647,9 +684,8 @@ void PresetBrowserModel::InsertInstruments(const std::set<int32_t>& instrumentId
     std::vector<SqlValues> rows;
     for (const int32_t id : instrumentIds)
     {
-        const std::string name = GetInstrumentName(id, true);
-        rows.push_back(
-            {int64_t{id}, name, name, int64_t{InstrumentVersion(id)}, int64_t{InstrumentCategory(id)}});
+        rows.push_back({int64_t{id}, GetInstrumentName(id, /*withVersion=*/true), DisplayNameOfInstrument(id),
+                        int64_t{InstrumentVersion(id)}, int64_t{InstrumentCategory(id)}});
     }
     mDatabase->executeEach("INSERT OR IGNORE INTO Instruments (key_id, name, display_name, version, "
                            "category_id) VALUES (?, ?, ?, ?, ?)",
@@ -667,6 +703,7 @@ void PresetBrowserModel::InsertInstruments(const std::set<int32_t>& instrumentId
 int32_t PresetBrowserModel::RegisterVariation(int32_t variationIndex, int32_t instrumentId, bool create)
 {
     std::string name = GetInstrumentName(instrumentId, true);
+    std::string displayName = DisplayNameOfInstrument(instrumentId);
     const VariationInfo* variations = FindInstrumentVariations(instrumentId);
     if (variations != nullptr && !variations->variationNames.empty())
     {
@@ -678,6 +715,7 @@ int32_t PresetBrowserModel::RegisterVariation(int32_t variationIndex, int32_t in
             return 0;
         }
         name = variations->variationNames[static_cast<size_t>(variationIndex)];
+        displayName = name;
     }
     else
         variationIndex = 0;
@@ -689,12 +727,13 @@ int32_t PresetBrowserModel::RegisterVariation(int32_t variationIndex, int32_t in
     if (row.found)
     {
         if (row.name != name)
-            Execute("UPDATE Variations SET name=?, display_name=? WHERE key_id=?", {name, name, row.key});
+            Execute("UPDATE Variations SET name=?, display_name=? WHERE key_id=?",
+                    {name, displayName, row.key});
         return static_cast<int32_t>(row.key);
     }
     Execute("INSERT OR IGNORE INTO Variations (name, display_name, variation_idx, instrument_id) VALUES (?, "
             "?, ?, ?)",
-            {name, name, int64_t{variationIndex}, int64_t{instrumentId}});
+            {name, displayName, int64_t{variationIndex}, int64_t{instrumentId}});
     return 0;
 }
 

@@ -122,6 +122,11 @@ public:
 
     // Lookup tables.
     void RegisterInstrument(int32_t instrumentId);
+    // Registers the instruments of these names (versioned, else the table's
+    // plain name) and gives their ids in order; a name of no instrument is
+    // logged and skipped. Throws CException for an empty name or an
+    // instrument without a major version.
+    std::vector<int32_t> RegisterInstruments(const std::vector<std::string>& names);
     void InsertInstruments(const std::set<int32_t>& instrumentIds);
     int32_t RegisterVariation(int32_t variationIndex, int32_t instrumentId, bool create);
     int32_t GetOrCreatePackKeyId(const std::string& name, bool factory);

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <filesystem>
 
+#include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
@@ -254,6 +255,61 @@ TEST(PresetBrowserModelTest, InstrumentsAndTheirVariations)
         rig.Query(
             "SELECT COUNT(*) FROM Variations WHERE instrument_id NOT IN (SELECT key_id FROM Instruments)"),
         "0\n");
+}
+
+// The product's names as the view files give them: each known one gets its
+// row under its display name, an unknown one is noted and skipped, and a
+// configuration the product cannot run with stops the start.
+TEST(PresetBrowserModelTest, InstrumentNamesAreRegisteredWithTheirDisplayNames)
+{
+    ModelRig rig;
+    PresetBrowserModel& model = *rig.model;
+    {
+        LogCapture log({"database"});
+        EXPECT_TRUE(model.RegisterInstruments({}).empty());
+        EXPECT_TRUE(log.Lines().empty());
+    }
+    LogCapture log({"database"});
+    EXPECT_EQ(model.RegisterInstruments({"Morv V", "Bogus", "Halvec V", "Hal'vec"}),
+              (std::vector<int32_t>{51, 60}));
+    const std::vector<std::pair<std::string, std::string>> lines = {
+        {"notice", "Adding Instruments : "},
+        {"notice", "No valid instrument id found for instrument: Bogus"},
+        {"notice", "No valid instrument id found for instrument: Hal'vec"},
+        {"notice", "-> success"},
+    };
+    // In this order, among the statements' own lines.
+    auto next = log.Lines().begin();
+    for (const auto& line : lines)
+    {
+        next = std::find_if(next, log.Lines().end(),
+                            [&line](const std::string& logged)
+                            { return logged.find(line.second) != std::string::npos; });
+        ASSERT_NE(next, log.Lines().end()) << line.second;
+        EXPECT_NE(next->find("| " + line.first), std::string::npos) << *next;
+    }
+    EXPECT_EQ(rig.Query("SELECT key_id, name, display_name, version FROM Instruments ORDER BY key_id"),
+              "51|Morv V|Morv|1\n60|Halvec V|Multi|5\n");
+    model.RegisterVariation(0, 60, /*create=*/true);
+    EXPECT_EQ(rig.Query("SELECT display_name FROM Variations WHERE instrument_id = 60"), "Multi\n");
+
+    const std::vector<std::pair<std::string, std::string>> refused = {
+        {"", "ERROR: Instrument name is not defined"},
+        {"Hush V", "ERROR: Instrument major version will never be 0"},
+    };
+    for (const auto& [name, message] : refused)
+    {
+        try
+        {
+            model.RegisterInstruments({name});
+            ADD_FAILURE() << name;
+        }
+        catch (const CException& error)
+        {
+            EXPECT_EQ(std::string(error.what()).find(message) != std::string::npos, true) << error.what();
+        }
+    }
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Instruments"), "2\n");
 }
 
 TEST(PresetBrowserModelTest, APresetKeepsItsKeyAndItsLinks)

@@ -457,6 +457,11 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     // The whole editor may have shown or hidden lists since they were bound.
     if (ResetMatchingNames(nullptr))
         mController->UpdateSmartFilledMatchingNames();
+    // The editor's MIDI controls show what the controller kept while no
+    // browser was open.
+    ShowHardwareController(mController->ViewState().GetCurrentControllerName(),
+                           mController->Hardware().browsingOptions[6]);
+    ShowBrowserMode(mController->ViewState().GetBrowserMode());
 }
 
 void PresetBrowser::DisplayMissingFilePopup()
@@ -567,6 +572,42 @@ void PresetBrowser::ShowRowLiked(int row, bool liked)
 {
     if (mResultList != nullptr)
         mResultList->ShowRowLiked(row, liked);
+}
+
+void PresetBrowser::ShowBrowsedRow(int row, float /*remainder*/)
+{
+    if (mResultList != nullptr)
+        mResultList->SetHighlightedRow(row);
+}
+
+void PresetBrowser::ScrollResultListToTop()
+{
+    if (mResultList != nullptr)
+        mResultList->SetScrollY(0);
+}
+
+void PresetBrowser::ShowHardwareController(const std::string& name, bool option)
+{
+    Emit<void(const std::string&)>("ChangeMidiController", name);
+    Emit<void(int)>("ShowLinkMidiControllerBtn", option ? 1 : 0);
+}
+
+void PresetBrowser::ShowBrowserMode(int32_t mode)
+{
+    Emit<void(int)>("ChangeMidiFocusBtnState", mode);
+}
+
+void PresetBrowser::OnControllerNotification()
+{
+    Emit<void()>("FlashMidiLed");
+}
+
+void PresetBrowser::ShowCurrentPreset()
+{
+    if (mResultList == nullptr || mController->GetModel() == nullptr)
+        return;
+    mResultList->SetHighlightedRow(-1);
+    SetSelectedRow(mController->GetModel()->currentPresetIndex, /*notify=*/false);
 }
 
 void PresetBrowser::SetSelectedRow(int row, bool notify)

@@ -49,6 +49,14 @@ public:
 
     void SetSelectedRow(int row, bool notify) override;
     void ShowRowLiked(int row, bool liked) override;
+    void ShowBrowsedRow(int row, float remainder) override;
+    void ShowCurrentPreset() override;
+    void ScrollResultListToTop() override;
+    // The hardware controller's name, its link button, the MIDI focus state
+    // and the activity light go out through the browser's MIDI signals.
+    void ShowHardwareController(const std::string& name, bool option) override;
+    void ShowBrowserMode(int32_t mode) override;
+    void OnControllerNotification() override;
     void RefreshResultList(bool selectCurrent) override;
     void UpdateResultListToCurrentPreset();
     void ClearSearchField() override;

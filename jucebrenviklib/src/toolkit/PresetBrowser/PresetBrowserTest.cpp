@@ -557,6 +557,49 @@ TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEd
     EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
 }
 
+// What the controller learns of the hardware controller reaches the
+// browser's MIDI signals: its name, its link button, the focus state and
+// the activity light.
+TEST_F(PresetBrowserTest, TheHardwareControllersStateGoesOutThroughTheMidiSignals)
+{
+    ASSERT_EQ(Build(), "");
+    std::vector<std::string> told;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("ChangeMidiController", info));
+    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
+        ->connect([&told](const std::string& name) { told.push_back("name " + name); });
+    for (const char* name : {"ShowLinkMidiControllerBtn", "ChangeMidiFocusBtnState"})
+    {
+        ASSERT_TRUE(Browser().GetSignal(name, info)) << name;
+        boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+            ->connect([&told, name](int value)
+                      { told.push_back(std::string(name) + " " + std::to_string(value)); });
+    }
+    ASSERT_TRUE(Browser().GetSignal("FlashMidiLed", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+        ->connect([&told] { told.push_back("led"); });
+
+    rig.browser->Hardware().browsingOptions[6] = true;
+    rig.browser->SetHardwareControllerName("Keys 61");
+    rig.browser->SetBrowserMode(2);
+    rig.browser->NotifyBrowserView();
+    EXPECT_EQ(told, (std::vector<std::string>{"name Keys 61", "ShowLinkMidiControllerBtn 1",
+                                              "ChangeMidiFocusBtnState 2", "led"}));
+}
+
+// A browser opened later shows the hardware controller the controller kept.
+TEST_F(PresetBrowserTest, AnOpeningBrowserShowsTheKeptHardwareController)
+{
+    rig.browser->SetHardwareControllerName("Keys 49");
+    ASSERT_EQ(Build(R"(<label title="Midi Controller Name" x="0" y="560" w="200" h="20"/>)", true,
+                    R"(<actions><connect src="Preset Browser" signal="ChangeMidiController" )"
+                    R"(dest="Midi Controller Name" slot="SetText"/></actions>)"),
+              "");
+    SmartComponent* name = builder.FindComponent("Midi Controller Name");
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(name->GetText(), "Keys 49");
+}
+
 // Clearing every filter lists every preset again, and says so to a screen
 // reader only in accessibility mode.
 TEST_F(PresetBrowserTest, ClearingAllFiltersListsEveryPresetAndIsAnnouncedInAccessibilityMode)

@@ -597,7 +597,18 @@ bool PresetInfoViewer::SaveChanges()
     for (const std::string& key : mShown.keys)
         mController->UpdatePresetInfo(edited, key, characteristics);
     mController->UpdateSmartFilledControllers(false);
-    mController->FilterPresetList({.refilter = true, .revealCurrent = !multiple});
+    // The list's refill must not load a preset over the one being rewritten.
+    mPresetManager.SetChangingPresetInfo(true);
+    try
+    {
+        mController->FilterPresetList({.refilter = true, .revealCurrent = !multiple});
+    }
+    catch (...)
+    {
+        mPresetManager.SetChangingPresetInfo(false);
+        throw;
+    }
+    mPresetManager.SetChangingPresetInfo(false);
     // The views of the sound (the bar's name, the lit row, this panel)
     // follow a rename or a move as they follow a load.
     if (!multiple)

@@ -550,6 +550,10 @@ bool PresetsResultList::keyPressed(const juce::KeyPress& key)
 
 bool PresetsResultList::HandleKey(const juce::KeyPress& key)
 {
+    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+    // The live playlist takes the arrows first.
+    if (controller != nullptr && controller->HandleKeyPress(key))
+        return true;
     const juce::ModifierKeys mods = key.getModifiers();
     if (key.getKeyCode() == juce::KeyPress::escapeKey && !mods.isAnyModifierKeyDown())
     {
@@ -570,7 +574,6 @@ bool PresetsResultList::HandleKey(const juce::KeyPress& key)
         ToggleTagByIndex(digit - 1, BuildPresetSelectionInfo(mSelection));
         return true;
     }
-    PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
     const std::string currentTag =
         controller != nullptr ? controller->GetTagsController().GetCurrentTag() : "";
     if (key.getKeyCode() == juce::KeyPress::deleteKey && !currentTag.empty())

@@ -838,7 +838,7 @@ void HardwareControls::SetMidiControllerName(const std::string& name)
     {
         if (JuceBrenvikLib::PresetBrowserController* browser =
                 mController.GetPresetManager()->GetBrowserController())
-            browser->ViewState().SetCurrentControllerName(name);
+            browser->SetHardwareControllerName(name);
     }
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowControllerScreens(name);

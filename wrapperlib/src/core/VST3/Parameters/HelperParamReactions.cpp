@@ -217,7 +217,7 @@ void HelperParamReactions::OnMidiControllerChanged(const std::string& name, Para
             mLinks.mSubsystems.GetPresetManager()->GetBrowserController();
         if (browser == nullptr)
             throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-        browser->ViewState().SetCurrentControllerName(name);
+        browser->SetHardwareControllerName(name);
     }
     // The user's pick, from the editor, brings its configuration and its
     // port; the start-up's own choice is made by the MIDI-learn load.

@@ -1,7 +1,6 @@
 #include "wrapperlib/src/core/VST3/Presets/MidiPresetBrowsing.h"
 
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::WrapperLib
@@ -19,20 +18,16 @@ void MidiPresetBrowsing::OnBrowseFromMidi(JuceBrenvikLib::PresetBrowserControlle
                                                               : "CC Program Change";
         manager->GetStatistics().Record("Preset", event, 1);
     }
-    auto* playlists = dynamic_cast<JuceBrenvikLib::PlaylistController*>(browser.GetPlaylistController());
-    if (playlists == nullptr || index < 0)
-        return;
     switch (target)
     {
     case BrowseTarget::kPlaylist:
-        if (static_cast<size_t>(index) < playlists->GetPlaylists().size())
-            playlists->SetPlaylist(playlists->GetPlaylists()[static_cast<size_t>(index)].name);
+        browser.SelectPlaylist(index);
         break;
     case BrowseTarget::kSong:
-        playlists->SetSongCursor(index);
+        browser.SelectSong(index);
         break;
     case BrowseTarget::kPresetInSong:
-        playlists->SelectPresetFromSongCursor(index);
+        browser.SelectPlaylistPreset(index);
         break;
     }
 }
