@@ -18,7 +18,6 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
-#include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
@@ -427,8 +426,10 @@ void PresetBrowser::UpdateAfterChildrenLoading()
         liked->SetAccessibilityTexts("Liked presets", "Opens the liked presets tab", {}, false);
     mGridFilterPanel = listen(GetChild("Grid Filter Panel", true));
     mAnimatedFilterPanel = listen(GetChild("Animated Filter Panel", true));
-    RestoreResultListPreferences();
     mController->setBrowserComponent(this);
+    // The header as the user left it: its third column, its favourites and
+    // its featured buttons.
+    mController->ApplyResultListPreferences();
     mController->SetBrowserOpen(true);
     mBound = true;
     // The first filtering gives the lists shown their matching names.
@@ -742,48 +743,42 @@ void PresetBrowser::ShowBanksPanel(bool show)
 
 // ---- Header ----
 
-namespace
+size_t PresetBrowser::GetResultColumnCount() const
 {
-namespace Keys = PresetBrowserPreferenceKeys;
+    return mResultHeader != nullptr ? mResultHeader->GetColumns().size() : 0;
 }
 
-void PresetBrowser::StorePreference(std::string_view key, float value)
+std::vector<std::string> PresetBrowser::GetResultColumnChoices(size_t column) const
 {
-    mPresetManager.SetSlotPreferenceValue(std::string(key), false, 0, value);
+    if (mResultHeader == nullptr || column >= mResultHeader->GetColumns().size())
+        return {};
+    return mResultHeader->GetColumns()[column].options;
 }
 
-std::optional<float> PresetBrowser::ReadPreference(std::string_view key)
+void PresetBrowser::ChooseResultColumnContent(size_t column, size_t choice)
 {
-    float value = 0.0f;
-    if (!mPresetManager.GetSlotPreferenceValue(std::string(key), value, 0) || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    // Only the third column's content is chosen.
+    if (mResultHeader != nullptr && column == 2)
+        mResultHeader->ResetColumns(static_cast<int>(choice));
 }
 
-void PresetBrowser::RestoreResultListPreferences()
+void PresetBrowser::SetResultListFavorites(bool on)
 {
-    if (mResultHeader == nullptr)
-        return;
-    if (const std::optional<float> column = ReadPreference(Keys::kResultListColumn2Type))
-        mResultHeader->ResetColumns(std::clamp(static_cast<int>(*column), 0, 2));
-    const auto restore = [](Button* button, std::optional<float> stored, auto&& apply)
-    {
-        if (button == nullptr || !stored || *stored <= 0.0f)
-            return;
-        button->SetToggleState(true);
-        apply();
-    };
-    restore(mResultHeader->GetFavoritesButton(), ReadPreference(Keys::kResultListFavorites),
-            [this] { OnFavoritesToggled(/*on=*/true, /*refilter=*/false); });
-    restore(mResultHeader->GetFeaturedButton(), ReadPreference(Keys::kResultListFeatured),
-            [this] { OnFeaturedToggled(/*on=*/true, /*refilter=*/false); });
+    if (mResultHeader != nullptr)
+        mResultHeader->SwitchButton(mResultHeader->GetFavoritesButton(), on);
+}
+
+void PresetBrowser::SetResultListFeatured(bool on)
+{
+    if (mResultHeader != nullptr)
+        mResultHeader->SwitchButton(mResultHeader->GetFeaturedButton(), on);
 }
 
 void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
 {
     if (column != 2)
         return;
-    StorePreference(Keys::kResultListColumn2Type, static_cast<float>(option));
+    mController->StoreResultListColumnChoice(static_cast<size_t>(std::max(option, 0)));
     const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
                                  : static_cast<int>(PresetSortKind::kSoundDesigner);
     PresetListOptions& options = mController->ListState().GetListOptions();
@@ -802,11 +797,10 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
                          : option == 1 ? static_cast<int>(PresetSortKind::kBank)
                                        : static_cast<int>(PresetSortKind::kSoundDesigner);
     options.sortDescending = !ascending;
+    // Featured mode ends everywhere, its button and its stored state with it.
     if (options.featuredOrder && mResultHeader != nullptr && mResultHeader->GetFeaturedButton() != nullptr)
-    {
-        mResultHeader->GetFeaturedButton()->SetToggleState(false);
-        options.featuredOrder = false;
-    }
+        mResultHeader->SwitchButton(mResultHeader->GetFeaturedButton(), false);
+    options.featuredOrder = false;
     if (mResultHeader != nullptr && mResultHeader->GetRandomButton() != nullptr)
         mResultHeader->GetRandomButton()->SetToggleState(false);
     mController->ListState().SetShuffle(false);
@@ -815,7 +809,7 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
 
 void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 {
-    StorePreference(Keys::kResultListFavorites, on ? 1.0f : 0.0f);
+    mController->StoreResultListFavorites(on);
     mController->ListState().SetFavoritesToggle(on);
     mController->ListState().GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
@@ -825,7 +819,7 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 
 void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
 {
-    StorePreference(Keys::kResultListFeatured, on ? 1.0f : 0.0f);
+    mController->StoreResultListFeatured(on);
     mController->ListState().GetListOptions().featuredOrder = on;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)

@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -93,6 +92,13 @@ public:
     // In the editor's shared "MessagePopup": its buttons "Ok" and "Reinstall",
     // which opens the product's resources page when it names one.
     void DisplayMissingFilePopup() override;
+    // The result list's header as the controller restores it from the
+    // stored preferences; the choices the user makes go back through it.
+    size_t GetResultColumnCount() const override;
+    std::vector<std::string> GetResultColumnChoices(size_t column) const override;
+    void ChooseResultColumnContent(size_t column, size_t choice) override;
+    void SetResultListFavorites(bool on) override;
+    void SetResultListFeatured(bool on) override;
     static constexpr const char* kMissingFilesMessage =
         "Some files are missing\nSoftware can be used but you might miss some content.";
 
@@ -119,11 +125,6 @@ public:
     bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component) override;
 
 private:
-    // The result list's column choice and its favourites and featured
-    // filters, kept in the preset manager's preferences.
-    void StorePreference(std::string_view key, float value);
-    std::optional<float> ReadPreference(std::string_view key);
-    void RestoreResultListPreferences();
     // The scan status label in the count's place; empty hides it.
     void ShowStatus(const std::string& text);
     void RegisterEndpoints();

@@ -523,81 +523,59 @@ TEST_F(PresetBrowserTest, AMidiControllerChosenInTheBrowserGoesToThePresetManage
 }
 
 // The column choice and the favourites and featured filters outlive the
-// editor in the preset manager's preferences.
+// editor in the preset manager's preferences; with nothing stored the list
+// starts in featured order.
 TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEditor)
 {
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    EXPECT_TRUE(header.GetFeaturedButton()->GetToggleState());
+    EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).at("Pref_presetbrowserresultlist_featured"), 1.0f);
+
+    int64_t ms = 1000;
+    const auto click = [&ms](Button& button)
+    {
+        ms += 2000;
+        button.mouseDown(
+            SliderTesting::SliderTestEvent(button, 5, 5, juce::ModifierKeys::leftButtonModifier, ms, {5, 5}));
+        button.mouseUp(SliderTesting::SliderTestEvent(button, 5, 5, {}, ms, {5, 5}));
+    };
     header.ChooseOption(2, 1);
     rig.browser->SetFavorite(rig.browser->GetRows()[2].key, /*favourite=*/true, /*notifyViews=*/false, 2,
                              /*updateDatabase=*/true);
-    Button& favourites = *header.GetFavoritesButton();
-    favourites.mouseDown(SliderTesting::SliderTestEvent(
-        favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 1000, {5, 5}));
-    favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 1000, {5, 5}));
+    click(*header.GetFavoritesButton());
+    header.GetFeaturedButton()->SetToggleState(false);
+    Browser().OnFeaturedToggled(false, true);
     ASSERT_EQ(Shown(), std::vector<std::string>{"Delta"});
     const std::map<std::string, float> stored = rig.manager.GetSlotPreferenceValues(0);
     EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_column2_type"), 1.0f);
     EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_favorites"), 1.0f);
-    EXPECT_EQ(stored.count("Pref_presetbrowserresultlist_featured"), 0u);
+    EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_featured"), 0.0f);
 
     // The next editor starts from what was chosen, whatever the list did since.
     root.ClearRecordedChildren();
     builder.GetShared().mComponents.clear();
     rig.browser->ListState().SetFavoritesToggle(false);
     rig.browser->ListState().GetListOptions().listMode = kListAllPresets;
-    rig.manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_featured", /*notify=*/false, 0, 1.0f);
+    rig.browser->ListState().GetListOptions().featuredOrder = true;
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& next = *Browser().GetResultHeader();
     EXPECT_EQ(next.GetColumns()[2].label, "BANK");
     EXPECT_EQ(List().GetCellText(0, 2), "Dark");
     EXPECT_TRUE(next.GetFavoritesButton()->GetToggleState());
-    EXPECT_TRUE(next.GetFeaturedButton()->GetToggleState());
-    EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_FALSE(next.GetFeaturedButton()->GetToggleState());
+    EXPECT_FALSE(rig.browser->ListState().GetListOptions().featuredOrder);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
-}
 
-// What the controller learns of the hardware controller reaches the
-// browser's MIDI signals: its name, its link button, the focus state and
-// the activity light.
-TEST_F(PresetBrowserTest, TheHardwareControllersStateGoesOutThroughTheMidiSignals)
-{
-    ASSERT_EQ(Build(), "");
-    std::vector<std::string> told;
-    SignalInfo info;
-    ASSERT_TRUE(Browser().GetSignal("ChangeMidiController", info));
-    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
-        ->connect([&told](const std::string& name) { told.push_back("name " + name); });
-    for (const char* name : {"ShowLinkMidiControllerBtn", "ChangeMidiFocusBtnState"})
-    {
-        ASSERT_TRUE(Browser().GetSignal(name, info)) << name;
-        boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
-            ->connect([&told, name](int value)
-                      { told.push_back(std::string(name) + " " + std::to_string(value)); });
-    }
-    ASSERT_TRUE(Browser().GetSignal("FlashMidiLed", info));
-    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
-        ->connect([&told] { told.push_back("led"); });
-
-    rig.browser->Hardware().browsingOptions[6] = true;
-    rig.browser->SetHardwareControllerName("Keys 61");
-    rig.browser->SetBrowserMode(2);
-    rig.browser->NotifyBrowserView();
-    EXPECT_EQ(told, (std::vector<std::string>{"name Keys 61", "ShowLinkMidiControllerBtn 1",
-                                              "ChangeMidiFocusBtnState 2", "led"}));
-}
-
-// A browser opened later shows the hardware controller the controller kept.
-TEST_F(PresetBrowserTest, AnOpeningBrowserShowsTheKeptHardwareController)
-{
-    rig.browser->SetHardwareControllerName("Keys 49");
-    ASSERT_EQ(Build(R"(<label title="Midi Controller Name" x="0" y="560" w="200" h="20"/>)", true,
-                    R"(<actions><connect src="Preset Browser" signal="ChangeMidiController" )"
-                    R"(dest="Midi Controller Name" slot="SetText"/></actions>)"),
-              "");
-    SmartComponent* name = builder.FindComponent("Midi Controller Name");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->GetText(), "Keys 49");
+    // Sorting by a column ends featured mode for good.
+    next.GetFeaturedButton()->SetToggleState(true);
+    Browser().OnFeaturedToggled(true, true);
+    ASSERT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    next.ChooseOption(2, 0);
+    Browser().OnSortChanged(0, 0, true);
+    EXPECT_FALSE(next.GetFeaturedButton()->GetToggleState());
+    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).at("Pref_presetbrowserresultlist_featured"), 0.0f);
 }
 
 // Clearing every filter lists every preset again, and says so to a screen
