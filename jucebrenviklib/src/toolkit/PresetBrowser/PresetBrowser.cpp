@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
@@ -21,6 +22,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
@@ -834,6 +836,10 @@ void PresetBrowser::OnRowClicked(int row, int kind)
     if (kind != 1)
         return;
     mController->LoadPresetAtIndex(row);
+    mPresetManager.AddUsageEvent(
+        "Preset", "Clicked", GetPresetDescriptionJson(mPresetManager.GetCurrentPreset().id, false).dump(), 1);
+    if (auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar))
+        bar->CloseDialog();
 }
 
 void PresetBrowser::OnSelectionChanged(const std::vector<int>& selection)

@@ -52,7 +52,14 @@ class MidiControllerRecordingManager : public WrapperLib::PresetManager
 public:
     using PresetManager::PresetManager;
     void SetListParameterFromText(const std::string& text) override { listTexts.push_back(text); }
+    using PresetManager::AddUsageEvent;
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string& content,
+                       int32_t count) override
+    {
+        usage.push_back(category + "|" + action + "|" + content + "|" + std::to_string(count));
+    }
     std::vector<std::string> listTexts;
+    std::vector<std::string> usage;
 };
 
 // The browser panel with its list, header, search bar and the bank and type
@@ -164,6 +171,10 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     ClickRow(1, 1000);
     EXPECT_EQ(Current(), "Beta");
     EXPECT_EQ(List().GetSelection(), std::vector<int>{1});
+    // The click is counted with the preset it loaded.
+    ASSERT_EQ(rig.manager.usage.size(), 1u);
+    EXPECT_EQ(rig.manager.usage.front().rfind("Preset|Clicked|{", 0), 0u) << rig.manager.usage.front();
+    EXPECT_NE(rig.manager.usage.front().find("Beta"), std::string::npos) << rig.manager.usage.front();
     // A double click loads nothing more; a click on another row does.
     rig.browser->GetModel()->currentPresetPath.clear();
     ClickRow(1, 1200);
