@@ -407,27 +407,28 @@ void PresetBrowser::UpdateAfterChildrenLoading()
             child->AddListener(static_cast<ISmartComponentListener*>(this));
         return child;
     };
-    mFilterButton = listen(GetChild("filter_button", true));
-    mSortButton = listen(GetChild("sort_button", true));
+    mFilterButton = listen(GetChild("filter_button", /*recursive=*/true));
+    mSortButton = listen(GetChild("sort_button", /*recursive=*/true));
     if (mController->GetBrowserComponent() != nullptr && mController->GetBrowserComponent() != this)
         return;
-    mClearSearchButton = listen(dynamic_cast<Button*>(GetChild("clear_searchbar_button", true)));
-    mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", true));
+    mClearSearchButton =
+        listen(dynamic_cast<Button*>(GetChild("clear_searchbar_button", /*recursive=*/true)));
+    mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", /*recursive=*/true));
     if (mResultList == nullptr)
         throw std::runtime_error("Failed to load mandatory component PRL Body");
     mResultList->AddListener(static_cast<PresetsResultList::IListener*>(this));
-    mResultHeader = dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", true));
+    mResultHeader = dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", /*recursive=*/true));
     if (mResultHeader != nullptr)
     {
         mResultHeader->AddListener(static_cast<PresetsResultListHeader::IListener*>(this));
         mResultHeader->FollowColumnsOf(mResultList);
     }
-    mResultMessage = listen(dynamic_cast<Button*>(GetChild("PRL Message", true)));
-    mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", true));
-    if (auto* liked = dynamic_cast<Button*>(GetChild("Liked Sounds Button", true)))
-        liked->SetAccessibilityTexts("Liked presets", "Opens the liked presets tab", {}, false);
-    mGridFilterPanel = listen(GetChild("Grid Filter Panel", true));
-    mAnimatedFilterPanel = listen(GetChild("Animated Filter Panel", true));
+    mResultMessage = listen(dynamic_cast<Button*>(GetChild("PRL Message", /*recursive=*/true)));
+    mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", /*recursive=*/true));
+    if (auto* liked = dynamic_cast<Button*>(GetChild("Liked Sounds Button", /*recursive=*/true)))
+        liked->SetAccessibilityTexts("Liked presets", "Opens the liked presets tab", {}, /*notify=*/false);
+    mGridFilterPanel = listen(GetChild("Grid Filter Panel", /*recursive=*/true));
+    mAnimatedFilterPanel = listen(GetChild("Animated Filter Panel", /*recursive=*/true));
     mController->setBrowserComponent(this);
     // The header as the user left it: its third column, its favourites and
     // its featured buttons.
@@ -452,8 +453,9 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         shot->second->SetImagePath(
             "bg-image",
             "__SHARED__/images/tarn8_images/bmp/__SIZE__/instruments/" +
-                GetInstrumentName(PresetBrowserController::kProductInstrumentKey, false) + ".png",
-            false);
+                GetInstrumentName(PresetBrowserController::kProductInstrumentKey, /*withVersion=*/false) +
+                ".png",
+            /*tryNumbered=*/false);
     if (mBound)
         mController->SetBrowserViewButton(
             mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, /*recursive=*/true));
@@ -801,7 +803,7 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
     options.sortDescending = !ascending;
     // Featured mode ends everywhere, its button and its stored state with it.
     if (options.featuredOrder && mResultHeader != nullptr && mResultHeader->GetFeaturedButton() != nullptr)
-        mResultHeader->SwitchButton(mResultHeader->GetFeaturedButton(), false);
+        mResultHeader->SwitchButton(mResultHeader->GetFeaturedButton(), /*on=*/false);
     options.featuredOrder = false;
     if (mResultHeader != nullptr && mResultHeader->GetRandomButton() != nullptr)
         mResultHeader->GetRandomButton()->SetToggleState(false);
@@ -884,22 +886,22 @@ bool PresetBrowser::onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartCompone
 {
     if (component == nullptr || (component != mGridFilterPanel && component != mAnimatedFilterPanel))
         return false;
-    DeclarativeUI::GuardCallback("PresetBrowser::onSmartComponentEscapeKeyPressed",
-                                 [this]
-                                 {
-                                     // The keys go back to the filter button whose panel was open.
-                                     for (const char* name :
-                                          {"Types Filter Button", "Variations Filter Button",
-                                           "Characteristics Filter Button", "Packs Filter Button",
-                                           "Artists Filter Button"})
-                                         if (auto* button = dynamic_cast<Button*>(GetChild(name, true));
-                                             button != nullptr && button->GetToggleState())
-                                         {
-                                             button->grabKeyboardFocus();
-                                             break;
-                                         }
-                                     CloseFilterPanels();
-                                 });
+    DeclarativeUI::GuardCallback(
+        "PresetBrowser::onSmartComponentEscapeKeyPressed",
+        [this]
+        {
+            // The keys go back to the filter button whose panel was open.
+            for (const char* name :
+                 {"Types Filter Button", "Variations Filter Button", "Characteristics Filter Button",
+                  "Packs Filter Button", "Artists Filter Button"})
+                if (auto* button = dynamic_cast<Button*>(GetChild(name, /*recursive=*/true));
+                    button != nullptr && button->GetToggleState())
+                {
+                    button->grabKeyboardFocus();
+                    break;
+                }
+            CloseFilterPanels();
+        });
     return true;
 }
 

@@ -557,7 +557,7 @@ TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEd
                              /*updateDatabase=*/true);
     click(*header.GetFavoritesButton());
     header.GetFeaturedButton()->SetToggleState(false);
-    Browser().OnFeaturedToggled(false, true);
+    Browser().OnFeaturedToggled(/*on=*/false, /*refilter=*/true);
     ASSERT_EQ(Shown(), std::vector<std::string>{"Delta"});
     const std::map<std::string, float> stored = rig.manager.GetSlotPreferenceValues(0);
     EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_column2_type"), 1.0f);
@@ -581,10 +581,10 @@ TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEd
 
     // Sorting by a column ends featured mode for good.
     next.GetFeaturedButton()->SetToggleState(true);
-    Browser().OnFeaturedToggled(true, true);
+    Browser().OnFeaturedToggled(/*on=*/true, /*refilter=*/true);
     ASSERT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
     next.ChooseOption(2, 0);
-    Browser().OnSortChanged(0, 0, true);
+    Browser().OnSortChanged(0, 0, /*ascending=*/true);
     EXPECT_FALSE(next.GetFeaturedButton()->GetToggleState());
     EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).at("Pref_presetbrowserresultlist_featured"), 0.0f);
 }

@@ -188,7 +188,7 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
         mArtistBox = box("Preset Artist Editor", 21, allowed);
     mTypeSelector = selector("Preset Type Selector", 20, extended);
     mPackSelector = selector("Preset Pack Selector", 24, allowed);
-    mPlaylistTitle = GetChild("Preset Playlist Title", true);
+    mPlaylistTitle = GetChild("Preset Playlist Title", /*recursive=*/true);
     mCharacteristicsView =
         dynamic_cast<SmartFilledComponent*>(GetChild("preset_viewer_characteristics", true));
     if (mCharacteristicsView == nullptr)
