@@ -839,7 +839,8 @@ void PresetBrowser::OnRowClicked(int row, int kind)
         return;
     mController->LoadPresetAtIndex(row);
     mPresetManager.AddUsageEvent(
-        "Preset", "Clicked", GetPresetDescriptionJson(mPresetManager.GetCurrentPreset().id, false).dump(), 1);
+        "Preset", "Clicked",
+        GetPresetDescriptionJson(mPresetManager.GetCurrentPreset().id, /*modified=*/false).dump(), 1);
     if (auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar))
         bar->CloseDialog();
 }
