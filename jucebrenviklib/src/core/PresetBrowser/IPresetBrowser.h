@@ -73,6 +73,9 @@ public:
     virtual void ShowDatabaseWaiting() {}
     // A bank's deletion: presets done of total; an empty bank once it ended.
     virtual void ShowBankDeletion(const std::string& /*bank*/, uint64_t /*done*/, uint64_t /*total*/) {}
+    // An image file was removed: the view forgets what it cached of it, so
+    // that a bank made again under the same name shows no old picture.
+    virtual void RemoveCachedImage(const std::string& /*path*/) {}
     // The result list's header, which the controller sets up from the
     // stored preferences when the browser shows (ApplyResultListPreferences).
     // A browser without a result list has no column and ignores the rest.

@@ -196,7 +196,11 @@ std::shared_ptr<BankArchiveTask> PresetBrowserController::FollowBankDeletion()
         RemoveFileIfExists((root / (bankName + ".json")).string());
         const std::string image = mFolders.GetBankImagePath(bankName);
         if (!image.empty())
+        {
+            if (auto* view = dynamic_cast<IPresetBrowser*>(GetBrowserComponent()))
+                view->RemoveCachedImage(image);
             RemoveFileIfExists(image);
+        }
         // The folders go only once empty: what the user put there stays.
         RemoveBankFolderIfEmpty(root.parent_path() / std::string(SharedFolderName) / bankName, bankName);
         const std::string instrument = GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true);

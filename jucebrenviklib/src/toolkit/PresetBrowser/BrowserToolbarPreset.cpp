@@ -1121,6 +1121,12 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
                                              self->OpenMessagePopup("Export Preset", error, false);
                                      });
     };
+    OpenSaveChooser(title, start, patterns, done);
+}
+
+void BrowserToolbarPreset::OpenSaveChooser(const std::string& title, const std::string& start,
+                                           const std::string& patterns, const FileChoice& done)
+{
     if (chooseSaveFile)
     {
         chooseSaveFile(title, start, done);
@@ -1135,15 +1141,43 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
 
 void BrowserToolbarPreset::onExportPreset()
 {
-    if (mPresetManager == nullptr)
+    if (mPresetManager == nullptr || IsCurrentPresetLocked())
         return;
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     const std::string start =
         mExportFolder.getChildFile(ExportFileName(id, std::time(nullptr))).getFullPathName().toStdString();
+    // The shared popup tells that an export waits while the chooser is open;
+    // the export's end closes it, or shows why it failed.
+    if (mMessagePopup != nullptr)
+    {
+        mMessagePopup->Reset(IMessagePopup::kTypeInfo);
+        mMessagePopup->SetTitleLabelText("Export Preset");
+        mMessagePopup->SetMessage("Exporting , please wait . . .");
+        mMessagePopup->SetButton(0, "Please wait", [] { return false; }, {.visible = true});
+        mMessagePopup->OpenComponent();
+    }
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
-    ChooseAndExport("Export Preset " + id.name, start,
-                    [self](const std::string& path)
-                    { return self != nullptr ? self->ExportPresetTo(path) : std::string(); });
+    const FileChoice done = [self](const std::string& path)
+    {
+        if (self == nullptr)
+            return;
+        DeclarativeUI::GuardCallback("BrowserToolbarPreset::onExportPreset",
+                                     [&]
+                                     {
+                                         if (path.empty())
+                                         {
+                                             self->CloseMessagePopup();
+                                             return;
+                                         }
+                                         self->mExportFolder = juce::File(path).getParentDirectory();
+                                         const std::string error = self->ExportPresetTo(path);
+                                         if (error.empty())
+                                             self->CloseMessagePopup();
+                                         else
+                                             self->OpenErrorPopup(error, "Export Preset");
+                                     });
+    };
+    OpenSaveChooser("Export Preset " + id.name, start, GetExportPatterns(), done);
 }
 
 void BrowserToolbarPreset::onExportPack(const std::string& bankName)
@@ -1326,11 +1360,13 @@ void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std:
     mMessagePopup->OpenComponent();
 }
 
-void BrowserToolbarPreset::OpenErrorPopup(const std::string& message)
+void BrowserToolbarPreset::OpenErrorPopup(const std::string& message, const std::string& title)
 {
     if (mMessagePopup == nullptr)
         return;
     mMessagePopup->Reset(IMessagePopup::kTypeError);
+    if (!title.empty())
+        mMessagePopup->SetTitleLabelText(title);
     mMessagePopup->SetMessage(message);
     mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->OpenComponent();

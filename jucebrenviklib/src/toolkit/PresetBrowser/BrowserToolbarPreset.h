@@ -285,6 +285,9 @@ private:
     void ChooseAndExport(const std::string& title, const std::string& start,
                          std::function<std::string(const std::string&)> exportTo,
                          const std::string& patterns = "*");
+    // The save-file chooser, or chooseSaveFile where a test answers.
+    void OpenSaveChooser(const std::string& title, const std::string& start, const std::string& patterns,
+                         const FileChoice& done);
     // A file named with the view's backup extension.
     bool IsBackupFile(const std::string& path);
     std::string ExportPresets(std::vector<PresetData> presets, const std::string& path);
@@ -342,8 +345,9 @@ private:
     // How far the bank's task is, or its end.
     void FollowArchive();
     void CloseMessagePopup();
-    // The message popup of the error kind with message and "Ok".
-    void OpenErrorPopup(const std::string& message);
+    // The message popup of the error kind with message and "Ok", under the
+    // title when one is given.
+    void OpenErrorPopup(const std::string& message, const std::string& title = {});
     // A zip archive for the browser to import: read off the message thread.
     bool IsPresetArchiveToImport(const std::string& path);
     // The browser shown on what was imported; the error text.

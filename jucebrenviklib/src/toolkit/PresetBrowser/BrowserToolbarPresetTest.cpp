@@ -902,6 +902,46 @@ TEST_F(BrowserToolbarPresetTest, ASaveThatCannotBeMadeSaysWhy)
                                                            " is not a folder)");
 }
 
+// While the chooser of a preset's export is open the shared popup says that
+// an export waits; its end closes the popup, a failure shows why in it.
+TEST_F(BrowserToolbarPresetTest, APresetsExportWaitsInThePopupUntilItEnds)
+{
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    MakeCurrent("Gamma");
+    const std::string out = rig.folder / "out";
+    std::filesystem::create_directories(out);
+    struct Case
+    {
+        std::string chosen;
+        bool staysOpen;
+    };
+    for (const Case& c : std::vector<Case>{{"", false}, {out + "/gamma", false}, {out + "/none/x", true}})
+    {
+        bool waited = false;
+        Bar()->chooseSaveFile =
+            [&](const std::string& title, const std::string&, BrowserToolbarPreset::FileChoice done)
+        {
+            EXPECT_EQ(title, "Export Preset Gamma");
+            waited = popup->isVisible() && popup->GetTitleLabelText() == "Export Preset" &&
+                     popup->GetMessageComponent()->GetText() == "Exporting , please wait . . ." &&
+                     popup->GetButtonComponent(0)->GetText() == "Please wait" &&
+                     popup->GetButtonComponent(0)->isVisible();
+            done(c.chosen);
+        };
+        Bar()->onExportPreset();
+        EXPECT_TRUE(waited) << c.chosen;
+        EXPECT_EQ(popup->isVisible(), c.staysOpen) << c.chosen;
+        if (c.staysOpen)
+        {
+            EXPECT_EQ(popup->GetType(), IMessagePopup::kTypeError);
+            EXPECT_NE(popup->GetMessageComponent()->GetText(), "Exporting , please wait . . .");
+            popup->CloseComponent();
+        }
+    }
+    EXPECT_GT(std::filesystem::file_size(out + "/gamma"), 0u);
+}
+
 TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
 {
     std::tm local{};

@@ -13,15 +13,18 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 
@@ -43,8 +46,10 @@ PresetBrowser::~PresetBrowser()
         mResultList->RemoveListener(static_cast<PresetsResultList::IListener*>(this));
     if (mResultHeader != nullptr)
         mResultHeader->RemoveListener(static_cast<PresetsResultListHeader::IListener*>(this));
-    if (mClearSearchButton != nullptr)
-        mClearSearchButton->RemoveListener(static_cast<ISmartComponentListener*>(this));
+    for (SmartComponent* child : {mClearSearchButton, mResultMessage, mGridFilterPanel, mAnimatedFilterPanel,
+                                  mFilterButton, mSortButton})
+        if (child != nullptr)
+            child->RemoveListener(static_cast<ISmartComponentListener*>(this));
     if (mBound && mController->GetBrowserComponent() == this)
         mController->SetBrowserOpen(false);
 }
@@ -396,24 +401,38 @@ void PresetBrowser::Filter(bool refilter)
 
 void PresetBrowser::UpdateAfterChildrenLoading()
 {
+    const auto listen = [this](SmartComponent* child)
+    {
+        if (child != nullptr)
+            child->AddListener(static_cast<ISmartComponentListener*>(this));
+        return child;
+    };
+    mFilterButton = listen(GetChild("filter_button", /*recursive=*/true));
+    mSortButton = listen(GetChild("sort_button", /*recursive=*/true));
     if (mController->GetBrowserComponent() != nullptr && mController->GetBrowserComponent() != this)
         return;
-    mClearSearchButton = dynamic_cast<Button*>(GetChild("clear_searchbar_button", true));
-    if (mClearSearchButton != nullptr)
-        mClearSearchButton->AddListener(static_cast<ISmartComponentListener*>(this));
-    mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", true));
+    mClearSearchButton =
+        listen(dynamic_cast<Button*>(GetChild("clear_searchbar_button", /*recursive=*/true)));
+    mResultList = dynamic_cast<PresetBrowserResultList*>(GetChild("PRL Body", /*recursive=*/true));
     if (mResultList == nullptr)
         throw std::runtime_error("Failed to load mandatory component PRL Body");
     mResultList->AddListener(static_cast<PresetsResultList::IListener*>(this));
-    mResultHeader = dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", true));
+    mResultHeader = dynamic_cast<PresetBrowserResultListHeader*>(GetChild("PRL Header", /*recursive=*/true));
     if (mResultHeader != nullptr)
     {
         mResultHeader->AddListener(static_cast<PresetsResultListHeader::IListener*>(this));
         mResultHeader->FollowColumnsOf(mResultList);
     }
-    mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", true));
-    RestoreResultListPreferences();
+    mResultMessage = listen(dynamic_cast<Button*>(GetChild("PRL Message", /*recursive=*/true)));
+    mSearchBar = dynamic_cast<SmartSearchBar*>(GetChild("searchbar", /*recursive=*/true));
+    if (auto* liked = dynamic_cast<Button*>(GetChild("Liked Sounds Button", /*recursive=*/true)))
+        liked->SetAccessibilityTexts("Liked presets", "Opens the liked presets tab", {}, /*notify=*/false);
+    mGridFilterPanel = listen(GetChild("Grid Filter Panel", /*recursive=*/true));
+    mAnimatedFilterPanel = listen(GetChild("Animated Filter Panel", /*recursive=*/true));
     mController->setBrowserComponent(this);
+    // The header as the user left it: its third column, its favourites and
+    // its featured buttons.
+    mController->ApplyResultListPreferences();
     mController->SetBrowserOpen(true);
     mBound = true;
     // The first filtering gives the lists shown their matching names.
@@ -428,6 +447,14 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     const auto popup = shared.mComponents.find("MessagePopup");
     mMessagePopup = popup != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(popup->second) : nullptr;
     ResetResultHeader();
+    // A missing picture is logged by the lookup; the panel stays without one.
+    if (const auto shot = shared.mComponents.find("Info Beauty Shot"); shot != shared.mComponents.end())
+        shot->second->SetImagePath(
+            "bg-image",
+            "__SHARED__/images/tarn8_images/bmp/__SIZE__/instruments/" +
+                GetInstrumentName(PresetBrowserController::kProductInstrumentKey, /*withVersion=*/false) +
+                ".png",
+            /*tryNumbered=*/false);
     if (mBound)
         mController->SetBrowserViewButton(
             mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, /*recursive=*/true));
@@ -637,6 +664,12 @@ void PresetBrowser::ShowBankDeletion(const std::string& bank, uint64_t done, uin
                    std::to_string(total));
 }
 
+void PresetBrowser::RemoveCachedImage(const std::string& path)
+{
+    BrenvikImageManager::GetInstance()->RemoveCachedImage(path);
+    juce::ImageCache::releaseUnusedImages();
+}
+
 void PresetBrowser::ShowStatus(const std::string& text)
 {
     SmartComponent* status = GetChild("Browser Scan Status", true);
@@ -719,48 +752,42 @@ void PresetBrowser::ShowBanksPanel(bool show)
 
 // ---- Header ----
 
-namespace
+size_t PresetBrowser::GetResultColumnCount() const
 {
-namespace Keys = PresetBrowserPreferenceKeys;
+    return mResultHeader != nullptr ? mResultHeader->GetColumns().size() : 0;
 }
 
-void PresetBrowser::StorePreference(std::string_view key, float value)
+std::vector<std::string> PresetBrowser::GetResultColumnChoices(size_t column) const
 {
-    mPresetManager.SetSlotPreferenceValue(std::string(key), false, 0, value);
+    if (mResultHeader == nullptr || column >= mResultHeader->GetColumns().size())
+        return {};
+    return mResultHeader->GetColumns()[column].options;
 }
 
-std::optional<float> PresetBrowser::ReadPreference(std::string_view key)
+void PresetBrowser::ChooseResultColumnContent(size_t column, size_t choice)
 {
-    float value = 0.0f;
-    if (!mPresetManager.GetSlotPreferenceValue(std::string(key), value, 0) || !std::isfinite(value))
-        return std::nullopt;
-    return value;
+    // Only the third column's content is chosen.
+    if (mResultHeader != nullptr && column == 2)
+        mResultHeader->ResetColumns(static_cast<int>(choice));
 }
 
-void PresetBrowser::RestoreResultListPreferences()
+void PresetBrowser::SetResultListFavorites(bool on)
 {
-    if (mResultHeader == nullptr)
-        return;
-    if (const std::optional<float> column = ReadPreference(Keys::kResultListColumn2Type))
-        mResultHeader->ResetColumns(std::clamp(static_cast<int>(*column), 0, 2));
-    const auto restore = [](Button* button, std::optional<float> stored, auto&& apply)
-    {
-        if (button == nullptr || !stored || *stored <= 0.0f)
-            return;
-        button->SetToggleState(true);
-        apply();
-    };
-    restore(mResultHeader->GetFavoritesButton(), ReadPreference(Keys::kResultListFavorites),
-            [this] { OnFavoritesToggled(/*on=*/true, /*refilter=*/false); });
-    restore(mResultHeader->GetFeaturedButton(), ReadPreference(Keys::kResultListFeatured),
-            [this] { OnFeaturedToggled(/*on=*/true, /*refilter=*/false); });
+    if (mResultHeader != nullptr)
+        mResultHeader->SwitchButton(mResultHeader->GetFavoritesButton(), on);
+}
+
+void PresetBrowser::SetResultListFeatured(bool on)
+{
+    if (mResultHeader != nullptr)
+        mResultHeader->SwitchButton(mResultHeader->GetFeaturedButton(), on);
 }
 
 void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
 {
     if (column != 2)
         return;
-    StorePreference(Keys::kResultListColumn2Type, static_cast<float>(option));
+    mController->StoreResultListColumnChoice(static_cast<size_t>(std::max(option, 0)));
     const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
                                  : static_cast<int>(PresetSortKind::kSoundDesigner);
     PresetListOptions& options = mController->ListState().GetListOptions();
@@ -779,11 +806,10 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
                          : option == 1 ? static_cast<int>(PresetSortKind::kBank)
                                        : static_cast<int>(PresetSortKind::kSoundDesigner);
     options.sortDescending = !ascending;
+    // Featured mode ends everywhere, its button and its stored state with it.
     if (options.featuredOrder && mResultHeader != nullptr && mResultHeader->GetFeaturedButton() != nullptr)
-    {
-        mResultHeader->GetFeaturedButton()->SetToggleState(false);
-        options.featuredOrder = false;
-    }
+        mResultHeader->SwitchButton(mResultHeader->GetFeaturedButton(), /*on=*/false);
+    options.featuredOrder = false;
     if (mResultHeader != nullptr && mResultHeader->GetRandomButton() != nullptr)
         mResultHeader->GetRandomButton()->SetToggleState(false);
     mController->ListState().SetShuffle(false);
@@ -792,7 +818,7 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
 
 void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 {
-    StorePreference(Keys::kResultListFavorites, on ? 1.0f : 0.0f);
+    mController->StoreResultListFavorites(on);
     mController->ListState().SetFavoritesToggle(on);
     mController->ListState().GetListOptions().listMode = on ? kListFavourites : kListAllPresets;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
@@ -802,7 +828,7 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 
 void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
 {
-    StorePreference(Keys::kResultListFeatured, on ? 1.0f : 0.0f);
+    mController->StoreResultListFeatured(on);
     mController->ListState().GetListOptions().featuredOrder = on;
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)
@@ -817,6 +843,11 @@ void PresetBrowser::OnRowClicked(int row, int kind)
     if (kind != 1)
         return;
     mController->LoadPresetAtIndex(row);
+    mPresetManager.AddUsageEvent(
+        "Preset", "Clicked",
+        GetPresetDescriptionJson(mPresetManager.GetCurrentPreset().id, /*modified=*/false).dump(), 1);
+    if (auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar))
+        bar->CloseDialog();
 }
 
 void PresetBrowser::OnSelectionChanged(const std::vector<int>& selection)
@@ -857,12 +888,37 @@ void PresetBrowser::OnLikedChanged(const std::unordered_map<int, SBrowserRow>& r
         mResultList->repaint();
 }
 
+bool PresetBrowser::onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component)
+{
+    if (component == nullptr || (component != mGridFilterPanel && component != mAnimatedFilterPanel))
+        return false;
+    DeclarativeUI::GuardCallback(
+        "PresetBrowser::onSmartComponentEscapeKeyPressed",
+        [this]
+        {
+            // The keys go back to the filter button whose panel was open.
+            for (const char* name :
+                 {"Types Filter Button", "Variations Filter Button", "Characteristics Filter Button",
+                  "Packs Filter Button", "Artists Filter Button"})
+                if (auto* button = dynamic_cast<Button*>(GetChild(name, /*recursive=*/true));
+                    button != nullptr && button->GetToggleState())
+                {
+                    button->grabKeyboardFocus();
+                    break;
+                }
+            CloseFilterPanels();
+        });
+    return true;
+}
+
 void PresetBrowser::onSmartComponentClicked(DeclarativeUI::SmartComponent* component, const juce::MouseEvent&)
 {
     DeclarativeUI::GuardCallback("PresetBrowser::onSmartComponentClicked",
                                  [&]
                                  {
-                                     if (component == mClearSearchButton && mResultList != nullptr)
+                                     if (component != nullptr && component == mFilterButton)
+                                         Filter(true);
+                                     else if (component == mClearSearchButton && mResultList != nullptr)
                                      {
                                          ClearSearchField();
                                          UpdateSearch();

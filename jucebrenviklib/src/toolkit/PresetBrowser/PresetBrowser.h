@@ -2,7 +2,6 @@
 
 #include <functional>
 #include <memory>
-#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -90,9 +89,17 @@ public:
     void ShowScanProgress(uint64_t found, uint64_t done, bool scanning) override;
     void ShowDatabaseWaiting() override;
     void ShowBankDeletion(const std::string& bank, uint64_t done, uint64_t total) override;
+    void RemoveCachedImage(const std::string& path) override;
     // In the editor's shared "MessagePopup": its buttons "Ok" and "Reinstall",
     // which opens the product's resources page when it names one.
     void DisplayMissingFilePopup() override;
+    // The result list's header as the controller restores it from the
+    // stored preferences; the choices the user makes go back through it.
+    size_t GetResultColumnCount() const override;
+    std::vector<std::string> GetResultColumnChoices(size_t column) const override;
+    void ChooseResultColumnContent(size_t column, size_t choice) override;
+    void SetResultListFavorites(bool on) override;
+    void SetResultListFeatured(bool on) override;
     static constexpr const char* kMissingFilesMessage =
         "Some files are missing\nSoftware can be used but you might miss some content.";
 
@@ -114,13 +121,11 @@ public:
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
+    // Escape in a filter panel closes the panels, the keys going back to
+    // the first filter button that is on.
+    bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component) override;
 
 private:
-    // The result list's column choice and its favourites and featured
-    // filters, kept in the preset manager's preferences.
-    void StorePreference(std::string_view key, float value);
-    std::optional<float> ReadPreference(std::string_view key);
-    void RestoreResultListPreferences();
     // The scan status label in the count's place; empty hides it.
     void ShowStatus(const std::string& text);
     void RegisterEndpoints();
@@ -158,6 +163,13 @@ private:
     // The editor's shared popup, found once the whole editor is built.
     juce::Component::SafePointer<MessagePopup> mMessagePopup;
     DeclarativeUI::SmartComponent* mClearSearchButton = nullptr;
+    // A click on the filter button filters again; the result message and
+    // the sort button are listened to as the view gives them.
+    DeclarativeUI::SmartComponent* mFilterButton = nullptr;
+    DeclarativeUI::SmartComponent* mSortButton = nullptr;
+    DeclarativeUI::SmartComponent* mResultMessage = nullptr;
+    DeclarativeUI::SmartComponent* mGridFilterPanel = nullptr;
+    DeclarativeUI::SmartComponent* mAnimatedFilterPanel = nullptr;
     bool mEmittingSelection = false;
     // Set by UpdateOpenState; the next FocusSearchBar only clears it.
     bool mHomePageShown = false;

@@ -18,6 +18,7 @@
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
@@ -51,7 +52,14 @@ class MidiControllerRecordingManager : public WrapperLib::PresetManager
 public:
     using PresetManager::PresetManager;
     void SetListParameterFromText(const std::string& text) override { listTexts.push_back(text); }
+    using PresetManager::AddUsageEvent;
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string& content,
+                       int32_t count) override
+    {
+        usage.push_back(category + "|" + action + "|" + content + "|" + std::to_string(count));
+    }
     std::vector<std::string> listTexts;
+    std::vector<std::string> usage;
 };
 
 // The browser panel with its list, header, search bar and the bank and type
@@ -163,6 +171,10 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     ClickRow(1, 1000);
     EXPECT_EQ(Current(), "Beta");
     EXPECT_EQ(List().GetSelection(), std::vector<int>{1});
+    // The click is counted with the preset it loaded.
+    ASSERT_EQ(rig.manager.usage.size(), 1u);
+    EXPECT_EQ(rig.manager.usage.front().rfind("Preset|Clicked|{", 0), 0u) << rig.manager.usage.front();
+    EXPECT_NE(rig.manager.usage.front().find("Beta"), std::string::npos) << rig.manager.usage.front();
     // A double click loads nothing more; a click on another row does.
     rig.browser->GetModel()->currentPresetPath.clear();
     ClickRow(1, 1200);
@@ -205,6 +217,34 @@ TEST_F(PresetBrowserTest, TheStatusTakesTheCountsPlaceWhileAScanOrABanksDeletion
     EXPECT_FALSE(status->isVisible());
     EXPECT_TRUE(count->isVisible());
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+// A bank deleted and made again under the same name shows its new picture,
+// not the one the image cache kept of the old bank.
+TEST_F(PresetBrowserTest, ADeletedBanksPictureLeavesTheImageCache)
+{
+    ASSERT_EQ(Build(), "");
+    const std::filesystem::path images = std::filesystem::path(rig.root) / "images";
+    std::filesystem::create_directories(images);
+    rig.browser->Folders().SetPackImagesFolder(images.string());
+    const std::string picture = rig.browser->Folders().GetBankImagePath("Mine");
+    const auto write = [&picture](int size)
+    {
+        juce::FileOutputStream out{juce::File(picture)};
+        out.setPosition(0);
+        out.truncate();
+        ASSERT_TRUE(
+            juce::PNGImageFormat().writeImageToStream(juce::Image(juce::Image::ARGB, size, size, true), out));
+    };
+    write(4);
+    ASSERT_EQ(BrenvikImageManager::GetInstance()->GetImage(picture).getWidth(), 4);
+
+    ASSERT_TRUE(rig.browser->DeleteBank("Mine"));
+    while (const std::shared_ptr<BankArchiveTask> task = rig.browser->FollowBankDeletion())
+        ASSERT_TRUE(task->WaitFor(std::chrono::minutes(1)));
+    EXPECT_FALSE(std::filesystem::exists(picture));
+    write(8);
+    EXPECT_EQ(BrenvikImageManager::GetInstance()->GetImage(picture).getWidth(), 8);
 }
 
 TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsTheCurrentPreset)
@@ -463,6 +503,54 @@ TEST_F(PresetBrowserTest, TheSearchShortcutFocusesOrReleasesTheSearchBarUnlessTh
     EXPECT_TRUE(search.hasKeyboardFocus(true));
 }
 
+// The view's optional children: the liked button's spoken texts, the filter
+// button that filters again, Escape in a filter panel and the product's
+// picture in the information panel.
+TEST_F(PresetBrowserTest, TheOptionalChildrenAreBoundAndAnswered)
+{
+    const Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+    ASSERT_EQ(Build(R"(<button title="Liked Sounds Button" x="0" y="420" w="60" h="20" toggle="1"/>)"
+                    R"(<button title="filter_button" x="60" y="420" w="60" h="20"/>)"
+                    R"(<button title="sort_button" x="120" y="420" w="60" h="20"/>)"
+                    R"(<button title="PRL Message" x="180" y="420" w="60" h="20"/>)"
+                    R"(<button title="Types Filter Button" x="0" y="440" w="60" h="20" toggle="1"/>)"
+                    R"(<button title="Packs Filter Button" x="60" y="440" w="60" h="20" toggle="1"/>)"
+                    R"(<smartcomponent title="Grid Filter Panel" x="0" y="460" w="200" h="100"/>)"
+                    R"(<smartcomponent title="Info Beauty Shot" x="200" y="460" w="200" h="100"/>)"),
+              "");
+    SmartComponent& liked = *builder.FindComponent("Liked Sounds Button");
+    EXPECT_EQ(liked.getTitle().toStdString(), "Liked presets");
+    EXPECT_EQ(liked.getDescription().toStdString(), "Opens the liked presets tab");
+    EXPECT_EQ(log.Matching("images/tarn8_images/bmp/").size(), 1u);
+    EXPECT_EQ(log.Matching("/instruments/Morv V.png").size(), 1u);
+
+    // A preset added behind the list shows once the filter button is clicked.
+    AddBehindTheList("Omega");
+    ASSERT_EQ(Shown().size(), 4u);
+    SmartComponent& filter = *builder.FindComponent("filter_button");
+    filter.mouseDown(
+        SliderTesting::SliderTestEvent(filter, 5, 5, juce::ModifierKeys::leftButtonModifier, 1000, {5, 5}));
+    filter.mouseUp(SliderTesting::SliderTestEvent(filter, 5, 5, {}, 1000, {5, 5}));
+    EXPECT_EQ(Shown().size(), 5u);
+
+    ASSERT_TRUE(ShowWindow());
+    int closed = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("CloseFilterPanels", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&closed] { ++closed; });
+    auto& packs = *dynamic_cast<Button*>(builder.FindComponent("Packs Filter Button"));
+    packs.SetToggleState(true);
+    // As in a view whose filter buttons take part in tabbing.
+    packs.setWantsKeyboardFocus(true);
+    SmartComponent& grid = *builder.FindComponent("Grid Filter Panel");
+    EXPECT_TRUE(grid.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
+    EXPECT_EQ(closed, 1);
+    EXPECT_TRUE(packs.hasKeyboardFocus(false));
+    // Escape elsewhere is not the browser's.
+    EXPECT_FALSE(Browser().onSmartComponentEscapeKeyPressed(&liked));
+    EXPECT_EQ(closed, 1);
+}
+
 TEST_F(PresetBrowserTest, AMidiControllerChosenInTheBrowserGoesToThePresetManager)
 {
     ASSERT_EQ(Build(), "");
@@ -471,81 +559,59 @@ TEST_F(PresetBrowserTest, AMidiControllerChosenInTheBrowserGoesToThePresetManage
 }
 
 // The column choice and the favourites and featured filters outlive the
-// editor in the preset manager's preferences.
+// editor in the preset manager's preferences; with nothing stored the list
+// starts in featured order.
 TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEditor)
 {
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
+    EXPECT_TRUE(header.GetFeaturedButton()->GetToggleState());
+    EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).at("Pref_presetbrowserresultlist_featured"), 1.0f);
+
+    int64_t ms = 1000;
+    const auto click = [&ms](Button& button)
+    {
+        ms += 2000;
+        button.mouseDown(
+            SliderTesting::SliderTestEvent(button, 5, 5, juce::ModifierKeys::leftButtonModifier, ms, {5, 5}));
+        button.mouseUp(SliderTesting::SliderTestEvent(button, 5, 5, {}, ms, {5, 5}));
+    };
     header.ChooseOption(2, 1);
     rig.browser->SetFavorite(rig.browser->GetRows()[2].key, /*favourite=*/true, /*notifyViews=*/false, 2,
                              /*updateDatabase=*/true);
-    Button& favourites = *header.GetFavoritesButton();
-    favourites.mouseDown(SliderTesting::SliderTestEvent(
-        favourites, 5, 5, juce::ModifierKeys::leftButtonModifier, 1000, {5, 5}));
-    favourites.mouseUp(SliderTesting::SliderTestEvent(favourites, 5, 5, {}, 1000, {5, 5}));
+    click(*header.GetFavoritesButton());
+    header.GetFeaturedButton()->SetToggleState(false);
+    Browser().OnFeaturedToggled(/*on=*/false, /*refilter=*/true);
     ASSERT_EQ(Shown(), std::vector<std::string>{"Delta"});
     const std::map<std::string, float> stored = rig.manager.GetSlotPreferenceValues(0);
     EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_column2_type"), 1.0f);
     EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_favorites"), 1.0f);
-    EXPECT_EQ(stored.count("Pref_presetbrowserresultlist_featured"), 0u);
+    EXPECT_EQ(stored.at("Pref_presetbrowserresultlist_featured"), 0.0f);
 
     // The next editor starts from what was chosen, whatever the list did since.
     root.ClearRecordedChildren();
     builder.GetShared().mComponents.clear();
     rig.browser->ListState().SetFavoritesToggle(false);
     rig.browser->ListState().GetListOptions().listMode = kListAllPresets;
-    rig.manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_featured", /*notify=*/false, 0, 1.0f);
+    rig.browser->ListState().GetListOptions().featuredOrder = true;
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& next = *Browser().GetResultHeader();
     EXPECT_EQ(next.GetColumns()[2].label, "BANK");
     EXPECT_EQ(List().GetCellText(0, 2), "Dark");
     EXPECT_TRUE(next.GetFavoritesButton()->GetToggleState());
-    EXPECT_TRUE(next.GetFeaturedButton()->GetToggleState());
-    EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_FALSE(next.GetFeaturedButton()->GetToggleState());
+    EXPECT_FALSE(rig.browser->ListState().GetListOptions().featuredOrder);
     EXPECT_EQ(Shown(), std::vector<std::string>{"Delta"});
-}
 
-// What the controller learns of the hardware controller reaches the
-// browser's MIDI signals: its name, its link button, the focus state and
-// the activity light.
-TEST_F(PresetBrowserTest, TheHardwareControllersStateGoesOutThroughTheMidiSignals)
-{
-    ASSERT_EQ(Build(), "");
-    std::vector<std::string> told;
-    SignalInfo info;
-    ASSERT_TRUE(Browser().GetSignal("ChangeMidiController", info));
-    boost::any_cast<boost::signals2::signal<void(const std::string&)>*>(info.object)
-        ->connect([&told](const std::string& name) { told.push_back("name " + name); });
-    for (const char* name : {"ShowLinkMidiControllerBtn", "ChangeMidiFocusBtnState"})
-    {
-        ASSERT_TRUE(Browser().GetSignal(name, info)) << name;
-        boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
-            ->connect([&told, name](int value)
-                      { told.push_back(std::string(name) + " " + std::to_string(value)); });
-    }
-    ASSERT_TRUE(Browser().GetSignal("FlashMidiLed", info));
-    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
-        ->connect([&told] { told.push_back("led"); });
-
-    rig.browser->Hardware().browsingOptions[6] = true;
-    rig.browser->SetHardwareControllerName("Keys 61");
-    rig.browser->SetBrowserMode(2);
-    rig.browser->NotifyBrowserView();
-    EXPECT_EQ(told, (std::vector<std::string>{"name Keys 61", "ShowLinkMidiControllerBtn 1",
-                                              "ChangeMidiFocusBtnState 2", "led"}));
-}
-
-// A browser opened later shows the hardware controller the controller kept.
-TEST_F(PresetBrowserTest, AnOpeningBrowserShowsTheKeptHardwareController)
-{
-    rig.browser->SetHardwareControllerName("Keys 49");
-    ASSERT_EQ(Build(R"(<label title="Midi Controller Name" x="0" y="560" w="200" h="20"/>)", true,
-                    R"(<actions><connect src="Preset Browser" signal="ChangeMidiController" )"
-                    R"(dest="Midi Controller Name" slot="SetText"/></actions>)"),
-              "");
-    SmartComponent* name = builder.FindComponent("Midi Controller Name");
-    ASSERT_NE(name, nullptr);
-    EXPECT_EQ(name->GetText(), "Keys 49");
+    // Sorting by a column ends featured mode for good.
+    next.GetFeaturedButton()->SetToggleState(true);
+    Browser().OnFeaturedToggled(/*on=*/true, /*refilter=*/true);
+    ASSERT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    next.ChooseOption(2, 0);
+    Browser().OnSortChanged(0, 0, /*ascending=*/true);
+    EXPECT_FALSE(next.GetFeaturedButton()->GetToggleState());
+    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).at("Pref_presetbrowserresultlist_featured"), 0.0f);
 }
 
 // Clearing every filter lists every preset again, and says so to a screen
@@ -818,6 +884,58 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPreset
         SliderTesting::SliderTestEvent(ok, 5, 5, juce::ModifierKeys::leftButtonModifier, 11000, {5, 5}));
     ok.mouseUp(SliderTesting::SliderTestEvent(ok, 5, 5, {}, 11000, {5, 5}));
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta"}));
+}
+
+// With no row lit the panel shows the preset that plays, from its identity,
+// though the database holds no row of it: a playlist's copy is titled with
+// its song and keeps its bank.
+TEST_F(PresetBrowserTest, TheInformationPanelShowsThePlayingPlaylistPresetWithoutARow)
+{
+    std::string xml = ViewerXml();
+    xml.replace(xml.find("</preset-viewer>"), 0,
+                R"(<label title="Preset Playlist Title" x="0" y="160" w="20" h="20"/>)");
+    ASSERT_EQ(Build(xml), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    auto& packSelector = *dynamic_cast<BrowserCombobox*>(builder.FindComponent("Preset Pack Selector"));
+
+    PresetDataId& id = rig.manager.GetCurrentPreset().id;
+    id.name = "Stage Pad";
+    id.pack = "Live";
+    id.type = "Pad";
+    id.soundDesigner = "Eve";
+    id.playlistPreset = 1;
+    auto& playlists = *dynamic_cast<PlaylistController*>(rig.browser->GetPlaylistController());
+    PlaylistElement song;
+    song.isSong = true;
+    song.song.name = "Opening";
+    song.song.index = 0;
+    PlaylistElement preset;
+    preset.preset.presetIndex = 0;
+    preset.preset.songIndex = 0;
+    preset.preset.songName = "Opening";
+    preset.preset.name = "Stage Pad";
+    preset.preset.filePath = rig.root + "/Morv V/Playlists/Stage Pad";
+    song.song.presets.push_back(preset.preset);
+    playlists.GetSongs().push_back(song.song);
+    playlists.GetElements() = {song, preset};
+    ASSERT_TRUE(playlists.SetCurrentElement(1, /*withoutLoading=*/true));
+    rig.browser->ListState().SetSelectedRows({});
+
+    viewer.UpdateInfo();
+    EXPECT_EQ(builder.FindComponent("Preset Name Editor")->GetText(), "Stage Pad");
+    EXPECT_EQ(packSelector.GetTextBox().GetText(), "Live");
+    EXPECT_EQ(builder.FindComponent("Preset Sound Designer Editor")->GetText(), "Eve");
+    EXPECT_EQ(viewer.GetShown().filePath, preset.preset.filePath);
+    EXPECT_EQ(builder.FindComponent("Preset Playlist Title")->GetText(), "Opening: Stage Pad");
+    EXPECT_FALSE(packSelector.isEnabled());
+    EXPECT_FALSE(packSelector.GetTextBox().IsEditable());
+
+    // Another preset plays: no title, and its bank may change.
+    id.name = "Other";
+    id.playlistPreset = 0;
+    viewer.UpdateInfo();
+    EXPECT_EQ(builder.FindComponent("Preset Playlist Title")->GetText(), "");
+    EXPECT_EQ(builder.FindComponent("Preset Name Editor")->GetText(), "Other");
 }
 
 TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)

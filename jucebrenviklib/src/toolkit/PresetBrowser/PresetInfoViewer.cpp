@@ -6,6 +6,7 @@
 
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/SqlText.h"
@@ -187,6 +188,7 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
         mArtistBox = box("Preset Artist Editor", 21, allowed);
     mTypeSelector = selector("Preset Type Selector", 20, extended);
     mPackSelector = selector("Preset Pack Selector", 24, allowed);
+    mPlaylistTitle = GetChild("Preset Playlist Title", /*recursive=*/true);
     mCharacteristicsView =
         dynamic_cast<SmartFilledComponent*>(GetChild("preset_viewer_characteristics", true));
     if (mCharacteristicsView == nullptr)
@@ -230,22 +232,19 @@ void PresetInfoViewer::UpdateInfo()
     else if (selection.size() == 1 && selection.front() >= 0 &&
              static_cast<size_t>(selection.front()) < rows.size())
         keys.push_back(rows[static_cast<size_t>(selection.front())].key);
-    else
-    {
-        // No row lit: the sound that plays, also where the list holds no row
-        // of it (a playlist's copy, loaded by a program change).
-        const std::string& path = mPresetManager.GetCurrentPresetPath().empty()
-                                      ? model->currentPresetPath
-                                      : mPresetManager.GetCurrentPresetPath();
-        const int64_t key = path.empty() ? 0 : model->GetPresetKeyIdFromPath(path);
-        if (key > 0)
-            keys.push_back(key);
-    }
     mShown = PresetInfoData();
     if (!keys.empty())
     {
         FillInfoFromKeys(mShown, keys, *model);
         mShown.characteristics = GetPresetCharacteristics(keys, *model);
+    }
+    else
+    {
+        // No row lit: the sound that plays, also where the list holds no row
+        // of it (a playlist's copy, loaded by a program change).
+        mShown = InfoFromCurrentPreset(*model);
+        for (const std::string& key : mShown.keys)
+            keys.push_back(std::stoll(key));
     }
     ShowInfo();
     // A factory preset is read as it came, outside the sound-designer mode;
@@ -253,6 +252,59 @@ void PresetInfoViewer::UpdateInfo()
     // be chosen before their preset loads: their own record tells.
     EnableEditing(!keys.empty() && (!mShown.factory || mPresetManager.IsSoundDesignMode() ||
                                     (keys.size() < 2 && mShown.hidden)));
+}
+
+PresetInfoData PresetInfoViewer::InfoFromCurrentPreset(PresetBrowserModel& model)
+{
+    const PresetDataId& id = mPresetManager.GetCurrentPreset().id;
+    PresetInfoData info;
+    info.name = id.name;
+    info.instrumentKey = std::to_string(id.instrumentId);
+    info.filePath = mPresetManager.GetCurrentPresetPath().empty() ? model.currentPresetPath
+                                                                  : mPresetManager.GetCurrentPresetPath();
+    if (mPlaylistTitle != nullptr)
+        mPlaylistTitle->SetText({});
+    if (auto* playlists = dynamic_cast<PlaylistController*>(mController->GetPlaylistController()))
+    {
+        const int32_t current = playlists->GetCurrentElement();
+        const std::vector<PlaylistElement>& elements = playlists->GetElements();
+        if (current >= 0 && static_cast<size_t>(current) < elements.size() &&
+            !elements[static_cast<size_t>(current)].isSong)
+        {
+            const PlaylistPresetRecord& entry = elements[static_cast<size_t>(current)].preset;
+            if (!entry.name.empty() && entry.name == id.name)
+            {
+                info.filePath = entry.filePath;
+                if (mPlaylistTitle != nullptr)
+                {
+                    const auto [song, preset] = playlists->GetCurrentSongAndPresetNames();
+                    mPlaylistTitle->SetText(song + ": " + preset);
+                    mPlaylistTitle->FitWidthToText();
+                }
+            }
+        }
+    }
+    info.comment = id.comment;
+    info.typeName = id.type;
+    info.subtypeName = id.subtype;
+    info.packName = id.pack;
+    info.designer = id.soundDesigner;
+    info.artist = id.artist;
+    info.typeKey = model.GetTypeV2KeyId(id.type);
+    info.subtypeKey = model.GetSubtypeV2KeyId(id.subtype, id.type);
+    info.packKey = model.GetPackKeyId(id.pack, mPresetManager.IsSoundDesignMode());
+    info.favorite = id.isFavorite ? "1" : "0";
+    info.factory = id.isFactory;
+    info.hidden = id.playlistPreset != 0;
+    info.characteristics = id.characteristics;
+    if (const int64_t key = info.filePath.empty() ? 0 : model.GetPresetKeyIdFromPath(info.filePath); key > 0)
+        info.keys.push_back(std::to_string(key));
+    return info;
+}
+
+bool PresetInfoViewer::IsPlaylistPreset() const
+{
+    return mPresetManager.GetCurrentPreset().id.playlistPreset != 0;
 }
 
 void PresetInfoViewer::ShowInfo()
@@ -386,18 +438,21 @@ void PresetInfoViewer::EnableEditing(bool on)
         return;
     // A selector that cannot be used hides its arrow; enabled again, its
     // box waits for a click to be typed in.
+    // A playlist's copy of a preset stays in the playlist's bank, under its name.
+    const bool playlistPreset = IsPlaylistPreset();
     for (BrowserCombobox* selector : {mTypeSelector, mPackSelector})
     {
+        const bool enable = on && !(selector == mPackSelector && playlistPreset);
         const bool wasEnabled = selector->isEnabled();
-        selector->setEnabled(on);
-        if (on && !wasEnabled)
+        selector->setEnabled(enable);
+        if (enable && !wasEnabled)
             selector->GetTextBox().SetEditMode(false);
     }
     // Several presets never share one name.
-    mNameBox->SetEditable(on && mShown.keys.size() < 2);
-    for (TextBox* box :
-         {mDesignerBox, mCommentsBox, &mTypeSelector->GetTextBox(), &mPackSelector->GetTextBox()})
+    mNameBox->SetEditable(on && mShown.keys.size() < 2 && !playlistPreset);
+    for (TextBox* box : {mDesignerBox, mCommentsBox, &mTypeSelector->GetTextBox()})
         box->SetEditable(on);
+    mPackSelector->GetTextBox().SetEditable(on && !playlistPreset);
     // The sets are what the view is edited with.
     if (mCharacteristicsView != nullptr)
         mCharacteristicsView->setEnabled(on);

@@ -87,6 +87,10 @@ private:
     void AddOrRemoveCharacteristicsSet(const std::string& name, int on);
     // Saves what the sets hold; true when the characteristics were written.
     bool SaveCharacteristicSets(PresetBrowserModel& model);
+    // The record of the preset that plays, from the preset manager's
+    // identity of it, also when the database holds no row of it.
+    PresetInfoData InfoFromCurrentPreset(PresetBrowserModel& model);
+    bool IsPlaylistPreset() const;
     void OpenPopup(int32_t type, const std::string& title, const std::string& message, bool askFirst,
                    std::function<void()> onOk);
 
@@ -100,6 +104,8 @@ private:
     TextBox* mArtistBox = nullptr;
     bool mArtistCleared = false;
     TextBox* mCommentsBox = nullptr;
+    // Optional: the song and the preset of a playlist's current preset.
+    DeclarativeUI::SmartComponent* mPlaylistTitle = nullptr;
     BrowserCombobox* mTypeSelector = nullptr;
     BrowserCombobox* mPackSelector = nullptr;
     MessagePopup* mMessagePopup = nullptr;

@@ -135,6 +135,28 @@ void PresetsResultListHeader::LayoutHeaderButtons()
             m + (first.textX - first.x) / 2 - mFavoritesButton->getWidth() / 2, mFavoritesButton->getY());
 }
 
+void PresetsResultListHeader::SwitchButton(Button* button, bool on)
+{
+    if (button == nullptr || (button != mFavoritesButton && button != mFeaturedButton))
+        return;
+    button->SetToggleState(on);
+    NotifyButton(button == mFavoritesButton, on, /*click=*/false);
+}
+
+void PresetsResultListHeader::NotifyButton(bool favourites, bool state, bool click)
+{
+    const std::set<ResultListHeader::IListener*> listeners = mHeaderListeners;
+    for (ResultListHeader::IListener* listener : listeners)
+        if (mHeaderListeners.count(listener) != 0)
+            if (auto* presets = dynamic_cast<IListener*>(listener))
+            {
+                if (favourites)
+                    presets->OnFavoritesToggled(state, click);
+                else
+                    presets->OnFeaturedToggled(state, click);
+            }
+}
+
 void PresetsResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                                       const juce::MouseEvent& e)
 {
@@ -146,19 +168,9 @@ void PresetsResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartCompon
     DeclarativeUI::GuardCallback("PresetsResultListHeader::onSmartComponentClicked",
                                  [&]
                                  {
-                                     const bool favourites = component == mFavoritesButton;
-                                     const bool state = static_cast<Button*>(component)->GetToggleState();
-                                     const std::set<ResultListHeader::IListener*> listeners =
-                                         mHeaderListeners;
-                                     for (ResultListHeader::IListener* listener : listeners)
-                                         if (mHeaderListeners.count(listener) != 0)
-                                             if (auto* presets = dynamic_cast<IListener*>(listener))
-                                             {
-                                                 if (favourites)
-                                                     presets->OnFavoritesToggled(state, true);
-                                                 else
-                                                     presets->OnFeaturedToggled(state, true);
-                                             }
+                                     NotifyButton(component == mFavoritesButton,
+                                                  static_cast<Button*>(component)->GetToggleState(),
+                                                  /*click=*/true);
                                  });
 }
 

@@ -38,6 +38,10 @@ public:
     Button* GetFavoritesButton() const { return mFavoritesButton; }
     Button* GetFeaturedButton() const { return mFeaturedButton; }
     Button* GetRandomButton() const { return mRandomButton; }
+    // The favourites or featured button goes on or off and the listeners
+    // are told, as the browser switching it itself; nothing for another
+    // or no button.
+    void SwitchButton(Button* button, bool on);
 
     void UpdateAfterChildrenLoading() override;
     void UpdateChildrenBounds() override;
@@ -46,6 +50,7 @@ public:
 
 protected:
     void LayoutHeaderButtons();
+    void NotifyButton(bool favourites, bool state, bool click);
 
     bool mTwoColumns = false;
     int mFeaturedOffset = 40;

@@ -35,6 +35,8 @@ public:
     SearchResultDialog* GetResultDialog() const { return mResultDialog; }
     // "Currently no active filters." or the count and names.
     std::string GetActiveFiltersText() const;
+    // The suggestions go, as after a pick in the result list.
+    void CloseDialog();
 
     bool keyPressed(const juce::KeyPress& key) override;
     void mouseDown(const juce::MouseEvent& e) override;
@@ -55,7 +57,6 @@ private:
     class EditorKeys;
     void EditorRemade() override;
     void ShowResultsForText();
-    void CloseDialog();
     void EmitValidated();
     // Focuses the first (right) or last chip of the active-filters strip.
     void MoveToActiveFilters(bool right);

@@ -5,6 +5,7 @@
 #include <exception>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/RegularFileStream.h"
@@ -524,6 +525,27 @@ void BrenvikImageManager::RemoveImage(const std::string& path)
         else
             ++entry;
     }
+}
+
+void BrenvikImageManager::RemoveCachedImage(const std::string& path)
+{
+    if (path.empty())
+        return;
+    const auto normal = [this](const std::string& name)
+    { return std::filesystem::path(ExpandConstants(name)).lexically_normal(); };
+    const std::filesystem::path target = normal(path);
+    for (auto entry = mImages.begin(); entry != mImages.end();)
+    {
+        if (normal(entry->first) == target)
+        {
+            mMissingImages.erase(entry->first);
+            entry = mImages.erase(entry);
+        }
+        else
+            ++entry;
+    }
+    for (auto missing = mMissingImages.begin(); missing != mMissingImages.end();)
+        missing = normal(*missing) == target ? mMissingImages.erase(missing) : std::next(missing);
 }
 
 void BrenvikImageManager::ClearCache()

@@ -80,6 +80,9 @@ public:
 
     // Forgets the cached images of the file name of path, in any folder.
     void RemoveImage(const std::string& path);
+    // Forgets the cached images of that very file (placeholders expanded,
+    // the path normalised), so that the next use reads the file anew.
+    void RemoveCachedImage(const std::string& path);
     void ClearCache();
     void Clear() override;
 
