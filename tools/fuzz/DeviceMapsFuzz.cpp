@@ -28,9 +28,11 @@ int64_t LookUp(const std::string& name)
 struct Maps
 {
     Brenvik::testing::TempFolder folder;
-    std::shared_ptr<testing::FakePortLog> ports = std::make_shared<testing::FakePortLog>();
-    OutputMidiManager manager{nullptr, MidiRPN::kUnsigned,
-                              std::make_unique<testing::FakeMidiOutputPortFactory>(ports), false};
+    std::shared_ptr<Brenvik::WrapperLib::testing::FakePortLog> ports =
+        std::make_shared<Brenvik::WrapperLib::testing::FakePortLog>();
+    OutputMidiManager manager{
+        nullptr, MidiRPN::kUnsigned,
+        std::make_unique<Brenvik::WrapperLib::testing::FakeMidiOutputPortFactory>(ports), false};
     Maps()
     {
         manager.SetParamItemCounter([](uint32_t id) { return id == 3 ? 4 : 0; });
