@@ -355,7 +355,7 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
                                 "[SoundStore] Processing Files " + std::to_string(productId));
             for (const fs::directory_entry& entry : fs::directory_iterator(folder))
                 if (fs::is_directory(entry.symlink_status()))
-                    ProcessPresetsFiles(*model, entry.path().string(), known, {}, false);
+                    ProcessPresetsFiles(*model, entry.path().string(), known, {}, /*hide=*/false);
         }
         // The pack's presets belong to its product: the pack page lists them.
         if (Database* database = GetStoreDatabase(); database != nullptr && !name.empty())

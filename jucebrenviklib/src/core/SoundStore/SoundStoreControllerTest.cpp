@@ -143,7 +143,7 @@ TEST(SoundStoreControllerTest, TheStoreShowsDownloadedPresetsUnderTheCanonicalWo
     RecordingStoreView view;
     SoundStoreController store(folder / "preset/db.db3", nullptr, std::vector<std::string>{"Morv V"},
                                SystemSqliteLibrary(), folder / "link/tmp");
-    store.Initialize(false, false, false);
+    store.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
     SqlValues values;
     EXPECT_EQ(store.GetHiddenPresetCondition(values), "(pi.hide_in_browser = 0)");
     store.SetStoreView(&view);

@@ -290,7 +290,7 @@ void PurchasablePacksFilter::ConfigureItem(EditableButton* item, const std::stri
     int32_t status = info.tileStatus;
     if (status == kTileStatusInstalled && !mStore.IsPackContentPresent(name) && !mStore.IsPackInstalled(name))
         status = kTileStatusContentMissing;
-    UpdateItemStatus(*item, status, name, false);
+    UpdateItemStatus(*item, status, name, /*refreshPrices=*/false);
 }
 
 SmartComponent* PurchasablePacksFilter::GetTilePart(const EditableButton& tile, const std::string& name) const
@@ -411,7 +411,7 @@ void PurchasablePacksFilter::RefreshItemStatus(const std::string& packName, int3
     if (mActionTemplate == nullptr)
         return;
     if (EditableButton* tile = FindTile(packName))
-        UpdateItemStatus(*tile, status, packName, true);
+        UpdateItemStatus(*tile, status, packName, /*refreshPrices=*/true);
 }
 
 void PurchasablePacksFilter::SetItemProgress(const std::string& packName, float value)

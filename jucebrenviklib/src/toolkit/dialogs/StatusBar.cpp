@@ -36,7 +36,7 @@ IStatusBar::IStatusBar(const std::string& name) : SmartComponent(name)
 void IStatusBar::SetProgress(double value)
 {
     mOwnProgress = value;
-    StartProgress(&mOwnProgress, true, {});
+    StartProgress(&mOwnProgress, /*showPercentage=*/true, {});
 }
 
 IStatusBar::~IStatusBar()
