@@ -267,10 +267,15 @@ TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheData
     ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
 
     EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
+    LogCapture log({"timing"});
     EXPECT_FALSE(rig.store->InstallPack(5, "Pack A"));
     EXPECT_TRUE(rig.store->IsPackDownloading(5));
     ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Pack A"); }))
         << "the pack never installed";
+    // Every run of the installation and of its import is timed.
+    for (const char* label : {"[SoundStore] InstallPack : ", "[SoundStore] AddPackPresetsToDB 5 : ",
+                              "[SoundStore] Processing Files 5 : "})
+        EXPECT_FALSE(log.Matching(label).empty()) << label;
 
     EXPECT_TRUE(fs::is_regular_file(rig.library + "/Morv V/Factory/Pack A/Lead.preset"));
     EXPECT_TRUE(fs::is_regular_file(rig.library + "/Pack A.json"));

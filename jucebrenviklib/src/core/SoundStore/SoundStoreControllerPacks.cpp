@@ -7,6 +7,7 @@
 
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
@@ -336,6 +337,8 @@ std::string SoundStoreController::GetSamplesRoot() const
 
 void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownload)
 {
+    const CTiming timing("timing", kLogNotice,
+                         "[SoundStore] AddPackPresetsToDB " + std::to_string(productId));
     PresetBrowserModel* model = GetModel();
     if (model == nullptr)
         return;
@@ -347,9 +350,13 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
             folder = GetPresetLibraryFolder();
         KnownPresetFiles known = GetKnownPresetFiles(*model);
         known.max_load_factor(1.0f);
-        for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-            if (fs::is_directory(entry.symlink_status()))
-                ProcessPresetsFiles(*model, entry.path().string(), known, {}, false);
+        {
+            const CTiming files("timing", kLogNotice,
+                                "[SoundStore] Processing Files " + std::to_string(productId));
+            for (const fs::directory_entry& entry : fs::directory_iterator(folder))
+                if (fs::is_directory(entry.symlink_status()))
+                    ProcessPresetsFiles(*model, entry.path().string(), known, {}, /*hide=*/false);
+        }
         // The pack's presets belong to its product: the pack page lists them.
         if (Database* database = GetStoreDatabase(); database != nullptr && !name.empty())
             database->execute(
@@ -368,6 +375,7 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
 
 bool SoundStoreController::InstallPack(int32_t productId, const std::string& name)
 {
+    const CTiming timing("timing", kLogNotice, "[SoundStore] InstallPack");
     BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " starting...");
     if (!IsSafePackName(name) || mTemporaryDirectory.GetPath().empty())
     {
@@ -495,6 +503,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
 
 void SoundStoreController::InstallCurrentPack()
 {
+    const CTiming timing("timing", kLogNotice, "[SoundStore] InstallCurrentPack");
     const std::string name = mCurrentPack.name;
     if (mPackState == kDownloading || IsTimerRunning(kRetryTimer))
     {

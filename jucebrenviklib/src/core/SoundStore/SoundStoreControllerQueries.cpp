@@ -212,8 +212,20 @@ std::string SoundStoreController::GetHiddenPresetCondition(SqlValues& values) co
     const std::string& temporary = mTemporaryDirectory.GetPath();
     if (!mStoreVisible || temporary.empty())
         return "(pi.hide_in_browser = 0)";
+    // Downloaded presets are stored under the folder's canonical path.
+    std::string canonical;
+    try
+    {
+        canonical = std::filesystem::weakly_canonical(std::filesystem::absolute(temporary)).string();
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        BRENVIK_LOG("soundstore", kLogError,
+                    "SoundStoreController: temporary directory error: ", error.what());
+        return "(pi.hide_in_browser = 0)";
+    }
     // A plain prefix comparison: the path's "%" and "_" are no wildcards.
-    const std::string prefix = temporary + "/";
+    const std::string prefix = canonical + "/";
     values.emplace_back(static_cast<int64_t>(prefix.size()));
     values.emplace_back(prefix);
     return "(pi.hide_in_browser = 0 OR substr(pi.file_path, 1, ?) = ?)";

@@ -131,6 +131,31 @@ TEST(SoundStoreControllerTest, TheFirstShowMakesTheWorkingFolderAndAsksForTheCat
     EXPECT_FALSE(std::filesystem::exists(temporary));
 }
 
+// Downloaded presets are stored under the working folder's canonical path:
+// a working folder reached through a link still shows them.
+TEST(SoundStoreControllerTest, TheStoreShowsDownloadedPresetsUnderTheCanonicalWorkingFolder)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder folder;
+    std::filesystem::create_directories(folder / "preset");
+    std::filesystem::create_directories(folder / "real");
+    std::filesystem::create_directory_symlink(folder / "real", folder / "link");
+    RecordingStoreView view;
+    SoundStoreController store(folder / "preset/db.db3", nullptr, std::vector<std::string>{"Morv V"},
+                               SystemSqliteLibrary(), folder / "link/tmp");
+    store.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
+    SqlValues values;
+    EXPECT_EQ(store.GetHiddenPresetCondition(values), "(pi.hide_in_browser = 0)");
+    store.SetStoreView(&view);
+    store.SetStoreVisible(true);
+    const std::string canonical =
+        std::filesystem::weakly_canonical(store.GetTemporaryDirectoryPath()).string() + "/";
+    ASSERT_EQ(canonical.rfind(std::filesystem::canonical(folder / "real").string(), 0), 0u);
+    EXPECT_NE(store.GetHiddenPresetCondition(values).find("substr(pi.file_path"), std::string::npos);
+    ASSERT_EQ(values.size(), 2u);
+    EXPECT_EQ(values[1], SqlValue(canonical));
+}
+
 // Another list mode in the browser leaves the store's packs: the store
 // closes as a hide closes it. The same mode again leaves it open.
 TEST(SoundStoreControllerTest, AnotherListModeClosesTheStore)

@@ -67,6 +67,7 @@ void CopyLook(const SmartComponent& from, SmartComponent& to)
 struct PurchasablePacksFilter::TileParts
 {
     std::unique_ptr<SmartComponent> name, count, baseline, icon, newIcon, play;
+    std::unique_ptr<SmartComponent> price1, price2, priceStrikethrough, priceDelimiter;
     std::unique_ptr<IndexedButton> action, download;
     std::unique_ptr<SmartComponent> downloaded;
     std::unique_ptr<CircularStatusBar> progress;
@@ -148,6 +149,10 @@ PurchasablePacksFilter::TileParts& PurchasablePacksFilter::PartsOf(EditableButto
         parts->play->SetText("Play");
         parts->play->GetTextPart().SetJustification(juce::Justification::centred);
         parts->play->SetTextColour(juce::Colour(kTransparentWhite));
+        parts->price1 = MakePart(kPrice1, tile);
+        parts->price2 = MakePart(kPrice2, tile);
+        parts->priceStrikethrough = MakePart(kPriceStrikethrough, tile);
+        parts->priceDelimiter = MakePart(kPriceDelimiter, tile);
     }
     return *parts;
 }
@@ -168,6 +173,13 @@ void PurchasablePacksFilter::PlaceParts(EditableButton& tile, TileParts& parts)
     place(*parts.icon, pad, pad, side, side, 0.0f);
     place(*parts.name, textX, 0.1f * h, textW, 0.3f * h, 0.24f * h);
     place(*parts.baseline, textX, 0.4f * h, textW, 0.24f * h, 0.17f * h);
+    // The price line: the prices, their strikethrough and the delimiter
+    // start at its left, and so does the preset count while the prices are
+    // empty.
+    place(*parts.price1, textX, 0.64f * h, 0.0f, 0.24f * h, 0.17f * h);
+    place(*parts.price2, textX, 0.64f * h, 0.0f, 0.24f * h, 0.17f * h);
+    place(*parts.priceStrikethrough, textX, 0.76f * h, 0.0f, 1.0f, 0.0f);
+    place(*parts.priceDelimiter, textX, 0.64f * h, 0.0f, 0.24f * h, 0.17f * h);
     place(*parts.count, textX, 0.64f * h, textW, 0.24f * h, 0.17f * h);
     const float mark = std::round(0.16f * h);
     place(*parts.newIcon, pad + side - mark * 0.75f, pad - mark * 0.25f, mark, mark, 0.0f);
@@ -228,6 +240,8 @@ void PurchasablePacksFilter::PlaceItem(size_t index)
     if (auto* model = mProgressTemplate.getComponent(); model != nullptr && parts.progress == nullptr)
     {
         parts.progress = std::make_unique<CircularStatusBar>(tileName + " progress");
+        parts.progress->SetArc(model->GetArcRadius(), model->GetArcThickness());
+        parts.progress->GetForeground().SetColour(model->GetForeground().GetColour());
         addControl(*parts.progress, *model, false);
         parts.progress->setVisible(false);
     }
@@ -257,6 +271,7 @@ void PurchasablePacksFilter::ConfigureItem(EditableButton* item, const std::stri
     parts.name->SetText(info.name);
     parts.count->SetTextColour(mPresetCountAsBaseline ? second : text);
     parts.count->SetText(std::to_string(info.presetCount) + " presets");
+    UpdatePriceLabels(*item, info);
     parts.baseline->SetTextColour(second);
     parts.baseline->SetText(info.baseline);
     const std::string icon = PackInfoViewer::GetPackIconPath(info.iconsFolder, info.productId);
@@ -275,7 +290,7 @@ void PurchasablePacksFilter::ConfigureItem(EditableButton* item, const std::stri
     int32_t status = info.tileStatus;
     if (status == kTileStatusInstalled && !mStore.IsPackContentPresent(name) && !mStore.IsPackInstalled(name))
         status = kTileStatusContentMissing;
-    UpdateItemStatus(*item, status);
+    UpdateItemStatus(*item, status, name, /*refreshPrices=*/false);
 }
 
 SmartComponent* PurchasablePacksFilter::GetTilePart(const EditableButton& tile, const std::string& name) const
@@ -326,7 +341,31 @@ void PurchasablePacksFilter::UpdateDownloadControls(EditableButton& tile)
         downloaded->setVisible(installed);
 }
 
-void PurchasablePacksFilter::UpdateItemStatus(EditableButton& tile, int32_t status)
+void PurchasablePacksFilter::UpdatePriceLabels(EditableButton& tile, const PackShortInfo&)
+{
+    SmartComponent* price1 = GetTilePart(tile, kPrice1);
+    SmartComponent* price2 = GetTilePart(tile, kPrice2);
+    if (price1 == nullptr || price2 == nullptr)
+        return;
+    // Packs are owned, never sold from the tiles: no price shows.
+    price1->SetTextColour(ListTextColour());
+    price2->SetTextColour(ListTextColour());
+    if (SmartComponent* line = GetTilePart(tile, kPriceStrikethrough))
+        line->SetBackgroundColour(juce::Colour(kTransparentWhite));
+    price1->SetText("");
+    price2->SetText("");
+    if (SmartComponent* delimiter = GetTilePart(tile, kPriceDelimiter))
+    {
+        delimiter->SetText("");
+        const int lineLeft = std::min(price1->getX(), price2->getX());
+        delimiter->setTopLeftPosition(lineLeft, delimiter->getY());
+        if (SmartComponent* count = GetTilePart(tile, kCount))
+            count->setTopLeftPosition(delimiter->getX(), count->getY());
+    }
+}
+
+void PurchasablePacksFilter::UpdateItemStatus(EditableButton& tile, int32_t status,
+                                              const std::string& packName, bool refreshPrices)
 {
     auto* action = dynamic_cast<Button*>(GetTilePart(tile, tile.getName().toStdString() + " action"));
     if (action == nullptr)
@@ -355,6 +394,9 @@ void PurchasablePacksFilter::UpdateItemStatus(EditableButton& tile, int32_t stat
         action->setEnabled(false);
         action->setVisible(true);
     }
+    if (refreshPrices)
+        UpdatePriceLabels(tile, mStore.GetPresetPackShortInfo(packName));
+    tile.resized();
     tile.repaint();
 }
 
@@ -369,7 +411,7 @@ void PurchasablePacksFilter::RefreshItemStatus(const std::string& packName, int3
     if (mActionTemplate == nullptr)
         return;
     if (EditableButton* tile = FindTile(packName))
-        UpdateItemStatus(*tile, status);
+        UpdateItemStatus(*tile, status, packName, /*refreshPrices=*/true);
 }
 
 void PurchasablePacksFilter::SetItemProgress(const std::string& packName, float value)
@@ -384,8 +426,9 @@ void PurchasablePacksFilter::SetItemProgress(const std::string& packName, float 
     if (ring == nullptr)
         return;
     ring->setVisible(value != 0.0f);
-    ring->SetStatusText(std::to_string(static_cast<int>(std::lround(value * 100.0f))) + "%");
-    ring->repaint();
+    ring->SetProgress(static_cast<double>(value));
+    tile->resized();
+    tile->repaint();
 }
 
 void PurchasablePacksFilter::FilterBanks(const std::string& text)
@@ -430,15 +473,27 @@ void PurchasablePacksFilter::OnItemClicked(SmartComponent* item, const juce::Mou
 void PurchasablePacksFilter::onSmartComponentMouseEnter(SmartComponent* c, const juce::MouseEvent& e)
 {
     SmartFilledComponent::onSmartComponentMouseEnter(c, e);
-    if (auto* tile = dynamic_cast<EditableButton*>(c); tile != nullptr && mParts.count(tile) != 0)
-        mParts[tile]->play->SetTextColour(juce::Colour(0xFFFFFFFFu));
+    if (auto* tile = dynamic_cast<EditableButton*>(c))
+        OnItemMouseEnter(*tile);
 }
 
 void PurchasablePacksFilter::onSmartComponentMouseExit(SmartComponent* c, const juce::MouseEvent& e)
 {
     SmartFilledComponent::onSmartComponentMouseExit(c, e);
-    if (auto* tile = dynamic_cast<EditableButton*>(c); tile != nullptr && mParts.count(tile) != 0)
-        mParts[tile]->play->SetTextColour(juce::Colour(kTransparentWhite));
+    if (auto* tile = dynamic_cast<EditableButton*>(c))
+        OnItemMouseExit(*tile);
+}
+
+void PurchasablePacksFilter::OnItemMouseEnter(EditableButton& tile)
+{
+    if (SmartComponent* play = GetTilePart(tile, kPlay))
+        play->SetTextColour(juce::Colour(0xFFFFFFFFu));
+}
+
+void PurchasablePacksFilter::OnItemMouseExit(EditableButton& tile)
+{
+    if (SmartComponent* play = GetTilePart(tile, kPlay))
+        play->SetTextColour(juce::Colour(kTransparentWhite));
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -48,6 +48,10 @@ public:
     static constexpr const char* kIcon = "Sound Bank Icon";
     static constexpr const char* kNewIcon = "Sound Bank New Icon";
     static constexpr const char* kPlay = "Sound Bank Play";
+    static constexpr const char* kPrice1 = "Sound Bank Price 1";
+    static constexpr const char* kPrice2 = "Sound Bank Price 2";
+    static constexpr const char* kPriceStrikethrough = "Sound Bank Price Strikethrough";
+    static constexpr const char* kPriceDelimiter = "Sound Bank Price Delimiter";
 
     PurchasablePacksFilter(const std::string& name, const SmartFilledComponentStyle& style,
                            SoundStoreController& store, juce::Colour notificationColour,
@@ -84,7 +88,11 @@ private:
     void PlaceParts(EditableButton& tile, TileParts& parts);
     void PlaceItem(size_t index);
     void UpdateDownloadControls(EditableButton& tile);
-    void UpdateItemStatus(EditableButton& tile, int32_t status);
+    void UpdateItemStatus(EditableButton& tile, int32_t status, const std::string& packName,
+                          bool refreshPrices);
+    void UpdatePriceLabels(EditableButton& tile, const PackShortInfo& info);
+    void OnItemMouseEnter(EditableButton& tile);
+    void OnItemMouseExit(EditableButton& tile);
     PurchasablePacksController* PackList() const;
     int32_t ProductIdOf(const std::string& packName);
 

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
+#include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -42,6 +43,8 @@ constexpr const char* kStoreView = R"(
           x="300" y="30" w="80" h="20"/>
       <label title="Sound Banks List Downloaded Template" text="In library" text-color="#9fd08a"
           x="300" y="30" w="80" h="20"/>
+      <circularstatusbar title="Sound Banks List Status Bar Template" radius="8" thickness="2"
+          fg-color="#2f6fd0" x="360" y="30" w="20" h="20"/>
     </purchasablepacksfilter>
     <pack-info-viewer title="Pack Info Viewer" x="400" y="0" w="400" h="200">
       <label title="Pack Info Name" text="" text-color="#ffffff" text-justify="l" x="10" y="10" w="300" h="24"/>
@@ -386,6 +389,32 @@ TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
     EXPECT_TRUE(control(keys, " download")->isVisible());
     EXPECT_FALSE(control(keys, " downloaded")->isVisible());
     SnapshotRoot("sound-store-tiles");
+
+    // No tile shows a price, and the preset count starts at the left of the
+    // price line.
+    for (EditableButton* tile : {installed, keys})
+    {
+        ASSERT_NE(part(tile, PurchasablePacksFilter::kPrice1), nullptr);
+        ASSERT_NE(part(tile, PurchasablePacksFilter::kPriceDelimiter), nullptr);
+        EXPECT_EQ(part(tile, PurchasablePacksFilter::kPrice1)->GetText(), "");
+        EXPECT_EQ(part(tile, PurchasablePacksFilter::kPrice2)->GetText(), "");
+        EXPECT_EQ(part(tile, PurchasablePacksFilter::kPriceStrikethrough)->GetBackground().GetColour(),
+                  juce::Colour(0x00FFFFFFu));
+        EXPECT_EQ(part(tile, PurchasablePacksFilter::kCount)->getX(),
+                  part(tile, PurchasablePacksFilter::kPrice1)->getX());
+    }
+
+    // A download's progress shows on the pack's ring, which is hidden again
+    // at 0.
+    auto* ring = dynamic_cast<CircularStatusBar*>(control(keys, " progress"));
+    ASSERT_NE(ring, nullptr);
+    EXPECT_FALSE(ring->isVisible());
+    EXPECT_EQ(ring->GetArcRadius(), 8.0f);
+    tiles->SetItemProgress("Rosa's Keys", 0.25f);
+    EXPECT_TRUE(ring->isVisible());
+    EXPECT_DOUBLE_EQ(ring->GetDrawnValue(), 0.25);
+    tiles->SetItemProgress("Rosa's Keys", 0.0f);
+    EXPECT_FALSE(ring->isVisible());
 
     // Placing a tile again makes no second set of controls.
     tiles->UpdateLayout();

@@ -28,11 +28,15 @@ IStatusBar::IStatusBar(const std::string& name) : SmartComponent(name)
     RegisterSlot<void(double)>("SetProgress", e_void_double,
                                [self](double value)
                                {
-                                   if (self == nullptr)
-                                       return;
-                                   self->mOwnProgress = value;
-                                   self->StartProgress(&self->mOwnProgress, true, {});
+                                   if (self != nullptr)
+                                       self->SetProgress(value);
                                });
+}
+
+void IStatusBar::SetProgress(double value)
+{
+    mOwnProgress = value;
+    StartProgress(&mOwnProgress, /*showPercentage=*/true, {});
 }
 
 IStatusBar::~IStatusBar()

@@ -39,6 +39,8 @@ public:
 
     // The value "SetProgress" writes.
     const std::atomic<double>& GetOwnProgress() const { return mOwnProgress; }
+    // Shows value as the bar's own progress, as the slot "SetProgress" does.
+    void SetProgress(double value);
     void SetStatusText(const std::string& text) { mStatusText = text; }
     const std::string& GetStatusText() const { return mStatusText; }
     void SetCloseOnHide(bool close) { mCloseOnHide = close; }
@@ -149,6 +151,8 @@ public:
         mRadius = radius;
         mThickness = thickness;
     }
+    float GetArcRadius() const { return mRadius; }
+    float GetArcThickness() const { return mThickness; }
 
 private:
     float mRadius = 0.0f;
