@@ -172,7 +172,7 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     if (mModel != nullptr && mModel->GetDatabase() != nullptr)
         mFilterLists.Setup(this);
     if (migrateFavorites)
-        MigrateFavoritesToPresetFiles();
+        MigrateFavoritesToPresetFiles(*this);
     if (!checkDatabase || mModel == nullptr || mModel->GetDatabase() == nullptr ||
         mPopulation.HasPopulation())
         return;
@@ -204,18 +204,21 @@ void PresetBrowserController::Initialize(bool checkDatabase, bool asynchronous, 
     OnDatabaseUpdated();
 }
 
-void PresetBrowserController::MigrateFavoritesToPresetFiles()
+void MigrateFavoritesToPresetFiles(PresetBrowserController& browser)
 {
-    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+    const PresetBrowserModel* model = browser.GetModel();
+    if (model == nullptr || model->GetDatabase() == nullptr)
         return;
     // Once per presets root: the marker says the files hold the likes.
-    const std::string product = GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true);
-    const std::filesystem::path marker = std::filesystem::path(mFolders.GetDatabasePath()).parent_path() /
-                                         "FactoryEdit" / product / "info.txt";
+    const std::string product =
+        GetInstrumentName(PresetBrowserController::kProductInstrumentKey, /*withVersion=*/true);
+    const std::filesystem::path marker =
+        std::filesystem::path(browser.Folders().GetDatabasePath()).parent_path() / "FactoryEdit" / product /
+        "info.txt";
     std::error_code error;
     if (std::filesystem::exists(marker, error) || error)
         return;
-    WriteFavoritesToPresetFiles(GetInstrumentIdFromName(product));
+    WriteFavoritesToPresetFiles(browser, GetInstrumentIdFromName(product));
     std::filesystem::create_directories(marker.parent_path(), error);
     if (error || !std::ofstream(marker))
         BRENVIK_LOG("preset", kLogError,
@@ -260,13 +263,6 @@ void PresetBrowserController::AddPlaylistPresetCopy(const PresetDataId& id, cons
 {
     if (mModel != nullptr)
         AddSavedPresetRow(*mModel, id, path, /*hidden=*/true);
-}
-
-void PresetBrowserController::SetPresetFileExtensions(const std::string& preset, const std::string& backup)
-{
-    mPresetExtension = preset;
-    mBackupExtension = backup;
-    mPresetFilePatterns = MakePresetFilePatterns(preset, backup);
 }
 
 std::string PresetBrowserController::FindPresetFilePath(const PresetDataId& id)

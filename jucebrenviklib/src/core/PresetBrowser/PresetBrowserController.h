@@ -15,9 +15,11 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserViewState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowsingTree.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetFileExtensions.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareBrowsing.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareOutput.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetListState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetPopulationFollower.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetToolbarLink.h"
@@ -75,10 +77,6 @@ public:
     // checkDatabase lets the status rows decide whether this instance
     // populates: on its own thread when asynchronous, else at once.
     void Initialize(bool checkDatabase, bool asynchronous, bool migrateFavorites);
-    // With migrateFavorites, once per presets root (a marker file in its
-    // "FactoryEdit" folder remembers it): the likes the database holds are
-    // written into the product's preset files.
-    void MigrateFavoritesToPresetFiles();
     // The population that brings the database in step with the preset
     // folders, and other instances' changes.
     PresetPopulationFollower& Population() { return mPopulation; }
@@ -213,19 +211,18 @@ public:
     void SetHardwareControllerName(const std::string& name);
     // Tells the attached view that the hardware's state changed.
     void NotifyBrowserView();
-    // What the connected keyboard's display is told: the browsing walk's
-    // record, a preset by its id, the current preset (flag: the display
-    // enters browsing), a part to add or replace (0 the current preset),
-    // the main part, and preset browsing. Nothing without a keyboard.
-    void SendBrowsingInfoToHardware(const BrowsingInfo& info) override;
-    void SendPresetInfoToHardware(const PresetDataId& id) override;
-    std::string GetHardwareLikedMark() override;
-    void SendCurrentPresetToHardware(bool enterBrowsing);
-    void SetHardwarePart(int32_t part);
-    void SelectHardwareMainPart();
-    void StartHardwarePresetBrowsing();
-    // The keyboard's screens show whether the favourites are listed.
-    void ShowFavoritesOnHardware(bool shown);
+    // What the connected keyboard's display is told; nothing without a
+    // keyboard.
+    PresetHardwareOutput& HardwareOutput() { return mHardwareOutput; }
+    void SendBrowsingInfoToHardware(const BrowsingInfo& info) override
+    {
+        mHardwareOutput.SendBrowsingInfoToHardware(info);
+    }
+    void SendPresetInfoToHardware(const PresetDataId& id) override
+    {
+        mHardwareOutput.SendPresetInfoToHardware(id);
+    }
+    std::string GetHardwareLikedMark() override { return mHardwareOutput.GetHardwareLikedMark(); }
     // ---- Playlists ----
     // Made with the controller (a PlaylistController), gone with it.
     IPlaylistController* GetPlaylistController() const override { return mPlaylistController.get(); }
@@ -290,7 +287,6 @@ public:
     // Writes a copy of each preset file into the bank, skipping unreadable
     // files and presets the bank already has.
     void CopyPresetsToBank(const std::string& bankName, const std::vector<std::string>& paths);
-    void SetTimeLastOpen(const std::string& path);
 
     // ---- Favourites ----
     // Marks or unmarks the preset of key in its file (a factory preset in
@@ -298,10 +294,6 @@ public:
     // (at index when valid, else by key). True when the file was written.
     virtual bool SetFavorite(int64_t key, bool favourite, bool notifyViews, int32_t index,
                              bool updateDatabase);
-    // The liked presets of the instrument, as the database has them, are
-    // marked in their files too (a factory preset in its side file); files
-    // that do not read are left as they are.
-    void WriteFavoritesToPresetFiles(int32_t instrumentKey);
     // Why the last SetFavorite stored nothing (the disk full, say); empty
     // after one that stored the mark.
     const std::string& GetFavoriteFailure() const { return mFavoriteFailure; }
@@ -427,11 +419,6 @@ public:
     // refuses one its instrument saved with a newer version.
     bool IsPresetAllowed(const PresetDataId& id) const;
     std::string GetCurrentPresetName() const;
-    // The name the browser shows for the preset's instrument, or for the
-    // instrument of that id: its short name when it has one, else the
-    // table's; empty for an id outside the table.
-    static std::string GetInstrumentDisplayName(const PresetDataId& id);
-    static std::string GetInstrumentDisplayName(uint32_t instrument);
     std::string GetLoadedPresetName() const { return GetCurrentPresetName(); }
     // The browsed row's id, else the current row's; a default id when
     // neither is listed.
@@ -474,12 +461,9 @@ public:
     PresetToolbarLink& Toolbar() { return mToolbar; }
     // One of the attached toolbar's text fields has the keyboard focus.
     bool IsSearchFieldFocused() const { return mToolbar.IsTextFieldFocused(); }
-    // The extensions a view gives preset and backup files (none by default:
-    // the preset files here have none), and the file dialogs' patterns they
-    // make ("*.preset;*.backup", one alone, or empty while neither is set).
-    void SetPresetFileExtensions(const std::string& preset, const std::string& backup);
-    const std::string& GetBackupExtension() const { return mBackupExtension; }
-    const std::string& GetPresetFilePatterns() const { return mPresetFilePatterns; }
+    // The extensions of preset and backup files a view gives, and the file
+    // dialogs' patterns.
+    PresetFileExtensions& FileExtensions() { return mFileExtensions; }
     // ---- End of the editor's preset toolbar ----
     // ---- Preset details and saving ----
     // A preset's identity as the database holds it (characteristics and
@@ -511,39 +495,15 @@ public:
     // closes the browser (Toolbar().GetBrowserButton()). Null while missing.
     void SetBrowserViewButton(juce::Component* button) { mBrowserViewButton = button; }
     juce::Component* GetBrowserViewButton() const { return mBrowserViewButton.getComponent(); }
-    // Whether the browser's view is on screen.
-    bool IsBrowserShowing() const;
-    // Presses the toolbar's button unless the browser shows already: the
-    // button is a switch, which a second press would close.
-    void OpenBrowserFromToolbar();
-    // For an instrument: the browser opens on every preset, with no list
-    // mode, filter, search text or selection left.
-    void ShowAllPresets();
     // The save shortcut and the keyboard's save button: row 0 saves, 1
     // saves as (the toolbar's save flow, RequestToolbarSave).
     void SelectResultIfValid(int32_t row);
-    // What remote control finds by name: the files of presets named name
-    // (in bank when given) and the names that begin with prefix ("%" and "_"
-    // keep their LIKE meaning), of the registered instruments, or of
-    // instrument when not 0; an unregistered instrument finds nothing.
+    // Where remote control finds a preset it names (PresetNameLookups.h).
     struct PresetLocation
     {
         std::string path;
         int32_t instrumentKey = 0;
     };
-    std::vector<PresetLocation> FindPresetFiles(const std::string& name, const std::string& bank,
-                                                int32_t instrument);
-    std::vector<std::string> GetPresetNamesStartingWith(const std::string& prefix, const std::string& bank,
-                                                        int32_t instrument);
-    std::vector<std::string> GetBankNamesStartingWith(const std::string& prefix,
-                                                      const std::string& presetName, int32_t instrument);
-    std::vector<std::string> GetInstrumentNamesStartingWith(const std::string& prefix,
-                                                            const std::string& presetName,
-                                                            const std::string& bank);
-    // The characteristics that can be given to presets, by category: the
-    // database's for the registered instruments merged with the built-in
-    // names; only the built-in ones in sound-designer mode.
-    void GetCharacteristicsByCategory(std::map<std::string, std::vector<std::string>>& characteristics);
     // ---- End of preset details and saving ----
 
 private:
@@ -551,6 +511,7 @@ private:
     std::string mSqliteLibrary;
     WrapperLib::PresetManager* mPresetManager;
     std::vector<std::string> mInstrumentNames;
+    PresetHardwareOutput mHardwareOutput{mPresetManager};
     bool mStarted = false;
     int32_t mStartMode = 0;
     int32_t mStartOptions = 0;
@@ -607,15 +568,21 @@ private:
     void FollowLoadedPreset();
 
     PresetToolbarLink mToolbar;
-    std::string mPresetExtension;
-    std::string mBackupExtension;
-    std::string mPresetFilePatterns;
+    PresetFileExtensions mFileExtensions;
     juce::Component::SafePointer<juce::Component> mBrowserViewButton;
 };
 
 // A mouse-down and a mouse-up without position on button, as a click does;
 // nothing for a missing or disabled button.
 void PressButton(juce::Component* button);
+// Whether the browser's view is on screen.
+bool IsBrowserShowing(const PresetBrowserController& browser);
+// Presses the toolbar's button unless the browser shows already: the button
+// is a switch, which a second press would close.
+void OpenBrowserFromToolbar(PresetBrowserController& browser);
+// For an instrument: the browser opens on every preset, with no list mode,
+// filter, search text or selection left.
+void ShowAllPresets(PresetBrowserController& browser);
 
 // After a bank was made, renamed, deleted or filled: the filter lists and
 // the result list read the database again.
@@ -623,6 +590,24 @@ void RefreshAfterBankChange(PresetBrowserController& browser);
 // Creates the user bank's folder and row; the refusal text to show, empty
 // when the bank exists afterwards.
 std::string CreateUserBank(PresetBrowserController& browser, const std::string& bankName);
+
+// With migrateFavorites at the browser's start, once per presets root (a
+// marker file in its "FactoryEdit" folder remembers it): the likes the
+// database holds are written into the product's preset files.
+void MigrateFavoritesToPresetFiles(PresetBrowserController& browser);
+// The liked presets of the instrument, as the database has them, are marked
+// in their files too (a factory preset in its side file); files that do not
+// read are left as they are.
+void WriteFavoritesToPresetFiles(PresetBrowserController& browser, int32_t instrumentKey);
+
+// The name the browser shows for the preset's instrument, or for the
+// instrument of that id: its short name when it has one, else the table's;
+// empty for an id outside the table.
+std::string GetInstrumentDisplayName(const PresetDataId& id);
+std::string GetInstrumentDisplayName(uint32_t instrument);
+
+// Stamps the preset of path as opened now; nothing for a path no row has.
+void SetTimeLastOpen(PresetBrowserController& browser, const std::string& path);
 
 // Removes a file or an empty folder; a missing path is no error, a failure
 // is logged.

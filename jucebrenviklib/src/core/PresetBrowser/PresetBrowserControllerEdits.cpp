@@ -184,14 +184,15 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& bankName,
     RefreshAfterBankChange(*this);
 }
 
-void PresetBrowserController::SetTimeLastOpen(const std::string& path)
+void SetTimeLastOpen(PresetBrowserController& browser, const std::string& path)
 {
-    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+    PresetBrowserModel* model = browser.GetModel();
+    if (model == nullptr || model->GetDatabase() == nullptr)
         return;
-    const int64_t key = mModel->GetPresetKeyIdFromPath(GetCanonicalPath(path, true));
+    const int64_t key = model->GetPresetKeyIdFromPath(GetCanonicalPath(path, /*resolve=*/true));
     if (key > 0)
-        mModel->GetDatabase()->execute("UPDATE Preset_Id SET time_last_open = ? WHERE key_id = ?",
-                                       {std::to_string(EditSecondsNow()), key});
+        model->GetDatabase()->execute("UPDATE Preset_Id SET time_last_open = ? WHERE key_id = ?",
+                                      {std::to_string(EditSecondsNow()), key});
 }
 
 } // namespace Brenvik::JuceBrenvikLib

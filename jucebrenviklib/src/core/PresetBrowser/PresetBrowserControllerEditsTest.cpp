@@ -173,7 +173,7 @@ TEST(PresetBrowserControllerEditsTest, OpeningIsRecordedForAPathWithAQuote)
     const std::string path = rig.Write("O'Brien", "It's");
     PresetBrowserController& controller = rig.Start();
     ASSERT_EQ(rig.Query("SELECT time_last_open FROM Preset_Id"), "0\n");
-    controller.SetTimeLastOpen(path);
+    SetTimeLastOpen(controller, path);
     EXPECT_NE(rig.Query("SELECT time_last_open FROM Preset_Id"), "0\n");
 }
 

@@ -97,20 +97,22 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
     return true;
 }
 
-void PresetBrowserController::WriteFavoritesToPresetFiles(int32_t instrumentKey)
+void WriteFavoritesToPresetFiles(PresetBrowserController& browser, int32_t instrumentKey)
 {
-    if (mModel == nullptr || mModel->GetDatabase() == nullptr)
+    const PresetBrowserModel* model = browser.GetModel();
+    if (model == nullptr || model->GetDatabase() == nullptr)
         return;
     std::vector<std::string> keys;
-    mModel->GetDatabase()->execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
-                                   {int64_t{instrumentKey}}, FirstColumnListRowCallback, &keys);
+    model->GetDatabase()->execute("SELECT key_id FROM Preset_Id WHERE favorite = 1 and instrument_key = ?",
+                                  {int64_t{instrumentKey}}, FirstColumnListRowCallback, &keys);
     for (const std::string& key : keys)
     {
-        const std::string path = GetPresetFilePathByKey(std::strtoll(key.c_str(), nullptr, 10));
+        const std::string path = browser.GetPresetFilePathByKey(std::strtoll(key.c_str(), nullptr, 10));
         PresetData preset;
         std::string why;
         // A file that does not read keeps what it has.
-        if (path.empty() || !IsPathAllowed(path) || !PresetData::ReadPresetFile(path, preset, 0, &why))
+        if (path.empty() || !browser.IsPathAllowed(path) ||
+            !PresetData::ReadPresetFile(path, preset, 0, &why))
             continue;
         if (!preset.id.isFavorite && !WriteFavouriteMark(path, preset, /*favourite=*/true, why))
             BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::WriteFavoritesToPresetFiles] ", why);

@@ -233,28 +233,29 @@ void PressButton(juce::Component* button)
         button->mouseUp(press);
 }
 
-bool PresetBrowserController::IsBrowserShowing() const
+bool IsBrowserShowing(const PresetBrowserController& browser)
 {
-    return mBrowserView != nullptr && mBrowserView->isShowing();
+    const juce::Component* view = browser.GetBrowserComponent();
+    return view != nullptr && view->isShowing();
 }
 
-void PresetBrowserController::OpenBrowserFromToolbar()
+void OpenBrowserFromToolbar(PresetBrowserController& browser)
 {
-    if (!IsBrowserShowing())
-        PressButton(mToolbar.GetBrowserButton());
+    if (!IsBrowserShowing(browser))
+        PressButton(browser.Toolbar().GetBrowserButton());
 }
 
-void PresetBrowserController::ShowAllPresets()
+void ShowAllPresets(PresetBrowserController& browser)
 {
-    if (IsEffectInstrument(kProductInstrumentKey))
+    if (IsEffectInstrument(PresetBrowserController::kProductInstrumentKey))
         return;
-    OpenBrowserFromToolbar();
+    OpenBrowserFromToolbar(browser);
     // The view's own button leaves a playlist, a tag or the liked presets.
-    PressButton(GetBrowserViewButton());
-    SetPresetListMode(kListAllPresets, /*clearFilters=*/true);
+    PressButton(browser.GetBrowserViewButton());
+    browser.SetPresetListMode(kListAllPresets, /*clearFilters=*/true);
     // The current preset's row is selected again once the lists are whole.
-    mListState.SetSelectedRows({});
-    ClearFilters(/*refilter=*/true);
+    browser.ListState().SetSelectedRows({});
+    browser.ClearFilters(/*refilter=*/true);
 }
 
 void PresetBrowserController::setBrowserComponent(juce::Component* view)
@@ -329,6 +330,17 @@ void PresetBrowserController::StoreResultListFeatured(bool on)
                                                /*notify=*/false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
 }
 
+bool PresetBrowserController::HasActiveFiltersExceptTypes() const
+{
+    return mFilterLists.HasSelectionExceptTypes() || !mListState.GetSearchText().empty();
+}
+
+bool PresetBrowserController::HasActiveFilters() const
+{
+    // One type alone is how the browser is entered, not a narrowing.
+    return mFilterLists.SelectedTypeCount() >= 2 || HasActiveFiltersExceptTypes();
+}
+
 void PresetBrowserController::SetBrowserMode(int32_t mode)
 {
     if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView))
@@ -398,7 +410,7 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
     else
         FilterPresetList({.refilter = true, .revealCurrent = true});
     if (old == kListFavourites || mode == kListFavourites)
-        ShowFavoritesOnHardware(mode == kListFavourites);
+        mHardwareOutput.ShowFavoritesOnHardware(mode == kListFavourites);
     // The hardware's walk may stand on an item the new list lacks.
     mHardware.FollowListModeChange();
     if (mModel != nullptr)

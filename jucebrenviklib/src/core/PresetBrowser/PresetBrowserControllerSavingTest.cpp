@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetNameLookups.h"
 
 #include <gtest/gtest.h>
 
@@ -240,12 +241,12 @@ TEST(PresetBrowserControllerSavingTest, RemoteControlFindsPresetsBanksAndInstrum
         std::sort(texts.begin(), texts.end());
         return texts;
     };
-    EXPECT_EQ(paths(controller.FindPresetFiles("Bell's", "O'Brien", 0)),
+    EXPECT_EQ(paths(FindPresetFiles(controller, "Bell's", "O'Brien", 0)),
               std::vector<std::string>{bell + "@51"});
-    EXPECT_EQ(paths(controller.FindPresetFiles("Bell's", "", product)).size(), 2u);
+    EXPECT_EQ(paths(FindPresetFiles(controller, "Bell's", "", product)).size(), 2u);
     // An instrument the controller does not show finds nothing.
-    EXPECT_TRUE(controller.FindPresetFiles("Bell's", "", 3).empty());
-    EXPECT_TRUE(controller.GetPresetNamesStartingWith("Bel", "", 3).empty());
+    EXPECT_TRUE(FindPresetFiles(controller, "Bell's", "", 3).empty());
+    EXPECT_TRUE(GetPresetNamesStartingWith(controller, "Bel", "", 3).empty());
 
     struct Case
     {
@@ -258,12 +259,12 @@ TEST(PresetBrowserControllerSavingTest, RemoteControlFindsPresetsBanksAndInstrum
         {"x' OR '1'='1", "", {}},          {"_ad", "", {"Pad"}},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(controller.GetPresetNamesStartingWith(c.prefix, c.bank, 0), c.names) << c.prefix;
-    EXPECT_EQ(controller.GetBankNamesStartingWith("o'", "", product), std::vector<std::string>{"O'Brien"});
-    EXPECT_EQ(controller.GetBankNamesStartingWith("", "Pad", 0), std::vector<std::string>{"Mine"});
-    EXPECT_EQ(controller.GetInstrumentNamesStartingWith("mor", "Pad", "Mine"),
+        EXPECT_EQ(GetPresetNamesStartingWith(controller, c.prefix, c.bank, 0), c.names) << c.prefix;
+    EXPECT_EQ(GetBankNamesStartingWith(controller, "o'", "", product), std::vector<std::string>{"O'Brien"});
+    EXPECT_EQ(GetBankNamesStartingWith(controller, "", "Pad", 0), std::vector<std::string>{"Mine"});
+    EXPECT_EQ(GetInstrumentNamesStartingWith(controller, "mor", "Pad", "Mine"),
               std::vector<std::string>{"Morv V"});
-    EXPECT_TRUE(controller.GetInstrumentNamesStartingWith("mor", "Pad", "O'Brien").empty());
+    EXPECT_TRUE(GetInstrumentNamesStartingWith(controller, "mor", "Pad", "O'Brien").empty());
     (void)other;
 }
 

@@ -157,12 +157,12 @@ std::string PresetBrowserController::GetCurrentPresetName() const
     return mPresetManager != nullptr ? mPresetManager->GetCurrentPreset().id.name : std::string();
 }
 
-std::string PresetBrowserController::GetInstrumentDisplayName(const PresetDataId& id)
+std::string GetInstrumentDisplayName(const PresetDataId& id)
 {
     return GetInstrumentDisplayName(static_cast<uint32_t>(id.instrumentId));
 }
 
-std::string PresetBrowserController::GetInstrumentDisplayName(uint32_t instrument)
+std::string GetInstrumentDisplayName(uint32_t instrument)
 {
     return instrument < static_cast<uint32_t>(kInstrumentCount)
                ? DisplayNameOfInstrument(static_cast<int32_t>(instrument))

@@ -1,4 +1,5 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetNameLookups.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 
@@ -84,9 +85,9 @@ TEST(PresetBrowserControllerTest, OnlyKnownInstrumentsAreRegistered)
     EXPECT_EQ(log.Matching("No valid instrument id found for instrument: Bogus").size(), 1u);
     PresetDataId multi;
     multi.instrumentId = 60;
-    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(multi), "Multi");
-    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(51u), "Morv");
-    EXPECT_EQ(PresetBrowserController::GetInstrumentDisplayName(105u), "");
+    EXPECT_EQ(GetInstrumentDisplayName(multi), "Multi");
+    EXPECT_EQ(GetInstrumentDisplayName(51u), "Morv");
+    EXPECT_EQ(GetInstrumentDisplayName(105u), "");
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id"), "0\n");
 }
 
@@ -323,7 +324,7 @@ TEST(PresetBrowserControllerTest, ADatabaseThatCannotBeReadOrWrittenStillListsEv
         ControllerRig::WritePreset(path, saved);
         controller->AddOrUpdatePreset(saved, path);
         EXPECT_EQ(ListedNames(*controller).count("Saved Meanwhile"), 1u);
-        EXPECT_EQ(controller->FindPresetFiles("Saved Meanwhile", "Bank 0", 0).size(), 1u);
+        EXPECT_EQ(FindPresetFiles(*controller, "Saved Meanwhile", "Bank 0", 0).size(), 1u);
         controller.reset();
         // Nothing of the user's file changed: it was not written.
         if (other != nullptr)

@@ -132,7 +132,7 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
         XMLUtils::GetAttribute("backup-extension", node, style) != nullptr)
     {
         if (PresetBrowserController* controller = Controller())
-            controller->SetPresetFileExtensions(
+            controller->FileExtensions().SetPresetFileExtensions(
                 XMLUtils::GetAttributeWithConstants(shared, "extension", "", node, style),
                 XMLUtils::GetAttributeWithConstants(shared, "backup-extension", "", node, style));
     }
@@ -1381,7 +1381,8 @@ void BrowserToolbarPreset::CloseMessagePopup()
 std::string BrowserToolbarPreset::GetExportPatterns()
 {
     PresetBrowserController* controller = Controller();
-    const std::string patterns = controller != nullptr ? controller->GetPresetFilePatterns() : std::string();
+    const std::string patterns =
+        controller != nullptr ? controller->FileExtensions().GetPresetFilePatterns() : std::string();
     return patterns.empty() ? "*" : patterns;
 }
 
@@ -1390,18 +1391,19 @@ std::string BrowserToolbarPreset::GetImportPatterns()
     PresetBrowserController* controller = Controller();
     // Without a view's extensions every file shows: the archives and preset
     // files here have none.
-    if (controller == nullptr || controller->GetPresetFilePatterns().empty())
+    if (controller == nullptr || controller->FileExtensions().GetPresetFilePatterns().empty())
         return "*";
     const IPlaylistController* playlists = controller->GetPlaylistController();
     return (playlists != nullptr ? "*" + playlists->GetPlaylistFileExtension() + ";" : std::string()) +
-           controller->GetPresetFilePatterns();
+           controller->FileExtensions().GetPresetFilePatterns();
 }
 
 bool BrowserToolbarPreset::IsBackupFile(const std::string& path)
 {
     PresetBrowserController* controller = Controller();
-    return controller != nullptr && !controller->GetBackupExtension().empty() &&
-           juce::String(path).endsWithIgnoreCase(juce::String("." + controller->GetBackupExtension()));
+    return controller != nullptr && !controller->FileExtensions().GetBackupExtension().empty() &&
+           juce::String(path).endsWithIgnoreCase(
+               juce::String("." + controller->FileExtensions().GetBackupExtension()));
 }
 
 void BrowserToolbarPreset::onImport()

@@ -641,7 +641,7 @@ TEST_F(BrowserToolbarPresetTest, AViewsExtensionsGiveTheFileDialogsTheirPatterns
     for (const auto& c : cases)
     {
         SCOPED_TRACE(c.attributes);
-        rig.browser->SetPresetFileExtensions("", "");
+        rig.browser->FileExtensions().SetPresetFileExtensions("", "");
         ASSERT_EQ(Build(kAllChildren, c.attributes), "");
         EXPECT_EQ(Bar()->GetImportPatterns(), c.imports);
         EXPECT_EQ(Bar()->GetExportPatterns(), c.exports);

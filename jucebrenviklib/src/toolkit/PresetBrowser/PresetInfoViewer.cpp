@@ -6,6 +6,7 @@
 
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetNameLookups.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
@@ -211,7 +212,7 @@ void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         mCharacteristicSets.emplace_back(category, set);
     }
     mAllCharacteristics.clear();
-    mController->GetCharacteristicsByCategory(mAllCharacteristics);
+    GetCharacteristicsByCategory(*mController, mAllCharacteristics);
     UpdateInfo();
 }
 
@@ -426,7 +427,7 @@ bool PresetInfoViewer::SaveCharacteristicSets(PresetBrowserModel& model)
         selected[category] = set->GetSelectedItems();
     SaveCharacteristics(mShown, model, selected, changes);
     mAllCharacteristics.clear();
-    mController->GetCharacteristicsByCategory(mAllCharacteristics);
+    GetCharacteristicsByCategory(*mController, mAllCharacteristics);
     ShowCharacteristics(selected);
     return true;
 }

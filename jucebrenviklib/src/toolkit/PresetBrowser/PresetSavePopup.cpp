@@ -7,6 +7,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetNameLookups.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -118,7 +119,7 @@ std::vector<std::string> PresetSavePopup::GetBankNames()
 std::map<std::string, std::vector<std::string>> PresetSavePopup::GetCharacteristics()
 {
     std::map<std::string, std::vector<std::string>> characteristics;
-    mPresetManager->GetPresetBrowserController().GetCharacteristicsByCategory(characteristics);
+    GetCharacteristicsByCategory(mPresetManager->GetPresetBrowserController(), characteristics);
     return characteristics;
 }
 

@@ -1516,8 +1516,9 @@ TEST(OutputHWManagerBrowsing, TheBrowsersOwnStepsReachTheKeyboardDisplay)
             hw.DisplayCurrentPreset(false);
             const std::string current = hw.GetRememberedDisplay();
             for (const std::function<void()>& ask :
-                 std::vector<std::function<void()>>{[&] { browser.SendCurrentPresetToHardware(false); },
-                                                    [&] { browser.SetHardwarePart(0); }})
+                 std::vector<std::function<void()>>{
+                     [&] { browser.HardwareOutput().SendCurrentPresetToHardware(false); },
+                     [&] { browser.HardwareOutput().SetHardwarePart(0); }})
             {
                 forget();
                 ask();
@@ -1536,7 +1537,7 @@ TEST(OutputHWManagerBrowsing, TheBrowserTakesTheZiderividBackToItsPresets)
         {
             fixture.Hw().SetFilterBrowsing(true);
             ASSERT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
-            fixture.browser->StartHardwarePresetBrowsing();
+            fixture.browser->HardwareOutput().StartHardwarePresetBrowsing();
             EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
             EXPECT_FALSE(fixture.Hw().IsFilterBrowsing());
         });

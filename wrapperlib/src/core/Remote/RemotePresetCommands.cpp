@@ -11,6 +11,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetNameLookups.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
@@ -439,7 +440,7 @@ std::string RemoteController::Load(const Tokens& tokens)
         browser.LoadPresetFromPath(PresetLoadOrigin::kImmediate, part, "", PresetLoadFlags::kNone);
         return {};
     }
-    const auto files = browser.FindPresetFiles(tokens[1], bank, instrument);
+    const auto files = FindPresetFiles(browser, tokens[1], bank, instrument);
     if (files.empty())
     {
         const std::string unlisted = WhyUnlisted(ManagerOf(*controller), tokens[1], bank);
@@ -475,11 +476,11 @@ std::string RemoteController::CompleteLoad(const Tokens& tokens, uint64_t index)
     const std::string name = index != 1 && !preset.empty() && browser.HasPresetNamed(preset) ? preset : "";
     std::vector<std::string> names;
     if (index == 1)
-        names = browser.GetPresetNamesStartingWith(prefix, bank, instrument);
+        names = GetPresetNamesStartingWith(browser, prefix, bank, instrument);
     else if (index == 2)
-        names = browser.GetBankNamesStartingWith(prefix, name, instrument);
+        names = GetBankNamesStartingWith(browser, prefix, name, instrument);
     else
-        names = browser.GetInstrumentNamesStartingWith(prefix, name, bank);
+        names = GetInstrumentNamesStartingWith(browser, prefix, name, bank);
     return stlutils::join(names.begin(), names.end(), "\n");
 }
 

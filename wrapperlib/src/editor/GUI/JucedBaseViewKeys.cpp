@@ -100,7 +100,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
     if (IsKeyLetter(keyCode, 'L') && alt && command)
     {
         if (builder != nullptr)
-            KeyCommandBrowser(*builder).ShowAllPresets();
+            JuceBrenvikLib::ShowAllPresets(KeyCommandBrowser(*builder));
         return true;
     }
     if (const int32_t digit = JuceBrenvikLib::KeyPressDigit(key); digit != 0 && alt && command)
@@ -177,7 +177,7 @@ bool JucedBaseView::PassKeyToHostWindow(const juce::KeyPress& key) const
 
 void JucedBaseView::OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& browser)
 {
-    browser.OpenBrowserFromToolbar();
+    JuceBrenvikLib::OpenBrowserFromToolbar(browser);
     // Back to the list of every preset, where the search bar is.
     JuceBrenvikLib::PressButton(browser.GetBrowserViewButton());
     if (auto* view = dynamic_cast<JuceBrenvikLib::PresetBrowser*>(browser.GetBrowserComponent()))
@@ -186,7 +186,7 @@ void JucedBaseView::OpenBrowserSearch(JuceBrenvikLib::PresetBrowserController& b
 
 void JucedBaseView::SelectBrowserEntry(JuceBrenvikLib::PresetBrowserController& browser, int32_t index)
 {
-    browser.OpenBrowserFromToolbar();
+    JuceBrenvikLib::OpenBrowserFromToolbar(browser);
     browser.SetPresetListMode(JuceBrenvikLib::kListAllPresets, /*clearFilters=*/true);
     if (auto* view = dynamic_cast<JuceBrenvikLib::PresetBrowser*>(browser.GetBrowserComponent()))
         view->SelectEntry(index);

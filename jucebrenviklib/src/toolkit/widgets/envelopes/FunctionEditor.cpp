@@ -105,14 +105,15 @@ bool Contains(const auto& items, const auto* item)
     return std::find(items.begin(), items.end(), item) != items.end();
 }
 
-} // namespace
-
-std::vector<std::string> FunctionEditor::RoleNames(const std::vector<std::string>& extraRoles)
+// The role list of the editor's parameters: the base roles, then extra.
+std::vector<std::string> RoleNames(const std::vector<std::string>& extraRoles)
 {
     std::vector<std::string> roles = WidgetRoleLists::FunctionEditorRoles();
     roles.insert(roles.end(), extraRoles.begin(), extraRoles.end());
     return roles;
 }
+
+} // namespace
 
 FunctionEditor::FunctionEditor(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
                                const std::vector<std::string>& extraRoles)
@@ -217,7 +218,7 @@ float FunctionEditor::IndexValue(int32_t index) const
     return pointsLimit <= 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(pointsLimit - 1);
 }
 
-juce::Colour FunctionEditor::ParseSlotColour(const std::string& text)
+juce::Colour ParseSlotColour(const std::string& text)
 {
     // Reading stops at the first character that is no hexadecimal digit;
     // only no digits at all or a number past 64 bits fail.
@@ -302,7 +303,7 @@ void FunctionEditor::UpdateViewFromModel(uint32_t paramId)
             RoleController(channel == 0 ? kFeedbackSegment : kFeedbackSegment2);
         feedbackPhase[channel] = phase != nullptr ? phase->GetValue() : 0.0f;
         feedbackSegment[channel] = segment != nullptr ? IntegerValue(*segment, 2) : 0;
-        if (DrawsCurveWithOpenGL())
+        if (DrawsWithOpenGL(GetRenderContext()))
             PublishCurveFrame();
         TriggerOpenGLRepaint();
         repaint();
@@ -525,7 +526,7 @@ void FunctionEditor::ApplyScreenSize(float scale)
     points.SetScreenSize(w, h, half);
 }
 
-juce::Image FunctionEditor::MakeDrawCursorImage()
+juce::Image MakeDrawCursorImage()
 {
     juce::Image image(juce::Image::ARGB, 30, 30, true);
     juce::Graphics g(image);
@@ -1152,7 +1153,7 @@ void FunctionEditor::DrawBackground(juce::Graphics& g)
                                           w, 2.0f),
                    1.0f);
     // With OpenGL the curve is the render thread's: it gets this paint's.
-    if (DrawsCurveWithOpenGL())
+    if (DrawsWithOpenGL(GetRenderContext()))
     {
         PublishCurveFrame();
         return;

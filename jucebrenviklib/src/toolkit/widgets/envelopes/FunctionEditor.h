@@ -4,7 +4,6 @@
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <vector>
 
@@ -15,36 +14,16 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionCurveRenderer.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionPoints.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionTracer.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/LooperPin.h"
-
-namespace juce
-{
-class OpenGLShaderProgram;
-} // namespace juce
 
 namespace Brenvik::JuceBrenvikLib
 {
 
 class CopyBlockComponent;
 class MiniFileBrowser;
-
-// One OpenGL drawing of the curve, made on the message thread where the
-// points live and taken by the render thread.
-struct FunctionCurveFrame
-{
-    std::vector<float> vertices;
-    int32_t vertexCount = 0;
-    // The running time is the render thread's own.
-    FunctionCurveUniforms uniforms;
-    juce::Point<float> size;
-    juce::Rectangle<int> rubberBand;
-    // The "point" playheads: centres in editor pixels, y down.
-    std::vector<juce::Point<float>> dots;
-    float dotRadius = 0.0f;
-    juce::Colour curveColour;
-};
 
 // The attribute values of a function editor's element.
 struct FunctionEditorAttributes : public LooperPinAttributes
@@ -110,9 +89,6 @@ public:
     FunctionEditor(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
                    const std::vector<std::string>& extraRoles);
     ~FunctionEditor() override;
-
-    // The role list of the editor's parameters: the base roles, then extra.
-    static std::vector<std::string> RoleNames(const std::vector<std::string>& extraRoles);
 
     void ParamChanged(uint32_t paramId) override;
     virtual void UpdateViewFromModel(uint32_t paramId);
@@ -207,13 +183,8 @@ public:
     // Hands the render thread the curve as it now is: rebuilt when dirty,
     // with its uniforms, rubber band and playhead dots. Message thread.
     void PublishCurveFrame();
-    FunctionCurveFrame TakeCurveFrame();
-    // Sets the uniforms by name, in the shader's order.
-    static void SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms);
-    // Draws the curve through program, whose context is current: the
-    // segments in batches, each batch with the drawing's uniforms. Render
-    // thread.
-    void RenderOpenGLWithinParentContext(juce::OpenGLShaderProgram& program);
+    // The frame handed over and how the render thread draws it.
+    FunctionCurveRenderer& CurveRenderer() { return curveRenderer; }
     // The OpenGL pass: the curve through "common/FunctionTracer", then the
     // rubber band and the playhead dots. Render thread.
     void RenderOpenGLContent() override;
@@ -238,14 +209,9 @@ public:
     const std::string& GetPresetFolder() const { return presetFolderPath; }
     int32_t GetGrabbedPin() const { return grabbedPin; }
     const juce::MouseCursor& GetDrawCursor() const { return drawCursor; }
-    // The picture of the draw modes' cursor: the icon font's pencil.
-    static juce::Image MakeDrawCursorImage();
     const LooperPin& GetStartPin() const { return *startPin; }
     const LooperPin& GetEndPin() const { return *endPin; }
     juce::Component& GetPointsContainer() const;
-    // The normalised ARGB of a colour slot's text: 00ffffff when it does not
-    // convert.
-    static juce::Colour ParseSlotColour(const std::string& text);
 
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
@@ -300,9 +266,7 @@ protected:
     std::string presetFolderPath;
     std::vector<float> vertexCache;
     int32_t vertexCount = 0;
-    FunctionTracerClock curveClock;
-    std::mutex curveFrameLock;
-    FunctionCurveFrame curveFrame;
+    FunctionCurveRenderer curveRenderer;
     juce::Rectangle<int> rubberBand;
     // Set by a click that only cleared the selection, until the release.
     bool drawSuppressed = false;
@@ -312,10 +276,7 @@ protected:
 private:
     // The software picture of the curve, its fill and the playing position.
     void PaintCurve(juce::Graphics& g);
-    // Whether the OpenGL pass draws the curve instead of the software paint.
-    bool DrawsCurveWithOpenGL() const;
     FunctionCurveUniforms CurveUniforms() const;
-    void DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenGLShaderProgram& program);
     juce::Point<float> PointCentre(size_t index) const;
     void RunPointMenu(int32_t index, bool selected);
     void RunEditorMenu();
@@ -327,5 +288,11 @@ private:
     // The function's straight-line value at x, wrapping round the period.
     float LinearValueAt(float x) const;
 };
+
+// The picture of the draw modes' cursor: the icon font's pencil.
+juce::Image MakeDrawCursorImage();
+// The normalised ARGB of a colour slot's text: 00ffffff when it does not
+// convert.
+juce::Colour ParseSlotColour(const std::string& text);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -4,14 +4,10 @@
 #include <juce_opengl/juce_opengl.h>
 
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
-#include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
-#include "jucebrenviklib/src/toolkit/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/FunctionEditor.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
-
-using namespace juce::gl;
 
 namespace
 {
@@ -50,14 +46,8 @@ FunctionCurveUniforms FunctionEditor::CurveUniforms() const
 FunctionCurveUniforms FunctionEditor::ComputeCurveUniforms(std::chrono::steady_clock::time_point now)
 {
     FunctionCurveUniforms u = CurveUniforms();
-    u.time = curveClock.Advance(now);
+    u.time = curveRenderer.AdvanceClock(now);
     return u;
-}
-
-bool FunctionEditor::DrawsCurveWithOpenGL() const
-{
-    const DeclarativeUI::RenderContext* context = GetRenderContext();
-    return context != nullptr && context->openGL != nullptr;
 }
 
 void FunctionEditor::PublishCurveFrame()
@@ -81,36 +71,7 @@ void FunctionEditor::PublishCurveFrame()
                 frame.dots.push_back(marker.getCentre());
         }
     }
-    const std::lock_guard<std::mutex> lock(curveFrameLock);
-    curveFrame = std::move(frame);
-}
-
-FunctionCurveFrame FunctionEditor::TakeCurveFrame()
-{
-    const std::lock_guard<std::mutex> lock(curveFrameLock);
-    return curveFrame;
-}
-
-void FunctionEditor::SetCurveUniforms(ICurveUniformSink& sink, const FunctionCurveUniforms& uniforms)
-{
-    SetFunctionTracerUniforms(sink, uniforms);
-}
-
-void FunctionEditor::DrawCurveFrame(const FunctionCurveFrame& frame, juce::OpenGLShaderProgram& program)
-{
-    if (frame.vertexCount == 0)
-        return;
-    // Every batch of one drawing gets the same values.
-    FunctionCurveUniforms uniforms = frame.uniforms;
-    uniforms.time = curveClock.Advance(std::chrono::steady_clock::now());
-    // Batches overlap by the line and its glow, so that no seam shows.
-    const auto gap = static_cast<int>(std::ceil(uniforms.thickness + uniforms.glowSize));
-    DrawFunctionTracerCurve(program, frame.vertices, frame.vertexCount, gap, frame.size, uniforms);
-}
-
-void FunctionEditor::RenderOpenGLWithinParentContext(juce::OpenGLShaderProgram& program)
-{
-    DrawCurveFrame(TakeCurveFrame(), program);
+    curveRenderer.Publish(std::move(frame));
 }
 
 void FunctionEditor::RenderOpenGLContent()
@@ -118,30 +79,7 @@ void FunctionEditor::RenderOpenGLContent()
     DeclarativeUI::RenderContext* context = GetRenderContext();
     if (context == nullptr || juce::OpenGLContext::getCurrentContext() == nullptr)
         return;
-    const FunctionCurveFrame frame = TakeCurveFrame();
-    // Without a curve there is nothing under the band or the dots either.
-    if (frame.vertexCount == 0)
-        return;
-    const float width = frame.size.x;
-    const float height = frame.size.y;
-    glMatrixMode(GL_PROJECTION);
-    glPushMatrix();
-    glOrtho(0.0, width, 0.0, height, -width, width);
-    DeclarativeUI::UseShaderProgram(*context, "common/FunctionTracer");
-    // A program that did not build leaves the curve out; the rest is drawn.
-    if (juce::OpenGLShaderProgram* program = DeclarativeUI::GetCurrentShaderProgram(*context))
-        DrawCurveFrame(frame, *program);
-    DeclarativeUI::UseShaderProgram(*context, "common/Default");
-    const juce::Rectangle<float> band = frame.rubberBand.toFloat();
-    if (!band.isEmpty())
-        OpenGLGraphicalUtility::FillRectangle(
-            {band.getX(), height - band.getBottom(), band.getWidth(), band.getHeight()}, 0x80FFFFFFu);
-    for (const juce::Point<float> dot : frame.dots)
-        OpenGLGraphicalUtility::FillEllipse(frame.curveColour.getARGB(), {dot.x, height - dot.y},
-                                            frame.dotRadius, frame.dotRadius);
-    glMatrixMode(GL_PROJECTION);
-    glPopMatrix();
-    glMatrixMode(GL_MODELVIEW);
+    curveRenderer.RenderContent(*context);
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -108,7 +108,7 @@ public:
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         mProgram->use();
-        mEditor.RenderOpenGLWithinParentContext(*mProgram);
+        mEditor.CurveRenderer().Render(*mProgram);
         glUseProgram(0);
 
         const juce::Image image = testing::ReadBackOpenGLFrame(kCurveGLWidth, kCurveGLHeight);

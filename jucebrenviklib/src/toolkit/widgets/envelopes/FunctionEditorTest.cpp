@@ -219,7 +219,7 @@ TEST_F(FunctionEditorFixture, SlotsAndTheResetSignalAreOfferedByName)
                                            {"ff0000zz", 0x00ff0000u},
                                            {"1ff00ff00", 0xff00ff00u},
                                            {"1ffffffffffffffff", 0x00ffffffu}})
-        EXPECT_EQ(FunctionEditor::ParseSlotColour(c.text).getARGB(), c.argb) << c.text;
+        EXPECT_EQ(ParseSlotColour(c.text).getARGB(), c.argb) << c.text;
 }
 
 TEST_F(FunctionEditorFixture, PresetSlotJoinsTheRootAndFillsThePathParameter)
@@ -542,7 +542,7 @@ TEST_F(FunctionEditorFixture, TheMenuOffersTheFileBrowsersSaveAsAndTheDrawModesT
     constexpr uint32_t kDrawMode = 11;
     model.params[kDrawMode] = EnvelopeParam("Draw", 0.0f, {"off", "flat", "rise", "fall"});
     Build("", Params("") + R"(<multiple_params param="Draw" title="draw-mode"/>)");
-    EXPECT_EQ(FunctionEditor::MakeDrawCursorImage().getBounds(), juce::Rectangle<int>(0, 0, 30, 30));
+    EXPECT_EQ(MakeDrawCursorImage().getBounds(), juce::Rectangle<int>(0, 0, 30, 30));
     model.ChangeFromHost(kDrawMode, 1.0f / 3.0f);
     EXPECT_TRUE(editor->getMouseCursor() == editor->GetDrawCursor());
     EXPECT_FALSE(editor->GetDrawCursor() == juce::MouseCursor(juce::MouseCursor::CopyingCursor));
@@ -832,7 +832,7 @@ TEST_F(FunctionEditorFixture, TheCurveShaderIsHandedTheDrawingsScaledValuesInOrd
         model.ChangeFromHost(10, 1.0f / 31.0f);
 
         CurveUniformRecorder shader;
-        FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(100.0)));
+        SetFunctionTracerUniforms(shader, editor->ComputeCurveUniforms(at(100.0)));
         EXPECT_EQ(shader.names,
                   (std::vector<std::string>{"time", "looped", "thickness", "glow_size", "fill_under_curve",
                                             "alpha_fill", "bipolar", "color", "curve_feedback",
@@ -861,12 +861,12 @@ TEST_F(FunctionEditorFixture, TheCurveShaderIsHandedTheDrawingsScaledValuesInOrd
         // down; the running time adds the clock between drawings.
         model.ChangeFromHost(8, 1.0f / 31.0f);
         model.ChangeFromHost(kBipolar, 0.5f);
-        FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(100.25)));
+        SetFunctionTracerUniforms(shader, editor->ComputeCurveUniforms(at(100.25)));
         EXPECT_FLOAT_EQ(shader.Get("curve_feedback"), 1.0f);
         EXPECT_FLOAT_EQ(shader.Get("fill_feedback"), 1.0f);
         EXPECT_FLOAT_EQ(shader.Get("feedback_x0"), 220.0f);
         EXPECT_FLOAT_EQ(shader.Get("bipolar"), 1.0f);
-        FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(101.0)));
+        SetFunctionTracerUniforms(shader, editor->ComputeCurveUniforms(at(101.0)));
         EXPECT_NEAR(shader.Get("time"), 1.0f, 1e-6f);
         editor->SetRenderContext(nullptr);
         model.ChangeFromHost(kBipolar, 0.0f);
@@ -875,7 +875,7 @@ TEST_F(FunctionEditorFixture, TheCurveShaderIsHandedTheDrawingsScaledValuesInOrd
     // Without edge continuity the curve is not looped.
     Build(R"(edge-continuity="false")", Params("") + feedback);
     CurveUniformRecorder shader;
-    FunctionEditor::SetCurveUniforms(shader, editor->ComputeCurveUniforms(at(5.0)));
+    SetFunctionTracerUniforms(shader, editor->ComputeCurveUniforms(at(5.0)));
     EXPECT_FLOAT_EQ(shader.Get("looped"), 0.0f);
 }
 

@@ -40,7 +40,7 @@ void PresetBrowserLink::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetD
 void PresetBrowserLink::RecordPresetOpened(const std::string& path)
 {
     if (mController != nullptr)
-        mController->SetTimeLastOpen(path);
+        SetTimeLastOpen(*mController, path);
 }
 
 } // namespace Brenvik::WrapperLib

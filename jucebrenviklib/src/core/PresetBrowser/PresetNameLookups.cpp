@@ -1,7 +1,8 @@
+#include "jucebrenviklib/src/core/PresetBrowser/PresetNameLookups.h"
+
 #include <algorithm>
 #include <cctype>
-
-#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include <utility>
 
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -80,82 +81,84 @@ void AddNameCondition(NameQuery& query, const std::string& column, const std::st
     query.values.emplace_back(value);
 }
 
+// The names of query narrowed by the column's value (empty: any) and the
+// instrument, in order; none for an unregistered instrument.
+std::vector<std::string> ReadMatchingNames(const PresetBrowserController& browser, NameQuery query,
+                                           const std::string& column, const std::string& value,
+                                           int32_t instrument, const std::string& order)
+{
+    AddNameCondition(query, column, value);
+    if (!AddInstrumentCondition(query, "pi.instrument_key", instrument, browser.GetInstrumentKeys()))
+        return {};
+    return ReadNames(browser.GetModel(), query, order);
+}
+
 } // namespace
 
-bool PresetBrowserController::HasActiveFiltersExceptTypes() const
+std::vector<PresetBrowserController::PresetLocation> FindPresetFiles(PresetBrowserController& browser,
+                                                                     const std::string& name,
+                                                                     const std::string& bank,
+                                                                     int32_t instrument)
 {
-    return mFilterLists.HasSelectionExceptTypes() || !mListState.GetSearchText().empty();
-}
-
-bool PresetBrowserController::HasActiveFilters() const
-{
-    // One type alone is how the browser is entered, not a narrowing.
-    return mFilterLists.SelectedTypeCount() >= 2 || HasActiveFiltersExceptTypes();
-}
-
-std::vector<PresetBrowserController::PresetLocation>
-PresetBrowserController::FindPresetFiles(const std::string& name, const std::string& bank, int32_t instrument)
-{
-    mPopulation.CatchUp(false);
-    std::vector<PresetLocation> found;
+    browser.Population().CatchUp(false);
+    PresetBrowserModel* model = browser.GetModel();
+    std::vector<PresetBrowserController::PresetLocation> found;
     // A playlist's copy is no preset of a bank: its name finds the original.
     NameQuery query{
         "SELECT pi.file_path, pi.instrument_key FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = "
         "pi.pack WHERE pi.name = ? AND pi.hide_in_browser = 0",
         {name}};
     AddNameCondition(query, "p.name", bank);
-    if (mModel == nullptr || mModel->GetDatabase() == nullptr ||
-        !AddInstrumentCondition(query, "pi.instrument_key", instrument, mInstrumentKeys))
+    if (model == nullptr || model->GetDatabase() == nullptr ||
+        !AddInstrumentCondition(query, "pi.instrument_key", instrument, browser.GetInstrumentKeys()))
         return found;
-    mModel->GetDatabase()->execute(query.sql, query.values, ReadPathAndInstrument, &found);
+    model->GetDatabase()->execute(query.sql, query.values, ReadPathAndInstrument, &found);
     return found;
 }
 
-std::vector<std::string> PresetBrowserController::GetPresetNamesStartingWith(const std::string& prefix,
-                                                                             const std::string& bank,
-                                                                             int32_t instrument)
+std::vector<std::string> GetPresetNamesStartingWith(const PresetBrowserController& browser,
+                                                    const std::string& prefix, const std::string& bank,
+                                                    int32_t instrument)
 {
     NameQuery query{
         "SELECT DISTINCT pi.name FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack WHERE "
         "pi.name LIKE ? || '%'",
         {prefix}};
-    AddNameCondition(query, "p.name", bank);
-    if (!AddInstrumentCondition(query, "pi.instrument_key", instrument, mInstrumentKeys))
-        return {};
-    return ReadNames(mModel.get(), query, "pi.name");
+    return ReadMatchingNames(browser, std::move(query), "p.name", bank, instrument, "pi.name");
 }
 
-std::vector<std::string> PresetBrowserController::GetBankNamesStartingWith(const std::string& prefix,
-                                                                           const std::string& presetName,
-                                                                           int32_t instrument)
+std::vector<std::string> GetBankNamesStartingWith(const PresetBrowserController& browser,
+                                                  const std::string& prefix, const std::string& presetName,
+                                                  int32_t instrument)
 {
     NameQuery query{"SELECT DISTINCT p.name FROM Packs p INNER JOIN Preset_Id pi ON pi.pack = p.key_id WHERE "
                     "p.name LIKE ? || '%'",
                     {prefix}};
-    AddNameCondition(query, "pi.name", presetName);
-    if (!AddInstrumentCondition(query, "pi.instrument_key", instrument, mInstrumentKeys))
-        return {};
-    return ReadNames(mModel.get(), query, "p.name");
+    return ReadMatchingNames(browser, std::move(query), "pi.name", presetName, instrument, "p.name");
 }
 
-std::vector<std::string> PresetBrowserController::GetInstrumentNamesStartingWith(
-    const std::string& prefix, const std::string& presetName, const std::string& bank)
+std::vector<std::string> GetInstrumentNamesStartingWith(const PresetBrowserController& browser,
+                                                        const std::string& prefix,
+                                                        const std::string& presetName,
+                                                        const std::string& bank)
 {
     NameQuery query{"SELECT DISTINCT i.name FROM Instruments i INNER JOIN Preset_Id pi ON i.key_id = "
                     "pi.instrument_key INNER JOIN Packs p ON p.key_id = pi.pack WHERE i.name LIKE ? || '%'",
                     {prefix}};
     AddNameCondition(query, "pi.name", presetName);
     AddNameCondition(query, "p.name", bank);
-    AddInstrumentCondition(query, "i.key_id", 0, mInstrumentKeys);
-    return ReadNames(mModel.get(), query, "i.name");
+    AddInstrumentCondition(query, "i.key_id", 0, browser.GetInstrumentKeys());
+    return ReadNames(browser.GetModel(), query, "i.name");
 }
 
-void PresetBrowserController::GetCharacteristicsByCategory(
-    std::map<std::string, std::vector<std::string>>& characteristics)
+void GetCharacteristicsByCategory(const PresetBrowserController& browser,
+                                  std::map<std::string, std::vector<std::string>>& characteristics)
 {
-    const int32_t instrument = mInstrumentKeys.empty() ? kProductInstrumentKey : mInstrumentKeys.front();
+    const std::vector<int32_t>& keys = browser.GetInstrumentKeys();
+    const int32_t instrument = keys.empty() ? PresetBrowserController::kProductInstrumentKey : keys.front();
     const TaxonomyMap& builtIn = CharacteristicsForInstrument(instrument);
-    if (mPresetManager != nullptr && mPresetManager->IsSoundDesignMode())
+    WrapperLib::PresetManager* manager = browser.GetPresetManager();
+    if (manager != nullptr && manager->IsSoundDesignMode())
     {
         for (const auto& [category, names] : builtIn)
             characteristics[category] = names;
@@ -167,9 +170,10 @@ void PresetBrowserController::GetCharacteristicsByCategory(
         "c.key_id INNER JOIN Preset_Id pi ON pi.key_id = pc.preset_key INNER JOIN Instruments i ON "
         "i.key_id = pi.instrument_key WHERE 1",
         {}};
-    AddInstrumentCondition(query, "i.key_id", 0, mInstrumentKeys);
-    if (mModel != nullptr && mModel->GetDatabase() != nullptr && !mInstrumentKeys.empty())
-        mModel->GetDatabase()->execute(query.sql, query.values, ReadCategorizedName, &characteristics);
+    AddInstrumentCondition(query, "i.key_id", 0, keys);
+    PresetBrowserModel* model = browser.GetModel();
+    if (model != nullptr && model->GetDatabase() != nullptr && !keys.empty())
+        model->GetDatabase()->execute(query.sql, query.values, ReadCategorizedName, &characteristics);
     for (const auto& [category, names] : builtIn)
     {
         std::vector<std::string>& list = characteristics[category];

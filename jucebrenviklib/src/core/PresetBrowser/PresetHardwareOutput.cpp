@@ -1,12 +1,10 @@
-#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetHardwareOutput.h"
 
 #include <functional>
 
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
-// What the browser tells the connected keyboard's display: every call goes
-// to the hardware output manager, and does nothing without one.
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -22,13 +20,13 @@ void UpdateKeyboard(WrapperLib::PresetManager* manager, const char* what,
 
 } // namespace
 
-void PresetBrowserController::SendBrowsingInfoToHardware(const BrowsingInfo& info)
+void PresetHardwareOutput::SendBrowsingInfoToHardware(const BrowsingInfo& info)
 {
     UpdateKeyboard(mPresetManager, "browsing",
                    [&info](WrapperLib::OutputHWManager& hardware) { hardware.SendBrowsingInfo(info); });
 }
 
-void PresetBrowserController::SendPresetInfoToHardware(const PresetDataId& id)
+void PresetHardwareOutput::SendPresetInfoToHardware(const PresetDataId& id)
 {
     UpdateKeyboard(mPresetManager, "preset",
                    [&id](WrapperLib::OutputHWManager& hardware)
@@ -39,7 +37,7 @@ void PresetBrowserController::SendPresetInfoToHardware(const PresetDataId& id)
                    });
 }
 
-std::string PresetBrowserController::GetHardwareLikedMark()
+std::string PresetHardwareOutput::GetHardwareLikedMark()
 {
     std::string mark;
     UpdateKeyboard(mPresetManager, "liked mark",
@@ -47,33 +45,33 @@ std::string PresetBrowserController::GetHardwareLikedMark()
     return mark;
 }
 
-void PresetBrowserController::SendCurrentPresetToHardware(bool enterBrowsing)
+void PresetHardwareOutput::SendCurrentPresetToHardware(bool enterBrowsing)
 {
     UpdateKeyboard(mPresetManager, "current preset",
                    [enterBrowsing](WrapperLib::OutputHWManager& hardware)
                    { hardware.DisplayCurrentPreset(enterBrowsing); });
 }
 
-void PresetBrowserController::SetHardwarePart(int32_t part)
+void PresetHardwareOutput::SetHardwarePart(int32_t part)
 {
     UpdateKeyboard(mPresetManager, "part",
                    [part](WrapperLib::OutputHWManager& hardware)
                    { hardware.GetParts().SelectPartToLoad(part); });
 }
 
-void PresetBrowserController::SelectHardwareMainPart()
+void PresetHardwareOutput::SelectHardwareMainPart()
 {
     UpdateKeyboard(mPresetManager, "main part",
                    [](WrapperLib::OutputHWManager& hardware) { hardware.GetParts().SelectLiveSlot(); });
 }
 
-void PresetBrowserController::StartHardwarePresetBrowsing()
+void PresetHardwareOutput::StartHardwarePresetBrowsing()
 {
     UpdateKeyboard(mPresetManager, "preset browsing",
                    [](WrapperLib::OutputHWManager& hardware) { hardware.StartPresetBrowsing(); });
 }
 
-void PresetBrowserController::ShowFavoritesOnHardware(bool shown)
+void PresetHardwareOutput::ShowFavoritesOnHardware(bool shown)
 {
     UpdateKeyboard(mPresetManager, "liked mode",
                    [shown](WrapperLib::OutputHWManager& hardware) { hardware.SetLikedMode(shown); });
