@@ -536,19 +536,33 @@ TEST_F(OpenGLRenderTest, TheWindowShowsTheTreeAsItsSoftwarePaintDoes)
 class GLRenderTestFill : public DeclarativeUI::SmartComponent
 {
 public:
-    GLRenderTestFill() : SmartComponent("fill") { mRenderedWithOpenGL = true; }
+    explicit GLRenderTestFill(bool fills) : SmartComponent("fill"), mFills(fills)
+    {
+        mRenderedWithOpenGL = true;
+    }
 
     void RenderOpenGLContent() override
     {
         using namespace juce::gl;
+        if (!mFills)
+            return;
         // The walk's scissor holds the widget's area.
         glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
         glClear(GL_COLOR_BUFFER_BIT);
     }
+
+private:
+    // Otherwise it draws nothing, as an idle blur does.
+    const bool mFills;
 };
 
+constexpr juce::uint32 kGLRenderTestLabelColour = 0x80ffe020u;
+const juce::Colour kGLRenderTestLabel{kGLRenderTestLabelColour};
+
 // In the window a widget drawn with OpenGL shows over the painted panel it
-// lies on and under the painted child that lies on it.
+// lies on and under the painted child that lies on it; what is painted over
+// such a widget shows once, also where its OpenGL drawing leaves the
+// painting below visible.
 TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
 {
     std::unique_ptr<GLRenderTestBaseView> view;
@@ -564,18 +578,27 @@ TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
             panel->GetBackground().SetColour(juce::Colour(0xff3060a0u));
             root->addAndMakeVisible(panel);
             root->RegisterChild(panel);
-            auto* fill = new GLRenderTestFill();
+            auto* fill = new GLRenderTestFill(/*fills=*/true);
             fill->setBounds(20, 20, 90, 60);
             panel->addAndMakeVisible(fill);
             panel->RegisterChild(fill);
             auto* label = new DeclarativeUI::SmartComponent("label");
             label->setBounds(50, 30, 30, 20);
-            label->GetBackground().SetColour(juce::Colour(0xffffe020u));
+            label->GetBackground().SetColour(kGLRenderTestLabel);
             fill->addAndMakeVisible(label);
             fill->RegisterChild(label);
-            // As the view builder hands the root's context down.
+            auto* idle = new GLRenderTestFill(/*fills=*/false);
+            idle->setBounds(115, 20, 20, 60);
+            panel->addAndMakeVisible(idle);
+            panel->RegisterChild(idle);
+            auto* idleLabel = new DeclarativeUI::SmartComponent("idle label");
+            idleLabel->setBounds(0, 10, 20, 20);
+            idleLabel->GetBackground().SetColour(kGLRenderTestLabel);
+            idle->addAndMakeVisible(idleLabel);
+            idle->RegisterChild(idleLabel);
+            // As the view builder hands the root's context down, parents first.
             for (DeclarativeUI::SmartComponent* component :
-                 {panel, static_cast<DeclarativeUI::SmartComponent*>(fill), label})
+                 std::initializer_list<DeclarativeUI::SmartComponent*>{panel, fill, label, idle, idleLabel})
                 component->InheritRenderContext();
             view->addAndMakeVisible(*root);
             root->SetBaseView(view.get());
@@ -592,10 +615,15 @@ TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
     };
     const std::vector<Expected> expected{
         {"the panel", {20, 20}, juce::Colour(0xff3060a0u)},
-        {"the panel beside the widget", {135, 60}, juce::Colour(0xff3060a0u)},
+        {"the panel beside the widget", {135, 100}, juce::Colour(0xff3060a0u)},
+        {"the half transparent child of a widget that draws nothing, once",
+         {135, 50},
+         juce::Colour(0xff3060a0u).overlaidWith(kGLRenderTestLabel)},
         {"the widget", {50, 50}, juce::Colour(0xff00ff00u)},
         {"the widget beside the child", {100, 85}, juce::Colour(0xff00ff00u)},
-        {"the child", {95, 70}, juce::Colour(0xffffe020u)},
+        {"the half transparent child, once",
+         {95, 70},
+         juce::Colour(0xff00ff00u).overlaidWith(kGLRenderTestLabel)},
     };
     const auto matches = [](juce::Colour shown, juce::Colour colour)
     {
