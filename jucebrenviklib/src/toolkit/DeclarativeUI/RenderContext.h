@@ -74,6 +74,18 @@ struct RenderContext
     float pixelScale = 1.0f;
     // Some component of the tree draws with OpenGL.
     bool hasOpenGLContent = false;
+    // Message thread: which of the editor's painted layers is being painted.
+    // Under the tree's OpenGL drawing a component drawn with OpenGL paints
+    // nothing above its own background within its area; over that drawing,
+    // where such components are, it leaves its area clear after its own
+    // background, so that its drawing shows there.
+    enum class PaintedLayer
+    {
+        kWhole,
+        kUnderOpenGL,
+        kOverOpenGL,
+    };
+    PaintedLayer paintedLayer = PaintedLayer::kWhole;
     // The name of the shader program last selected; a copy, so that it
     // outlives the program table when that is cleared.
     std::string currentProgram;

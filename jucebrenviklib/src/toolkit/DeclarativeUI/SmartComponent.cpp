@@ -259,6 +259,9 @@ void SmartComponent::PaintEntireComponent(juce::Graphics& g)
         juce::Graphics::ScopedSaveState ownState(g);
         paint(g);
     }
+    // What lies above its OpenGL drawing goes into the layer over it.
+    if (IsPaintingLayer(RenderContext::PaintedLayer::kUnderOpenGL))
+        g.excludeClipRegion(getLocalBounds());
     // A snapshot holds the children already.
     if (!mPaintFromSnapshot)
     {
@@ -351,6 +354,11 @@ void SmartComponent::OpenGLContextClosing()
 SmartComponent* SmartComponent::FindSmartParent() const
 {
     return findParentComponentOfClass<SmartComponent>();
+}
+
+bool SmartComponent::IsPaintingLayer(RenderContext::PaintedLayer layer) const
+{
+    return IsRenderedWithOpenGL() && mRenderContext != nullptr && mRenderContext->paintedLayer == layer;
 }
 
 void SmartComponent::InheritRenderContext()

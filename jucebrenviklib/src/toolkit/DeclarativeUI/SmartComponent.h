@@ -380,6 +380,8 @@ public:
     virtual void OpenGLContextCreated();
     virtual void OpenGLContextClosing();
     virtual bool IsRenderedWithOpenGL() const { return mRenderedWithOpenGL; }
+    // Drawn with OpenGL, and the frame's layer being painted is layer.
+    bool IsPaintingLayer(RenderContext::PaintedLayer layer) const;
     // Adopts the render context of the nearest SmartComponent ancestor.
     virtual void InheritRenderContext();
     // Tells the render context that the editor has OpenGL content when this

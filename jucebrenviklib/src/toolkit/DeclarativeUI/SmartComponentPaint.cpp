@@ -177,6 +177,11 @@ void SmartComponent::paint(juce::Graphics& g)
                 UpdateBeforePaint();
                 DrawBackground(g);
                 DrawEffects(g, IComponentFX::kLayerAfterBackground);
+                if (IsPaintingLayer(RenderContext::PaintedLayer::kOverOpenGL))
+                {
+                    g.getInternalContext().setFill(juce::Colours::transparentBlack);
+                    g.getInternalContext().fillRect(getLocalBounds(), /*replaceExistingContents=*/true);
+                }
             });
 }
 

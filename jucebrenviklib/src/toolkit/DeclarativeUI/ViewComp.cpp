@@ -418,6 +418,7 @@ void ViewComp::ReleaseOpenGL()
     mOpenGLContextUp = false;
     mFramePaintRequest.cancelPendingUpdate();
     mFrame.Clear();
+    mFrameOverOpenGL.Clear();
     // Software paints again; the view may have shown nothing of its own yet.
     if (mBaseView != nullptr)
         mBaseView->GetBaseViewComponent().repaint();
@@ -522,6 +523,7 @@ bool ViewComp::InvalidateFrameInView(juce::Rectangle<int> area)
     if (mOpenGLContext == nullptr || mBaseView == nullptr)
         return false;
     mFrame.Invalidate(area);
+    mFrameOverOpenGL.Invalidate(area);
     mFramePaintRequest.triggerAsyncUpdate();
     return true;
 }
@@ -645,6 +647,7 @@ bool ViewComp::RepaintFrame()
     if (mOpenGLContext == nullptr || mBaseView == nullptr)
         return false;
     mFrame.InvalidateAll();
+    mFrameOverOpenGL.InvalidateAll();
     mFramePaintRequest.triggerAsyncUpdate();
     return true;
 }
@@ -664,16 +667,30 @@ void ViewComp::FrameRenderer::renderOpenGL()
     // The toolkit's viewport, the whole view: the tree's drawing moves it.
     GLint area[4] = {0, 0, 0, 0};
     juce::gl::glGetIntegerv(juce::gl::GL_VIEWPORT, area);
+    mOwner.mFrameViewport = {area[2], area[3]};
+    mOwner.mPaintedFrameDrawn = false;
     mOwner.renderOpenGL();
     // The components show from the context's first frame on, before the
     // message thread has judged its version and lets the tree draw.
-    ViewCompGuarded("frame", [&] { mOwner.mFrame.Render({area[2], area[3]}); });
+    if (!mOwner.mPaintedFrameDrawn)
+        ViewCompGuarded("frame",
+                        [&]
+                        {
+                            mOwner.RenderPaintedFrame(/*overTree=*/false);
+                            mOwner.RenderPaintedFrame(/*overTree=*/true);
+                        });
+}
+
+void ViewComp::RenderPaintedFrame(bool overTree)
+{
+    (overTree ? mFrameOverOpenGL : mFrame).Render(mFrameViewport);
 }
 
 void ViewComp::FrameRenderer::openGLContextClosing()
 {
     mOwner.openGLContextClosing();
     mOwner.mFrame.ReleaseTexture();
+    mOwner.mFrameOverOpenGL.ReleaseTexture();
 }
 
 void ViewComp::PaintFrame()
@@ -687,10 +704,47 @@ void ViewComp::PaintFrame()
         view.getTopLevelComponent()->getScreenBounds());
     const auto scale = static_cast<float>(display != nullptr ? display->scale : 1.0);
     const juce::ScopedValueSetter<bool> painting(mPaintingFrame, /*newValue=*/true);
-    if (mFrame.Paint({view.getWidth(), view.getHeight()}, scale,
-                     [&view](juce::Graphics& g)
-                     { view.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); }))
+    const auto paintView = [&view](juce::Graphics& g)
+    { view.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); };
+    const juce::Point<int> size{view.getWidth(), view.getHeight()};
+    using Layer = RenderContext::PaintedLayer;
+    Layer& layer = mDrawingContext->paintedLayer;
+    bool painted = false;
+    {
+        const juce::ScopedValueSetter<Layer> under(layer, Layer::kUnderOpenGL);
+        painted = mFrame.Paint(size, scale, paintView);
+    }
+    const juce::RectangleList<int> openGLAreas = OpenGLDrawnAreasInView(view);
+    {
+        const juce::ScopedValueSetter<Layer> over(layer, Layer::kOverOpenGL);
+        painted = mFrameOverOpenGL.Paint(size, scale, paintView, &openGLAreas) || painted;
+    }
+    if (painted)
         mOpenGLContext->triggerRepaint();
+}
+
+juce::RectangleList<int> ViewComp::OpenGLDrawnAreasInView(juce::Component& view)
+{
+    juce::RectangleList<int> areas;
+    const juce::Rectangle<int> shown = view.getLocalArea(this, getLocalBounds());
+    const std::function<void(SmartComponent&)> collect = [&](SmartComponent& component)
+    {
+        for (juce::Component* child : component.getChildren())
+        {
+            auto* smart = dynamic_cast<SmartComponent*>(child);
+            // Where the walk goes.
+            if (smart == nullptr || !smart->isVisible() || smart->GetRenderContext() == nullptr ||
+                smart->IsPaintedFromSnapshot())
+                continue;
+            if (smart->IsRenderedWithOpenGL())
+                areas.add(view.getLocalArea(smart, smart->getLocalBounds().toFloat())
+                              .getSmallestIntegerContainer()
+                              .getIntersection(shown));
+            collect(*smart);
+        }
+    };
+    collect(*this);
+    return areas;
 }
 
 void ViewComp::renderOpenGL()
@@ -730,7 +784,15 @@ void ViewComp::renderOpenGL()
                         mOpenGLCalls->SetScissor(context.scissorStack.back());
                         mOpenGLCalls->SetViewport(context.viewportStack.back());
                         RenderOpenGLBackground();
+                        // The painted components lie between the background
+                        // and the tree's OpenGL drawing, and what is painted
+                        // over a component drawn with OpenGL goes over that.
+                        RenderPaintedFrame(/*overTree=*/false);
+                        mPaintedFrameDrawn = true;
+                        mOpenGLCalls->SetScissor(context.scissorStack.back());
+                        mOpenGLCalls->SetViewport(context.viewportStack.back());
                         RenderOpenGL({0, 0});
+                        RenderPaintedFrame(/*overTree=*/true);
                         if (!context.scissorStack.empty())
                             mOpenGLCalls->SetScissor(context.scissorStack.back());
                         if (!context.viewportStack.empty())

@@ -164,6 +164,11 @@ public:
     void renderOpenGL() override;
     void openGLContextClosing() override;
     virtual void RenderOpenGLBackground();
+    // The painted components: under the tree's OpenGL drawing (overTree
+    // false), and over it where components drawn with OpenGL are, from
+    // what is painted above their own backgrounds (overTree true). Render
+    // thread, context current.
+    virtual void RenderPaintedFrame(bool overTree);
     virtual bool IsOpenGLRenderingAllowed();
 
     // ---- Size ----
@@ -287,6 +292,8 @@ private:
     bool InvalidateFrame(juce::Rectangle<int> area);
     // The same for an area in the base view's coordinates.
     bool InvalidateFrameInView(juce::Rectangle<int> area);
+    // Where the tree's components drawn with OpenGL show in view.
+    juce::RectangleList<int> OpenGLDrawnAreasInView(juce::Component& view);
 
     // The popup the tree offers for messages, or null.
     IMessagePopup* FindMessagePopup();
@@ -300,7 +307,17 @@ private:
 
     std::unique_ptr<juce::OpenGLContext> mOpenGLContext;
     std::unique_ptr<OpenGLCalls> mOpenGLCalls;
+    // The view's paint, under the tree's OpenGL drawing: within a component
+    // drawn with OpenGL nothing above its own background.
     SoftwareFrame mFrame;
+    // What lies above that drawing: the same paint, only where components
+    // drawn with OpenGL are, with their areas clear after their own
+    // backgrounds.
+    SoftwareFrame mFrameOverOpenGL;
+    // Render thread: the viewport of the frame being rendered, and whether
+    // the painted frame was drawn in it yet.
+    juce::Point<int> mFrameViewport;
+    bool mPaintedFrameDrawn = false;
     FramePaintRequest mFramePaintRequest{*this};
     FrameRenderer mFrameRenderer{*this};
     BaseViewWatch mBaseViewWatch{*this};

@@ -1,6 +1,7 @@
 // Rendering through a real OpenGL context: Xvfb with GLX and Mesa.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -545,6 +546,131 @@ TEST_F(OpenGLRenderTest, TheWindowShowsTheTreeAsItsSoftwarePaintDoes)
     EXPECT_EQ(treePaintsInSoftwarePaint(), 0);
     MessageThread::CallSync([&] { root->ReleaseOpenGL(); });
     EXPECT_EQ(treePaintsInSoftwarePaint(), 1);
+
+    MessageThread::CallSync(
+        [&]
+        {
+            root.reset();
+            view.reset();
+        });
+}
+
+// A widget that fills its area with one colour through OpenGL.
+class GLRenderTestFill : public DeclarativeUI::SmartComponent
+{
+public:
+    explicit GLRenderTestFill(bool fills) : SmartComponent("fill"), mFills(fills)
+    {
+        mRenderedWithOpenGL = true;
+    }
+
+    void RenderOpenGLContent() override
+    {
+        using namespace juce::gl;
+        if (!mFills)
+            return;
+        // The walk's scissor holds the widget's area.
+        glClearColor(0.0f, 1.0f, 0.0f, 1.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+    }
+
+private:
+    // Otherwise it draws nothing, as an idle blur does.
+    const bool mFills;
+};
+
+constexpr juce::uint32 kGLRenderTestLabelColour = 0x80ffe020u;
+const juce::Colour kGLRenderTestLabel{kGLRenderTestLabelColour};
+
+// In the window a widget drawn with OpenGL shows over the painted panel it
+// lies on and under the painted child that lies on it; what is painted over
+// such a widget shows once, also where its OpenGL drawing leaves the
+// painting below visible.
+TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLFrameRoot> root;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = MakeShownView();
+            root = std::make_unique<GLFrameRoot>();
+            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            auto* panel = new DeclarativeUI::SmartComponent("panel");
+            panel->setBounds(10, 10, 140, 100);
+            panel->GetBackground().SetColour(juce::Colour(0xff3060a0u));
+            root->addAndMakeVisible(panel);
+            root->RegisterChild(panel);
+            auto* fill = new GLRenderTestFill(/*fills=*/true);
+            fill->setBounds(20, 20, 90, 60);
+            panel->addAndMakeVisible(fill);
+            panel->RegisterChild(fill);
+            auto* label = new DeclarativeUI::SmartComponent("label");
+            label->setBounds(50, 30, 30, 20);
+            label->GetBackground().SetColour(kGLRenderTestLabel);
+            fill->addAndMakeVisible(label);
+            fill->RegisterChild(label);
+            auto* idle = new GLRenderTestFill(/*fills=*/false);
+            idle->setBounds(115, 20, 20, 60);
+            panel->addAndMakeVisible(idle);
+            panel->RegisterChild(idle);
+            auto* idleLabel = new DeclarativeUI::SmartComponent("idle label");
+            idleLabel->setBounds(0, 10, 20, 20);
+            idleLabel->GetBackground().SetColour(kGLRenderTestLabel);
+            idle->addAndMakeVisible(idleLabel);
+            idle->RegisterChild(idleLabel);
+            // As the view builder hands the root's context down, parents first.
+            for (DeclarativeUI::SmartComponent* component :
+                 std::initializer_list<DeclarativeUI::SmartComponent*>{panel, fill, label, idle, idleLabel})
+                component->InheritRenderContext();
+            view->addAndMakeVisible(*root);
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+    if (!ContextCameUp(view, root))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+
+    struct Expected
+    {
+        const char* where;
+        juce::Point<int> point;
+        juce::Colour colour;
+    };
+    const std::vector<Expected> expected{
+        {"the panel", {20, 20}, juce::Colour(0xff3060a0u)},
+        {"the panel beside the widget", {135, 100}, juce::Colour(0xff3060a0u)},
+        {"the half transparent child of a widget that draws nothing, once",
+         {135, 50},
+         juce::Colour(0xff3060a0u).overlaidWith(kGLRenderTestLabel)},
+        {"the widget", {50, 50}, juce::Colour(0xff00ff00u)},
+        {"the widget beside the child", {100, 85}, juce::Colour(0xff00ff00u)},
+        {"the half transparent child, once",
+         {95, 70},
+         juce::Colour(0xff00ff00u).overlaidWith(kGLRenderTestLabel)},
+    };
+    const auto matches = [](juce::Colour shown, juce::Colour colour)
+    {
+        return std::abs(shown.getRed() - colour.getRed()) <= 3 &&
+               std::abs(shown.getGreen() - colour.getGreen()) <= 3 &&
+               std::abs(shown.getBlue() - colour.getBlue()) <= 3;
+    };
+    const auto askForFrame = [&]
+    { MessageThread::CallSync([&] { root->GetOpenGLContext()->triggerRepaint(); }); };
+    juce::Image shown;
+    bool all = false;
+    for (int frame = 0; frame < 100 && !all; ++frame)
+    {
+        if (!root->frames.WaitBeyond(root->frames.Count(), askForFrame))
+            break;
+        shown = root->Shown();
+        all = shown.isValid() &&
+              std::all_of(expected.begin(), expected.end(),
+                          [&](const Expected& e)
+                          { return matches(shown.getPixelAt(e.point.x, e.point.y), e.colour); });
+    }
+    ASSERT_TRUE(shown.isValid());
+    for (const Expected& e : expected)
+        EXPECT_PRED2(matches, shown.getPixelAt(e.point.x, e.point.y), e.colour) << e.where;
 
     MessageThread::CallSync(
         [&]

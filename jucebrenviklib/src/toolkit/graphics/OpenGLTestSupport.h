@@ -135,9 +135,16 @@ public:
     ReadBackRoot(int width, int height) : DeclarativeUI::ViewComp("root"), mWidth(width), mHeight(height) {}
 
     // The frame buffer still holds the last frame's painted components,
-    // drawn over the tree after the tree's OpenGL drawing: with this set it
-    // is cleared first, and what is read back is that drawing alone.
+    // drawn under and over the tree's OpenGL drawing: with this set it is
+    // cleared first and they are left out, and what is read back is that
+    // drawing alone.
     bool openGLAlone = false;
+
+    void RenderPaintedFrame(bool overTree) override
+    {
+        if (!openGLAlone)
+            DeclarativeUI::ViewComp::RenderPaintedFrame(overTree);
+    }
 
     void renderOpenGL() override
     {

@@ -1,11 +1,22 @@
 #include "jucebrenviklib/src/toolkit/graphics/SoftwareFrame.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include <juce_opengl/juce_opengl.h>
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+namespace
+{
+
+bool SameAreas(const juce::RectangleList<int>& a, const juce::RectangleList<int>& b)
+{
+    return a.getNumRectangles() == b.getNumRectangles() && std::equal(a.begin(), a.end(), b.begin());
+}
+
+} // namespace
 
 void SoftwareFrame::Invalidate(juce::Rectangle<int> area)
 {
@@ -20,7 +31,8 @@ void SoftwareFrame::InvalidateAll()
 }
 
 bool SoftwareFrame::Paint(juce::Point<int> size, float scale,
-                          const std::function<void(juce::Graphics&)>& paint)
+                          const std::function<void(juce::Graphics&)>& paint,
+                          const juce::RectangleList<int>* within)
 {
     if (size.x <= 0 || size.y <= 0 || !(scale > 0.0f) || !std::isfinite(scale))
         return false;
@@ -28,8 +40,16 @@ bool SoftwareFrame::Paint(juce::Point<int> size, float scale,
     const juce::Rectangle<int> pixels = juce::Rectangle<int>(size.x, size.y) * scale;
     if (pixels.isEmpty())
         return false;
+    // Confined to nothing, it holds no image.
+    if (within != nullptr && within->isEmpty())
+    {
+        if (mConfined || mImage.isValid())
+            Clear();
+        return false;
+    }
     const std::lock_guard<std::mutex> lock(mLock);
-    if (size != mSize || scale != mScale || mImage.getBounds() != pixels)
+    const bool replaced = size != mSize || scale != mScale || mImage.getBounds() != pixels;
+    if (replaced)
     {
         mImage = juce::Image(juce::Image::ARGB, pixels.getWidth(), pixels.getHeight(), /*clearImage=*/true);
         mSize = size;
@@ -38,6 +58,18 @@ bool SoftwareFrame::Paint(juce::Point<int> size, float scale,
         mImageReplaced = true;
         mToUpload.clear();
     }
+    const bool confined = within != nullptr;
+    if (replaced || confined != mConfined || (confined && !SameAreas(*within, mWithin)))
+    {
+        mAllDirty = true;
+        mConfined = confined;
+        mWithin = confined ? *within : juce::RectangleList<int>();
+        mShownConfined = confined;
+        mShownPixels.clear();
+        for (const juce::Rectangle<int>& part : mWithin)
+            mShownPixels.add((part.toFloat() * scale).getSmallestIntegerContainer());
+        mShownPixels.clipTo(pixels);
+    }
     juce::RectangleList<int> area;
     if (mAllDirty)
         area = pixels;
@@ -45,6 +77,8 @@ bool SoftwareFrame::Paint(juce::Point<int> size, float scale,
         for (const juce::Rectangle<int>& dirty : mDirty)
             area.add((dirty.toFloat() * scale).getSmallestIntegerContainer());
     area.clipTo(pixels);
+    if (mConfined)
+        area.clipTo(mShownPixels);
     mDirty.clear();
     mAllDirty = false;
     if (area.isEmpty())
@@ -75,6 +109,10 @@ void SoftwareFrame::Clear()
     mScale = 0.0f;
     mAllDirty = true;
     mDirty.clear();
+    mWithin.clear();
+    mConfined = false;
+    mShownPixels.clear();
+    mShownConfined = false;
 }
 
 juce::Image SoftwareFrame::CopyImage()
@@ -86,10 +124,14 @@ juce::Image SoftwareFrame::CopyImage()
 bool SoftwareFrame::Render(juce::Point<int> viewport)
 {
     using namespace juce::gl;
+    juce::RectangleList<int> shown;
+    bool confined = false;
     {
         const std::lock_guard<std::mutex> lock(mLock);
         if (!mImage.isValid())
             return false;
+        shown = mShownPixels;
+        confined = mShownConfined;
         const juce::Image::BitmapData pixels(mImage, juce::Image::BitmapData::readOnly);
         const bool replace = mTexture == 0 || mImageReplaced;
         if (mTexture == 0)
@@ -128,7 +170,6 @@ bool SoftwareFrame::Render(juce::Point<int> viewport)
 
     // The texture's first row is the view's top: the projection runs down.
     glViewport(0, 0, viewport.x, viewport.y);
-    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glUseProgram(0);
     glMatrixMode(GL_PROJECTION);
@@ -143,16 +184,35 @@ bool SoftwareFrame::Render(juce::Point<int> viewport)
     glColor4f(1.0f, 1.0f, 1.0f, 1.0f);
     const auto w = static_cast<float>(mTextureSize.x);
     const auto h = static_cast<float>(mTextureSize.y);
-    glBegin(GL_QUADS);
-    glTexCoord2f(0.0f, 0.0f);
-    glVertex2f(0.0f, 0.0f);
-    glTexCoord2f(0.0f, 1.0f);
-    glVertex2f(0.0f, h);
-    glTexCoord2f(1.0f, 1.0f);
-    glVertex2f(w, h);
-    glTexCoord2f(1.0f, 0.0f);
-    glVertex2f(w, 0.0f);
-    glEnd();
+    const auto drawQuad = [w, h]
+    {
+        glBegin(GL_QUADS);
+        glTexCoord2f(0.0f, 0.0f);
+        glVertex2f(0.0f, 0.0f);
+        glTexCoord2f(0.0f, 1.0f);
+        glVertex2f(0.0f, h);
+        glTexCoord2f(1.0f, 1.0f);
+        glVertex2f(w, h);
+        glTexCoord2f(1.0f, 0.0f);
+        glVertex2f(w, 0.0f);
+        glEnd();
+    };
+    if (confined)
+    {
+        glEnable(GL_SCISSOR_TEST);
+        for (const juce::Rectangle<int>& part : shown)
+        {
+            // The scissor counts rows from the bottom.
+            glScissor(part.getX(), viewport.y - part.getBottom(), part.getWidth(), part.getHeight());
+            drawQuad();
+        }
+    }
+    else
+    {
+        glDisable(GL_SCISSOR_TEST);
+        drawQuad();
+    }
+    glDisable(GL_SCISSOR_TEST);
     glDisable(GL_TEXTURE_2D);
     glBindTexture(GL_TEXTURE_2D, 0);
     return true;

@@ -26,8 +26,11 @@ public:
     // Paints the dirty areas of a view of size shown at scale physical
     // pixels per unit: paint draws the whole view in the view's coordinates
     // and is clipped to them. A new size or scale paints everything. False
-    // when nothing was painted.
-    bool Paint(juce::Point<int> size, float scale, const std::function<void(juce::Graphics&)>& paint);
+    // when nothing was painted. With within (the view's coordinates) the
+    // frame holds only those areas, and shows only there: new areas are
+    // painted whole.
+    bool Paint(juce::Point<int> size, float scale, const std::function<void(juce::Graphics&)>& paint,
+               const juce::RectangleList<int>* within = nullptr);
     // Forgets the image: the next paint paints everything.
     void Clear();
     // A copy of the painted pixels.
@@ -36,7 +39,8 @@ public:
     // ---- Render thread, the context current ----
     // Uploads what was painted since the last call and draws the frame,
     // pixel for pixel from the viewport's top left corner, over what the
-    // frame holds (premultiplied); false while nothing was painted.
+    // frame holds (premultiplied), only within the areas the last paint was
+    // confined to; false while nothing was painted.
     bool Render(juce::Point<int> viewport);
     // Deletes the texture (the context is closing).
     void ReleaseTexture();
@@ -47,6 +51,8 @@ private:
     bool mAllDirty = true;
     juce::Point<int> mSize;
     float mScale = 0.0f;
+    juce::RectangleList<int> mWithin;
+    bool mConfined = false;
 
     // Shared with the render thread.
     std::mutex mLock;
@@ -54,6 +60,9 @@ private:
     // Physical pixels painted and not uploaded yet.
     juce::RectangleList<int> mToUpload;
     bool mImageReplaced = false;
+    // Physical pixels the frame shows in; everywhere when not confined.
+    juce::RectangleList<int> mShownPixels;
+    bool mShownConfined = false;
 
     // Render thread only.
     juce::uint32 mTexture = 0;

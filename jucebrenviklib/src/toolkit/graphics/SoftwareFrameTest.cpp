@@ -72,11 +72,12 @@ bool SameFramePixels(const juce::Image& a, const juce::Image& b)
     return true;
 }
 
-bool PaintFrame(SoftwareFrame& frame, FrameTestView& view, float scale)
+bool PaintFrame(SoftwareFrame& frame, FrameTestView& view, float scale,
+                const juce::RectangleList<int>* within = nullptr)
 {
-    return frame.Paint({view.getWidth(), view.getHeight()}, scale,
-                       [&view](juce::Graphics& g)
-                       { view.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); });
+    return frame.Paint(
+        {view.getWidth(), view.getHeight()}, scale,
+        [&view](juce::Graphics& g) { view.paintEntireComponent(g, /*ignoreAlphaLevel=*/false); }, within);
 }
 
 // After any change, painting only what the change made dirty leaves the
@@ -145,6 +146,37 @@ TEST(SoftwareFrameTest, ANewSizeScaleOrAClearedFramePaintsEverything)
     EXPECT_FALSE(frame.Paint({0, 50}, 1.0f, [](juce::Graphics&) {}));
     EXPECT_FALSE(frame.Paint({70, 50}, 0.0f, [](juce::Graphics&) {}));
     EXPECT_TRUE(frame.CopyImage().isValid());
+}
+
+// A frame confined to areas paints only there, paints an area it was not
+// confined to before whole though nothing there went dirty, and confined to
+// nothing holds no image.
+TEST(SoftwareFrameTest, AConfinedFramePaintsItsAreasAndANewAreaWhole)
+{
+    juce::ScopedJuceInitialiser_GUI toolkit;
+    FrameTestView view;
+    SoftwareFrame frame;
+    const float scale = 2.0f;
+    const juce::Image whole = PaintedWhole(view, scale);
+    const juce::Point<int> inside{10, 10};
+    const juce::Point<int> later{60, 60};
+
+    juce::RectangleList<int> within(juce::Rectangle<int>(0, 0, 20, 20));
+    ASSERT_TRUE(PaintFrame(frame, view, scale, &within));
+    juce::Image image = frame.CopyImage();
+    EXPECT_EQ(image.getPixelAt(inside.x, inside.y), whole.getPixelAt(inside.x, inside.y));
+    EXPECT_EQ(image.getPixelAt(later.x, later.y).getAlpha(), 0) << "outside its areas";
+    ASSERT_NE(whole.getPixelAt(later.x, later.y).getAlpha(), 0);
+
+    within.add(juce::Rectangle<int>(25, 25, 10, 10));
+    ASSERT_TRUE(PaintFrame(frame, view, scale, &within));
+    image = frame.CopyImage();
+    EXPECT_EQ(image.getPixelAt(later.x, later.y), whole.getPixelAt(later.x, later.y)) << "a new area";
+    EXPECT_FALSE(PaintFrame(frame, view, scale, &within)) << "nothing became dirty";
+
+    const juce::RectangleList<int> nothing;
+    EXPECT_FALSE(PaintFrame(frame, view, scale, &nothing));
+    EXPECT_FALSE(frame.CopyImage().isValid());
 }
 
 } // namespace
