@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -19,6 +21,7 @@
 #include "wrapperlib/src/core/Midi/Controllers/SysexUIBuilder.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -73,6 +76,7 @@ public:
             builder.AddVst("Cutoff", 0.25f);
             builder.AddInternalData("Hardware Display", std::string(kBrowserDisplaySize, '\0'),
                                     kDoesNotSetModified);
+            builder.AddInternal("HardwareSendSoftConnect");
         }
         Run(
             [&]
@@ -233,6 +237,48 @@ TEST(MidiControllerBrowser, StatesKeepABackHistoryThatStateZeroClears)
             browser.state = 2;
             EXPECT_FALSE(browser.UndoState()) << "nothing to go back to";
             EXPECT_EQ(browser.state, 2);
+        });
+}
+
+TEST(MidiControllerBrowser, BackAtHomeHandsASilentDeviceBack)
+{
+    BrowserFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            StatesBrowser browser("Browser", fixture.Hw());
+            fixture.ports->canSpeak = false;
+            fixture.controller.mHostName = "Other Host";
+            ASSERT_FALSE(fixture.Hw().IsHighlightedPresetShown());
+            const size_t before = fixture.ports->Calls().size();
+            EXPECT_TRUE(browser.UndoState());
+            const std::vector<std::string> calls = fixture.ports->Calls();
+            EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                 "soft disconnect 0"),
+                      1);
+            const auto& names = InternalParamIds::GetReservedInternalNames();
+            const auto found = std::find(names.begin(), names.end(), "HardwareSendSoftConnect");
+            const std::optional<uint32_t> connect =
+                fixture.controller.GetParameters().GetReservedInternalParamId(
+                    static_cast<int32_t>(found - names.begin()), 0);
+            ASSERT_TRUE(connect.has_value());
+            EXPECT_FLOAT_EQ(
+                fixture.controller.GetParameters().GetParamInterface(*connect).GetValue().GetFloat(), 0.0f);
+        });
+}
+
+TEST(MidiControllerBrowser, HotswapWaitsForTheControllerAndNeedsTheBrowserController)
+{
+    BrowserFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            StatesBrowser browser("Browser", fixture.Hw());
+            const auto hotswap = BrowserSlot<void(int)>(browser, "SetHotswappedSlot");
+            fixture.controller.mInitialised = false;
+            EXPECT_NO_THROW(hotswap(1));
+            fixture.controller.mInitialised = true;
+            EXPECT_THROW(hotswap(1), std::runtime_error);
         });
 }
 
