@@ -38,6 +38,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
+#include "jucebrenviklib/src/model/debug/PerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
@@ -233,6 +234,15 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     EXPECT_EQ(Ask(client, "perf clean_named_dps"), "");
     EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "null");
     EXPECT_EQ(Ask(client, "perf rewind"), "Error: unknown perf command 'rewind'");
+    // A recording without a name, or with an empty one, is named after the remote control.
+    auto* impl = dynamic_cast<JuceBrenvikLib::Performance::PerformanceManagerImpl*>(manager);
+    ASSERT_NE(impl, nullptr);
+    for (const char* start : {"perf start", "perf start \"\""})
+    {
+        EXPECT_EQ(Ask(client, start), "Started recording performance statistics.");
+        EXPECT_EQ(Ask(client, "perf stop"), "Stopped recording performance statistics.");
+        EXPECT_EQ(impl->GetLastRecordingName(), "FromRmq") << start;
+    }
     controller->mPerformanceManager = nullptr;
     EXPECT_EQ(Ask(client, "perf start"), "Error: no access to perf manager.");
     controller->mPerformanceManager = manager;
