@@ -226,6 +226,11 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     EXPECT_NE(report.find("\"name\": \"take one\""), std::string::npos) << report;
     EXPECT_NE(report.find("\"values\":[0.5,0.75]"), std::string::npos) << report;
     EXPECT_EQ(report.find("probe"), std::string::npos);
+    // An empty name is the default file's.
+    const std::string defaultPath =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName()) + "perflog.json";
+    EXPECT_EQ(Ask(client, "perf dump \"\""), "Dumped performance statistics to file '" + defaultPath + "'.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(defaultPath));
     const std::string told = (mFolder / "told.json").string();
     EXPECT_EQ(Ask(client, "perf dump \"" + told + "\""),
               "Dumped performance statistics to file '" + told + "'.");

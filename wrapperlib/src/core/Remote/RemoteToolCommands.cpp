@@ -151,7 +151,7 @@ std::string RemoteController::Perf(const Tokens& tokens)
                 options.includeAudio = options.includeRender = false;
                 options.includeNamedDataPoints = true;
             }
-            else if (index == 2)
+            else if (index == 2 && !tokens[index].empty())
                 fileName = tokens[index];
         }
         const std::optional<std::string> path = PerfReportPath(fileName);
