@@ -224,6 +224,11 @@ void PlaylistsMenu::onSmartComponentClicked(DeclarativeUI::SmartComponent* compo
 
 void PlaylistsMenu::OnItemClicked(int index)
 {
+    SelectPlaylistAt(index);
+}
+
+void PlaylistsMenu::SelectPlaylistAt(int index)
+{
     if (mController == nullptr)
         return;
     const PlaylistInfo playlist = mController->GetPlaylist(index);

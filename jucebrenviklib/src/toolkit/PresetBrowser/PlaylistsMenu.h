@@ -89,6 +89,10 @@ public:
     // before the first, -2 nowhere.
     int GetDropIndex(juce::Point<int> point) const;
 
+    // Opens the playlist at that index of the controller's list, as a click
+    // on its item does; an index past the list changes nothing.
+    void SelectPlaylistAt(int index);
+
     bool IsItemSelected(int index) const override;
     void OnItemClicked(int index) override;
     void OnItemMenuRequested(DeclarativeUI::SmartComponent* item) override;

@@ -113,6 +113,12 @@ TEST_F(PlaylistsMenuTest, ItemsFollowThePlaylistsTopToBottom)
     Pump();
     EXPECT_FALSE(playlists->IsPlaylistViewOpen());
     EXPECT_TRUE(menu->GetItems()[2]->GetToggleState()) << "the highlight decides alone";
+
+    // By index, as the remote control asks; past the list nothing changes.
+    menu->SelectPlaylistAt(0);
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "Gig");
+    menu->SelectPlaylistAt(7);
+    EXPECT_EQ(playlists->GetCurrentPlaylist(), "Gig");
 }
 
 TEST_F(PlaylistsMenuTest, RenameDuplicateAndDeleteShowTheControllersRefusals)

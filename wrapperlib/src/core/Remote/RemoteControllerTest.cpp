@@ -38,6 +38,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
+#include "jucebrenviklib/src/model/debug/PerformanceManager.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInsManager.h"
 #include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
@@ -225,6 +226,11 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     EXPECT_NE(report.find("\"name\": \"take one\""), std::string::npos) << report;
     EXPECT_NE(report.find("\"values\":[0.5,0.75]"), std::string::npos) << report;
     EXPECT_EQ(report.find("probe"), std::string::npos);
+    // An empty name is the default file's.
+    const std::string defaultPath =
+        Preferences::GetUserFolder(CSingleton<Resources>::GetInstance()->GetProductName()) + "perflog.json";
+    EXPECT_EQ(Ask(client, "perf dump \"\""), "Dumped performance statistics to file '" + defaultPath + "'.");
+    EXPECT_TRUE(std::filesystem::is_regular_file(defaultPath));
     const std::string told = (mFolder / "told.json").string();
     EXPECT_EQ(Ask(client, "perf dump \"" + told + "\""),
               "Dumped performance statistics to file '" + told + "'.");
@@ -233,6 +239,15 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     EXPECT_EQ(Ask(client, "perf clean_named_dps"), "");
     EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "null");
     EXPECT_EQ(Ask(client, "perf rewind"), "Error: unknown perf command 'rewind'");
+    // A recording without a name, or with an empty one, is named after the remote control.
+    auto* impl = dynamic_cast<JuceBrenvikLib::Performance::PerformanceManagerImpl*>(manager);
+    ASSERT_NE(impl, nullptr);
+    for (const char* start : {"perf start", "perf start \"\""})
+    {
+        EXPECT_EQ(Ask(client, start), "Started recording performance statistics.");
+        EXPECT_EQ(Ask(client, "perf stop"), "Stopped recording performance statistics.");
+        EXPECT_EQ(impl->GetLastRecordingName(), "FromRmq") << start;
+    }
     controller->mPerformanceManager = nullptr;
     EXPECT_EQ(Ask(client, "perf start"), "Error: no access to perf manager.");
     controller->mPerformanceManager = manager;

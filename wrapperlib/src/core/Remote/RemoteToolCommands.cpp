@@ -129,7 +129,7 @@ std::string RemoteController::Perf(const Tokens& tokens)
     const std::string& command = tokens[1];
     if (command == "start")
     {
-        manager->StartRecording(tokens.size() > 2 ? tokens[2] : std::string("FromArc"));
+        manager->StartRecording(tokens.size() > 2 && !tokens[2].empty() ? tokens[2] : std::string("FromRmq"));
         return "Started recording performance statistics.";
     }
     if (command == "stop")
@@ -151,7 +151,7 @@ std::string RemoteController::Perf(const Tokens& tokens)
                 options.includeAudio = options.includeRender = false;
                 options.includeNamedDataPoints = true;
             }
-            else if (index == 2)
+            else if (index == 2 && !tokens[index].empty())
                 fileName = tokens[index];
         }
         const std::optional<std::string> path = PerfReportPath(fileName);

@@ -17,7 +17,10 @@
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartFilledComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/SampleMissingPopup.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Midi/Controllers/SysexShared.h"
@@ -567,6 +570,7 @@ TEST(BaseControllerGuiTest, RemoteCommandsReachTheEditorsNamedWidgets)
         {{"click", "Nope"}, "Error: Component doesn't exists "},
         {{"click", "Play", "x"}, "Error: incorrect number of arguments in command 'click'.\n"},
         {{"click", "playlist", "12"}, "Error, should be a number between 0-9"},
+        {{"click", "playlist", "3"}, "Error: Couldn't get [Playlist Titles] (playlistsmenu) component "},
         {{"mouse", "down", "x", "Nope"}, "Error: Component doesn't exist Nope"},
         {{"mouse", "down", "x", "Play"}, "Simulated down"},
         {{"mouse", "up", "x", "Play"}, "Simulated up"},
@@ -595,6 +599,66 @@ TEST(BaseControllerGuiTest, RemoteCommandsReachTheEditorsNamedWidgets)
     EXPECT_TRUE(hovered);
     EXPECT_EQ(signalled, "CloseComponentVoidPlay");
     EXPECT_FALSE(visible);
+    view->release();
+}
+
+// The click forms that select a playlist, click an item of a list or one of
+// its parts, and type into a text box.
+TEST(BaseControllerGuiTest, RemoteClicksReachListsPlaylistsAndTextBoxes)
+{
+    GuiProduct product(R"(<resolutions><resolution name="100%" w="300" h="200"/></resolutions>
+        <components>
+          <smartfilledcomponent title="Lists" x="0" y="0" w="300" h="40" item-h="20"/>
+          <textbox title="Search" x="0" y="50" w="200" h="20"/>
+          <smartcomponent title="Play" x="0" y="80" w="100" h="50"/>
+          <playlistsmenu title="Playlist Titles" x="0" y="140" w="300" h="60"/>
+        </components>)");
+    IControllerEditor& editor = product.controller->Editor();
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    JucedUIBuilder* builder = product.controller->Editor().GetUIBuilder(0);
+    ASSERT_NE(builder, nullptr);
+    std::string firstItem;
+    MessageThread::CallSync(
+        [&]
+        {
+            auto* lists =
+                dynamic_cast<JuceBrenvikLib::SmartFilledComponent*>(builder->FindComponent("Lists"));
+            ASSERT_NE(lists, nullptr);
+            lists->SetItems({"Warm", "Bright"}, {.clear = true});
+            firstItem = lists->GetItemButtons()[1]->getName().toStdString();
+        });
+    using Tokens = std::vector<std::string>;
+    const std::pair<Tokens, std::string> cases[] = {
+        {{"click", "playlist", "1"}, "Selected playlist 1"},
+        {{"click", "playlist", "7"}, "Selected playlist 7"},
+        {{"click", "playlist", "x"}, "Error: Wrong index"},
+        {{"click", "playlist"}, "Error: incorrect number of arguments in command 'playlist'"},
+        {{"click", "smartfilled", "Lists", "1"}, "MouseClick " + firstItem},
+        {{"click", "smartfilled", "Lists", "9"}, "Error: Component doesn't exists "},
+        {{"click", "smartfilled", "Lists", "one"}, "Error: Wrong indexone"},
+        {{"click", "smartfilled", "Play", "0"}, "Error: Component Play doesn't exists"},
+        {{"click", "smartfilled", "Lists"},
+         "Error: incorrect number of arguments in command 'smartfilled'.\n"},
+        {{"click", "smartfilledchild", "Lists", "9"}, "Error: Component not found"},
+        {{"click", "smartfilledchild", "Lists", "-1"}, "Error: Component not found"},
+        {{"click", "smartfilledchild", "Lists", "x"}, "Error: Wrong index x"},
+        {{"click", "smartfilledchild", "Lists"},
+         "Error: incorrect number of arguments in command 'smartfilledchild'.\n"},
+        {{"click", "textbox", "Search", "hello"}, "Search"},
+        {{"click", "textbox", "Play", "hello"}, "Error: Component Play doesn't exists"},
+        {{"click", "textbox", "Search"}, "Error: incorrect number of arguments in command 'textbox'.\n"},
+    };
+    for (const auto& item : cases)
+    {
+        std::string got;
+        MessageThread::CallSync([&] { got = editor.RunRemoteCommand(item.first); });
+        EXPECT_EQ(got, item.second) << item.first[1] << " " << (item.first.size() > 2 ? item.first[2] : "");
+    }
+    std::string typed;
+    MessageThread::CallSync(
+        [&] { typed = dynamic_cast<JuceBrenvikLib::TextBox&>(*builder->FindComponent("Search")).GetText(); });
+    EXPECT_EQ(typed, "hello");
     view->release();
 }
 

@@ -1,10 +1,20 @@
+#include <charconv>
+#include <exception>
 #include <iostream>
 #include <memory>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <vector>
 
 #include "basictools/CException.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/SignalConnector.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PlaylistsMenu.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartFilledComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/editor/GUI/ControllerEditor.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
@@ -62,6 +72,63 @@ std::string SimulateClick(SmartComponent* component)
     return "MouseClick " + component->getName().toStdString();
 }
 
+// A whole decimal number, nothing else.
+std::optional<int> ParseIndex(const std::string& text)
+{
+    int value = 0;
+    const char* end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value);
+    if (text.empty() || error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+std::string ClickPlaylist(JucedUIBuilder& builder, const std::vector<std::string>& tokens)
+{
+    if (tokens.size() != 3)
+        return "Error: incorrect number of arguments in command 'playlist'";
+    if (tokens[2].size() > 1)
+        return "Error, should be a number between 0-9";
+    const std::optional<int> index = ParseIndex(tokens[2]);
+    if (!index)
+        return "Error: Wrong index";
+    auto* menu = dynamic_cast<JuceBrenvikLib::PlaylistsMenu*>(builder.FindComponent("Playlist Titles"));
+    if (menu == nullptr)
+        return "Error: Couldn't get [Playlist Titles] (playlistsmenu) component ";
+    try
+    {
+        menu->SelectPlaylistAt(*index);
+    }
+    catch (const std::exception&)
+    {
+        return "Error: Wrong index";
+    }
+    return "Selected playlist " + std::to_string(*index);
+}
+
+// Clicks the item at the index of a list, or the item's first child.
+std::string ClickSmartFilledItem(JucedUIBuilder& builder, const std::vector<std::string>& tokens, bool child)
+{
+    if (tokens.size() != 4)
+        return "Error: incorrect number of arguments in command '" + tokens[1] + "'.\n";
+    auto* list = dynamic_cast<JuceBrenvikLib::SmartFilledComponent*>(builder.FindComponent(tokens[2]));
+    if (list == nullptr)
+        return "Error: Component " + tokens[2] + " doesn't exists";
+    const std::optional<int> index = ParseIndex(tokens[3]);
+    if (!index)
+        return child ? "Error: Wrong index " + tokens[3] : "Error: Wrong index" + tokens[3];
+    const auto& items = list->GetItemButtons();
+    const bool inside = *index >= 0 && static_cast<size_t>(*index) < items.size();
+    SmartComponent* item = inside ? items[static_cast<size_t>(*index)].get() : nullptr;
+    if (!child)
+        return SimulateClick(item);
+    if (item == nullptr)
+        return "Error: Component not found";
+    return SimulateClick(item->getNumChildComponents() > 0
+                             ? dynamic_cast<SmartComponent*>(item->getChildComponent(0))
+                             : nullptr);
+}
+
 } // namespace
 
 std::string ControllerEditor::RunRemoteCommand(const std::vector<std::string>& tokens)
@@ -105,21 +172,19 @@ std::string ControllerEditor::RunRemoteCommand(const std::vector<std::string>& t
         if (builder == nullptr)
             return "Error: UIBuilder not ready yet";
         const std::string form = tokens.size() > 1 ? tokens[1] : std::string();
-        // The playlist, list-item and text-box forms need widget operations
-        // this editor does not have: their components are never found.
         if (form == "playlist")
-        {
-            if (tokens.size() != 3)
-                return "Error: incorrect number of arguments in command 'playlist'";
-            if (tokens[2].size() > 1)
-                return "Error, should be a number between 0-9";
-            return "Error: Couldn't get [Playlist Titles] (playlistsmenu) component ";
-        }
-        if (form == "smartfilled" || form == "smartfilledchild" || form == "textbox")
+            return ClickPlaylist(*builder, tokens);
+        if (form == "smartfilled" || form == "smartfilledchild")
+            return ClickSmartFilledItem(*builder, tokens, form == "smartfilledchild");
+        if (form == "textbox")
         {
             if (tokens.size() != 4)
-                return "Error: incorrect number of arguments in command '" + form + "'.\n";
-            return "Error: Component " + tokens[2] + " doesn't exists";
+                return "Error: incorrect number of arguments in command 'textbox'.\n";
+            auto* box = dynamic_cast<JuceBrenvikLib::TextBox*>(builder->FindComponent(tokens[2]));
+            if (box == nullptr)
+                return "Error: Component " + tokens[2] + " doesn't exists";
+            box->SetText(tokens[3]);
+            return tokens[2];
         }
         if (tokens.size() != 2)
             return "Error: incorrect number of arguments in command 'click'.\n";

@@ -110,10 +110,14 @@ void MidiControllerBrowser::EnterEditPresetState()
 
 void MidiControllerBrowser::SetHotswappedSlot(int32_t part)
 {
-    if (part < 0)
+    // Before initialize ends the mapping manager has no slots to select.
+    if (part < 0 || !manager.GetController().mInitialised)
         return;
     const auto slot = static_cast<uint32_t>(part);
     manager.GetController().GetParamMappingMgr().SelectSlotFromHardware(slot, slot);
+    // The browser controller hears of the selection; it has nothing to do
+    // with it, but it must exist.
+    RequireBrowserController();
 }
 
 void MidiControllerBrowser::RemoveInstrumentFromSlot(int32_t part)
@@ -247,8 +251,12 @@ bool MidiControllerBrowser::UndoState()
             mReplayingHistory = false;
             return true;
         }
+        // At home, back shows the loaded preset again, or hands the device
+        // back when it already shows it.
         if (manager.IsBrowsedPresetNotLoaded())
             manager.DisplayCurrentPreset(false);
+        else
+            manager.GetParts().SendSoftConnect(false);
     }
     catch (const std::exception& error)
     {

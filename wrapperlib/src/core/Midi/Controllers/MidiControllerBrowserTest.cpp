@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -11,6 +13,8 @@
 #include "basictools/CException.h"
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Midi/Controllers/ControllerEvent.h"
 #include "wrapperlib/src/core/Midi/Controllers/MidiControllerBrowser.h"
@@ -19,6 +23,8 @@
 #include "wrapperlib/src/core/Midi/Controllers/SysexUIBuilder.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
 namespace Brenvik::WrapperLib
@@ -73,6 +79,7 @@ public:
             builder.AddVst("Cutoff", 0.25f);
             builder.AddInternalData("Hardware Display", std::string(kBrowserDisplaySize, '\0'),
                                     kDoesNotSetModified);
+            builder.AddInternal("HardwareSendSoftConnect");
         }
         Run(
             [&]
@@ -233,6 +240,103 @@ TEST(MidiControllerBrowser, StatesKeepABackHistoryThatStateZeroClears)
             browser.state = 2;
             EXPECT_FALSE(browser.UndoState()) << "nothing to go back to";
             EXPECT_EQ(browser.state, 2);
+        });
+}
+
+TEST(MidiControllerBrowser, BackAtHomeHandsASilentDeviceBack)
+{
+    BrowserFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            StatesBrowser browser("Browser", fixture.Hw());
+            fixture.ports->canSpeak = false;
+            fixture.controller.mHostName = "Other Host";
+            ASSERT_FALSE(fixture.Hw().IsHighlightedPresetShown());
+            const size_t before = fixture.ports->Calls().size();
+            EXPECT_TRUE(browser.UndoState());
+            const std::vector<std::string> calls = fixture.ports->Calls();
+            EXPECT_EQ(std::count(calls.begin() + static_cast<std::ptrdiff_t>(before), calls.end(),
+                                 "soft disconnect 0"),
+                      1);
+            const auto& names = InternalParamIds::GetReservedInternalNames();
+            const auto found = std::find(names.begin(), names.end(), "HardwareSendSoftConnect");
+            const std::optional<uint32_t> connect =
+                fixture.controller.GetParameters().GetReservedInternalParamId(
+                    static_cast<int32_t>(found - names.begin()), 0);
+            ASSERT_TRUE(connect.has_value());
+            EXPECT_FLOAT_EQ(
+                fixture.controller.GetParameters().GetParamInterface(*connect).GetValue().GetFloat(), 0.0f);
+        });
+}
+
+TEST(MidiControllerBrowser, HotswapWaitsForTheControllerAndNeedsTheBrowserController)
+{
+    BrowserFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            StatesBrowser browser("Browser", fixture.Hw());
+            const auto hotswap = BrowserSlot<void(int)>(browser, "SetHotswappedSlot");
+            fixture.controller.mInitialised = false;
+            EXPECT_NO_THROW(hotswap(1));
+            fixture.controller.mInitialised = true;
+            EXPECT_THROW(hotswap(1), std::runtime_error);
+        });
+}
+
+// A browser host that browses one part of a two-part sound.
+class PartBrowsingHost : public JuceBrenvikLib::PresetBrowserHost
+{
+public:
+    using PresetBrowserHost::PresetBrowserHost;
+    int32_t GetMultiPartMode() const override { return mode; }
+    int32_t mode = 0;
+};
+
+TEST(MidiControllerBrowser, TheAddPartLabelIsToldOnlyWhileAPartIsBrowsed)
+{
+    BrowserFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            fixture.controller.mPresetManager = std::make_unique<PresetManager>(&fixture.controller);
+            fixture.controller.mPresetManager->SetBrowserController(
+                std::make_unique<JuceBrenvikLib::PresetBrowserController>(
+                    "db", fixture.controller.mPresetManager.get(), std::vector<std::string>{}));
+            JuceBrenvikLib::PresetBrowserController& browserController =
+                *fixture.controller.mPresetManager->GetBrowserController();
+            auto ownedHost = std::make_unique<PartBrowsingHost>(browserController.Folders(),
+                                                                fixture.controller.mPresetManager.get());
+            PartBrowsingHost& host = *ownedHost;
+            browserController.SetHost(std::move(ownedHost));
+            JuceBrenvikLib::PresetDataId& loaded = fixture.controller.mPresetManager->GetCurrentPreset().id;
+
+            {
+                StatesBrowser browser("Browser", fixture.Hw());
+                std::vector<std::string> told;
+                browser.textAddPartButton.connect([&](const std::string& text) { told.push_back(text); });
+                struct Case
+                {
+                    int32_t mode;
+                    int32_t instrument;
+                    int32_t part2;
+                    std::vector<std::string> told;
+                };
+                for (const Case& c : {Case{0, 60, 4, {}}, Case{1, 60, 4, {"PART 2"}},
+                                      Case{2, 60, 0, {"ADD P2"}}, Case{1, 12, 4, {"ADD P2"}}})
+                {
+                    SCOPED_TRACE(c.mode);
+                    host.mode = c.mode;
+                    loaded.instrumentId = c.instrument;
+                    loaded.instrumentPart2 = c.part2;
+                    told.clear();
+                    browser.UpdateAddPartButtonText();
+                    EXPECT_EQ(told, c.told);
+                }
+            }
+            fixture.controller.GetHardwareControls().ReleaseOutputHWManager();
+            fixture.controller.mPresetManager.reset();
         });
 }
 
