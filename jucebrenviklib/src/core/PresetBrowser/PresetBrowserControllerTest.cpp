@@ -132,12 +132,12 @@ TEST(PresetBrowserControllerTest, TheResultListsSettingsComeBackWithTheNextView)
         return view;
     };
 
-    // Nothing stored yet: the first content, featured order on, the
-    // favourites button as the view has it.
+    // Nothing stored yet: the first content, the favourites and featured
+    // buttons as the view has them.
     auto first = open();
     EXPECT_EQ(first->choices, (std::vector<std::pair<size_t, size_t>>{{2, 0}}));
     EXPECT_TRUE(first->favourites.empty());
-    EXPECT_EQ(first->featured, std::vector<bool>{true});
+    EXPECT_TRUE(first->featured.empty());
 
     controller.StoreResultListColumnChoice(1);
     controller.StoreResultListFavorites(true);
