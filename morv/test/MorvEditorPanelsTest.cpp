@@ -440,6 +440,50 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheBrowsersBankListOpensInOpenGLPainting)
     ExpectTheBrowsersBankListOpens(Painting::kOpenGL);
 }
 
+// The favourites button of the browser's list header, at 100 %.
+const juce::Rectangle<int> kFavouritesButton{283, 142, 20, 20};
+
+// The favourites filter a person switches on in the browser comes back with
+// the next editor of the same plug-in: the button shows on and the list
+// holds only the liked presets (none here).
+TEST(MorvEditorPanelsTest, TheBrowsersFavouritesFilterComesBackWithTheNextEditor)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const PaintingChoice choice(Painting::kSoftware);
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    const auto browse = [&host]
+    {
+        host.OpenEditor();
+        juce::Image frame = host.WaitForEditorFrame(kEditorPaintLimit);
+        EXPECT_TRUE(Click(std::to_string(host.EditorWindow()), kBrowseButton));
+        EXPECT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE shows no list";
+        return host.WaitForEditorFrame(kEditorPaintLimit);
+    };
+    const juce::Rectangle<int> rows{300, 170, 300, 200};
+    juce::Image off = browse();
+    WritePng(off, "MorvEditorPanels-favourites-off.png");
+    juce::Image frame = off;
+    ASSERT_TRUE(Click(std::to_string(host.EditorWindow()), kFavouritesButton.getCentre()));
+    EXPECT_TRUE(WaitForChangeIn(host, frame, rows)) << "the favourites filter left the list as it was";
+    const juce::Image on = host.WaitForEditorFrame(kEditorPaintLimit);
+    WritePng(on, "MorvEditorPanels-favourites-on.png");
+    ASSERT_FALSE(DifferingArea(off, on, kFavouritesButton).isEmpty()) << "the button shows no change";
+    // The next editor shows the page this one leaves open: BROWSE closes it
+    // here, so that the next one is browsed to as this one was.
+    frame = on;
+    ASSERT_TRUE(Click(std::to_string(host.EditorWindow()), kBrowseButton));
+    EXPECT_TRUE(WaitForChangeIn(host, frame, kListHeader)) << "BROWSE leaves the list open";
+    host.CloseEditor();
+
+    const juce::Image again = browse();
+    WritePng(again, "MorvEditorPanels-favourites-again.png");
+    EXPECT_TRUE(UnlikeArea(on, again, kFavouritesButton).isEmpty()) << "the button is off again";
+    EXPECT_TRUE(UnlikeArea(on, again, rows).isEmpty()) << "the list shows every preset again";
+    host.CloseEditor();
+}
+
 // A row of the browser's list under the header, at 100 %.
 const juce::Point<int> kSecondRow{347, 204};
 

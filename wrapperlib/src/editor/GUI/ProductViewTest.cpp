@@ -67,6 +67,7 @@
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonControlled.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/FilterModelScreens.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
@@ -1605,6 +1606,17 @@ TEST_F(ProductViewTest, TheBrowsersColumnTitlesSortItsList)
             header.ChooseOption(2, 1);
             EXPECT_EQ(header.GetColumns()[2].label, "BANK");
             EXPECT_EQ(column(2), sorted(column(2), false));
+
+            // The header's glyph buttons have no fill and no image: a click
+            // on one must still reach it, not the header under it.
+            for (const char* name : {"PRL Header Favorites Button", "PRL Header Featured Button"})
+            {
+                auto* button = dynamic_cast<JuceBrenvikLib::Button*>(builder.FindComponent(name));
+                ASSERT_NE(button, nullptr) << name;
+                const bool was = button->GetToggleState();
+                clickAt(*button, button->getLocalBounds().getCentre());
+                EXPECT_NE(button->GetToggleState(), was) << name << " takes no click on its glyph";
+            }
         });
 }
 
