@@ -232,6 +232,10 @@ bool PerfMeasureSet::PrintStatistics(std::ostream& out, size_t nameWidth, uint32
     {
         const Statistics& stats = mStatistics[buffer][i];
         const std::string& name = mColumns[i].name;
+        const bool hasLine =
+            (stats.ratioMode && stats.ratioSamples > 0) || (!stats.ratioMode && stats.count > 0);
+        if (hasLine && !printed && !mName.empty())
+            out << mName << ":\n";
         if (stats.ratioMode && stats.ratioSamples > 0)
         {
             const double peak = stats.maximumRatio * 100.0;

@@ -156,6 +156,19 @@ public:
 
     std::mutex& GetMutex() { return mMutex; }
 
+    // Any thread but the measuring one: the title the report prints above
+    // the set's lines (none when empty).
+    void SetName(std::string name)
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        mName = std::move(name);
+    }
+    std::string GetName()
+    {
+        std::lock_guard<std::mutex> lock(mMutex);
+        return mName;
+    }
+
     // Keeps the logger alive as long as this set exists.
     void AttachLogger(std::unique_ptr<CRefCountedSingleton<PerfLogger>::Ref> logger);
     std::unique_ptr<CRefCountedSingleton<PerfLogger>::Ref> DetachLogger();
@@ -185,6 +198,7 @@ private:
     std::unique_ptr<Column[]> mColumns;
     uint32_t mColumnCount;
     std::mutex mMutex;
+    std::string mName; // under mMutex
     double mTickFactor;
     bool mEnabled;
     std::array<Counters, 2> mCounters{};

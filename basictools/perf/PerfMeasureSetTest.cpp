@@ -48,6 +48,17 @@ TEST_F(PerfMeasureSetTest, DurationLinesOnlyForColumnsWithSamples)
     std::ostringstream other;
     EXPECT_FALSE(set->PrintStatistics(other, 12, 1, true));
     EXPECT_EQ(other.str(), "");
+
+    // A named set heads its lines with the name, and an idle buffer prints
+    // neither.
+    set->SetName("process@48000");
+    std::ostringstream named;
+    EXPECT_TRUE(set->PrintStatistics(named, 12, 0, false));
+    EXPECT_EQ(named.str(), "process@48000:\n"
+                           "process     | Avg: 2us, Min: 1us, Max: 3us, N: 2.\n"
+                           "audio wait  | Avg: 0us, Min: 0us, Max: 0us, N: 1.\n");
+    EXPECT_FALSE(set->PrintStatistics(other, 12, 1, false));
+    EXPECT_EQ(other.str(), "");
 }
 
 TEST_F(PerfMeasureSetTest, RatioLinesCountOverrunsAndTakeColours)

@@ -562,6 +562,16 @@ void MidiConfigManager::SetAssignmentRange(int32_t cc, int32_t channel, bool fal
     ForEachListener([&](IListener& l) { l.OnMidiAssignmentRangeChanged(cc, channel, fallback, min, max); });
 }
 
+bool MidiConfigManager::SetAssignmentOption(bool onlyIfChanged, int32_t cc, int32_t channel, bool fallback)
+{
+    auto& entries = GetCurrentMidiConfig(fallback).GetCCAssignments();
+    const auto found = entries.find(cc + channel * MidiAssignmentConfig::kNbControllersPerChannel);
+    if (found == entries.end())
+        return false;
+    found->second.onlyIfChanged = onlyIfChanged;
+    return true;
+}
+
 bool MidiConfigManager::SetAssignmentEditable(bool value, int32_t cc, int32_t channel, bool fallback)
 {
     auto& entries = GetCurrentMidiConfig(fallback).GetCCAssignments();

@@ -351,6 +351,10 @@ public:
     virtual void SetConfigModified(bool fallback);
     virtual void SetAssignmentIsRelative(bool relative, int32_t cc, int32_t channel, bool fallback);
     virtual void SetAssignmentRange(int32_t cc, int32_t channel, bool fallback, float min, float max);
+    // Sets whether the controller's entry moves its parameter only to a
+    // changed value. False when the controller has no entry; no modified
+    // flag, no listener.
+    virtual bool SetAssignmentOption(bool onlyIfChanged, int32_t cc, int32_t channel, bool fallback);
     // False when the controller has no entry; no modified flag, no listener.
     virtual bool SetAssignmentEditable(bool value, int32_t cc, int32_t channel, bool fallback);
     virtual void SetRpnAssignmentEditable(bool value, int32_t number, int32_t channel, bool nrpn,

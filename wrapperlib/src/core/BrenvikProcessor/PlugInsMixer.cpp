@@ -85,6 +85,7 @@ void PlugInsMixer::SetSampleRate(std::optional<uint32_t> maxBlockSize, float rat
     BRENVIK_LOG("init", kLogNotice, "PlugInsMixer : set sample rate to ", rate);
     mSampleRate = rate;
     mManager.SetSampleRate(rate, maxBlockSize);
+    mPerf->SetName("process@" + std::to_string(static_cast<int64_t>(rate)));
     mReadBackPeriod = static_cast<int32_t>(rate * kReadBackPeriodSeconds);
     mReadBackCounter = 0;
 }

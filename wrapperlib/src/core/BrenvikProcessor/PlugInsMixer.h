@@ -110,6 +110,7 @@ public:
 
     float GetSampleRate() const { return mSampleRate; }
     int32_t GetReadBackPeriod() const { return mReadBackPeriod; }
+    PerfMeasureSet& GetPerformanceMeasures() { return *mPerf; }
     // Host process calls begun so far: a change the controller made when
     // this read n reaches the engine in block n + 1 at the earliest.
     uint32_t BlocksBegun() const { return mBlocksBegun.load(std::memory_order_acquire); }

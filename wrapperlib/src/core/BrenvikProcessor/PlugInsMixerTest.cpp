@@ -263,6 +263,7 @@ TEST(PlugInsMixerTest, ReadBackEvery1440SamplesAndCpuEvery24000At48kHz)
     MixerRig rig(0, false, 1);
     rig.mixer->SetSampleRate(std::nullopt, kRate);
     EXPECT_EQ(rig.mixer->GetReadBackPeriod(), 1440);
+    EXPECT_EQ(rig.mixer->GetPerformanceMeasures().GetName(), "process@48000");
     constexpr uint32_t kCpuId = 0x80000000u | 77;
     rig.mixer->SetCpuParamId(kCpuId);
     HostBlock host;

@@ -126,6 +126,34 @@ TEST_F(MidiAssignTest, LearningTakesThePairFromItsOwnerAndTellsTheHostOnce)
         });
 }
 
+TEST_F(MidiAssignTest, TheOnlyIfChangedOptionIsSetOnTheLearnedEntryOfEitherConfiguration)
+{
+    OnMessageThread(
+        [&]
+        {
+            MidiLearn& learn = controller.GetMidiLearn();
+            for (const bool fallback : {false, true})
+            {
+                SCOPED_TRACE(fallback ? "controller configuration" : "current configuration");
+                auto& config = learn.GetMidiConfigManager().GetCurrentMidiConfig(fallback);
+                ASSERT_TRUE(learn.SetMIDICCAssigned(Standard::kLevel, 20, 0, fallback, false));
+                config.SetModified(false);
+
+                EXPECT_TRUE(learn.SetAssignmentOption(20, 0, true, fallback));
+                EXPECT_TRUE(config.IsModified());
+                const auto& entries = config.GetCCAssignments();
+                ASSERT_EQ(entries.count(20), 1u);
+                EXPECT_TRUE(entries.at(20).onlyIfChanged);
+                EXPECT_TRUE(learn.SetAssignmentOption(20, 0, false, fallback));
+                EXPECT_FALSE(entries.at(20).onlyIfChanged);
+
+                // A controller without an entry gets none.
+                EXPECT_FALSE(learn.SetAssignmentOption(21, 0, true, fallback));
+                EXPECT_EQ(entries.count(21), 0u);
+            }
+        });
+}
+
 TEST_F(MidiAssignTest, SelectingMidiAssignWhileLearningResendsTheKeyboardsValues)
 {
     auto ports = std::make_shared<testing::FakePortLog>();

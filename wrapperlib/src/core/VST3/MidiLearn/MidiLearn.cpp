@@ -200,6 +200,12 @@ void MidiLearn::SetAssignmentIsRelative(int32_t controller, int32_t channel, boo
     mMidiConfigManager->SetAssignmentIsRelative(relative, controller, channel, fallback);
 }
 
+bool MidiLearn::SetAssignmentOption(int32_t controller, int32_t channel, bool onlyIfChanged, bool fallback)
+{
+    mMidiConfigManager->SetConfigModified(fallback);
+    return mMidiConfigManager->SetAssignmentOption(onlyIfChanged, controller, channel, fallback);
+}
+
 void MidiLearn::SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max)
 {
     mMidiConfigManager->SetConfigModified(fallback);

@@ -75,6 +75,9 @@ public:
     std::string GetMidiLearnParamName(uint32_t id);
     void SetAssignmentIsRelative(int32_t controller, int32_t channel, bool relative, bool fallback);
     void SetAssignmentRange(int32_t controller, int32_t channel, bool fallback, float min, float max);
+    // False when the controller has no entry (the configuration is still
+    // marked modified).
+    bool SetAssignmentOption(int32_t controller, int32_t channel, bool onlyIfChanged, bool fallback);
     uint32_t GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback);
     bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
                            bool notifyHost);

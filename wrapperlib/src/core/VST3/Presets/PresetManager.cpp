@@ -395,6 +395,15 @@ void PresetManager::StopLoader()
         mLoader->Stop();
 }
 
+JuceBrenvikLib::PresetDataId GetCurrentPresetId(const PresetManager* presets)
+{
+    if (presets != nullptr)
+        return presets->GetCurrentPreset().id;
+    JuceBrenvikLib::PresetDataId unknown("Unknown", "", "Custom", "", -1);
+    unknown.instrumentId = -1;
+    return unknown;
+}
+
 PresetManager::~PresetManager()
 {
     StopLoader();

@@ -648,4 +648,8 @@ private:
     std::optional<std::vector<uint32_t>> StagePresetValues(JuceBrenvikLib::PresetData& preset, uint32_t slot);
 };
 
+// The identity of the preset being played; without a preset manager a
+// placeholder named "Unknown" of type "Custom" whose numbers are -1.
+JuceBrenvikLib::PresetDataId GetCurrentPresetId(const PresetManager* presets);
+
 } // namespace Brenvik::WrapperLib

@@ -43,6 +43,19 @@ TEST(PresetManagerTest, SetCurrentPresetIdCopiesTheIdForASingleInstrument)
     EXPECT_FLOAT_EQ(current.paramValues.at("Cutoff"), 0.25f);
 }
 
+TEST(PresetManagerTest, TheCurrentPresetIdFallsBackToAnUnknownCustomPreset)
+{
+    const JuceBrenvikLib::PresetDataId unknown = GetCurrentPresetId(nullptr);
+    EXPECT_EQ(unknown.name, "Unknown");
+    EXPECT_EQ(unknown.type, "Custom");
+    EXPECT_EQ(unknown.instrumentId, -1);
+    EXPECT_EQ(unknown.mode, -1);
+
+    PresetManager manager(nullptr);
+    manager.SetCurrentPresetId(MakeId(51), 51);
+    EXPECT_EQ(GetCurrentPresetId(&manager), MakeId(51));
+}
+
 TEST(PresetManagerTest, SetCurrentPresetIdWrapsASinglePresetForAPlayer)
 {
     PresetManager manager(nullptr);
