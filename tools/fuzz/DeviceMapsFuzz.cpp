@@ -32,7 +32,8 @@ struct Maps
         std::make_shared<Brenvik::WrapperLib::testing::FakePortLog>();
     OutputMidiManager manager{
         nullptr, MidiRPN::kUnsigned,
-        std::make_unique<Brenvik::WrapperLib::testing::FakeMidiOutputPortFactory>(ports), false};
+        std::make_unique<Brenvik::WrapperLib::testing::FakeMidiOutputPortFactory>(ports),
+        /*startSendThread=*/false};
     Maps()
     {
         manager.SetParamItemCounter([](uint32_t id) { return id == 3 ? 4 : 0; });
