@@ -34,6 +34,9 @@
 #include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/TagsListComponent.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/DebugController.h"
@@ -41,6 +44,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/AboutPanel.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -367,6 +371,8 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             // Last: the layers take widgets that the steps above may make.
             if (componentsNode == nullptr)
                 mAccessibilityLayersManager->BuildLayers(mShared);
+            if (!Resources::IsUiLibraryTestRun() && !Resources::IsWrapperTestRun())
+                CacheBrowserComponents();
         }
         {
             ScopedTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", mPerformanceListener,
@@ -755,6 +761,29 @@ void UIBuilder::LoadTemplateXmlFile(const XmlNode* element)
                                            " found");
                          BuildTemplatesNode(templates);
                      });
+}
+
+namespace
+{
+
+template <typename T>
+void CacheComponent(const SShared& shared, const char* name, juce::Component::SafePointer<T>& cached)
+{
+    if (cached != nullptr)
+        return;
+    const auto found = shared.mComponents.find(name);
+    cached = found != shared.mComponents.end() ? dynamic_cast<T*>(found->second) : nullptr;
+}
+
+} // namespace
+
+void UIBuilder::CacheBrowserComponents()
+{
+    CacheComponent(mShared, "ToolbarPreset", mBrowserComponents.toolbarPreset);
+    CacheComponent(mShared, "searchbar", mBrowserComponents.searchBar);
+    CacheComponent(mShared, "All Sounds Button", mBrowserComponents.allSoundsButton);
+    CacheComponent(mShared, "Toolbar_Preset_Lib", mBrowserComponents.presetLibButton);
+    CacheComponent(mShared, "Tags List", mBrowserComponents.tagsList);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -29,11 +29,15 @@ class PresetManager;
 namespace Brenvik::JuceBrenvikLib
 {
 class AccessibilityLayersManager;
+class BrowserToolbarPreset;
+class Button;
 class ColorSelector;
 class IStatusBar;
 class IMidiAssignmentManager;
 class MessageManager;
 class ParamTooltipManager;
+class SmartSearchBarPresetBrowser;
+class TagsListComponent;
 class TextTooltipManager;
 class Tooltip;
 } // namespace Brenvik::JuceBrenvikLib
@@ -124,6 +128,21 @@ public:
     // The keyboard layers and shortcuts of this editor.
     AccessibilityLayersManager& GetAccessibilityLayersManager() const { return *mAccessibilityLayersManager; }
     const SShared& GetShared() const { return mShared; }
+
+    // The preset browser's widgets, each null when the tree has none of that
+    // name and class, or once it is gone.
+    struct BrowserComponents
+    {
+        juce::Component::SafePointer<BrowserToolbarPreset> toolbarPreset;
+        juce::Component::SafePointer<SmartSearchBarPresetBrowser> searchBar;
+        juce::Component::SafePointer<Button> allSoundsButton;
+        juce::Component::SafePointer<Button> presetLibButton;
+        juce::Component::SafePointer<TagsListComponent> tagsList;
+    };
+    // Fills what is not cached yet from the built components; the build does
+    // it last, except in the test programs.
+    void CacheBrowserComponents();
+    const BrowserComponents& GetBrowserComponents() const { return mBrowserComponents; }
 
     // Builds the editor from viewFile (or, when alternateFile is given, from
     // that file). addResourceFolders makes the view file's folder (and an
@@ -369,6 +388,7 @@ private:
     std::unique_ptr<PredefinedStyles> mStyles;
     // Gone before the build context, whatever the layers point at.
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
+    BrowserComponents mBrowserComponents;
     // Gone first: its controller listens to the built components.
     std::unique_ptr<Debug::DebugWindow> mDebugWindow;
 };

@@ -13,6 +13,9 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/AutoScrollLabel.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBSeparator.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBarPresetBrowser.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/TagsListComponent.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
@@ -131,6 +134,25 @@ TEST_F(UIBuilderComponentsTest, ElementsBecomeANamedPlacedTree)
     EXPECT_EQ(builder->FindComponent("k")->getParentComponent(), builder->FindComponent("group"));
     EXPECT_EQ(builder->Times().Components().count("tuto-list"), 1u);
     EXPECT_EQ(builder->Times().Components().count("smartcomponent"), 1u);
+}
+
+TEST_F(UIBuilderComponentsTest, TheBuildCachesTheBrowserWidgetsByNameAndClass)
+{
+    ASSERT_EQ(Build(R"(
+        <components>
+          <button title="All Sounds Button" x="0" y="0" w="10" h="10"/>
+          <label title="Toolbar_Preset_Lib" x="0" y="20" w="10" h="10"/>
+        </components>)"),
+              "");
+    const UIBuilder::BrowserComponents& cached = builder->GetBrowserComponents();
+    // This program is not one the build recognises as a test program by name.
+    EXPECT_EQ(cached.allSoundsButton.getComponent(), builder->FindComponent("All Sounds Button"));
+    EXPECT_NE(cached.allSoundsButton, nullptr);
+    // A label of a button's name, and names the tree lacks, are left empty.
+    EXPECT_EQ(cached.presetLibButton, nullptr);
+    EXPECT_EQ(cached.toolbarPreset, nullptr);
+    EXPECT_EQ(cached.searchBar, nullptr);
+    EXPECT_EQ(cached.tagsList, nullptr);
 }
 
 // Clicks every widget under component, depth first.

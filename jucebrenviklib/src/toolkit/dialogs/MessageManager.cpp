@@ -102,12 +102,17 @@ void MessageManager::UpdateAfterChildrenLoading()
                              " should be a smartcomponent",
                          kMessageManagerErrorLocation, kMessageManagerNoParentLine);
     mTooltipBox.setInterceptsMouseClicks(false, true);
+    // The box joins no parent until first shown: it scales by the manager's
+    // context from the start.
+    mTooltipBox.SetRenderContext(GetRenderContext());
     if (!mPopupTextColourSet)
         mPopupTextColour = GetTextColour();
     mTooltipBox.SetBubbleColour(mPopupBgColour);
     mTooltipBox.SetDefaultTextColour(mPopupTextColour);
     mTooltipBox.GetTextPart().SetJustification(GetTextPart().GetJustification());
     mTooltipBox.GetTextPart().SetFont(GetTextPart().GetFont());
+    mTooltipBox.GetBorder().SetColour(GetBorder().GetColour());
+    mTooltipBox.GetForeground().SetColour(GetForeground().GetColour());
 }
 
 void MessageManager::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)

@@ -70,6 +70,22 @@ TEST_F(MessageManagerTest, SlotsAndAttributesOfTheBar)
     EXPECT_EQ(bar.manager->GetTooltipBox().getName(), "Message Manager_Popup");
 }
 
+TEST_F(MessageManagerTest, TheBoxTakesTheScaleAndColoursOfTheManagerBeforeItIsFirstShown)
+{
+    DeclarativeUI::RenderContext context;
+    context.uiScale = 2.0f;
+    auto made = std::make_unique<MessageManager>("Message Manager");
+    made->SetRenderContext(&context);
+    made->GetBorder().SetColour(juce::Colour(0xFF123456u));
+    BottomBar bar(std::move(made));
+    TooltipComponent& box = bar.manager->GetTooltipBox();
+    EXPECT_EQ(box.getParentComponent(), nullptr);
+    EXPECT_FLOAT_EQ(box.GetScale(), 2.0f);
+    EXPECT_EQ(box.GetBorder().GetColour(), juce::Colour(0xFF123456u));
+    // Unset on the manager: the drawable model's transparent black.
+    EXPECT_EQ(box.GetForeground().GetColour(), juce::Colour(0x00000000u));
+}
+
 TEST_F(MessageManagerTest, WithoutASmartComponentParentTheBuildStops)
 {
     juce::Component plain;

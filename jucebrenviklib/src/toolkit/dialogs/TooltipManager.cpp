@@ -70,8 +70,7 @@ template <typename T> void TooltipManager<T>::timerCallback()
         if (found != mRegistrations.end())
             GuardTooltipCall("TooltipManager::timerCallback", [&] { ShowTooltip(found->second); });
         else
-            BRENVIK_LOG_AT("gui", kLogError, "[timerCallback] Component ",
-                           mCurrentComponent->getName().toStdString(),
+            BRENVIK_LOG_AT("gui", kLogError, "Component ", mCurrentComponent->getName().toStdString(),
                            " not found in map, should never happen");
     }
     startTimer(kRefreshMs);

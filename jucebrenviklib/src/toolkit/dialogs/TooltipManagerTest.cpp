@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
+
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributeValue.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
@@ -234,6 +236,19 @@ TEST_F(TooltipDisplayTest, AWidgetDestroyedWhileItsTooltipShowsLeavesNothingBehi
     EXPECT_EQ(params.GetRegistrations().count(nullptr), 0u);
     EXPECT_EQ(params.GetRegistrations().size(), 1u);
     params.timerCallback();
+}
+
+TEST_F(TooltipDisplayTest, AnUnregisteredWidgetIsLoggedWithTheFunctionNameOnce)
+{
+    SmartComponent stray{"stray"};
+    Brenvik::testing::LogCapture log;
+    params.onSmartComponentMouseEnter(&stray, Event(stray));
+    const auto lines = log.Matching("Component stray not found in map, should never happen");
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("[timerCallback] Component stray"), std::string::npos) << lines[0];
+    EXPECT_EQ(lines[0].find("[timerCallback] [timerCallback]"), std::string::npos) << lines[0];
+    EXPECT_EQ(bar.Label(), "");
+    params.onSmartComponentMouseExit(&stray, Event(stray));
 }
 
 // The bubble of "text_tooltip" views, on a clock the test moves.
