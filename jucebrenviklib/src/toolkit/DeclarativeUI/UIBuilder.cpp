@@ -372,7 +372,7 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             if (componentsNode == nullptr)
                 mAccessibilityLayersManager->BuildLayers(mShared);
             if (!Resources::IsUiLibraryTestRun() && !Resources::IsWrapperTestRun())
-                CacheBrowserComponents();
+                mBrowserComponents.Cache(mShared);
         }
         {
             ScopedTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", mPerformanceListener,
@@ -777,13 +777,13 @@ void CacheComponent(const SShared& shared, const char* name, juce::Component::Sa
 
 } // namespace
 
-void UIBuilder::CacheBrowserComponents()
+void UIBuilder::BrowserComponents::Cache(const SShared& shared)
 {
-    CacheComponent(mShared, "ToolbarPreset", mBrowserComponents.toolbarPreset);
-    CacheComponent(mShared, "searchbar", mBrowserComponents.searchBar);
-    CacheComponent(mShared, "All Sounds Button", mBrowserComponents.allSoundsButton);
-    CacheComponent(mShared, "Toolbar_Preset_Lib", mBrowserComponents.presetLibButton);
-    CacheComponent(mShared, "Tags List", mBrowserComponents.tagsList);
+    CacheComponent(shared, "ToolbarPreset", toolbarPreset);
+    CacheComponent(shared, "searchbar", searchBar);
+    CacheComponent(shared, "All Sounds Button", allSoundsButton);
+    CacheComponent(shared, "Toolbar_Preset_Lib", presetLibButton);
+    CacheComponent(shared, "Tags List", tagsList);
 }
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

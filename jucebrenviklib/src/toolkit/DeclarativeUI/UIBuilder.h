@@ -80,6 +80,11 @@ using ViewDocumentPtr = std::unique_ptr<ViewDocument>;
 // the files it names, and runs the build phases in a fixed order, timing and
 // logging each. A failed build keeps an error text that the base view shows.
 // Message thread only.
+// A developer mode is on while its marker file (mode + "mode.txt" in the
+// maker's sub-folder of the program data folder) can be read; folder
+// replaces the program data folder when given.
+bool ReadModeFile(const std::string& mode, const std::string& folder = {});
+
 class UIBuilder : public IParameterControllerGenerator,
                   public UIBuilderHooks,
                   public PredefinedStyles::IStyleFiles
@@ -138,10 +143,11 @@ public:
         juce::Component::SafePointer<Button> allSoundsButton;
         juce::Component::SafePointer<Button> presetLibButton;
         juce::Component::SafePointer<TagsListComponent> tagsList;
+
+        // Fills what is not cached yet from the built components; the build
+        // does it last, except in the test programs.
+        void Cache(const SShared& shared);
     };
-    // Fills what is not cached yet from the built components; the build does
-    // it last, except in the test programs.
-    void CacheBrowserComponents();
     const BrowserComponents& GetBrowserComponents() const { return mBrowserComponents; }
 
     // Builds the editor from viewFile (or, when alternateFile is given, from
@@ -190,11 +196,6 @@ public:
         if (mRebuildRequest)
             mRebuildRequest();
     }
-
-    // A developer mode is on while its marker file (mode + "mode.txt" in the
-    // maker's sub-folder of the program data folder) can be read; folder
-    // replaces the program data folder when given.
-    static bool ReadModeFile(const std::string& mode, const std::string& folder = {});
 
     // The developer's debug window beside this editor, one per builder;
     // openWidgetEditor opens the widget editor with it. While it is open the

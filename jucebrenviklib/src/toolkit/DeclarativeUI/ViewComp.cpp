@@ -1000,7 +1000,7 @@ bool ViewComp::DisplayChanged()
 // ---- Developer modes ----
 
 // Beside the root view, which switches the developer features on and off.
-bool UIBuilder::ReadModeFile(const std::string& mode, const std::string& folder)
+bool ReadModeFile(const std::string& mode, const std::string& folder)
 {
     const std::string base = folder.empty() ? Resources::GetInstance()->GetProgramDataFolder() : folder;
     if (base.empty() || mode.empty())

@@ -540,9 +540,9 @@ TEST_F(ViewCompTest, ModeMarkerFilesSwitchDeveloperModes)
 {
     Brenvik::testing::TempFolder folder;
     folder.Write("Brenvik/debugmode.txt", "");
-    EXPECT_TRUE(UIBuilder::ReadModeFile("debug", folder.Path()));
-    EXPECT_FALSE(UIBuilder::ReadModeFile("rozidevivi", folder.Path()));
-    EXPECT_FALSE(UIBuilder::ReadModeFile("", folder.Path()));
+    EXPECT_TRUE(ReadModeFile("debug", folder.Path()));
+    EXPECT_FALSE(ReadModeFile("rozidevivi", folder.Path()));
+    EXPECT_FALSE(ReadModeFile("", folder.Path()));
 }
 
 } // namespace

@@ -1928,7 +1928,7 @@ void BrowserToolbarPreset::OpenRoziDeviviWindow()
             break;
         }
     mRoziDeviviWindow = std::make_unique<RoziDevivi::RoziDeviviWindow>(
-        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::UIBuilder::ReadModeFile("debug"));
+        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::ReadModeFile("debug"));
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     // Deleting the window from its own close button: once the click is over.
     mRoziDeviviWindow->mCloseCallback = [self]
@@ -2075,17 +2075,17 @@ void BrowserToolbarPreset::BuildSettingsMenuModes(juce::PopupMenu& menu)
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenSoundDesignWindow(); }));
     if (mBuilder == nullptr)
         return;
-    if (DeclarativeUI::UIBuilder::ReadModeFile("rozidevivi"))
+    if (DeclarativeUI::ReadModeFile("rozidevivi"))
         menu.addItem("Open Tuto Editor Window ",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.OpenRoziDeviviWindow(); }));
-    if (DeclarativeUI::UIBuilder::ReadModeFile("nks2"))
+    if (DeclarativeUI::ReadModeFile("nks2"))
         menu.addItem("NKS2 Viewer ", OnBar(this,
                                            [](BrowserToolbarPreset& bar)
                                            {
                                                if (bar.mPresetManager != nullptr)
                                                    bar.mPresetManager->ExportNksFiles();
                                            }));
-    if (DeclarativeUI::UIBuilder::ReadModeFile("debug"))
+    if (DeclarativeUI::ReadModeFile("debug"))
         menu.addItem("Open Debug Window ",
                      OnBar(this, [](BrowserToolbarPreset& bar) { bar.mBuilder->OpenDebugWindow(false); }));
 }

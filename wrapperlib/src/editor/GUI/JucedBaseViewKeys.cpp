@@ -25,6 +25,7 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
+using JuceBrenvikLib::DeclarativeUI::ReadModeFile;
 using JuceBrenvikLib::DeclarativeUI::UIBuilder;
 
 constexpr int kKeyCommandMessageMs = 2000;
@@ -111,7 +112,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         return true;
     }
     // The developer's debug window, only where its marker file is.
-    if (IsKeyLetter(keyCode, 'D') && shift && !alt && builder != nullptr && UIBuilder::ReadModeFile("debug"))
+    if (IsKeyLetter(keyCode, 'D') && shift && !alt && builder != nullptr && ReadModeFile("debug"))
     {
         builder->ToggleDebugWindow(commandOrCtrl);
         // The keys stay the editor's, not the window's that just opened.
@@ -132,7 +133,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
     // Without the developer's mode file the host may act on Shift+R.
     if (IsKeyLetter(keyCode, 'R') && shift)
     {
-        if (builder == nullptr || !UIBuilder::ReadModeFile("debug"))
+        if (builder == nullptr || !ReadModeFile("debug"))
             return false;
         RequestRebuild();
         return true;
