@@ -680,8 +680,8 @@ void SlotInstruments::ResetSlots(int32_t slot, ParamSource source, const std::fu
         if (mLinks.status.IsInitialised() && !mLinks.status.IsPresetLoading())
             mDefaultAssignmentsReset = true;
     }
-    // The preset manager keeps its parts in one mode only, in which slots 1
-    // and 2 show the light editors of the parts they play.
+    // The preset manager keeps slots 1 and 2 in one mode only, in which each
+    // shows the light editor of the instrument it plays.
     mLinks.changes.BuildLightSlotViews();
     if (Presets() == nullptr || Presets()->GetBrowserController() == nullptr)
         throw std::runtime_error("The preset Browser Controller hasn't been created yet");

@@ -37,8 +37,8 @@ struct PresetFileContent
 {
     PresetData mPreset;
     std::string mSelection;
-    // The parts' values, part N at N - 1; a part that held no instrument
-    // has an empty record.
+    // The values of slots 1 and 2, slot N at N - 1; a slot that held no
+    // instrument has an empty record.
     std::vector<PresetData> mParts;
 };
 

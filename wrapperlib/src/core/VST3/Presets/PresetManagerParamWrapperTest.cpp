@@ -531,7 +531,7 @@ TEST_F(PresetManagerAnswersTest, AChangeFramedAsALoadIsOneUndoStepAndTheListener
 }
 
 // A change framed on a part is undone on that part: the undo step holds
-// the parts' values beside the preset's, and gives them back.
+// the values of slots 1 and 2 beside the preset's, and gives them back.
 TEST_F(PresetManagerAnswersTest, UndoingAChangeFramedOnAPartRestoresThePartsValues)
 {
     PresetManager& presets = *controller.mPresetManager;

@@ -30,7 +30,7 @@ public:
     // Loads the preset file at path as the current preset, through the
     // preset browser controller.
     virtual void LoadPresetFromPath(const std::string& path) = 0;
-    // Gives the parts the values the content holds for them.
+    // Gives slots 1 and 2 the values the content holds for each.
     virtual void RestorePartValues(const JuceBrenvikLib::PresetFileContent& content) = 0;
     virtual void ClearPresetUndoFolder() = 0;
     virtual void MarkCurrentPresetModified() = 0;
