@@ -542,6 +542,17 @@ bool MidiConfigManager::SaveAllMIDIConfigs()
     return user && controllers;
 }
 
+bool MidiConfigManager::ReloadUserFileKeepingCurrent()
+{
+    const std::string name = mCurrentName;
+    MidiAssignmentConfig current = mCurrentConfig;
+    const bool ok = LoadAllMIDIConfigs(false);
+    mCurrentName = name;
+    mCurrentConfig = std::move(current);
+    PublishAssignments();
+    return ok;
+}
+
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name)
 {
     return Guarded(file, "write",

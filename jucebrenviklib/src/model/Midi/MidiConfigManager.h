@@ -383,6 +383,11 @@ public:
     // Written to a temporary file renamed over file; the folder is created.
     virtual bool SaveMIDIConfigs(const std::string& file, bool controllers);
     virtual bool SaveAllMIDIConfigs();
+    // Reads the user file again before it is written back from memory, so
+    // that what another instance stored there since is kept; the current
+    // configuration stays current with its unsaved edits and remembered
+    // choices set afterwards win.
+    bool ReloadUserFileKeepingCurrent();
     virtual bool ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name);
     // Adds the file's configurations as user ones under free names;
     // importedName is the single one's name, empty for several.

@@ -406,10 +406,12 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
         OpenDeleteQuestion();
         break;
     case kSetDefaultItem:
+        mManager->ReloadUserFileKeepingCurrent();
         mManager->SetRememberedMidiConfigName(Family(), mManager->GetCurrentMidiConfig(false).GetName());
         mManager->SaveAllMIDIConfigs();
         break;
     case kResetDefaultItem:
+        mManager->ReloadUserFileKeepingCurrent();
         mManager->SetRememberedMidiConfigName(Family(), {});
         mManager->SaveAllMIDIConfigs();
         break;
@@ -724,7 +726,7 @@ void BrenvikToolbarMidiConfig::SaveCurrentConfig()
         return;
     const std::string fallback = mManager->GetCurrentFallbackMidiConfigName();
     MidiAssignmentConfig copy = mManager->GetCurrentMidiConfig(false);
-    mManager->LoadAllMIDIConfigs(false);
+    mManager->ReloadUserFileKeepingCurrent();
     // The id is built from the stored name, so that saving again under the
     // same long name replaces the configuration instead of adding a copy.
     const std::string name = CutConfigName(TypedName());
@@ -819,7 +821,7 @@ bool BrenvikToolbarMidiConfig::DeleteCurrentConfig()
     ClearPublishedAssignments();
     const std::string name = mManager->GetCurrentMidiConfigName();
     // What another instance stored in the user file meanwhile stays in it.
-    mManager->LoadAllMIDIConfigs(false);
+    mManager->ReloadUserFileKeepingCurrent();
     mManager->DeleteMidiConfig({name, false});
     mManager->SaveAllMIDIConfigs();
     SelectMidiConfig({std::string(), false});

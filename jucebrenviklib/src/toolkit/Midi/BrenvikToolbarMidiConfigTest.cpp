@@ -318,6 +318,30 @@ TEST_F(ToolbarMidiConfigTest, SaveCurrentConfigWritesTheEditsToTheUserFile)
     EXPECT_TRUE(reread.HasMidiConfig({"Theirs", false})) << "the other instance's configuration was lost";
 }
 
+// Choosing or forgetting the default writes the user file: what another
+// instance stored there meanwhile stays, and the current configuration
+// keeps its unsaved edits.
+TEST_F(ToolbarMidiConfigTest, ChoosingTheDefaultKeepsAnotherInstancesConfigurationsAndTheEdits)
+{
+    for (const int item :
+         {BrenvikToolbarMidiConfig::kSetDefaultItem, BrenvikToolbarMidiConfig::kResetDefaultItem})
+    {
+        EditCurrent();
+        StoreFromAnotherInstance("Theirs " + std::to_string(item));
+        toolbar->RunMenuItem(item);
+        MidiConfigManager reread;
+        reread.SetMidiConfigFiles(folder / "factory.xml", folder / "user.xml", folder / "controllers.xml");
+        reread.LoadAllMIDIConfigs(false);
+        EXPECT_TRUE(reread.HasMidiConfig({"Theirs " + std::to_string(item), false}))
+            << item << ": the other instance's configuration was lost";
+        EXPECT_EQ(reread.GetRememberedMidiConfigName(0),
+                  item == BrenvikToolbarMidiConfig::kSetDefaultItem ? "Mine" : "");
+        EXPECT_EQ(manager.GetCurrentMidiConfigName(), "Mine") << item;
+        EXPECT_TRUE(manager.GetCurrentMidiConfig(false).IsModified()) << item;
+        EXPECT_NE(manager.GetCurrentMidiConfig(false).FindCCAssignment(30, 1), nullptr) << item;
+    }
+}
+
 // Saving under a typed name: an empty one is refused in the label, a free
 // one (even a factory configuration's) is saved as a user configuration
 // and becomes current, a taken one asks before it is overwritten.

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fstream>
+#include <iterator>
 #include <thread>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -316,6 +318,40 @@ TEST_F(MidiAssignTest, LearnedControllerMovesItsParameterAndSurvivesStateAndRest
                     << fromState;
             });
     }
+}
+
+// Learning writes the user file: a configuration another instance stored
+// there since this one read it stays.
+TEST_F(MidiAssignTest, LearningKeepsWhatAnotherInstanceStoredInTheUserFile)
+{
+    Brenvik::testing::TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    OnMessageThread(
+        [&]
+        {
+            controller.GetStateRestore().LoadMidiLearnFiles("");
+            const std::string userFile =
+                controller.GetMidiLearn().GetMidiConfigManager().GetUserMidiConfigFile();
+            JuceBrenvikLib::MidiConfigManager other;
+            other.SetMidiConfigFiles("", userFile, "");
+            other.LoadAllMIDIConfigs(false);
+            JuceBrenvikLib::MidiAssignmentConfig theirs;
+            theirs.SetName("Theirs");
+            other.AddMidiConfig({"Theirs", false}, theirs, /*controllerList=*/false);
+            ASSERT_TRUE(other.SaveMIDIConfigs(userFile, false));
+
+            controller.GetMidiLearn().SetLastSelectedParameterId(Standard::kCutoff, /*unassign=*/false,
+                                                                 /*setMode=*/true);
+            controller.GetMidiLearn().LearnIncomingController(20, 0);
+            JuceBrenvikLib::MidiConfigManager reread;
+            reread.SetMidiConfigFiles("", userFile, "");
+            reread.LoadAllMIDIConfigs(false);
+            EXPECT_TRUE(reread.HasMidiConfig({"Theirs", false}))
+                << "the other instance's configuration was lost";
+            std::ifstream in(userFile);
+            const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+            EXPECT_NE(text.find("controller=\"20\""), std::string::npos) << text;
+        });
 }
 
 TEST_F(MidiAssignTest, NrpnValuesReadInTheControllersFormat)

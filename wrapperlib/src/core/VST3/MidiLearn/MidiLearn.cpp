@@ -430,6 +430,8 @@ void MidiLearn::SelectConfigForController(const std::string& name)
 void MidiLearn::StoreMidiLearnChanges()
 {
     JuceBrenvikLib::MidiConfigManager& manager = GetMidiConfigManager();
+    if (!manager.GetUserMidiConfigFile().empty())
+        manager.ReloadUserFileKeepingCurrent();
     manager.StoreCurrentConfig(false);
     // The controller's family and the user file both remember the learned
     // configuration, so the next start selects it again.
