@@ -602,9 +602,12 @@ TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeatur
                 for (const JuceBrenvikLib::PresetListEntry& row : Browser(rig).GetRows())
                     listed = listed || (row.id.name == "Acid Line" && row.id.isFavorite);
             });
+        // The factory file's own row: playlists of earlier tests in the same
+        // process list copies of it under the same name.
         return current && listed &&
-               Brenvik::testing::RunSqliteShell(
-                   database, "SELECT favorite FROM Preset_Id WHERE name = 'Acid Line'") == "1\n";
+               Brenvik::testing::RunSqliteShell(database,
+                                                "SELECT favorite FROM Preset_Id WHERE file_path = '" +
+                                                    FactoryFile("Acid Line") + "'") == "1\n";
     };
     {
         RoadsRig rig;
