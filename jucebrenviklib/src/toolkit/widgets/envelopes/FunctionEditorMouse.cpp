@@ -60,7 +60,7 @@ void FunctionEditor::mouseDown(const juce::MouseEvent& e)
                          : index == loopStartIndex ? loopStartColour
                                                    : pointColour);
     point->SetCircled(circleAround);
-    points.MovePoint(index, e.position.x, e.position.y, false);
+    points.MovePoint(index, e.position.x, e.position.y, /*noSnap=*/false);
     WritePointsToModel();
     MarkCurveDirty();
 }
