@@ -744,9 +744,11 @@ void FunctionEditor::DeleteSelectedPoints()
 
 void FunctionEditor::ClearSelection()
 {
+    // A handle out of the selection shows its arrows on hover again.
     for (BendableSegment* handle : selectedSegments)
     {
         handle->SetColour(curveColour);
+        handle->SetArrowsOnHoverOnly(true);
         handle->repaint();
     }
     for (DraggablePoint* point : selectedPoints)

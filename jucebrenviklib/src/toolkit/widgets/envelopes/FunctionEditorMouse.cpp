@@ -54,8 +54,13 @@ void FunctionEditor::mouseDown(const juce::MouseEvent& e)
     // The new point is pressed as if the click had landed on it, so it
     // follows the mouse until the release.
     point->mouseDown(e.getEventRelativeTo(point));
+    // While it follows the mouse it is filled with its role's colour.
+    const int32_t index = point->GetIndex();
+    point->SetFillColour(index == sustainIndex     ? sustainColour
+                         : index == loopStartIndex ? loopStartColour
+                                                   : pointColour);
     point->SetCircled(circleAround);
-    points.MovePoint(point->GetIndex(), e.position.x, e.position.y, false);
+    points.MovePoint(index, e.position.x, e.position.y, /*noSnap=*/false);
     WritePointsToModel();
     MarkCurveDirty();
 }

@@ -711,6 +711,35 @@ TEST_F(FunctionEditorFixture, DraggingAPointMovesTheSelectionWithItAndShiftInver
     EXPECT_TRUE(editor->IsCurveDirty());
 }
 
+// A click on empty space adds a point that follows the mouse, filled with
+// its role's colour until the release.
+TEST_F(FunctionEditorFixture, AClickAddsAPointFilledWithItsRoleColourUntilTheRelease)
+{
+    Build(R"(point-color="ff00ff00" selected-fill-point-color="ff0000ff" )"
+          R"(unselected-fill-point-color="ff000000" point-specific-color="ffff00ff")");
+    editor->Clear(false);
+    editor->SetFunctionMode(1);
+    const struct
+    {
+        juce::Point<float> at;
+        uint32_t pressedFill;
+        const char* what;
+    } cases[] = {
+        {{120.0f, 120.0f}, 0xFFFF00FFu, "the first point is the sustain point"},
+        {{320.0f, 120.0f}, 0xFF00FF00u, "an ordinary point"},
+    };
+    for (const auto& c : cases)
+    {
+        editor->mouseDown(EnvelopeTesting::MouseAt(*editor, c.at.x, c.at.y, {}, c.at));
+        DraggablePoint* added = editor->GetPressedPoint();
+        ASSERT_NE(added, nullptr) << c.what;
+        EXPECT_EQ(added->GetFillColour().getARGB(), c.pressedFill) << c.what;
+        editor->mouseUp(EnvelopeTesting::MouseAt(*editor, c.at.x, c.at.y, {}, c.at));
+        EXPECT_EQ(added->GetFillColour().getARGB(), 0xFF000000u) << c.what;
+    }
+    EXPECT_EQ(editor->GetPoints().size(), 2u);
+}
+
 // The draw modes: a click draws the column under the mouse as a step, a
 // fast drag every column it passed.
 TEST_F(FunctionEditorFixture, DrawModesStepTheColumnsTheMousePasses)

@@ -348,10 +348,14 @@ TEST_F(ParamListFunctionEditorTest, RubberBandSelectsAndDeleteRemovesTheInnerPoi
     built->mouseDrag(MouseAt(*built, 430, 230, cmd, down));
     built->mouseUp(MouseAt(*built, 430, 230, cmd, down));
     ASSERT_EQ(built->GetSelectedPoints().size(), 2u);
+    ASSERT_FALSE(built->GetSelectedSegments().empty());
     built->mouseDown(MouseAt(*built, 220, 100, {}, {220, 100}));
     built->mouseUp(MouseAt(*built, 220, 100, {}, {220, 100}));
     EXPECT_TRUE(built->GetSelectedPoints().empty());
     EXPECT_EQ(built->GetPoints().size(), 2u);
+    // Out of the selection, every handle shows its arrows on hover only.
+    for (const FunctionPoint& record : built->GetPoints())
+        EXPECT_TRUE(record.handle->IsArrowsOnHoverOnly());
 }
 
 } // namespace

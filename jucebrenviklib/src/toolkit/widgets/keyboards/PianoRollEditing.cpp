@@ -1,6 +1,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <numeric>
+#include <utility>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/toolkit/widgets/keyboards/PianoRoll.h"
@@ -748,7 +751,15 @@ void PianoRoll::OnMouseUp(const juce::MouseEvent& e)
         const bool copy = e.mods.isAltDown();
         if (!mSelection.empty())
         {
-            for (size_t i = 0; i < mSelection.size(); ++i)
+            // The notes furthest along the move go first, so that none lands
+            // on a selected note that has yet to leave.
+            std::vector<size_t> order(mSelection.size());
+            std::iota(order.begin(), order.end(), size_t{0});
+            const auto along = [this](const Cell& note)
+            { return std::make_pair(mDragStepOffset * note.step, mDragRowOffset * note.row); };
+            std::stable_sort(order.begin(), order.end(),
+                             [&](size_t a, size_t b) { return along(mSelection[a]) > along(mSelection[b]); });
+            for (const size_t i : order)
             {
                 Cell& note = mSelection[i];
                 const Cell target{std::min(lastRow, note.row + mDragRowOffset), note.step + mDragStepOffset};

@@ -466,6 +466,37 @@ TEST_F(PianoRollTest, LassoSelectAllAndDelete)
     EXPECT_EQ(WrittenNotes(), (std::vector<std::string>{"........", "........", "........", "........"}));
 }
 
+// A selection dragged over its own notes moves whole: no note lands on a
+// selected one that has not moved yet.
+TEST_F(PianoRollTest, ASelectionMovesWholeOverItsOwnNotes)
+{
+    using Notes = std::vector<std::string>;
+    const struct
+    {
+        const char* what;
+        Notes before;
+        juce::Point<float> to;
+        Notes after;
+    } cases[] = {
+        {"one step right",
+         {"11......", ".2=.....", "........", "........"},
+         CellCentre(0, 1),
+         {".11.....", "..2=....", "........", "........"}},
+        {"one row down",
+         {"1.......", "1.......", "........", "........"},
+         CellCentre(1, 0),
+         {"........", "1.......", "1.......", "........"}},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(Build(R"(multi-select="1" enable-select-all="1")"), "") << c.what;
+        HostNotes(c.before);
+        roll->keyPressed(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 0));
+        Gesture(CellCentre(0, 0), c.to);
+        EXPECT_EQ(WrittenNotes(), c.after) << c.what;
+    }
+}
+
 TEST_F(PianoRollTest, EditedNoteSignalsAndSlots)
 {
     ASSERT_EQ(Build(R"(edit="1" show-selected-step="1")"), "");
