@@ -345,7 +345,15 @@ public:
     // predefined style, into widget, which the builder has just created,
     // added to its parent and whose position variables it has reset.
     // Throws CException; the steps after a failing one are not run.
-    static void InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared);
+    // WhenGiven places the widget only when node (or its style) names a
+    // position or a size: the view's root keeps the size the editor gives it.
+    enum class XmlGeometry
+    {
+        Required,
+        WhenGiven,
+    };
+    static void InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared,
+                            XmlGeometry geometry = XmlGeometry::Required);
     // Whether the widget lays its children out as flex items; the flex
     // container says yes, and its children then read their flex attributes.
     virtual bool IsFlexContainer() const { return false; }

@@ -1,9 +1,12 @@
 // How a widget reads the attributes that every widget of a view understands.
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "basictools/CException.h"
@@ -34,6 +37,18 @@ constexpr const char* kSmartComponentGraphicsSource = "GetSmartComponentAttribut
 {
     throw CException(message, kSmartComponentXmlSource, line);
 }
+
+// The attributes that place a widget in its parent.
+constexpr std::string_view kPlacementAttributes[] = {
+    "x",
+    "y",
+    "w",
+    "h",
+    SmartComponentNames::kOffsetX,
+    SmartComponentNames::kOffsetY,
+    SmartComponentNames::kCenterX,
+    SmartComponentNames::kCenterY,
+};
 
 } // namespace
 
@@ -158,7 +173,7 @@ public:
 
     void FlexItem() const;
     void BackgroundImage() const;
-    XmlPlacement Geometry() const;
+    XmlPlacement Geometry(XmlGeometry geometry) const;
     void Drawables() const;
     bool PaintingRegion(const XmlPlacement& placement) const;
     void Mouse() const;
@@ -230,10 +245,16 @@ void SmartComponent::XmlSteps::BackgroundImage() const
 }
 
 // Geometry, with the placement options between size and checks.
-XmlPlacement SmartComponent::XmlSteps::Geometry() const
+XmlPlacement SmartComponent::XmlSteps::Geometry(XmlGeometry geometry) const
 {
+    const bool place =
+        geometry == XmlGeometry::Required ||
+        std::any_of(std::begin(kPlacementAttributes), std::end(kPlacementAttributes),
+                    [this](std::string_view attribute) { return read.Find(attribute) != nullptr; });
     const XmlPlacement placement =
-        w.ComputeXmlPlacement(node, style, shared, w.GetXmlReferenceSize(node, style));
+        place ? w.ComputeXmlPlacement(node, style, shared, w.GetXmlReferenceSize(node, style))
+              : XmlPlacement{static_cast<double>(w.getX()), static_cast<double>(w.getY()),
+                             static_cast<double>(w.getWidth()), static_cast<double>(w.getHeight())};
     if (const auto check = read.StrictBool("check-bounds"))
         w.mCheckBounds = *check;
     if (const auto save = read.StrictBool("should-save-bounds"))
@@ -257,7 +278,18 @@ XmlPlacement SmartComponent::XmlSteps::Geometry() const
         w.setBufferedToImage(*buffered);
     if (const auto opaque = read.StrictBool("is-opaque"))
         w.setOpaque(*opaque);
-    w.ApplyXmlPlacement(placement, shared);
+    if (place)
+    {
+        w.ApplyXmlPlacement(placement, shared);
+    }
+    else
+    {
+        // The expressions that follow may still measure the widget.
+        shared.mNumericConstants.insert_or_assign(std::string(SmartComponentNames::kThisWidthVar),
+                                                  w.getWidth());
+        shared.mNumericConstants.insert_or_assign(std::string(SmartComponentNames::kThisHeightVar),
+                                                  w.getHeight());
+    }
     return placement;
 }
 
@@ -499,7 +531,8 @@ void SmartComponent::XmlSteps::Effects() const
         w.mComponentFX = std::move(effects);
 }
 
-void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared)
+void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SShared& shared,
+                                 XmlGeometry geometry)
 {
     if (node == nullptr || widget == nullptr)
         BRENVIK_THROW("InitFromXML needs an element and a widget");
@@ -513,7 +546,7 @@ void SmartComponent::InitFromXML(const XmlNode* node, SmartComponent* widget, SS
 
     steps.FlexItem();
     steps.BackgroundImage();
-    const XmlPlacement placement = steps.Geometry();
+    const XmlPlacement placement = steps.Geometry(geometry);
     steps.Drawables();
     const bool hasExcludedRegion = steps.PaintingRegion(placement);
     steps.Mouse();

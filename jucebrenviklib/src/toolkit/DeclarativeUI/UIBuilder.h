@@ -281,8 +281,9 @@ protected:
     // One definition of "templates"; the files that "template-xml-file"
     // names are loaded by the templates phase itself.
     virtual void BuildTemplateNode(const XmlNode* element);
-    // The root's own attributes, from the components element.
-    virtual void InitRootFromXML(const XmlNode*) {}
+    // The root's own attributes, from the components element; a bare
+    // element leaves the root as it is.
+    virtual void InitRootFromXML(const XmlNode* element);
     // Builds every child of element into parent (null for the root).
     virtual bool BuildComponentsNode(const XmlNode* element, SmartComponent* parent, int32_t depth);
     virtual void BuildComponentNode(const XmlNode* element, SmartComponent* parent, int32_t depth);

@@ -199,6 +199,14 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
     mTimes.Components()[tag] += ComponentsElapsedMicroseconds(start);
 }
 
+void UIBuilder::InitRootFromXML(const XmlNode* element)
+{
+    SmartComponent* root = ParentOrRoot(mShared, nullptr);
+    if (element == nullptr || root == nullptr || element->first_attribute() == nullptr)
+        return;
+    SmartComponent::InitFromXML(element, root, mShared, SmartComponent::XmlGeometry::WhenGiven);
+}
+
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)
 {
     std::unique_ptr<SmartComponent> owned(component);

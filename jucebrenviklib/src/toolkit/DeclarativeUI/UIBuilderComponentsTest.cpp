@@ -4,10 +4,13 @@
 
 #include <memory>
 #include <string>
+#include <string_view>
 #include <typeinfo>
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributeValue.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -74,6 +77,11 @@ std::string Describe(const SmartComponent& component)
         text += (record.child != nullptr ? Describe(*record.child) : record.name + "(-)") + ",";
     text.back() = '}';
     return text;
+}
+
+AttributeValue GetAttribute(const SmartComponent& component, std::string_view name)
+{
+    return component.GetAttributesMap().GetEntry(name).getter(component);
 }
 
 class UIBuilderComponentsTest : public ::testing::Test
@@ -241,6 +249,55 @@ TEST_F(UIBuilderComponentsTest, ARootWithoutASizeIsBuiltInTheReferenceSize)
         </components>)");
     EXPECT_EQ(error, "");
     EXPECT_EQ(Tree(), "root(0 0 600 400){panel(0 0 600 400)}");
+}
+
+// The components element carries the root's own attributes. Without a
+// position or a size there (or in its style) the root keeps the size the
+// editor gave it; a bare element leaves the root as it was.
+TEST_F(UIBuilderComponentsTest, TheComponentsElementCarriesTheRootsOwnAttributes)
+{
+    const SmartComponent fresh{"fresh"};
+    const auto freshBackground = static_cast<juce::Colour>(GetAttribute(fresh, "bg-color"));
+    const struct
+    {
+        const char* attributes;
+        const char* tree;
+        const char* tooltip;
+        juce::Colour background;
+        const char* error;
+    } cases[] = {
+        {"", "root(0 0 400 300){panel(0 0 400 300)}", "", freshBackground, ""},
+        {R"(tooltip="Main view" bg-color="FF102030")", "root(0 0 400 300){panel(0 0 400 300)}", "Main view",
+         juce::Colour(0xFF102030u), ""},
+        {R"(x="10" y="0" w="PW/2" h="PH - 100")", "root(10 0 200 200){panel(0 0 200 200)}", "",
+         freshBackground, ""},
+        {R"(predefined-style="Root")", "root(0 0 300 300){panel(0 0 300 300)}", "From its style",
+         freshBackground, ""},
+        {R"(w="200" tooltip="Half placed")", "root(0 0 400 300)", "", freshBackground,
+         "root: Attribute (x) required not defined"},
+    };
+    const std::string opening =
+        R"(<rootnode syntax_version="2"><predefined-styles>)"
+        R"(<predefined-style title="Root" tooltip="From its style" x="0" y="0" w="300" h="PH"/>)"
+        R"(</predefined-styles><components )";
+    const std::string closing =
+        R"(><smartcomponent title="panel" x="0" y="0" w="PW" h="PH"/></components></rootnode>)";
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        SmartComponent viewRoot{"root"};
+        viewRoot.setBounds(0, 0, 400, 300);
+        TreeBuilder viewBuilder(viewRoot);
+        viewBuilder.BuildUI(folder.Write("main.xml", opening + c.attributes + closing));
+        const std::string error = viewBuilder.GetLastError();
+        if (std::string_view(c.error).empty())
+            EXPECT_EQ(error, "");
+        else
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        EXPECT_EQ(Describe(viewRoot), c.tree);
+        EXPECT_EQ(viewRoot.GetTooltipText(), c.tooltip);
+        EXPECT_EQ(static_cast<juce::Colour>(GetAttribute(viewRoot, "bg-color")), c.background);
+    }
 }
 
 TEST_F(UIBuilderComponentsTest, AFailedBuildLeavesNoListenerBehind)
