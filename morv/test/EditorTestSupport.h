@@ -128,6 +128,8 @@ inline const juce::Rectangle<int> kSearchBorder{540, 104, 44, 4};
 inline const juce::Point<int> kInfoName{1053, 134};
 inline const juce::Rectangle<int> kSaveBody(400, 560, 180, 50);
 inline const juce::Point<int> kSaveConfirm{743, 595};
+// The colour of the list's lit row.
+inline constexpr juce::uint32 kLitRow = 0xFFF29B38u;
 
 // Where in area a and b differ by more than anti-aliasing does: something
 // light on the dark ground, or gone from it. With slack, a pixel of a that b

@@ -354,6 +354,8 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheIconsAndTheSmallSizeWorkInOpenGLPainti
 // opens over.
 const juce::Point<int> kInfoBankArrow{1160, 186};
 const juce::Rectangle<int> kInfoBankList{930, 190, 260, 200};
+// A row of the browser's list under the header, at 100 %.
+const juce::Point<int> kSecondRow{347, 204};
 
 // Waits until no menu of the editor's colours shows in area where before
 // showed none.
@@ -401,9 +403,9 @@ void ExpectTheBrowsersBankListOpens(Painting painting)
     const std::string name = NameOf(painting);
     TestHome home;
     Brenvik::vst3host::Vst3Host host(kEditorBundle);
-    // A user bank for the lists to offer, its preset first in the list and
-    // told by its noise; the editor opens on the factory Init, whose noise
-    // is none.
+    // A user bank for the lists to offer, its preset the list's second
+    // after the featured Init and told by its noise; the editor opens on
+    // Init, whose noise is none.
     host.SetParameter("Osc Noise", 0.25f);
     ASSERT_TRUE(std::filesystem::exists(host.SaveUserPreset("My Sounds", "Aaa Kept")));
     host.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kEditorBundle, "Init"));
@@ -418,9 +420,9 @@ void ExpectTheBrowsersBankListOpens(Painting painting)
     frame = host.WaitForEditorFrame(kEditorPaintLimit);
     EXPECT_TRUE(MatchesApprovedPicture(frame.getClippedImage(kInfoBankBox), "info-bank-factory-" + name));
     // A click where the arrow would be opens nothing: the next click, on the
-    // user preset, the first row, is no menu's dismissal.
+    // user preset, the second row, is no menu's dismissal.
     ASSERT_TRUE(Click(window, kInfoBankArrow));
-    ASSERT_TRUE(Click(window, {347, 178}));
+    ASSERT_TRUE(Click(window, kSecondRow));
     ASSERT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::abs(host.ControllerValue("Osc Noise") - 0.25f) < 0.01f; }, kEditorPaintLimit))
         << "the click did not load the user preset";
@@ -440,13 +442,18 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheBrowsersBankListOpensInOpenGLPainting)
     ExpectTheBrowsersBankListOpens(Painting::kOpenGL);
 }
 
-// The favourites button of the browser's list header, at 100 %.
+// The favourites and featured buttons of the browser's list header and its
+// first row, at 100 %.
 const juce::Rectangle<int> kFavouritesButton{283, 142, 20, 20};
+const juce::Rectangle<int> kFeaturedButton{464, 142, 20, 20};
+const juce::Rectangle<int> kFirstRow{270, 171, 630, 16};
 
-// The favourites filter a person switches on in the browser comes back with
-// the next editor of the same plug-in: the button shows on and the list
-// holds only the liked presets (none here).
-TEST(MorvEditorPanelsTest, TheBrowsersFavouritesFilterComesBackWithTheNextEditor)
+// A fresh user's browser lists the featured presets first: Init, which the
+// editor plays, lit on the first row. The featured order switched off and
+// the favourites filter switched on come back with the next editor of the
+// same plug-in: the buttons show as they were left and the list holds only
+// the liked presets (none here).
+TEST(MorvEditorPanelsTest, TheBrowsersFeaturedAndFavouritesButtonsComeBackWithTheNextEditor)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
@@ -462,9 +469,18 @@ TEST(MorvEditorPanelsTest, TheBrowsersFavouritesFilterComesBackWithTheNextEditor
         return host.WaitForEditorFrame(kEditorPaintLimit);
     };
     const juce::Rectangle<int> rows{300, 170, 300, 200};
-    juce::Image off = browse();
+    const juce::Image fresh = browse();
+    WritePng(fresh, "MorvEditorPanels-featured-on.png");
+    EXPECT_GT(ColourShare(fresh, kFirstRow, juce::Colour(kLitRow)), 0.5) << "Init does not lead the list";
+    juce::Image frame = fresh;
+    ASSERT_TRUE(Click(std::to_string(host.EditorWindow()), kFeaturedButton.getCentre()));
+    EXPECT_TRUE(WaitForChangeIn(host, frame, kFirstRow)) << "the featured button left the list as it was";
+    juce::Image off = host.WaitForEditorFrame(kEditorPaintLimit);
     WritePng(off, "MorvEditorPanels-favourites-off.png");
-    juce::Image frame = off;
+    EXPECT_LT(ColourShare(off, kFirstRow, juce::Colour(kLitRow)), 0.1) << "Init still leads the list";
+    ASSERT_FALSE(DifferingArea(fresh, off, kFeaturedButton).isEmpty())
+        << "the featured button shows no change";
+    frame = off;
     ASSERT_TRUE(Click(std::to_string(host.EditorWindow()), kFavouritesButton.getCentre()));
     EXPECT_TRUE(WaitForChangeIn(host, frame, rows)) << "the favourites filter left the list as it was";
     const juce::Image on = host.WaitForEditorFrame(kEditorPaintLimit);
@@ -480,12 +496,10 @@ TEST(MorvEditorPanelsTest, TheBrowsersFavouritesFilterComesBackWithTheNextEditor
     const juce::Image again = browse();
     WritePng(again, "MorvEditorPanels-favourites-again.png");
     EXPECT_TRUE(UnlikeArea(on, again, kFavouritesButton).isEmpty()) << "the button is off again";
+    EXPECT_TRUE(UnlikeArea(on, again, kFeaturedButton).isEmpty()) << "the featured button is on again";
     EXPECT_TRUE(UnlikeArea(on, again, rows).isEmpty()) << "the list shows every preset again";
     host.CloseEditor();
 }
-
-// A row of the browser's list under the header, at 100 %.
-const juce::Point<int> kSecondRow{347, 204};
 
 // Typed text brings suggestions over the list's header; a click on a row
 // takes them away, in one painting. The press moves the keys to the list

@@ -1000,11 +1000,12 @@ void ExpectTheOverlaysShowAndAnswer(Painting painting)
     EXPECT_TRUE(MatchesApprovedPicture(last.getClippedImage({480, 100, 300, 70}), "bubble-" + name));
     ASSERT_TRUE(Xdotool({"mouseup", "1"}));
 
-    // BROWSE, the user preset, DELETE: the confirmation.
+    // BROWSE, the user preset (the second row, after the featured Init),
+    // DELETE: the confirmation.
     const juce::Rectangle<int> confirmation(410, 405, 380, 123);
     const juce::Rectangle<int> confirmationBody(420, 470, 140, 16);
     ASSERT_TRUE(click(810, 26));
-    ASSERT_TRUE(click(347, 178));
+    ASSERT_TRUE(click(347, 204));
     ASSERT_TRUE(noiseIs(0.0f)) << "the click did not load the user preset";
     ASSERT_TRUE(click(1115, 481));
     frame = waitForCover(confirmationBody, kPopupBody, true);

@@ -65,7 +65,8 @@ const juce::Rectangle<int> kMidiAssignments{782, 731, 392, 160};
 const juce::Point<int> kControllerButtons{990, 672};
 const juce::Point<int> kUndoButton{812, 654};
 
-// The list's row in name order, while nothing filters or scrolls it.
+// The list's row, while nothing filters or scrolls it: the featured Init
+// first, then the presets in name order.
 juce::Point<int> ListRow(int row)
 {
     return {337, 179 + 26 * row};
@@ -167,7 +168,7 @@ public:
         ASSERT_TRUE(ChooseMenuEntry(host, window, playlist));
     }
 
-    // A playlist made with NEW and its OK, the list's second and third
+    // A playlist made with NEW and its OK, the list's third and fourth
     // presets added to it; from frame, the browser open.
     void FillFirstPlaylist()
     {
@@ -178,8 +179,8 @@ public:
         ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return FirstPlaylist() == "Playlist 1;Song 1;"; },
                                               kEditorPaintLimit))
             << FirstPlaylist();
-        AddToFirstPlaylist(1);
         AddToFirstPlaylist(2);
+        AddToFirstPlaylist(3);
         ASSERT_TRUE(Brenvik::testing::WaitFor(
             [&] { return FirstPlaylist() == "Playlist 1;Song 1;Acid Line;Bell Tines;"; }, kEditorPaintLimit))
             << FirstPlaylist();
@@ -308,7 +309,7 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
          "Acid Line"},
         {"a script's load", "Hypersaw", [](ViewsRig& r) { EXPECT_EQ(r.Ask("load \"Init\""), ""); }, "Init"},
         {"the host's state", nullptr, [&](ViewsRig& r) { r.host.LoadState(bellTines); }, "Bell Tines"},
-        // A playlist of the list's second and third presets, opened; a
+        // A playlist of the list's third and fourth presets, opened; a
         // keyboard's program change 0 picks the first of its song, as the
         // host hands it over.
         {"a program change", "Hypersaw",
@@ -616,13 +617,12 @@ TEST(MorvEditorViewsTest, PanesScrollMenusOpenOnHoverAndTheTileWaitsForTheHand)
 }
 
 // The editor at 100 %: the bar's name, the information panel's NAME's top
-// border (the accent shows it edited) and its text, the list's lit row's
-// colour, the overwrite question and its OK, the rename entry of the first bank's menu and
-// the question's field.
+// border (the accent shows it edited) and its text, the overwrite question
+// and its OK, the rename entry of the first bank's menu and the question's
+// field.
 const juce::Rectangle<int> kBarName{456, 14, 180, 24};
 const juce::Rectangle<int> kInfoNameBorder{953, 117, 200, 10};
 const juce::Rectangle<int> kInfoNameText{938, 126, 230, 16};
-constexpr juce::uint32 kLitRow = 0xFFF29B38u;
 const juce::Rectangle<int> kOverwriteQuestion{420, 420, 360, 100};
 const juce::Point<int> kOverwriteOk{723, 506};
 const juce::Point<int> kRenameBankEntry{140, 162};
@@ -720,13 +720,13 @@ TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
     ASSERT_EQ(rig.Ask("load \"Beta Slow\""), "");
     ASSERT_TRUE(rig.WaitForPlaying("Beta Slow"));
 
-    // In name order the fourth row: Accent Steps, Acid Line, Bell Tines.
+    // The fifth row: Init, Accent Steps, Acid Line, Bell Tines.
     RenameInInfoPanel(rig, "Beta Renamed");
     const std::filesystem::path renamed = user / "WM Bank" / "Beta Renamed";
     ASSERT_TRUE(
         Brenvik::testing::WaitFor([&] { return std::filesystem::exists(renamed); }, kEditorPaintLimit))
         << "the name took no rename";
-    ExpectEveryViewShows(rig, "Beta Renamed", "WM Bank", 3);
+    ExpectEveryViewShows(rig, "Beta Renamed", "WM Bank", 4);
 
     // SAVE offers the sound's name: saving over it asks first, then writes
     // its file, and no file of the old name comes back.
@@ -768,14 +768,14 @@ TEST(MorvEditorViewsTest, EveryViewOfTheSoundFollowsARenameAtOnce)
     EXPECT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::filesystem::exists(user / "WM Bank" / "Beta Again"); }, kEditorPaintLimit))
         << "the second rename did not take";
-    ExpectEveryViewShows(rig, "Beta Again", "WM Bank", 3);
+    ExpectEveryViewShows(rig, "Beta Again", "WM Bank", 4);
 
     // The bank renamed through its row's menu in BANKS.
     RenameFirstBank(rig, "Moved Bank");
     ASSERT_TRUE(Brenvik::testing::WaitFor(
         [&] { return std::filesystem::exists(user / "Moved Bank" / "Beta Again"); }, kEditorPaintLimit))
         << "the bank was not renamed";
-    ExpectEveryViewShows(rig, "Beta Again", "Moved Bank", 3);
+    ExpectEveryViewShows(rig, "Beta Again", "Moved Bank", 4);
     rig.host.CloseEditor();
 }
 
@@ -795,10 +795,10 @@ TEST(MorvEditorLibraryTest, ASecondInstancesSaveShowsInTheOpenBrowserAndItsSaveF
         << "the second instance does not answer";
     const std::filesystem::path user = rig.home.Path() + "/share/Brenvik/preset/Morv V/User";
 
-    // In name order the list's first row.
+    // The list's second row, after the featured Init.
     juce::Image look = rig.Settled();
     ASSERT_EQ(second.Ask("saveas \"Live Set\" \"Aaa From B\""), "saved");
-    ASSERT_TRUE(WaitForChangeIn(rig.host, look, ListRowArea(0))) << "the open browser ignores the save";
+    ASSERT_TRUE(WaitForChangeIn(rig.host, look, ListRowArea(1))) << "the open browser ignores the save";
     const juce::Image shown = rig.Settled();
     rig.frame = shown;
     rig.ToggleBrowser();
@@ -847,7 +847,7 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
     ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
 
     // Two user presets liked with the bar's heart while the browser shows
-    // them, rows 8 and 9 in name order (after Glass Choir): their hearts
+    // them, rows 9 and 10 (after Init and Glass Choir): their hearts
     // show at once, as the list shows them when it opens again.
     for (const char* name : {"Heart One", "Heart Two"})
         ASSERT_EQ(rig.Ask(std::string("saveas \"WM Bank\" \"") + name + "\""), "saved");
@@ -867,13 +867,13 @@ TEST(MorvEditorViewsTest, HeartsTagsAndFiltersFollowWhicheverControlChangedThem)
     const juce::Image hearts = rig.Settled();
     rig.ToggleBrowser();
     rig.ToggleBrowser();
-    for (const int row : {8, 9})
+    for (const int row : {9, 10})
     {
         const juce::Rectangle<int> unlike = UnlikeArea(hearts, rig.frame, HeartCell(row))
                                                 .getUnion(UnlikeArea(rig.frame, hearts, HeartCell(row)));
         EXPECT_TRUE(unlike.isEmpty()) << "row " << row << "'s heart differs from the reopened list's";
     }
-    EXPECT_GT(LitPixels(hearts, HeartCell(8)), 10) << "Heart One shows no heart";
+    EXPECT_GT(LitPixels(hearts, HeartCell(9)), 10) << "Heart One shows no heart";
     if (HasFailure())
         WritePng(hearts, "MorvEditorViews-hearts.png");
     clickEachHeart();
@@ -1024,10 +1024,10 @@ TEST(MorvEditorLibraryTest, APresetLoadedAfterMacroDestinationsPlaysItsOwnValues
          [](ViewsRig& r)
          {
              r.ToggleBrowser();
-             ASSERT_TRUE(Click(r.window, ListRow(1)));
+             ASSERT_TRUE(Click(r.window, ListRow(2)));
          }},
         // Init's next in the list.
-        {"the bar's arrow", "Laser Drop", [](ViewsRig& r) { ASSERT_TRUE(Click(r.window, kNextArrow)); }},
+        {"the bar's arrow", "Accent Steps", [](ViewsRig& r) { ASSERT_TRUE(Click(r.window, kNextArrow)); }},
     };
     // What each preset plays loaded on a sound without macros.
     const char* const kChecked[] = {"Master_Volume", "Filter_Res"};
@@ -1163,7 +1163,7 @@ TEST(MorvEditorLibraryTest, AnUntagUnderItsTagsFilterEmptiesTheListAtOnce)
         ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, at + kRedTagEntry));
     };
     // Brass Section tagged, then the browser shows Red's presets: it alone.
-    toggleRed(3);
+    toggleRed(4);
     ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return tagged() == "1\n"; }, kEditorPaintLimit)) << tagged();
     juce::Image before = rig.Settled();
     ASSERT_TRUE(Click(rig.window, kRedTagFilter));
@@ -1557,11 +1557,11 @@ TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
     ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
     rig.Settled();
 
-    // In name order: Accent Steps, Acid Line, Bell Tines, Brass Section,
-    // Classic Lead, Dark Drift.
+    // Init, then in name order: Accent Steps, Acid Line, Bell Tines, Brass
+    // Section, Classic Lead, Dark Drift.
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", rig.window}));
     rig.host.SettleRunLoop();
-    ASSERT_TRUE(Click(rig.window, ListRow(4)));
+    ASSERT_TRUE(Click(rig.window, ListRow(5)));
     ASSERT_TRUE(rig.WaitForPlaying("Classic Lead"));
     ASSERT_TRUE(Xdotool({"key", "Down"}));
     ASSERT_TRUE(rig.WaitForPlaying("Dark Drift"));
@@ -1818,11 +1818,12 @@ TEST(MorvEditorDialogsTest, HeartsCtrlLAndTheCountFollowWhatWasDone)
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
     ViewsRig rig;
     ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
-    // In name order: Accent Steps, Acid Line, Bell Tines, Brass Section.
+    // Init, then in name order: Accent Steps, Acid Line, Bell Tines, Brass
+    // Section.
     ASSERT_EQ(rig.Ask("load \"Bell Tines\""), "");
     ASSERT_TRUE(rig.WaitForPlaying("Bell Tines"));
     ASSERT_FALSE(BarHeartLit(rig.Settled()));
-    const juce::Rectangle<int> heart = HeartCell(2);
+    const juce::Rectangle<int> heart = HeartCell(3);
     ASSERT_TRUE(Click(rig.window, heart.getCentre()));
     ASSERT_TRUE(rig.WaitForLiked("Bell Tines\n")) << rig.Liked();
     juce::Image frame;
@@ -1843,7 +1844,7 @@ TEST(MorvEditorDialogsTest, HeartsCtrlLAndTheCountFollowWhatWasDone)
     // A click selects (and plays) Brass Section's row; Ctrl+L likes it.
     ASSERT_TRUE(Xdotool({"windowfocus", "--sync", rig.window}));
     rig.host.SettleRunLoop();
-    ASSERT_TRUE(Click(rig.window, ListRow(3)));
+    ASSERT_TRUE(Click(rig.window, ListRow(4)));
     ASSERT_TRUE(rig.WaitForPlaying("Brass Section"));
     ASSERT_TRUE(Xdotool({"key", "ctrl+l"}));
     EXPECT_TRUE(rig.WaitForLiked("Brass Section\n")) << "Ctrl+L liked nothing: " << rig.Liked();

@@ -1103,12 +1103,14 @@ TEST(MorvPresetRoadsTest, AHeldChordPlaysThroughEveryRoadsChangeWithoutGapOrClic
     // left one live, which a musician leaves before walking the list.
     WrapperLib::MessageThread::CallSync([&] { playlists()->ExitPlaylists(); });
     EXPECT_FALSE(Browser(rig).IsPlaylistActive());
-    // Six quick changes, through sounds that hold their notes, one after the
-    // other in the browser's list. A lap over them 400 ms apart first plays
-    // each on its own, its onset after a change included.
-    const std::string kFirst = "Brass Section";
-    const std::vector<std::string> kQuick = {"Classic Lead", "Dark Drift", "Drawbar Organ",
-                                             "Glass Choir",  "Hypersaw",   "Init"};
+    // Six quick changes from Bell Tines, through sounds that hold their
+    // notes, one after the other in the browser's list: in featured order,
+    // which the editor set, Init leads the list and Laser Drop's zap follows
+    // Hypersaw. A lap over them 400 ms apart first plays each on its own,
+    // its onset after a change included.
+    const std::string kFirst = "Bell Tines";
+    const std::vector<std::string> kQuick = {"Brass Section", "Classic Lead", "Dark Drift",
+                                             "Drawbar Organ", "Glass Choir",  "Hypersaw"};
     for (size_t k = 0; k < kQuick.size(); ++k)
         EXPECT_EQ(NeighbourOf(rig, k == 0 ? kFirst : kQuick[k - 1], 1), kQuick[k]);
     for (const std::string& name : kQuick)

@@ -303,10 +303,10 @@ void PresetBrowserController::ApplyResultListPreferences()
     }
     if (float favourites = 0.0f; read(Keys::kResultListFavorites, favourites))
         view->SetResultListFavorites(favourites > 0.0f);
-    // Featured order only when the user chose it: the editor's lists and
-    // pictures are made for the plain order of a first start.
-    if (float featured = 0.0f; read(Keys::kResultListFeatured, featured))
-        view->SetResultListFeatured(featured > 0.0f);
+    // A first start lists the featured presets first.
+    float featured = 1.0f;
+    read(Keys::kResultListFeatured, featured);
+    view->SetResultListFeatured(featured > 0.0f);
 }
 
 void PresetBrowserController::StoreResultListColumnChoice(size_t choice)

@@ -132,12 +132,12 @@ TEST(PresetBrowserControllerTest, TheResultListsSettingsComeBackWithTheNextView)
         return view;
     };
 
-    // Nothing stored yet: the first content, the favourites and featured
-    // buttons as the view has them.
+    // Nothing stored yet: the first content, the favourites button as the
+    // view has it, featured order on.
     auto first = open();
     EXPECT_EQ(first->choices, (std::vector<std::pair<size_t, size_t>>{{2, 0}}));
     EXPECT_TRUE(first->favourites.empty());
-    EXPECT_TRUE(first->featured.empty());
+    EXPECT_EQ(first->featured, std::vector<bool>{true});
 
     controller.StoreResultListColumnChoice(1);
     controller.StoreResultListFavorites(true);
@@ -146,6 +146,15 @@ TEST(PresetBrowserControllerTest, TheResultListsSettingsComeBackWithTheNextView)
     EXPECT_EQ(second->choices, (std::vector<std::pair<size_t, size_t>>{{2, 1}}));
     EXPECT_EQ(second->favourites, std::vector<bool>{true});
     EXPECT_EQ(second->featured, std::vector<bool>{false});
+
+    // Featured order is on for a stored value above 0 only.
+    const std::pair<float, bool> featuredCases[] = {
+        {0.5f, true}, {0.0f, false}, {-1.0f, false}, {std::numeric_limits<float>::quiet_NaN(), false}};
+    for (const auto& [stored, on] : featuredCases)
+    {
+        manager.SetSlotPreferenceValue("Pref_presetbrowserresultlist_featured", /*notify=*/false, 0, stored);
+        EXPECT_EQ(open()->featured, std::vector<bool>{on}) << stored;
+    }
 
     // A stored content the column does not have, or a damaged value, gives
     // the first.

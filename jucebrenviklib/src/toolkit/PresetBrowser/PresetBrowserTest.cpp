@@ -560,14 +560,14 @@ TEST_F(PresetBrowserTest, AMidiControllerChosenInTheBrowserGoesToThePresetManage
 
 // The column choice and the favourites and featured filters outlive the
 // editor in the preset manager's preferences; with nothing stored the list
-// starts in its plain order.
+// starts in featured order.
 TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEditor)
 {
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
-    EXPECT_FALSE(header.GetFeaturedButton()->GetToggleState());
-    EXPECT_FALSE(rig.browser->ListState().GetListOptions().featuredOrder);
-    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).count("Pref_presetbrowserresultlist_featured"), 0U);
+    EXPECT_TRUE(header.GetFeaturedButton()->GetToggleState());
+    EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).at("Pref_presetbrowserresultlist_featured"), 1.0f);
 
     int64_t ms = 1000;
     const auto click = [&ms](Button& button)
