@@ -1099,6 +1099,12 @@ std::string SimpleFilledComponent::GetImagePath(const std::string& name, bool ho
     return result;
 }
 
+std::string SimpleFilledComponent::GetImageFolderPath()
+{
+    return mStyle.imagePath.empty() ? std::string()
+                                    : BrenvikImageManager::GetInstance()->GetFullPath(mStyle.imagePath);
+}
+
 // ---- Colours ----
 
 void SimpleFilledComponent::UpdateTitleColour()

@@ -103,6 +103,7 @@ public:
     virtual juce::Colour GetItemBackgroundColour(size_t index, bool selected) const;
     // The image file of an item under the image folder; empty when none.
     std::string GetImagePath(const std::string& name, bool hover, bool useDefault) override;
+    std::string GetImageFolderPath() override;
     // After the layout placed the item: element bounds and its title.
     virtual void LayoutItem(size_t index);
     virtual void ConfigureItem(EditableButton* /*item*/, const std::string& /*name*/, bool /*selected*/,
