@@ -616,7 +616,8 @@ void FilterVariationsController::GetCondition(const std::string& separator, SqlF
     if (selection.size() == 1 && *selection.begin() == kMultiItem)
     {
         condition.text = "(v.name=? AND pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0)";
-        condition.values = {SqlValue(GetInstrumentBaseName(kMultiInstrument))};
+        // The name its variation row holds, as the registration writes it.
+        condition.values = {SqlValue(GetInstrumentName(kMultiInstrument, /*withVersion=*/true))};
     }
 }
 

@@ -274,6 +274,8 @@ TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
                                                     {" WHERE (pi.hide_in_browser = 0)", {}}, "v", "", {}),
                              true);
     EXPECT_EQ(instruments.GetItems(), (TableNames{"Morv V", "Multi"}));
+    // The layering instrument's variation row as its registration writes it.
+    browser->GetModel()->InsertInstruments({FilterVariationsController::kMultiInstrument});
 
     struct Case
     {
@@ -284,7 +286,7 @@ TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
     const Case cases[] = {
         {{"Multi"},
          "(v.name=? AND pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0)",
-         {std::string("Halvec")}},
+         {std::string("Halvec V")}},
         {{"Multi", "Morv V"},
          "(instrument_variation_key_id=? OR instrument_variation_key_id=?)",
          {int64_t{1}, int64_t{2}}},
@@ -300,6 +302,19 @@ TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
         EXPECT_EQ(condition.text, c.condition);
         EXPECT_EQ(condition.values, c.values);
     }
+
+    // "Multi" alone finds the layered preset.
+    instruments.SetSelectedItems({"Multi"}, /*notify=*/false);
+    SqlFragment multi;
+    std::string joins;
+    instruments.GetCondition(" OR ", multi, joins);
+    std::string found;
+    browser->GetModel()->GetDatabase()->execute("SELECT pi.name FROM Preset_Id pi INNER JOIN Variations v ON "
+                                                "v.key_id = pi.instrument_variation_key_id "
+                                                "WHERE " +
+                                                    multi.text,
+                                                multi.values, SingleTextRowCallback, &found);
+    EXPECT_EQ(found, "layered");
 }
 
 } // namespace
