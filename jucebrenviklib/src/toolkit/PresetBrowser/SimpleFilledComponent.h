@@ -128,6 +128,11 @@ public:
 
     size_t GetCount() const { return mCount; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItemButtons() const { return mItems; }
+    // The lines above the rows after the first ("separator").
+    const std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>>& GetRowSeparators() const
+    {
+        return mSeparators;
+    }
     int64_t GetRowCount() const { return mRowCount; }
     int32_t GetFirstVisible() const { return mFirstVisible; }
     bool IsShowingAll() const { return mShowAll; }
@@ -191,6 +196,8 @@ protected:
     int64_t mRowCount = 0;
     std::vector<int32_t> mRowItemCounts;
     std::vector<std::unique_ptr<EditableButton>> mItems;
+    // Declared after the items: they go first.
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mSeparators;
     bool mKeyboardNavigation = true;
     int64_t mFocusedIndex = 0;
     std::string mCurrentHelp = kDefaultAccessibilityTitleEnd;
@@ -205,6 +212,8 @@ protected:
     std::unordered_map<std::string, std::string> mImagePathCache;
     bool mOnlySelectedItems = false;
     int8_t mPermanentItemCount = 0;
+    // Where the next item joins the list's Tab walk, counted from the list.
+    int32_t mAccessibilityInsertCount = 1;
     size_t mHighlightedIndex = 0;
     bool mHasHighlight = false;
 
@@ -221,6 +230,11 @@ protected:
     std::unique_ptr<IntSignal> mHideSeeAllSignal;
 
 private:
+    // A list the arrow keys do not walk puts its items into its layer's Tab
+    // walk, behind itself.
+    void JoinTabWalk(EditableButton& item);
+    // Each separator lies just above the first shown item of its row.
+    void PlaceSeparators();
     // Brings the item's title up to date, making it the first time.
     void UpdateItemTitle(EditableButton& item, const std::string& name, bool selected, bool available);
     void PlaceItemTitle(const EditableButton& item, DeclarativeUI::SmartComponent& title) const;
