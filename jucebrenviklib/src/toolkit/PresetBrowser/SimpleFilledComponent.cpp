@@ -353,6 +353,12 @@ void SimpleFilledComponent::EnsureItemCount(size_t count)
         item->SetAllowedCharacters(mAllowedCharacters);
         item->GetTextPart().SetJustification(GetTextPart().GetJustification());
         item->SetClickOnReturnKey(true);
+        if (!mDecorations.empty())
+        {
+            for (const std::unique_ptr<IDrawable>& decoration : mDecorations)
+                item->AddExtraDrawable(CopyDrawable(decoration.get()));
+            item->UpdateChildrenBounds();
+        }
         addAndMakeVisible(*item);
         mItems.push_back(std::move(item));
     }
@@ -817,6 +823,24 @@ void SimpleFilledComponent::PlaceSeparators()
         }
         else
             line.setVisible(false);
+    }
+}
+
+void SimpleFilledComponent::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    mDecorations = TakeExtraDrawables();
+    if (mElemByRow < 1 || mDecorations.empty())
+        return;
+    // Each decoration is laid out in one cell of the grid.
+    const float cell =
+        std::trunc((static_cast<float>(getWidth()) -
+                    static_cast<float>(mElemByRow - 1) * static_cast<float>(mStyle.padding) * mScale) /
+                   static_cast<float>(mElemByRow));
+    for (const std::unique_ptr<IDrawable>& decoration : mDecorations)
+    {
+        decoration->SetReferenceBounds({0.0f, 0.0f, cell, static_cast<float>(mStyle.itemHeight)});
+        decoration->SetParent(this);
     }
 }
 

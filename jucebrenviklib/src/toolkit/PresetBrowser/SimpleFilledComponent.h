@@ -96,6 +96,9 @@ public:
     void SetHighlightedIndex(size_t index) override;
     void ScrollToIndex(size_t index) override;
     void UpdateLayout() override;
+    // The drawables of the element's "graphics" child decorate every item
+    // instead of the list.
+    void UpdateAfterChildrenLoading() override;
     virtual std::string GetAddItemLabel() const { return " + "; }
     virtual void SelectItem(int32_t state, const std::string& name, bool extend, bool notify);
     virtual void SelectItems(const std::vector<std::string>& names, bool extend, bool notify);
@@ -198,6 +201,8 @@ protected:
     std::vector<std::unique_ptr<EditableButton>> mItems;
     // Declared after the items: they go first.
     std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mSeparators;
+    // Copied into every item made.
+    std::vector<std::unique_ptr<IDrawable>> mDecorations;
     bool mKeyboardNavigation = true;
     int64_t mFocusedIndex = 0;
     std::string mCurrentHelp = kDefaultAccessibilityTitleEnd;

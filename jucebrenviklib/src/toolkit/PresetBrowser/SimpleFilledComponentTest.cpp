@@ -131,6 +131,25 @@ TEST_F(SimpleFilledComponentTest, ALineSeparatesEachRowFromTheOneAbove)
     EXPECT_TRUE(plain.GetRowSeparators().empty());
 }
 
+TEST_F(SimpleFilledComponentTest, TheListsOwnDrawablesDecorateEveryItem)
+{
+    ASSERT_EQ(Build(R"(<simplefilledcomponent title="decorated" x="0" y="0" w="300" h="20" item-h="20" )"
+                    R"(elem-by-row="2"><graphics><drawable title="dot" x="2" y="2" w="6" h="6" )"
+                    R"(bg-color="#FFFF00"/></graphics></simplefilledcomponent>)"),
+              "");
+    auto* list = Find<SimpleFilledComponent>("decorated");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetExtraDrawables().empty()) << "the list itself no longer paints it";
+    Fill(*list, "a,b,c");
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto& drawables = Item(*list, i).GetExtraDrawables();
+        ASSERT_EQ(drawables.size(), 1u);
+        EXPECT_EQ(drawables[0]->GetName(), "dot");
+    }
+}
+
 TEST_F(SimpleFilledComponentTest, AFlowWrapsItemsAsWideAsTheirText)
 {
     SimpleFilledComponent& list = BuildList(R"(item-h="20" padding="4")", 160);
