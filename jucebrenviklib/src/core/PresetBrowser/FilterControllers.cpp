@@ -3,9 +3,11 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <algorithm>
+#include <filesystem>
 
 #include "jucebrenviklib/src/core/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Samples/SampleFiles.h"
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
@@ -83,6 +85,31 @@ void PacksController::UpdateComponents()
         const bool onlyFactory = items.size() == 1 && items.front() == kFactoryPack;
         homeComponent->SetItems(onlyFactory ? std::vector<std::string>() : items, {.clear = true});
     }
+}
+
+std::string PacksController::GetItemImagePath(const std::string& name)
+{
+    namespace fs = std::filesystem;
+    const auto product = productIdByPack.find(name);
+    // The pack's name names the icon file: it must stay inside the folder.
+    if (product != productIdByPack.end() && !iconsFolder.empty() && SampleFiles::IsPlainName(name))
+    {
+        const fs::path source = iconsFolder + std::to_string(product->second) + ".png";
+        std::error_code error;
+        if (fs::is_regular_file(source, error))
+            for (FilterListView* view : components)
+            {
+                const std::string folder = view != nullptr ? view->GetImageFolderPath() : std::string();
+                // A folder the resources do not hold is no place to write.
+                if (folder.empty() || !fs::path(folder).is_absolute() || !fs::is_directory(folder, error))
+                    continue;
+                const fs::path destination = folder + name + ".png";
+                // A failed copy leaves the bank with its default image.
+                if (!fs::exists(destination, error))
+                    fs::copy_file(source, destination, error);
+            }
+    }
+    return SmartFilledController::GetItemImagePath(name);
 }
 
 void FilterDesignersController::RefreshItems(const SqlFragment& query, bool prune)
@@ -589,7 +616,8 @@ void FilterVariationsController::GetCondition(const std::string& separator, SqlF
     if (selection.size() == 1 && *selection.begin() == kMultiItem)
     {
         condition.text = "(v.name=? AND pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0)";
-        condition.values = {SqlValue(GetInstrumentBaseName(kMultiInstrument))};
+        // The name its variation row holds, as the registration writes it.
+        condition.values = {SqlValue(GetInstrumentName(kMultiInstrument, /*withVersion=*/true))};
     }
 }
 

@@ -23,6 +23,9 @@ public:
                            const std::string& extraSelect, const SqlFragment& prefix) override;
     void RefreshItems(const SqlFragment& query, bool prune) override;
     void UpdateComponents() override;
+    // A store pack's downloaded icon becomes the bank's icon in the views'
+    // image folders first, under the pack's name.
+    std::string GetItemImagePath(const std::string& name) override;
 
     const std::map<std::string, int32_t>& GetProductIds() const { return productIdByPack; }
     const std::string& GetIconsFolder() const { return iconsFolder; }

@@ -40,6 +40,9 @@ public:
     virtual void SetOnlySelectedItems(bool only) = 0;
     // The image file of an item; empty when none.
     virtual std::string GetImagePath(const std::string& name, bool hover, bool useDefault) = 0;
+    // The folder of the item images, as a path of the file system ending in
+    // its separator; empty when the view shows no images.
+    virtual std::string GetImageFolderPath() { return {}; }
     virtual size_t GetItemButtonCount() const = 0;
     virtual juce::Component& GetListComponent() = 0;
     // A view that keeps its items and selection in the list takes it here;

@@ -67,6 +67,14 @@ void UseCurrentElementPreset(IPlaylistController& playlist)
                                /*withoutLoading=*/true);
 }
 
+void UseFirstPresetElementIfNone(IPlaylistController& playlist)
+{
+    if (playlist.GetCurrentElement() != -1)
+        return;
+    if (const int32_t first = NearestPresetElement(playlist, -1, 1); first >= 0)
+        playlist.SetCurrentElement(first, /*withoutLoading=*/true);
+}
+
 void Browse(IPlaylistController& playlist, int32_t steps)
 {
     if (steps == 0)

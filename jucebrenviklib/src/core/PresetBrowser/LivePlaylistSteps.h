@@ -26,6 +26,10 @@ PresetDataId CurrentPresetId(const IPlaylistController& playlist);
 // A preset element becomes current (without loading) unless one of a known
 // preset is: the first element, or the second behind a song header.
 void UseCurrentElementPreset(IPlaylistController& playlist);
+// With no element current, the first preset element becomes current
+// without loading (the playlist's views follow); nothing when every element
+// is a song header.
+void UseFirstPresetElementIfNone(IPlaylistController& playlist);
 // The encoder's step: one preset element back or forward becomes current
 // without loading; 0 steps make sure one is current.
 void Browse(IPlaylistController& playlist, int32_t steps);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -96,6 +97,43 @@ TEST(LivePlaylistStepsTest, TheEncoderBrowsesThePlaylistAndPushingLoads)
 
     browser.LoadBrowsedPreset();
     EXPECT_EQ(rig.Loaded(), std::vector<std::string>{"Saw"});
+}
+
+// The hardware display shows one of the playlist's presets: with none
+// current, the first becomes current without loading, and the playlist's
+// views follow it.
+TEST(LivePlaylistStepsTest, TheDisplayShowsTheFirstPresetWhenNoneIsCurrent)
+{
+    struct Recorder : IPlaylistController::IView
+    {
+        std::vector<std::string> told;
+        void PlaylistContentChanged() override {}
+        void CurrentElementChanged(int32_t element) override
+        {
+            told.push_back("current " + std::to_string(element));
+        }
+        void ShowElement(int32_t element) override { told.push_back("show " + std::to_string(element)); }
+        void SelectedElementChanged(int32_t) override {}
+    };
+    LiveRig rig;
+    Recorder view;
+    rig.playlists->AddView(&view);
+    ASSERT_EQ(rig.Current(), -1);
+
+    PresetBrowserController::BrowsingInfo info = rig.browser->Hardware().GetBrowsingInfo();
+    EXPECT_EQ(rig.Current(), 1);
+    EXPECT_NE(info.firstText.find("Warm"), std::string::npos) << info.firstText;
+    EXPECT_EQ(info.secondText, "A");
+    EXPECT_NE(std::find(view.told.begin(), view.told.end(), "current 1"), view.told.end());
+    EXPECT_NE(std::find(view.told.begin(), view.told.end(), "show 1"), view.told.end());
+    EXPECT_TRUE(rig.loads.empty());
+
+    // A current element stays.
+    ASSERT_TRUE(rig.playlists->SetCurrentElement(4, true));
+    info = rig.browser->Hardware().GetBrowsingInfo();
+    EXPECT_EQ(rig.Current(), 4);
+    EXPECT_NE(info.firstText.find("Pad"), std::string::npos) << info.firstText;
+    rig.playlists->RemoveView(&view);
 }
 
 // The previous and next buttons and the arrow keys load the neighbouring

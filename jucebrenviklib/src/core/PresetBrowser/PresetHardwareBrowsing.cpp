@@ -94,10 +94,15 @@ void PresetHardwareBrowsing::ApplyHighlightedItem()
     list.SetSelectedItems({name}, /*notify=*/true);
 }
 
-PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::GetBrowsingInfo() const
+PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::GetBrowsingInfo()
 {
     if (mBrowser.IsPlaylistActive())
-        return LivePlaylistInfo(*mBrowser.GetPlaylistController(), /*numbered=*/false);
+    {
+        // The display always shows one of the playlist's presets.
+        IPlaylistController& playlist = *mBrowser.GetPlaylistController();
+        LivePlaylistSteps::UseFirstPresetElementIfNone(playlist);
+        return LivePlaylistInfo(playlist, /*numbered=*/false);
+    }
     BrowsingInfo info;
     const BrowsingNode* node = mTree.Current();
     if (node == nullptr)

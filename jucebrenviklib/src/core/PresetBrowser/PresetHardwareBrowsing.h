@@ -118,7 +118,9 @@ public:
     void FollowListModeChange();
     // The current node's highlight shown in its list.
     void RefreshDisplay();
-    BrowsingInfo GetBrowsingInfo() const;
+    // What the display shows; in the live playlist with no element current,
+    // its first preset becomes current first.
+    BrowsingInfo GetBrowsingInfo();
     // The current node's highlighted item becomes its list's only selection.
     void ApplyHighlightedItem();
     void ResetBrowsing();

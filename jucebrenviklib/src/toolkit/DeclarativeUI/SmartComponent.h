@@ -383,6 +383,8 @@ public:
     // Paints drawable after the text, as a drawable of the element's
     // "graphics" child: over the component's area, at its scale.
     void AddExtraDrawable(std::unique_ptr<IDrawable> drawable);
+    // Hands the extra drawables over; the widget no longer paints them.
+    std::vector<std::unique_ptr<IDrawable>> TakeExtraDrawables();
 
     // ---- OpenGL and render context ----
     virtual void OpenGLContextCreated();

@@ -615,6 +615,16 @@ void SmartComponent::AttachExtraDrawable(IDrawable& drawable)
     drawable.SetScaleSource(&mScaleOfComponent);
 }
 
+std::vector<std::unique_ptr<IDrawable>> SmartComponent::TakeExtraDrawables()
+{
+    std::vector<std::unique_ptr<IDrawable>> taken = std::move(mExtraDrawables);
+    mExtraDrawables.clear();
+    for (const std::unique_ptr<IDrawable>& drawable : taken)
+        drawable->SetRepaintHandler(nullptr);
+    repaint();
+    return taken;
+}
+
 void SmartComponent::AddExtraDrawable(std::unique_ptr<IDrawable> drawable)
 {
     if (drawable == nullptr)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/FilterListFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -68,6 +70,55 @@ TEST_F(FilterControllersTest, BanksListFactoryPacksFirstAndTheFactoryBankLast)
     banks.GetCondition(" OR ", condition, joinText);
     EXPECT_EQ(condition.text, "(pack=? OR pack=?)");
     EXPECT_EQ(condition.values, (SqlValues{int64_t{2}, int64_t{3}}));
+}
+
+TEST_F(FilterControllersTest, AStorePacksIconBecomesItsBanksIcon)
+{
+    namespace fs = std::filesystem;
+    const fs::path icons = fs::path(folder.Path()) / "icons";
+    const fs::path banksFolder = fs::path(folder.Path()) / "banks";
+    fs::create_directories(icons);
+    fs::create_directories(banksFolder);
+    const auto png = [this](const std::string& name, juce::Colour colour)
+    { WritePicture(name, 2, 2, [colour](juce::Image& image) { image.clear(image.getBounds(), colour); }); };
+    png("icons/12.png", juce::Colours::red);
+    png("icons/13.png", juce::Colours::red);
+    png("icons/14.png", juce::Colours::red);
+    // The user's own picture of a bank.
+    png("banks/Mine.png", juce::Colours::blue);
+    const auto mine = fs::file_size(banksFolder / "Mine.png");
+    Sql("INSERT INTO Sound_Designers (key_id, name) VALUES (1, 'Ann');"
+        "INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Alpha', 1), (2, 'Mine', 0), (3, '../Out', 0), "
+        "(4, 'Plain', 0);"
+        "INSERT INTO Purchasable_Packs (product_id, name, baseline, description, icons_folder) VALUES "
+        "(12, 'Alpha', '', '', '" +
+        icons.string() + "/'), (13, 'Mine', '', '', '" + icons.string() + "/'), (14, '../Out', '', '', '" +
+        icons.string() + "/');");
+    for (int pack = 1; pack <= 4; ++pack)
+        AddPresets(pack, 1, 1, pack);
+    ASSERT_EQ(Build(R"(<simplefilledcomponent title="bank icons" x="0" y="0" w="300" h="20" item-h="20" )"
+                    R"(image-path="banks/" image-type="png"/>)"),
+              "");
+    auto* view = Find<SimpleFilledComponent>("bank icons");
+    ASSERT_NE(view, nullptr);
+    PacksController banks;
+    FilterListDescription setup("Packs", "pack", "Banks", "p");
+    setup.sortItems = false;
+    banks.Setup(setup, browser.get());
+    banks.AddComponent(view);
+    banks.RefreshItems(banks.BuildQuery(" JOIN Packs p ON pi.pack = p.key_id ", {}, "p", "", {}),
+                       /*prune=*/false);
+    ASSERT_EQ(banks.GetProductIds().size(), 3u);
+
+    EXPECT_EQ(banks.GetItemImagePath("Alpha"), "banks/Alpha.png");
+    EXPECT_TRUE(fs::is_regular_file(banksFolder / "Alpha.png"));
+    EXPECT_EQ(banks.GetItemImagePath("Mine"), "banks/Mine.png");
+    EXPECT_EQ(fs::file_size(banksFolder / "Mine.png"), mine);
+    // A pack name never leads out of the folder; a bank the store does not
+    // sell gets no picture.
+    EXPECT_EQ(banks.GetItemImagePath("../Out"), "");
+    EXPECT_FALSE(fs::exists(fs::path(folder.Path()) / "Out.png"));
+    EXPECT_EQ(banks.GetItemImagePath("Plain"), "");
 }
 
 TEST_F(FilterControllersTest, DesignersWithFewPresetsAreNotListed)
@@ -223,6 +274,8 @@ TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
                                                     {" WHERE (pi.hide_in_browser = 0)", {}}, "v", "", {}),
                              true);
     EXPECT_EQ(instruments.GetItems(), (TableNames{"Morv V", "Multi"}));
+    // The layering instrument's variation row as its registration writes it.
+    browser->GetModel()->InsertInstruments({FilterVariationsController::kMultiInstrument});
 
     struct Case
     {
@@ -233,7 +286,7 @@ TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
     const Case cases[] = {
         {{"Multi"},
          "(v.name=? AND pi.instrument_key_part1 != 0 AND pi.instrument_key_part2 != 0)",
-         {std::string("Halvec")}},
+         {std::string("Halvec V")}},
         {{"Multi", "Morv V"},
          "(instrument_variation_key_id=? OR instrument_variation_key_id=?)",
          {int64_t{1}, int64_t{2}}},
@@ -249,6 +302,19 @@ TEST_F(FilterListsByTableTest, InstrumentsLeaveOutSupersededOnesAndMultiLayers)
         EXPECT_EQ(condition.text, c.condition);
         EXPECT_EQ(condition.values, c.values);
     }
+
+    // "Multi" alone finds the layered preset.
+    instruments.SetSelectedItems({"Multi"}, /*notify=*/false);
+    SqlFragment multi;
+    std::string joins;
+    instruments.GetCondition(" OR ", multi, joins);
+    std::string found;
+    browser->GetModel()->GetDatabase()->execute("SELECT pi.name FROM Preset_Id pi INNER JOIN Variations v ON "
+                                                "v.key_id = pi.instrument_variation_key_id "
+                                                "WHERE " +
+                                                    multi.text,
+                                                multi.values, SingleTextRowCallback, &found);
+    EXPECT_EQ(found, "layered");
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 
@@ -335,6 +336,7 @@ void SimpleFilledComponent::ApplyItemStyle(SmartComponent& component)
 void SimpleFilledComponent::EnsureItemCount(size_t count)
 {
     const int height = static_cast<int>(static_cast<float>(mStyle.itemHeight) * mScale);
+    const size_t made = mItems.size();
     while (mItems.size() < count)
     {
         const size_t i = mItems.size();
@@ -351,13 +353,40 @@ void SimpleFilledComponent::EnsureItemCount(size_t count)
         item->SetAllowedCharacters(mAllowedCharacters);
         item->GetTextPart().SetJustification(GetTextPart().GetJustification());
         item->SetClickOnReturnKey(true);
+        if (!mDecorations.empty())
+        {
+            for (const std::unique_ptr<IDrawable>& decoration : mDecorations)
+                item->AddExtraDrawable(CopyDrawable(decoration.get()));
+            item->UpdateChildrenBounds();
+        }
         addAndMakeVisible(*item);
         mItems.push_back(std::move(item));
+    }
+    if (mStyle.separator && mElemByRow > 0)
+    {
+        const size_t v = static_cast<size_t>(mElemByRow);
+        for (size_t row = made / v; row < count / v; ++row)
+        {
+            auto line = std::make_unique<SmartComponent>(getName().toStdString() + " filters button " +
+                                                         std::to_string(row));
+            line->setLookAndFeel(&getLookAndFeel());
+            line->setSize(getWidth(), std::max(1, static_cast<int>(mScale * 2.0f)));
+            line->SetBackgroundColour(mStyle.separatorColour);
+            line->setInterceptsMouseClicks(false, false);
+            addAndMakeVisible(*line);
+            mSeparators.push_back(std::move(line));
+        }
     }
     for (size_t i = mCount; i < count; ++i)
         mItems[i]->setVisible(true);
     for (size_t i = count; i < std::min(mItems.size(), mCount); ++i)
+    {
+        // An emptied list that Tab walks passes the keyboard on first.
+        if (count == 0 && !mKeyboardNavigation && GetAccessibilityLayer() != nullptr &&
+            mItems[i]->hasKeyboardFocus(true))
+            mItems[i]->keyPressed(juce::KeyPress(juce::KeyPress::tabKey));
         mItems[i]->setVisible(false);
+    }
     for (size_t i = count; i < mItems.size(); ++i)
         if (SmartComponent* title = GetItemTitle(mItems[i].get()))
             title->setVisible(false);
@@ -479,6 +508,22 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     ConfigureItem(&item, name, selected, available);
     item.repaint();
     mUpdatingItem = false;
+    if (!mKeyboardNavigation)
+        JoinTabWalk(item);
+}
+
+void SimpleFilledComponent::JoinTabWalk(EditableButton& item)
+{
+    auto* layer = dynamic_cast<AccessibilityLayer*>(GetAccessibilityLayer());
+    if (layer == nullptr)
+        return;
+    const std::vector<SmartComponent*>& walk = layer->GetChildren();
+    if (std::find(walk.begin(), walk.end(), &item) != walk.end())
+        return;
+    const auto own = std::find(walk.begin(), walk.end(), this);
+    const int32_t at = own != walk.end() ? static_cast<int32_t>(own - walk.begin()) : -1;
+    if (layer->AddChild(&item, at + mAccessibilityInsertCount))
+        ++mAccessibilityInsertCount;
 }
 
 DeclarativeUI::SmartComponent* SimpleFilledComponent::GetItemTitle(const EditableButton* item) const
@@ -749,8 +794,54 @@ void SimpleFilledComponent::UpdateLayout()
         setSize(getWidth(), listHeight);
     }
     mLayingOut = false;
+    PlaceSeparators();
     if (mReorganizedSignal != nullptr)
         (*mReorganizedSignal)();
+}
+
+void SimpleFilledComponent::PlaceSeparators()
+{
+    if (mSeparators.empty() || mElemByRow <= 0)
+        return;
+    const int thickness = std::max(1, static_cast<int>(mScale * 2.0f));
+    const int above = thickness + (mStyle.elementResize && mElementBounds.size() == 4
+                                       ? static_cast<int>(static_cast<float>(mElementBounds[1]) * mScale)
+                                       : 0);
+    std::vector<const EditableButton*> shown;
+    for (const auto& item : mItems)
+        if (item->isVisible())
+            shown.push_back(item.get());
+    const size_t v = static_cast<size_t>(mElemByRow);
+    for (size_t k = 0; k < mSeparators.size(); ++k)
+    {
+        SmartComponent& line = *mSeparators[k];
+        const size_t first = (k + 1) * v;
+        if (first < shown.size())
+        {
+            line.setBounds(0, shown[first]->getY() - above, getWidth(), thickness);
+            line.setVisible(true);
+        }
+        else
+            line.setVisible(false);
+    }
+}
+
+void SimpleFilledComponent::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    mDecorations = TakeExtraDrawables();
+    if (mElemByRow < 1 || mDecorations.empty())
+        return;
+    // Each decoration is laid out in one cell of the grid.
+    const float cell =
+        std::trunc((static_cast<float>(getWidth()) -
+                    static_cast<float>(mElemByRow - 1) * static_cast<float>(mStyle.padding) * mScale) /
+                   static_cast<float>(mElemByRow));
+    for (const std::unique_ptr<IDrawable>& decoration : mDecorations)
+    {
+        decoration->SetReferenceBounds({0.0f, 0.0f, cell, static_cast<float>(mStyle.itemHeight)});
+        decoration->SetParent(this);
+    }
 }
 
 void SimpleFilledComponent::UpdateChildrenBounds()
@@ -1097,6 +1188,12 @@ std::string SimpleFilledComponent::GetImagePath(const std::string& name, bool ho
     if (!result.empty())
         mImagePathCache.emplace(key, result);
     return result;
+}
+
+std::string SimpleFilledComponent::GetImageFolderPath()
+{
+    return mStyle.imagePath.empty() ? std::string()
+                                    : BrenvikImageManager::GetInstance()->GetFullPath(mStyle.imagePath);
 }
 
 // ---- Colours ----

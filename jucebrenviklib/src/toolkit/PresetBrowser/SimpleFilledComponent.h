@@ -96,6 +96,9 @@ public:
     void SetHighlightedIndex(size_t index) override;
     void ScrollToIndex(size_t index) override;
     void UpdateLayout() override;
+    // The drawables of the element's "graphics" child decorate every item
+    // instead of the list.
+    void UpdateAfterChildrenLoading() override;
     virtual std::string GetAddItemLabel() const { return " + "; }
     virtual void SelectItem(int32_t state, const std::string& name, bool extend, bool notify);
     virtual void SelectItems(const std::vector<std::string>& names, bool extend, bool notify);
@@ -103,6 +106,7 @@ public:
     virtual juce::Colour GetItemBackgroundColour(size_t index, bool selected) const;
     // The image file of an item under the image folder; empty when none.
     std::string GetImagePath(const std::string& name, bool hover, bool useDefault) override;
+    std::string GetImageFolderPath() override;
     // After the layout placed the item: element bounds and its title.
     virtual void LayoutItem(size_t index);
     virtual void ConfigureItem(EditableButton* /*item*/, const std::string& /*name*/, bool /*selected*/,
@@ -127,6 +131,11 @@ public:
 
     size_t GetCount() const { return mCount; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItemButtons() const { return mItems; }
+    // The lines above the rows after the first ("separator").
+    const std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>>& GetRowSeparators() const
+    {
+        return mSeparators;
+    }
     int64_t GetRowCount() const { return mRowCount; }
     int32_t GetFirstVisible() const { return mFirstVisible; }
     bool IsShowingAll() const { return mShowAll; }
@@ -190,6 +199,10 @@ protected:
     int64_t mRowCount = 0;
     std::vector<int32_t> mRowItemCounts;
     std::vector<std::unique_ptr<EditableButton>> mItems;
+    // Declared after the items: they go first.
+    std::vector<std::unique_ptr<DeclarativeUI::SmartComponent>> mSeparators;
+    // Copied into every item made.
+    std::vector<std::unique_ptr<IDrawable>> mDecorations;
     bool mKeyboardNavigation = true;
     int64_t mFocusedIndex = 0;
     std::string mCurrentHelp = kDefaultAccessibilityTitleEnd;
@@ -204,6 +217,8 @@ protected:
     std::unordered_map<std::string, std::string> mImagePathCache;
     bool mOnlySelectedItems = false;
     int8_t mPermanentItemCount = 0;
+    // Where the next item joins the list's Tab walk, counted from the list.
+    int32_t mAccessibilityInsertCount = 1;
     size_t mHighlightedIndex = 0;
     bool mHasHighlight = false;
 
@@ -220,6 +235,11 @@ protected:
     std::unique_ptr<IntSignal> mHideSeeAllSignal;
 
 private:
+    // A list the arrow keys do not walk puts its items into its layer's Tab
+    // walk, behind itself.
+    void JoinTabWalk(EditableButton& item);
+    // Each separator lies just above the first shown item of its row.
+    void PlaceSeparators();
     // Brings the item's title up to date, making it the first time.
     void UpdateItemTitle(EditableButton& item, const std::string& name, bool selected, bool available);
     void PlaceItemTitle(const EditableButton& item, DeclarativeUI::SmartComponent& title) const;

@@ -103,6 +103,53 @@ TEST_F(SimpleFilledComponentTest, AGridSharesTheWidthAndEndsTheLastColumnAtTheEd
     EXPECT_EQ(list.getHeight(), 48);
 }
 
+TEST_F(SimpleFilledComponentTest, ALineSeparatesEachRowFromTheOneAbove)
+{
+    SimpleFilledComponent& list =
+        BuildList(R"(item-h="20" elem-by-row="2" padding="2" separator="1" separator-color="ff112233")");
+    Fill(list, "a,b,c,d,e");
+    const auto& lines = list.GetRowSeparators();
+    ASSERT_EQ(lines.size(), 2u);
+    for (size_t k = 0; k < lines.size(); ++k)
+    {
+        SCOPED_TRACE(k);
+        EXPECT_TRUE(lines[k]->isVisible());
+        EXPECT_EQ(lines[k]->getBounds(), juce::Rectangle<int>(0, Item(list, (k + 1) * 2).getY() - 2, 300, 2));
+        EXPECT_EQ(lines[k]->GetBackground().GetColour(), juce::Colour(0xFF112233u));
+        EXPECT_EQ(lines[k]->getParentComponent(), &list);
+    }
+    // One row: no line; more rows again reuse them.
+    Fill(list, "a,b");
+    EXPECT_FALSE(lines[0]->isVisible());
+    EXPECT_FALSE(lines[1]->isVisible());
+    Fill(list, "a,b,c");
+    EXPECT_TRUE(lines[0]->isVisible());
+    EXPECT_EQ(lines.size(), 2u);
+    // Without the attribute there are none.
+    SimpleFilledComponent& plain = BuildList(R"(item-h="20" elem-by-row="2")");
+    Fill(plain, "a,b,c,d,e");
+    EXPECT_TRUE(plain.GetRowSeparators().empty());
+}
+
+TEST_F(SimpleFilledComponentTest, TheListsOwnDrawablesDecorateEveryItem)
+{
+    ASSERT_EQ(Build(R"(<simplefilledcomponent title="decorated" x="0" y="0" w="300" h="20" item-h="20" )"
+                    R"(elem-by-row="2"><graphics><drawable title="dot" x="2" y="2" w="6" h="6" )"
+                    R"(bg-color="#FFFF00"/></graphics></simplefilledcomponent>)"),
+              "");
+    auto* list = Find<SimpleFilledComponent>("decorated");
+    ASSERT_NE(list, nullptr);
+    EXPECT_TRUE(list->GetExtraDrawables().empty()) << "the list itself no longer paints it";
+    Fill(*list, "a,b,c");
+    for (size_t i = 0; i < 3; ++i)
+    {
+        SCOPED_TRACE(i);
+        const auto& drawables = Item(*list, i).GetExtraDrawables();
+        ASSERT_EQ(drawables.size(), 1u);
+        EXPECT_EQ(drawables[0]->GetName(), "dot");
+    }
+}
+
 TEST_F(SimpleFilledComponentTest, AFlowWrapsItemsAsWideAsTheirText)
 {
     SimpleFilledComponent& list = BuildList(R"(item-h="20" padding="4")", 160);

@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SimpleFilledComponent.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
@@ -359,6 +360,27 @@ TEST_F(AccessibilityLayersTest, AddChildKeepsTheWalkOnItsWidgetAndRefusesBadPosi
     EXPECT_FALSE(W("a")->getWantsKeyboardFocus());
 }
 
+TEST_F(AccessibilityLayersTest, TheItemsOfAListTheArrowsDoNotWalkJoinTheTabWalkBehindIt)
+{
+    auto tiles = std::make_unique<SimpleFilledComponent>("tiles");
+    auto list = std::make_unique<SimpleFilledComponent>("list");
+    shared.mComponents["tiles"] = tiles.get();
+    shared.mComponents["list"] = list.get();
+    ASSERT_EQ(Build(R"(<accessibilitylayer title="Main Layer">
+                         <smartcomponent title="a"/>
+                         <smartcomponent title="tiles" simplefilled-arrow-keys-navigation="0"/>
+                         <smartcomponent title="list"/><smartcomponent title="b"/></accessibilitylayer>)"),
+              "");
+    tiles->SetItems({"x", "y"}, {});
+    tiles->SetItems({"x", "y", "z"}, {});
+    list->SetItems({"x", "y"}, {});
+    EXPECT_EQ(Names(*manager->GetRootLayer()),
+              (std::vector<std::string>{"a", "tiles", "tiles filters button 0", "tiles filters button 1",
+                                        "tiles filters button 2", "list", "b"}));
+    manager.reset();
+    shared.mComponents.clear();
+}
+
 // Layers whose widgets show in a window, for what depends on showing.
 class ShowingAccessibilityLayersTest : public AccessibilityLayersTest
 {
@@ -412,6 +434,30 @@ TEST_F(ShowingAccessibilityLayersTest, DestroyingTheFocusedWidgetMovesTheFocusOn
     widgets.erase("k1");
     EXPECT_TRUE(W("k2")->hasKeyboardFocus(false));
     EXPECT_EQ(Names(*manager->GetRootLayer()), (std::vector<std::string>{"k2", "m"}));
+}
+
+TEST_F(ShowingAccessibilityLayersTest, AnEmptiedListTheArrowsDoNotWalkPassesTheKeyboardOn)
+{
+    SimpleFilledComponent tiles("tiles");
+    shared.mComponents["tiles"] = &tiles;
+    host.addAndMakeVisible(tiles);
+    tiles.setBounds(20, 0, 100, 20);
+    ASSERT_EQ(Build(R"(<accessibilitylayer title="Main Layer">
+                         <smartcomponent title="tiles" simplefilled-arrow-keys-navigation="0"/>
+                         <smartcomponent title="m"/></accessibilitylayer>)"),
+              "");
+    tiles.SetItems({"x", "y"}, {});
+    EditableButton& last = *tiles.GetItemButtons().at(1);
+    last.setWantsKeyboardFocus(true);
+    last.grabKeyboardFocus();
+    if (!last.hasKeyboardFocus(false))
+        GTEST_SKIP() << "the X server gives the window no keyboard focus";
+    tiles.SetItems({}, {});
+    EXPECT_FALSE(last.isVisible());
+    EXPECT_TRUE(W("m")->hasKeyboardFocus(false));
+    manager.reset();
+    host.removeChildComponent(&tiles);
+    shared.mComponents.erase("tiles");
 }
 
 // An editor built from a view file, its root in a window: key presses go to
