@@ -318,7 +318,8 @@ TEST_F(PresetBrowserTest, TheBarsTagShortcutsActOnTheBrowsersSelection)
         <smartcomponent title="Toolbar_Preset_Next" x="220" y="0" w="20" h="24"/>
         <button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>
         <button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>
-      </browser_toolbar_preset>)"),
+      </browser_toolbar_preset>)" +
+                    testing::kSavePopup),
               "");
     auto* bar = dynamic_cast<SmartComponent*>(builder.FindComponent("bar"));
     ASSERT_NE(bar, nullptr);
