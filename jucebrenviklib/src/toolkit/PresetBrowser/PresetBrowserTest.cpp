@@ -58,8 +58,10 @@ public:
     {
         usage.push_back(category + "|" + action + "|" + content + "|" + std::to_string(count));
     }
+    void SetControlParameterA(float value) override { filterModes.push_back(value); }
     std::vector<std::string> listTexts;
     std::vector<std::string> usage;
+    std::vector<float> filterModes;
 };
 
 // The browser panel with its list, header, search bar and the bank and type
@@ -524,6 +526,8 @@ TEST_F(PresetBrowserTest, TheOptionalChildrenAreBoundAndAnswered)
     EXPECT_EQ(liked.getDescription().toStdString(), "Opens the liked presets tab");
     EXPECT_EQ(log.Matching("images/tarn8_images/bmp/").size(), 1u);
     EXPECT_EQ(log.Matching("/instruments/Morv V.png").size(), 1u);
+    // Once the editor is built, the keyboard's filter encoder filters.
+    EXPECT_EQ(rig.manager.filterModes, std::vector<float>{1.0f});
 
     // A preset added behind the list shows once the filter button is clicked.
     AddBehindTheList("Omega");
