@@ -185,6 +185,26 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     EXPECT_EQ(Current(), "Delta");
 }
 
+// A like, from any heart, is counted with the preset it marks and spoken
+// while accessibility is on.
+TEST_F(PresetBrowserTest, ALikeIsCountedWithItsPresetAndAnnounced)
+{
+    ASSERT_EQ(Build(), "");
+    const int64_t beta = rig.browser->GetRows()[1].key;
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(true);
+    const Brenvik::testing::LogCapture log({"gui"}, kLogDebug);
+    for (const bool liked : {true, false})
+    {
+        ASSERT_TRUE(rig.browser->SetFavorite(beta, liked, false, -1, true));
+        const std::string mark = liked ? "Liked" : "Unliked";
+        ASSERT_FALSE(rig.manager.usage.empty());
+        EXPECT_EQ(rig.manager.usage.back().rfind("Preset|" + mark + "|{", 0), 0u) << rig.manager.usage.back();
+        EXPECT_NE(rig.manager.usage.back().find("Beta"), std::string::npos) << rig.manager.usage.back();
+        EXPECT_EQ(log.Matching("[Accessibility] announced: Beta : " + mark).size(), 1u) << mark;
+    }
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(false);
+}
+
 // While the preset folders are scanned, or a bank is deleted, the browser
 // tells how far it is, where the count of the list stands otherwise.
 TEST_F(PresetBrowserTest, TheStatusTakesTheCountsPlaceWhileAScanOrABanksDeletionRuns)
