@@ -900,8 +900,15 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPreset
     viewer.DeletePreset();
     EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
               "You are not allowed to delete the selected presets");
+    // Asking to delete drops what was typed and ends the editing.
     ClickRow(3, 9000);
+    viewer.UpdateInfo();
+    viewer.EnableEditing(true);
+    ASSERT_TRUE(name.IsEditable());
+    name.SetText("Unsaved");
     viewer.DeletePreset();
+    EXPECT_EQ(name.GetText(), "Gamma Two");
+    EXPECT_FALSE(name.IsEditable());
     EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
               "Are you sure you want to delete 1 preset?");
     SmartComponent& ok = *builder.FindComponent("MessagePopup Buttons 1");
