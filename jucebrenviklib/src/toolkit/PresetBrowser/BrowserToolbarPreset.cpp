@@ -963,8 +963,8 @@ void BrowserToolbarPreset::OnSaveRequested(const PresetDataId& id, bool /*confir
 
 void BrowserToolbarPreset::OnSavePopupClosed()
 {
-    SetToggle(mNextButton, false);
-    SetToggle(mPreviousButton, false);
+    SetToggle(mNextButton, /*on=*/false);
+    SetToggle(mPreviousButton, /*on=*/false);
 }
 
 void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const std::string& message,
