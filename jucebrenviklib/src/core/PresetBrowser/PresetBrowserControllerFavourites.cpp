@@ -7,6 +7,8 @@
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Preset/PresetDescription.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -57,8 +59,11 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         mFavoriteFailure = why.empty() ? "the file " + path + " cannot be read" : why;
         return false;
     }
+    const char* const mark = favourite ? "Liked" : "Unliked";
+    preset.id.isFavorite = favourite;
     if (mPresetManager != nullptr)
-        mPresetManager->AddUsageEvent("Preset", favourite ? "Liked" : "Unliked", 1);
+        mPresetManager->AddUsageEvent("Preset", mark,
+                                      GetPresetDescriptionJson(preset.id, /*modified=*/false).dump(), 1);
     if (!WriteFavouriteMark(path, preset, favourite, why))
     {
         BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ", path);
@@ -90,6 +95,7 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         mPresetManager->SetCurrentPresetFavorite(favourite);
         mToolbar.NotifyLikeChanged();
     }
+    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(preset.id.name + " : " + mark);
     // An unliked preset leaves the favourites view.
     if (updateDatabase &&
         (mListState.IsFavoritesToggleOn() || mListState.GetListOptions().listMode == kListFavourites))

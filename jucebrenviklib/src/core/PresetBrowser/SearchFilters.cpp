@@ -1,13 +1,19 @@
 #include "jucebrenviklib/src/core/PresetBrowser/SearchFilters.h"
 
 #include <algorithm>
+#include <optional>
+#include <set>
 #include <stdexcept>
 
 #include "jucebrenviklib/src/core/PresetBrowser/FilterListView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetFilterLists.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetListState.h"
 #include "jucebrenviklib/src/core/PresetBrowser/SmartFilledController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/Database.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetListQuery.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -20,6 +26,33 @@ int CollectFirstColumn(void* context, int columnCount, char** values, char** /*n
     if (columnCount > 0 && values[0] != nullptr)
         static_cast<std::vector<std::string>*>(context)->emplace_back(values[0]);
     return 0;
+}
+
+// The names of a filter list that some preset has under the other lists'
+// choices, the search text left out: typing never drops a chosen filter.
+// Nothing for a list the browser does not query so (the store's banks).
+std::optional<std::vector<std::string>> NamesUnderOtherFilters(PresetBrowserController& browser,
+                                                               SmartFilledController& list)
+{
+    PresetBrowserModel* model = browser.GetModel();
+    Database* database = model != nullptr ? model->GetDatabase() : nullptr;
+    if (database == nullptr || &list == &browser.FilterLists().SoundBanks())
+        return std::nullopt;
+    const std::vector<PresetFilterLists::Slot> slots = browser.FilterLists().Slots();
+    const auto slot =
+        std::find_if(slots.begin(), slots.end(),
+                     [&list](const PresetFilterLists::Slot& entry) { return entry.list == &list; });
+    if (slot == slots.end())
+        return std::nullopt;
+    PresetListQueryInput input = browser.ListState().QueryInput(
+        browser.GetTagsController().GetCurrentTag(), browser.GetInstrumentKeys(),
+        PresetBrowserController::kProductInstrumentKey);
+    input.searchText.clear();
+    const PresetListQuery query = BuildPresetListQuery(input, browser.BuildFilterConditions(&list));
+    const SqlFragment statement = list.BuildQuery(query.joins, query.where, slot->alias, "", query.prefix);
+    std::vector<std::string> names;
+    database->execute(statement.text, statement.values, CollectFirstColumn, &names);
+    return names;
 }
 
 // "%" + the text lower-cased + "%"; the LIKE wildcards of the text are
@@ -100,9 +133,23 @@ bool SearchFilters::IsActive(FiltersCategories category, const std::string& name
 
 void SearchFilters::SyncCategory(SmartFilledController& list, FiltersCategories category)
 {
-    const std::set<std::string>& selection = list.GetSelection();
     const auto chosen = [](const std::string& name)
     { return !name.empty() && name != SmartFilledController::kAllItem; };
+    // A chosen name that no preset has any more under the other choices (its
+    // presets deleted, another tag) is deselected, as its chip's removal
+    // would; its filter then goes with the selection.
+    std::vector<std::string> lapsed;
+    for (const Filter& filter : mFilters)
+        if (filter.list == &list && filter.category == category &&
+            list.GetSelection().count(filter.name) != 0)
+            lapsed.push_back(filter.name);
+    if (!lapsed.empty())
+        if (const std::optional<std::vector<std::string>> offered = NamesUnderOtherFilters(mBrowser, list))
+            for (const std::string& name : lapsed)
+                if (std::find(offered->begin(), offered->end(), name) == offered->end() &&
+                    list.GetSelection().count(name) != 0)
+                    list.SelectItem(name, {.keepOthers = true, .notify = true, .refreshFilters = true});
+    const std::set<std::string>& selection = list.GetSelection();
     // Filters whose name is no longer selected go, without their action.
     mFilters.erase(std::remove_if(mFilters.begin(), mFilters.end(),
                                   [&](const Filter& filter) {

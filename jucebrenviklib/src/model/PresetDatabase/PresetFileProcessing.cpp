@@ -59,9 +59,22 @@ struct ScanContext
 
 int KnownFileRowCallback(void* context, int columnCount, char** values, char**)
 {
-    if (context != nullptr && columnCount == 3 && values[0] != nullptr)
-        (*static_cast<KnownPresetFiles*>(context))[values[0]] = {values[1] != nullptr ? values[1] : "",
-                                                                 values[2] != nullptr ? values[2] : ""};
+    if (context == nullptr || columnCount != 3 || values[0] == nullptr)
+        return 0;
+    // A row whose save time does not read is kept, so that the scan leaves
+    // its file alone rather than adding it twice; one without room is
+    // skipped. No exception crosses the database's frames.
+    try
+    {
+        const std::string time = values[1] != nullptr ? values[1] : "";
+        (*static_cast<KnownPresetFiles*>(context))[values[0]] = {time, values[2] != nullptr ? values[2] : ""};
+        static_cast<void>(std::stoull(time));
+    }
+    catch (const std::exception&)
+    {
+        BRENVIK_LOG("database", kLogError,
+                    "[FillPathsAndStamps] Failed to get data for preset with file_path -> ", values[0]);
+    }
     return 0;
 }
 

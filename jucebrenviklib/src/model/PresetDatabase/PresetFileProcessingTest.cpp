@@ -123,11 +123,18 @@ TEST(PresetFileProcessingTest, NewFilesAreAddedAndUnchangedOnesNotOpened)
     EXPECT_EQ(tree.known.count(a), 0u);
     EXPECT_EQ(tree.Query("SELECT time_last_save FROM Preset_Id WHERE name = 'a'"), "2000\n");
 
-    // A row without a readable save time is never refreshed.
+    // A row without a readable save time is never refreshed, and the
+    // gathering of the stored rows says which it is.
     tree.Query("UPDATE Preset_Id SET time_last_save = 'unknown' WHERE name = 'b'");
-    tree.Write("Factory/Bank A/b.preset", 4000, "changed");
+    const std::string b = tree.Write("Factory/Bank A/b.preset", 4000, "changed");
+    LogCapture gathering({"database"}, kLogError);
     EXPECT_FALSE(tree.Process());
     EXPECT_EQ(tree.Query("SELECT comment FROM Preset_Id WHERE name = 'b'"), "c\n");
+    EXPECT_EQ(gathering
+                  .Matching("[FillPathsAndStamps] Failed to get data for preset with file_path -> " +
+                            std::filesystem::canonical(b).string())
+                  .size(),
+              1u);
 }
 
 TEST(PresetFileProcessingTest, ABankFilterMatchesTheWholeNameInAnyCase)

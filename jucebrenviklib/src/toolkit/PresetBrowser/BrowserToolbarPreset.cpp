@@ -373,10 +373,18 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         }
     if (mBackgroundView != nullptr)
         ScanBackgrounds();
+    // The main bar cannot save as without the popup; a part's bar uses it
+    // when the view has one.
     if (mSlotIndex == 0)
+    {
         PopupsHelper::Init(shared);
-    const auto popup = shared.mComponents.find("PresetSavePopup");
-    mSavePopup = popup != shared.mComponents.end() ? dynamic_cast<PresetSavePopup*>(popup->second) : nullptr;
+        mSavePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<PresetSavePopup>(
+            shared, "PresetSavePopup", "(in BrowserToolbarPreset)", "");
+    }
+    else if (const auto popup = shared.mComponents.find("PresetSavePopup"); popup != shared.mComponents.end())
+        mSavePopup = dynamic_cast<PresetSavePopup*>(popup->second);
+    else
+        mSavePopup = nullptr;
     // The main bar answers the controller's save shortcut; a bar that is
     // gone leaves it answering nothing.
     if (mSlotIndex == 0 && mPresetManager != nullptr && mPresetManager->BrowserHooks().HasPresetBrowser())
@@ -951,6 +959,12 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
 void BrowserToolbarPreset::OnSaveRequested(const PresetDataId& id, bool /*confirmed*/)
 {
     PopupSaveOk(id);
+}
+
+void BrowserToolbarPreset::OnSavePopupClosed()
+{
+    SetToggle(mNextButton, /*on=*/false);
+    SetToggle(mPreviousButton, /*on=*/false);
 }
 
 void BrowserToolbarPreset::AskThen(int32_t type, const std::string& title, const std::string& message,

@@ -265,6 +265,8 @@ private:
     // The name button's text and accessible title, told to screen readers.
     void ShowName(const std::string& text, const std::string& title);
     void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
+    // The save popup closed: the arrows that may have opened it show off.
+    void OnSavePopupClosed() override;
     void timerCallback(int timerID) override;
     // Null, logged, while the preset manager has no browser.
     PresetBrowserController* Controller() const;

@@ -28,6 +28,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
@@ -172,15 +174,16 @@ protected:
     }
 
     // The builder's error, empty when the toolbar "bar" was built.
-    std::string Build(const std::string& children, const std::string& attributes = {})
+    std::string Build(const std::string& children, const std::string& attributes = {},
+                      const std::string& savePopup = testing::kSavePopup)
     {
         root.ClearRecordedChildren();
         builder.GetShared().mComponents.clear();
         const std::string main = folder.Write(
             "main.xml", "<rootnode syntax_version=\"2\"><components><browser_toolbar_preset title=\"bar\" "
                         "x=\"0\" y=\"0\" w=\"300\" h=\"24\" " +
-                            attributes + ">" + children +
-                            "</browser_toolbar_preset></components></rootnode>");
+                            attributes + ">" + children + "</browser_toolbar_preset>" + savePopup +
+                            "</components></rootnode>");
         builder.BuildUI(main);
         return builder.GetLastError();
     }
@@ -263,6 +266,43 @@ TEST_F(BrowserToolbarPresetTest, TheMainBarNeedsItsFiveButtonsAndRegistersUntilI
         EXPECT_NE(Build(children).find("Missing at least one mandatory button"), std::string::npos)
             << missing;
     }
+    // Saving as needs the view's save popup.
+    EXPECT_NE(Build(kAllChildren, {}, "")
+                  .find("[(in BrowserToolbarPreset)] Mandatory component PresetSavePopup not found."),
+              std::string::npos);
+    EXPECT_NE(Build(kAllChildren, {}, R"(<smartcomponent title="PresetSavePopup" x="0" y="0" w="9" h="9"/>)")
+                  .find("[(in BrowserToolbarPreset)] Mandatory component PresetSavePopup has wrong type."),
+              std::string::npos);
+}
+
+// An arrow may have left its toggle on when a save as opened the popup.
+TEST_F(BrowserToolbarPresetTest, ClosingTheSavePopupShowsTheArrowsOff)
+{
+    MakeCurrent("Alpha");
+    std::string children = kAllChildren;
+    for (const std::string arrow : {"Previous", "Next"})
+    {
+        const std::string old = R"(<smartcomponent title="Toolbar_Preset_)" + arrow;
+        children.replace(children.find(old), old.size(),
+                         R"(<button toggle="1" title="Toolbar_Preset_)" + arrow);
+    }
+    ASSERT_EQ(Build(children), "");
+    std::vector<ButtonBase*> arrows;
+    for (const char* name : {"Toolbar_Preset_Previous", "Toolbar_Preset_Next"})
+    {
+        arrows.push_back(dynamic_cast<ButtonBase*>(builder.FindComponent(name)));
+        ASSERT_NE(arrows.back(), nullptr) << name;
+        arrows.back()->SetToggleState(true);
+    }
+    SignalInfo slot;
+    ASSERT_TRUE(Bar()->GetSlot("SaveAs", slot));
+    boost::any_cast<std::function<void()>>(slot.object)();
+    auto* popup = dynamic_cast<PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_TRUE(arrows[0]->GetToggleState());
+    popup->CloseComponent();
+    for (const ButtonBase* arrow : arrows)
+        EXPECT_FALSE(arrow->GetToggleState());
 }
 
 TEST_F(BrowserToolbarPresetTest, QuickStepsShowAtOnceAndLoadOnlyTheLastTargetOnce)

@@ -455,6 +455,10 @@ void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
                 GetInstrumentName(PresetBrowserController::kProductInstrumentKey, /*withVersion=*/false) +
                 ".png",
             /*tryNumbered=*/false);
+    // A keyboard browsing with its filter encoder filters this browser; the
+    // lists lay their items out again for the views the editor now shows.
+    mPresetManager.SetControlParameterA(1.0f);
+    mController->RelayoutFilterLists();
     if (mBound)
         mController->SetBrowserViewButton(
             mViewButtonName.empty() ? nullptr : GetChild(mViewButtonName, /*recursive=*/true));

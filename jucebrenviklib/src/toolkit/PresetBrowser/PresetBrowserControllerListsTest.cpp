@@ -168,6 +168,29 @@ TEST_F(BrowserListsTest, ASearchTextNeverDropsTheItemsOrAChosenFilter)
     EXPECT_TRUE(browser->GetRows().empty());
 }
 
+// A chosen name that no preset has any more under the other lists' choices
+// is deselected at the next update; the choices that still match stay.
+TEST_F(BrowserListsTest, AChoiceLeftWithoutPresetsUnderTheOtherChoicesIsDeselected)
+{
+    Sql("INSERT INTO Packs (key_id, name, factory) VALUES (2, 'Second', 0);");
+    BuildBrowserView();
+    browser->setBrowserComponent(&view);
+    browser->SetBrowserOpen(true);
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Banks().SelectItem("User", {.notify = true, .refreshFilters = true});
+    ASSERT_EQ(browser->GetSearchFilters().GetFilters().size(), 2u);
+    ASSERT_EQ(browser->GetRows().size(), 2u);
+
+    // The bass presets move to the other bank behind the browser.
+    Sql("UPDATE Preset_Id SET pack = 2 WHERE type_v2 = 1;");
+    browser->UpdateSmartFilledControllers(true);
+    EXPECT_TRUE(browser->FilterLists().Types().GetSelection().empty());
+    EXPECT_EQ(browser->FilterLists().Banks().GetSelection(), (std::set<std::string>{"User"}));
+    ASSERT_EQ(browser->GetSearchFilters().GetFilters().size(), 1u);
+    EXPECT_EQ(browser->GetSearchFilters().GetFilters()[0].name, "User");
+    EXPECT_EQ(browser->GetRows().size(), 6u);
+}
+
 TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
 {
     // Two designers, each with an artist of their own, and a bank each.

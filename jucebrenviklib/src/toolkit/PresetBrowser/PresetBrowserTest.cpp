@@ -58,8 +58,10 @@ public:
     {
         usage.push_back(category + "|" + action + "|" + content + "|" + std::to_string(count));
     }
+    void SetControlParameterA(float value) override { filterModes.push_back(value); }
     std::vector<std::string> listTexts;
     std::vector<std::string> usage;
+    std::vector<float> filterModes;
 };
 
 // The browser panel with its list, header, search bar and the bank and type
@@ -181,6 +183,26 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     EXPECT_EQ(Current(), "");
     ClickRow(2, 3000);
     EXPECT_EQ(Current(), "Delta");
+}
+
+// A like, from any heart, is counted with the preset it marks and spoken
+// while accessibility is on.
+TEST_F(PresetBrowserTest, ALikeIsCountedWithItsPresetAndAnnounced)
+{
+    ASSERT_EQ(Build(), "");
+    const int64_t beta = rig.browser->GetRows()[1].key;
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(true);
+    const Brenvik::testing::LogCapture log({"gui"}, kLogDebug);
+    for (const bool liked : {true, false})
+    {
+        ASSERT_TRUE(rig.browser->SetFavorite(beta, liked, false, -1, true));
+        const std::string mark = liked ? "Liked" : "Unliked";
+        ASSERT_FALSE(rig.manager.usage.empty());
+        EXPECT_EQ(rig.manager.usage.back().rfind("Preset|" + mark + "|{", 0), 0u) << rig.manager.usage.back();
+        EXPECT_NE(rig.manager.usage.back().find("Beta"), std::string::npos) << rig.manager.usage.back();
+        EXPECT_EQ(log.Matching("[Accessibility] announced: Beta : " + mark).size(), 1u) << mark;
+    }
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(false);
 }
 
 // While the preset folders are scanned, or a bank is deleted, the browser
@@ -318,7 +340,8 @@ TEST_F(PresetBrowserTest, TheBarsTagShortcutsActOnTheBrowsersSelection)
         <smartcomponent title="Toolbar_Preset_Next" x="220" y="0" w="20" h="24"/>
         <button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>
         <button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>
-      </browser_toolbar_preset>)"),
+      </browser_toolbar_preset>)" +
+                    testing::kSavePopup),
               "");
     auto* bar = dynamic_cast<SmartComponent*>(builder.FindComponent("bar"));
     ASSERT_NE(bar, nullptr);
@@ -523,6 +546,8 @@ TEST_F(PresetBrowserTest, TheOptionalChildrenAreBoundAndAnswered)
     EXPECT_EQ(liked.getDescription().toStdString(), "Opens the liked presets tab");
     EXPECT_EQ(log.Matching("images/tarn8_images/bmp/").size(), 1u);
     EXPECT_EQ(log.Matching("/instruments/Morv V.png").size(), 1u);
+    // Once the editor is built, the keyboard's filter encoder filters.
+    EXPECT_EQ(rig.manager.filterModes, std::vector<float>{1.0f});
 
     // A preset added behind the list shows once the filter button is clicked.
     AddBehindTheList("Omega");
@@ -875,8 +900,15 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPreset
     viewer.DeletePreset();
     EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
               "You are not allowed to delete the selected presets");
+    // Asking to delete drops what was typed and ends the editing.
     ClickRow(3, 9000);
+    viewer.UpdateInfo();
+    viewer.EnableEditing(true);
+    ASSERT_TRUE(name.IsEditable());
+    name.SetText("Unsaved");
     viewer.DeletePreset();
+    EXPECT_EQ(name.GetText(), "Gamma Two");
+    EXPECT_FALSE(name.IsEditable());
     EXPECT_EQ(builder.FindComponent("MessagePopup Message")->GetText(),
               "Are you sure you want to delete 1 preset?");
     SmartComponent& ok = *builder.FindComponent("MessagePopup Buttons 1");

@@ -672,6 +672,12 @@ bool PresetInfoViewer::keyPressed(const juce::KeyPress& key)
 
 void PresetInfoViewer::DeletePreset()
 {
+    // Unsaved edits are dropped before asking, whatever the answer.
+    if (mEditing)
+    {
+        ShowInfo();
+        EnableEditing(false);
+    }
     const size_t count = mController->ListState().GetSelectedRows().size();
     const bool allowed = count < 2 || !mShown.factory || mPresetManager.IsSoundDesignMode();
     bool factory = false;

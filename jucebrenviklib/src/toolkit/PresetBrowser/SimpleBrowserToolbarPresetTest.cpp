@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
@@ -55,7 +56,7 @@ protected:
                 R"(<button title="Toolbar_Preset_Favorite" x="240" y="0" w="20" h="24"/>)"
                 R"(<button title="Toolbar_Settings_Button" x="260" y="0" w="20" h="24" monostable="1"/>)"
                 "</simple_browser_toolbar_preset>" +
-                popup + "</message-popup></components></rootnode>");
+                popup + "</message-popup>" + testing::kSavePopup + "</components></rootnode>");
         builder.BuildUI(main);
         return builder.GetLastError();
     }
