@@ -11,6 +11,7 @@
 #include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayer.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -435,6 +436,12 @@ void SimpleFilledComponent::SetItems(const std::vector<std::string>& names, Item
                               std::back_inserter(both));
         (*mComponentChangedSignal)(Joined(both));
     }
+    // New items in a shown scroll container: it shows them from its default
+    // scroll again, not wherever the old items had been scrolled to.
+    if (auto* zoomable =
+            dynamic_cast<ZoomableComponent*>(findParentComponentOfClass<DeclarativeUI::SmartComponent>());
+        zoomable != nullptr && zoomable->isShowing())
+        zoomable->ScrollToReference();
 }
 
 void SimpleFilledComponent::UpdateItem(size_t index)

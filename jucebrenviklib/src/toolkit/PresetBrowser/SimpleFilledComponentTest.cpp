@@ -5,6 +5,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
+#include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -148,6 +149,40 @@ TEST_F(SimpleFilledComponentTest, TheListsOwnDrawablesDecorateEveryItem)
         ASSERT_EQ(drawables.size(), 1u);
         EXPECT_EQ(drawables[0]->GetName(), "dot");
     }
+}
+
+// A refilled list inside a scroll container on screen goes back to the
+// container's default scroll; one not on screen keeps its place.
+TEST_F(SimpleFilledComponentTest, ARefilledListScrollsItsShownContainerBackToItsDefault)
+{
+    ASSERT_EQ(
+        Build("<zoomablecomponent title='Zoom' x='0' y='0' w='300' h='40' attached_comp='Grid' "
+              "show-scrollbar='0' default-scroll-y='10'><simplefilledcomponent title='Grid' x='0' y='0' "
+              "w='300' h='20' item-h='20' elem-by-row='1' padding='2'/></zoomablecomponent>"),
+        "");
+    auto* zoomable = Find<ZoomableComponent>("Zoom");
+    auto* list = Find<SimpleFilledComponent>("Grid");
+    ASSERT_TRUE(zoomable != nullptr && list != nullptr);
+    Fill(*list, "a,b,c,d,e,f,g,h");
+    const juce::Point<int> start(0, 10);
+    for (const bool shown : {false, true})
+    {
+        SCOPED_TRACE(shown);
+        if (shown)
+        {
+            if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+                GTEST_SKIP() << "a list on screen needs an X display";
+            WrapperLib::InstallX11ErrorHandler();
+            root.addToDesktop(0);
+            root.setVisible(true);
+        }
+        zoomable->ScrollToProportion(0.0, 1.0);
+        const juce::Point<int> scrolled = zoomable->GetViewport().getViewPosition();
+        ASSERT_GT(scrolled.y, start.y);
+        Fill(*list, shown ? "a,b,c,d,e,f,g,h,i" : "a,b,c,d,e,f,g,h,j");
+        EXPECT_EQ(zoomable->GetViewport().getViewPosition(), shown ? start : scrolled);
+    }
+    root.removeFromDesktop();
 }
 
 TEST_F(SimpleFilledComponentTest, AFlowWrapsItemsAsWideAsTheirText)
