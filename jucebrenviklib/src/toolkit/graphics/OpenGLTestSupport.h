@@ -206,6 +206,10 @@ struct ReadBackStage
                 root = std::make_unique<ReadBackRoot>(width, height);
                 root->openGLAlone = openGLAlone;
                 root->setBounds(0, 0, width, height);
+                // The display's pointer is shared with the suites running
+                // beside this one: what a picture shows must not depend on
+                // where they left it (a hovered widget draws otherwise).
+                root->setInterceptsMouseClicks(false, false);
                 widget->setBounds(0, 0, width, height);
                 root->addAndMakeVisible(widget);
                 root->RegisterChild(widget);
