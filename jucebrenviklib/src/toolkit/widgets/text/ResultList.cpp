@@ -238,10 +238,21 @@ void ResultList::UpdateChildrenBounds()
     if (GetZoomable() != nullptr)
         setSize(getParentWidth() > 0 ? getParentWidth() : getWidth(), GetContentHeight());
     SmartComponent::UpdateChildrenBounds();
-    LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
-    // The container keeps its own view position.
     if (GetZoomable() == nullptr)
         SetScrollY(mScrollY);
+    // A resize keeps the first selected row, or the top, in view; new rows
+    // leave the view where the user put it.
+    if (!mSuppressAutoScroll)
+        AutoScroll(mSelection.empty() ? 0 : mSelection.front());
+    LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
+}
+
+void ResultList::LayOutNewRows()
+{
+    const bool suppressed = mSuppressAutoScroll;
+    mSuppressAutoScroll = true;
+    UpdateChildrenBounds();
+    mSuppressAutoScroll = suppressed;
 }
 
 // ---- Selection ----

@@ -204,6 +204,8 @@ public:
 protected:
     // The list's height inside a container: its rows and the trailing ones.
     virtual int GetContentHeight() const;
+    // The layout after the rows changed, which scrolls nowhere.
+    void LayOutNewRows();
     bool RegisterSlotImpl(const std::string& name) override;
     void NotifyRowClicked(int row, int kind);
     void NotifyDeleteRequested(const std::vector<int>& rows);
@@ -246,6 +248,7 @@ protected:
     int mHighlightedRow = -1;
     int mExtraRows = 1;
     int mScrollY = 0;
+    bool mSuppressAutoScroll = false;
     bool mMarqueeEnabled = false;
     float mMarqueeDuration = 0.0f;
     float mMarqueeClock = 0.0f;
