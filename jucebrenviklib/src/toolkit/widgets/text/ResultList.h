@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -118,8 +119,9 @@ public:
     void SetScrollY(int y);
     // The container that shows this list as its content; null when none.
     ZoomableComponent* GetZoomable() const;
-    // Scrolls so that row lies at least border rows inside the view.
-    void AutoScroll(int row);
+    // Scrolls so that row lies at least border rows inside the view, by at
+    // most maxStep pixels.
+    void AutoScroll(int row, int maxStep = std::numeric_limits<int>::max());
     // Rows from first to last (exclusive) meet the view.
     std::pair<int, int> GetVisibleRows() const;
     const std::vector<SResultListColumn>& GetColumns() const { return mColumns; }

@@ -215,5 +215,38 @@ TEST(ResultListLayoutTest, AResizeKeepsTheSelectionInViewAndNewRowsDoNotScroll)
     EXPECT_EQ(list.GetScrollY(), 0) << "with nothing selected a resize shows the top";
 }
 
+// An arrow moves the view by at most one and a half rows, so that the list
+// glides after the selection; a wrap crosses the whole list at once.
+TEST(ResultListLayoutTest, ArrowsScrollByARowAndAHalfAndWrapsAcrossTheList)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    struct Case
+    {
+        int selected;
+        int scrollY;
+        int key;
+        int expectedScrollY;
+    };
+    // 30 rows of 20 px and one trailing row in a 200 px list: at most 420.
+    const Case cases[] = {
+        {0, 400, juce::KeyPress::downKey, 370},
+        {20, 0, juce::KeyPress::upKey, 30},
+        {0, 0, juce::KeyPress::upKey, 420},
+        {29, 420, juce::KeyPress::downKey, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.selected);
+        DragTestList list(30);
+        list.setBounds(0, 0, 400, 200);
+        list.UpdateAfterChildrenLoading();
+        list.SetSelection({c.selected}, false);
+        list.SetScrollY(c.scrollY);
+        ASSERT_EQ(list.GetScrollY(), c.scrollY);
+        EXPECT_TRUE(list.keyPressed(juce::KeyPress(c.key)));
+        EXPECT_EQ(list.GetScrollY(), c.expectedScrollY);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
