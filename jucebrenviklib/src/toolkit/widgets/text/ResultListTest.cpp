@@ -198,7 +198,7 @@ TEST(ResultListLayoutTest, AResizeKeepsTheSelectionInViewAndNewRowsDoNotScroll)
     DragTestList list(30);
     list.setBounds(0, 0, 400, 200);
     list.UpdateAfterChildrenLoading();
-    list.SetSelection({25, 3}, false);
+    list.SetSelection({25, 3}, /*scrollTo=*/false);
     ASSERT_EQ(list.GetScrollY(), 0);
 
     list.setSize(380, 200);
@@ -206,7 +206,7 @@ TEST(ResultListLayoutTest, AResizeKeepsTheSelectionInViewAndNewRowsDoNotScroll)
     EXPECT_GE(25 * h, list.GetScrollY()) << "row 25 is in view";
     EXPECT_LE(26 * h, list.GetScrollY() + list.getHeight());
 
-    list.SetSelection({}, false);
+    list.SetSelection({}, /*scrollTo=*/false);
     const int scrolled = list.GetScrollY();
     list.mRows = 31;
     list.OnRowsChanged();
@@ -240,7 +240,7 @@ TEST(ResultListLayoutTest, ArrowsScrollByARowAndAHalfAndWrapsAcrossTheList)
         DragTestList list(30);
         list.setBounds(0, 0, 400, 200);
         list.UpdateAfterChildrenLoading();
-        list.SetSelection({c.selected}, false);
+        list.SetSelection({c.selected}, /*scrollTo=*/false);
         list.SetScrollY(c.scrollY);
         ASSERT_EQ(list.GetScrollY(), c.scrollY);
         EXPECT_TRUE(list.keyPressed(juce::KeyPress(c.key)));
