@@ -322,7 +322,7 @@ void MidiAssignmentResultList::Rebuild()
     SetSelection({}, false);
     mRows = std::move(rows);
     OnRowsChanged();
-    UpdateChildrenBounds();
+    LayOutNewRows();
 }
 
 // ---- Manager notifications ----
@@ -362,7 +362,7 @@ void MidiAssignmentResultList::OnMidiLearnParamSelected(int32_t paramId, bool fa
             ShowRow(GetRowCount() - 1);
         }
     }
-    UpdateChildrenBounds();
+    LayOutNewRows();
 }
 
 void MidiAssignmentResultList::OnMidiAssignmentChanged(int32_t paramId, int32_t cc, int32_t channel,
@@ -375,7 +375,7 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int32_t paramId, int32_t 
         const int found = FindRow(cc, channel);
         if (found == -1)
         {
-            UpdateChildrenBounds();
+            LayOutNewRows();
             return;
         }
         RemoveFromSelection(found);
@@ -398,7 +398,7 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int32_t paramId, int32_t 
             row.ccBox.reset();
         }
         row.pending = true;
-        UpdateChildrenBounds();
+        LayOutNewRows();
         return;
     }
     int found = -1;
@@ -420,7 +420,7 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int32_t paramId, int32_t 
         startTimer(kDeferredUpdateTimer, kDeferredUpdateMs);
     }
     OnRowsChanged();
-    UpdateChildrenBounds();
+    LayOutNewRows();
 }
 
 void MidiAssignmentResultList::RunPendingUpdate()
@@ -436,7 +436,7 @@ void MidiAssignmentResultList::RunPendingUpdate()
     if (GetSelection().empty())
         SetSelection({pending.rowIndex}, false);
     OnRowsChanged();
-    UpdateChildrenBounds();
+    LayOutNewRows();
 }
 
 void MidiAssignmentResultList::OnMidiAssignmentRangeChanged(int32_t cc, int32_t channel, bool fallback,
@@ -517,7 +517,7 @@ void MidiAssignmentResultList::RunRowMenuItem(int item, int row)
         DeleteSelectedRows();
         if (clickedFirst)
             SetSelection({}, false);
-        UpdateChildrenBounds();
+        LayOutNewRows();
     }
     else if (item == kChangeParameterItem)
     {
@@ -574,7 +574,7 @@ void MidiAssignmentResultList::DeleteSelectedRows()
         RemoveRow(row);
     }
     SetSelection({}, false);
-    UpdateChildrenBounds();
+    LayOutNewRows();
 }
 
 namespace
@@ -786,7 +786,7 @@ void MidiAssignmentResultList::visibilityChanged()
     for (int k = GetRowCount() - 1; k >= 0; --k)
         if (mRows[static_cast<size_t>(k)].cc == -1)
             RemoveRow(k);
-    UpdateChildrenBounds();
+    LayOutNewRows();
 }
 
 void MidiAssignmentResultList::timerCallback(int timerId)

@@ -153,7 +153,7 @@ PresetDataId PresetsResultList::GetPresetDataId(int row) const
 void PresetsResultList::OnRowsChanged()
 {
     mHoveredRow = -1;
-    UpdateChildrenBounds();
+    LayOutNewRows();
     repaint();
     (*mListChangedSignal)();
     UpdatePresetCountText();

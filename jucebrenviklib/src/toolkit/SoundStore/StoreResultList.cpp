@@ -85,7 +85,7 @@ std::string StoreResultList::GetCellText(int row, int column) const
 void StoreResultList::OnRowsChanged()
 {
     mHoveredRow = -1;
-    UpdateChildrenBounds();
+    LayOutNewRows();
     repaint();
     if (mListChangedSignal != nullptr)
         (*mListChangedSignal)();

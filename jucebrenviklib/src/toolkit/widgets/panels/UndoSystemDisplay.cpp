@@ -182,7 +182,7 @@ std::string UndoSystemDisplayList::GetCellText(int row, int) const
 void UndoSystemDisplayList::OnRowsChanged()
 {
     mHoveredRow = -1;
-    UpdateChildrenBounds();
+    LayOutNewRows();
     repaint();
     EmitListChanged();
 }
@@ -221,7 +221,7 @@ void UndoSystemDisplayList::OnUndoSystemChanged()
         mRows.push_back(undo.GetTransactionName(i));
     mSelection = {current};
     mHoveredRow = -1;
-    UpdateChildrenBounds();
+    LayOutNewRows();
     repaint();
     EmitListChanged();
     if (GetZoomable() == nullptr)

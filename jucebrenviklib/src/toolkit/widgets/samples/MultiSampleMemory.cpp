@@ -24,6 +24,12 @@ namespace
 constexpr int64_t kMaxMemoryIndex = 2147483647;
 constexpr const char* kSlotTitle = "sample-path-";
 
+std::string TooHeavyText(const std::string& path)
+{
+    return "An unknown error occured when trying to load the sample " + path +
+           ". It is possible that you are trying to load a file too heavy for your system.";
+}
+
 // The element's attributes and bound parameters; the slot parameters are
 // those titled "sample-path-1", "sample-path-2", ... up to the first number
 // missing from the walk.
@@ -241,8 +247,16 @@ bool MultiSampleMemory::ReadSampleFile(const std::string& path, SampleBuffer& re
     }
     catch (const std::bad_alloc&)
     {
-        errorText = "An unknown error occured when trying to load the sample " + path +
-                    ". It is possible that you are trying to load a file too heavy for your system.";
+        errorText = TooHeavyText(path);
+    }
+    catch (const std::exception& error)
+    {
+        errorText =
+            "The following error occured when trying to load the sample " + path + ": " + error.what();
+    }
+    catch (...)
+    {
+        errorText = TooHeavyText(path);
     }
     return false;
 }

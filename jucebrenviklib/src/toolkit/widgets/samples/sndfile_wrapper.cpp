@@ -39,8 +39,16 @@ struct SndFileFunctions
         Bind("sf_open", open);
         Bind("sf_close", close);
         Bind("sf_readf_float", readfFloat);
+        Bind("sf_seek", seek);
         Bind("sf_strerror", strError);
+        Bind("sf_write_sync", writeSync);
+        Bind("sf_writef_float", writefFloat);
+        Bind("sf_get_chunk_iterator", getChunkIterator);
+        Bind("sf_get_chunk_size", getChunkSize);
+        Bind("sf_get_chunk_data", getChunkData);
+        Bind("sf_open_virtual", openVirtual);
         Bind("sf_command", command);
+        Bind("sf_readf_short", readfShort);
     }
 
     template <typename Signature> void Bind(const char* name, std::function<Signature>& function)
@@ -54,8 +62,16 @@ struct SndFileFunctions
     std::function<SNDFILE*(const char*, int, SF_INFO*)> open;
     std::function<int(SNDFILE*)> close;
     std::function<sf_count_t(SNDFILE*, float*, sf_count_t)> readfFloat;
+    std::function<sf_count_t(SNDFILE*, sf_count_t, int)> seek;
     std::function<const char*(SNDFILE*)> strError;
+    std::function<void(SNDFILE*)> writeSync;
+    std::function<sf_count_t(SNDFILE*, const float*, sf_count_t)> writefFloat;
+    std::function<SF_CHUNK_ITERATOR*(SNDFILE*, const SF_CHUNK_INFO*)> getChunkIterator;
+    std::function<int(const SF_CHUNK_ITERATOR*, SF_CHUNK_INFO*)> getChunkSize;
+    std::function<int(const SF_CHUNK_ITERATOR*, SF_CHUNK_INFO*)> getChunkData;
+    std::function<SNDFILE*(SF_VIRTUAL_IO*, int, SF_INFO*, void*)> openVirtual;
     std::function<int(SNDFILE*, int, void*, int)> command;
+    std::function<sf_count_t(SNDFILE*, short*, sf_count_t)> readfShort;
 };
 
 // Built once; a throw leaves it unbuilt so that the next use tries again.

@@ -176,7 +176,7 @@ void ResultList::SetScrollY(int y)
     repaint();
 }
 
-void ResultList::AutoScroll(int row)
+void ResultList::AutoScroll(int row, int maxStep)
 {
     const int h = GetRowHeight();
     if (h <= 0 || getHeight() <= 0)
@@ -184,15 +184,16 @@ void ResultList::AutoScroll(int row)
     const int y = row >= 0 && row < mRowsSource.GetRowCount() + mExtraRows ? row * h : 0;
     if (ZoomableComponent* zoomable = GetZoomable())
     {
-        zoomable->AutoScroll(0, y, 3 * h, std::numeric_limits<int>::max());
+        zoomable->AutoScroll(0, y, 3 * h, maxStep);
         return;
     }
     // A border of up to three rows, less when the view is short.
     const int border = std::min(3 * h, std::max(0, (getHeight() - h) / 2));
+    const int step = std::max(0, maxStep);
     if (y < mScrollY + border)
-        SetScrollY(y - border);
+        SetScrollY(std::max(y - border, mScrollY - step));
     else if (y + h > mScrollY + getHeight() - border)
-        SetScrollY(y + h - getHeight() + border);
+        SetScrollY(std::min(y + h - getHeight() + border, mScrollY + step));
 }
 
 std::pair<int, int> ResultList::GetVisibleRows() const
@@ -238,10 +239,21 @@ void ResultList::UpdateChildrenBounds()
     if (GetZoomable() != nullptr)
         setSize(getParentWidth() > 0 ? getParentWidth() : getWidth(), GetContentHeight());
     SmartComponent::UpdateChildrenBounds();
-    LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
-    // The container keeps its own view position.
     if (GetZoomable() == nullptr)
         SetScrollY(mScrollY);
+    // A resize keeps the first selected row, or the top, in view; new rows
+    // leave the view where the user put it.
+    if (!mSuppressAutoScroll)
+        AutoScroll(mSelection.empty() ? 0 : mSelection.front());
+    LayoutResultListColumns(mColumns, getWidth(), mPaddingX);
+}
+
+void ResultList::LayOutNewRows()
+{
+    const bool suppressed = mSuppressAutoScroll;
+    mSuppressAutoScroll = true;
+    UpdateChildrenBounds();
+    mSuppressAutoScroll = suppressed;
 }
 
 // ---- Selection ----
@@ -626,11 +638,14 @@ bool ResultList::keyPressed(const juce::KeyPress& key)
         if (!mSelection.empty())
         {
             target = mSelection.back() + (up ? -1 : 1);
+            const bool wrapped = target < 0 || target >= count;
             if (target < 0)
                 target = count - 1;
             else if (target >= count)
                 target = 0;
-            AutoScroll(target);
+            // One row at a time glides; a wrap crosses the whole list.
+            const int h = GetRowHeight();
+            AutoScroll(target, wrapped ? count * h : static_cast<int>(1.5f * static_cast<float>(h)));
         }
         SelectOnly(target);
         HandleRowClick(1, target, 0, {});

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <memory>
 #include <set>
 #include <string>
@@ -118,8 +119,9 @@ public:
     void SetScrollY(int y);
     // The container that shows this list as its content; null when none.
     ZoomableComponent* GetZoomable() const;
-    // Scrolls so that row lies at least border rows inside the view.
-    void AutoScroll(int row);
+    // Scrolls so that row lies at least border rows inside the view, by at
+    // most maxStep pixels.
+    void AutoScroll(int row, int maxStep = std::numeric_limits<int>::max());
     // Rows from first to last (exclusive) meet the view.
     std::pair<int, int> GetVisibleRows() const;
     const std::vector<SResultListColumn>& GetColumns() const { return mColumns; }
@@ -204,6 +206,8 @@ public:
 protected:
     // The list's height inside a container: its rows and the trailing ones.
     virtual int GetContentHeight() const;
+    // The layout after the rows changed, which scrolls nowhere.
+    void LayOutNewRows();
     bool RegisterSlotImpl(const std::string& name) override;
     void NotifyRowClicked(int row, int kind);
     void NotifyDeleteRequested(const std::vector<int>& rows);
@@ -246,6 +250,7 @@ protected:
     int mHighlightedRow = -1;
     int mExtraRows = 1;
     int mScrollY = 0;
+    bool mSuppressAutoScroll = false;
     bool mMarqueeEnabled = false;
     float mMarqueeDuration = 0.0f;
     float mMarqueeClock = 0.0f;

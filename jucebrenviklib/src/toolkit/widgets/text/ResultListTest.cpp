@@ -40,6 +40,12 @@ public:
         starts.push_back({container, image, offset});
     }
     void OnRowClicked(int row, int kind) override { clicks.emplace_back(row, kind); }
+    void OnRowsChanged() override
+    {
+        mHoveredRow = -1;
+        LayOutNewRows();
+        repaint();
+    }
     void AddColumn(float widthRatio)
     {
         mColumns.emplace_back();
@@ -174,6 +180,72 @@ TEST(ResultListMarqueeTest, ALongTextOnTheHoveredRowWaitsScrollsWaitsAndJumpsBac
     list.mouseExit(ListDragEvent(list, {5.0f, 5.0f}, {5.0f, 5.0f}, none));
     EXPECT_FALSE(list.isTimerRunning(ResultList::kMarqueeTimer));
     EXPECT_EQ(list.GetMarqueeOffsets().at(0), 0);
+}
+
+} // namespace
+} // namespace Brenvik::JuceBrenvikLib
+
+namespace Brenvik::JuceBrenvikLib
+{
+namespace
+{
+
+// A resize brings the first selected row back into view, or the top when
+// nothing is selected; laying out new rows leaves the view alone.
+TEST(ResultListLayoutTest, AResizeKeepsTheSelectionInViewAndNewRowsDoNotScroll)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    DragTestList list(30);
+    list.setBounds(0, 0, 400, 200);
+    list.UpdateAfterChildrenLoading();
+    list.SetSelection({25, 3}, /*scrollTo=*/false);
+    ASSERT_EQ(list.GetScrollY(), 0);
+
+    list.setSize(380, 200);
+    const int h = list.GetRowHeight();
+    EXPECT_GE(25 * h, list.GetScrollY()) << "row 25 is in view";
+    EXPECT_LE(26 * h, list.GetScrollY() + list.getHeight());
+
+    list.SetSelection({}, /*scrollTo=*/false);
+    const int scrolled = list.GetScrollY();
+    list.mRows = 31;
+    list.OnRowsChanged();
+    EXPECT_EQ(list.GetScrollY(), scrolled) << "new rows keep the view";
+    list.setSize(400, 200);
+    EXPECT_EQ(list.GetScrollY(), 0) << "with nothing selected a resize shows the top";
+}
+
+// An arrow moves the view by at most one and a half rows, so that the list
+// glides after the selection; a wrap crosses the whole list at once.
+TEST(ResultListLayoutTest, ArrowsScrollByARowAndAHalfAndWrapsAcrossTheList)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    struct Case
+    {
+        int selected;
+        int scrollY;
+        int key;
+        int expectedScrollY;
+    };
+    // 30 rows of 20 px and one trailing row in a 200 px list: at most 420.
+    const Case cases[] = {
+        {0, 400, juce::KeyPress::downKey, 370},
+        {20, 0, juce::KeyPress::upKey, 30},
+        {0, 0, juce::KeyPress::upKey, 420},
+        {29, 420, juce::KeyPress::downKey, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.selected);
+        DragTestList list(30);
+        list.setBounds(0, 0, 400, 200);
+        list.UpdateAfterChildrenLoading();
+        list.SetSelection({c.selected}, /*scrollTo=*/false);
+        list.SetScrollY(c.scrollY);
+        ASSERT_EQ(list.GetScrollY(), c.scrollY);
+        EXPECT_TRUE(list.keyPressed(juce::KeyPress(c.key)));
+        EXPECT_EQ(list.GetScrollY(), c.expectedScrollY);
+    }
 }
 
 } // namespace
