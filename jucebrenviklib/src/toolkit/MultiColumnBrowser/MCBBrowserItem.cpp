@@ -328,6 +328,17 @@ void IMCBBrowserItem::SetBackgroundOnColour(juce::Colour colour)
     repaint();
 }
 
+void IMCBBrowserItem::SetIconTexts(const std::string& icon, const std::string& active)
+{
+    if (!icon.empty())
+        SetIconText(icon);
+    if (active.empty())
+        return;
+    // Kept in the record too: every change of look re-applies it.
+    mToggleAttributes.activeIconText = active;
+    SetActiveIconText(active);
+}
+
 void IMCBBrowserItem::SetSelected(bool selected)
 {
     SetToggleState(selected);
@@ -380,7 +391,7 @@ void IMCBBrowserItem::SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayS
         if (!mSelected && IsIconEnabled())
         {
             // The pre-selected look keeps the normal icon glyph.
-            SetIconText(GetIconText());
+            SetIconText(std::string(GetNormalIconText()));
             UpdateIconLayout();
         }
         break;

@@ -76,6 +76,9 @@ public:
     void SetupFromTemplate(const IMCBBrowserItem& templ, uint64_t index, juce::Point<int> spacing,
                            uint64_t columns = 1);
     virtual void AttachDecorations(const IMCBBrowserItem& templ, bool isLeaf, bool isDeletable);
+    // The browser's glyphs for the row's kind; an empty text keeps the
+    // template's.
+    void SetIconTexts(const std::string& icon, const std::string& active);
     virtual void SetSelected(bool selected);
     virtual void SetDisplayState(const IMCBBrowserItem& templ, ItemDisplayState state);
     // The "on" background, as the column's colour slot sets it.

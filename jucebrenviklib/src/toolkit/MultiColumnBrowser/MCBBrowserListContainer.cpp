@@ -206,9 +206,8 @@ void MCBBrowserListContainer::CreateRowsAround(uint64_t row)
         item->AttachDecorations(*mItemTemplate, info.isLeaf, info.isDeletable);
         if (settings != nullptr)
         {
-            const std::string& icon = info.isLeaf ? settings->leafIconText : settings->nodeIconText;
-            if (!icon.empty())
-                item->SetIconText(icon);
+            item->SetIconTexts(info.isLeaf ? settings->leafIconText : settings->nodeIconText,
+                               info.isLeaf ? settings->leafIconTextActive : settings->nodeIconTextActive);
         }
         mRowArea->addAndMakeVisible(item.get());
         mItems[h] = std::move(item);

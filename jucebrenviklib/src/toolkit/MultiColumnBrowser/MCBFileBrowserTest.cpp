@@ -150,6 +150,32 @@ TEST_F(MCBFileBrowserTest, ColumnsShowTheFoldersOnDiskInOrder)
     EXPECT_TRUE(testing::MatchesApprovedPicture(picture, "mcb_file_browser"));
 }
 
+// The browser's glyphs mark entries and categories: a chosen row shows the
+// active glyph, a pre-selected one keeps the normal glyph.
+TEST_F(MCBFileBrowserTest, RowsShowTheBrowsersGlyphsForTheirKind)
+{
+    ASSERT_EQ(Build(Browser(R"(leaf-icon-text="L" leaf-icon-text-active="LA" node-icon-text="N"
+                               node-icon-text-active="NA")",
+                            kPathParam)),
+              "");
+    MCBFileBrowser& files = Files();
+    const auto glyph = [&](uint64_t column, uint64_t row)
+    {
+        const IMCBBrowserItem* item = files.GetColumns().at(column)->GetItem(row);
+        return item != nullptr ? item->GetIconText() : std::string("?");
+    };
+    // Bass and its B2 are chosen.
+    EXPECT_EQ(glyph(0, 0), "NA");
+    EXPECT_EQ(glyph(0, 1), "N");
+    EXPECT_EQ(glyph(1, 0), "LA");
+    EXPECT_EQ(glyph(1, 1), "L");
+    files.setVisible(true);
+    EXPECT_TRUE(files.keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    ASSERT_EQ(files.GetPreSelectedNode()->GetName(), "b10.wav");
+    EXPECT_EQ(glyph(1, 1), "L");
+    EXPECT_EQ(glyph(1, 0), "LA");
+}
+
 // Keys move the pre-selection, return chooses it, writes the bound path
 // and the item signals, and closes the browser; a click does the same.
 TEST_F(MCBFileBrowserTest, KeysAndClicksChooseAFile)

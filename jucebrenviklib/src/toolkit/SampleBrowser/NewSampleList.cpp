@@ -143,6 +143,7 @@ void NewSampleList::SelectItemByName(const std::string& name, bool cue)
             }
             item.SetItemTextColour(match ? mStyle.selectedTextColour : mStyle.textColour);
             item.GetBackground().SetColour(match ? mStyle.selectedBackgroundColour : mStyle.backgroundColour);
+            item.SetRowHoverColour(match ? mStyle.selectedBackgroundColour : mStyle.hoverColour);
             if (!mUseCueItem)
                 item.GetBorder().SetColour(match ? mStyle.selectedBorderColour : mStyle.borderColour);
         }

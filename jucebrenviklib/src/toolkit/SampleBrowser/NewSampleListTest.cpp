@@ -157,11 +157,16 @@ TEST(NewSampleListTest, KeysCueAndClicksLoadOrCueAsTheListIsSetUp)
     // Cue marks only the border; the selection keeps its own look, and an
     // empty name clears it without the cue.
     const std::string b = (rig.bank / "b.WAV").string();
+    rig.list->GetStyle().selectedBackgroundColour = juce::Colour(0xFF3A4550);
+    rig.list->GetStyle().hoverColour = juce::Colour(0xFF505860);
     rig.list->SelectItemByName(b, true);
     rig.list->SelectItemByName((rig.bank / "a.wav").string(), false);
     EXPECT_EQ(rig.list->GetCueName(), b);
     EXPECT_EQ(rig.list->GetSelectedIndex(false), 3);
     EXPECT_EQ(rig.Rows(), "No sample B.wav a.wav* b.WAV ");
+    // The chosen row keeps the selected background under the pointer too.
+    EXPECT_EQ(rig.list->GetItems()[2]->GetRowHoverColour(), juce::Colour(0xFF3A4550));
+    EXPECT_EQ(rig.list->GetItems()[3]->GetRowHoverColour(), juce::Colour(0xFF505860));
     rig.owner.heard.clear();
     EXPECT_TRUE(rig.Press(juce::KeyPress::returnKey));
     EXPECT_EQ(rig.owner.heard, std::vector<std::string>{"load a.wav@0"});

@@ -139,6 +139,8 @@ public:
                                  std::string_view iconElement);
     const SwitchAttribute& GetSwitch() const { return mSwitch; }
     void SetIconText(const std::string& text);
+    // The glyph shown while the button is on.
+    void SetActiveIconText(const std::string& text);
     void SetIconFont(const std::string& name);
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
@@ -201,6 +203,11 @@ public:
     juce::Rectangle<float> GetIconRectangle() const { return mIconRect; }
     bool IsIconEnabled() const { return mIconEnabled; }
     const std::string& GetIconText() const { return mIconText; }
+    // The glyph of the off state, also while the on state shows its own.
+    const std::string& GetNormalIconText() const
+    {
+        return mToggleState && !mActiveIconText.empty() ? mInactiveIconText : mIconText;
+    }
     const juce::Font& GetIconFont() const { return mIconFont; }
     // Where the switch knob is drawn in state on.
     juce::Point<float> GetSwitchKnobOrigin(bool on) const;

@@ -364,6 +364,13 @@ void Button::SetIconText(const std::string& text)
     UpdateIconLayout();
 }
 
+void Button::SetActiveIconText(const std::string& text)
+{
+    if (mToggleState && mIconEnabled)
+        SetIconText(text);
+    mActiveIconText = text;
+}
+
 void Button::SetIconFont(const std::string& name)
 {
     mIconFontName = name;
