@@ -443,6 +443,12 @@ TEST_F(TutorialPanel, TheFirstStartTourIsOfferedOnce)
     EXPECT_EQ(popup.GetTitleLabelText(), "Welcome");
     EXPECT_EQ(popup.GetMessageComponent()->GetText().size(), 115u);
     EXPECT_EQ(popup.getX(), (800 - popup.getWidth()) / 2);
+    // A later layout of the view keeps the prompt where it was centred.
+    const juce::Point<int> centred = popup.getPosition();
+    auto* holder = dynamic_cast<SmartComponent*>(popup.getParentComponent());
+    ASSERT_NE(holder, nullptr);
+    holder->UpdateChildrenBounds();
+    EXPECT_EQ(popup.getPosition(), centred);
     EXPECT_EQ(rig.manager.values.at("0StartTutoOnLaunch"), 0.0f);
     EXPECT_EQ(rig.manager.values.at("0StartNewsTuto"), 1.0f);
     popup.OnButtonClicked(popup.GetButtonComponent(1));
