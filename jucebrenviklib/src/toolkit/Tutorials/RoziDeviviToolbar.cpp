@@ -195,7 +195,8 @@ void RoziDeviviToolbar::OpenImportDialog()
                             "root folder.",
                             -1);
     mDialog->AddTextField(
-        "tuto_id", "Tuto ID", "Tuto ID", 75, 150, [](BrenvikDialog*) { return true; }, false);
+        "tuto_id", "Tuto ID", "Tuto ID", 75, 150, [](BrenvikDialog*) { return true; },
+        /*skipValidation=*/false);
     mDialog->AddButton("Parse",
                        [this](BrenvikDialog* dialog) { return ParseTutorialsFromGoogleDocs(dialog); });
     mDialog->ShowModal();
