@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialExport.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialImport.h"
+#include "jucebrenviklib/src/toolkit/dialogs/BrenvikDialog.h"
 
 namespace Brenvik::JuceBrenvikLib::RoziDevivi
 {
@@ -187,38 +188,41 @@ void RoziDeviviToolbar::OpenImportDialog()
 {
     if (mImportRunning)
         return;
-    mDialog =
-        std::make_unique<juce::AlertWindow>("Parse Tutorials from Google Docs",
-                                            "WARNING ! Parsing tutorials from Google Docs will erase the "
-                                            "current ones, hence deleting zones and linked "
-                                            "presets. A backup will be created in the tutorial root folder.",
-                                            juce::MessageBoxIconType::WarningIcon, this);
-    mDialog->addTextEditor("tuto_id", "Tuto ID", "Tuto ID");
-    mDialog->getTextEditor("tuto_id")->setInputRestrictions(150);
-    mDialog->addButton("Parse", 1, juce::KeyPress(juce::KeyPress::returnKey));
-    mDialog->addButton("Cancel", 0, juce::KeyPress(juce::KeyPress::escapeKey));
-    juce::Component::SafePointer<RoziDeviviToolbar> self(this);
-    mDialog->enterModalState(true,
-                             juce::ModalCallbackFunction::create(
-                                 [self](int result)
-                                 {
-                                     if (self == nullptr || self->mDialog == nullptr)
-                                         return;
-                                     const std::string id =
-                                         self->mDialog->getTextEditorContents("tuto_id").trim().toStdString();
-                                     if (result == 1)
-                                         self->StartImport(id);
-                                 }),
-                             false);
+    mDialog = std::make_unique<BrenvikDialog>("TEST", 500, 150, this, true);
+    mDialog->SetTitle("Parse Tutorials from Google Docs");
+    mDialog->SetDescription("WARNING ! Parsing tutorials from Google Docs will erase the current ones, hence "
+                            "deleting zones and linked presets. A backup will be created in the tutorial "
+                            "root folder.",
+                            -1);
+    mDialog->AddTextField(
+        "tuto_id", "Tuto ID", "Tuto ID", 75, 150, [](BrenvikDialog*) { return true; },
+        /*skipValidation=*/false);
+    mDialog->AddButton("Parse",
+                       [this](BrenvikDialog* dialog) { return ParseTutorialsFromGoogleDocs(dialog); });
+    mDialog->ShowModal();
 }
 
-void RoziDeviviToolbar::StartImport(const std::string& id)
+bool RoziDeviviToolbar::ParseTutorialsFromGoogleDocs(BrenvikDialog* dialog)
 {
-    TutorialAction* action = mController->mTutoAction;
-    if (action == nullptr || mImportRunning)
-        return;
-    mImportRunning = true;
+    if (mImportRunning || dialog == nullptr)
+        return false;
+    dialog->StoreValues();
+    const std::string id = juce::String(dialog->GetAttributeValue("tuto_id")).trim().toStdString();
+    TutorialAction* action = mController != nullptr ? mController->mTutoAction : nullptr;
+    if (action == nullptr)
+    {
+        BRENVIK_LOG("RoziDevivi", kLogError, "Import: no tutorial player to reload");
+        dialog->SetDescription(kImportEmptyId, -1);
+        return false;
+    }
     const ImportRequest request = MakeImportRequest(id, action->mTutorialsFolder);
+    if (const std::string refused = RefuseImportRequest(request); !refused.empty())
+    {
+        mImportMessage = refused;
+        dialog->SetDescription(juce::String::fromUTF8(refused.c_str()), -1);
+        return false;
+    }
+    mImportRunning = true;
     juce::Component::SafePointer<RoziDeviviToolbar> self(this);
     // The download and the parser run off the message thread; the files are
     // swapped in back on it.
@@ -229,18 +233,24 @@ void RoziDeviviToolbar::StartImport(const std::string& id)
             juce::MessageManager::callAsync(
                 [self, request, result]() mutable
                 {
-                    if (self == nullptr)
-                        return;
-                    self->mImportRunning = false;
-                    if (result.ok)
-                        ApplyImport(*self->mController, request, result);
-                    self->mImportMessage = result.message;
-                    juce::AlertWindow::showMessageBoxAsync(result.ok ? juce::MessageBoxIconType::InfoIcon
-                                                                     : juce::MessageBoxIconType::WarningIcon,
-                                                           "Parse Tutorials from Google Docs", result.message,
-                                                           "OK", self);
+                    if (self != nullptr)
+                        self->FinishImport(request, result);
                 });
         });
+    return false;
+}
+
+void RoziDeviviToolbar::FinishImport(const ImportRequest& request, ImportResult& result)
+{
+    mImportRunning = false;
+    if (result.ok)
+        ApplyImport(*mController, request, result);
+    mImportMessage = result.message;
+    if (mDialog == nullptr)
+        return;
+    mDialog->SetDescription(juce::String::fromUTF8(result.message.c_str()), -1);
+    if (result.ok)
+        mDialog->Hide();
 }
 
 void RoziDeviviToolbar::ExportInto(int id, const std::string& folder)

@@ -8,11 +8,18 @@
 
 #include "jucebrenviklib/src/toolkit/Tutorials/TELookAndFeel.h"
 
+namespace Brenvik::JuceBrenvikLib
+{
+class BrenvikDialog;
+}
+
 namespace Brenvik::JuceBrenvikLib::RoziDevivi
 {
 
 class ContentWindow;
 class RoziDeviviController;
+struct ImportRequest;
+struct ImportResult;
 
 // The strip across the top of the tutorial editor: its menu creates,
 // duplicates, loads, deletes, exports and runs tutorials; "Save" saves the
@@ -60,9 +67,16 @@ public:
     // The name entry's "Save": writes the new tutorial and opens it.
     void CreateTutorial();
     void DeleteCurrentTutorial();
-    // The import dialog; "Parse" runs the import off the message thread.
+    // The import dialog asks for the document's identifier; "Parse" runs
+    // the import off the message thread.
     void OpenImportDialog();
-    void StartImport(const std::string& id);
+    // The dialog's "Parse": a refused request shows why in the dialog, which
+    // stays open; otherwise starts the import. Always false: the dialog
+    // closes once the import has succeeded.
+    bool ParseTutorialsFromGoogleDocs(BrenvikDialog* dialog);
+    // Back on the message thread: the outcome goes into the dialog's
+    // description; a success replaces the tutorials and closes the dialog.
+    void FinishImport(const ImportRequest& request, ImportResult& result);
     // Export (id 4) or Export All (id 5) into the folder chosen.
     void ExportInto(int id, const std::string& folder);
 
@@ -84,7 +98,7 @@ public:
     juce::Colour mBackground{0xFF27272Du};
     bool mDuplicate = false;
     std::unique_ptr<juce::FileChooser> mChooser;
-    std::unique_ptr<juce::AlertWindow> mDialog;
+    std::unique_ptr<BrenvikDialog> mDialog;
     // The last import's outcome, as its dialog told it.
     std::string mImportMessage;
     bool mImportRunning = false;

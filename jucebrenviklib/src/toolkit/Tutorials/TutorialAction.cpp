@@ -326,6 +326,8 @@ void TutorialAction::OfferTour()
     popup.Show();
     popup.setTopLeftPosition((ancestor->getWidth() - popup.getWidth()) / 2,
                              (ancestor->getHeight() - popup.getHeight()) / 2);
+    // Later layouts of the view keep the prompt where it was centred.
+    popup.SaveBoundsToParentRecord();
 }
 
 void TutorialAction::ParamChanged(uint32_t paramId)

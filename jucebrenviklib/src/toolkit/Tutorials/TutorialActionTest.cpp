@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "basictools/files/PathUtils.h"
+#include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
@@ -25,6 +26,8 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialExport.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialImport.h"
+#include "jucebrenviklib/src/toolkit/dialogs/BrenvikDialog.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -440,6 +443,12 @@ TEST_F(TutorialPanel, TheFirstStartTourIsOfferedOnce)
     EXPECT_EQ(popup.GetTitleLabelText(), "Welcome");
     EXPECT_EQ(popup.GetMessageComponent()->GetText().size(), 115u);
     EXPECT_EQ(popup.getX(), (800 - popup.getWidth()) / 2);
+    // A later layout of the view keeps the prompt where it was centred.
+    const juce::Point<int> centred = popup.getPosition();
+    auto* holder = dynamic_cast<SmartComponent*>(popup.getParentComponent());
+    ASSERT_NE(holder, nullptr);
+    holder->UpdateChildrenBounds();
+    EXPECT_EQ(popup.getPosition(), centred);
     EXPECT_EQ(rig.manager.values.at("0StartTutoOnLaunch"), 0.0f);
     EXPECT_EQ(rig.manager.values.at("0StartNewsTuto"), 1.0f);
     popup.OnButtonClicked(popup.GetButtonComponent(1));
@@ -1217,6 +1226,57 @@ TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutoria
     EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Copy", "Intro"}));
     EXPECT_FALSE(content->mStepEditor.isVisible());
     EXPECT_FALSE(editor->SaveTuto());
+}
+
+TEST_F(TutorialEditorViewTest, TheImportDialogTellsWhyItStaysOpenAndClosesOnceTheTutorialsAreReplaced)
+{
+    if (!testing::DialogDisplayAvailable())
+        GTEST_SKIP() << "a desktop window needs an X display";
+    OpenContent(R"(<screen cond="next" title="A"/>)");
+    RoziDevivi::RoziDeviviToolbar& bar = Toolbar();
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::ParseGoogleDocs, Action().GetTutoNames());
+    ASSERT_NE(bar.mDialog, nullptr);
+    BrenvikDialog& dialog = *bar.mDialog;
+    ASSERT_NE(dialog.GetWindow(), nullptr);
+    EXPECT_TRUE(dialog.GetWindow()->isCurrentlyModal(false));
+    EXPECT_EQ(dialog.GetTitle(), "Parse Tutorials from Google Docs");
+    EXPECT_EQ(dialog.GetDescriptionLabel().getText().toStdString().rfind("WARNING ! Parsing tutorials", 0),
+              0u);
+    juce::TextEditor* field = dialog.GetTextField(0);
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->getName(), "tuto_id");
+    EXPECT_EQ(field->getText(), "Tuto ID");
+    ASSERT_EQ(dialog.GetButtonCount(), 1u);
+    EXPECT_EQ(dialog.GetButton(0)->getButtonText(), "Parse");
+
+    // Refusals show in the dialog, which stays open; nothing on disk moves.
+    const std::string parserFolder =
+        Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/parse_tuto/";
+    for (const auto& [id, message] : std::vector<std::pair<std::string, std::string>>{
+             {"", RoziDevivi::kImportEmptyId}, {"ABC-1", RoziDevivi::kImportParserMissing + parserFolder}})
+    {
+        field->setText(juce::String::fromUTF8(id.c_str()));
+        dialog.buttonClicked(dialog.GetButton(0));
+        testing::PumpDialogMessages();
+        EXPECT_EQ(dialog.GetDescriptionLabel().getText().toStdString(), message) << id;
+        ASSERT_NE(dialog.GetWindow(), nullptr) << id;
+    }
+    EXPECT_TRUE(std::filesystem::exists(PathOf("MyTuto.xml")));
+
+    // What the parser wrote replaces the tutorials; the dialog says so and
+    // closes.
+    folder.Write("work/tutorials/5_Imported.xml", R"(<rootnode><screen cond="next" title="I"/></rootnode>)");
+    RoziDevivi::ImportRequest request = RoziDevivi::MakeImportRequest("ABC-1", Action().mTutorialsFolder);
+    RoziDevivi::ImportResult result;
+    result.ok = true;
+    result.message = RoziDevivi::kImportSuccess;
+    result.outputFolder = folder / "work/tutorials";
+    result.files = {"5_Imported.xml"};
+    bar.FinishImport(request, result);
+    testing::PumpDialogMessages();
+    EXPECT_EQ(dialog.GetDescriptionLabel().getText(), RoziDevivi::kImportSuccess);
+    EXPECT_EQ(dialog.GetWindow(), nullptr);
+    EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"5_Imported"}));
 }
 
 TEST_F(TutorialEditorTest, ExportsCopyTheTutorialsAndPackThemWithTheirPresets)

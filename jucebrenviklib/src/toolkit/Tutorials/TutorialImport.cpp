@@ -114,20 +114,30 @@ ImportRequest MakeImportRequest(const std::string& id, const std::string& tutori
     return request;
 }
 
-ImportResult RunImport(const ImportRequest& request)
+std::string RefuseImportRequest(const ImportRequest& request)
 {
     if (request.id.empty())
-        return Failed(kImportEmptyId);
+        return kImportEmptyId;
     if (!IsValidId(request.id))
-        return Failed("The Tuto ID may hold only letters, digits, '-' and '_'.");
+        return "The Tuto ID may hold only letters, digits, '-' and '_'.";
     const fs::path parserFolder(request.parserFolder);
     std::error_code error;
     if (!fs::is_directory(parserFolder, error))
-        return Failed(kImportParserMissing + request.parserFolder);
+        return kImportParserMissing + request.parserFolder;
     const fs::path program = parserFolder / "parse_tuto";
     if (!IsTrustedProgram(program))
-        return Failed("The parser " + program.string() +
-                      " is missing, not executable or writable by other users: it was not run.");
+        return "The parser " + program.string() +
+               " is missing, not executable or writable by other users: it was not run.";
+    return {};
+}
+
+ImportResult RunImport(const ImportRequest& request)
+{
+    if (std::string refused = RefuseImportRequest(request); !refused.empty())
+        return Failed(std::move(refused));
+    const fs::path parserFolder(request.parserFolder);
+    const fs::path program = parserFolder / "parse_tuto";
+    std::error_code error;
 
     int status = 0;
     const std::optional<std::string> document = Download(request.documentUrl, status);

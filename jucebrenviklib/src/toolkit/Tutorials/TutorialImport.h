@@ -45,6 +45,10 @@ inline constexpr const char* kImportNoNetwork =
 // export address.
 ImportRequest MakeImportRequest(const std::string& id, const std::string& tutorialsFolder);
 
+// Why the request cannot run (an empty or malformed id, no parser folder, a
+// parser others may rewrite); empty when it can. Reads the disk only.
+std::string RefuseImportRequest(const ImportRequest& request);
+
 // Checks the request, downloads the document and runs the parser (an
 // argument vector, no shell) into a new temporary folder, then checks what
 // it wrote. Touches no tutorial; any thread.
