@@ -161,11 +161,18 @@ std::string ToUpperAscii(std::string_view text)
 
 bool IsNumber(std::string_view text)
 {
+    return ReadFloat(text).has_value();
+}
+
+std::optional<float> ReadFloat(std::string_view text)
+{
     std::istringstream stream{std::string(text)};
     stream.imbue(std::locale::classic());
     float value = 0.0f;
     stream >> std::noskipws >> value;
-    return !stream.fail() && stream.eof();
+    if (stream.fail() || !stream.eof())
+        return std::nullopt;
+    return value;
 }
 
 int32_t ParseLeadingInt32(std::string_view text, std::string_view what)

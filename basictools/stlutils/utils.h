@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 #include <string_view>
@@ -70,6 +71,11 @@ constexpr bool IsAsciiDigit(char c)
 
 // True when the whole text reads as one float, without surrounding blanks.
 bool IsNumber(std::string_view text);
+
+// The float that text reads as by the rule of IsNumber, none when it does
+// not. A value too small for a float reads as the nearest one, where
+// std::stof would throw for a text that IsNumber accepts.
+std::optional<float> ReadFloat(std::string_view text);
 
 // The integer at the start of text as std::stoi reads it: leading blanks, an
 // optional sign, decimal digits, anything after them ignored. No number, or

@@ -7,6 +7,7 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "basictools/CException.h"
@@ -189,7 +190,19 @@ TEST(StringNumberTest, IsNumber)
     for (const char* text : {"12", "-1.5", "3e2", "1.", "+4", ".5", "0"})
         EXPECT_TRUE(IsNumber(text)) << "'" << text << "'";
     for (const char* text : {" 1", "1 ", "1x", "abc", "", "1e60", "-", "."})
+    {
         EXPECT_FALSE(IsNumber(text)) << "'" << text << "'";
+        EXPECT_FALSE(ReadFloat(text).has_value()) << "'" << text << "'";
+    }
+    // What IsNumber accepts reads, the tiniest values as the nearest float.
+    const std::pair<const char*, float> read[] = {
+        {"-1.5", -1.5f}, {"3e2", 300.0f}, {"1e-40", 1e-40f}, {"1e-50", 0.0f}};
+    for (const auto& [text, value] : read)
+    {
+        EXPECT_TRUE(IsNumber(text)) << text;
+        ASSERT_TRUE(ReadFloat(text).has_value()) << text;
+        EXPECT_FLOAT_EQ(*ReadFloat(text), value) << text;
+    }
 }
 
 // Read as std::stoi reads, but only CException leaves, naming the field.

@@ -2,6 +2,7 @@
 #include <juce_events/juce_events.h>
 
 #include <filesystem>
+#include <optional>
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
@@ -44,8 +45,9 @@ void SoundDesignerModeController::SetParameterValue(const std::string& parameter
 {
     SetStatus("Setting all the presets for the parameter " + parameter, MessageKind::Info);
     const std::vector<PresetDataId> presets = GetPresetsToProcess();
-    const bool number = IsNumber(valueText);
-    const float value = number ? std::stof(valueText) : 0.0f;
+    const std::optional<float> read = ReadFloat(valueText);
+    const bool number = read.has_value();
+    const float value = read.value_or(0.0f);
     const std::string cannot = "Can't set the value : " + valueText + " to parameter: " + parameter;
     for (const PresetDataId& id : presets)
     {

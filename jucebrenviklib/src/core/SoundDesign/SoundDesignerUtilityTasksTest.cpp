@@ -96,9 +96,13 @@ TEST(SoundDesignerUtilityTasksTest, AParameterIsSetOnlyWhereItsValueOrTextCanGo)
         float expected[3];
     };
     const Case cases[] = {
-        {"Cutoff", "0.5", false, {0.5f, -1.0f, 0.5f}}, {"Cutoff", "1.5", false, {0.5f, -1.0f, 0.5f}},
-        {"Cutoff", "-1", true, {0.5f, -1.0f, 0.5f}},   {"Cutoff", "0", true, {0.0f, 0.0f, 0.0f}},
+        {"Cutoff", "0.5", false, {0.5f, -1.0f, 0.5f}},
+        {"Cutoff", "1.5", false, {0.5f, -1.0f, 0.5f}},
+        {"Cutoff", "-1", true, {0.5f, -1.0f, 0.5f}},
+        {"Cutoff", "0", true, {0.0f, 0.0f, 0.0f}},
         {"Cutoff", "1", false, {1.0f, 1.0f, 1.0f}},
+        // Too small for a normal float: the nearest one is written.
+        {"Cutoff", "1e-40", false, {1e-40f, 1e-40f, 1e-40f}},
     };
     for (const Case& c : cases)
     {

@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/SoundDesign/TabUtils.h"
 
 #include <algorithm>
+#include <optional>
 #include <set>
 
 #include "basictools/log/CLog.h"
@@ -308,7 +309,8 @@ void TabUtils::GetOrSetParameter()
                   { c.SetParameterValue(parameter, valueText, isNew); });
         return;
     }
-    if (valueText.empty() || !IsNumber(valueText))
+    const std::optional<float> read = ReadFloat(valueText);
+    if (!read.has_value())
     {
         controller->SetStatus("Wrong value", MessageKind::Error);
         controller->TellTaskEnded();
@@ -317,7 +319,7 @@ void TabUtils::GetOrSetParameter()
     const int32_t code = SoundDesignerModeController::ComparisonCode(op);
     if (code < 0)
         return;
-    const float value = std::stof(valueText);
+    const float value = *read;
     StartTask([parameter, code, value](SoundDesignerModeController& c)
               { c.FilterPresetsByParameter(parameter, code, value); });
 }

@@ -138,15 +138,19 @@ TEST(TabUtilsTest, TheControlsStartAsTheRowsNeedThem)
         EXPECT_EQ(controller.GetStatus().text, "Wrong value") << value;
         EXPECT_EQ(controller.GetTaskState(), TaskState::Idle);
     }
-    // A whole number starts the filter of the operator.
+    // A whole number starts the filter of the operator; a number too small
+    // for a float, typed while setting, is compared as the nearest one.
     page.operatorBox.setSelectedId(3, juce::dontSendNotification);
     page.comboBoxChanged(&page.operatorBox);
     page.parameterEditor.GetTextEditor().setText("Cutoff", juce::dontSendNotification);
-    page.valueEditor.setText("0.25", juce::dontSendNotification);
-    page.buttonClicked(&page.getSetButton);
-    ASSERT_TRUE(controller.WaitForTask(std::chrono::seconds(10)));
-    EXPECT_TRUE(controller.CompleteFinishedTask());
-    EXPECT_EQ(controller.GetStatus().text, "No preset match");
+    for (const char* value : {"0.25", "1e-40"})
+    {
+        page.valueEditor.setText(value, juce::dontSendNotification);
+        page.buttonClicked(&page.getSetButton);
+        ASSERT_TRUE(controller.WaitForTask(std::chrono::seconds(10))) << value;
+        EXPECT_TRUE(controller.CompleteFinishedTask()) << value;
+        EXPECT_EQ(controller.GetStatus().text, "No preset match") << value;
+    }
 }
 
 TEST(TabUtilsTest, CheckTellsWhetherThePresetsShareOneInstrument)
