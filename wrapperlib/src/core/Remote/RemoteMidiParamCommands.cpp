@@ -131,6 +131,8 @@ std::string RemoteController::Note(const Tokens& tokens)
             return usage;
         return SendMidiBytes({static_cast<uint8_t>(0xB0 + channel), 0x7B, 0x00});
     }
+    if (tokens.size() < 5 || tokens.size() % 2 == 0)
+        return usage;
     if (noteNumbers.empty())
     {
         for (int note = 0; note < 128; ++note)
