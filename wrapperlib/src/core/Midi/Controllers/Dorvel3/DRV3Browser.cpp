@@ -292,13 +292,15 @@ void DRV3Browser::OnEnterState(int64_t newState)
                 {
                 case BrowsingPresets:
                 {
-                    if (PresetManager* presets = manager.GetController().GetPresetManager())
+                    // The modified mark is read again, not only raised: a
+                    // save since the last load clears it.
+                    const bool wasModified = manager.IsPresetModified();
+                    manager.RedisplayPreset();
+                    if (manager.IsPresetModified() != wasModified)
                     {
-                        if (presets->IsCurrentPresetModified())
-                            manager.OnPresetModified();
+                        presetModified();
+                        manager.GetParts().UpdatePresetModifiedLed(false);
                     }
-                    const JuceBrenvikLib::PresetData shown = manager.GetDisplayedPreset();
-                    manager.DisplayPreset(shown, {});
                     return;
                 }
                 case BrowsingFilters:

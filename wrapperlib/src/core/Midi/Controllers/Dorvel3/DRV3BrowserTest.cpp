@@ -367,6 +367,25 @@ TEST(DRV3Browser, ThePresetDisplayWaitsForStateChangesOtherThanHome)
         });
 }
 
+TEST(DRV3Browser, BackAtHomeTheModifiedMarkIsReadAgain)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            PresetManager& presets = *rig.controller.mPresetManager;
+            presets.SetCurrentPresetModified(true);
+            rig.browser->SetState(4, false);
+            rig.browser->SetState(0, false);
+            EXPECT_TRUE(rig.Hw().IsPresetModified()) << "an edit is marked";
+            // Saved meanwhile: nothing was loaded, yet the mark goes.
+            rig.browser->SetState(5, false);
+            presets.SetCurrentPresetModified(false);
+            rig.browser->SetState(0, false);
+            EXPECT_FALSE(rig.Hw().IsPresetModified());
+        });
+}
+
 TEST(DRV3Browser, AMissingPresetBrowserFailsOnlyTheStepsThatNeedIt)
 {
     BrowserRig rig;
