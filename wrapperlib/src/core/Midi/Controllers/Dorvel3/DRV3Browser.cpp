@@ -177,6 +177,14 @@ uint32_t DRV3Browser::GetSlotColor(int32_t slot) const
     return slot == 1 ? OrangeColour : slot == 2 ? GreenColour : BlueColour;
 }
 
+int32_t DRV3Browser::GetMultiPartMode() const
+{
+    PresetManager* presets = manager.GetController().GetPresetManager();
+    if (presets == nullptr || presets->GetBrowserController() == nullptr)
+        return 0;
+    return presets->GetBrowserController()->Host().GetMultiPartMode();
+}
+
 void DRV3Browser::SetControlledSlot(int32_t slot)
 {
     const bool twoPart = IsTwoPartPreset();

@@ -367,6 +367,28 @@ TEST(DRV3Browser, ThePresetDisplayWaitsForStateChangesOtherThanHome)
         });
 }
 
+TEST(DRV3Browser, ThePartThePresetBrowserBrowsesForSetsTheColour)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            browser.SetState(1, false);
+            rig.Sent();
+            for (const auto& [mode, colour] : {std::pair{1, OrangeColour}, {2, GreenColour}, {0, BlueColour}})
+            {
+                rig.BrowseForPart(mode);
+                browser.UpdateGlobalColor();
+                EXPECT_EQ(browser.GetLastSentColour(), colour) << "filters, part " << mode;
+            }
+            browser.SetState(0, false);
+            rig.BrowseForPart(2);
+            browser.SetControlledSlot(0);
+            EXPECT_EQ(browser.GetLastSentColour(), GreenColour) << "browsing for part 2";
+        });
+}
+
 TEST(DRV3Browser, BackAtHomeTheModifiedMarkIsReadAgain)
 {
     BrowserRig rig;
