@@ -374,7 +374,7 @@ TEST(DRV3Browser, ThePartThePresetBrowserBrowsesForSetsTheColour)
         [&]
         {
             DRV3Browser& browser = *rig.browser;
-            browser.SetState(1, false);
+            browser.SetState(1, /*flag=*/false);
             rig.Sent();
             for (const auto& [mode, colour] : {std::pair{1, OrangeColour}, {2, GreenColour}, {0, BlueColour}})
             {
@@ -382,7 +382,7 @@ TEST(DRV3Browser, ThePartThePresetBrowserBrowsesForSetsTheColour)
                 browser.UpdateGlobalColor();
                 EXPECT_EQ(browser.GetLastSentColour(), colour) << "filters, part " << mode;
             }
-            browser.SetState(0, false);
+            browser.SetState(0, /*flag=*/false);
             rig.BrowseForPart(2);
             browser.SetControlledSlot(0);
             EXPECT_EQ(browser.GetLastSentColour(), GreenColour) << "browsing for part 2";
@@ -397,13 +397,13 @@ TEST(DRV3Browser, BackAtHomeTheModifiedMarkIsReadAgain)
         {
             PresetManager& presets = *rig.controller.mPresetManager;
             presets.SetCurrentPresetModified(true);
-            rig.browser->SetState(4, false);
-            rig.browser->SetState(0, false);
+            rig.browser->SetState(4, /*flag=*/false);
+            rig.browser->SetState(0, /*flag=*/false);
             EXPECT_TRUE(rig.Hw().IsPresetModified()) << "an edit is marked";
             // Saved meanwhile: nothing was loaded, yet the mark goes.
-            rig.browser->SetState(5, false);
+            rig.browser->SetState(5, /*flag=*/false);
             presets.SetCurrentPresetModified(false);
-            rig.browser->SetState(0, false);
+            rig.browser->SetState(0, /*flag=*/false);
             EXPECT_FALSE(rig.Hw().IsPresetModified());
         });
 }

@@ -235,7 +235,7 @@ TEST(DRV3Screen2L, WhileAPartIsBrowsedTheIconsPairTheBrowsedPresetWithTheLoadedP
     loaded.instrumentId = 60;
     loaded.instrumentPart1 = 3;
     loaded.instrumentPart2 = 96;
-    rig.ShowPreset("Browsed", 2, 0, 0, "", "", false);
+    rig.ShowPreset("Browsed", 2, 0, 0, "", "", /*loaded=*/false);
     struct Case
     {
         int32_t mode;
