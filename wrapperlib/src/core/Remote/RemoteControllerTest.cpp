@@ -440,8 +440,14 @@ TEST_F(RemoteControllerTest, MidiCommandsPlayThroughTheShellOnly)
         EXPECT_EQ(Run(line), reply) << line;
         EXPECT_EQ(shell.messages, sent) << line;
     }
-    EXPECT_NE(Run("note off 0 all 5").find("Error: incorrect number of arguments in command 'note'."),
-              std::string::npos);
+    // A note without its velocity, or a trailing note, is a usage error, never a silent success.
+    for (const std::string line : {"note off 0 all 5", "note on 0 C3", "note on 0 C3 100 E3"})
+    {
+        shell.messages.clear();
+        EXPECT_EQ(Run(line).rfind("Error: incorrect number of arguments in command 'note'.\nusage:\n", 0), 0u)
+            << line;
+        EXPECT_TRUE(shell.messages.empty()) << line;
+    }
 }
 
 TEST_F(RemoteControllerTest, NotePlayedListsTheEngineNotes)

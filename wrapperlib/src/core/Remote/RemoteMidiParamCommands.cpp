@@ -4,6 +4,7 @@
 #include <stdexcept>
 #include <utility>
 
+#include "basictools/MidiNoteNames.h"
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
@@ -25,12 +26,6 @@ std::vector<std::string> NumberTexts(int count)
     for (int k = 0; k < count; ++k)
         texts.push_back(std::to_string(k));
     return texts;
-}
-
-std::string NoteName(int note)
-{
-    static const char* const classes[] = {"C", "C#", "D", "D#", "E", "F", "F#", "G", "G#", "A", "A#", "B"};
-    return std::string(classes[note % 12]) + std::to_string(note / 12 - 2);
 }
 
 // The displayed value of a float parameter from its normalised value n.
@@ -131,10 +126,12 @@ std::string RemoteController::Note(const Tokens& tokens)
             return usage;
         return SendMidiBytes({static_cast<uint8_t>(0xB0 + channel), 0x7B, 0x00});
     }
+    if (tokens.size() < 5 || tokens.size() % 2 == 0)
+        return usage;
     if (noteNumbers.empty())
     {
         for (int note = 0; note < 128; ++note)
-            noteNumbers[NoteName(note)] = note;
+            noteNumbers[MidiNoteName(note)] = note;
     }
     const auto status = static_cast<uint8_t>((on ? 0x90 : 0x80) + channel);
     std::vector<uint8_t> bytes;

@@ -133,6 +133,27 @@ JuceBrenvikLib::PresetBrowserController& MidiControllerBrowser::RequireBrowserCo
     return *presets->GetBrowserController();
 }
 
+std::pair<int32_t, int32_t> MidiControllerBrowser::GetDisplayedInstruments() const
+{
+    const JuceBrenvikLib::PresetDataId& shown = manager.GetDisplayedPreset().id;
+    const bool twoPart = shown.instrumentId == 60;
+    // Without a highlighted preset the manager shows the loaded one.
+    if (!manager.IsBrowsedPresetNotLoaded())
+        return twoPart ? std::pair{shown.instrumentPart1, shown.instrumentPart2}
+                       : std::pair{shown.instrumentId, 0};
+    const int32_t browsed = twoPart ? shown.instrumentPart1 : shown.instrumentId;
+    // Without a preset browser no part is browsed.
+    PresetManager* presets = manager.GetController().GetPresetManager();
+    JuceBrenvikLib::PresetBrowserController* browser =
+        presets != nullptr ? presets->GetBrowserController() : nullptr;
+    const int32_t mode = browser != nullptr ? browser->Host().GetMultiPartMode() : 0;
+    if (mode == 1)
+        return {browsed, presets->GetCurrentPreset().id.instrumentPart2};
+    if (mode == 2)
+        return {presets->GetCurrentPreset().id.instrumentPart1, browsed};
+    return {browsed, shown.instrumentPart2};
+}
+
 void MidiControllerBrowser::UpdateAddPartButtonText()
 {
     PresetManager* presets = manager.GetController().GetPresetManager();

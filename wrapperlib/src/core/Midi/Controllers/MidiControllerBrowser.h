@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <deque>
 #include <string>
+#include <utility>
 
 #include "wrapperlib/src/core/Midi/Controllers/SysexComponent.h"
 
@@ -67,6 +68,10 @@ public:
     // "PART 2" when the loaded preset is a two-part sound holding a part 2,
     // else "ADD P2". Without one, or without a preset browser, nothing.
     void UpdateAddPartButtonText();
+    // The instruments whose icons the preset screens show: the shown
+    // preset's (its two parts' for a two-part sound), and while a part is
+    // browsed, the browsed preset beside the loaded preset's other part.
+    std::pair<int32_t, int32_t> GetDisplayedInstruments() const;
 
     const std::deque<int64_t>& History() const { return mHistory; }
     bool IsChangingState() const { return mChangingState; }

@@ -177,6 +177,14 @@ uint32_t DRV3Browser::GetSlotColor(int32_t slot) const
     return slot == 1 ? OrangeColour : slot == 2 ? GreenColour : BlueColour;
 }
 
+int32_t DRV3Browser::GetMultiPartMode() const
+{
+    PresetManager* presets = manager.GetController().GetPresetManager();
+    if (presets == nullptr || presets->GetBrowserController() == nullptr)
+        return 0;
+    return presets->GetBrowserController()->Host().GetMultiPartMode();
+}
+
 void DRV3Browser::SetControlledSlot(int32_t slot)
 {
     const bool twoPart = IsTwoPartPreset();
@@ -292,13 +300,15 @@ void DRV3Browser::OnEnterState(int64_t newState)
                 {
                 case BrowsingPresets:
                 {
-                    if (PresetManager* presets = manager.GetController().GetPresetManager())
+                    // The modified mark is read again, not only raised: a
+                    // save since the last load clears it.
+                    const bool wasModified = manager.IsPresetModified();
+                    manager.RedisplayPreset();
+                    if (manager.IsPresetModified() != wasModified)
                     {
-                        if (presets->IsCurrentPresetModified())
-                            manager.OnPresetModified();
+                        presetModified();
+                        manager.GetParts().UpdatePresetModifiedLed(false);
                     }
-                    const JuceBrenvikLib::PresetData shown = manager.GetDisplayedPreset();
-                    manager.DisplayPreset(shown, {});
                     return;
                 }
                 case BrowsingFilters:

@@ -64,9 +64,9 @@ public:
     int32_t GetSavedHotswapSlot() const { return mSavedHotswapSlot; }
 
 protected:
-    // The part the preset browser is browsing for (0: none). This product's
-    // preset browser offers no part browsing.
-    virtual int32_t GetMultiPartMode() const { return 0; }
+    // The part the preset browser is browsing for (0: none, also without a
+    // preset browser).
+    virtual int32_t GetMultiPartMode() const;
     // The current sound written to a file for a later reload; empty when it
     // could not be. This product keeps no such snapshot.
     virtual std::string SaveCurrentSoundSnapshot() { return {}; }

@@ -367,6 +367,47 @@ TEST(DRV3Browser, ThePresetDisplayWaitsForStateChangesOtherThanHome)
         });
 }
 
+TEST(DRV3Browser, ThePartThePresetBrowserBrowsesForSetsTheColour)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            DRV3Browser& browser = *rig.browser;
+            browser.SetState(1, /*flag=*/false);
+            rig.Sent();
+            for (const auto& [mode, colour] : {std::pair{1, OrangeColour}, {2, GreenColour}, {0, BlueColour}})
+            {
+                rig.BrowseForPart(mode);
+                browser.UpdateGlobalColor();
+                EXPECT_EQ(browser.GetLastSentColour(), colour) << "filters, part " << mode;
+            }
+            browser.SetState(0, /*flag=*/false);
+            rig.BrowseForPart(2);
+            browser.SetControlledSlot(0);
+            EXPECT_EQ(browser.GetLastSentColour(), GreenColour) << "browsing for part 2";
+        });
+}
+
+TEST(DRV3Browser, BackAtHomeTheModifiedMarkIsReadAgain)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            PresetManager& presets = *rig.controller.mPresetManager;
+            presets.SetCurrentPresetModified(true);
+            rig.browser->SetState(4, /*flag=*/false);
+            rig.browser->SetState(0, /*flag=*/false);
+            EXPECT_TRUE(rig.Hw().IsPresetModified()) << "an edit is marked";
+            // Saved meanwhile: nothing was loaded, yet the mark goes.
+            rig.browser->SetState(5, /*flag=*/false);
+            presets.SetCurrentPresetModified(false);
+            rig.browser->SetState(0, /*flag=*/false);
+            EXPECT_FALSE(rig.Hw().IsPresetModified());
+        });
+}
+
 TEST(DRV3Browser, AMissingPresetBrowserFailsOnlyTheStepsThatNeedIt)
 {
     BrowserRig rig;

@@ -219,10 +219,7 @@ void DRV3BrowsePresetsScreen::RefreshContent()
 
 std::pair<int32_t, int32_t> DRV3BrowsePresetsScreen::GetDisplayedInstruments() const
 {
-    const JuceBrenvikLib::PresetDataId& id = hardware.GetDisplayedPreset().id;
-    if (id.instrumentId == 60)
-        return {id.instrumentPart1, id.instrumentPart2};
-    return {id.instrumentId, 0};
+    return browser->GetDisplayedInstruments();
 }
 
 DRV3ParamControlScreen::DRV3ParamControlScreen(const std::string& screenName, OutputHWManager& hw)

@@ -227,6 +227,33 @@ TEST(DRV3Screen2L, TheBrowseScreenShowsThePresetItsIconsAndTheSplitHint)
         });
 }
 
+TEST(DRV3Screen2L, WhileAPartIsBrowsedTheIconsPairTheBrowsedPresetWithTheLoadedPart)
+{
+    ScreensRig rig;
+    auto& browse = rig.Find<DRV3BrowsePresetsScreen>("Browse");
+    JuceBrenvikLib::PresetDataId& loaded = rig.controller.mPresetManager->GetCurrentPreset().id;
+    loaded.instrumentId = 60;
+    loaded.instrumentPart1 = 3;
+    loaded.instrumentPart2 = 96;
+    rig.ShowPreset("Browsed", 2, 0, 0, "", "", /*loaded=*/false);
+    struct Case
+    {
+        int32_t mode;
+        std::optional<uint16_t> left, right;
+    };
+    for (const Case& test : {Case{0, 42, std::nullopt}, Case{1, 42, 87}, Case{2, 39, 42}})
+    {
+        rig.Run(
+            [&]
+            {
+                rig.BrowseForPart(test.mode);
+                browse.UpdateScreenContent(false);
+            });
+        EXPECT_EQ(browse.leftIcon, test.left) << test.mode;
+        EXPECT_EQ(browse.rightIcon, test.right) << test.mode;
+    }
+}
+
 TEST(DRV3Screen2L, TheEncoderStepsPresetsAndItsReleaseConfirms)
 {
     ScreensRig rig;
