@@ -236,7 +236,7 @@ TEST(OutputMidiManagerQueues, ANoteForTheControllerIsPackedAndAFullRingIsLogged)
     LogCapture log({"parameters"}, kLogError);
     OutputMidiManager manager(nullptr, MidiRPN::kUnsigned,
                               std::make_unique<FakeMidiOutputPortFactory>(std::make_shared<FakePortLog>()),
-                              false);
+                              /*startSendThread=*/false);
     ASSERT_TRUE(manager.SendNoteToController(60, 100, true, 0, 2));
     ASSERT_TRUE(manager.SendNoteToController(188, 100, false, 0, 17));
     uint32_t packed = 0;
