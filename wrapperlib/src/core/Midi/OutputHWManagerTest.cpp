@@ -1122,6 +1122,27 @@ TEST(OutputHWManagerParts, TerminatingTellsASabrel3ToShowItsOwnScreenAgain)
     }
 }
 
+TEST(OutputHWManagerParts, ChoosingAnotherControllerTellsASabrel3ToShowItsOwnScreenAgain)
+{
+    for (const std::string model : {"Sabrel 3", "Plain"})
+    {
+        SCOPED_TRACE(model);
+        HardwareFixture fixture;
+        fixture.Run(
+            [&]
+            {
+                fixture.Select(model);
+                OutputMidiManager& manager =
+                    *fixture.controller.GetHardwareControls().FindOutputMidiManager();
+                std::string input;
+                std::string output;
+                manager.SetCurrentController(manager.FindController("Quiet"), fixture.ports->portNames, input,
+                                             output);
+                EXPECT_EQ(fixture.Sent(), model == "Sabrel 3" ? HwBytes{DisplayMessage("_Q")} : HwBytes{});
+            });
+    }
+}
+
 TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)
 {
     PartsFixture fixture;
