@@ -574,7 +574,7 @@ void MidiAssignmentResultList::DeleteSelectedRows()
             continue;
         const MidiAssignmentRow& r = mRows[static_cast<size_t>(row)];
         if (r.cc != -1 && r.channel != -1)
-            mManager->RemoveMIDICCAssignment(r.cc, r.channel, false);
+            mManager->RemoveMIDICCAssignment(r.cc, r.channel, /*fallback=*/false);
         RemoveRow(row);
     }
     SetSelection({}, false);

@@ -367,7 +367,7 @@ protected:
     {
         MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
         config.SetCCAssignment(30, 0, 1, {});
-        manager.SetAssignmentNonExclusive(true, 30, 0, false);
+        manager.SetAssignmentNonExclusive(/*value=*/true, 30, 0, /*fallback=*/false);
         config.SetCCAssignment(20, 2, 1, {});
         Make();
     }
@@ -376,7 +376,7 @@ protected:
 TEST_F(MidiAssignmentListTwoRowsTest, DeletingARowLeavesTheParametersOtherRowAssigned)
 {
     ASSERT_EQ(Text(Rows()), "3@5/0 2@7/0 1@30/0 1@20/2 ");
-    list->SetSelection({2}, false);
+    list->SetSelection({2}, /*scrollTo=*/false);
     list->RunRowMenuItem(MidiAssignmentResultList::kDeleteItem, 2);
     EXPECT_TRUE(Entry(30, 0) == nullptr || Entry(30, 0)->paramId == -1)
         << "the deleted row's controller stays";
