@@ -883,6 +883,19 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
     throw std::logic_error("false");
 }
 
+bool MidiConfigManager::RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback)
+{
+    MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
+    const MidiCCAssignment* entry = config.FindCCAssignment(cc, channel);
+    if (entry == nullptr || entry->paramId == -1 || entry->ignore)
+        return false;
+    config.RemoveCCAssignment(cc, channel);
+    SetConfigModified(fallback);
+    ResetTakeoverState(cc, channel);
+    NotifyMidiAssignmentChanged(-1, cc, channel, fallback, 0.0f, 1.0f);
+    return true;
+}
+
 void MidiConfigManager::ResetTakeoverStates()
 {
     mResetAllDone = mResetAllRequests.load(std::memory_order_acquire);

@@ -346,6 +346,10 @@ public:
     // done; any other cc throws std::logic_error (logged).
     virtual bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
                                    bool notifyHost);
+    // Takes the one controller on the channel off its parameter, whatever
+    // the parameter's other assignments; listeners hear paramId -1. False
+    // when that controller drives nothing.
+    bool RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback);
     // Marks a configuration changed by the user; an edited factory
     // configuration turns into a user one of a free name.
     virtual void SetConfigModified(bool fallback);

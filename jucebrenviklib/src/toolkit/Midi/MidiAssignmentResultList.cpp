@@ -538,15 +538,18 @@ void MidiAssignmentResultList::ChangeRowParameter(int row, int32_t paramId)
     const bool edit = mStyle.controllerEditMode;
     const int32_t oldCc = mRows[static_cast<size_t>(row)].cc;
     const int32_t channel = mRows[static_cast<size_t>(row)].channel;
-    const int32_t oldParam = mRows[static_cast<size_t>(row)].paramId;
     if (oldCc == -1 || channel == -1)
         return;
     const int holder = FindParamRow(paramId);
     if (holder == row)
         return;
+    // Each row's own controller is taken off: unlearning by parameter would
+    // leave a non-exclusive row's assignment and drop another row's.
     if (holder != -1)
     {
-        mManager->SetMIDICCAssigned(paramId, -1, channel, edit, false);
+        const MidiAssignmentRow& taken = mRows[static_cast<size_t>(holder)];
+        if (taken.cc != -1 && taken.channel != -1)
+            mManager->RemoveMIDICCAssignment(taken.cc, taken.channel, edit);
         RemoveRow(holder);
         if (holder < row)
             --row;
@@ -554,7 +557,7 @@ void MidiAssignmentResultList::ChangeRowParameter(int row, int32_t paramId)
     // The clicked row takes the parameter either way, so that the new
     // assignment's notification finds it rather than adding a row.
     mRows[static_cast<size_t>(row)].paramId = paramId;
-    mManager->SetMIDICCAssigned(oldParam, -1, channel, edit, false);
+    mManager->RemoveMIDICCAssignment(oldCc, channel, edit);
     mManager->SetMIDICCAssigned(paramId, oldCc, channel, edit, false);
 }
 
@@ -570,7 +573,8 @@ void MidiAssignmentResultList::DeleteSelectedRows()
         if (row < 0 || row >= GetRowCount())
             continue;
         const MidiAssignmentRow& r = mRows[static_cast<size_t>(row)];
-        mManager->SetMIDICCAssigned(r.paramId, -1, r.channel, false, true);
+        if (r.cc != -1 && r.channel != -1)
+            mManager->RemoveMIDICCAssignment(r.cc, r.channel, /*fallback=*/false);
         RemoveRow(row);
     }
     SetSelection({}, false);

@@ -358,6 +358,44 @@ TEST_F(MidiAssignmentListTest, ChangingToAListedParameterTakesThatRowAway)
     EXPECT_EQ(list->GetCellText(0, 2), "Display Param 3");
 }
 
+// Param 1 also on a non-exclusive controller: two rows, each of which acts
+// on its own controller only.
+class MidiAssignmentListTwoRowsTest : public MidiAssignmentListTest
+{
+protected:
+    MidiAssignmentListTwoRowsTest()
+    {
+        MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
+        config.SetCCAssignment(30, 0, 1, {});
+        manager.SetAssignmentNonExclusive(/*value=*/true, 30, 0, /*fallback=*/false);
+        config.SetCCAssignment(20, 2, 1, {});
+        Make();
+    }
+};
+
+TEST_F(MidiAssignmentListTwoRowsTest, DeletingARowLeavesTheParametersOtherRowAssigned)
+{
+    ASSERT_EQ(Text(Rows()), "3@5/0 2@7/0 1@30/0 1@20/2 ");
+    list->SetSelection({2}, /*scrollTo=*/false);
+    list->RunRowMenuItem(MidiAssignmentResultList::kDeleteItem, 2);
+    EXPECT_TRUE(Entry(30, 0) == nullptr || Entry(30, 0)->paramId == -1)
+        << "the deleted row's controller stays";
+    ASSERT_NE(Entry(20, 2), nullptr) << "the other row's controller went";
+    EXPECT_EQ(Entry(20, 2)->paramId, 1);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 ");
+}
+
+TEST_F(MidiAssignmentListTwoRowsTest, ChangingARowsParameterLeavesTheOldParametersOtherRow)
+{
+    list->ChangeRowParameter(2, 4);
+    list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    ASSERT_NE(Entry(30, 0), nullptr);
+    EXPECT_EQ(Entry(30, 0)->paramId, 4);
+    ASSERT_NE(Entry(20, 2), nullptr) << "the other row's controller went";
+    EXPECT_EQ(Entry(20, 2)->paramId, 1);
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 4@30/0 1@20/2 ");
+}
+
 TEST_F(MidiAssignmentListTest, DeleteKeyAndSelectAll)
 {
     Make();

@@ -297,7 +297,16 @@ void HardwareParts::DisplaySplitPoint(int32_t note, bool on)
 {
     // The screen tree shows the split point on its own screens.
     if (mDisplay.HasScreenTree())
+    {
+        if (MidiControllerBrowser* browser = mDisplay.GetControllerBrowser())
+        {
+            ControllerEvent event;
+            event.kind = ControllerEvent::kSplitPoint;
+            event.number = (on ? 256 : 0) + note;
+            SysexComponent::DispatchEvent(*browser, event);
+        }
         return;
+    }
     const std::string text = on ? MidiNoteName(note) : "Off";
     if (mDisplay.IsDorvelZiderivid3())
         mDisplay.SetHardwareDisplay(

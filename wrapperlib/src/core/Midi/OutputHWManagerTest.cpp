@@ -1106,20 +1106,32 @@ TEST(OutputHWManagerParts, TheSaveLightFollowsTheFirstEditAndTheNextLoad)
         });
 }
 
-TEST(OutputHWManagerParts, TerminatingTellsASabrel3ToShowItsOwnScreenAgain)
+// Terminating, or choosing another controller, gives a Sabrel 3 its own
+// screen back on its own port.
+TEST(OutputHWManagerParts, LeavingASabrel3TellsItToShowItsOwnScreenAgain)
 {
-    for (const std::string model : {"Sabrel 3", "Plain"})
-    {
-        SCOPED_TRACE(model);
-        HardwareFixture fixture;
-        fixture.Run(
-            [&]
-            {
-                fixture.Select(model);
-                EXPECT_EQ(fixture.controller.terminate(), Steinberg::kResultOk);
-                EXPECT_EQ(fixture.Sent(), model == "Sabrel 3" ? HwBytes{DisplayMessage("_Q")} : HwBytes{});
-            });
-    }
+    for (const bool terminate : {true, false})
+        for (const std::string model : {"Sabrel 3", "Plain"})
+        {
+            SCOPED_TRACE(model + (terminate ? ", terminated" : ", another controller chosen"));
+            HardwareFixture fixture;
+            fixture.Run(
+                [&]
+                {
+                    fixture.Select(model);
+                    OutputMidiManager& manager =
+                        *fixture.controller.GetHardwareControls().FindOutputMidiManager();
+                    std::string input;
+                    std::string output;
+                    if (terminate)
+                        EXPECT_EQ(fixture.controller.terminate(), Steinberg::kResultOk);
+                    else
+                        manager.SetCurrentController(manager.FindController("Quiet"),
+                                                     fixture.ports->portNames, input, output);
+                    EXPECT_EQ(fixture.Sent(),
+                              model == "Sabrel 3" ? HwBytes{DisplayMessage("_Q")} : HwBytes{});
+                });
+        }
 }
 
 TEST(OutputHWManagerParts, SoftConnectIsWrittenAndSilentPortsDisconnect)

@@ -12,6 +12,7 @@
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/SharedLibraryExtension.h"
 #include "basictools/log/CLog.h"
+#include "basictools/log/RealtimeLog.h"
 #include "basictools/perf/ThreadName.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
@@ -411,13 +412,17 @@ bool OutputMidiManager::AddMidiMessageOnAudioMidiOutputQueue(uint32_t message)
     return mMidiOutputQueue.Push(message);
 }
 
-void OutputMidiManager::SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t /*slot*/,
+bool OutputMidiManager::SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t /*slot*/,
                                              int32_t channel)
 {
     const uint32_t status = (on ? 0x90u : 0x80u) | (static_cast<uint32_t>(channel) & 0x0Fu);
     const uint32_t message = status | ((static_cast<uint32_t>(note) & 0x7Fu) << 8) |
                              ((static_cast<uint32_t>(on ? velocity : 0) & 0x7Fu) << 16);
-    AddMidiMessageOnAudioMidiOutputQueue(message);
+    if (AddMidiMessageOnAudioMidiOutputQueue(message))
+        return true;
+    // Audio thread: the line is queued, not written.
+    BRENVIK_RT_LOG_AT("parameters", kLogError, "No more space available in the midi notes outputqueue");
+    return false;
 }
 
 bool OutputMidiManager::SendAllNotesOffOnAudioMidiOutputQueue()

@@ -225,8 +225,9 @@ public:
                                                   int32_t channelOrNote);
     // A packed three-byte message (status, data 1, data 2).
     bool AddMidiMessageOnAudioMidiOutputQueue(uint32_t message);
-    // Audio side: one note for the keyboard controller (velocity 0 to 127).
-    virtual void SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t slot,
+    // Audio side: one note for the keyboard controller (velocity 0 to 127);
+    // false, and logged, when the ring is full.
+    virtual bool SendNoteToController(int32_t note, int32_t velocity, bool on, uint32_t slot,
                                       int32_t channel);
     // Message thread: All Notes Off (controller 123, value 0) on channels 1
     // and 2, then the send thread is woken. They go through a ring of their

@@ -4,7 +4,9 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/core/Midi/MidiOutputPorts.h"
+#include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/VST3/BaseController.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -72,6 +74,11 @@ int OutputMidiManager::SetCurrentController(const ControllerDescription& descrip
     }
     const ControllerDescription& target = description;
     RunCloseActions(FindController(mCurrentControllerName));
+    // A keyboard that shows the plug-in's screens goes back to its own; the
+    // tick below still sends that to it.
+    if (mController != nullptr)
+        if (OutputHWManager* hardware = mController->GetHardwareControls().GetOutputHWManager())
+            hardware->GetParts().ResetSabrel3Display();
     TimerCallback();
     StopTimer();
     mPendingAsyncValues.clear();

@@ -10,6 +10,7 @@
 
 #include "basictools/CException.h"
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/log/RealtimeLog.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
@@ -228,6 +229,33 @@ TEST(OutputMidiManagerQueues, ARingHolds512EntriesAndRefusesTheNext)
     for (uint32_t entry = 0; manager.GetMidiOutputQueue().Pop(entry);)
         last = entry;
     EXPECT_EQ(last, 0x80u);
+}
+
+TEST(OutputMidiManagerQueues, ANoteForTheControllerIsPackedAndAFullRingIsLogged)
+{
+    LogCapture log({"parameters"}, kLogError);
+    OutputMidiManager manager(nullptr, MidiRPN::kUnsigned,
+                              std::make_unique<FakeMidiOutputPortFactory>(std::make_shared<FakePortLog>()),
+                              /*startSendThread=*/false);
+    ASSERT_TRUE(manager.SendNoteToController(60, 100, true, 0, 2));
+    ASSERT_TRUE(manager.SendNoteToController(188, 100, false, 0, 17));
+    uint32_t packed = 0;
+    ASSERT_TRUE(manager.GetMidiOutputQueue().Pop(packed));
+    EXPECT_EQ(packed, 0x92u | (60u << 8) | (100u << 16));
+    // Note and channel masked; a note-off carries velocity 0.
+    ASSERT_TRUE(manager.GetMidiOutputQueue().Pop(packed));
+    EXPECT_EQ(packed, 0x81u | (60u << 8));
+
+    for (uint32_t k = 0; k < OutputMidiManager::kQueueCapacity; ++k)
+        ASSERT_TRUE(manager.SendNoteToController(60, 1, true, 0, 0)) << k;
+    EXPECT_FALSE(manager.SendNoteToController(61, 1, true, 0, 0));
+    DrainRealtimeLog();
+    EXPECT_EQ(std::count_if(log.Lines().begin(), log.Lines().end(),
+                            [](const std::string& line) {
+                                return line.find("No more space available in the midi notes outputqueue") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 TEST(OutputMidiManagerNames, DefaultControllersAndIncludesInOrder)

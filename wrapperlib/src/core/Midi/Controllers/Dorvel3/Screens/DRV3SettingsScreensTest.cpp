@@ -242,5 +242,17 @@ TEST(DRV3SettingsScreens, PopupsShowOncePerEventOfTheirType)
     EXPECT_EQ(rig.Messages(), (std::vector<std::string>{plainSent, plainSent}));
 }
 
+TEST(DRV3SettingsScreens, TheSplitPointReachesItsPopupThroughTheScreenTree)
+{
+    SettingsRig rig;
+    for (const bool on : {true, false})
+    {
+        rig.Run([&] { rig.Hw().GetParts().DisplaySplitPoint(60, on); });
+        EXPECT_EQ(rig.Messages(),
+                  std::vector<std::string>{SettingsBytes({24, 0}) + "T C3" + SettingsBytes({0, 1, 0, 0, 3}) +
+                                           (on ? "ON" : "OFF") + SettingsBytes({0, 4, 0, 0})});
+    }
+}
+
 } // namespace
 } // namespace Brenvik::WrapperLib
