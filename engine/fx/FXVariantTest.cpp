@@ -36,13 +36,15 @@ public:
         outputs[1] = right.data();
     }
 
-    void Run(dsp::Module& rack, int blocks)
+    void Run(dsp::Module& rack, int blocks, float** auxOutputs = nullptr, uint32_t auxOutputCount = 0)
     {
         dsp::ProcessContext context;
         context.inputs = inputs;
         context.inputCount = 8;
         context.outputs = outputs;
         context.outputCount = 2;
+        context.auxOutputs = auxOutputs;
+        context.auxOutputCount = auxOutputCount;
         context.frameCount = kBlock;
         context.tempo = 120.0f;
         for (int b = 0; b < blocks; ++b)
@@ -248,6 +250,37 @@ TEST(FXVariantTest, EveryTypeRunsInSerialAndParallelRacks)
             EXPECT_GT(energy, 0.0) << type << " " << routing;
             EXPECT_EQ(rack->Child<0>().currentType, type);
         }
+    }
+}
+
+TEST(FXVariantTest, ACrusherSendsItsInputOnItsSlotsFeedbackStream)
+{
+    for (float routing : {0.0f, 1.0f})
+    {
+        auto rack = std::make_unique<FXContainer>();
+        rack->SetParameter(kEnable, 1.0f);
+        rack->SetParameter(kRouting, routing);
+        // FX1 and FX3 pass the mix through; FX2 crushes it hard, all wet.
+        rack->SetParameterValue(kSlotSize + FXVariant::kModuleTypeIndex, FXVariant::kBitCrusher);
+        rack->SetParameter(kSlotSize + FXVariant::kDryWetIndex, 1.0f);
+        rack->SetParameter(
+            kSlotSize + FXVariant::FirstIndex(FXVariant::kBitCrusher) + dsp::BitCrusher::kDownsample, 1.0f);
+        rack->SetSampleRate(kRate, kBlock);
+        RackRig rig;
+        std::vector<std::vector<float>> streams(3, std::vector<float>(kBlock, -7.0f));
+        float* aux[3] = {streams[0].data(), streams[1].data(), streams[2].data()};
+        rig.Run(*rack, 4, aux, 3);
+
+        size_t crushed = 0;
+        for (uint32_t i = 0; i < kBlock; ++i)
+        {
+            const float mean = 0.5f * (rig.inputs[0][i] + rig.inputs[1][i]);
+            ASSERT_EQ(streams[1][i], mean) << routing << " " << i;
+            ASSERT_EQ(streams[0][i], -7.0f) << "no crusher in FX1";
+            ASSERT_EQ(streams[2][i], -7.0f) << "no crusher in FX3";
+            crushed += rig.left[i] != rig.inputs[0][i] ? 1 : 0;
+        }
+        EXPECT_GT(crushed, kBlock / 2) << "the output is the crushed signal, not the input";
     }
 }
 

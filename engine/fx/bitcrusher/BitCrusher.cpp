@@ -356,6 +356,17 @@ bool BitCrusher::Process(const ProcessContext& context)
     if (count == 1 && context.outputCount > 1 && context.outputs[1] != nullptr &&
         context.outputs[1] != context.outputs[0])
         std::copy(context.outputs[0], context.outputs[0] + n, context.outputs[1]);
+    // The input as the editor's spectrum of it reads it: the mean of the
+    // channels, on the first feedback stream the rack gives this slot.
+    if (context.auxOutputs != nullptr && context.auxOutputCount > 0 && context.auxOutputs[0] != nullptr &&
+        count > 0)
+    {
+        float* tap = context.auxOutputs[0];
+        const float* left = context.inputs[0];
+        const float* right = count > 1 ? context.inputs[1] : left;
+        for (uint32_t i = 0; i < n; ++i)
+            tap[i] = 0.5f * (left[i] + right[i]);
+    }
     jitterCounter += context.frameCount;
     return true;
 }

@@ -19,7 +19,8 @@ namespace Brenvik::Processor
 // uses the engine's effect slot).
 //
 // Inputs: 0 and 1 the stereo mix, 2 to 4 modulation signal A of each slot,
-// 5 to 7 signal B of each slot. Outputs: the stereo result.
+// 5 to 7 signal B of each slot. Outputs: the stereo result. Feedback stream
+// s of the context is slot s's own (its first).
 template <typename Slot> class FXContainerOf : public dsp::ModuleContainer<Slot, Slot, Slot>
 {
     using Base = dsp::ModuleContainer<Slot, Slot, Slot>;
@@ -185,6 +186,9 @@ private:
         slotContext.inputCount = kSlotInputCount;
         slotContext.outputs = target;
         slotContext.outputCount = outputCount;
+        const bool streamed = context.auxOutputs != nullptr && s < context.auxOutputCount;
+        slotContext.auxOutputs = streamed ? context.auxOutputs + s : nullptr;
+        slotContext.auxOutputCount = streamed ? 1 : 0;
         dsp::ProcessSubModule(SlotAt(s), slotContext);
     }
 };
