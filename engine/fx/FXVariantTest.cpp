@@ -253,7 +253,7 @@ TEST(FXVariantTest, EveryTypeRunsInSerialAndParallelRacks)
     }
 }
 
-TEST(FXVariantTest, ACrusherSendsItsInputOnItsSlotsFeedbackStream)
+TEST(FXVariantTest, ACrusherSendsItsInputAndItsOutputOnItsSlotsFeedbackStreams)
 {
     for (float routing : {0.0f, 1.0f})
     {
@@ -267,20 +267,24 @@ TEST(FXVariantTest, ACrusherSendsItsInputOnItsSlotsFeedbackStream)
             kSlotSize + FXVariant::FirstIndex(FXVariant::kBitCrusher) + dsp::BitCrusher::kDownsample, 1.0f);
         rack->SetSampleRate(kRate, kBlock);
         RackRig rig;
-        std::vector<std::vector<float>> streams(3, std::vector<float>(kBlock, -7.0f));
-        float* aux[3] = {streams[0].data(), streams[1].data(), streams[2].data()};
-        rig.Run(*rack, 4, aux, 3);
+        std::vector<std::vector<float>> streams(6, std::vector<float>(kBlock, -7.0f));
+        float* aux[6] = {};
+        for (size_t k = 0; k < streams.size(); ++k)
+            aux[k] = streams[k].data();
+        rig.Run(*rack, 4, aux, 6);
 
         size_t crushed = 0;
         for (uint32_t i = 0; i < kBlock; ++i)
         {
-            const float mean = 0.5f * (rig.inputs[0][i] + rig.inputs[1][i]);
-            ASSERT_EQ(streams[1][i], mean) << routing << " " << i;
-            ASSERT_EQ(streams[0][i], -7.0f) << "no crusher in FX1";
-            ASSERT_EQ(streams[2][i], -7.0f) << "no crusher in FX3";
-            crushed += rig.left[i] != rig.inputs[0][i] ? 1 : 0;
+            // In parallel FX2 hears the mix; in series FX1's copy of it.
+            ASSERT_EQ(streams[2][i], 0.5f * (rig.inputs[0][i] + rig.inputs[1][i])) << routing << " " << i;
+            if (routing == 0.0f)
+                ASSERT_EQ(streams[3][i], 0.5f * (rig.left[i] + rig.right[i])) << i;
+            for (const size_t other : {0u, 1u, 4u, 5u})
+                ASSERT_EQ(streams[other][i], -7.0f) << "no crusher sends on stream " << other;
+            crushed += streams[3][i] != streams[2][i] ? 1 : 0;
         }
-        EXPECT_GT(crushed, kBlock / 2) << "the output is the crushed signal, not the input";
+        EXPECT_GT(crushed, kBlock / 2) << "the output stream carries the crushed signal, not the input";
     }
 }
 
