@@ -10,11 +10,11 @@
 
 #include <gtest/gtest.h>
 
-#include "basictools/audio/StreamData.h"
 #include "basictools/files/Resources.h"
 #include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/model/Utils/fixtures/XmlFixtures.h"
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
+#include "jucebrenviklib/src/model/basics/fixtures/PublishedStream.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -187,11 +187,8 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheSpectrumDrawsItsGridAndCurveInTheOpenGLP
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.mode);
-        StreamDataOwner owner(1 << 14);
-        owner.SetSampleRate(48000.0f);
-        model.params[40] = {"Out", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0), true};
-        const StreamData* record = owner.Record();
-        std::memcpy(model.params[40].data.data(), &record, sizeof(record));
+        testing::PublishedStream owner;
+        model.params[40] = {"Out", {}, 0.0f, 0.0f, 8, owner.Value(), true};
         const XmlFixtures::Fragment xml(
             std::string(R"(<spectrum param="Out" window-size-samples="1024" time-avg-ms="1" min-db="-120" )"
                         R"(max-db="0" db-lines-interval="30" spectrum-color="ffff0000" )"
@@ -264,11 +261,8 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheSpectrumDrawsItsGridAndCurveInTheOpenGLP
 TEST_F(ScopeWidgetsOpenGLRenderTest, TheEqualiserDrawsItsCurvesAndPointsInTheOpenGLPass)
 {
     SliderTesting::DiscreteGestureControllerGenerator eqModel;
-    StreamDataOwner owner(1 << 12);
-    owner.SetSampleRate(48000.0f);
-    eqModel.params[1] = {"Out", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0), true};
-    const StreamData* record = owner.Record();
-    std::memcpy(eqModel.params[1].data.data(), &record, sizeof(record));
+    testing::PublishedStream owner;
+    eqModel.params[1] = {"Out", {}, 0.0f, 0.0f, 8, owner.Value(), true};
     const char* const names[] = {"LF", "LG", "LC", "BF", "BG", "BQ", "HF", "HG", "HC", "HPF", "LPF"};
     for (uint32_t k = 0; k < 11; ++k)
         eqModel.params[10 + k] = {names[k], {}, 0.5f, 0.5f, 0, {}};
