@@ -27,6 +27,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/SourceRoot.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/DestinationEditorBase.h"
@@ -344,6 +345,65 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     EXPECT_FLOAT_EQ(controller->GetParameters().GetParamFloatValue(cell), 0.5f);
     rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), 0.5f);
+}
+
+// A crusher's screen shows the crusher's own input and output: the engine
+// sends them from a crusher in an effect slot on that slot's two streams,
+// which the slot's stream parameters name; a slot that holds no crusher
+// sends silence.
+TEST(MorvControllerTest, ACrushersInputAndOutputReachTheirSlotsStreamParameters)
+{
+    ProductInstance rig;
+    ASSERT_TRUE(rig.initialised);
+    rig.Start();
+    rig.host.SendPoint(rig.Id("FX_Enable"), 0, 1.0);
+    rig.host.SendPoint(rig.Id("FX2_ModuleType"), 0, 8.0 / 9.0);
+    rig.host.SendPoint(rig.Id("FX2_Dry_Wet"), 0, 1.0);
+    rig.host.SendPoint(rig.Id("FX2_BitCrusher_Bitdepth"), 0, 1.0);
+    rig.Render();
+    std::array<std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>, 6> streams;
+    for (size_t k = 0; k < streams.size(); ++k)
+    {
+        const std::string name = "FX" + std::to_string(k / 2 + 1) +
+                                 (k % 2 == 0 ? " Crusher Input Stream" : " Crusher Output Stream");
+        uint64_t handle = 0;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                uint64_t size = 0;
+                const void* data = nullptr;
+                rig.controller->GetParameters().GetInternalParamRaw(rig.Id(name), size, data);
+                if (data != nullptr && size == sizeof(handle))
+                    std::memcpy(&handle, data, sizeof(handle));
+            });
+        streams[k] = JuceBrenvikLib::AudioHistoryStreams::Find(handle);
+        ASSERT_NE(streams[k], nullptr) << name;
+        EXPECT_EQ(streams[k], rig.controller->GetProcessDataManager()->GetFeedbackRings(0).at(k)) << name;
+        streams[k]->Discard();
+    }
+    const std::vector<float> heard = rig.PlayNote(16);
+    ASSERT_GT(*std::max_element(heard.begin(), heard.end()), 0.05f) << "the note sounds";
+    std::array<std::vector<float>, 6> samples;
+    for (size_t k = 0; k < streams.size(); ++k)
+    {
+        streams[k]->Read(samples[k], streams[k]->Available());
+        EXPECT_GE(samples[k].size(), heard.size() / 2) << "stream " << k << " flows";
+    }
+    const auto peak = [](const std::vector<float>& values)
+    {
+        float largest = 0.0f;
+        for (const float v : values)
+            largest = std::max(largest, std::abs(v));
+        return largest;
+    };
+    for (const size_t silent : {0u, 1u, 4u, 5u})
+        EXPECT_EQ(peak(samples[silent]), 0.0f) << "stream " << silent << ": FX1 and FX3 hold no crusher";
+    EXPECT_GT(peak(samples[2]), 0.0f) << "FX2's crusher hears the note";
+    ASSERT_EQ(samples[2].size(), samples[3].size());
+    size_t crushed = 0;
+    for (size_t i = 0; i < samples[2].size(); ++i)
+        crushed += samples[3][i] != samples[2][i] ? 1 : 0;
+    EXPECT_GT(crushed, samples[2].size() / 2) << "its output is the crushed note";
 }
 
 // The engine reports the dispersion amounts it takes from their condition;
