@@ -36,6 +36,7 @@
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/ADSREnvelope.h"
+#include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/Oscilloscope.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/RealFft.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/SoftVuMeter.h"
@@ -1117,6 +1118,10 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
         EXPECT_FLOAT_EQ(rig.Value("FX_Enable"), 1.0f);
 
         // Heard.
+        // The crusher's streams take the chord from its start on.
+        for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& stream :
+             rig.controller->GetProcessDataManager()->GetFeedbackRings(0))
+            stream->Discard();
         const ChordFigures wet = MeasureChord(rig.PlayChord(kChord, kChordHeldBlocks, kChordTailBlocks));
         const double noise = std::abs(Change(c.figure, again, dry));
         EXPECT_GT(Change(c.figure, wet, dry), c.least) << "the dry renders differ by " << noise;
@@ -1165,6 +1170,17 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
                         root->createComponentSnapshot(root->getLocalArea(effects, effects->getLocalBounds()),
                                                       true, 1.0f),
                         c.picture));
+                    // Then the crusher's screen takes what the chord sent it:
+                    // its input and its output, each its own (the chord's
+                    // render varies a little from run to run, so no picture).
+                    if (auto* crusher = dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(
+                            builder.FindComponent("FX1 Crusher Rate"));
+                        crusher != nullptr && ShownInEditor(crusher))
+                    {
+                        EXPECT_TRUE(crusher->UpdateSpectrum());
+                        EXPECT_TRUE(crusher->Analysis().hasData[0]) << "the input";
+                        EXPECT_TRUE(crusher->Analysis().hasData[1]) << "the output";
+                    }
                 }
             });
 
