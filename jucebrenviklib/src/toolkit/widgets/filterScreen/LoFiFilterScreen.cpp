@@ -368,16 +368,7 @@ void LoFiFilterScreen::RenderOpenGLWithinParentContext()
             {
                 const uint32_t top =
                     static_cast<uint32_t>(0.2f * static_cast<float>(c >> 24)) << 24 | (c & 0x00FFFFFFu);
-                const uint32_t clear = c & 0x00FFFFFFu;
-                const float quad[] = {0.0f, h, w, h, w, 0.15f * h, 0.0f, 0.15f * h};
-                const uint32_t colours[] = {top, top, clear, clear};
-                glBegin(GL_QUADS);
-                for (int k = 0; k < 4; ++k)
-                {
-                    OpenGLGraphicalUtility::SetColour(colours[k]);
-                    glVertex2f(quad[2 * k], quad[2 * k + 1]);
-                }
-                glEnd();
+                OpenGLGraphicalUtility::FillVerticalGradient(w, h, top, 0.15f * h, c & 0x00FFFFFFu);
             },
             GL_TRIANGLE_FAN);
         const bool behind = mFilterDisplayMode == kPreFilter && mPreFilterOn;
