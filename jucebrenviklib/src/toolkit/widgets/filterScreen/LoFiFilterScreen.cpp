@@ -99,8 +99,8 @@ void LoFiFilterScreen::ReadAttributes(const XmlNode* node, const std::string& na
     // A hover colour shows only if entering and leaving repaint.
     if (mNyquistColour.hover || mFilterCurveColour.hover)
         setRepaintsOnMouseActivity(true);
-    mDrawnNyquistColour = mNyquistColour.Current(isEnabled(), false).getARGB();
-    mDrawnCurveColour = mFilterCurveColour.Current(isEnabled(), false).getARGB();
+    mDrawnNyquistColour = mNyquistColour.Current(isEnabled(), /*ownerHovered=*/false).getARGB();
+    mDrawnCurveColour = mFilterCurveColour.Current(isEnabled(), /*ownerHovered=*/false).getARGB();
 }
 
 IParameterController* LoFiFilterScreen::FindControl(size_t control) const
