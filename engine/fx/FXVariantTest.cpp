@@ -36,13 +36,15 @@ public:
         outputs[1] = right.data();
     }
 
-    void Run(dsp::Module& rack, int blocks)
+    void Run(dsp::Module& rack, int blocks, float** auxOutputs = nullptr, uint32_t auxOutputCount = 0)
     {
         dsp::ProcessContext context;
         context.inputs = inputs;
         context.inputCount = 8;
         context.outputs = outputs;
         context.outputCount = 2;
+        context.auxOutputs = auxOutputs;
+        context.auxOutputCount = auxOutputCount;
         context.frameCount = kBlock;
         context.tempo = 120.0f;
         for (int b = 0; b < blocks; ++b)
@@ -248,6 +250,41 @@ TEST(FXVariantTest, EveryTypeRunsInSerialAndParallelRacks)
             EXPECT_GT(energy, 0.0) << type << " " << routing;
             EXPECT_EQ(rack->Child<0>().currentType, type);
         }
+    }
+}
+
+TEST(FXVariantTest, ACrusherSendsItsInputAndItsOutputOnItsSlotsFeedbackStreams)
+{
+    for (float routing : {0.0f, 1.0f})
+    {
+        auto rack = std::make_unique<FXContainer>();
+        rack->SetParameter(kEnable, 1.0f);
+        rack->SetParameter(kRouting, routing);
+        // FX1 and FX3 pass the mix through; FX2 crushes it hard, all wet.
+        rack->SetParameterValue(kSlotSize + FXVariant::kModuleTypeIndex, FXVariant::kBitCrusher);
+        rack->SetParameter(kSlotSize + FXVariant::kDryWetIndex, 1.0f);
+        rack->SetParameter(
+            kSlotSize + FXVariant::FirstIndex(FXVariant::kBitCrusher) + dsp::BitCrusher::kDownsample, 1.0f);
+        rack->SetSampleRate(kRate, kBlock);
+        RackRig rig;
+        std::vector<std::vector<float>> streams(6, std::vector<float>(kBlock, -7.0f));
+        float* aux[6] = {};
+        for (size_t k = 0; k < streams.size(); ++k)
+            aux[k] = streams[k].data();
+        rig.Run(*rack, 4, aux, 6);
+
+        size_t crushed = 0;
+        for (uint32_t i = 0; i < kBlock; ++i)
+        {
+            // In parallel FX2 hears the mix; in series FX1's copy of it.
+            ASSERT_EQ(streams[2][i], 0.5f * (rig.inputs[0][i] + rig.inputs[1][i])) << routing << " " << i;
+            if (routing == 0.0f)
+                ASSERT_EQ(streams[3][i], 0.5f * (rig.left[i] + rig.right[i])) << i;
+            for (const size_t other : {0u, 1u, 4u, 5u})
+                ASSERT_EQ(streams[other][i], -7.0f) << "no crusher sends on stream " << other;
+            crushed += streams[3][i] != streams[2][i] ? 1 : 0;
+        }
+        EXPECT_GT(crushed, kBlock / 2) << "the output stream carries the crushed signal, not the input";
     }
 }
 

@@ -37,6 +37,8 @@ public:
     DsplibProcessor() : infoRecord(std::make_unique<Info_V6>())
     {
         info = infoRecord.get();
+        if constexpr (requires { Product::kFeedbackStreamCount; })
+            infoRecord->mAuxOutputNumber = static_cast<int32_t>(Product::kFeedbackStreamCount);
         ports.resize(static_cast<size_t>(std::max(info->mMidiOutputNumber, 0)));
     }
 

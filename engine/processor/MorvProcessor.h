@@ -67,6 +67,9 @@ class MorvProcessor : public MorvSynthProcessor, public INoteUtils<16>, public e
 {
 public:
     static constexpr uint32_t kVoiceCount = 16;
+    // Two feedback streams per effect slot: the input and the output of a
+    // crusher there.
+    static constexpr uint32_t kFeedbackStreamCount = 6;
     static constexpr uint32_t kProcessorParameterCount = kOwnParamCount;
     static constexpr uint32_t kParameterCount = kFirstProcessorParamId + kProcessorParameterCount;
 

@@ -5,15 +5,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include "basictools/audio/StreamData.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/RealFft.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/SpectrumAnalysis.h"
 
 namespace
 {
 
-using Brenvik::StreamData;
-using Brenvik::StreamDataOwner;
 using Brenvik::JuceBrenvikLib::RealFft;
 using Brenvik::JuceBrenvikLib::SpectrumAnalysis;
 
@@ -36,26 +33,19 @@ void AnalysedWindow(benchmark::State& state)
 {
     const auto n = static_cast<size_t>(state.range(0));
     const auto streams = static_cast<size_t>(state.range(1));
-    std::vector<std::unique_ptr<StreamDataOwner>> owners;
-    std::vector<StreamData*> records;
-    for (size_t s = 0; s < streams; ++s)
-    {
-        owners.push_back(std::make_unique<StreamDataOwner>(4 * n));
-        owners.back()->SetSampleRate(48000.0f);
-        records.push_back(owners.back()->Record());
-    }
     SpectrumAnalysis analysis(streams);
     analysis.configuredWindowSize = n;
     analysis.SetNumberOfPoints(2000);
     analysis.SetSampleRate(48000.0f);
     const std::vector<float> samples = Noise(n);
-    for (const auto& owner : owners)
-        owner->Push(samples.data(), n - analysis.hop);
+    for (size_t s = 0; s < streams; ++s)
+        analysis.PushSamples(s, samples.data(), n - analysis.hop);
     for (auto _ : state)
     {
-        for (const auto& owner : owners)
-            owner->Push(samples.data(), analysis.hop);
-        benchmark::DoNotOptimize(analysis.UpdateSpectrum(records));
+        bool analysed = false;
+        for (size_t s = 0; s < streams; ++s)
+            analysed = analysis.PushSamples(s, samples.data(), analysis.hop) || analysed;
+        benchmark::DoNotOptimize(analysed);
     }
     state.SetItemsProcessed(state.iterations());
 }

@@ -356,6 +356,22 @@ bool BitCrusher::Process(const ProcessContext& context)
     if (count == 1 && context.outputCount > 1 && context.outputs[1] != nullptr &&
         context.outputs[1] != context.outputs[0])
         std::copy(context.outputs[0], context.outputs[0] + n, context.outputs[1]);
+    // What the editor's screen shows of the effect, at the level the
+    // quantizer works at: the input, then the output, each the mean of the
+    // channels, on the first two feedback streams of the context.
+    const auto send = [&](uint32_t stream, float* const* from)
+    {
+        if (context.auxOutputs == nullptr || stream >= context.auxOutputCount ||
+            context.auxOutputs[stream] == nullptr || count == 0)
+            return;
+        float* tap = context.auxOutputs[stream];
+        const float* left = from[0];
+        const float* right = count > 1 ? from[1] : left;
+        for (uint32_t i = 0; i < n; ++i)
+            tap[i] = 0.5f * (left[i] + right[i]);
+    };
+    send(0, context.inputs);
+    send(1, context.outputs);
     jitterCounter += context.frameCount;
     return true;
 }

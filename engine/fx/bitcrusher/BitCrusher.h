@@ -16,6 +16,8 @@ namespace Brenvik::dsp
 // optionally inside a logarithmic compander; mixed with the dry input.
 // Inputs: 0 and 1 audio, 2 to 7 modulation, 8 and 9 the feedback return.
 // Outputs: 0 and 1 audio, 2 and 3 the feedback send (unwritten when null).
+// Its input and its output, each the mean of the channels, go to the first
+// and the second feedback stream of the context, where there are such.
 class BitCrusher : public UnitModule
 {
 public:

@@ -19,7 +19,8 @@ namespace Brenvik::Processor
 // uses the engine's effect slot).
 //
 // Inputs: 0 and 1 the stereo mix, 2 to 4 modulation signal A of each slot,
-// 5 to 7 signal B of each slot. Outputs: the stereo result.
+// 5 to 7 signal B of each slot. Outputs: the stereo result. Feedback streams
+// 2s and 2s + 1 of the context are slot s's own (its first two).
 template <typename Slot> class FXContainerOf : public dsp::ModuleContainer<Slot, Slot, Slot>
 {
     using Base = dsp::ModuleContainer<Slot, Slot, Slot>;
@@ -30,6 +31,8 @@ public:
     // Where a slot's signal B reaches each effect type's own inputs.
     static constexpr std::array<uint32_t, 9> kSignalBEntries = {5, 11, 19, 20, 22, 25, 28, 33, 40};
     static constexpr uint32_t kSignalAEntry = 2;
+    // Feedback streams of the context each slot is given.
+    static constexpr uint32_t kStreamsPerSlot = 2;
 
     enum OwnParam : uint32_t
     {
@@ -185,6 +188,10 @@ private:
         slotContext.inputCount = kSlotInputCount;
         slotContext.outputs = target;
         slotContext.outputCount = outputCount;
+        const uint32_t first = kStreamsPerSlot * s;
+        const bool streamed = context.auxOutputs != nullptr && first < context.auxOutputCount;
+        slotContext.auxOutputs = streamed ? context.auxOutputs + first : nullptr;
+        slotContext.auxOutputCount = streamed ? std::min(kStreamsPerSlot, context.auxOutputCount - first) : 0;
         dsp::ProcessSubModule(SlotAt(s), slotContext);
     }
 };

@@ -27,6 +27,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/SourceRoot.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/SlidingTabbedGroupControlled.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/DestinationEditorBase.h"
@@ -35,6 +36,7 @@
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/ADSREnvelope.h"
+#include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/Oscilloscope.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/RealFft.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/SoftVuMeter.h"
@@ -344,6 +346,65 @@ TEST(MorvControllerTest, ASourceDroppedOnAKnobRoutesItInTheMatrixInOneUndoStep)
     EXPECT_FLOAT_EQ(controller->GetParameters().GetParamFloatValue(cell), 0.5f);
     rig.Render();
     EXPECT_FLOAT_EQ(engineValue(), 0.5f);
+}
+
+// A crusher's screen shows the crusher's own input and output: the engine
+// sends them from a crusher in an effect slot on that slot's two streams,
+// which the slot's stream parameters name; a slot that holds no crusher
+// sends silence.
+TEST(MorvControllerTest, ACrushersInputAndOutputReachTheirSlotsStreamParameters)
+{
+    ProductInstance rig;
+    ASSERT_TRUE(rig.initialised);
+    rig.Start();
+    rig.host.SendPoint(rig.Id("FX_Enable"), 0, 1.0);
+    rig.host.SendPoint(rig.Id("FX2_ModuleType"), 0, 8.0 / 9.0);
+    rig.host.SendPoint(rig.Id("FX2_Dry_Wet"), 0, 1.0);
+    rig.host.SendPoint(rig.Id("FX2_BitCrusher_Bitdepth"), 0, 1.0);
+    rig.Render();
+    std::array<std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>, 6> streams;
+    for (size_t k = 0; k < streams.size(); ++k)
+    {
+        const std::string name = "FX" + std::to_string(k / 2 + 1) +
+                                 (k % 2 == 0 ? " Crusher Input Stream" : " Crusher Output Stream");
+        uint64_t handle = 0;
+        WrapperLib::MessageThread::CallSync(
+            [&]
+            {
+                uint64_t size = 0;
+                const void* data = nullptr;
+                rig.controller->GetParameters().GetInternalParamRaw(rig.Id(name), size, data);
+                if (data != nullptr && size == sizeof(handle))
+                    std::memcpy(&handle, data, sizeof(handle));
+            });
+        streams[k] = JuceBrenvikLib::AudioHistoryStreams::Find(handle);
+        ASSERT_NE(streams[k], nullptr) << name;
+        EXPECT_EQ(streams[k], rig.controller->GetProcessDataManager()->GetFeedbackRings(0).at(k)) << name;
+        streams[k]->Discard();
+    }
+    const std::vector<float> heard = rig.PlayNote(16);
+    ASSERT_GT(*std::max_element(heard.begin(), heard.end()), 0.05f) << "the note sounds";
+    std::array<std::vector<float>, 6> samples;
+    for (size_t k = 0; k < streams.size(); ++k)
+    {
+        streams[k]->Read(samples[k], streams[k]->Available());
+        EXPECT_GE(samples[k].size(), heard.size() / 2) << "stream " << k << " flows";
+    }
+    const auto peak = [](const std::vector<float>& values)
+    {
+        float largest = 0.0f;
+        for (const float v : values)
+            largest = std::max(largest, std::abs(v));
+        return largest;
+    };
+    for (const size_t silent : {0u, 1u, 4u, 5u})
+        EXPECT_EQ(peak(samples[silent]), 0.0f) << "stream " << silent << ": FX1 and FX3 hold no crusher";
+    EXPECT_GT(peak(samples[2]), 0.0f) << "FX2's crusher hears the note";
+    ASSERT_EQ(samples[2].size(), samples[3].size());
+    size_t crushed = 0;
+    for (size_t i = 0; i < samples[2].size(); ++i)
+        crushed += samples[3][i] != samples[2][i] ? 1 : 0;
+    EXPECT_GT(crushed, samples[2].size() / 2) << "its output is the crushed note";
 }
 
 // The engine reports the dispersion amounts it takes from their condition;
@@ -1057,6 +1118,10 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
         EXPECT_FLOAT_EQ(rig.Value("FX_Enable"), 1.0f);
 
         // Heard.
+        // The crusher's streams take the chord from its start on.
+        for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& stream :
+             rig.controller->GetProcessDataManager()->GetFeedbackRings(0))
+            stream->Discard();
         const ChordFigures wet = MeasureChord(rig.PlayChord(kChord, kChordHeldBlocks, kChordTailBlocks));
         const double noise = std::abs(Change(c.figure, again, dry));
         EXPECT_GT(Change(c.figure, wet, dry), c.least) << "the dry renders differ by " << noise;
@@ -1105,6 +1170,17 @@ TEST(MorvControllerTest, EveryEffectTypeChosenInTheEditorIsHeardAtOnce)
                         root->createComponentSnapshot(root->getLocalArea(effects, effects->getLocalBounds()),
                                                       true, 1.0f),
                         c.picture));
+                    // Then the crusher's screen takes what the chord sent it:
+                    // its input and its output, each its own (the chord's
+                    // render varies a little from run to run, so no picture).
+                    if (auto* crusher = dynamic_cast<JuceBrenvikLib::LoFiFilterScreen*>(
+                            builder.FindComponent("FX1 Crusher Rate"));
+                        crusher != nullptr && ShownInEditor(crusher))
+                    {
+                        EXPECT_TRUE(crusher->UpdateSpectrum());
+                        EXPECT_TRUE(crusher->Analysis().hasData[0]) << "the input";
+                        EXPECT_TRUE(crusher->Analysis().hasData[1]) << "the output";
+                    }
                 }
             });
 

@@ -289,6 +289,19 @@ void FillRectangle(juce::Rectangle<float> bounds, uint32_t colour)
     glDisableClientState(GL_VERTEX_ARRAY);
 }
 
+void FillVerticalGradient(float width, float fromY, uint32_t fromColour, float toY, uint32_t toColour)
+{
+    const float quad[] = {0.0f, fromY, width, fromY, width, toY, 0.0f, toY};
+    const uint32_t colours[] = {fromColour, fromColour, toColour, toColour};
+    glBegin(GL_QUADS);
+    for (int k = 0; k < 4; ++k)
+    {
+        SetGLUtilityColour(colours[k]);
+        glVertex2f(quad[2 * k], quad[2 * k + 1]);
+    }
+    glEnd();
+}
+
 void FillPath(const std::vector<float>& vertices, juce::Rectangle<float> bounds, uint32_t colour,
               GLenum primitive)
 {

@@ -76,6 +76,9 @@ void SetColour(uint32_t colour);
 // vertices (two floats each) as one triangle strip in colour.
 void DrawTriangleStrip(const std::vector<float>& vertices, uint32_t colour);
 void FillRectangle(juce::Rectangle<float> bounds, uint32_t colour);
+// A quad from x 0 to width and from fromY in fromColour to toY in toColour,
+// the colours blended between.
+void FillVerticalGradient(float width, float fromY, uint32_t fromColour, float toY, uint32_t toColour);
 
 // Segments of an ellipse: max(20, larger radius / 2).
 int EllipseSegmentCount(float radiusX, float radiusY);

@@ -646,11 +646,10 @@ TEST_F(ProductViewTest, EffectSlotsShowThePageOfTheirType)
             // half the reference rate. By frequency, at half the default
             // 200 Hz.
             EXPECT_NEAR(crusher->GetNyquistFrequency(), 22050.0f, 0.5f);
-            EXPECT_EQ(crusher->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kRateBy)
-                          .GetInterfaceParamId(),
+            ASSERT_NE(crusher->FindControl(JuceBrenvikLib::LoFiFilterScreen::kRateBy), nullptr);
+            EXPECT_EQ(crusher->FindControl(JuceBrenvikLib::LoFiFilterScreen::kRateBy)->GetInterfaceParamId(),
                       id("FX1_BitCrusher_ConfDownSample"));
-            crusher->GetParameterControllerAt(JuceBrenvikLib::LoFiFilterScreen::kRateBy)
-                .SetValue(/*notify=*/true, 1.0f);
+            crusher->FindControl(JuceBrenvikLib::LoFiFilterScreen::kRateBy)->SetValue(/*notify=*/true, 1.0f);
             pump();
             EXPECT_NEAR(crusher->GetNyquistFrequency(), 100.0f, 0.5f);
             drive->GetParameterControllerAt(0).SetValue(true, 0.55f);

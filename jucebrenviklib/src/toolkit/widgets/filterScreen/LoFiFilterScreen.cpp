@@ -1,96 +1,119 @@
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
-#include <cstring>
 #include <memory>
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
-#include "jucebrenviklib/src/model/Utils/XMLConstants.h"
-#include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
+
+using namespace juce::gl;
+
 namespace
 {
 
-constexpr std::array<const char*, LoFiFilterScreen::kRoleCount> kRoleNames{
-    "audio-input",   "audio-output",    "freq",           "freq-cont",        "jitter",
-    "pre-filter-on", "pre-filter-freq", "post-filter-on", "post-filter-freq", "rate-by",
-    "downsample",    "bit-depth",
+constexpr size_t kStreamCount = 2;
+constexpr std::array<const char*, kStreamCount> kStreamNames{"audio-input", "audio-output"};
+constexpr std::array<const char*, LoFiFilterScreen::kControlCount> kControlNames{
+    "freq",           "freq-cont",        "jitter",  "pre-filter-on", "pre-filter-freq",
+    "post-filter-on", "post-filter-freq", "rate-by", "downsample",    "bit-depth",
 };
-
-constexpr int kIdleTickMs = 50;
-// A resting spectrum woken sooner than this after its last look rests on.
-constexpr std::chrono::milliseconds kQuietLookDelay{100};
 // Of a full-scale signal, per bit and in all, as a converter's noise goes.
 constexpr float kDbPerBit = 6.02f;
 constexpr float kQuantisationOffsetDb = 1.76f;
-// The analysis window of the live spectrum, in samples.
-constexpr size_t kSpectrumWindow = 2048;
-constexpr float kSpectrumLowHz = 20.0f;
 
-bool IsRequired(size_t role)
+bool IsRequired(size_t control)
 {
-    return role == LoFiFilterScreen::kFreq || role == LoFiFilterScreen::kFreqCont ||
-           role == LoFiFilterScreen::kJitter;
+    return control <= LoFiFilterScreen::kJitter;
+}
+
+// The colour's alpha times factor, rounded to the nearest (ties to even) and
+// capped at 255.
+uint32_t ScaleAlpha(uint32_t colour, float factor)
+{
+    const float alpha = std::nearbyint(static_cast<float>(colour >> 24) * factor);
+    return (static_cast<uint32_t>(std::clamp(alpha, 0.0f, 255.0f)) << 24) | (colour & 0x00FFFFFFu);
 }
 
 } // namespace
 
 LoFiFilterScreen::LoFiFilterScreen(const std::string& name,
                                    DeclarativeUI::IParameterControllerGenerator* generator,
-                                   const std::vector<uint32_t>& ids)
-    : SmartComponent(name), IViewControlledWithParamList(generator, ids, this)
+                                   std::vector<uint32_t> streamIds, std::vector<uint32_t> controlIds)
+    : Spectrum(name, generator, std::move(streamIds), 4.0f), mControlIds(std::move(controlIds))
 {
+    mControlIds.resize(kControlCount, IViewControlled::kNoParamId);
+    Init(mControlIds);
     RegisterSlot(
         "SetDisplayMode", e_void_string,
         std::function<void(const std::string&)>([this](const std::string& mode) { SetDisplayMode(mode); }));
-}
-
-LoFiFilterScreen::~LoFiFilterScreen()
-{
-    StopResting();
-    stopTimer();
 }
 
 LoFiFilterScreen* LoFiFilterScreen::Create(const XmlNode* node, const std::string& name,
                                            DeclarativeUI::SShared& shared)
 {
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-    std::vector<uint32_t> ids(kRoleCount, IViewControlled::kNoParamId);
-    for (size_t role = 0; role < kRoleCount; ++role)
+    const auto find = [&](const char* title, bool required)
     {
-        const auto found = std::find(parameters.names.begin(), parameters.names.end(), kRoleNames[role]);
+        const auto found = std::find(parameters.names.begin(), parameters.names.end(), title);
         if (found != parameters.names.end())
-            ids[role] = parameters.ids[static_cast<size_t>(found - parameters.names.begin())];
-        else if (IsRequired(role))
-            BRENVIK_THROW(std::string(kRoleNames[role]) + " param not defined");
-    }
-    auto screen = std::make_unique<LoFiFilterScreen>(name, shared.mGenerator, ids);
-    screen->ReadAttributes(node, shared);
-    for (const uint32_t id : ids)
+            return parameters.ids[static_cast<size_t>(found - parameters.names.begin())];
+        if (required)
+            BRENVIK_THROW(std::string(title) + " param not defined");
+        return IViewControlled::kNoParamId;
+    };
+    std::vector<uint32_t> streamIds;
+    for (const char* title : kStreamNames)
+        streamIds.push_back(find(title, true));
+    std::vector<uint32_t> controlIds;
+    for (size_t control = 0; control < kControlCount; ++control)
+        controlIds.push_back(find(kControlNames[control], IsRequired(control)));
+    auto screen =
+        std::make_unique<LoFiFilterScreen>(name, shared.mGenerator, std::move(streamIds), controlIds);
+    screen->ReadAttributes(node, name, shared, kStreamCount);
+    for (const uint32_t id : controlIds)
         if (id != IViewControlled::kNoParamId)
             screen->ParamChanged(id);
     return screen.release();
 }
 
-void LoFiFilterScreen::ReadAttributes(const XmlNode* node, DeclarativeUI::SShared& shared)
+void LoFiFilterScreen::ReadAttributes(const XmlNode* node, const std::string& name,
+                                      DeclarativeUI::SShared& shared, size_t streamCount)
 {
+    Spectrum::ReadAttributes(node, name, shared, streamCount);
     const WidgetAttributeReader read(node, shared);
+    const std::unique_lock<std::mutex> lock = LockForRender();
     mNyquistColour.InitFromXML("nyquist-color", node, read.Style(), shared);
     mNyquistThickness = read.Number("nyquist-thickness", mNyquistThickness);
     mFilterCurveColour.InitFromXML("filter-curve-color", node, read.Style(), shared);
+    mFilterCurveThickness = read.Number("filter-curve-thickness", mFilterCurveThickness);
+    mReferenceRate = read.Number("reference-rate", mReferenceRate);
     // A hover colour shows only if entering and leaving repaint.
     if (mNyquistColour.hover || mFilterCurveColour.hover)
         setRepaintsOnMouseActivity(true);
-    mFilterCurveThickness = read.Number("filter-curve-thickness", mFilterCurveThickness);
-    mSpectrumColour = read.Colour("spectrum-color", mSpectrumColour);
-    mReferenceRate = read.Number("reference-rate", mReferenceRate);
+    mDrawnNyquistColour = mNyquistColour.Current(isEnabled(), /*ownerHovered=*/false).getARGB();
+    mDrawnCurveColour = mFilterCurveColour.Current(isEnabled(), /*ownerHovered=*/false).getARGB();
+}
+
+IParameterController* LoFiFilterScreen::FindControl(size_t control) const
+{
+    return control < mControlIds.size() && mControlIds[control] != IViewControlled::kNoParamId
+               ? FindControllerAt(kStreamCount + control)
+               : nullptr;
+}
+
+float LoFiFilterScreen::PlainValue(size_t control) const
+{
+    const IParameterController* controller = FindControl(control);
+    return controller != nullptr ? controller->GetMapping().ToPlain(controller->GetValue()) : 0.0f;
 }
 
 void LoFiFilterScreen::ParamChanged(uint32_t paramId)
@@ -101,62 +124,75 @@ void LoFiFilterScreen::ParamChanged(uint32_t paramId)
         {
             if (paramId == IViewControlled::kNoParamId)
                 return;
-            if (paramId == mParamIds[kAudioOutput])
+            const auto is = [&](size_t control) { return mControlIds[control] == paramId; };
+            const auto normalized = [&](size_t control)
             {
-                BindStream();
-                return;
-            }
-            const auto value = [this](size_t role) { return GetParameterControllerAt(role).GetValue(); };
-            bool changed = false;
-            const auto store = [&changed](auto& member, auto v)
-            {
-                if (v != member)
-                {
-                    member = v;
-                    changed = true;
-                }
+                const IParameterController* controller = FindControl(control);
+                return controller != nullptr ? controller->GetValue() : 0.0f;
             };
-            if (paramId == mParamIds[kPreFilterOn])
-                store(mPreFilterOn, value(kPreFilterOn) > 0.5f);
-            else if (paramId == mParamIds[kPostFilterOn])
-                store(mPostFilterOn, value(kPostFilterOn) > 0.5f);
-            else if (paramId == mParamIds[kPreFilterFreq])
-                store(mPreFilterOctaves, value(kPreFilterFreq) * 8.0f - 4.0f);
-            else if (paramId == mParamIds[kPostFilterFreq])
-                store(mPostFilterOctaves, value(kPostFilterFreq) * 8.0f - 4.0f);
-            if (paramId == mParamIds[kFreq] || paramId == mParamIds[kRateBy] ||
-                paramId == mParamIds[kDownsample])
+            bool repaintNow = false;
             {
-                const float before = mNyquistFrequency;
-                UpdateNyquist();
-                changed = changed || before != mNyquistFrequency;
+                std::unique_lock<std::mutex> lock = LockForRender();
+                if (is(kPreFilterOn) || is(kPostFilterOn))
+                {
+                    const bool pre = is(kPreFilterOn);
+                    bool& member = pre ? mPreFilterOn : mPostFilterOn;
+                    const bool on = normalized(pre ? kPreFilterOn : kPostFilterOn) > 0.5f;
+                    if (on != member)
+                    {
+                        member = on;
+                        (pre ? mPreCurveDirty : mPostCurveDirty) = on;
+                        repaintNow = true;
+                    }
+                }
+                else if (is(kPreFilterFreq) || is(kPostFilterFreq))
+                {
+                    const bool pre = is(kPreFilterFreq);
+                    float& member = pre ? mPreFilterOctaves : mPostFilterOctaves;
+                    const float octaves = normalized(pre ? kPreFilterFreq : kPostFilterFreq) * 8.0f - 4.0f;
+                    if (octaves != member)
+                    {
+                        member = octaves;
+                        (pre ? mPreCurveDirty : mPostCurveDirty) = pre ? mPreFilterOn : mPostFilterOn;
+                    }
+                }
+                else if (is(kFreq) || is(kRateBy) || is(kDownsample))
+                {
+                    UpdateNyquist();
+                    mPreCurveDirty = mPreFilterOn;
+                    mPostCurveDirty = mPostFilterOn;
+                    // The line moves whether or not a curve is shown.
+                    repaintNow = true;
+                }
+                else if (is(kBitDepth))
+                {
+                    mBitDepth = PlainValue(kBitDepth);
+                    repaintNow = true;
+                }
+                else if (!is(kFreqCont) && !is(kJitter))
+                {
+                    lock.unlock();
+                    Spectrum::ParamChanged(paramId);
+                    return;
+                }
+                repaintNow = repaintNow || mPreCurveDirty || mPostCurveDirty;
             }
-            if (paramId == mParamIds[kBitDepth])
-            {
-                const IParameterController& bits = GetParameterControllerAt(kBitDepth);
-                store(mBitDepth, std::optional<float>(bits.GetMapping().ToPlain(bits.GetValue())));
-            }
-            if (changed)
-                repaint();
+            if (repaintNow)
+                Redraw();
         });
 }
 
 void LoFiFilterScreen::UpdateNyquist()
 {
-    const auto plain = [this](size_t role)
-    {
-        const IParameterController& controller = GetParameterControllerAt(role);
-        return controller.GetMapping().ToPlain(controller.GetValue());
-    };
     // "freq" is the reduced sample rate in Hz; with "rate-by" off, the
     // reference rate divided by "downsample" is.
-    const bool byFrequency = mParamIds[kRateBy] == IViewControlled::kNoParamId ||
-                             GetParameterControllerAt(kRateBy).GetValue() > 0.5f;
+    const IParameterController* rateBy = FindControl(kRateBy);
+    const bool byFrequency = rateBy == nullptr || rateBy->GetValue() > 0.5f;
     float rate = 0.0f;
-    if (!byFrequency && mParamIds[kDownsample] != IViewControlled::kNoParamId)
-        rate = mReferenceRate / std::max(1.0f, plain(kDownsample));
-    else if (mParamIds[kFreq] != IViewControlled::kNoParamId)
-        rate = plain(kFreq);
+    if (!byFrequency && FindControl(kDownsample) != nullptr)
+        rate = mReferenceRate / std::max(1.0f, PlainValue(kDownsample));
+    else if (FindControl(kFreq) != nullptr)
+        rate = PlainValue(kFreq);
     else
         return;
     mNyquistFrequency = rate * 0.5f;
@@ -169,160 +205,50 @@ std::optional<float> LoFiFilterScreen::GetNoiseFloorDb() const
     return -(kDbPerBit * *mBitDepth + kQuantisationOffsetDb);
 }
 
-juce::Colour LoFiFilterScreen::GetNyquistColour() const
+void LoFiFilterScreen::UpdateStateColours()
 {
-    return mNyquistColour.Current(isEnabled(), isMouseOver());
-}
-
-juce::Colour LoFiFilterScreen::GetFilterCurveColour() const
-{
-    return mFilterCurveColour.Current(isEnabled(), isMouseOver());
-}
-
-float LoFiFilterScreen::LevelHeight(float db) const
-{
-    return std::clamp((db - kMinDb) / (kMaxDb - kMinDb), 0.0f, 1.0f) * static_cast<float>(getHeight());
-}
-
-void LoFiFilterScreen::BindStream()
-{
-    StopResting();
-    mStream.reset();
-    mQuietTicks = 0;
-    const auto [data, size] = GetParameterControllerAt(kAudioOutput).GetData();
-    uint64_t handle = 0;
-    if (data != nullptr && size >= sizeof(handle))
     {
-        std::memcpy(&handle, data, sizeof(handle));
-        if (const std::shared_ptr<AudioHistoryBuffer> stream = AudioHistoryStreams::Find(handle))
-        {
-            mStream = stream;
-            // What piled up while nobody read is no live picture.
-            stream->Discard();
-            FitSpectrum();
-        }
+        const std::unique_lock<std::mutex> lock = LockForRender();
+        const bool hovered = isMouseOver();
+        mDrawnNyquistColour = mNyquistColour.Current(isEnabled(), hovered).getARGB();
+        mDrawnCurveColour = mFilterCurveColour.Current(isEnabled(), hovered).getARGB();
     }
-    UpdateTimer();
+    Redraw();
 }
 
-void LoFiFilterScreen::FitSpectrum()
+void LoFiFilterScreen::mouseEnter(const juce::MouseEvent& e)
 {
-    const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock();
-    if (stream == nullptr || !(stream->GetRate() > 0.0f) || getWidth() < 2)
-        return;
-    mSpectrum.configuredWindowSize = kSpectrumWindow;
-    mSpectrum.minFrequency = kSpectrumLowHz;
-    mSpectrum.maxFrequency = 0.5f * stream->GetRate();
-    mSpectrum.SetNumberOfPoints(static_cast<size_t>(getWidth()));
-    mSpectrum.SetSampleRate(stream->GetRate());
-    SetSpectrumAxis(mSpectrum.pointFrequencies, mSpectrum.LowFrequency(), mSpectrum.HighFrequency());
+    Spectrum::mouseEnter(e);
+    UpdateStateColours();
 }
 
-bool LoFiFilterScreen::PullStream()
+void LoFiFilterScreen::mouseExit(const juce::MouseEvent& e)
 {
-    const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock();
-    if (stream == nullptr)
-        return false;
-    if (stream->GetRate() > 0.0f && stream->GetRate() != mSpectrum.sampleRate)
-        FitSpectrum();
-    mStreamSamples.clear();
-    stream->Read(mStreamSamples, stream->Available());
-    const auto shown = [this] { return !mSpectrum.hasData.empty() && mSpectrum.hasData[0]; };
-    const bool before = shown();
-    const bool updated =
-        !mStreamSamples.empty() && mSpectrum.PushSamples(0, mStreamSamples.data(), mStreamSamples.size());
-    // Silence that has faded out draws nothing new.
-    const bool changed = updated && (before || shown());
-    if (changed)
-        repaint();
-    return changed;
+    Spectrum::mouseExit(e);
+    UpdateStateColours();
 }
 
-void LoFiFilterScreen::UpdateTimer()
+void LoFiFilterScreen::enablementChanged()
 {
-    int period = 0;
-    if (!mStream.expired() && !mRest.IsResting() && isShowing())
-        period = kStreamTickMs;
-    else if (mIdlePending)
-        period = kIdleTickMs;
-    if (period == 0)
-        stopTimer();
-    else if (getTimerInterval() != period)
-        startTimer(period);
-}
-
-void LoFiFilterScreen::Rest()
-{
-    if (mRest.Begin(mStream, *this, "LoFiFilterScreen::WakeFromStream", [this] { WakeFromStream(); }))
-        UpdateTimer();
-}
-
-void LoFiFilterScreen::StopResting()
-{
-    mRest.End(mStream);
-}
-
-void LoFiFilterScreen::WakeFromStream()
-{
-    if (!mRest.Woken())
-        return;
-    if (!isShowing())
-    {
-        UpdateTimer();
-        return;
-    }
-    // A silent engine writes at every block: the resting screen looks at
-    // a quiet pace, without a timer of its own.
-    const auto now = std::chrono::steady_clock::now();
-    if (now - mLastLook < kQuietLookDelay)
-    {
-        Rest();
-        return;
-    }
-    mLastLook = now;
-    if (!PullStream())
-    {
-        Rest();
-        return;
-    }
-    mQuietTicks = 0;
-    UpdateTimer();
-}
-
-void LoFiFilterScreen::ShowingChanged(bool showing)
-{
-    StopResting();
-    mQuietTicks = 0;
-    // Shown again, only what comes from then on is drawn.
-    if (const std::shared_ptr<AudioHistoryBuffer> stream = mStream.lock(); stream != nullptr && showing)
-        stream->Discard();
-    UpdateTimer();
-    SmartComponent::ShowingChanged(showing);
+    Spectrum::enablementChanged();
+    UpdateStateColours();
 }
 
 void LoFiFilterScreen::SetDisplayMode(const std::string& mode)
 {
     if (mode == "pre-filter" || mode == "post-filter")
     {
-        mFilterDisplayMode = mode == "pre-filter" ? kPreFilter : kPostFilter;
-        repaint();
+        {
+            const std::unique_lock<std::mutex> lock = LockForRender();
+            mFilterDisplayMode = mode == "pre-filter" ? kPreFilter : kPostFilter;
+        }
+        Redraw();
     }
     else if (mode == "idle")
     {
         mIdlePending = true;
-        mIdleSince = std::chrono::steady_clock::now();
-        UpdateTimer();
+        mIdleSince = mClock();
     }
-}
-
-void LoFiFilterScreen::Tick(std::chrono::steady_clock::time_point now)
-{
-    if (!mIdlePending || now - mIdleSince < kIdleDelay)
-        return;
-    mIdlePending = false;
-    mFilterDisplayMode = kIdle;
-    UpdateTimer();
-    repaint();
 }
 
 void LoFiFilterScreen::timerCallback()
@@ -330,139 +256,192 @@ void LoFiFilterScreen::timerCallback()
     DeclarativeUI::GuardCallback("LoFiFilterScreen::timerCallback",
                                  [&]
                                  {
-                                     const auto now = std::chrono::steady_clock::now();
-                                     Tick(now);
-                                     if (mStream.expired() || mRest.IsResting() || !isShowing())
-                                         return;
-                                     mLastLook = now;
-                                     const bool drawn =
-                                         PullStream() || (!mSpectrum.hasData.empty() && mSpectrum.hasData[0]);
-                                     mQuietTicks = drawn ? 0 : mQuietTicks + 1;
-                                     if (mQuietTicks >= kQuietAfterTicks)
-                                         Rest();
+                                     if (!mHasPoints && !Analysis().pointFrequencies.empty())
+                                     {
+                                         const std::unique_lock<std::mutex> lock = LockForRender();
+                                         mHasPoints = true;
+                                     }
+                                     if (mIdlePending && mClock() - mIdleSince >= kIdleDelay)
+                                     {
+                                         mIdlePending = false;
+                                         {
+                                             const std::unique_lock<std::mutex> lock = LockForRender();
+                                             mFilterDisplayMode = kIdle;
+                                         }
+                                         Redraw();
+                                     }
                                  });
-}
-
-void LoFiFilterScreen::SetSpectrumAxis(std::vector<float> pointFrequencies, float minFrequency,
-                                       float maxFrequency)
-{
-    if (!(minFrequency > 0.0f && minFrequency < maxFrequency))
-        return;
-    mPointFrequencies = std::move(pointFrequencies);
-    mMinFrequency = minFrequency;
-    mMaxFrequency = maxFrequency;
-    mSpectrumAxis = true;
-    repaint();
-}
-
-void LoFiFilterScreen::BuildOwnAxis()
-{
-    const auto n = static_cast<size_t>(std::max(0, getWidth()));
-    mPointFrequencies.resize(n);
-    const float logMin = std::log10(mMinFrequency);
-    const float span = std::log10(mMaxFrequency) - logMin;
-    for (size_t i = 0; i < n; ++i)
-    {
-        const float t = n > 1 ? static_cast<float>(i) / static_cast<float>(n - 1) : 0.0f;
-        mPointFrequencies[i] = std::pow(10.0f, logMin + t * span);
-    }
+    Spectrum::timerCallback();
 }
 
 void LoFiFilterScreen::UpdateChildrenBounds()
 {
-    SmartComponent::UpdateChildrenBounds();
-    if (!mStream.expired())
-        FitSpectrum();
-    else if (!mSpectrumAxis)
-        BuildOwnAxis();
-    repaint();
+    Spectrum::UpdateChildrenBounds();
+    const std::unique_lock<std::mutex> lock = LockForRender();
+    mPreCurveDirty = mPreFilterOn;
+    mPostCurveDirty = mPostFilterOn;
 }
 
-std::vector<float> LoFiFilterScreen::FilterCurve(float octaves) const
+std::vector<juce::Point<float>> LoFiFilterScreen::BuildFilterCurve(float octaves) const
 {
-    const double fc = std::clamp(mNyquistFrequency * std::exp2(octaves), mMinFrequency, mMaxFrequency);
+    const SpectrumAnalysis& analysis = mAnalysis;
+    const double fc =
+        std::clamp(static_cast<double>(mNyquistFrequency) * std::exp2(octaves),
+                   static_cast<double>(analysis.minFrequency), static_cast<double>(analysis.maxFrequency));
     const double fc4 = fc * fc * fc * fc;
-    const auto h = static_cast<float>(getHeight());
-    std::vector<float> heights(mPointFrequencies.size());
-    for (size_t i = 0; i < heights.size(); ++i)
+    const auto h = static_cast<double>(getHeight());
+    std::vector<juce::Point<float>> points(analysis.pointFrequencies.size());
+    for (size_t i = 0; i < points.size(); ++i)
     {
-        const double f = mPointFrequencies[i];
-        // A second-order low-pass's power in dB over 6: 0 dB at 90 % of the
-        // height, -6 dB at the bottom.
+        const double f = analysis.pointFrequencies[i];
         const double level = std::log10(fc4 / (f * f * f * f + fc4)) * 1.6666667 + 1.0;
-        heights[i] = static_cast<float>(level) * 0.9f * h;
+        points[i] = {static_cast<float>(i), static_cast<float>(level * 0.9 * h)};
     }
-    return heights;
+    return points;
 }
 
 float LoFiFilterScreen::NyquistX() const
 {
-    const auto last = static_cast<float>(std::max<size_t>(mPointFrequencies.size(), 1) - 1);
-    return last * std::log10(mNyquistFrequency / mMinFrequency) / std::log10(mMaxFrequency / mMinFrequency);
+    const SpectrumAnalysis& analysis = mAnalysis;
+    const float last = static_cast<float>(std::max<size_t>(analysis.pointCount, 1) - 1);
+    const float lo = analysis.LowFrequency();
+    const float hi = analysis.HighFrequency();
+    if (!(hi > lo) || !(lo > 0.0f))
+        return 0.0f;
+    if (analysis.logFrequencyAxis)
+        return last * FastLog10(mNyquistFrequency / lo) / FastLog10(hi / lo);
+    return last * (mNyquistFrequency - lo) / (hi - lo);
+}
+
+void LoFiFilterScreen::RebuildDirtyCurves()
+{
+    const float s = GetScale() > 0.0f ? GetScale() : 1.0f;
+    if (mPreCurveDirty)
+    {
+        OpenGLGraphicalUtility::MakeLineStripVertices(BuildFilterCurve(mPreFilterOctaves), mPreFilterStrip,
+                                                      mFilterCurveThickness * s);
+        mPreCurveDirty = false;
+    }
+    if (mPostCurveDirty)
+    {
+        const std::vector<juce::Point<float>> points = BuildFilterCurve(mPostFilterOctaves);
+        OpenGLGraphicalUtility::MakeLineStripVertices(points, mPostFilterStrip, mFilterCurveThickness * s);
+        mPostFilterPolygon.clear();
+        for (const juce::Point<float>& point : points)
+            mPostFilterPolygon.insert(mPostFilterPolygon.end(), {point.x, point.y});
+        if (!points.empty())
+            mPostFilterPolygon.insert(mPostFilterPolygon.end(), {static_cast<float>(getWidth()), 0.0f, 0.0f,
+                                                                 0.0f, 0.0f, points.front().y});
+        mPostCurveDirty = false;
+    }
+}
+
+float LoFiFilterScreen::NoiseFloorY() const
+{
+    const auto [lo, hi] = GridDbRange();
+    const std::optional<float> floor = GetNoiseFloorDb();
+    if (!floor || !(hi > lo))
+        return -1.0f;
+    return (std::clamp(*floor, lo, hi) - lo) * static_cast<float>(getHeight()) / (hi - lo);
+}
+
+void LoFiFilterScreen::RenderOpenGLWithinParentContext()
+{
+    Spectrum::RenderOpenGLWithinParentContext();
+    if (juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const std::unique_lock<std::mutex> lock = LockForRender();
+    RebuildDirtyCurves();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const float s = GetScale() > 0.0f ? GetScale() : 1.0f;
+    PushProjection(w, h, mFlipCurve);
+    const uint32_t c = mDrawnCurveColour;
+    const auto drawPost = [&]
+    {
+        if (!mPostFilterOn || mPostFilterPolygon.empty())
+            return;
+        // Strongest at the top, clear below the lowest 15 %.
+        OpenGLGraphicalUtility::FillPolygonWithStencil(
+            mPostFilterPolygon.data(), static_cast<int>(mPostFilterPolygon.size() / 2), 0, 0,
+            [&]
+            {
+                const uint32_t top =
+                    static_cast<uint32_t>(0.2f * static_cast<float>(c >> 24)) << 24 | (c & 0x00FFFFFFu);
+                OpenGLGraphicalUtility::FillVerticalGradient(w, h, top, 0.15f * h, c & 0x00FFFFFFu);
+            },
+            GL_TRIANGLE_FAN);
+        const bool behind = mFilterDisplayMode == kPreFilter && mPreFilterOn;
+        OpenGLGraphicalUtility::DrawTriangleStrip(mPostFilterStrip, ScaleAlpha(c, behind ? 0.5f : 1.0f));
+    };
+    if (mFilterDisplayMode == kPreFilter)
+    {
+        drawPost();
+        if (mPreFilterOn)
+            OpenGLGraphicalUtility::DrawTriangleStrip(mPreFilterStrip, c);
+    }
+    else
+    {
+        if (mPreFilterOn)
+            OpenGLGraphicalUtility::DrawTriangleStrip(mPreFilterStrip, ScaleAlpha(c, 0.25f));
+        drawPost();
+    }
+    const float t = mNyquistThickness * s;
+    if (mHasPoints)
+        OpenGLGraphicalUtility::FillRectangle({NyquistX() - t / 2.0f, 0.0f, t, h}, mDrawnNyquistColour);
+    // The bits' noise: the fewer bits, the higher it lies.
+    if (const float y = NoiseFloorY(); mHasPoints && y >= 0.0f)
+        OpenGLGraphicalUtility::FillRectangle({0.0f, y - t / 2.0f, w, t},
+                                              ScaleAlpha(mDrawnNyquistColour, 0.6f));
+    PopProjection();
 }
 
 void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
 {
+    Spectrum::DrawBackground(g);
+    if (IsDrawnWithOpenGL())
+        return;
+    // Software painting: the same drawing with JUCE graphics, y down.
+    const std::unique_lock<std::mutex> lock = LockForRender();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    g.setColour(GetBackgroundFillColour());
-    g.fillRect(getLocalBounds());
-    if (mPointFrequencies.empty())
-        return;
-    const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
-    const float xStep =
-        mPointFrequencies.size() > 1 ? w / static_cast<float>(mPointFrequencies.size() - 1) : 0.0f;
-    // The live output under the lines: what the reduction does to it.
-    if (!mStream.expired() && !mSpectrum.hasData.empty() && mSpectrum.hasData[0])
-    {
-        const std::vector<float>& levels = mSpectrum.levelsDb[0];
-        const size_t count = std::min(levels.size(), mPointFrequencies.size());
-        if (count > 1)
-        {
-            juce::Path area;
-            area.startNewSubPath(0.0f, h);
-            for (size_t i = 0; i < count; ++i)
-                area.lineTo(static_cast<float>(i) * xStep, h - LevelHeight(levels[i]));
-            area.lineTo(static_cast<float>(count - 1) * xStep, h);
-            area.closeSubPath();
-            g.setColour(mSpectrumColour.withMultipliedAlpha(0.35f));
-            g.fillPath(area);
-        }
-    }
+    const float s = GetScale() > 0.0f ? GetScale() : 1.0f;
+    const auto screenY = [&](float y) { return mFlipCurve ? y : h - y; };
     const auto curvePath = [&](float octaves)
     {
-        const std::vector<float> heights = FilterCurve(octaves);
         juce::Path path;
-        for (size_t i = 0; i < heights.size(); ++i)
+        bool first = true;
+        for (const juce::Point<float>& point : BuildFilterCurve(octaves))
         {
-            const juce::Point<float> at{static_cast<float>(i) * xStep, h - heights[i]};
-            if (i == 0)
+            const juce::Point<float> at{point.x, screenY(point.y)};
+            if (first)
                 path.startNewSubPath(at);
             else
                 path.lineTo(at);
+            first = false;
         }
         return path;
     };
-    const juce::Colour curveColour = GetFilterCurveColour();
-    const juce::PathStrokeType stroke(mFilterCurveThickness * scale, juce::PathStrokeType::curved,
+    const juce::Colour c(mDrawnCurveColour);
+    const juce::PathStrokeType stroke(mFilterCurveThickness * s, juce::PathStrokeType::curved,
                                       juce::PathStrokeType::butt);
     const auto drawPost = [&]
     {
         if (!mPostFilterOn)
             return;
         const juce::Path line = curvePath(mPostFilterOctaves);
+        if (line.isEmpty())
+            return;
         juce::Path area(line);
-        area.lineTo(w, h);
-        area.lineTo(0.0f, h);
+        area.lineTo(w, screenY(0.0f));
+        area.lineTo(0.0f, screenY(0.0f));
         area.closeSubPath();
-        // Strongest at the top, clear below the lowest 15 %.
-        const auto alpha = static_cast<uint8_t>(0.2f * curveColour.getAlpha());
-        g.setGradientFill(juce::ColourGradient(curveColour.withAlpha(alpha), 0.0f, 0.0f,
-                                               curveColour.withAlpha(static_cast<uint8_t>(0)), 0.0f,
-                                               0.85f * h, false));
+        const auto alpha = static_cast<uint8_t>(0.2f * static_cast<float>(c.getAlpha()));
+        g.setGradientFill(juce::ColourGradient(c.withAlpha(alpha), 0.0f, screenY(h), c.withAlpha(uint8_t{0}),
+                                               0.0f, screenY(0.15f * h), false));
         g.fillPath(area);
         const bool behind = mFilterDisplayMode == kPreFilter && mPreFilterOn;
-        g.setColour(curveColour.withMultipliedAlpha(behind ? 0.5f : 1.0f));
+        g.setColour(juce::Colour(ScaleAlpha(c.getARGB(), behind ? 0.5f : 1.0f)));
         g.strokePath(line, stroke);
     };
     if (mFilterDisplayMode == kPreFilter)
@@ -470,7 +449,7 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
         drawPost();
         if (mPreFilterOn)
         {
-            g.setColour(curveColour);
+            g.setColour(c);
             g.strokePath(curvePath(mPreFilterOctaves), stroke);
         }
     }
@@ -478,42 +457,43 @@ void LoFiFilterScreen::DrawBackground(juce::Graphics& g)
     {
         if (mPreFilterOn)
         {
-            g.setColour(curveColour.withMultipliedAlpha(0.25f));
+            g.setColour(juce::Colour(ScaleAlpha(c.getARGB(), 0.25f)));
             g.strokePath(curvePath(mPreFilterOctaves), stroke);
         }
         drawPost();
     }
-    const float t = mNyquistThickness * scale;
-    const juce::Colour nyquistColour = GetNyquistColour();
-    g.setColour(nyquistColour);
-    g.fillRect(NyquistX() * xStep - t / 2.0f, 0.0f, t, h);
-    // The bits' noise: the fewer bits, the higher it lies.
-    if (const std::optional<float> floor = GetNoiseFloorDb())
+    if (!mHasPoints)
+        return;
+    const float t = mNyquistThickness * s;
+    const juce::Colour nyquist(mDrawnNyquistColour);
+    g.setColour(nyquist);
+    g.fillRect(NyquistX() - t / 2.0f, 0.0f, t, h);
+    if (const float y = NoiseFloorY(); y >= 0.0f)
     {
-        g.setColour(nyquistColour.withMultipliedAlpha(0.6f));
-        g.fillRect(0.0f, h - LevelHeight(*floor) - t / 2.0f, w, t);
+        g.setColour(nyquist.withMultipliedAlpha(0.6f));
+        g.fillRect(0.0f, screenY(y) - t / 2.0f, w, t);
     }
 }
 
 void LoFiFilterScreen::mouseDown(const juce::MouseEvent& e)
 {
+    Spectrum::mouseDown(e);
     mDrag.Start(e.getPosition());
     e.source.enableUnboundedMouseMovement(true, false);
 }
 
 void LoFiFilterScreen::mouseDrag(const juce::MouseEvent& e)
 {
-    DeclarativeUI::GuardCallback("LoFiFilterScreen::mouseDrag",
-                                 [&]
-                                 {
-                                     const std::optional<AxisLockedDrag::Move> move =
-                                         mDrag.Drag(e.getPosition());
-                                     if (!move || move->delta == 0)
-                                         return;
-                                     const size_t role = move->horizontal ? kFreqCont : kJitter;
-                                     if (IParameterController* controller = FindControllerAt(role))
-                                         AxisLockedDrag::Nudge(*controller, move->delta);
-                                 });
+    DeclarativeUI::GuardCallback(
+        "LoFiFilterScreen::mouseDrag",
+        [&]
+        {
+            const std::optional<AxisLockedDrag::Move> move = mDrag.Drag(e.getPosition());
+            if (!move || move->delta == 0)
+                return;
+            if (IParameterController* controller = FindControl(move->horizontal ? kFreqCont : kJitter))
+                AxisLockedDrag::Nudge(*controller, move->delta);
+        });
 }
 
 void LoFiFilterScreen::mouseUp(const juce::MouseEvent& e)

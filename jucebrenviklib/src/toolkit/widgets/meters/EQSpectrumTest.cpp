@@ -9,7 +9,7 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
-#include "basictools/audio/StreamData.h"
+#include "jucebrenviklib/src/model/basics/fixtures/PublishedStream.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
@@ -96,7 +96,6 @@ protected:
         for (const uint32_t id : {kEqLowGain, kEqBellGain, kEqHighGain})
             model.mappings[id] = EqRange(-12.0f, 12.0f);
         model.mappings[kEqWidth] = EqRange(0.0f, 4000.0f);
-        owner.SetSampleRate(48000.0f);
     }
 
     std::string Build(const std::string& attributes, const std::string& children)
@@ -114,10 +113,7 @@ protected:
         eq = dynamic_cast<EQSpectrum*>(builder.FindComponent("eq"));
         if (eq != nullptr)
         {
-            std::vector<uint8_t>& data = model.params[kEqStream].data;
-            const void* record = owner.Record();
-            data.resize(sizeof(record));
-            std::memcpy(data.data(), &record, sizeof(record));
+            model.params[kEqStream].data = owner.Value();
             model.ChangeFromHost(kEqStream, 0.0f);
         }
         model.calls.clear();
@@ -164,7 +160,7 @@ protected:
     SliderTesting::DiscreteGestureControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
     SliderTesting::ModelViewBuilder builder{root, model};
-    StreamDataOwner owner{1 << 15};
+    testing::PublishedStream owner;
     EQSpectrum* eq = nullptr;
 };
 
@@ -428,8 +424,12 @@ TEST_F(EQSpectrumTest, TheLegendAndThePicture)
         seed = seed * 1664525u + 1013904223u;
         v = 0.2f * (static_cast<float>(seed >> 8) / 16777216.0f - 0.5f);
     }
-    owner.Push(noise.data(), noise.size());
-    eq->UpdateSpectrum();
+    // The ring holds a fifth of a second: the pulls take it in turns.
+    for (size_t done = 0; done < noise.size();)
+    {
+        done += owner.Push(noise.data() + done, noise.size() - done);
+        eq->UpdateSpectrum();
+    }
     eq->mouseMove(Mouse(PointOf(1)));
     EXPECT_TRUE(testing::MatchesApprovedPicture(
         testing::OnBlack(eq->createComponentSnapshot(eq->getLocalBounds(), true, 1.0f)),

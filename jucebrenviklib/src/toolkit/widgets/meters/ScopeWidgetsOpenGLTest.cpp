@@ -10,16 +10,17 @@
 
 #include <gtest/gtest.h>
 
-#include "basictools/audio/StreamData.h"
 #include "basictools/files/Resources.h"
 #include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/model/Utils/fixtures/XmlFixtures.h"
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
+#include "jucebrenviklib/src/model/basics/fixtures/PublishedStream.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvFollowerVisualizer.h"
+#include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/CircularBandsViewer.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/EQSpectrum.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/FeedbackTracer.h"
@@ -187,11 +188,8 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheSpectrumDrawsItsGridAndCurveInTheOpenGLP
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.mode);
-        StreamDataOwner owner(1 << 14);
-        owner.SetSampleRate(48000.0f);
-        model.params[40] = {"Out", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0), true};
-        const StreamData* record = owner.Record();
-        std::memcpy(model.params[40].data.data(), &record, sizeof(record));
+        testing::PublishedStream owner;
+        model.params[40] = {"Out", {}, 0.0f, 0.0f, 8, owner.Value(), true};
         const XmlFixtures::Fragment xml(
             std::string(R"(<spectrum param="Out" window-size-samples="1024" time-avg-ms="1" min-db="-120" )"
                         R"(max-db="0" db-lines-interval="30" spectrum-color="ffff0000" )"
@@ -259,16 +257,107 @@ TEST_F(ScopeWidgetsOpenGLRenderTest, TheSpectrumDrawsItsGridAndCurveInTheOpenGLP
     }
 }
 
+// The crusher's screen draws in the OpenGL pass over the spectra of its two
+// streams: the input's tone (blue) and the output's alias (red) each at its
+// own frequency, the post-filter's curve (green) and the Nyquist line
+// (white) at the reduced rate's half.
+TEST_F(ScopeWidgetsOpenGLRenderTest, TheLoFiScreenDrawsItsLinesOverBothSpectraInTheOpenGLPass)
+{
+    SliderTesting::DiscreteGestureControllerGenerator lofiModel;
+    testing::PublishedStream input;
+    testing::PublishedStream output;
+    lofiModel.params[40] = {"In", {}, 0.0f, 0.0f, 8, input.Value(), true};
+    lofiModel.params[41] = {"Out", {}, 0.0f, 0.0f, 8, output.Value(), true};
+    const char* const controls[] = {"Rate", "RateCont", "Jitter", "PostOn", "PostFreq"};
+    for (uint32_t k = 0; k < 5; ++k)
+        lofiModel.params[42 + k] = {controls[k], {}, 0.5f, 0.0f, 0, {}};
+    lofiModel.params[45].value = 1.0f;
+    // A rate of 8 kHz.
+    lofiModel.mappings[42].min = 0.0f;
+    lofiModel.mappings[42].max = 16000.0f;
+    const XmlFixtures::Fragment xml(
+        R"(<filterscreen_lofi window-size-samples="1024" time-avg-ms="1" min-db="-120" max-db="0"
+            min-frequency="20" grid-color="00000000" bold-lines-highlight-color="00000000"
+            display-frequency-labels="false" display-amplitude-labels="false" pull-period-ms="0"
+            spectrum-color-1="ff0000ff" spectrum-color-2="ffff0000" spectrum-curve-thickness="2"
+            nyquist-color="ffffffff" nyquist-thickness="2" filter-curve-color="ff00ff00">
+            <multiple_params title="audio-input" param="In"/>
+            <multiple_params title="audio-output" param="Out"/>
+            <multiple_params title="freq" param="Rate"/>
+            <multiple_params title="freq-cont" param="RateCont"/>
+            <multiple_params title="jitter" param="Jitter"/>
+            <multiple_params title="post-filter-on" param="PostOn"/>
+            <multiple_params title="post-filter-freq" param="PostFreq"/>
+        </filterscreen_lofi>)");
+    LoFiFilterScreen* screen = nullptr;
+    DeclarativeUI::SShared shared;
+    DeclarativeUI::testing::BindByName(shared, lofiModel);
+    MessageThread::CallSync([&] { screen = LoFiFilterScreen::Create(xml.Node(), "lofi", shared); });
+    ASSERT_NE(screen, nullptr);
+    testing::ReadBackStage stage;
+    stage.openGLAlone = true;
+    if (!stage.Show(screen, kScopeGLWidth, kScopeGLHeight))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    float nyquistX = 0.0f;
+    MessageThread::CallSync(
+        [&]
+        {
+            screen->UpdateChildrenBounds();
+            screen->UpdateAfterChildrenLoading();
+            const auto tone = [](float hz)
+            {
+                std::vector<float> samples(4096);
+                for (size_t i = 0; i < samples.size(); ++i)
+                    samples[i] = 0.5f * std::sin(6.2831853f * hz * static_cast<float>(i) / 48000.0f);
+                return samples;
+            };
+            const std::vector<float> in = tone(500.0f);
+            const std::vector<float> out = tone(6000.0f);
+            input.Push(in.data(), in.size());
+            output.Push(out.data(), out.size());
+            screen->timerCallback();
+            nyquistX = screen->NyquistX();
+        });
+    ASSERT_TRUE(screen->HasPoints());
+    EXPECT_FLOAT_EQ(screen->GetNyquistFrequency(), 4000.0f);
+    const juce::Image frame = stage.root->NextFrame(*screen);
+    ASSERT_TRUE(frame.isValid()) << "no frame rendered within 5 s";
+    testing::WriteSnapshotPng(frame, (testing::detail::BuildFolder() / "opengl-lofi.png").string(), 2);
+    const auto column = [](float hz)
+    { return static_cast<int>(std::lround(199.0 * std::log10(hz / 20.0) / std::log10(22050.0 / 20.0))); };
+    // Each tone stands high in its own stream's colour only.
+    const auto highest = [&](int x, auto&& is)
+    {
+        int top = kScopeGLHeight;
+        for (int dx = -2; dx <= 2; ++dx)
+            for (int y = 0; y < kScopeGLHeight; ++y)
+                if (is(frame.getPixelAt(x + dx, y)))
+                    top = std::min(top, y);
+        return top;
+    };
+    const auto blue = [](juce::Colour c) { return c.getBlue() > 150 && c.getRed() < 100; };
+    const auto red = [](juce::Colour c)
+    { return c.getRed() > 150 && c.getBlue() < 100 && c.getGreen() < 100; };
+    EXPECT_LT(highest(column(500.0f), blue), 30) << "the input's tone";
+    EXPECT_LT(highest(column(6000.0f), red), 30) << "the output's tone";
+    EXPECT_GT(highest(column(6000.0f), blue), 60) << "the input has no 6 kHz";
+    EXPECT_GT(highest(column(500.0f), red), 60) << "the output has no 500 Hz";
+    // The post filter's curve at 0 dB (90 % of the height) well below it.
+    bool green = false;
+    for (int y = 8; y <= 16; ++y)
+        green = green || frame.getPixelAt(5, y).getGreen() > 150;
+    EXPECT_TRUE(green);
+    const juce::Colour line = frame.getPixelAt(static_cast<int>(std::lround(nyquistX)), kScopeGLHeight / 2);
+    EXPECT_GT(std::min({line.getRed(), line.getGreen(), line.getBlue()}), 200) << line.toString();
+}
+
 // The equaliser's computed curve, its band points and the high-pass to
 // low-pass shape are drawn in the OpenGL pass.
 TEST_F(ScopeWidgetsOpenGLRenderTest, TheEqualiserDrawsItsCurvesAndPointsInTheOpenGLPass)
 {
     SliderTesting::DiscreteGestureControllerGenerator eqModel;
-    StreamDataOwner owner(1 << 12);
-    owner.SetSampleRate(48000.0f);
-    eqModel.params[1] = {"Out", {}, 0.0f, 0.0f, 8, std::vector<uint8_t>(8, 0), true};
-    const StreamData* record = owner.Record();
-    std::memcpy(eqModel.params[1].data.data(), &record, sizeof(record));
+    testing::PublishedStream owner;
+    eqModel.params[1] = {"Out", {}, 0.0f, 0.0f, 8, owner.Value(), true};
     const char* const names[] = {"LF", "LG", "LC", "BF", "BG", "BQ", "HF", "HG", "HC", "HPF", "LPF"};
     for (uint32_t k = 0; k < 11; ++k)
         eqModel.params[10 + k] = {names[k], {}, 0.5f, 0.5f, 0, {}};

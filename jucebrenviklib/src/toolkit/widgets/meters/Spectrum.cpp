@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "basictools/CException.h"
-#include "basictools/audio/StreamData.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
@@ -17,6 +17,9 @@ namespace Brenvik::JuceBrenvikLib
 {
 namespace
 {
+
+// Samples one pull moves from a stream to the analysis at a time.
+constexpr size_t kPullChunk = 4096;
 
 std::string StreamSuffix(const char* name, size_t index)
 {
@@ -40,11 +43,11 @@ uint32_t Spectrum::ParseColourText(const std::string& text)
 Spectrum::Spectrum(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
                    std::vector<uint32_t> ids, float alphaMappingOrder)
     : SmartComponent(name), IViewControlled(generator, ids, this), mAnalysis(ids.size()),
-      mStreamIds(std::move(ids)), mStreams(mStreamIds.size(), nullptr),
-      mColours(mStreamIds.size(), kNoColour), mOutlineColours(mStreamIds.size(), kNoColour),
-      mAlphaMappingOrder(alphaMappingOrder)
+      mStreamIds(std::move(ids)), mStreams(mStreamIds.size()), mColours(mStreamIds.size(), kNoColour),
+      mOutlineColours(mStreamIds.size(), kNoColour), mAlphaMappingOrder(alphaMappingOrder)
 {
     mRenderedWithOpenGL = true;
+    mPulled.reserve(kPullChunk);
     for (const uint32_t id : mStreamIds)
     {
         const IParameterController* controller = FindBoundController(static_cast<int32_t>(id));
@@ -140,7 +143,7 @@ void Spectrum::ReadAttributes(const XmlNode* node, const std::string& name, Decl
     mAnalysis.SetStreamCount(streamCount);
     mColours.resize(streamCount, kNoColour);
     mOutlineColours.resize(streamCount, kNoColour);
-    mStreams.resize(mStreamIds.size(), nullptr);
+    mStreams.resize(mStreamIds.size());
 
     const bool show = read.Flag("display-spectrum", true);
     for (size_t s = 0; s < streamCount; ++s)
@@ -289,51 +292,59 @@ void Spectrum::ParamChanged(uint32_t paramId)
             if (controller == nullptr)
                 return;
             const auto [bytes, size] = controller->GetData();
-            if (bytes == nullptr || size < sizeof(StreamData*))
+            uint64_t handle = 0;
+            if (bytes == nullptr || size < sizeof(handle))
                 return;
-            StreamData* record = nullptr;
-            std::memcpy(&record, bytes, sizeof(record));
-            {
-                // The value is an address: follow only a record that a live
-                // owner registered.
-                const StreamDataRegistry::Reading reading;
-                if (record != nullptr && !reading.Contains(record))
-                {
-                    juce::Logger::writeToLog("Spectrum " + getName() +
-                                             ": ignores a stream record that no engine registered");
-                    mStreams[s] = nullptr;
-                    return;
-                }
-                mStreams[s] = record;
-                if (record != nullptr)
-                {
-                    const float rate = record->sampleRate.load(std::memory_order_relaxed);
-                    if (rate != mAnalysis.sampleRate)
-                        mAnalysis.SetSampleRate(rate);
-                }
-            }
+            // The value names a stream by its handle: one from a preset, a
+            // state or a peer can at worst name another live stream.
+            std::memcpy(&handle, bytes, sizeof(handle));
+            const std::shared_ptr<AudioHistoryBuffer> stream = AudioHistoryStreams::Find(handle);
+            mStreams[s] = stream;
+            if (stream != nullptr && stream->GetRate() != mAnalysis.sampleRate)
+                mAnalysis.SetSampleRate(stream->GetRate());
             if (mPullPeriodMs > 0)
                 startTimer(mPullPeriodMs);
         });
 }
 
+std::shared_ptr<AudioHistoryBuffer> Spectrum::GetStream(size_t s) const
+{
+    return s < mStreams.size() ? mStreams[s].lock() : nullptr;
+}
+
 bool Spectrum::UpdateSpectrum()
 {
-    const StreamDataRegistry::Reading reading;
     if (mStreams.empty())
         return false;
-    for (StreamData*& record : mStreams)
-    {
-        if (record != nullptr && !reading.Contains(record))
-            record = nullptr;
-        if (record == nullptr)
+    for (const std::weak_ptr<AudioHistoryBuffer>& stream : mStreams)
+        if (stream.expired())
             return false;
-    }
     // A rate change of the engine reconfigures before its samples count.
-    const float rate = mStreams.front()->sampleRate.load(std::memory_order_relaxed);
-    if (rate > 0.0f && rate != mAnalysis.sampleRate)
-        mAnalysis.SetSampleRate(rate);
-    return mAnalysis.UpdateSpectrum(mStreams);
+    if (const std::shared_ptr<AudioHistoryBuffer> first = mStreams.front().lock())
+    {
+        const float rate = first->GetRate();
+        if (rate > 0.0f && rate != mAnalysis.sampleRate)
+            mAnalysis.SetSampleRate(rate);
+    }
+    bool updated = false;
+    for (size_t s = 0; s < mStreams.size(); ++s)
+    {
+        const std::shared_ptr<AudioHistoryBuffer> stream = mStreams[s].lock();
+        if (stream == nullptr)
+            continue;
+        // In chunks of the room made once, so that a pull allocates nothing;
+        // what the engine writes meanwhile waits for the next tick.
+        for (uint64_t waiting = stream->Available(); waiting > 0;)
+        {
+            mPulled.clear();
+            const uint64_t taken = stream->Read(mPulled, std::min<uint64_t>(waiting, mPulled.capacity()));
+            if (taken == 0)
+                break;
+            waiting -= std::min(waiting, taken);
+            updated = mAnalysis.PushSamples(s, mPulled.data(), mPulled.size()) || updated;
+        }
+    }
+    return updated;
 }
 
 void Spectrum::timerCallback()

@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -14,16 +15,14 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/SpectrumAnalysis.h"
 
-namespace Brenvik
-{
-struct StreamData;
-}
-
 namespace Brenvik::JuceBrenvikLib
 {
 
+class AudioHistoryBuffer;
+
 // The live magnitude spectrum of one or more audio streams that the engine
-// publishes through stream-data parameters: pulled on a timer, analysed by
+// publishes through stream-data parameters, whose values are handles of
+// AudioHistoryStreams (never addresses): pulled on a timer, analysed by
 // SpectrumAnalysis and drawn over a frequency and dB grid in one of five
 // modes. Element "spectrum". The grid and the curves are drawn in the
 // editor's OpenGL pass (render thread), the labels in its painting; in
@@ -69,7 +68,9 @@ public:
     // Drains the streams; true when a window was analysed.
     bool UpdateSpectrum();
     SpectrumAnalysis& Analysis() { return mAnalysis; }
-    const std::vector<StreamData*>& GetStreams() const { return mStreams; }
+    // The stream bound to stream s, none while unbound or once its owner
+    // dropped it.
+    std::shared_ptr<AudioHistoryBuffer> GetStream(size_t s) const;
     const std::vector<uint32_t>& GetColours() const { return mColours; }
     const std::vector<uint32_t>& GetOutlineColours() const { return mOutlineColours; }
     int32_t GetDisplayMode() const { return mDisplayMode; }
@@ -137,7 +138,9 @@ protected:
     std::vector<StreamGeometry> mGeometry;
     SpectrumAnalysis mAnalysis;
     std::vector<uint32_t> mStreamIds;
-    std::vector<StreamData*> mStreams;
+    std::vector<std::weak_ptr<AudioHistoryBuffer>> mStreams;
+    // What one pull takes from a stream at a time; its room is made once.
+    std::vector<float> mPulled;
     std::vector<uint32_t> mColours;
     std::vector<uint32_t> mOutlineColours;
     float mAlphaMappingOrder = 4.0f;

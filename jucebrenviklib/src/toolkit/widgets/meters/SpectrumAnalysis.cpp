@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "basictools/audio/StreamData.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/RealFft.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -222,32 +221,6 @@ void SpectrumAnalysis::Show(size_t stream, bool show)
     if (show && !shown[stream])
         std::fill(smoothedLevels[stream].begin(), smoothedLevels[stream].end(), 0.0f);
     shown[stream] = show;
-}
-
-bool SpectrumAnalysis::UpdateSpectrum(const std::vector<StreamData*>& streams)
-{
-    if (sampleRate <= 0.0f || mFft == nullptr)
-        return false;
-    bool updated = false;
-    const size_t n = windowSize;
-    for (size_t s = 0; s < streams.size() && s < inputBuffers.size(); ++s)
-    {
-        StreamFifo* fifo = streams[s] != nullptr ? streams[s]->fifo : nullptr;
-        if (fifo == nullptr)
-            continue;
-        std::vector<float>& input = inputBuffers[s];
-        size_t& fill = fillCounts[s];
-        while (fifo->Readable() > 0)
-        {
-            fill += fifo->Pop(input.data() + fill, n - fill);
-            if (fill < n)
-                continue;
-            AnalyseWindow(s);
-            updated = true;
-        }
-        fill %= n;
-    }
-    return updated;
 }
 
 bool SpectrumAnalysis::PushSamples(size_t s, const float* samples, size_t count)

@@ -6,11 +6,6 @@
 #include <string>
 #include <vector>
 
-namespace Brenvik
-{
-struct StreamData;
-}
-
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -25,7 +20,7 @@ float FastLog10(float x);
 // FFTs of the pulled samples mapped onto one display point per pixel
 // column, smoothed over time and in dB; and the layout of the frequency
 // grid. Everything is sized by SetNumberOfPoints and SetSampleRate;
-// UpdateSpectrum allocates nothing. Message thread.
+// PushSamples allocates nothing. Message thread.
 class SpectrumAnalysis
 {
 public:
@@ -40,11 +35,8 @@ public:
     void SetNumberOfPoints(size_t count);
     // Does nothing for a rate that is not above 0.
     void SetSampleRate(float rate);
-    // Drains every stream (none may be null) and analyses each full window;
-    // true when one was.
-    bool UpdateSpectrum(const std::vector<StreamData*>& streams);
-    // Analyses count samples of stream as UpdateSpectrum analyses what it
-    // drains; true when a window was.
+    // Analyses count samples of stream, each full window as it fills; true
+    // when one was.
     bool PushSamples(size_t stream, const float* samples, size_t count);
     // A stream shown again restarts from silence.
     void Show(size_t stream, bool show);

@@ -343,18 +343,9 @@ void Spectrum::RenderOpenGLWithinParentContext()
                 }
                 OpenGLGraphicalUtility::FillPolygonWithStencil(
                     geometry.fillPolygon.data(), count, 0, 0,
-                    [&]
-                    {
-                        const float quad[] = {0.0f, 0.0f, w, 0.0f, w, h, 0.0f, h};
-                        const uint32_t clear = colour & 0x00FFFFFFu;
-                        const uint32_t colours[] = {clear, clear, colour, colour};
-                        glBegin(GL_QUADS);
-                        for (int k = 0; k < 4; ++k)
-                        {
-                            OpenGLGraphicalUtility::SetColour(colours[k]);
-                            glVertex2f(quad[2 * k], quad[2 * k + 1]);
-                        }
-                        glEnd();
+                    [&] {
+                        OpenGLGraphicalUtility::FillVerticalGradient(w, 0.0f, colour & 0x00FFFFFFu, h,
+                                                                     colour);
                     },
                     GL_TRIANGLE_FAN);
             };

@@ -11,8 +11,8 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
-#include "basictools/audio/StreamData.h"
 #include "basictools/testing/AllocationCounter.h"
+#include "jucebrenviklib/src/model/basics/fixtures/PublishedStream.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/SilentOpenGLCalls.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -37,7 +37,7 @@ std::vector<float> SpSine(float hz, float amplitude, float rate, size_t count)
 }
 
 // A spectrum "sp" of 1000 x 200 over the stream parameters Out (and Out2),
-// whose values point to records of real stream owners.
+// whose values are the handles of published streams.
 class SpectrumTest : public ::testing::Test
 {
 protected:
@@ -47,8 +47,6 @@ protected:
         model.params[kSpStreamA] = {"Out", {}, 0.0f, 0.0f, 8, {}, true};
         model.params[kSpStreamB] = {"Out2", {}, 0.0f, 0.0f, 8, {}, true};
         model.params[kSpPlain] = {"Level", {}, 0.0f, 0.0f, 0, {}, false};
-        ownerA.SetSampleRate(48000.0f);
-        ownerB.SetSampleRate(48000.0f);
     }
 
     std::string Build(const std::string& attributes, const std::string& param = "param=\"Out\"",
@@ -68,15 +66,15 @@ protected:
         return builder.GetLastError();
     }
 
-    void Point(uint32_t id, const void* record, size_t size = sizeof(void*))
+    void Point(uint32_t id, uint64_t handle, size_t size = sizeof(uint64_t))
     {
         std::vector<uint8_t>& data = model.params[id].data;
         data.assign(size, 0);
-        std::memcpy(data.data(), &record, std::min(size, sizeof(record)));
+        std::memcpy(data.data(), &handle, std::min(size, sizeof(handle)));
         model.ChangeFromHost(id, 0.0f);
     }
 
-    void Feed(StreamDataOwner& owner, const std::vector<float>& samples)
+    void Feed(testing::PublishedStream& owner, const std::vector<float>& samples)
     {
         for (size_t done = 0; done < samples.size();)
         {
@@ -106,8 +104,8 @@ protected:
     SliderTesting::DiscreteGestureControllerGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
     SliderTesting::ModelViewBuilder builder{root, model};
-    StreamDataOwner ownerA{1 << 16};
-    StreamDataOwner ownerB{1 << 16};
+    testing::PublishedStream ownerA;
+    testing::PublishedStream ownerB;
     Spectrum* spectrum = nullptr;
 };
 
@@ -143,7 +141,7 @@ TEST_F(SpectrumTest, BadElementsAreRefusedWithTheirMessages)
 TEST_F(SpectrumTest, SinesReadTheirLevelAtTheirFrequency)
 {
     ASSERT_EQ(Build("window-size-samples=\"4096\" min-frequency=\"20\" max-frequency=\"20000\""), "");
-    Point(kSpStreamA, ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
     EXPECT_FLOAT_EQ(spectrum->Analysis().sampleRate, 48000.0f);
     ASSERT_EQ(spectrum->Analysis().pointCount, 1000u);
     const struct
@@ -163,7 +161,7 @@ TEST_F(SpectrumTest, SinesReadTheirLevelAtTheirFrequency)
     for (const auto& c : cases)
     {
         Build("window-size-samples=\"4096\" min-frequency=\"20\" max-frequency=\"20000\"");
-        Point(kSpStreamA, ownerA.Record());
+        Point(kSpStreamA, ownerA.Handle());
         Feed(ownerA, SpSine(c.hz, c.amplitude, 48000.0f, 4 * 4096));
         const auto [column, level] = Peak();
         // Within a point or, where points are narrower, within a bin.
@@ -181,7 +179,7 @@ TEST_F(SpectrumTest, SinesReadTheirLevelAtTheirFrequency)
 TEST_F(SpectrumTest, SilenceDecaysAndHiddenStreamsKeepTheirLevels)
 {
     ASSERT_EQ(Build("window-size-samples=\"1024\""), "");
-    Point(kSpStreamA, ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
     Feed(ownerA, SpSine(1000.0f, 1.0f, 48000.0f, 4096));
     const float loud = Peak().second;
     const std::vector<float> silence(1024, 0.0f);
@@ -197,7 +195,7 @@ TEST_F(SpectrumTest, SilenceDecaysAndHiddenStreamsKeepTheirLevels)
     Slot<void(int, int)>("DisplaySpectrum", 1, 0);
     Feed(ownerA, silence);
     EXPECT_EQ(spectrum->Analysis().levelsDb[0], before);
-    EXPECT_EQ(ownerA.Record()->fifo->Readable(), 0u);
+    EXPECT_EQ(ownerA.Readable(), 0u);
     Slot<void(int, int)>("DisplaySpectrum", 5, 1); // no such stream
     Slot<void(int, int)>("DisplaySpectrum", 1, 1);
     EXPECT_EQ(spectrum->Analysis().smoothedLevels[0][500], 0.0f);
@@ -227,7 +225,7 @@ TEST_F(SpectrumTest, TheSetUpFollowsTheAttributesAndTheRate)
     {
         ASSERT_EQ(Build(c.attributes), "") << c.attributes;
         ownerA.SetSampleRate(c.rate);
-        Point(kSpStreamA, ownerA.Record());
+        Point(kSpStreamA, ownerA.Handle());
         const SpectrumAnalysis& a = spectrum->Analysis();
         EXPECT_EQ(a.windowSize, c.window) << c.attributes;
         EXPECT_EQ(a.hop, c.hop) << c.attributes;
@@ -237,7 +235,7 @@ TEST_F(SpectrumTest, TheSetUpFollowsTheAttributesAndTheRate)
     }
     ASSERT_EQ(Build(""), "");
     ownerA.SetSampleRate(48000.0f);
-    Point(kSpStreamA, ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
     EXPECT_NEAR(spectrum->Analysis().smoothingCoefficient, 0.9953f, 0.0005f);
 }
 
@@ -245,7 +243,7 @@ TEST_F(SpectrumTest, TheGridHasItsLinesAndLabels)
 {
     ASSERT_EQ(Build(""), "");
     ownerA.SetSampleRate(44100.0f);
-    Point(kSpStreamA, ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
     const SpectrumAnalysis& a = spectrum->Analysis();
     EXPECT_EQ(a.frequencyLabels, (std::vector<std::string>{"100Hz", "1kHz", "10kHz"}));
     ASSERT_EQ(a.thinLineX.size(), 28u);
@@ -260,42 +258,39 @@ TEST_F(SpectrumTest, TheGridHasItsLinesAndLabels)
     EXPECT_EQ(spectrum->GetDbLineValues(), expected);
 
     ASSERT_EQ(Build("frequency-axis=\"lin\""), "");
-    Point(kSpStreamA, ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
     const SpectrumAnalysis& lin = spectrum->Analysis();
     EXPECT_EQ(lin.thinLineX.size(), 18u);
     EXPECT_EQ(lin.frequencyLabels, (std::vector<std::string>{"5kHz", "10kHz", "15kHz", "20kHz"}));
     EXPECT_NEAR(lin.boldLineX[1], (10000.0f - 1.0f) * 1000.0f / 22046.0f, 0.01f);
 
     ASSERT_EQ(Build("min-frequency=\"500\""), "");
-    Point(kSpStreamA, ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
     EXPECT_TRUE(spectrum->Analysis().thinLineX.empty());
 
     ASSERT_EQ(Build("db-auto-scale=\"1\""), "");
     EXPECT_EQ(spectrum->GetDbLineValues().front(), -180);
 }
 
-TEST_F(SpectrumTest, OnlyRegisteredRecordsAreFollowed)
+TEST_F(SpectrumTest, OnlyLiveStreamsAreFollowed)
 {
     ASSERT_EQ(Build(""), "");
-    StreamData stranger;
-    Point(kSpStreamA, &stranger);
-    EXPECT_EQ(spectrum->GetStreams()[0], nullptr);
+    Point(kSpStreamA, ownerA.Handle() + 1000);
+    EXPECT_EQ(spectrum->GetStream(0), nullptr) << "a handle no one published";
+    Point(kSpStreamA, ownerA.Handle(), 4);
+    EXPECT_EQ(spectrum->GetStream(0), nullptr);
     EXPECT_FALSE(spectrum->isTimerRunning());
-    Point(kSpStreamA, ownerA.Record(), 4);
-    EXPECT_EQ(spectrum->GetStreams()[0], nullptr);
-    EXPECT_FALSE(spectrum->isTimerRunning());
-    Point(kSpStreamA, ownerA.Record());
-    EXPECT_EQ(spectrum->GetStreams()[0], ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
+    EXPECT_EQ(spectrum->GetStream(0), ownerA.Stream());
     EXPECT_TRUE(spectrum->isTimerRunning());
-    // An owner that goes away is dropped at the next pull.
+    // A stream its owner drops is no longer read.
     {
-        StreamDataOwner brief(64);
-        brief.SetSampleRate(48000.0f);
-        Point(kSpStreamA, brief.Record());
-        EXPECT_EQ(spectrum->GetStreams()[0], brief.Record());
+        testing::PublishedStream brief;
+        Point(kSpStreamA, brief.Handle());
+        EXPECT_EQ(spectrum->GetStream(0), brief.Stream());
     }
     EXPECT_FALSE(spectrum->UpdateSpectrum());
-    EXPECT_EQ(spectrum->GetStreams()[0], nullptr);
+    EXPECT_EQ(spectrum->GetStream(0), nullptr);
 }
 
 TEST_F(SpectrumTest, ColourSlotsParseHexadecimal)
@@ -348,11 +343,16 @@ TEST_F(SpectrumTest, ATickRepaintsOnlyWhatChanged)
 TEST_F(SpectrumTest, AnalysingAllocatesNothing)
 {
     ASSERT_EQ(Build("window-size-samples=\"32768\""), "");
-    Point(kSpStreamA, ownerA.Record());
+    Point(kSpStreamA, ownerA.Handle());
     const std::vector<float> sine = SpSine(440.0f, 0.5f, 48000.0f, 40000);
-    ownerA.Push(sine.data(), sine.size());
+    // A window takes several pulls of the fifth of a second the ring holds.
+    bool updated = false;
     ::Brenvik::testing::StartCountingAllocations();
-    const bool updated = spectrum->UpdateSpectrum();
+    for (size_t done = 0; done < sine.size();)
+    {
+        done += ownerA.Push(sine.data() + done, sine.size() - done);
+        updated = spectrum->UpdateSpectrum() || updated;
+    }
     const long allocations = ::Brenvik::testing::StopCountingAllocations();
     EXPECT_TRUE(updated);
     EXPECT_EQ(allocations, 0);
@@ -368,7 +368,7 @@ TEST_F(SpectrumTest, ModesDrawTheirPictures)
                                     "fill-pretty-alpha=\"1\" display-mode=\"") +
                         mode + "\""),
                   "");
-        Point(kSpStreamA, ownerA.Record());
+        Point(kSpStreamA, ownerA.Handle());
         std::vector<float> mix = SpSine(1000.0f, 0.5f, 48000.0f, 4 * 4096);
         const std::vector<float> high = SpSine(8000.0f, 0.05f, 48000.0f, mix.size());
         for (size_t i = 0; i < mix.size(); ++i)
