@@ -607,6 +607,14 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
             {
                 product.store->HandlePackPageAction();
                 ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+                // The store's usage events name the pack they concern.
+                std::vector<std::pair<std::string, std::string>> events;
+                for (const WrapperLib::UsageStatistics::Event& event :
+                     product.Presets().GetStatistics().GetEvents())
+                    if (event.mCategory == "Store")
+                        events.emplace_back(event.mName, event.mContent);
+                EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
+                                      {"Open", ""}, {"Selected", "Pack A"}, {"Install Pack", "Pack A"}}));
                 product.store->SelectNext(true);
                 EXPECT_FALSE(product.Presets().IsStorePreview());
             });

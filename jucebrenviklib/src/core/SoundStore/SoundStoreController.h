@@ -120,7 +120,8 @@ public:
     {
         mCatalogueRetryDelays = std::move(delaysMs);
     }
-    void ReportStoreEvent(const std::string& action, int32_t value);
+    // A usage event of the store; the content names the pack it concerns.
+    void ReportStoreEvent(const std::string& action, const std::string& content = {});
     const std::string& GetTemporaryDirectoryPath() const { return mTemporaryDirectory.GetPath(); }
     void CreateTemporaryDirectory() { mTemporaryDirectory.Create(); }
     const std::string& GetRestorePreset() const { return mRestorePreset; }

@@ -475,7 +475,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     if (!ok)
     {
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
-        ReportStoreEvent("Error Installing", 1);
+        ReportStoreEvent("Error Installing", name);
         BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");
         return false;
     }
@@ -496,7 +496,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     AddPackPresetsToDB(productId, false);
     SetPackDownloading(productId, false);
     RefreshPacks(false);
-    ReportStoreEvent("Install Pack", 1);
+    ReportStoreEvent("Install Pack", name);
     BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " OK");
     return true;
 }
