@@ -294,6 +294,8 @@ void SoundStoreController::DownloadPackContent(int32_t productId, bool success, 
     {
         SetPackDownloading(productId, false);
         AdvancePackState();
+        if (mStoreView != nullptr)
+            mStoreView->CurrentPackDownloaded();
     }
     else if (complete)
     {

@@ -73,6 +73,7 @@ public:
     void PackStateChanged(bool downloadStarted) override;
     void PackTileStatusChanged(const std::string& packName, int32_t code, bool current) override;
     void PackDownloadChanged(const std::string& packName) override;
+    void CurrentPackDownloaded() override;
 
     // ---- Builder and list hooks ----
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;

@@ -5,6 +5,7 @@
 #include <boost/any.hpp>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -343,6 +344,49 @@ TEST_F(SoundStoreTest, TheResultListReadsItsRowsAndClicksShowThePresetComment)
     // A pack page shown anew hides the comment.
     view->RefreshPackPage();
     EXPECT_FALSE(Find("Sound Store Comments Container")->isVisible());
+}
+
+// The pack page's bar follows the current pack's download, and the end of
+// that download selects the page's first preset again, but not while one of
+// the store's other pages is on screen.
+TEST_F(SoundStoreTest, TheCurrentPacksDownloadDrivesThePageBarAndReselectsItsFirstPreset)
+{
+    std::string xml = kStoreView;
+    const std::string pageEnd = "</pack-info-viewer>";
+    xml.insert(xml.find(pageEnd), R"(<statusbar title="Pack Status Bar" x="10" y="120" w="200" h="12"/>)");
+    ASSERT_EQ(BuildView(xml), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    IStatusBar* bar = view->GetPackInfoViewer()->GetStatusBar();
+    StoreResultList* list = view->GetResultList();
+    ASSERT_TRUE(bar != nullptr && list != nullptr);
+    AddPacks(2);
+    store->RefreshPacks(true);
+    store->GetCurrentPack() = MakeStorePack(2, "Pack 2", 2);
+
+    store->SetPackDownloading(2, true);
+    EXPECT_FALSE(bar->IsInProgress());
+    store->NotifyPackProgress(2, 0.25f);
+    EXPECT_TRUE(bar->IsInProgress());
+    EXPECT_DOUBLE_EQ(bar->GetOwnProgress().load(), 0.25);
+    // Another pack's progress leaves the page's bar alone.
+    store->NotifyPackProgress(1, 0.75f);
+    EXPECT_DOUBLE_EQ(bar->GetOwnProgress().load(), 0.25);
+    store->NotifyPackProgress(2, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(bar->IsInProgress());
+
+    for (const bool onPage : {false, true})
+    {
+        SCOPED_TRACE(onPage ? "on the pack page" : "on the home page");
+        Find("Store Home Page")->setVisible(!onPage);
+        view->SetResultRows({{"Alpha", "Pack 2", "Keys", "Ann", "Morv V", "", 0},
+                             {"Beta", "Pack 2", "Keys", "Ann", "Morv V", "", 0}});
+        list->SetSelection({1}, true);
+        store->SetPackDownloading(2, true);
+        store->DownloadPackContent(2, true, "");
+        EXPECT_FALSE(bar->IsInProgress());
+        EXPECT_EQ(list->GetSelection(), std::vector<int>{onPage ? 0 : 1});
+    }
 }
 
 TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
