@@ -52,6 +52,8 @@ public:
     virtual void PackTileStatusChanged(const std::string& /*packName*/, int32_t /*code*/, bool /*current*/) {}
     // A pack's download started or ended.
     virtual void PackDownloadChanged(const std::string& /*packName*/) {}
+    // The pack page's first preset becomes the selected one and plays.
+    virtual void SelectFirstPreset() {}
     // The current pack's download has ended; on the pack page its first
     // preset is selected again.
     virtual void CurrentPackDownloaded() {}

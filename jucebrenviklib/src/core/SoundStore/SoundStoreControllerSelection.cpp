@@ -92,14 +92,20 @@ void SoundStoreController::ChoosePack(PurchasablePacksController& list)
         mInstallPending = false;
         RefreshStorePresetList();
         if (mStoreView != nullptr)
+        {
             mStoreView->RefreshPackPage();
+            mStoreView->SelectFirstPreset();
+        }
         LoadPackDemoSong();
         AdvancePackState();
         return;
     }
     RefreshStorePresetList();
     if (mStoreView != nullptr)
+    {
         mStoreView->RefreshPackPage();
+        mStoreView->SelectFirstPreset();
+    }
     LoadPackDemoSong();
 }
 

@@ -56,7 +56,7 @@ public:
 
     // The editor's Escape: leaves the pack page, then the store.
     void CloseByEscape();
-    void SelectFirstPreset();
+    void SelectFirstPreset() override;
     void SelectPresetByName(const std::string& name);
     void ShowPresetComment(int32_t row);
 

@@ -389,6 +389,43 @@ TEST_F(SoundStoreTest, TheCurrentPacksDownloadDrivesThePageBarAndReselectsItsFir
     }
 }
 
+// Choosing a pack, or the same pack again, shows its page with its first
+// preset selected.
+TEST_F(SoundStoreTest, AChosenPackShowsItsPageWithItsFirstPresetSelected)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    StoreResultList* list = view->GetResultList();
+    ASSERT_NE(list, nullptr);
+    AddPacks(1);
+    Brenvik::testing::RunSqliteShell(folder / "preset/db.db3",
+                                     "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);"
+                                     "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, "
+                                     "file_path, time_last_save, comment) VALUES"
+                                     "('Alpha', " +
+                                         std::to_string(SoundStoreController::kInstrumentId) +
+                                         ", 0, 50, '/presets/alpha.mvp', '0', 'Warm and worn'),"
+                                         "('Beta', " +
+                                         std::to_string(SoundStoreController::kInstrumentId) +
+                                         ", 0, 50, '/presets/beta.mvp', '0', '');"
+                                         "INSERT INTO Preset_ProductIds(preset_key, product_id) "
+                                         "SELECT key_id, 1 FROM Preset_Id;"
+                                         "INSERT OR IGNORE INTO Variations (key_id, name, variation_idx, "
+                                         "instrument_id) VALUES (77, 'Plain', 0, 1);"
+                                         "UPDATE Preset_Id SET instrument_variation_key_id = 77, "
+                                         "hide_in_browser = 0;");
+    store->SetStoreVisible(true);
+    store->GetBankList().SelectItem("Pack 1", {.notify = true});
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+    EXPECT_EQ(Find("Sound Store Preset Comments")->GetText(), "Warm and worn");
+    // The same pack told again only refreshes its page.
+    list->SetSelection({1}, true);
+    store->OnFiltersChanged(&store->GetBankList());
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+}
+
 TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
 {
     ASSERT_EQ(BuildView(), "");
