@@ -318,6 +318,8 @@ void SoundStoreController::CloseStore()
     mCurrentPack = PackRecord();
     mStoreVisible = false;
     mStoreSearchText.clear();
+    if (mStoreView != nullptr)
+        mStoreView->ClearSearchField();
     if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
         mSelectionList->ClearSelection(true);
     if (GetModel() != nullptr)

@@ -54,6 +54,8 @@ public:
     virtual void PackDownloadChanged(const std::string& /*packName*/) {}
     // The pack page's first preset becomes the selected one and plays.
     virtual void SelectFirstPreset() {}
+    // The store closed: its search field is emptied.
+    virtual void ClearSearchField() {}
     // The current pack's download has ended; on the pack page its first
     // preset is selected again.
     virtual void CurrentPackDownloaded() {}

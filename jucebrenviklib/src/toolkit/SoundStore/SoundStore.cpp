@@ -335,6 +335,16 @@ void SoundStore::PackStateChanged(bool downloadStarted)
     viewer->UpdatePriceAndCount();
 }
 
+void SoundStore::ClearSearchField()
+{
+    auto* bar = dynamic_cast<SmartSearchBar*>(mSearchBar.getComponent());
+    if (bar == nullptr)
+        return;
+    bar->ClearSearch();
+    // The controller has emptied its search already: nothing to announce.
+    bar->stopTimer(SmartSearchBar::kRefreshTimer);
+}
+
 void SoundStore::CurrentPackDownloaded()
 {
     for (const auto& page : mPages)

@@ -74,6 +74,7 @@ public:
     void PackTileStatusChanged(const std::string& packName, int32_t code, bool current) override;
     void PackDownloadChanged(const std::string& packName) override;
     void CurrentPackDownloaded() override;
+    void ClearSearchField() override;
 
     // ---- Builder and list hooks ----
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;

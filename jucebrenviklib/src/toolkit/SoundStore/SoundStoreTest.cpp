@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/PackInfoViewer.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
@@ -424,6 +426,30 @@ TEST_F(SoundStoreTest, AChosenPackShowsItsPageWithItsFirstPresetSelected)
     list->SetSelection({1}, true);
     store->OnFiltersChanged(&store->GetBankList());
     EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+}
+
+// Closing the store empties its search field, which says it is empty.
+TEST_F(SoundStoreTest, ClosingTheStoreEmptiesItsSearchField)
+{
+    ASSERT_EQ(BuildView(std::string(kStoreView) +
+                        R"(<smartsearchbar title="SearchBar SoundStore" x="0" y="0" w="200" h="24"/>)"),
+              "");
+    auto* view = Find<SoundStore>("Sound Store");
+    auto* bar = Find<SmartSearchBar>("SearchBar SoundStore");
+    ASSERT_TRUE(view != nullptr && bar != nullptr);
+    store->SetStoreVisible(true);
+    bar->SetText("keys");
+    store->SetSearchText("keys");
+    std::vector<int> empty;
+    SignalInfo info;
+    ASSERT_TRUE(bar->GetSignal("IsEmpty", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&empty](int value) { empty.push_back(value); });
+    store->SetStoreVisible(false);
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil([this] { return !store->IsStoreVisible(); }));
+    EXPECT_EQ(bar->GetText(), "");
+    EXPECT_EQ(empty, std::vector<int>{1});
+    EXPECT_FALSE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
 }
 
 TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
