@@ -458,6 +458,14 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
     EXPECT_LE(fs::last_write_time(library + "/Two.json"), fs::last_write_time(library + "/One.json"));
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kInstallTimer));
     EXPECT_FALSE(rig.store->IsPackInstalled("Three"));
+    // A downloaded pack's presets are hidden outside the store until the
+    // pack is installed.
+    EXPECT_EQ(rig.Query("SELECT hide_in_browser FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                        "WHERE p.name = 'Three'"),
+              "1\n1\n");
+    EXPECT_EQ(rig.Query("SELECT hide_in_browser FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                        "WHERE p.name = 'One'"),
+              "0\n0\n");
 }
 
 // The store over a playing product: its preset manager loads what the store

@@ -348,8 +348,12 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
     {
         const std::string name = GetPackName(productId);
         fs::path folder = fs::weakly_canonical(fs::path(mTemporaryDirectory.GetPath()) / name / "Presets");
-        if (!IsSafePackName(name) || mTemporaryDirectory.GetPath().empty() || !fs::exists(folder))
+        const bool workingCopy =
+            IsSafePackName(name) && !mTemporaryDirectory.GetPath().empty() && fs::exists(folder);
+        if (!workingCopy)
             folder = GetPresetLibraryFolder();
+        // A download's presets stay hidden outside the store until installed.
+        const bool hide = fromDownload && workingCopy;
         KnownPresetFiles known = GetKnownPresetFiles(*model);
         known.max_load_factor(1.0f);
         {
@@ -357,7 +361,7 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
                                 "[SoundStore] Processing Files " + std::to_string(productId));
             for (const fs::directory_entry& entry : fs::directory_iterator(folder))
                 if (fs::is_directory(entry.symlink_status()))
-                    ProcessPresetsFiles(*model, entry.path().string(), known, {}, /*hide=*/false);
+                    ProcessPresetsFiles(*model, entry.path().string(), known, {}, hide);
         }
         // The pack's presets belong to its product: the pack page lists them.
         if (Database* database = GetStoreDatabase(); database != nullptr && !name.empty())
