@@ -366,7 +366,7 @@ TEST_F(SoundStoreTest, TheCurrentPacksDownloadDrivesThePageBarAndReselectsItsFir
     store->RefreshPacks(true);
     store->GetCurrentPack() = MakeStorePack(2, "Pack 2", 2);
 
-    store->SetPackDownloading(2, true);
+    store->SetPackDownloading(2, /*downloading=*/true);
     EXPECT_FALSE(bar->IsInProgress());
     store->NotifyPackProgress(2, 0.25f);
     EXPECT_TRUE(bar->IsInProgress());
@@ -383,9 +383,9 @@ TEST_F(SoundStoreTest, TheCurrentPacksDownloadDrivesThePageBarAndReselectsItsFir
         Find("Store Home Page")->setVisible(!onPage);
         view->SetResultRows({{"Alpha", "Pack 2", "Keys", "Ann", "Morv V", "", 0},
                              {"Beta", "Pack 2", "Keys", "Ann", "Morv V", "", 0}});
-        list->SetSelection({1}, true);
-        store->SetPackDownloading(2, true);
-        store->DownloadPackContent(2, true, "");
+        list->SetSelection({1}, /*scrollTo=*/true);
+        store->SetPackDownloading(2, /*downloading=*/true);
+        store->DownloadPackContent(2, /*success=*/true, "");
         EXPECT_FALSE(bar->IsInProgress());
         EXPECT_EQ(list->GetSelection(), std::vector<int>{onPage ? 0 : 1});
     }
@@ -423,7 +423,7 @@ TEST_F(SoundStoreTest, AChosenPackShowsItsPageWithItsFirstPresetSelected)
     EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
     EXPECT_EQ(Find("Sound Store Preset Comments")->GetText(), "Warm and worn");
     // The same pack told again only refreshes its page.
-    list->SetSelection({1}, true);
+    list->SetSelection({1}, /*scrollTo=*/true);
     store->OnFiltersChanged(&store->GetBankList());
     EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
 }
@@ -546,7 +546,7 @@ TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
     EXPECT_EQ(control(keys, " action")->GetText(), "Syncing...");
     auto* download = dynamic_cast<Button*>(control(keys, " download"));
     ASSERT_NE(download, nullptr);
-    store->SetPackDownloading(2, true);
+    store->SetPackDownloading(2, /*downloading=*/true);
     EXPECT_TRUE(download->GetToggleState());
     EXPECT_FALSE(download->isEnabled());
     store->SetPackDownloading(2, false);
