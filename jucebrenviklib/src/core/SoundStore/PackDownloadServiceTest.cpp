@@ -458,6 +458,14 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
     EXPECT_LE(fs::last_write_time(library + "/Two.json"), fs::last_write_time(library + "/One.json"));
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kInstallTimer));
     EXPECT_FALSE(rig.store->IsPackInstalled("Three"));
+    // A downloaded pack's presets are hidden outside the store until the
+    // pack is installed.
+    EXPECT_EQ(rig.Query("SELECT hide_in_browser FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                        "WHERE p.name = 'Three'"),
+              "1\n1\n");
+    EXPECT_EQ(rig.Query("SELECT hide_in_browser FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
+                        "WHERE p.name = 'One'"),
+              "0\n0\n");
 }
 
 // The store over a playing product: its preset manager loads what the store
@@ -607,6 +615,14 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
             {
                 product.store->HandlePackPageAction();
                 ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+                // The store's usage events name the pack they concern.
+                std::vector<std::pair<std::string, std::string>> events;
+                for (const WrapperLib::UsageStatistics::Event& event :
+                     product.Presets().GetStatistics().GetEvents())
+                    if (event.mCategory == "Store")
+                        events.emplace_back(event.mName, event.mContent);
+                EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
+                                      {"Open", ""}, {"Selected", "Pack A"}, {"Install Pack", "Pack A"}}));
                 product.store->SelectNext(true);
                 EXPECT_FALSE(product.Presets().IsStorePreview());
             });

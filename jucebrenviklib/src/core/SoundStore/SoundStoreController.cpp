@@ -188,10 +188,10 @@ Database* SoundStoreController::GetStoreDatabase() const
     return GetModel() != nullptr ? GetModel()->GetDatabase() : nullptr;
 }
 
-void SoundStoreController::ReportStoreEvent(const std::string& action, int32_t value)
+void SoundStoreController::ReportStoreEvent(const std::string& action, const std::string& content)
 {
     if (WrapperLib::PresetManager* manager = GetPresetManager())
-        manager->AddUsageEvent("Store", action, value);
+        manager->AddUsageEvent("Store", action, content, 1);
 }
 
 void SoundStoreController::SetSort(int32_t column, bool ascending)
@@ -236,7 +236,7 @@ void SoundStoreController::SetStoreVisible(bool shown)
         mStoreView->EmitStoreSignal("StoreInitializing", count == 0 ? 1 : 0);
     if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
         mSelectionList->ClearSelection(true);
-    ReportStoreEvent("Open", 1);
+    ReportStoreEvent("Open");
 }
 
 void SoundStoreController::OnTimer(int32_t id)
@@ -318,6 +318,8 @@ void SoundStoreController::CloseStore()
     mCurrentPack = PackRecord();
     mStoreVisible = false;
     mStoreSearchText.clear();
+    if (mStoreView != nullptr)
+        mStoreView->ClearSearchField();
     if (mSelectionList != nullptr && !mSelectionList->GetSelection().empty())
         mSelectionList->ClearSelection(true);
     if (GetModel() != nullptr)

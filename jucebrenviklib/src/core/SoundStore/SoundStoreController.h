@@ -52,6 +52,13 @@ public:
     virtual void PackTileStatusChanged(const std::string& /*packName*/, int32_t /*code*/, bool /*current*/) {}
     // A pack's download started or ended.
     virtual void PackDownloadChanged(const std::string& /*packName*/) {}
+    // The pack page's first preset becomes the selected one and plays.
+    virtual void SelectFirstPreset() {}
+    // The store closed: its search field is emptied.
+    virtual void ClearSearchField() {}
+    // The current pack's download has ended; on the pack page its first
+    // preset is selected again.
+    virtual void CurrentPackDownloaded() {}
 };
 
 class PackDownloadService;
@@ -120,7 +127,8 @@ public:
     {
         mCatalogueRetryDelays = std::move(delaysMs);
     }
-    void ReportStoreEvent(const std::string& action, int32_t value);
+    // A usage event of the store; the content names the pack it concerns.
+    void ReportStoreEvent(const std::string& action, const std::string& content = {});
     const std::string& GetTemporaryDirectoryPath() const { return mTemporaryDirectory.GetPath(); }
     void CreateTemporaryDirectory() { mTemporaryDirectory.Create(); }
     const std::string& GetRestorePreset() const { return mRestorePreset; }

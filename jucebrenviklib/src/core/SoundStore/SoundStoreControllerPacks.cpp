@@ -294,6 +294,8 @@ void SoundStoreController::DownloadPackContent(int32_t productId, bool success, 
     {
         SetPackDownloading(productId, false);
         AdvancePackState();
+        if (mStoreView != nullptr)
+            mStoreView->CurrentPackDownloaded();
     }
     else if (complete)
     {
@@ -346,8 +348,12 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
     {
         const std::string name = GetPackName(productId);
         fs::path folder = fs::weakly_canonical(fs::path(mTemporaryDirectory.GetPath()) / name / "Presets");
-        if (!IsSafePackName(name) || mTemporaryDirectory.GetPath().empty() || !fs::exists(folder))
+        const bool workingCopy =
+            IsSafePackName(name) && !mTemporaryDirectory.GetPath().empty() && fs::exists(folder);
+        if (!workingCopy)
             folder = GetPresetLibraryFolder();
+        // A download's presets stay hidden outside the store until installed.
+        const bool hide = fromDownload && workingCopy;
         KnownPresetFiles known = GetKnownPresetFiles(*model);
         known.max_load_factor(1.0f);
         {
@@ -355,7 +361,7 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
                                 "[SoundStore] Processing Files " + std::to_string(productId));
             for (const fs::directory_entry& entry : fs::directory_iterator(folder))
                 if (fs::is_directory(entry.symlink_status()))
-                    ProcessPresetsFiles(*model, entry.path().string(), known, {}, /*hide=*/false);
+                    ProcessPresetsFiles(*model, entry.path().string(), known, {}, hide);
         }
         // The pack's presets belong to its product: the pack page lists them.
         if (Database* database = GetStoreDatabase(); database != nullptr && !name.empty())
@@ -475,7 +481,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     if (!ok)
     {
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
-        ReportStoreEvent("Error Installing", 1);
+        ReportStoreEvent("Error Installing", name);
         BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");
         return false;
     }
@@ -496,7 +502,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     AddPackPresetsToDB(productId, false);
     SetPackDownloading(productId, false);
     RefreshPacks(false);
-    ReportStoreEvent("Install Pack", 1);
+    ReportStoreEvent("Install Pack", name);
     BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " OK");
     return true;
 }

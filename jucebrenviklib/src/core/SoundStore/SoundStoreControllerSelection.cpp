@@ -69,7 +69,7 @@ void SoundStoreController::ChoosePack(PurchasablePacksController& list)
     const std::string name = *list.GetSelection().begin();
     if (name != mCurrentPack.name || mCurrentPack.productId == 0)
     {
-        ReportStoreEvent("Selected", 1);
+        ReportStoreEvent("Selected", name);
         {
             const CTiming details("timing", kLogNotice, "[SoundStore] InitCurrentPresetPackInfo");
             mCurrentPack = PackRecord();
@@ -92,14 +92,20 @@ void SoundStoreController::ChoosePack(PurchasablePacksController& list)
         mInstallPending = false;
         RefreshStorePresetList();
         if (mStoreView != nullptr)
+        {
             mStoreView->RefreshPackPage();
+            mStoreView->SelectFirstPreset();
+        }
         LoadPackDemoSong();
         AdvancePackState();
         return;
     }
     RefreshStorePresetList();
     if (mStoreView != nullptr)
+    {
         mStoreView->RefreshPackPage();
+        mStoreView->SelectFirstPreset();
+    }
     LoadPackDemoSong();
 }
 

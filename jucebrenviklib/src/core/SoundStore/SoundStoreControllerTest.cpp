@@ -201,6 +201,35 @@ TEST(SoundStoreControllerTest, AResetOfTheBrowsingStateFreesTheListsOfTheirViews
     EXPECT_EQ(rig.store->GetGenreFilter().GetItems(), genres);
 }
 
+// A focused pack is scrolled into view in every view of its list; the genre
+// lists keep the base behaviour of scrolling their first view.
+TEST(SoundStoreControllerTest, AFocusedPackScrollsIntoEveryViewOfItsList)
+{
+    struct ScrollingView : testing::FakeFilterListView
+    {
+        using FakeFilterListView::FakeFilterListView;
+        void ScrollToIndex(size_t index) override { scrolled.push_back(index); }
+        std::vector<size_t> scrolled;
+    };
+    StoreRig rig;
+    ScrollingView first("First");
+    ScrollingView second("Second");
+    for (SmartFilledController* list : std::initializer_list<SmartFilledController*>{
+             &rig.store->GetBankList(), &rig.store->GetGenreFilter()})
+    {
+        first.scrolled.clear();
+        second.scrolled.clear();
+        list->AddComponent(&first);
+        list->AddComponent(&second);
+        list->SetHighlightedIndex(2);
+        list->SetHighlightedIndex(-1);
+        const bool packs = list == &rig.store->GetBankList();
+        EXPECT_EQ(first.scrolled, std::vector<size_t>{2});
+        EXPECT_EQ(second.scrolled, packs ? std::vector<size_t>{2} : std::vector<size_t>{});
+        list->DetachComponents();
+    }
+}
+
 TEST(SoundStoreControllerTest, PackListQueriesKeepToTheInstrumentAndTheirKind)
 {
     StoreRig rig;

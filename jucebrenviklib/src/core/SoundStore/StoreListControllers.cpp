@@ -169,6 +169,17 @@ void PurchasablePacksController::GetCondition(const std::string& separator, SqlF
     condition.text += ")";
 }
 
+void PurchasablePacksController::SetHighlightedIndex(int32_t index)
+{
+    SmartFilledController::SetHighlightedIndex(index);
+    if (index < 0)
+        return;
+    // The base has scrolled the first view.
+    for (size_t view = 1; view < components.size(); ++view)
+        if (components[view] != nullptr)
+            components[view]->ScrollToIndex(static_cast<size_t>(index));
+}
+
 void FilterStoreController::Setup(const FilterListDescription& setup, PresetBrowserController* browser)
 {
     SmartFilledController::Setup(setup, browser);

@@ -41,6 +41,8 @@ public:
     // The selected packs' presets (on Preset_Id pi), with the join it needs;
     // "1=0" while the store shows and nothing is selected.
     void GetCondition(const std::string& separator, SqlFragment& condition, std::string& joins) override;
+    // Every view of the list scrolls to the focused pack, not only the first.
+    void SetHighlightedIndex(int32_t index) override;
 
     void SetKind(int32_t value) { kind = value; }
     int32_t GetKind() const { return kind; }

@@ -315,7 +315,13 @@ void SoundStore::SetPackProgress(const std::string& packName, float fraction)
         return;
     if (auto* viewer = GetPackInfoViewer())
         if (IStatusBar* bar = viewer->GetStatusBar())
-            bar->SetStatusText(std::to_string(static_cast<int>(fraction * 100.0f + 0.5f)) + "%");
+        {
+            // No progress yet, or the download is over: the bar is reset.
+            if (fraction > 0.0f)
+                bar->SetProgress(fraction);
+            else
+                bar->EndProgress();
+        }
 }
 
 void SoundStore::PackStateChanged(bool downloadStarted)
@@ -325,8 +331,26 @@ void SoundStore::PackStateChanged(bool downloadStarted)
         return;
     if (downloadStarted)
         if (IStatusBar* bar = viewer->GetStatusBar())
-            bar->SetStatusText("0%");
+            bar->EndProgress();
     viewer->UpdatePriceAndCount();
+}
+
+void SoundStore::ClearSearchField()
+{
+    auto* bar = dynamic_cast<SmartSearchBar*>(mSearchBar.getComponent());
+    if (bar == nullptr)
+        return;
+    bar->ClearSearch();
+    // The controller has emptied its search already: nothing to announce.
+    bar->stopTimer(SmartSearchBar::kRefreshTimer);
+}
+
+void SoundStore::CurrentPackDownloaded()
+{
+    for (const auto& page : mPages)
+        if (page != nullptr && page->isVisible())
+            return;
+    SelectFirstPreset();
 }
 
 void SoundStore::PackTileStatusChanged(const std::string& packName, int32_t code, bool current)

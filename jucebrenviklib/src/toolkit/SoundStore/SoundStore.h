@@ -56,7 +56,7 @@ public:
 
     // The editor's Escape: leaves the pack page, then the store.
     void CloseByEscape();
-    void SelectFirstPreset();
+    void SelectFirstPreset() override;
     void SelectPresetByName(const std::string& name);
     void ShowPresetComment(int32_t row);
 
@@ -73,6 +73,8 @@ public:
     void PackStateChanged(bool downloadStarted) override;
     void PackTileStatusChanged(const std::string& packName, int32_t code, bool current) override;
     void PackDownloadChanged(const std::string& packName) override;
+    void CurrentPackDownloaded() override;
+    void ClearSearchField() override;
 
     // ---- Builder and list hooks ----
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;

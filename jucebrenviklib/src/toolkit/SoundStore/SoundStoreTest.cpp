@@ -5,12 +5,15 @@
 #include <boost/any.hpp>
 
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/PackInfoViewer.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
@@ -345,6 +348,110 @@ TEST_F(SoundStoreTest, TheResultListReadsItsRowsAndClicksShowThePresetComment)
     EXPECT_FALSE(Find("Sound Store Comments Container")->isVisible());
 }
 
+// The pack page's bar follows the current pack's download, and the end of
+// that download selects the page's first preset again, but not while one of
+// the store's other pages is on screen.
+TEST_F(SoundStoreTest, TheCurrentPacksDownloadDrivesThePageBarAndReselectsItsFirstPreset)
+{
+    std::string xml = kStoreView;
+    const std::string pageEnd = "</pack-info-viewer>";
+    xml.insert(xml.find(pageEnd), R"(<statusbar title="Pack Status Bar" x="10" y="120" w="200" h="12"/>)");
+    ASSERT_EQ(BuildView(xml), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    IStatusBar* bar = view->GetPackInfoViewer()->GetStatusBar();
+    StoreResultList* list = view->GetResultList();
+    ASSERT_TRUE(bar != nullptr && list != nullptr);
+    AddPacks(2);
+    store->RefreshPacks(true);
+    store->GetCurrentPack() = MakeStorePack(2, "Pack 2", 2);
+
+    store->SetPackDownloading(2, /*downloading=*/true);
+    EXPECT_FALSE(bar->IsInProgress());
+    store->NotifyPackProgress(2, 0.25f);
+    EXPECT_TRUE(bar->IsInProgress());
+    EXPECT_DOUBLE_EQ(bar->GetOwnProgress().load(), 0.25);
+    // Another pack's progress leaves the page's bar alone.
+    store->NotifyPackProgress(1, 0.75f);
+    EXPECT_DOUBLE_EQ(bar->GetOwnProgress().load(), 0.25);
+    store->NotifyPackProgress(2, std::numeric_limits<float>::quiet_NaN());
+    EXPECT_FALSE(bar->IsInProgress());
+
+    for (const bool onPage : {false, true})
+    {
+        SCOPED_TRACE(onPage ? "on the pack page" : "on the home page");
+        Find("Store Home Page")->setVisible(!onPage);
+        view->SetResultRows({{"Alpha", "Pack 2", "Keys", "Ann", "Morv V", "", 0},
+                             {"Beta", "Pack 2", "Keys", "Ann", "Morv V", "", 0}});
+        list->SetSelection({1}, /*scrollTo=*/true);
+        store->SetPackDownloading(2, /*downloading=*/true);
+        store->DownloadPackContent(2, /*success=*/true, "");
+        EXPECT_FALSE(bar->IsInProgress());
+        EXPECT_EQ(list->GetSelection(), std::vector<int>{onPage ? 0 : 1});
+    }
+}
+
+// Choosing a pack, or the same pack again, shows its page with its first
+// preset selected.
+TEST_F(SoundStoreTest, AChosenPackShowsItsPageWithItsFirstPresetSelected)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    StoreResultList* list = view->GetResultList();
+    ASSERT_NE(list, nullptr);
+    AddPacks(1);
+    Brenvik::testing::RunSqliteShell(folder / "preset/db.db3",
+                                     "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);"
+                                     "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, "
+                                     "file_path, time_last_save, comment) VALUES"
+                                     "('Alpha', " +
+                                         std::to_string(SoundStoreController::kInstrumentId) +
+                                         ", 0, 50, '/presets/alpha.mvp', '0', 'Warm and worn'),"
+                                         "('Beta', " +
+                                         std::to_string(SoundStoreController::kInstrumentId) +
+                                         ", 0, 50, '/presets/beta.mvp', '0', '');"
+                                         "INSERT INTO Preset_ProductIds(preset_key, product_id) "
+                                         "SELECT key_id, 1 FROM Preset_Id;"
+                                         "INSERT OR IGNORE INTO Variations (key_id, name, variation_idx, "
+                                         "instrument_id) VALUES (77, 'Plain', 0, 1);"
+                                         "UPDATE Preset_Id SET instrument_variation_key_id = 77, "
+                                         "hide_in_browser = 0;");
+    store->SetStoreVisible(true);
+    store->GetBankList().SelectItem("Pack 1", {.notify = true});
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+    EXPECT_EQ(Find("Sound Store Preset Comments")->GetText(), "Warm and worn");
+    // The same pack told again only refreshes its page.
+    list->SetSelection({1}, /*scrollTo=*/true);
+    store->OnFiltersChanged(&store->GetBankList());
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+}
+
+// Closing the store empties its search field, which says it is empty.
+TEST_F(SoundStoreTest, ClosingTheStoreEmptiesItsSearchField)
+{
+    ASSERT_EQ(BuildView(std::string(kStoreView) +
+                        R"(<smartsearchbar title="SearchBar SoundStore" x="0" y="0" w="200" h="24"/>)"),
+              "");
+    auto* view = Find<SoundStore>("Sound Store");
+    auto* bar = Find<SmartSearchBar>("SearchBar SoundStore");
+    ASSERT_TRUE(view != nullptr && bar != nullptr);
+    store->SetStoreVisible(true);
+    bar->SetText("keys");
+    store->SetSearchText("keys");
+    std::vector<int> empty;
+    SignalInfo info;
+    ASSERT_TRUE(bar->GetSignal("IsEmpty", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&empty](int value) { empty.push_back(value); });
+    store->SetStoreVisible(false);
+    ASSERT_TRUE(Brenvik::testing::PumpMessagesUntil([this] { return !store->IsStoreVisible(); }));
+    EXPECT_EQ(bar->GetText(), "");
+    EXPECT_EQ(empty, std::vector<int>{1});
+    EXPECT_FALSE(bar->isTimerRunning(SmartSearchBar::kRefreshTimer));
+}
+
 TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
 {
     ASSERT_EQ(BuildView(), "");
@@ -439,7 +546,7 @@ TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
     EXPECT_EQ(control(keys, " action")->GetText(), "Syncing...");
     auto* download = dynamic_cast<Button*>(control(keys, " download"));
     ASSERT_NE(download, nullptr);
-    store->SetPackDownloading(2, true);
+    store->SetPackDownloading(2, /*downloading=*/true);
     EXPECT_TRUE(download->GetToggleState());
     EXPECT_FALSE(download->isEnabled());
     store->SetPackDownloading(2, false);
