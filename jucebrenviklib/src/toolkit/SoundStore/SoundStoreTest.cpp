@@ -123,6 +123,20 @@ protected:
                                                       "</components></rootnode>"));
         return builder->GetLastError();
     }
+    // "Pack 1" (key 50) in the database, with presets (name, comment) of an
+    // instrument at "/presets/<lower-case name>.mvp", then more SQL.
+    void StorePackOne(const std::vector<std::pair<std::string, std::string>>& presets,
+                      int32_t instrument = SoundStoreController::kInstrumentId, const std::string& more = "")
+    {
+        std::string sql = "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);";
+        for (const auto& [name, comment] : presets)
+            sql += "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, file_path, "
+                   "time_last_save, "
+                   "comment) VALUES('" +
+                   name + "', " + std::to_string(instrument) + ", 0, 50, '/presets/" +
+                   juce::String(name).toLowerCase().toStdString() + ".mvp', '0', '" + comment + "');";
+        Brenvik::testing::RunSqliteShell(folder / "preset/db.db3", sql + more);
+    }
     // Records every emission of the store's signals, in order.
     void Listen(SoundStore& view)
     {
@@ -401,22 +415,11 @@ TEST_F(SoundStoreTest, AChosenPackShowsItsPageWithItsFirstPresetSelected)
     StoreResultList* list = view->GetResultList();
     ASSERT_NE(list, nullptr);
     AddPacks(1);
-    Brenvik::testing::RunSqliteShell(folder / "preset/db.db3",
-                                     "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);"
-                                     "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, "
-                                     "file_path, time_last_save, comment) VALUES"
-                                     "('Alpha', " +
-                                         std::to_string(SoundStoreController::kInstrumentId) +
-                                         ", 0, 50, '/presets/alpha.mvp', '0', 'Warm and worn'),"
-                                         "('Beta', " +
-                                         std::to_string(SoundStoreController::kInstrumentId) +
-                                         ", 0, 50, '/presets/beta.mvp', '0', '');"
-                                         "INSERT INTO Preset_ProductIds(preset_key, product_id) "
-                                         "SELECT key_id, 1 FROM Preset_Id;"
-                                         "INSERT OR IGNORE INTO Variations (key_id, name, variation_idx, "
-                                         "instrument_id) VALUES (77, 'Plain', 0, 1);"
-                                         "UPDATE Preset_Id SET instrument_variation_key_id = 77, "
-                                         "hide_in_browser = 0;");
+    StorePackOne({{"Alpha", "Warm and worn"}, {"Beta", ""}}, SoundStoreController::kInstrumentId,
+                 "INSERT INTO Preset_ProductIds(preset_key, product_id) SELECT key_id, 1 FROM Preset_Id;"
+                 "INSERT OR IGNORE INTO Variations (key_id, name, variation_idx, instrument_id) "
+                 "VALUES (77, 'Plain', 0, 1);"
+                 "UPDATE Preset_Id SET instrument_variation_key_id = 77, hide_in_browser = 0;");
     store->SetStoreVisible(true);
     store->GetBankList().SelectItem("Pack 1", {.notify = true});
     ASSERT_EQ(list->GetRowCount(), 2);
@@ -468,13 +471,7 @@ TEST_F(SoundStoreTest, TilesShowTheirPackAndControlsThatFollowItsStatus)
     records[1].baseline = "Tape-worn pianos";
     store->UpdateCatalogue(records);
     folder.Write("library/Pack 1.json", R"({"version": "1"})");
-    Brenvik::testing::RunSqliteShell(folder / "preset/db.db3",
-                                     "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);"
-                                     "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, "
-                                     "file_path, time_last_save, comment) "
-                                     "VALUES('Alpha', " +
-                                         std::to_string(SoundStoreController::kInstrumentId) +
-                                         ", 0, 50, '/presets/alpha.mvp', '0', 'Warm and worn');");
+    StorePackOne({{"Alpha", "Warm and worn"}});
     store->RefreshPacks(true);
     ASSERT_EQ(tiles->GetCount(), 3u);
 
@@ -567,11 +564,7 @@ TEST_F(SoundStoreTest, AClickedPresetRowShowsItsCommentAndHoveringShowsOthers)
     ASSERT_EQ(BuildView(), "");
     auto* view = Find<SoundStore>("Sound Store");
     ASSERT_NE(view, nullptr);
-    Brenvik::testing::RunSqliteShell(
-        folder / "preset/db.db3", "INSERT INTO Packs(key_id, name, factory) VALUES(50, 'Pack 1', 1);"
-                                  "INSERT INTO Preset_Id(name, instrument_key, sound_designer, pack, "
-                                  "file_path, time_last_save, comment) "
-                                  "VALUES('Alpha', 1, 0, 50, '/presets/alpha.mvp', '0', 'Warm and worn');");
+    StorePackOne({{"Alpha", "Warm and worn"}}, /*instrument=*/1);
     view->SetResultRows({{"Alpha", "Pack 1", "Keys", "Ann", "Morv V", "/presets/alpha.mvp", 1},
                          {"Beta", "Pack 1", "Keys", "Ann", "Morv V", "/presets/beta.mvp", 2}});
     auto* comments = Find("Sound Store Preset Comments");
