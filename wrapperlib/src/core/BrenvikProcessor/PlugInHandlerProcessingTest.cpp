@@ -59,6 +59,9 @@ struct SlotBlock
     }
     bool Run(PlugInHandler& handler)
     {
+        // The engine's feedback streams, as the processor hands them over.
+        data.auxOutputCount = handler.GetFeedbackCount();
+        data.auxOutputs = handler.GetFeedbackBuffers();
         const bool result = handler.Process(data);
         heard.insert(heard.end(), left.begin(), left.begin() + data.frameCount);
         return result;
