@@ -4,6 +4,7 @@
 #include <X11/Xutil.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -71,11 +72,30 @@ bool CopyPacked(const XImage& image, const X11ChannelMask (&masks)[3], juce::Ima
     const int width = result.getWidth();
     const int height = result.getHeight();
     const int stride = pixels.pixelStride;
+    // The usual layout, blue, green, red and a pad byte, is the toolkit's
+    // RGB pixel and a pad: four pixels go into three words.
+    const bool asRgb = masks[0].shift == 16 && masks[1].shift == 8 && masks[2].shift == 0 &&
+                       redMax == 0xFFu && greenMax == 0xFFu && blueMax == 0xFFu && stride == 3 &&
+                       juce::PixelRGB::indexB == 0 && juce::PixelRGB::indexG == 1 &&
+                       juce::PixelRGB::indexR == 2;
     for (int y = 0; y < height; ++y)
     {
         const auto* in = reinterpret_cast<const uint32_t*>(image.data + y * image.bytes_per_line);
         uint8_t* out = pixels.getLinePointer(y);
-        for (int x = 0; x < width; ++x, out += stride)
+        int x = 0;
+        if (asRgb && reinterpret_cast<uintptr_t>(out) % alignof(uint32_t) == 0)
+            for (; x + 4 <= width; x += 4, out += 12)
+            {
+                const uint32_t a = in[x] & 0xFFFFFFu;
+                const uint32_t b = in[x + 1] & 0xFFFFFFu;
+                const uint32_t c = in[x + 2] & 0xFFFFFFu;
+                const uint32_t d = in[x + 3] & 0xFFFFFFu;
+                auto* words = reinterpret_cast<uint32_t*>(out);
+                words[0] = a | (b << 24);
+                words[1] = (b >> 8) | (c << 16);
+                words[2] = (c >> 16) | (d << 8);
+            }
+        for (; x < width; ++x, out += stride)
         {
             const unsigned long pixel = in[x];
             out[juce::PixelRGB::indexR] = red[(pixel >> redShift) & redMax];
