@@ -858,13 +858,19 @@ juce::Rectangle<int> Vst3Host::ResizeEditor(int width, int height)
 namespace
 {
 
+// The grabs are RGB images of three bytes a pixel: a row is compared or
+// looked over whole, as a call per pixel takes long in the unoptimised build.
 bool IsAllBlack(const juce::Image& image)
 {
     const juce::Image::BitmapData pixels(image, juce::Image::BitmapData::readOnly);
+    const size_t rowBytes = static_cast<size_t>(image.getWidth()) * static_cast<size_t>(pixels.pixelStride);
     for (int y = 0; y < image.getHeight(); ++y)
-        for (int x = 0; x < image.getWidth(); ++x)
-            if ((pixels.getPixelColour(x, y).getARGB() & 0x00FFFFFFu) != 0)
+    {
+        const uint8_t* row = pixels.getLinePointer(y);
+        for (size_t i = 0; i < rowBytes; ++i)
+            if (row[i] != 0)
                 return false;
+    }
     return true;
 }
 
@@ -874,10 +880,10 @@ bool HaveSamePixels(const juce::Image& a, const juce::Image& b)
         return false;
     const juce::Image::BitmapData first(a, juce::Image::BitmapData::readOnly);
     const juce::Image::BitmapData second(b, juce::Image::BitmapData::readOnly);
+    const size_t rowBytes = static_cast<size_t>(a.getWidth()) * static_cast<size_t>(first.pixelStride);
     for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-            if (first.getPixelColour(x, y) != second.getPixelColour(x, y))
-                return false;
+        if (std::memcmp(first.getLinePointer(y), second.getLinePointer(y), rowBytes) != 0)
+            return false;
     return true;
 }
 
