@@ -1322,7 +1322,8 @@ void BrowserToolbarPreset::FollowArchive()
                 return;
             }
             mPresetManager->FinishBankImport();
-            ImportOutcome outcome{.path = work->path};
+            ImportOutcome outcome;
+            outcome.path = work->path;
             // A stopped import stops the files after it too.
             if (work->task->IsCancelled())
                 mImportQueue.clear();
@@ -1475,7 +1476,8 @@ void BrowserToolbarPreset::ImportNext()
             }
             const std::string path = mImportQueue.back();
             mImportQueue.pop_back();
-            ImportOutcome outcome{.path = path};
+            ImportOutcome outcome;
+            outcome.path = path;
             try
             {
                 if (IsPresetArchiveToImport(path))
