@@ -294,7 +294,8 @@ void SampleBrowser::SetListFolder(SampleBrowserList& list, const std::string& fo
     list.SetFolderPath(folder);
     list.SetLayoutFrozen(true);
     const int32_t height = list.Rebuild(readOnly, withAdditionalElement);
-    list.setBounds(list.getX(), list.getY(), list.getWidth(), std::max(height, list.getHeight()));
+    // As high as its rows need: a shorter bank leaves no blank scroll range.
+    list.setBounds(list.getX(), list.getY(), list.getWidth(), height);
     list.SetLayoutFrozen(false);
 }
 

@@ -182,15 +182,17 @@ TEST(SampleBrowserTest, StoredPathsShowTheirBankAndReportTheirName)
         std::string loaded;
         std::string samples;
         std::string reported;
+        // The sample list is as high as its rows of 30 need, one row more.
+        int height;
     };
     const std::vector<Case> cases{
         // Only the factory default bank leads with the entry for no sample.
-        {root + "/User/MyBank/kick.wav", "User|MyBank|kick", "kick* ", "kick"},
+        {root + "/User/MyBank/kick.wav", "User|MyBank|kick", "kick* ", "kick", 60},
         // A category that is neither factory nor user: the default bank.
-        {root + "/Other/MyBank/kick.wav", "Factory|Kits|kick", "No sample kick* snare ", "kick"},
-        {root + "/Factory/Pads/warm.wav", "Factory|Pads|warm", "warm* ", "warm"},
-        {"/elsewhere/snare.wav", "Factory|Kits|snare", "No sample kick snare* ", "snare"},
-        {"", "Factory|Kits|No sample", "No sample* kick snare ", "No sample"},
+        {root + "/Other/MyBank/kick.wav", "Factory|Kits|kick", "No sample kick* snare ", "kick", 120},
+        {root + "/Factory/Pads/warm.wav", "Factory|Pads|warm", "warm* ", "warm", 60},
+        {"/elsewhere/snare.wav", "Factory|Kits|snare", "No sample kick snare* ", "snare", 120},
+        {"", "Factory|Kits|No sample", "No sample* kick snare ", "No sample", 120},
     };
     ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
     rig.Listen();
@@ -201,8 +203,11 @@ TEST(SampleBrowserTest, StoredPathsShowTheirBankAndReportTheirName)
         EXPECT_EQ(rig.Loaded(), c.loaded) << c.stored;
         EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), c.samples) << c.stored;
         EXPECT_EQ(rig.heard, (std::vector<std::string>{c.reported, c.reported + "@0"})) << c.stored;
+        EXPECT_EQ(rig.browser->GetSampleList()->getHeight(), c.height) << c.stored;
     }
     EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "Kits* Pads ");
+    // Two banks of 34 with gaps of 6, one step more.
+    EXPECT_EQ(rig.browser->GetCurrentBankList()->getHeight(), 120);
     EXPECT_TRUE(rig.browser->IsFactoryListShown());
 
     // The root reached through a link (of the root's length) is still the
