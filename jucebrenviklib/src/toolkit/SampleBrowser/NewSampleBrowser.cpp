@@ -303,7 +303,7 @@ void NewSampleBrowser::FocusSampleList(const juce::KeyPress&)
 void NewSampleBrowser::FocusBankList()
 {
     if (mCurrentBankList != nullptr)
-        TakeKeyboardFocus(*mCurrentBankList);
+        SampleBrowserLists::TakeListFocus(*mCurrentBankList);
 }
 
 void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)

@@ -436,7 +436,7 @@ void SampleBrowser::FocusSampleList(const juce::KeyPress&)
 void SampleBrowser::FocusBankList(const juce::KeyPress&)
 {
     if (mCurrentBankList != nullptr)
-        TakeKeyboardFocus(*mCurrentBankList);
+        SampleBrowserLists::TakeListFocus(*mCurrentBankList);
 }
 
 void SampleBrowser::LoadSamplePath(const std::string& path, bool clear)

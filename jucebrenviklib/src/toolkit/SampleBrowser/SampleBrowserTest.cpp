@@ -606,5 +606,29 @@ TEST(SampleBrowserPointerTest, ClickingRowsChoosesBanksAndSamplesAndTheCloseButt
     EXPECT_FALSE(rig.browser->isVisible());
 }
 
+// Takes the display's keyboard focus: a display suite.
+TEST(SampleBrowserPointerTest, TheBankListGivenTheFocusGivesBackWhetherItWantedIt)
+{
+    BrowserRig rig;
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+    rig.browser->OpenComponent();
+    testing::DesktopMouse mouse{rig.root};
+    mouse.Show();
+    SampleBankList& banks = *rig.browser->GetCurrentBankList();
+    SampleList& samples = *rig.browser->GetSampleList();
+    samples.setWantsKeyboardFocus(true);
+    samples.grabKeyboardFocus();
+    if (!samples.hasKeyboardFocus(false))
+        GTEST_SKIP() << "the X server gives the window no keyboard focus";
+    for (const bool wanted : {true, false})
+    {
+        banks.setWantsKeyboardFocus(wanted);
+        EXPECT_TRUE(samples.keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
+        EXPECT_TRUE(banks.hasKeyboardFocus(false)) << wanted;
+        samples.grabKeyboardFocus();
+        EXPECT_EQ(banks.getWantsKeyboardFocus(), wanted);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
