@@ -409,12 +409,10 @@ void SampleBrowser::DeleteBank(const std::string& bank)
 
 void SampleBrowser::DeleteSample(const std::string& path)
 {
-    // A sample file of a user bank; factory files stay whatever the list
-    // offers.
-    const fs::path userFolder = mRootFolder + "/" + Category("User");
-    const auto inUserBank = [&userFolder](const fs::path& file)
-    { return SampleFiles::IsBelow(file.parent_path(), userFolder); };
-    RemoveSampleFile(path, inUserBank, "not in a user bank");
+    // A sample file of a user bank, or of a factory bank in the
+    // sound-design mode.
+    RemoveSampleFile(
+        path, [this](const fs::path& file) { return InEditableBank(file); }, "not in a user bank");
 }
 
 void SampleBrowser::RebuildAfterRemoval(Rebuild lists)

@@ -289,8 +289,9 @@ public:
     ItemStyle& GetStyle() { return mStyle; }
 
 protected:
-    // Adds a row at the end, listened to; removable rows report to the list.
-    SampleBrowserItem& AddItem(std::unique_ptr<SampleBrowserItem> item);
+    // Adds a row at the end, listened to; with container, its removal
+    // reaches the list.
+    SampleBrowserItem& AddItem(std::unique_ptr<SampleBrowserItem> item, bool container);
     void ClearItems();
 
     std::vector<std::unique_ptr<SampleBrowserItem>> mItems;

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/toolkit/SampleBrowser/SampleBrowserTestSupport.h"
 #include "jucebrenviklib/src/toolkit/SampleBrowser/fixtures/SampleBrowserRig.h"
@@ -456,6 +457,41 @@ TEST(SampleBrowserTest, UserBanksAndSamplesAreDeletedOnlyInsideTheUserFolder)
     EXPECT_FALSE(fs::exists(rig.samples / "User/MyBank/snare.wav"));
     EXPECT_EQ(removed, std::vector<std::string>{"RemovedSample " + root + "/User/MyBank/snare.wav"});
     EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return rig.Rows(list) == "kick "; }));
+}
+
+// The sound-design mode edits the factory content: its samples' remove
+// buttons remove them after the answer; a row that removes nothing (the
+// entry for no sample, a factory bank) shows no button.
+TEST(SampleBrowserTest, TheSoundDesignModeRemovesFactorySamplesAfterTheAnswer)
+{
+    Brenvik::testing::TempFolder machineData;
+    machineData.Write("Brenvik/sounddesignmode.txt", "1");
+    Brenvik::testing::ScopedEnvironment dataFolders{"XDG_DATA_DIRS", machineData.Path().c_str()};
+    BrowserRig rig;
+    const std::string root = rig.samples.string();
+    rig.model.parameters[11].data = root + "/Factory/Kits/kick.wav";
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+    SampleList& list = *rig.browser->GetSampleList();
+    ASSERT_EQ(rig.Rows(list), "No sample kick* snare ");
+    const auto hover = [](SampleBrowserItem& row)
+    {
+        row.OnMouseEnterGroup(row.MakeSyntheticMouseEvent());
+        return row.GetRemoveButton() != nullptr && row.GetRemoveButton()->isVisible();
+    };
+    EXPECT_FALSE(hover(*list.GetItems()[0]));
+    EXPECT_FALSE(hover(*rig.browser->GetCurrentBankList()->GetItems()[0]));
+
+    SampleBrowserItem& snare = *list.GetItems()[2];
+    ASSERT_TRUE(hover(snare));
+    snare.onSmartComponentClicked(snare.GetRemoveButton(), snare.MakeSyntheticMouseEvent());
+    ASSERT_TRUE(rig.Popup().isVisible());
+    EXPECT_TRUE(fs::exists(rig.samples / "Factory/Kits/snare.wav"));
+    rig.Popup().OnButtonClicked(rig.Popup().GetButtonComponent(0));
+    EXPECT_FALSE(fs::exists(rig.samples / "Factory/Kits/snare.wav"));
+    EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return rig.Rows(list) == "No sample kick* "; }));
+    // Nothing outside the banks, even so.
+    rig.browser->DeleteSample(root + "/Other/MyBank/kick.wav");
+    EXPECT_TRUE(fs::exists(rig.samples / "Other/MyBank/kick.wav"));
 }
 
 TEST(SampleBrowserTest, BankListsSwitchAndSampleRootTextsLoadFullPaths)
