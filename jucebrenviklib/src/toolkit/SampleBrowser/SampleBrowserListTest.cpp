@@ -50,7 +50,7 @@ public:
         ClearItems();
         if (withAdditionalElement)
             AddItem(std::make_unique<SampleBrowserItem>(mAdditionalElementName, true, false, mStyle, true),
-                    false);
+                    /*container=*/false);
         for (const std::string& name : mNames)
             AddItem(std::make_unique<SampleBrowserItem>(name, readOnly, readOnly, mStyle, false), !readOnly);
         LayoutItems();

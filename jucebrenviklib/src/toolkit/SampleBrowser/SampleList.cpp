@@ -68,10 +68,11 @@ void SampleList::Populate(bool readOnly, bool withAdditionalElement)
         SampleFiles::ListFiles(mFolderPath, [this](const std::string& path) { return Accepts(path); });
     if (withAdditionalElement)
         AddItem(std::make_unique<SampleBrowserItem>(mAdditionalElementText, true, false, mStyle, true),
-                false);
+                /*container=*/false);
     // Read-only entries too: the sound-design mode offers their removal.
     for (const std::string& path : paths)
-        AddItem(std::make_unique<SampleBrowserItem>(path, readOnly, false, mStyle, false), true);
+        AddItem(std::make_unique<SampleBrowserItem>(path, readOnly, false, mStyle, false),
+                /*container=*/true);
 }
 
 int32_t SampleList::LayoutItems()
