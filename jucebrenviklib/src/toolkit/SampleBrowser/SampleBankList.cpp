@@ -158,7 +158,8 @@ void SampleBankList::Populate(bool, bool)
         const auto banks =
             SampleBankLists::ListUserBanks(root, mBankSubfolder, mDefaultUserBank, mIgnoredBanks);
         AddUserBanks(banks, mDefaultUserBank,
-                     [this](const std::string& bank, bool isDefault) {
+                     [this](const std::string& bank, bool isDefault)
+                     {
                          AddItem(std::make_unique<SampleBrowserItem>(bank, isDefault, false, mStyle, false),
                                  /*container=*/true);
                      });

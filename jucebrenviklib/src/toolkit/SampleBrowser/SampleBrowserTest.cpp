@@ -650,20 +650,7 @@ TEST(SampleBrowserPointerTest, TheBankListGivenTheFocusGivesBackWhetherItWantedI
     rig.browser->OpenComponent();
     testing::DesktopMouse mouse{rig.root};
     mouse.Show();
-    SampleBankList& banks = *rig.browser->GetCurrentBankList();
-    SampleList& samples = *rig.browser->GetSampleList();
-    samples.setWantsKeyboardFocus(true);
-    samples.grabKeyboardFocus();
-    if (!samples.hasKeyboardFocus(false))
-        GTEST_SKIP() << "the X server gives the window no keyboard focus";
-    for (const bool wanted : {true, false})
-    {
-        banks.setWantsKeyboardFocus(wanted);
-        EXPECT_TRUE(samples.keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
-        EXPECT_TRUE(banks.hasKeyboardFocus(false)) << wanted;
-        samples.grabKeyboardFocus();
-        EXPECT_EQ(banks.getWantsKeyboardFocus(), wanted);
-    }
+    testing::ExpectTheFocusWishComesBack(*rig.browser->GetCurrentBankList(), *rig.browser->GetSampleList());
 }
 
 } // namespace
