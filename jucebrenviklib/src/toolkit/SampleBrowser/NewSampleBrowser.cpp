@@ -303,7 +303,7 @@ void NewSampleBrowser::FocusSampleList(const juce::KeyPress&)
 void NewSampleBrowser::FocusBankList()
 {
     if (mCurrentBankList != nullptr)
-        TakeKeyboardFocus(*mCurrentBankList);
+        SampleBrowserLists::TakeListFocus(*mCurrentBankList);
 }
 
 void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
@@ -316,11 +316,11 @@ void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
 void NewSampleBrowser::DeleteSampleFile(const std::string& path)
 {
     // One sample file of the user's own: of a user bank, or of the added
-    // folder on screen; never a folder, never a factory file.
-    const fs::path userFolder = mRootFolder + "/" + Category("User");
-    const auto allowed = [this, &userFolder](const fs::path& file)
+    // folder on screen; a factory file only in the sound-design mode; never
+    // a folder.
+    const auto allowed = [this](const fs::path& file)
     {
-        return SampleFiles::IsBelow(file.parent_path(), userFolder) ||
+        return InEditableBank(file) ||
                (mUserBankListShown && !mShownBank.empty() && SampleFiles::IsBelow(file, mShownBank));
     };
     RemoveSampleFile(path, allowed, "not one of the user's samples");

@@ -101,7 +101,8 @@ bool NewSampleBrowserItem::IsHovered() const
 
 void NewSampleBrowserItem::OnMouseEnterGroup(const juce::MouseEvent&)
 {
-    if (mRemoveButton != nullptr)
+    // A row no list takes removals from shows no button to press.
+    if (mRemoveButton != nullptr && mContainer != nullptr)
         mRemoveButton->setVisible(true);
     mGroupHovered = true;
     repaint();

@@ -307,6 +307,14 @@ TEST(NewSampleBrowserTest, DeletionKeepsToTheUsersBanksFilesAndFolderEntries)
     EXPECT_TRUE(fs::exists(added / "m.wav"));
     EXPECT_EQ(ReadText(listFile).find("folderpath"), std::string::npos);
     EXPECT_EQ(rig.heard, std::vector<std::string>{"RemovedFolder " + added.string()});
+
+    // The sound-design mode edits the factory content: a factory file goes
+    // too, a factory bank's folder still not.
+    rig.browser->SetSoundDesignMode(true);
+    rig.browser->DeleteSampleFile(root + "/Factory/Pads");
+    rig.browser->DeleteSampleFile(root + "/Factory/Pads/warm.wav");
+    EXPECT_TRUE(fs::exists(rig.samples / "Factory/Pads"));
+    EXPECT_FALSE(fs::exists(rig.samples / "Factory/Pads/warm.wav"));
 }
 
 TEST(NewSampleBrowserTest, ImportMakesUniqueUserBanksAndLoadsOnlyTheLastEntry)
@@ -378,6 +386,17 @@ TEST(NewSampleBrowserPointerTest, ClicksChooseBanksCueSamplesAndADoubleClickLoad
     EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
     EXPECT_TRUE(doubleClicked);
     EXPECT_FALSE(rig.browser->isVisible());
+}
+
+// Takes the display's keyboard focus: a display suite.
+TEST(NewSampleBrowserPointerTest, TheBankListGivenTheFocusGivesBackWhetherItWantedIt)
+{
+    NewBrowserRig rig;
+    ASSERT_EQ(rig.Build(NewBrowserRig::Browser(NewBrowserRig::AllParams())), "");
+    rig.browser->OpenComponent();
+    testing::DesktopMouse mouse{rig.root};
+    mouse.Show();
+    testing::ExpectTheFocusWishComesBack(*rig.browser->GetCurrentBankList(), *rig.browser->GetSampleList());
 }
 
 } // namespace

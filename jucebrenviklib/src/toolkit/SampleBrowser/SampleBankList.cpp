@@ -150,15 +150,18 @@ void SampleBankList::Populate(bool, bool)
         if (!mAdditionalElementName.empty())
             banks.insert(banks.begin(), mAdditionalElementName);
         for (const std::string& bank : banks)
-            AddItem(std::make_unique<SampleBrowserItem>(bank, true, true, mStyle, false));
+            AddItem(std::make_unique<SampleBrowserItem>(bank, true, true, mStyle, false),
+                    /*container=*/false);
     }
     if (mShowUserBanks)
     {
         const auto banks =
             SampleBankLists::ListUserBanks(root, mBankSubfolder, mDefaultUserBank, mIgnoredBanks);
         AddUserBanks(banks, mDefaultUserBank,
-                     [this](const std::string& bank, bool isDefault) {
-                         AddItem(std::make_unique<SampleBrowserItem>(bank, isDefault, false, mStyle, false));
+                     [this](const std::string& bank, bool isDefault)
+                     {
+                         AddItem(std::make_unique<SampleBrowserItem>(bank, isDefault, false, mStyle, false),
+                                 /*container=*/true);
                      });
     }
 }

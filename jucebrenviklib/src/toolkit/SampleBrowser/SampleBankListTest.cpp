@@ -107,6 +107,15 @@ TEST(SampleBankListTest, CategoriesAreListedSortedWithTheDefaultUserBankCreatedA
         "Are you sure you want to delete bank Zeta ? All presets using loops coming from this bank will be "
         "affected.\nIf any loops of this bank were used in the current preset, they will be removed from "
         "their slots.");
+
+    // A default user bank that cannot be made: logged, and the user banks
+    // that are there still listed.
+    fs::remove_all(rig.samples / "User/My Samples");
+    std::ofstream(rig.samples / "User/My Samples") << "not a folder";
+    ::Brenvik::testing::LogCapture log({"sample"});
+    user.Rebuild(/*readOnly=*/false, /*withAdditionalElement=*/false);
+    EXPECT_EQ(BankListRig::Rows(user), "Mine(x) ");
+    EXPECT_EQ(log.Matching("Failed to create sample default user bank directory: ").size(), 1u);
 }
 
 TEST(SampleBankListTest, ArrowKeysWrapDownStopUpAndHandTheFocusOn)

@@ -294,7 +294,8 @@ void SampleBrowser::SetListFolder(SampleBrowserList& list, const std::string& fo
     list.SetFolderPath(folder);
     list.SetLayoutFrozen(true);
     const int32_t height = list.Rebuild(readOnly, withAdditionalElement);
-    list.setBounds(list.getX(), list.getY(), list.getWidth(), std::max(height, list.getHeight()));
+    // As high as its rows need: a shorter bank leaves no blank scroll range.
+    list.setBounds(list.getX(), list.getY(), list.getWidth(), height);
     list.SetLayoutFrozen(false);
 }
 
@@ -408,12 +409,10 @@ void SampleBrowser::DeleteBank(const std::string& bank)
 
 void SampleBrowser::DeleteSample(const std::string& path)
 {
-    // A sample file of a user bank; factory files stay whatever the list
-    // offers.
-    const fs::path userFolder = mRootFolder + "/" + Category("User");
-    const auto inUserBank = [&userFolder](const fs::path& file)
-    { return SampleFiles::IsBelow(file.parent_path(), userFolder); };
-    RemoveSampleFile(path, inUserBank, "not in a user bank");
+    // A sample file of a user bank, or of a factory bank in the
+    // sound-design mode.
+    RemoveSampleFile(
+        path, [this](const fs::path& file) { return InEditableBank(file); }, "not in a user bank");
 }
 
 void SampleBrowser::RebuildAfterRemoval(Rebuild lists)
@@ -435,7 +434,7 @@ void SampleBrowser::FocusSampleList(const juce::KeyPress&)
 void SampleBrowser::FocusBankList(const juce::KeyPress&)
 {
     if (mCurrentBankList != nullptr)
-        TakeKeyboardFocus(*mCurrentBankList);
+        SampleBrowserLists::TakeListFocus(*mCurrentBankList);
 }
 
 void SampleBrowser::LoadSamplePath(const std::string& path, bool clear)

@@ -120,9 +120,21 @@ void SampleBrowserBase::ImportBank(const std::string& folder, bool rebuild)
         RebuildLists({.banks = true, .samples = true});
 }
 
+bool SampleBrowserBase::InSoundDesignMode() const
+{
+    return mSoundDesignMode || GetSoundDesignMode().soundDesignMode;
+}
+
+bool SampleBrowserBase::InEditableBank(const fs::path& file) const
+{
+    const fs::path root(mRootFolder);
+    return SampleFiles::IsBelow(file.parent_path(), root / Category("User")) ||
+           (InSoundDesignMode() && SampleFiles::IsBelow(file.parent_path(), root / Category("Factory")));
+}
+
 fs::path SampleBrowserBase::CopyIntoShownBank(const std::string& file)
 {
-    if (!(mSoundDesignMode || GetSoundDesignMode().soundDesignMode) && mShownCategory == Category("Factory"))
+    if (!InSoundDesignMode() && mShownCategory == Category("Factory"))
         ShowBankList(false, mAttributes.defaultUserBank);
     return SampleFiles::ImportFile(file, fs::path(mRootFolder) / mShownCategory, mShownBank);
 }

@@ -115,6 +115,11 @@ protected:
     // load.
     bool FitsRecord(const std::string& path);
     static void TakeKeyboardFocus(juce::Component& component);
+    // The sound-design mode edits the factory content too.
+    bool InSoundDesignMode() const;
+    // Whether file lies in a bank folder of the user's, or of the factory in
+    // the sound-design mode.
+    bool InEditableBank(const std::filesystem::path& file) const;
 
     // The folder's accepted files as a new user bank, shown.
     void ImportBank(const std::string& folder, bool rebuild);

@@ -331,7 +331,8 @@ void SampleBrowserItem::onSmartComponentClicked(SmartComponent* component, const
 
 void SampleBrowserItem::OnMouseEnterGroup(const juce::MouseEvent&)
 {
-    if (mRemoveButton != nullptr)
+    // A row no list takes removals from shows no button to press.
+    if (mRemoveButton != nullptr && mContainer != nullptr)
         mRemoveButton->setVisible(true);
     mGroupHovered = true;
     repaint();
@@ -370,11 +371,10 @@ MessagePopup* SampleBrowserListState::GetMessagePopup() const
     return dynamic_cast<MessagePopup*>(mMessagePopup.getComponent());
 }
 
-SampleBrowserItem& SampleBrowserList::AddItem(std::unique_ptr<SampleBrowserItem> item)
+SampleBrowserItem& SampleBrowserList::AddItem(std::unique_ptr<SampleBrowserItem> item, bool container)
 {
-    const bool removable = !item->IsReadOnly();
     return SampleBrowserLists::AddRow(*this, mItems, std::move(item),
-                                      removable ? static_cast<SampleBrowserItem::Container*>(this) : nullptr);
+                                      container ? static_cast<SampleBrowserItem::Container*>(this) : nullptr);
 }
 
 void SampleBrowserList::ClearItems()

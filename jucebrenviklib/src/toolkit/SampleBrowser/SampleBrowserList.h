@@ -93,6 +93,17 @@ ZoomableComponent& FindScrollingParent(juce::Component& list);
 // focus when it is on screen, remembering whether it wanted it.
 void RevealAndFocus(juce::Component& list, ZoomableComponent* scroller, juce::Component& row,
                     bool& wantedFocusBefore);
+// Gives list the keyboard focus unless it has it; losing the focus gives
+// back whether it wanted it (and was enabled) before.
+template <typename List> void TakeListFocus(List& list)
+{
+    if (list.hasKeyboardFocus(false))
+        return;
+    list.SetWantedFocusBefore(list.getWantsKeyboardFocus() && list.isEnabled());
+    list.setWantsKeyboardFocus(true);
+    if (list.isShowing())
+        list.grabKeyboardFocus();
+}
 // The brand icon font, and glyph in it; fallback (UTF-8) when the font is
 // not installed, so that no empty box shows.
 juce::Font IconFont();
@@ -133,6 +144,8 @@ public:
     ZoomableComponent* GetZoomableParent() const { return mZoomableParent; }
     // None until linked, or once the popup is gone.
     MessagePopup* GetMessagePopup() const;
+    // What losing the keyboard focus gives back.
+    void SetWantedFocusBefore(bool wanted) { mWantedFocusBefore = wanted; }
 
 protected:
     ~SampleBrowserListState() = default;
@@ -276,8 +289,9 @@ public:
     ItemStyle& GetStyle() { return mStyle; }
 
 protected:
-    // Adds a row at the end, listened to; removable rows report to the list.
-    SampleBrowserItem& AddItem(std::unique_ptr<SampleBrowserItem> item);
+    // Adds a row at the end, listened to; with container, its removal
+    // reaches the list.
+    SampleBrowserItem& AddItem(std::unique_ptr<SampleBrowserItem> item, bool container);
     void ClearItems();
 
     std::vector<std::unique_ptr<SampleBrowserItem>> mItems;

@@ -49,9 +49,10 @@ public:
     {
         ClearItems();
         if (withAdditionalElement)
-            AddItem(std::make_unique<SampleBrowserItem>(mAdditionalElementName, true, false, mStyle, true));
+            AddItem(std::make_unique<SampleBrowserItem>(mAdditionalElementName, true, false, mStyle, true),
+                    /*container=*/false);
         for (const std::string& name : mNames)
-            AddItem(std::make_unique<SampleBrowserItem>(name, readOnly, readOnly, mStyle, false));
+            AddItem(std::make_unique<SampleBrowserItem>(name, readOnly, readOnly, mStyle, false), !readOnly);
         LayoutItems();
     }
     void RemoveItem(const std::string& name) override { removed.push_back(name); }

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/toolkit/SampleBrowser/SampleBrowserTestSupport.h"
 #include "jucebrenviklib/src/toolkit/SampleBrowser/fixtures/SampleBrowserRig.h"
@@ -182,15 +183,17 @@ TEST(SampleBrowserTest, StoredPathsShowTheirBankAndReportTheirName)
         std::string loaded;
         std::string samples;
         std::string reported;
+        // The sample list is as high as its rows of 30 need, one row more.
+        int height;
     };
     const std::vector<Case> cases{
         // Only the factory default bank leads with the entry for no sample.
-        {root + "/User/MyBank/kick.wav", "User|MyBank|kick", "kick* ", "kick"},
+        {root + "/User/MyBank/kick.wav", "User|MyBank|kick", "kick* ", "kick", 60},
         // A category that is neither factory nor user: the default bank.
-        {root + "/Other/MyBank/kick.wav", "Factory|Kits|kick", "No sample kick* snare ", "kick"},
-        {root + "/Factory/Pads/warm.wav", "Factory|Pads|warm", "warm* ", "warm"},
-        {"/elsewhere/snare.wav", "Factory|Kits|snare", "No sample kick snare* ", "snare"},
-        {"", "Factory|Kits|No sample", "No sample* kick snare ", "No sample"},
+        {root + "/Other/MyBank/kick.wav", "Factory|Kits|kick", "No sample kick* snare ", "kick", 120},
+        {root + "/Factory/Pads/warm.wav", "Factory|Pads|warm", "warm* ", "warm", 60},
+        {"/elsewhere/snare.wav", "Factory|Kits|snare", "No sample kick snare* ", "snare", 120},
+        {"", "Factory|Kits|No sample", "No sample* kick snare ", "No sample", 120},
     };
     ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
     rig.Listen();
@@ -201,8 +204,11 @@ TEST(SampleBrowserTest, StoredPathsShowTheirBankAndReportTheirName)
         EXPECT_EQ(rig.Loaded(), c.loaded) << c.stored;
         EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), c.samples) << c.stored;
         EXPECT_EQ(rig.heard, (std::vector<std::string>{c.reported, c.reported + "@0"})) << c.stored;
+        EXPECT_EQ(rig.browser->GetSampleList()->getHeight(), c.height) << c.stored;
     }
     EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "Kits* Pads ");
+    // Two banks of 34 with gaps of 6, one step more.
+    EXPECT_EQ(rig.browser->GetCurrentBankList()->getHeight(), 120);
     EXPECT_TRUE(rig.browser->IsFactoryListShown());
 
     // The root reached through a link (of the root's length) is still the
@@ -453,6 +459,41 @@ TEST(SampleBrowserTest, UserBanksAndSamplesAreDeletedOnlyInsideTheUserFolder)
     EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return rig.Rows(list) == "kick "; }));
 }
 
+// The sound-design mode edits the factory content: its samples' remove
+// buttons remove them after the answer; a row that removes nothing (the
+// entry for no sample, a factory bank) shows no button.
+TEST(SampleBrowserTest, TheSoundDesignModeRemovesFactorySamplesAfterTheAnswer)
+{
+    Brenvik::testing::TempFolder machineData;
+    machineData.Write("Brenvik/sounddesignmode.txt", "1");
+    Brenvik::testing::ScopedEnvironment dataFolders{"XDG_DATA_DIRS", machineData.Path().c_str()};
+    BrowserRig rig;
+    const std::string root = rig.samples.string();
+    rig.model.parameters[11].data = root + "/Factory/Kits/kick.wav";
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+    SampleList& list = *rig.browser->GetSampleList();
+    ASSERT_EQ(rig.Rows(list), "No sample kick* snare ");
+    const auto hover = [](SampleBrowserItem& row)
+    {
+        row.OnMouseEnterGroup(row.MakeSyntheticMouseEvent());
+        return row.GetRemoveButton() != nullptr && row.GetRemoveButton()->isVisible();
+    };
+    EXPECT_FALSE(hover(*list.GetItems()[0]));
+    EXPECT_FALSE(hover(*rig.browser->GetCurrentBankList()->GetItems()[0]));
+
+    SampleBrowserItem& snare = *list.GetItems()[2];
+    ASSERT_TRUE(hover(snare));
+    snare.onSmartComponentClicked(snare.GetRemoveButton(), snare.MakeSyntheticMouseEvent());
+    ASSERT_TRUE(rig.Popup().isVisible());
+    EXPECT_TRUE(fs::exists(rig.samples / "Factory/Kits/snare.wav"));
+    rig.Popup().OnButtonClicked(rig.Popup().GetButtonComponent(0));
+    EXPECT_FALSE(fs::exists(rig.samples / "Factory/Kits/snare.wav"));
+    EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil([&] { return rig.Rows(list) == "No sample kick* "; }));
+    // Nothing outside the banks, even so.
+    rig.browser->DeleteSample(root + "/Other/MyBank/kick.wav");
+    EXPECT_TRUE(fs::exists(rig.samples / "Other/MyBank/kick.wav"));
+}
+
 TEST(SampleBrowserTest, BankListsSwitchAndSampleRootTextsLoadFullPaths)
 {
     BrowserRig rig;
@@ -599,6 +640,17 @@ TEST(SampleBrowserPointerTest, ClickingRowsChoosesBanksAndSamplesAndTheCloseButt
     SmartComponent& close = *rig.browser->GetChild("Browser_Close", true);
     mouse.Click(centre(close));
     EXPECT_FALSE(rig.browser->isVisible());
+}
+
+// Takes the display's keyboard focus: a display suite.
+TEST(SampleBrowserPointerTest, TheBankListGivenTheFocusGivesBackWhetherItWantedIt)
+{
+    BrowserRig rig;
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}))), "");
+    rig.browser->OpenComponent();
+    testing::DesktopMouse mouse{rig.root};
+    mouse.Show();
+    testing::ExpectTheFocusWishComesBack(*rig.browser->GetCurrentBankList(), *rig.browser->GetSampleList());
 }
 
 } // namespace

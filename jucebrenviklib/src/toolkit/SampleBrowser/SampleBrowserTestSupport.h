@@ -57,6 +57,25 @@ inline void BuildSampleBrowserPopup(DeclarativeUI::UIBuilder& builder,
         throw std::runtime_error(builder.GetLastError());
 }
 
+// The left key in samples hands the keyboard focus to banks; once banks
+// loses it again, it wants the focus as it did before, whether it did or
+// not. Needs both on the display; skips when the X server gives no focus.
+template <typename Banks, typename Samples> void ExpectTheFocusWishComesBack(Banks& banks, Samples& samples)
+{
+    samples.setWantsKeyboardFocus(true);
+    samples.grabKeyboardFocus();
+    if (!samples.hasKeyboardFocus(false))
+        GTEST_SKIP() << "the X server gives the window no keyboard focus";
+    for (const bool wanted : {true, false})
+    {
+        banks.setWantsKeyboardFocus(wanted);
+        EXPECT_TRUE(samples.keyPressed(juce::KeyPress(juce::KeyPress::leftKey)));
+        EXPECT_TRUE(banks.hasKeyboardFocus(false)) << wanted;
+        samples.grabKeyboardFocus();
+        EXPECT_EQ(banks.getWantsKeyboardFocus(), wanted);
+    }
+}
+
 // What the list tests build on: a view folder and a root holding the shared
 // popup, and a builder for the lists' view XML.
 struct SampleListViewRig

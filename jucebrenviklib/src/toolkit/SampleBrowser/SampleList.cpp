@@ -67,9 +67,12 @@ void SampleList::Populate(bool readOnly, bool withAdditionalElement)
     const std::vector<std::string> paths =
         SampleFiles::ListFiles(mFolderPath, [this](const std::string& path) { return Accepts(path); });
     if (withAdditionalElement)
-        AddItem(std::make_unique<SampleBrowserItem>(mAdditionalElementText, true, false, mStyle, true));
+        AddItem(std::make_unique<SampleBrowserItem>(mAdditionalElementText, true, false, mStyle, true),
+                /*container=*/false);
+    // Read-only entries too: the sound-design mode offers their removal.
     for (const std::string& path : paths)
-        AddItem(std::make_unique<SampleBrowserItem>(path, readOnly, false, mStyle, false));
+        AddItem(std::make_unique<SampleBrowserItem>(path, readOnly, false, mStyle, false),
+                /*container=*/true);
 }
 
 int32_t SampleList::LayoutItems()
