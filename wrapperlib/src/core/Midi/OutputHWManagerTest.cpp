@@ -284,7 +284,7 @@ struct DisplayFollowingCutoff : IParamListener
     explicit DisplayFollowingCutoff(OutputHWManager& manager) : hw(manager) {}
     void OnParamChanged(uint32_t, const ParamValue&, ParamSource origin) override
     {
-        hw.SetHardwareDisplay(origin == ParamSource::kHost ? "host" : "editor", false);
+        hw.SetHardwareDisplay(origin == ParamSource::kHost ? "host" : "editor", /*remember=*/false);
     }
     OutputHWManager& hw;
 };
