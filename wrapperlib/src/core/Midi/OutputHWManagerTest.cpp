@@ -277,6 +277,38 @@ TEST(OutputHWManager, WithoutTheDisplayParameterNothingIsWrittenOrRemembered)
         });
 }
 
+// Writes the display whenever the cutoff changes, as a link or a macro
+// target would.
+struct DisplayFollowingCutoff : IParamListener
+{
+    explicit DisplayFollowingCutoff(OutputHWManager& manager) : hw(manager) {}
+    void OnParamChanged(uint32_t, const ParamValue&, ParamSource origin) override
+    {
+        hw.SetHardwareDisplay(origin == ParamSource::kHost ? "host" : "editor", /*remember=*/false);
+    }
+    OutputHWManager& hw;
+};
+
+TEST(OutputHWManager, WhatAHostAutomationChangeSetsInTurnIsNotSent)
+{
+    HardwareFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            fixture.Select("Plain");
+            DisplayFollowingCutoff follower(fixture.Hw());
+            ParamListenerRegistry& registry = fixture.controller.GetParameters().GetListenerRegistry();
+            registry.AddListener(kHwCutoff, &follower);
+            fixture.controller.SetParamValueFromSource(ParamSource::kHost, kHwCutoff, ParamValue(0.6f));
+            EXPECT_EQ(fixture.DisplayValue().substr(0, 4), "host");
+            EXPECT_TRUE(fixture.Sent().empty());
+            // Once the host's change is applied, changes are sent again.
+            fixture.controller.SetParamValueFromSource(ParamSource::kController, kHwCutoff, ParamValue(0.7f));
+            EXPECT_EQ(fixture.Sent(), HwBytes{DisplayMessage("editor")});
+            registry.RemoveListener(kHwCutoff, &follower);
+        });
+}
+
 TEST(OutputHWManager, ScreensAreSentAtMostOncePerFastPeriod)
 {
     HardwareFixture fixture;

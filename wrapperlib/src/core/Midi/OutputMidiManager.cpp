@@ -267,7 +267,25 @@ std::string OutputMidiManager::GetOpenPortErrorMessage(const std::string& name) 
 
 bool OutputMidiManager::SendMessageToPort(const juce::MidiMessage& message)
 {
-    return mOutputPort != nullptr && mOutputPort->SendMessageNow(message);
+    return mOutputPort != nullptr && SendMessageToPort(*mOutputPort, message);
+}
+
+bool OutputMidiManager::SendMessageToPort(IMidiOutputPort& port, const juce::MidiMessage& message)
+{
+    if (Logger().ShouldLog("midi", kLogDebug))
+    {
+        static constexpr char kDigits[] = "0123456789abcdef";
+        std::string bytes;
+        const uint8_t* data = message.getRawData();
+        for (int i = 0; i < message.getRawDataSize(); ++i)
+        {
+            bytes += kDigits[data[i] >> 4];
+            bytes += kDigits[data[i] & 0x0F];
+            bytes += ' ';
+        }
+        BRENVIK_LOG("midi", kLogDebug, bytes);
+    }
+    return port.SendMessageNow(message);
 }
 
 void OutputMidiManager::WaitAndSendQueueDataToOutput()

@@ -208,6 +208,8 @@ public:
 
     // Sends at once; the caller holds the port lock. False without a port.
     bool SendMessageToPort(const juce::MidiMessage& message);
+    // Logs the bytes at debug level ("b0 7b 00 ") and sends them now.
+    static bool SendMessageToPort(IMidiOutputPort& port, const juce::MidiMessage& message);
 
     // The send thread's passes over the rings.
     virtual void ProcessQueuedParamChanges();

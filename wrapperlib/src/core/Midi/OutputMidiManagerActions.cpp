@@ -1,10 +1,13 @@
 #include <array>
+#include <climits>
+#include <cmath>
 #include <stdexcept>
 
 #include "basictools/CException.h"
 #include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 
 namespace Brenvik::WrapperLib
@@ -93,6 +96,28 @@ bool ActionToInt(const std::string& text, int64_t& value)
     catch (const std::exception&)
     {
         return false;
+    }
+}
+
+// The control number: an arithmetic expression, truncated; a text the
+// evaluator refuses is still read as an integer in automatic base, as maps
+// written with "0x40" expect.
+bool ActionToControl(const XmlNode* node, int64_t& value)
+{
+    try
+    {
+        const double number =
+            std::trunc(XMLUtils::GetAttributeDouble("control", node, nullptr).value_or(NAN));
+        if (number >= static_cast<double>(INT32_MIN) && number <= static_cast<double>(INT32_MAX))
+        {
+            value = static_cast<int64_t>(number);
+            return true;
+        }
+        return false;
+    }
+    catch (const std::exception&)
+    {
+        return ActionToInt(ActionText(node, "control"), value) && value >= INT32_MIN && value <= INT32_MAX;
     }
 }
 
@@ -265,7 +290,7 @@ private:
             const XmlAttribute* control = child->first_attribute("control");
             XMLUtils::RequireAttribute(control, __FILE__, __LINE__, "control");
             int64_t cc = 0;
-            if (!ActionToInt(std::string(ValueOf(control)), cc) || cc < INT32_MIN || cc > INT32_MAX)
+            if (!ActionToControl(child, cc))
                 Fail("Bad control: " + std::string(ValueOf(control)));
             auto [entry, added] = mDescription.ccActions.try_emplace(static_cast<int32_t>(cc));
             if (!added)

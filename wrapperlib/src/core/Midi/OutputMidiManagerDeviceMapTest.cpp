@@ -199,7 +199,8 @@ TEST(OutputMidiManagerActions, ActionsGroupsItemsValuesAndFlags)
   <action type="set_led_color_string" version="2" param="Q"><item itemid="1"/><item all_items_off="1"/>
     <value string="0xFF10"/><value string="0x123"/><value string="red"/></action>
   <actions type="set_property" version="2" index="3" subcommandid="0x21">
-    <param param="R" itemid="2"/><control control="64" itemid="5"/><init itemid="9"/></actions>
+    <param param="R" itemid="2"/><control control="64" itemid="5"/><init itemid="9"/>
+    <control control="60 + 6.9" itemid="6"/><control control="0x41" itemid="7"/></actions>
   <actions type="set_value" version="2"><param param="S" itemid="4" onlyfromcc="1"/></actions>
   <action type="set_value" version="2" param="Items3"><item itemid="1"/><item itemid="2"/><item itemid="3"/></action>
   <action type="set_value" version="2" on_close="1" itemid="3"/>
@@ -231,6 +232,10 @@ TEST(OutputMidiManagerActions, ActionsGroupsItemsValuesAndFlags)
     EXPECT_EQ(control.mIndex, 3);
     EXPECT_EQ(control.mParamId, OutputAction::kNoParam);
     EXPECT_TRUE(control.mOnlyIfChanged);
+    // Control numbers are expressions, truncated; hexadecimal still reads.
+    EXPECT_EQ(c.ccActions.count(66), 1u);
+    EXPECT_EQ(c.ccActions.count(65), 1u);
+    EXPECT_EQ(c.ccActions.size(), 3u);
     const OutputAction& fromCc = c.paramActions.at(4);
     EXPECT_EQ(fromCc.mIndex, 255);
     EXPECT_TRUE(fromCc.mTransmitFromCc);

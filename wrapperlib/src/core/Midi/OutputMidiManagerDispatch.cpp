@@ -322,7 +322,11 @@ void OutputMidiManager::AddRpnFeedbackActions(JuceBrenvikLib::IMidiAssignmentMan
 
 bool OutputMidiManager::IgnoresChangeOrigin(ParamSource origin) const
 {
-    return origin == ParamSource::kHost || origin == ParamSource::kDisplayOnly;
+    if (origin == ParamSource::kHost || origin == ParamSource::kDisplayOnly)
+        return true;
+    // What a host automation change sets in turn (macro targets, links,
+    // displays) is the host's too: the controller does not hear it.
+    return mController != nullptr && mController->GetValueSetter().GetEditRecord().mParamIdAutomation != -1;
 }
 
 void OutputMidiManager::OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin)

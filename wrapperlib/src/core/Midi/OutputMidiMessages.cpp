@@ -100,11 +100,7 @@ private:
             bytes.push_back(byte & 0x7Fu);
         const juce::MidiMessage message =
             juce::MidiMessage::createSysExMessage(bytes.data(), static_cast<int>(bytes.size()));
-        if (Logger().ShouldLog("midi", kLogDebug))
-            BRENVIK_LOG(
-                "midi", kLogDebug, "Send ",
-                juce::String::toHexString(message.getRawData(), message.getRawDataSize()).toStdString());
-        mPort.SendMessageNow(message);
+        OutputMidiManager::SendMessageToPort(mPort, message);
     }
 
     // item, value: protocol 1's layout or protocol 2's.

@@ -207,6 +207,18 @@ TEST(OutputMidiMessages, LedColourSendsAreLogged)
     EXPECT_EQ(log.Matching("SetLed: set itemids [3,0,7] LEDs color to 127").size(), 1u);
 }
 
+// Every message the port is handed is logged byte by byte at debug level.
+TEST(OutputMidiMessages, SentBytesAreLoggedInLowerCaseHexadecimal)
+{
+    EncodingFixture fixture;
+    Brenvik::testing::LogCapture log({"midi"}, kLogDebug);
+    fixture.Send(MakeAction(OutputMessageType::kSetValue, 1, 5), ParamValue(0.5f));
+    EXPECT_EQ(log.Matching("02 02 03 05 40 f7 ").size(), 1u);
+    EXPECT_TRUE(fixture.manager.SendMessageToPort(juce::MidiMessage::controllerEvent(1, 123, 0)));
+    EXPECT_EQ(log.Matching("b0 7b 00 ").size(), 1u);
+    EXPECT_EQ(fixture.ports->Messages().back(), (std::vector<uint8_t>{0xB0, 0x7B, 0x00}));
+}
+
 TEST(OutputMidiMessages, NothingIsSentWithoutAPort)
 {
     EncodingFixture fixture;

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/toolkit/widgets/samples/MultiSampleMemory.h"
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -136,6 +137,9 @@ TEST_F(SampleMemoryTest, BadFilesKeepTheSlotAndSayWhy)
     emitted.clear();
 
     const std::string missing = link.Folder() / "missing.wav";
+    // A folder where the file was: refused before the decoder sees it.
+    const std::string folder = link.Folder() / "folder.wav";
+    ASSERT_TRUE(std::filesystem::create_directory(folder));
     struct Case
     {
         std::string path;
@@ -144,6 +148,8 @@ TEST_F(SampleMemoryTest, BadFilesKeepTheSlotAndSayWhy)
     std::vector<Case> cases{
         {missing, "An error occured when trying to load the sample " + missing +
                       ". The file may be missing or is not a valid audio file."},
+        {folder, "An error occured when trying to load the sample " + folder +
+                     ". The file may be missing or is not a valid audio file."},
         {Ramp("quad.wav", 4, 4800), "has 4 channels: only mono and stereo samples are supported."},
         {Ramp("short.wav", 1, 40), " length is less than 1ms."},
     };
