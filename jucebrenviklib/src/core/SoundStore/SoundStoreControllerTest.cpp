@@ -406,12 +406,19 @@ TEST(SoundStoreControllerTest, TheCatalogueMergesByProductIdAndHash)
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Purchasable_Packs_DemoSongs"), "0\n");
     EXPECT_EQ(rig.Query("SELECT is_new, hash FROM Purchasable_Packs WHERE product_id = 1"), "0|99\n");
 
-    // A stored text that is no date keeps the date read before.
-    rig.Query("UPDATE Purchasable_Packs SET issued_on = 'not-a-date' WHERE product_id = 1");
-    ASSERT_TRUE(store.ReadCurrentPack(1));
-    EXPECT_EQ(log.Matching("Invalid value for the field 'issued_on' of the pack 1: not-a-date is not a date.")
-                  .size(),
-              1u);
+    // A stored text that is no date, the schema's unset date among them,
+    // keeps the date read before.
+    for (const std::string text : {"not-a-date", "not-a-date-time"})
+    {
+        store.GetCurrentPack().issuedOn = PackDate{PackDate::kDay, 2021, 3, 4};
+        rig.Query("UPDATE Purchasable_Packs SET issued_on = '" + text + "' WHERE product_id = 1");
+        ASSERT_TRUE(store.ReadCurrentPack(1));
+        EXPECT_EQ(store.GetCurrentPack().issuedOn, (PackDate{PackDate::kDay, 2021, 3, 4})) << text;
+        EXPECT_EQ(
+            log.Matching("Invalid value for the field 'issued_on' of the pack 1: " + text + " is not a date.")
+                .size(),
+            1u);
+    }
 
     // An empty list deletes the instrument's packs and their rows.
     store.UpdateCatalogue({});
