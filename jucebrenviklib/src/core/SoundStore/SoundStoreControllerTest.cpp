@@ -4,11 +4,14 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
@@ -98,6 +101,52 @@ struct StoreRig
         store->UpdateCatalogue(records);
     }
 };
+
+// The host releases the store while another program (a sqlite3 shell)
+// holds the preset database: the population that waits for the file is
+// stopped rather than waited for, so the host's call returns.
+TEST(SoundStoreControllerTest, ReleasingTheStoreStopsAPopulationWaitingForTheDatabase)
+{
+    StoreRig rig;
+    testing::SqliteShellSession other(rig.path);
+    other.Run("BEGIN EXCLUSIVE;");
+    auto store = std::make_unique<SoundStoreController>(rig.path, nullptr, std::vector<std::string>{"Morv V"},
+                                                        SystemSqliteLibrary(), rig.working);
+    store->Initialize(true, true, false);
+    store->Population().Follow();
+    ASSERT_TRUE(::Brenvik::testing::WaitFor(
+        [&store]
+        {
+            const auto progress = store->Population().GetProgress();
+            return store->Population().IsRunning() && progress.has_value() && progress->waiting;
+        }));
+
+    // Should the release wait for the file, the holder lets it go at the
+    // bound, so that the test ends.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    bool freedAtTheBound = false;
+    std::thread holder(
+        [&]
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!released.wait_for(lock, ::Brenvik::testing::kHangBound, [&done] { return done; }))
+            {
+                freedAtTheBound = true;
+                other.Run("COMMIT;");
+            }
+        });
+    store.reset();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    released.notify_all();
+    holder.join();
+    EXPECT_FALSE(freedAtTheBound) << "the release waited for the database";
+    other.Run("COMMIT;");
+}
 
 TEST(SoundStoreControllerTest, TheFirstShowMakesTheWorkingFolderAndAsksForTheCatalogueOnce)
 {
