@@ -112,7 +112,7 @@ TEST(SoundStoreControllerTest, ReleasingTheStoreStopsAPopulationWaitingForTheDat
     other.Run("BEGIN EXCLUSIVE;");
     auto store = std::make_unique<SoundStoreController>(rig.path, nullptr, std::vector<std::string>{"Morv V"},
                                                         SystemSqliteLibrary(), rig.working);
-    store->Initialize(true, true, false);
+    store->Initialize(/*checkDatabase=*/true, /*asynchronous=*/true, /*migrateFavorites=*/false);
     store->Population().Follow();
     ASSERT_TRUE(::Brenvik::testing::WaitFor(
         [&store]

@@ -192,9 +192,9 @@ void SoundStore::Bind(DeclarativeUI::SShared& shared)
         // The browser's home page previews the store's packs.
         if (list == &mController.GetBankList())
             if (auto* browser = dynamic_cast<SmartComponent*>(mController.GetBrowserComponent()))
-                attach(
-                    dynamic_cast<FilterListView*>(browser->GetChild("Home Store Preview Banks List", true)),
-                    *list);
+                attach(dynamic_cast<FilterListView*>(
+                           browser->GetChild("Home Store Preview Banks List", /*recursive=*/true)),
+                       *list);
     }
 }
 
