@@ -20,7 +20,12 @@ class SmartFilledController;
 class FilterListView
 {
 public:
-    virtual ~FilterListView() = default;
+    FilterListView() = default;
+    FilterListView(const FilterListView&) = delete;
+    FilterListView& operator=(const FilterListView&) = delete;
+    // Leaves every list that still shows its items in it, so that a view
+    // may go before the lists it was attached to.
+    virtual ~FilterListView();
 
     // What new items do to the selection states the list keeps by name:
     // remember keeps each name's state for when it comes back, clear
@@ -50,6 +55,11 @@ public:
     virtual void AttachController(SmartFilledController* /*controller*/) {}
     // The active-filters strip takes the browser's active filters here.
     virtual void AttachSearchFilters(SearchFilters* /*filters*/) {}
+
+private:
+    friend class SmartFilledController;
+    // The lists that hold this view; they keep it up to date.
+    std::vector<SmartFilledController*> mShownBy;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -80,18 +80,58 @@ void SmartFilledController::LoadDescriptions()
                       {SqlValue(description.displayName)}, DescriptionRowCallback, &descriptions);
 }
 
+FilterListView::~FilterListView()
+{
+    const std::vector<SmartFilledController*> lists = std::move(mShownBy);
+    for (SmartFilledController* list : lists)
+        list->ForgetView(this);
+}
+
+SmartFilledController::~SmartFilledController()
+{
+    for (FilterListView* view : components)
+        Release(view);
+    Release(homeComponent);
+}
+
+void SmartFilledController::Hold(FilterListView* view)
+{
+    if (view != nullptr)
+        view->mShownBy.push_back(this);
+}
+
+void SmartFilledController::Release(FilterListView* view)
+{
+    if (view == nullptr)
+        return;
+    auto& lists = view->mShownBy;
+    if (const auto it = std::find(lists.begin(), lists.end(), this); it != lists.end())
+        lists.erase(it);
+}
+
+void SmartFilledController::ForgetView(FilterListView* view)
+{
+    components.erase(std::remove(components.begin(), components.end(), view), components.end());
+    if (homeComponent == view)
+        homeComponent = nullptr;
+    RemoveComponent(view);
+}
+
 void SmartFilledController::AddComponent(FilterListView* view)
 {
     if (view == nullptr || std::find(components.begin(), components.end(), view) != components.end())
         return;
     components.push_back(view);
+    Hold(view);
     view->AttachController(this);
     view->SetItems(items, {.clear = true});
 }
 
 void SmartFilledController::SetHomeComponent(FilterListView* view)
 {
+    Release(homeComponent);
     homeComponent = view;
+    Hold(view);
     if (view != nullptr)
         view->AttachController(this);
 }
@@ -116,6 +156,9 @@ bool SmartFilledController::HasViewShownIn(const juce::Component& root) const
 
 void SmartFilledController::DetachComponents()
 {
+    for (FilterListView* view : components)
+        Release(view);
+    Release(homeComponent);
     components.clear();
     homeComponent = nullptr;
 }

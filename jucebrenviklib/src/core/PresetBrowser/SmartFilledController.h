@@ -55,7 +55,7 @@ public:
     static constexpr const char* kAllItem = "All";
 
     SmartFilledController() = default;
-    virtual ~SmartFilledController() = default;
+    virtual ~SmartFilledController();
     SmartFilledController(const SmartFilledController&) = delete;
     SmartFilledController& operator=(const SmartFilledController&) = delete;
 
@@ -146,6 +146,13 @@ public:
 
 protected:
     static bool IsViewShownIn(FilterListView* view, const juce::Component& root);
+    // The view's record of this list, kept beside components and the home
+    // component.
+    void Hold(FilterListView* view);
+    void Release(FilterListView* view);
+    // A view that is being destroyed leaves every place of this list.
+    friend class FilterListView;
+    void ForgetView(FilterListView* view);
     // The browser's database, null before Setup or without one.
     Database* GetDatabase() const;
     bool ShowsAllItem() const { return hasAllItem && !allItemHidden; }

@@ -99,8 +99,10 @@ SoundStoreController::~SoundStoreController()
         // A message thread that is gone or hung runs nothing of the store's.
         stop();
     }
-    // The population may still read the store tables.
-    Population().Wait();
+    // The population may still read the store tables: it is stopped, and
+    // waited for, before they go. A population waiting for a file another
+    // program holds would otherwise hold the host's call.
+    Population().Stop();
 }
 
 void SoundStoreController::UseDownloadService(const std::string& baseUrl)

@@ -4,11 +4,14 @@
 #include <juce_events/juce_events.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <thread>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
@@ -98,6 +101,52 @@ struct StoreRig
         store->UpdateCatalogue(records);
     }
 };
+
+// The host releases the store while another program (a sqlite3 shell)
+// holds the preset database: the population that waits for the file is
+// stopped rather than waited for, so the host's call returns.
+TEST(SoundStoreControllerTest, ReleasingTheStoreStopsAPopulationWaitingForTheDatabase)
+{
+    StoreRig rig;
+    testing::SqliteShellSession other(rig.path);
+    other.Run("BEGIN EXCLUSIVE;");
+    auto store = std::make_unique<SoundStoreController>(rig.path, nullptr, std::vector<std::string>{"Morv V"},
+                                                        SystemSqliteLibrary(), rig.working);
+    store->Initialize(/*checkDatabase=*/true, /*asynchronous=*/true, /*migrateFavorites=*/false);
+    store->Population().Follow();
+    ASSERT_TRUE(::Brenvik::testing::WaitFor(
+        [&store]
+        {
+            const auto progress = store->Population().GetProgress();
+            return store->Population().IsRunning() && progress.has_value() && progress->waiting;
+        }));
+
+    // Should the release wait for the file, the holder lets it go at the
+    // bound, so that the test ends.
+    std::mutex mutex;
+    std::condition_variable released;
+    bool done = false;
+    bool freedAtTheBound = false;
+    std::thread holder(
+        [&]
+        {
+            std::unique_lock<std::mutex> lock(mutex);
+            if (!released.wait_for(lock, ::Brenvik::testing::kHangBound, [&done] { return done; }))
+            {
+                freedAtTheBound = true;
+                other.Run("COMMIT;");
+            }
+        });
+    store.reset();
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        done = true;
+    }
+    released.notify_all();
+    holder.join();
+    EXPECT_FALSE(freedAtTheBound) << "the release waited for the database";
+    other.Run("COMMIT;");
+}
 
 TEST(SoundStoreControllerTest, TheFirstShowMakesTheWorkingFolderAndAsksForTheCatalogueOnce)
 {
@@ -406,12 +455,19 @@ TEST(SoundStoreControllerTest, TheCatalogueMergesByProductIdAndHash)
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Purchasable_Packs_DemoSongs"), "0\n");
     EXPECT_EQ(rig.Query("SELECT is_new, hash FROM Purchasable_Packs WHERE product_id = 1"), "0|99\n");
 
-    // A stored text that is no date keeps the date read before.
-    rig.Query("UPDATE Purchasable_Packs SET issued_on = 'not-a-date' WHERE product_id = 1");
-    ASSERT_TRUE(store.ReadCurrentPack(1));
-    EXPECT_EQ(log.Matching("Invalid value for the field 'issued_on' of the pack 1: not-a-date is not a date.")
-                  .size(),
-              1u);
+    // A stored text that is no date, the schema's unset date among them,
+    // keeps the date read before.
+    for (const std::string text : {"not-a-date", "not-a-date-time"})
+    {
+        store.GetCurrentPack().issuedOn = PackDate{PackDate::kDay, 2021, 3, 4};
+        rig.Query("UPDATE Purchasable_Packs SET issued_on = '" + text + "' WHERE product_id = 1");
+        ASSERT_TRUE(store.ReadCurrentPack(1));
+        EXPECT_EQ(store.GetCurrentPack().issuedOn, (PackDate{PackDate::kDay, 2021, 3, 4})) << text;
+        EXPECT_EQ(
+            log.Matching("Invalid value for the field 'issued_on' of the pack 1: " + text + " is not a date.")
+                .size(),
+            1u);
+    }
 
     // An empty list deletes the instrument's packs and their rows.
     store.UpdateCatalogue({});

@@ -74,7 +74,9 @@ void ReadPackRecordRow(void* context, const StatementRow& row)
     pack.owned = row.IsOne(12);
     pack.soundDesigner = row.String(13);
     const std::string issued = row.String(14);
-    if (const std::optional<PackDate> date = PackDateFromText(issued))
+    // The schema's unset date is no calendar date either.
+    if (const std::optional<PackDate> date = PackDateFromText(issued);
+        date && date->kind != PackDate::kNotADate)
         pack.issuedOn = *date;
     else
         BRENVIK_LOG("database", kLogError, "Invalid value for the field 'issued_on' of the pack ",

@@ -178,13 +178,24 @@ void SoundStore::Bind(DeclarativeUI::SShared& shared)
         {"Store Subgenres Filter", &mController.GetSubgenreFilter()},
     };
     mPackLists.clear();
+    const auto attach = [this](FilterListView* view, SmartFilledController& list)
+    {
+        if (view == nullptr)
+            return;
+        list.AddComponent(view);
+        if (auto* tiles = dynamic_cast<PurchasablePacksFilter*>(view))
+            mPackLists.push_back({tiles, &list != &mController.GetLibraryList()});
+    };
     for (const auto& [name, list] : lists)
-        if (auto* view = Child<FilterListView>(name))
-        {
-            list->AddComponent(view);
-            if (auto* tiles = dynamic_cast<PurchasablePacksFilter*>(view))
-                mPackLists.push_back({tiles, list != &mController.GetLibraryList()});
-        }
+    {
+        attach(Child<FilterListView>(name), *list);
+        // The browser's home page previews the store's packs.
+        if (list == &mController.GetBankList())
+            if (auto* browser = dynamic_cast<SmartComponent*>(mController.GetBrowserComponent()))
+                attach(dynamic_cast<FilterListView*>(
+                           browser->GetChild("Home Store Preview Banks List", /*recursive=*/true)),
+                       *list);
+    }
 }
 
 void SoundStore::Unbind()

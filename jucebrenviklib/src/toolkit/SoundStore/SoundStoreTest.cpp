@@ -584,5 +584,37 @@ TEST_F(SoundStoreTest, AClickedPresetRowShowsItsCommentAndHoveringShowsOthers)
     EXPECT_EQ(comments->GetText(), "Warm and worn");
 }
 
+// The preset browser's home page previews the store's packs; the editor
+// may destroy the browser view before the store view.
+TEST_F(SoundStoreTest, TheBrowsersHomePagePreviewsThePacksAndMayCloseFirst)
+{
+    AddPacks(2);
+    ASSERT_EQ(BuildView(R"(<presetbrowser title="Preset Browser" x="0" y="0" w="800" h="400">
+        <smartfilledcomponent title="Home Store Preview Banks List" x="0" y="0" w="200" h="200" item-h="20"/>
+        <smartfilledcomponent title="List Packs Filter" x="0" y="200" w="100" h="100" item-h="20"/>
+        <smartfilledcomponent title="Grid Types Filter" x="100" y="200" w="100" h="100" item-h="20"/>
+        <presetbrowserresultlist title="PRL Body" font="Inter" font-title="Inter" fontsize="12"
+            fontsize-title="12" scrollbar-width="6" row-height="22" padding-x="0.01" text-color="#dde0e5"
+            title-color="#eef0f3" header-color="#8a9099" bar-color="#2c3038" bg-hover-color="#2a2e35"
+            bg-active-color="#e0a040" text-hover-color="#eef0f3" text-active-color="#0c0d10"
+            text-color-grey="#8a9099" x="200" y="80" w="600" h="300"/>
+      </presetbrowser>)" +
+                        std::string(kStoreView)),
+              "");
+    auto* home = Find<SmartFilledComponent>("Home Store Preview Banks List");
+    ASSERT_NE(home, nullptr);
+    store->SetStoreVisible(true);
+    EXPECT_EQ(home->GetItemNames().size(), 2U);
+    EXPECT_EQ(home->GetItemNames(), store->GetBankList().GetItems());
+
+    root.DeleteChild(Find("Preset Browser"));
+    EXPECT_EQ(store->GetBankList().GetComponents().size(), 1U);
+    AddPacks(3);
+    store->RefreshPacks(true);
+    // The store closes while it is shown: its packs are no longer new.
+    root.ClearRecordedChildren();
+    EXPECT_EQ(store->GetStoreView(), nullptr);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
