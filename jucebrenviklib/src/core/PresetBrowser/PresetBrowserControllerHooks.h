@@ -47,6 +47,9 @@ public:
     virtual void OnBrowseIndexChanged() {}
     // The hardware started browsing the filter categories.
     virtual void OnHardwareBrowsingStarted() {}
+    // A store operation runs (a pack's download): the database's polling
+    // waits for its end, so that the lists do not follow its rows half-way.
+    virtual bool IsStoreOperationRunning() const { return false; }
 };
 
 } // namespace Brenvik::JuceBrenvikLib
