@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "jucebrenviklib/src/core/PresetBrowser/SubMenuSet.h"
@@ -49,7 +50,14 @@ public:
     virtual void OnHardwareBrowsingStarted() {}
     // A store operation runs (a pack's download): the database's polling
     // waits for its end, so that the lists do not follow its rows half-way.
-    virtual bool IsStoreOperationRunning() const { return false; }
+    bool IsStoreOperationRunning() const { return mStoreOperationRunning && mStoreOperationRunning(); }
+
+protected:
+    // How a store answers the query above; none answers false.
+    void SetStoreOperationQuery(std::function<bool()> query) { mStoreOperationRunning = std::move(query); }
+
+private:
+    std::function<bool()> mStoreOperationRunning;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -164,7 +164,7 @@ TEST(SoundStoreControllerTest, APacksDownloadRunsUntilItEnds)
     StoreRig rig;
     const PresetBrowserController& browser = *rig.store;
     EXPECT_FALSE(browser.IsStoreOperationRunning());
-    rig.store->SetPackDownloading(3, true);
+    rig.store->SetPackDownloading(3, /*downloading=*/true);
     EXPECT_TRUE(browser.IsStoreOperationRunning());
     rig.store->DownloadPackContent(3, /*success=*/false, "");
     EXPECT_FALSE(browser.IsStoreOperationRunning());
