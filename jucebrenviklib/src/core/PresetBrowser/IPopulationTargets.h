@@ -25,6 +25,8 @@ public:
     virtual void RunRequestedRefresh() = 0;
     // How a population of this browser is set up.
     virtual PopulationSettings MakePopulationSettings() = 0;
+    // While true, the database's changes are left for a later look.
+    virtual bool IsStoreOperationRunning() { return false; }
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -113,6 +113,7 @@ public:
     }
     void RunRequestedRefresh() override { mBrowser.ListState().RunRequestedRefresh(); }
     PopulationSettings MakePopulationSettings() override { return mBrowser.MakePopulationSettings(); }
+    bool IsStoreOperationRunning() override { return mBrowser.IsStoreOperationRunning(); }
 
 private:
     PresetBrowserController& mBrowser;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "jucebrenviklib/src/core/PresetBrowser/SubMenuSet.h"
@@ -47,6 +48,16 @@ public:
     virtual void OnBrowseIndexChanged() {}
     // The hardware started browsing the filter categories.
     virtual void OnHardwareBrowsingStarted() {}
+    // A store operation runs (a pack's download): the database's polling
+    // waits for its end, so that the lists do not follow its rows half-way.
+    bool IsStoreOperationRunning() const { return mStoreOperationRunning && mStoreOperationRunning(); }
+
+protected:
+    // How a store answers the query above; none answers false.
+    void SetStoreOperationQuery(std::function<bool()> query) { mStoreOperationRunning = std::move(query); }
+
+private:
+    std::function<bool()> mStoreOperationRunning;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

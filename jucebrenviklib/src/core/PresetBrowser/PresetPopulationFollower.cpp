@@ -313,6 +313,10 @@ void PresetPopulationFollower::FollowOnce()
         showProgress();
         return;
     }
+    // The store's download ends in rows of its own: the look waits for
+    // it, the commits meanwhile are told then.
+    if (mTargets.IsStoreOperationRunning())
+        return;
     // Set again before the look, so that a commit after it is told.
     if (mWatch != nullptr)
         mWatch->Rearm();
@@ -371,7 +375,7 @@ void PresetPopulationFollower::FollowOnce()
 
 void PresetPopulationFollower::FollowWrites()
 {
-    if (mModel == nullptr || mPopulation != nullptr)
+    if (mModel == nullptr || mPopulation != nullptr || mTargets.IsStoreOperationRunning())
         return;
     if (mWatch != nullptr)
         mWatch->Rearm();

@@ -35,9 +35,11 @@ public:
     void ShowPopulationProgress(const std::optional<DatabasePopulation::Progress>&) override {}
     void RunRequestedRefresh() override { ++refreshes; }
     PopulationSettings MakePopulationSettings() override { return {}; }
+    bool IsStoreOperationRunning() override { return storeBusy; }
 
     int changes = 0;
     int refreshes = 0;
+    bool storeBusy = false;
 };
 
 // A follower of a database file of its own; its timers need the message
@@ -91,6 +93,31 @@ TEST(PresetPopulationFollowerTest, AnotherInstancesChangesAreToldOnce)
     EXPECT_EQ(changes, 3);
     EXPECT_FALSE(follower.HasPopulation());
     EXPECT_FALSE(follower.GetProgress().has_value());
+}
+
+// While the store downloads a pack, the look at the database waits: what
+// changed meanwhile, in the status rows or by a commit, is told once after.
+TEST(PresetPopulationFollowerTest, AStoreDownloadHoldsTheLookUntilItEnds)
+{
+    FollowerRig rig;
+    ASSERT_NE(rig.model.GetDatabase(), nullptr);
+    rig.follower.Watch(&rig.model);
+    rig.follower.FollowOthers(/*busy=*/false);
+    rig.follower.Follow();
+    ASSERT_EQ(rig.targets.changes, 0);
+
+    rig.targets.storeBusy = true;
+    rig.model.SetStatus(kUpdateCounterStatus, "7");
+    PresetBrowserModel other(rig.folder / "db.db3", SystemSqliteLibrary());
+    ASSERT_EQ(other.GetDatabase()->execute("INSERT INTO Packs (name, factory) VALUES ('Bought', 0)"), 0);
+    rig.follower.Follow();
+    rig.follower.Follow();
+    EXPECT_EQ(rig.targets.changes, 0);
+
+    rig.targets.storeBusy = false;
+    rig.follower.Follow();
+    rig.follower.Follow();
+    EXPECT_EQ(rig.targets.changes, 1);
 }
 
 // Another process's commits reach the follower through the watch on the

@@ -2,9 +2,11 @@
 
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <initializer_list>
 #include <system_error>
+#include <utility>
 
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
@@ -55,6 +57,13 @@ SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib:
       mTemporaryDirectory(workingFolderParent), mTimers(std::make_unique<Timers>(*this))
 {
     mShortInfos.max_load_factor(1.0f);
+    // A download the store asked for and still waits for is its operation.
+    SetStoreOperationQuery(
+        [this]
+        {
+            return std::any_of(mDownloadMarks.begin(), mDownloadMarks.end(),
+                               [](const std::pair<const int32_t, bool>& mark) { return mark.second; });
+        });
     const std::string instrument = std::to_string(kInstrumentId);
     const std::pair<PurchasablePacksController*, int32_t> lists[] = {
         {&mPromotionsList, PurchasablePacksController::kOfferPacks},
@@ -86,6 +95,8 @@ SoundStoreController::~SoundStoreController()
         // goes nowhere.
         mStoreView = nullptr;
         mDestroying = true;
+        // The base's polling outlives the marks the query reads.
+        SetStoreOperationQuery({});
         // No download reports after this.
         mDownloadService.reset();
         mTimers.reset();

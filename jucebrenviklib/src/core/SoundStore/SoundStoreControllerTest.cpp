@@ -207,6 +207,18 @@ TEST(SoundStoreControllerTest, TheStoreShowsDownloadedPresetsUnderTheCanonicalWo
 
 // Another list mode in the browser leaves the store's packs: the store
 // closes as a hide closes it. The same mode again leaves it open.
+// A pack's download is a store operation until it ends, well or not.
+TEST(SoundStoreControllerTest, APacksDownloadRunsUntilItEnds)
+{
+    StoreRig rig;
+    const PresetBrowserController& browser = *rig.store;
+    EXPECT_FALSE(browser.IsStoreOperationRunning());
+    rig.store->SetPackDownloading(3, /*downloading=*/true);
+    EXPECT_TRUE(browser.IsStoreOperationRunning());
+    rig.store->DownloadPackContent(3, /*success=*/false, "");
+    EXPECT_FALSE(browser.IsStoreOperationRunning());
+}
+
 TEST(SoundStoreControllerTest, AnotherListModeClosesTheStore)
 {
     StoreRig rig;
