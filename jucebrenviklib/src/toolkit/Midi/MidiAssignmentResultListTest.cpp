@@ -136,6 +136,13 @@ TEST_F(MidiAssignmentListTest, ListsAssignmentsByChannelThenControllerWithTheirE
     EXPECT_EQ(row.ccBox->GetCommittedText(), "7");
     EXPECT_EQ(row.minSlider->getName(), "Param_2_Min_Slider");
     EXPECT_EQ(row.channelSelector->getName(), "Channel_Selector_2");
+
+    // The selector draws nothing but a faint light while the mouse is over it.
+    const auto centre = [](juce::Component& c)
+    { return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f).getPixelAt(5, 5).getARGB(); };
+    EXPECT_EQ(centre(*row.channelSelector), 0u);
+    row.channelSelector->SetSimulatedHover(true);
+    EXPECT_EQ(centre(*row.channelSelector), 0x16FFFFFFu);
 }
 
 TEST_F(MidiAssignmentListTest, LearningAddsASelectedRowAndASecondControllerUpdatesItOnTheNextTick)

@@ -72,6 +72,9 @@ void MidiAssignementWidgetBase::MoveAssignment(int32_t toCc, int32_t toChannel)
 MidiAssignementChannel::MidiAssignementChannel(int32_t paramId)
     : SmartComponent("Channel_Selector_" + std::to_string(paramId))
 {
+    // A faint light over the cell shows where a click opens the menu.
+    SetStateColour(StateColour::HoverFill, juce::Colour(0x16FFFFFFu));
+    setRepaintsOnMouseActivity(true);
 }
 
 void MidiAssignementChannel::mouseUp(const juce::MouseEvent& e)
