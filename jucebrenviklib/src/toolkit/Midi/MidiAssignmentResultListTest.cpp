@@ -141,7 +141,7 @@ TEST_F(MidiAssignmentListTest, ListsAssignmentsByChannelThenControllerWithTheirE
     const auto centre = [](juce::Component& c)
     { return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f).getPixelAt(5, 5).getARGB(); };
     EXPECT_EQ(centre(*row.channelSelector), 0u);
-    row.channelSelector->SetSimulatedHover(true);
+    row.channelSelector->SetSimulatedHover(/*pressed=*/true);
     EXPECT_EQ(centre(*row.channelSelector), 0x16FFFFFFu);
 }
 

@@ -418,7 +418,7 @@ TEST(OutputHWManager, TheEngineWritesTheTooltipTextAndHiddenParametersShowNothin
             // is logged.
             hw.timerCallback(OutputHWManager::kHoldTimer);
             Brenvik::testing::LogCapture log({"internal"}, kLogError);
-            hw.ShowParameter(7000001, 22, false, true, 1.0f);
+            hw.ShowParameter(7000001, 22, /*knobMode=*/false, /*pickedUp=*/true, 1.0f);
             EXPECT_EQ(log.Matching("out of range slot id \n[LOG] ## outSlotId = 7").size(), 1u);
             EXPECT_EQ(hw.GetParamName(), "Cutoff");
             EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kDisplayTimer));

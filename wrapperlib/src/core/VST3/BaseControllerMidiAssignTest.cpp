@@ -164,7 +164,7 @@ TEST_F(MidiAssignTest, DeletingAConfigurationEndsTheLearnSelectionAndEditableMar
         {
             auto& manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(
                 controller.GetMidiLearn().GetMidiConfigManager());
-            manager.SetMidiLearnParamId(static_cast<int32_t>(Standard::kLevel), false);
+            manager.SetMidiLearnParamId(static_cast<int32_t>(Standard::kLevel), /*fallback=*/false);
             ASSERT_EQ(manager.GetMidiLearnParamId(), static_cast<int32_t>(Standard::kLevel));
             manager.DeleteMidiConfig({"Nothing of that name", false});
             EXPECT_EQ(manager.GetMidiLearnParamId(), -1);

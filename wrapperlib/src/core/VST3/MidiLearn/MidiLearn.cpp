@@ -54,7 +54,7 @@ public:
     // Nothing goes on learning into a configuration that is gone.
     void DeleteMidiConfig(const JuceBrenvikLib::MidiConfigId& id) override
     {
-        SetMidiLearnParamId(-1, false);
+        SetMidiLearnParamId(-1, /*fallback=*/false);
         MidiConfigManager::DeleteMidiConfig(id);
     }
     bool SetAssignmentEditable(bool value, int32_t cc, int32_t channel, bool fallback) override

@@ -52,7 +52,9 @@ std::string ProductDeviceMapPath()
     try
     {
         return FindSharedFolder() + "controllers/" +
-               JuceBrenvikLib::GetInstrumentName(ControllerDescriptors::kProductInstrumentId, true) + ".xml";
+               JuceBrenvikLib::GetInstrumentName(ControllerDescriptors::kProductInstrumentId,
+                                                 /*withVersion=*/true) +
+               ".xml";
     }
     catch (const std::runtime_error& error)
     {
