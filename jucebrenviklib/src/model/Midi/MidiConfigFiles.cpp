@@ -260,9 +260,10 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(std::vector<MidiAssignment
             bool onlyIfChanged = false;
             if (const XmlAttribute* changed = Attribute(child, "onlyifchanged"))
                 onlyIfChanged = ParseBoolAttributeValue(ValueOf(changed), "onlyifchanged", "assignment");
-            config.SetCCAssignment(
-                controller, channel, paramId,
-                {.ignore = IntOr(child, "ignore", 0) == 1, .onlyIfChanged = onlyIfChanged});
+            config.SetCCAssignment(controller, channel, paramId,
+                                   {.ignore = IntOr(child, "ignore", 0) == 1,
+                                    .onlyIfChanged = onlyIfChanged,
+                                    .nonExclusive = false});
             config.SetAssignmentRange(controller, channel, min, max);
             MidiCCAssignment& entry =
                 config.GetCCAssignments()[controller +

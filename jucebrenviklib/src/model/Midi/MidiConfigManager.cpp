@@ -181,9 +181,11 @@ void MidiAssignmentConfig::RemoveConflictingAssignments(int32_t paramId, int32_t
 void MidiAssignmentConfig::SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, CCFlags flags)
 {
     RemoveCCAssignment(cc, channel);
-    RemoveConflictingAssignments(paramId, cc, channel, MidiParamAssignment::kCC);
+    if (!flags.nonExclusive)
+        RemoveConflictingAssignments(paramId, cc, channel, MidiParamAssignment::kCC);
     mParamIndex.emplace(paramId, MidiParamAssignment{cc, channel, MidiParamAssignment::kCC});
     MidiCCAssignment& entry = mCCAssignments[cc + channel * kNbControllersPerChannel];
+    entry.nonExclusive = entry.nonExclusive || flags.nonExclusive;
     entry.paramId = paramId;
     entry.isRelative = 0;
     entry.min = 0;
@@ -853,12 +855,7 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
     MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
     if (cc >= 0 && cc < MidiAssignmentConfig::kNbControllersPerChannel)
     {
-        // Checks the channel before anything changes.
-        GetControllerIndex(cc, channel);
-        config.SetCCAssignment(cc, channel, paramId, {});
-        SetConfigModified(fallback);
-        ResetTakeoverState(cc, channel);
-        NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, 0.0f, 1.0f);
+        AssignMIDICC(paramId, cc, channel, fallback, /*nonExclusive=*/false);
         return true;
     }
     if (cc == -1)
@@ -881,6 +878,19 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
     BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\nat file : ", "MidiConfigManager", ':',
                 __LINE__);
     throw std::logic_error("false");
+}
+
+void MidiConfigManager::AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                                     bool nonExclusive)
+{
+    // Checks cc and channel before anything changes.
+    GetControllerIndex(cc, channel);
+    MidiAssignmentConfig::CCFlags flags;
+    flags.nonExclusive = nonExclusive;
+    GetCurrentMidiConfig(fallback).SetCCAssignment(cc, channel, paramId, flags);
+    SetConfigModified(fallback);
+    ResetTakeoverState(cc, channel);
+    NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, 0.0f, 1.0f);
 }
 
 bool MidiConfigManager::RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback)

@@ -118,11 +118,13 @@ public:
     // Makes the controller drive paramId with the full range; the parameter
     // loses its other assignments unless one side is non-exclusive.
     // The entry's flags: ignore swallows the controller, onlyIfChanged sets
-    // the parameter only to a value that differs from its current one.
+    // the parameter only to a value that differs from its current one,
+    // nonExclusive marks the entry non-exclusive (never clears the mark).
     struct CCFlags
     {
         bool ignore = false;
         bool onlyIfChanged = false;
+        bool nonExclusive = false;
     };
     void SetCCAssignment(int32_t cc, int32_t channel, int32_t paramId, CCFlags flags);
     void SetRpnAssignment(int32_t number, int32_t channel, bool nrpn, int32_t paramId, bool sendRpnByAction,
@@ -346,6 +348,10 @@ public:
     // done; any other cc throws std::logic_error (logged).
     virtual bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
                                    bool notifyHost);
+    // Binds cc 0 to 129 to paramId as SetMIDICCAssigned does; a
+    // non-exclusive entry leaves the parameter's other assignments alone.
+    // Any other cc throws std::logic_error (logged).
+    void AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive);
     // Takes the one controller on the channel off its parameter, whatever
     // the parameter's other assignments; listeners hear paramId -1. False
     // when that controller drives nothing.

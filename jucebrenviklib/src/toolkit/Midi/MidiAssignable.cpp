@@ -62,8 +62,8 @@ void MidiAssignable::SetAssignableView(IParameterController* controller)
         mController->SetMidiAssignable(nullptr);
     mController = controller;
     mCapabilities = controller != nullptr ? CapabilitiesOf(*controller) : 0;
-    mLearnModeOn = mSelectedForCC = mMapSourceMode = mMapTargetMode = false;
-    mMapTarget = mMacroAssigned = mTransferMode = mTransferTarget = false;
+    // The modes stay on across a new parameter; what named the old one goes.
+    mSelectedForCC = mMapTarget = false;
     if (controller != nullptr)
         controller->SetMidiAssignable(this);
     ReadAssignment();
@@ -82,7 +82,7 @@ void MidiAssignable::ReadAssignment()
     if (mController == nullptr || mManager == nullptr || !Has(kMidiAssignableCapability))
     {
         mAssignment[0] = -1;
-        mAssignment[1] = 0;
+        mAssignment[1] = -1;
         return;
     }
     const auto paramId = static_cast<int32_t>(mController->GetInterfaceParamId());
@@ -92,7 +92,7 @@ void MidiAssignable::ReadAssignment()
     if (assigned.empty())
     {
         mAssignment[0] = -1;
-        mAssignment[1] = 0;
+        mAssignment[1] = -1;
         return;
     }
     // The exclusive assignment is the one the widget shows; with only

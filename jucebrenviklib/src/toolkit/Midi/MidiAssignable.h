@@ -41,9 +41,10 @@ public:
     void Init(IMidiAssignmentManager* manager, DeclarativeUI::SmartComponent* parent,
               IParameterController* controller);
     // Attaches the parameter's controller (null detaches it): takes its
-    // capabilities, clears the mode flags, links the controller back to the
-    // record, reads the parameter's current controller assignment (-1 when
-    // none or without a manager) and repaints the widget.
+    // capabilities, clears the selection and the map target (the modes stay
+    // as they are), links the controller back to the record, reads the
+    // parameter's current controller assignment (-1 when none or without a
+    // manager) and repaints the widget.
     void SetAssignableView(IParameterController* controller);
 
     // For a record built with its widget: the assignment manager, from
@@ -75,7 +76,7 @@ public:
     void SetMacroAssigned(bool on) { Store(kMacroTargetCapability, mMacroAssigned, on); }
     void SetTransferMode(bool on) { Store(kTransferTargetCapability, mTransferMode, on); }
     void SetTransferTarget(bool on) { Store(kTransferTargetCapability, mTransferTarget, on); }
-    // The assigned controller pair; first -1 when none.
+    // The assigned controller and channel; both -1 when none.
     void SetAssignment(int32_t first, int32_t second)
     {
         if (!Has(kMidiAssignableCapability))
@@ -172,7 +173,7 @@ private:
     bool mMacroAssigned = false;
     bool mTransferMode = false;
     bool mTransferTarget = false;
-    int32_t mAssignment[2] = {-1, 0};
+    int32_t mAssignment[2] = {-1, -1};
 };
 
 } // namespace Brenvik::JuceBrenvikLib

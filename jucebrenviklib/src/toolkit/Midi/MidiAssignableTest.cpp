@@ -90,6 +90,29 @@ TEST_F(MidiAssignableTest, BoundRecordReadsTheAssignmentAndPassesClicks)
     EXPECT_EQ(other.GetAssignmentFirst(), -1);
 }
 
+// A binding moved to another parameter while a mode is on keeps the
+// overlay; only the selection and the map target named the old parameter.
+TEST_F(MidiAssignableTest, ANewParameterKeepsTheModesOnAndDropsTheSelection)
+{
+    generator.params[5] = {"Resonance", {}, 0.5f, 0.0f, 0, {}};
+    BasicMidiAssignmentManager manager;
+    manager.GetCurrentMidiConfig(false).SetCCAssignment(12, 3, 4, {});
+    MidiAssignable record(nullptr, 0);
+    record.Init(&manager, &widget, controller.get());
+    record.SetLearnModeOn(true);
+    record.SetSelectedForCC(true);
+    ASSERT_EQ(record.GetOverlayColour().getARGB(), 0x80FF0000u);
+
+    const std::unique_ptr<IParameterController> other =
+        generator.CreateParameterController(5, nullptr, nullptr);
+    record.SetAssignableView(other.get());
+    EXPECT_TRUE(record.IsLearnModeOn());
+    EXPECT_FALSE(record.IsSelectedForCC());
+    EXPECT_EQ(record.GetAssignmentFirst(), -1);
+    EXPECT_EQ(record.GetAssignmentSecond(), -1);
+    EXPECT_EQ(record.GetOverlayColour().getARGB(), 0x808A2BE2u) << "not learned, still taking part";
+}
+
 // Of several controllers on one parameter the widget shows the exclusive
 // one; with only shared ones it keeps what it showed.
 TEST_F(MidiAssignableTest, RecordShowsTheExclusiveControllerOfItsParameter)

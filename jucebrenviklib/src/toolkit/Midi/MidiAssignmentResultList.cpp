@@ -401,7 +401,12 @@ void MidiAssignmentResultList::OnMidiAssignmentChanged(int32_t paramId, int32_t 
         LayOutNewRows();
         return;
     }
+    // A parameter on two controllers has two rows: the one whose controller
+    // was just taken off (an editor moving it) comes first.
     int found = -1;
+    for (size_t k = 0; k < mRows.size() && found == -1; ++k)
+        if (mRows[k].paramId == paramId && mRows[k].pending && mRows[k].cc == -1)
+            found = static_cast<int>(k);
     for (size_t k = 0; k < mRows.size() && found == -1; ++k)
         if (mRows[k].paramId == paramId || (mRows[k].cc == cc && mRows[k].channel == channel))
             found = static_cast<int>(k);

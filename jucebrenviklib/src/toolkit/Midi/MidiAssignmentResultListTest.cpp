@@ -136,6 +136,13 @@ TEST_F(MidiAssignmentListTest, ListsAssignmentsByChannelThenControllerWithTheirE
     EXPECT_EQ(row.ccBox->GetCommittedText(), "7");
     EXPECT_EQ(row.minSlider->getName(), "Param_2_Min_Slider");
     EXPECT_EQ(row.channelSelector->getName(), "Channel_Selector_2");
+
+    // The selector draws nothing but a faint light while the mouse is over it.
+    const auto centre = [](juce::Component& c)
+    { return c.createComponentSnapshot(c.getLocalBounds(), true, 1.0f).getPixelAt(5, 5).getARGB(); };
+    EXPECT_EQ(centre(*row.channelSelector), 0u);
+    row.channelSelector->SetSimulatedHover(/*pressed=*/true);
+    EXPECT_EQ(centre(*row.channelSelector), 0x16FFFFFFu);
 }
 
 TEST_F(MidiAssignmentListTest, LearningAddsASelectedRowAndASecondControllerUpdatesItOnTheNextTick)
@@ -394,6 +401,48 @@ TEST_F(MidiAssignmentListTwoRowsTest, ChangingARowsParameterLeavesTheOldParamete
     ASSERT_NE(Entry(20, 2), nullptr) << "the other row's controller went";
     EXPECT_EQ(Entry(20, 2)->paramId, 1);
     EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 4@30/0 1@20/2 ");
+}
+
+// The editors of a non-exclusive row move its controller only: param 1's
+// exclusive row above it stays, and the moved entry stays non-exclusive.
+TEST_F(MidiAssignmentListTest, MovingANonExclusiveRowKeepsTheParametersOtherRow)
+{
+    struct Case
+    {
+        const char* how;
+        int32_t cc;
+        int32_t channel;
+    };
+    for (const Case& c : {Case{"controller box", 40, 4}, Case{"channel selector", 30, 6}})
+    {
+        SCOPED_TRACE(c.how);
+        manager.SetCurrentMidiConfigName({"Mine", false});
+        MidiAssignmentConfig& config = manager.GetCurrentMidiConfig(false);
+        MidiAssignmentConfig::CCFlags open;
+        open.nonExclusive = true;
+        config.SetCCAssignment(30, 4, 1, open);
+        config.SetAssignmentRange(30, 4, 0.25f, 0.75f);
+        Make();
+        ASSERT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 1@30/4 ");
+        const MidiAssignmentRow& row = list->GetRows()[3];
+        if (c.channel == 4)
+            row.ccBox->CommitText(std::to_string(c.cc));
+        else
+            row.channelSelector->ChooseChannel(c.channel);
+        list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+
+        EXPECT_TRUE(Entry(30, 4) == nullptr || Entry(30, 4)->paramId == -1) << "the old pair stays taken";
+        ASSERT_NE(Entry(20, 2), nullptr) << "the other row's controller went";
+        EXPECT_EQ(Entry(20, 2)->paramId, 1);
+        const MidiCCAssignment* moved = Entry(c.cc, c.channel);
+        ASSERT_NE(moved, nullptr);
+        EXPECT_EQ(moved->paramId, 1);
+        EXPECT_TRUE(moved->nonExclusive);
+        EXPECT_EQ(moved->min, 32);
+        EXPECT_EQ(moved->max, 95);
+        EXPECT_EQ(Text(Rows()),
+                  "3@5/0 2@7/0 1@20/2 1@" + std::to_string(c.cc) + "/" + std::to_string(c.channel) + " ");
+    }
 }
 
 TEST_F(MidiAssignmentListTest, DeleteKeyAndSelectAll)

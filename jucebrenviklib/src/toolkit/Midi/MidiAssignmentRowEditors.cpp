@@ -46,14 +46,21 @@ MidiPairAssignment LookUpMidiPair(IMidiAssignmentManager& manager, int32_t cc, i
     return pair;
 }
 
-void MidiAssignementWidgetBase::MoveAssignment(const MidiPairAssignment& current, int32_t holder,
-                                               int32_t toCc, int32_t toChannel, bool notifyRemovals)
+void MidiAssignementWidgetBase::MoveAssignment(int32_t toCc, int32_t toChannel)
 {
+    // Read before the removals: the list sets cc to -1 when it hears of them.
+    const int32_t fromCc = cc;
+    const int32_t fromChannel = channel;
+    const MidiPairAssignment current = LookUpMidiPair(*manager, fromCc, fromChannel, controllerEditMode);
+    const MidiCCAssignment* own =
+        manager->GetCurrentMidiConfig(controllerEditMode).FindCCAssignment(fromCc, fromChannel);
+    const bool nonExclusive = own != nullptr && own->nonExclusive;
     editing = true;
-    if (holder != -1)
-        manager->SetMIDICCAssigned(holder, -1, -1, controllerEditMode, notifyRemovals);
-    manager->SetMIDICCAssigned(current.paramId, -1, -1, controllerEditMode, notifyRemovals);
-    manager->SetMIDICCAssigned(current.paramId, toCc, toChannel, controllerEditMode, true);
+    // By pair, not by parameter: a parameter's other controllers are other
+    // rows, which the move leaves alone.
+    manager->RemoveMIDICCAssignment(toCc, toChannel, controllerEditMode);
+    manager->RemoveMIDICCAssignment(fromCc, fromChannel, controllerEditMode);
+    manager->AssignMIDICC(current.paramId, toCc, toChannel, controllerEditMode, nonExclusive);
     manager->SetAssignmentRange(toCc, toChannel, controllerEditMode, current.min, current.max);
     cc = toCc;
     channel = toChannel;
@@ -65,6 +72,9 @@ void MidiAssignementWidgetBase::MoveAssignment(const MidiPairAssignment& current
 MidiAssignementChannel::MidiAssignementChannel(int32_t paramId)
     : SmartComponent("Channel_Selector_" + std::to_string(paramId))
 {
+    // A faint light over the cell shows where a click opens the menu.
+    SetStateColour(StateColour::HoverFill, juce::Colour(0x16FFFFFFu));
+    setRepaintsOnMouseActivity(true);
 }
 
 void MidiAssignementChannel::mouseUp(const juce::MouseEvent& e)
@@ -88,11 +98,7 @@ void MidiAssignementChannel::ChooseChannel(int32_t newChannel)
 {
     if (manager == nullptr || newChannel == channel || newChannel < 0 || newChannel > 15)
         return;
-    // The list sets cc to -1 when it hears of the removal below.
-    const int32_t number = cc;
-    const MidiPairAssignment current = LookUpMidiPair(*manager, number, channel, controllerEditMode);
-    const MidiAssignmentInfo there = manager->GetAssignment(number, newChannel, controllerEditMode);
-    MoveAssignment(current, there.found ? there.paramId : -1, number, newChannel, false);
+    MoveAssignment(cc, newChannel);
 }
 
 // ---- Controller box ----
@@ -142,9 +148,7 @@ void MidiAssignementCC::CommitText(const std::string& text)
     const auto newCc = static_cast<int32_t>(std::clamp(typed, 0L, 127L));
     if (manager == nullptr || newCc == cc)
         return;
-    const MidiPairAssignment current = LookUpMidiPair(*manager, cc, channel, controllerEditMode);
-    const MidiPairAssignment there = LookUpMidiPair(*manager, newCc, channel, controllerEditMode);
-    MoveAssignment(current, there.paramId, newCc, channel, true);
+    MoveAssignment(newCc, channel);
 }
 
 // ---- Range sliders ----

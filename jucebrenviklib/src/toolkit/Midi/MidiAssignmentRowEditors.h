@@ -59,10 +59,10 @@ struct MidiAssignementWidgetBase
     bool editing = false;
     bool controllerEditMode = false;
 
-    // Gives current's parameter the pair (toCc, toChannel) with current's
-    // range, taking holder (-1 for none) off it first.
-    void MoveAssignment(const MidiPairAssignment& current, int32_t holder, int32_t toCc, int32_t toChannel,
-                        bool notifyRemovals);
+    // Moves the assignment of (cc, channel), its range and its
+    // non-exclusive mark to (toCc, toChannel), taking off whatever that
+    // pair drove first.
+    void MoveAssignment(int32_t toCc, int32_t toChannel);
 };
 
 // Over the "Ch" cell: a click offers channels 1 to 16 and moves the row's

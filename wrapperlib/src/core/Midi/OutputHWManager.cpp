@@ -18,7 +18,10 @@
 #include "wrapperlib/src/core/Midi/DRW3Browser.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
+#include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -372,7 +375,8 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
     ParamMappingMgr& mapping = mController->GetParamMappingMgr();
     std::set<uint32_t> visited;
     bool unassigned = false;
-    while (mapping.IsSource(id))
+    // A slot out of range is logged once, below.
+    while (GetSlotOfParamId(id) < InternalParamIds::kSlotCount && mapping.IsSource(id))
     {
         name = MappingSourceName(id);
         int32_t target = -1;
@@ -390,8 +394,12 @@ void OutputHWManager::ShowParameter(int32_t paramId, int32_t cc, bool knobMode, 
     }
     else
     {
+        uint32_t slot = 0;
+        // Logged there; no parameter of such a slot exists to be shown, so
+        // the display stays as it is.
+        if (!ParameterDescriptors::GetSlotIdFromParamId(InternalParamIds::kSlotCount, id, slot))
+            return;
         const ParamDescriptor& descriptor = mController->GetParamDescriptorById(id);
-        const uint32_t slot = (id & 0x7FFFFFFFu) / kParamIdsPerSlot;
         // Slot 0 shows only what its descriptors let the hardware show.
         if (slot == 0 && !descriptor.mShownOnHardware)
             return;

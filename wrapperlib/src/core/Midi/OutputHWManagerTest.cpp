@@ -445,6 +445,16 @@ TEST(OutputHWManager, TheEngineWritesTheTooltipTextAndHiddenParametersShowNothin
             EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kDisplayTimer));
             EXPECT_TRUE(hw.IsTimerRunning(OutputHWManager::kHoldTimer));
             EXPECT_TRUE(fixture.Sent().empty());
+
+            // Nor does a parameter of a slot the plug-in does not have; that
+            // is logged.
+            hw.timerCallback(OutputHWManager::kHoldTimer);
+            Brenvik::testing::LogCapture log({"internal"}, kLogError);
+            hw.ShowParameter(7000001, 22, /*knobMode=*/false, /*pickedUp=*/true, 1.0f);
+            EXPECT_EQ(log.Matching("out of range slot id \n[LOG] ## outSlotId = 7").size(), 1u);
+            EXPECT_EQ(hw.GetParamName(), "Cutoff");
+            EXPECT_FALSE(hw.IsTimerRunning(OutputHWManager::kDisplayTimer));
+            EXPECT_TRUE(fixture.Sent().empty());
         });
 }
 

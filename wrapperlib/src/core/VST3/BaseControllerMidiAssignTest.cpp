@@ -7,6 +7,7 @@
 #include <thread>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/Midi/MidiRPN.h"
 #include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
@@ -152,6 +153,30 @@ TEST_F(MidiAssignTest, TheOnlyIfChangedOptionIsSetOnTheLearnedEntryOfEitherConfi
                 // A controller without an entry gets none.
                 EXPECT_FALSE(learn.SetAssignmentOption(21, 0, true, fallback));
                 EXPECT_EQ(entries.count(21), 0u);
+            }
+        });
+}
+
+TEST_F(MidiAssignTest, DeletingAConfigurationEndsTheLearnSelectionAndEditableMarksCountAsEdits)
+{
+    OnMessageThread(
+        [&]
+        {
+            auto& manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(
+                controller.GetMidiLearn().GetMidiConfigManager());
+            manager.SetMidiLearnParamId(static_cast<int32_t>(Standard::kLevel), /*fallback=*/false);
+            ASSERT_EQ(manager.GetMidiLearnParamId(), static_cast<int32_t>(Standard::kLevel));
+            manager.DeleteMidiConfig({"Nothing of that name", false});
+            EXPECT_EQ(manager.GetMidiLearnParamId(), -1);
+
+            for (const bool fallback : {false, true})
+            {
+                SCOPED_TRACE(fallback ? "controller configuration" : "current configuration");
+                auto& config = manager.GetCurrentMidiConfig(fallback);
+                config.SetCCAssignment(20, 0, static_cast<int32_t>(Standard::kLevel), {});
+                config.SetModified(false);
+                EXPECT_TRUE(manager.SetAssignmentEditable(true, 20, 0, fallback));
+                EXPECT_TRUE(config.IsModified());
             }
         });
 }

@@ -1,4 +1,5 @@
 #include <filesystem>
+#include <fstream>
 
 #include <gtest/gtest.h>
 
@@ -99,6 +100,24 @@ TEST(BaseControllerStartUpTest, MidiControllerChoice)
     };
     for (const auto& entry : cases)
         EXPECT_EQ(ChooseMidiControllerName(entry.connected, entry.preference, "selected"), entry.expected);
+}
+
+// The product's own controllers come from the maker's shared folder, after
+// those of the map; the loader reads the same file.
+TEST(BaseControllerStartUpTest, TheProductsOwnDeviceMapAddsItsControllers)
+{
+    Product product;
+    const std::filesystem::path own = product.rig.Folder() / "machine/Brenvik/Shared/controllers/Morv V.xml";
+    std::filesystem::create_directories(own.parent_path());
+    {
+        std::ofstream out(own);
+        out << R"(<rootnode><controller name="Morv Keys" midiname="Morv Keys"/></rootnode>)";
+    }
+    ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
+    std::filesystem::remove_all(product.rig.Folder() / "machine/Brenvik/Shared");
+    EXPECT_EQ(
+        product.controller->GetInstruments().GetControllerNames(),
+        (std::vector<std::string>{"Sabrel mkII", "Generic MIDI Controller", "Generic 9 Knobs", "Morv Keys"}));
 }
 
 TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)

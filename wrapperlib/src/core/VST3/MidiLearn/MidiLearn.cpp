@@ -51,6 +51,17 @@ public:
         MidiConfigManager::NotifyMidiConfigChanged();
         mLearn.BindMidiOutputToAssignments(-1);
     }
+    // Nothing goes on learning into a configuration that is gone.
+    void DeleteMidiConfig(const JuceBrenvikLib::MidiConfigId& id) override
+    {
+        SetMidiLearnParamId(-1, /*fallback=*/false);
+        MidiConfigManager::DeleteMidiConfig(id);
+    }
+    bool SetAssignmentEditable(bool value, int32_t cc, int32_t channel, bool fallback) override
+    {
+        SetConfigModified(fallback);
+        return MidiConfigManager::SetAssignmentEditable(value, cc, channel, fallback);
+    }
 
     // Aftertouch and pitch bend follow the 128 controllers.
     bool IsAfterTouch(int32_t cc) const override { return cc == 128; }

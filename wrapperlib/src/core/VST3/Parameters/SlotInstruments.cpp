@@ -23,6 +23,7 @@
 #include "wrapperlib/src/core/VST3/IControllerSubsystems.h"
 #include "wrapperlib/src/core/VST3/IInstrumentChanges.h"
 #include "wrapperlib/src/core/VST3/Parameters/IParameterStore.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/core/VST3/Parameters/PlugInContentLoader.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotInstruments.h"
 #include "wrapperlib/src/core/VST3/Parameters/SlotMidiControllers.h"
@@ -43,6 +44,24 @@ namespace
 
 // Per-slot internal parameter "SlotActive1"; the three slots' are consecutive.
 constexpr int32_t kSlotActiveIndex = 2;
+
+// The product's own controllers, in the maker's shared folder; empty, and
+// the map read without them, when there is no shared folder.
+std::string ProductDeviceMapPath()
+{
+    try
+    {
+        return FindSharedFolder() + "controllers/" +
+               JuceBrenvikLib::GetInstrumentName(ControllerDescriptors::kProductInstrumentId,
+                                                 /*withVersion=*/true) +
+               ".xml";
+    }
+    catch (const std::runtime_error& error)
+    {
+        BRENVIK_LOG("midi", kLogWarning, "No product device map: ", error.what());
+        return {};
+    }
+}
 
 // The resources folder is process-wide: one parameter file at a time moves
 // it, from the host's thread or the preset loader's.
@@ -776,6 +795,7 @@ void SlotInstruments::LoadDeviceMap()
         return;
     // A bad device map costs the controller integration, never the plug-in.
     OutputMidiManager& output = mLinks.hardware.GetOutputMidiManager();
+    output.SetProductFilePath(ProductDeviceMapPath());
     try
     {
         mControllerNames =
