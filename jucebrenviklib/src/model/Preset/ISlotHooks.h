@@ -54,6 +54,10 @@ public:
     }
     // The versioned name of the instrument of a processor slot.
     virtual std::string GetSlotInstrumentName(int32_t /*slot*/) const { return {}; }
+    // The name of the parameter that a macro or hardware mapping designates
+    // by its id, with its slot's prefix when withPrefix; empty for none.
+    // Message thread.
+    virtual std::string GetMappedParameterName(int32_t /*id*/, bool /*withPrefix*/) { return {}; }
 };
 
 } // namespace Brenvik::JuceBrenvikLib

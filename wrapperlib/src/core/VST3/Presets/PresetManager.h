@@ -559,6 +559,9 @@ public:
     std::string GetParameterDisplayName(const std::string& displayName) override;
     // Whether the instrument on the slot (never slot 0) has its parameter file.
     bool LoadSlotParameterFile(int32_t slot) override;
+    // From the mapping manager; empty without a controller or for an id it
+    // does not know.
+    std::string GetMappedParameterName(int32_t id, bool withPrefix) override;
     // The preset applied as the plug-in's state; false without a controller
     // or when nothing was applied.
     bool ApplyPresetData(const JuceBrenvikLib::PresetData& preset) override;
