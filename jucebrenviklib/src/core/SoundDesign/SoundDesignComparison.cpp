@@ -358,6 +358,13 @@ void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& 
         if (ComparisonDetail::IsMultiInstrument(preset.id.instrumentId))
         {
             multi = true;
+            // The parts' values show through their own instruments' descriptions.
+            for (const PresetDataId& child : preset.children)
+            {
+                if (child.instrumentId != 0)
+                    RunWithMessageLock([&]
+                                       { presetManager.LoadInstrumentParameterFile(child.instrumentId); });
+            }
             AddPresetToComparisonTable(player, presetManager, preset.id, preset, k, 0, mappedName);
             if (!preset.children.empty() && preset.children[0].instrumentId != 0)
                 AddPresetToComparisonTable(part1, presetManager, preset.children[0], preset, k, 1,

@@ -616,6 +616,8 @@ TEST(SoundDesignExportsTest, APlayerPresetGetsATableForTheWholeAndForEachPart)
     const std::string path = test.exports + "/presets.csv";
     test.controller->ExportSelectedPresetsToCsv(path, false);
     EXPECT_EQ(test.controller->GetStatus().text, "Export done");
+    // The part's instrument has its descriptions loaded first.
+    EXPECT_EQ(test.rig.manager.descriptionsLoaded, std::vector<int32_t>{kProduct});
     const std::string text = Read(path);
     const std::vector<std::string> lines = Lines(text);
     ASSERT_GT(lines.size(), 3u);

@@ -74,6 +74,12 @@ bool PresetManager::LoadSlotParameterFile(int32_t slot)
     return instrument > 0 && mController->GetInstruments().LoadParamFile(instrument).mOk;
 }
 
+bool PresetManager::LoadInstrumentParameterFile(int32_t instrumentId)
+{
+    return mController != nullptr && instrumentId > 0 &&
+           mController->GetInstruments().LoadParamFile(instrumentId).mOk;
+}
+
 std::string PresetManager::GetMappedParameterName(int32_t id, bool withPrefix)
 {
     if (mController == nullptr || id < 0)
