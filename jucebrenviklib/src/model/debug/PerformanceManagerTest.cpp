@@ -225,6 +225,10 @@ TEST(PerformanceManagerTest, TheDrainThreadRunsWhileAnyManagerLives)
         [&] { return first->CopyAudioHistory(nullptr, 0) > 0 && first->CopyRenderHistory(nullptr) > 0; }))
         << "the drain thread never took the block and the frame outside a recording";
     EXPECT_EQ(first->GetAudioRecordingSize(), 0u);
+    // So a history-only report outside a recording holds the block.
+    DumpOptions historyOnly;
+    historyOnly.historyOnly = true;
+    EXPECT_EQ(ValuesOf(first->BuildReport(historyOnly, "d"), "AudioProcessing:total time"), "3");
     second.reset();
     EXPECT_TRUE(first->IsThreadRunning()) << "one manager still lives";
     // A recording keeps the blocks that came before its stop.
