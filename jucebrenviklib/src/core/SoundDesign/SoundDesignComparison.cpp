@@ -7,9 +7,11 @@
 #include <stdexcept>
 
 #include "basictools/files/AtomicFileWrite.h"
+#include "basictools/stlutils/Version.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/SoundDesign/SoundDesignerModeController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
 #include "wrapperlib/src/core/actions/ISamplesManager.h"
@@ -31,20 +33,6 @@ void SetEntry(ComparisonTable::Entries& entries, size_t k, std::string value)
     if (entries.size() < k + 1)
         entries.resize(k + 1);
     entries[k] = std::move(value);
-}
-
-std::string FormatValue(float value)
-{
-    std::ostringstream text;
-    text << value;
-    return text.str();
-}
-
-// A parameter without a description keeps its own name.
-std::string DisplayName(IPresetManager& manager, const std::string& name)
-{
-    const std::string shown = manager.GetParameterDisplayName(name);
-    return shown.empty() ? name : shown;
 }
 
 bool IsMultiInstrument(int32_t id)
@@ -142,7 +130,8 @@ std::string QuoteComparisonField(const std::optional<std::string>& value)
     return quoted + "\"";
 }
 
-std::string FormatDataParameterValue(const std::string& name, const std::string& data)
+std::string FormatDataParameterValue(const std::string& name, const std::string& data,
+                                     const MappedParameterName& mappedName)
 {
     using ComparisonDetail::StartsWith;
     const bool mapped = StartsWith(name, "__Mapped") || StartsWith(name, "__HW_Mapped") ||
@@ -152,7 +141,11 @@ std::string FormatDataParameterValue(const std::string& name, const std::string&
     {
         int32_t index = 0;
         std::memcpy(&index, data.data(), sizeof(index));
-        return index == -1 ? "None" : std::to_string(index);
+        if (index == -1)
+            return "None";
+        const std::string named =
+            mappedName ? mappedName(index, StartsWith(name, "__Mapped")) : std::string();
+        return named.empty() ? std::to_string(index) : named;
     }
     if (!mapped && name.find("SampleObject") != std::string::npos)
     {
@@ -204,7 +197,8 @@ std::string FormatDataParameterValue(const std::string& name, const std::string&
 }
 
 void AddPresetToComparisonTable(ComparisonTable& table, IPresetManager& manager, const PresetDataId& identity,
-                                const PresetData& preset, size_t k, int32_t part)
+                                const PresetData& preset, size_t k, int32_t part,
+                                const MappedParameterName& mappedName)
 {
     using ComparisonDetail::SetEntry;
     table.columnNames.push_back(identity.name);
@@ -217,9 +211,7 @@ void AddPresetToComparisonTable(ComparisonTable& table, IPresetManager& manager,
             variation = variations->variationNames[static_cast<size_t>(index)];
     }
     SetEntry(table.info["Bank"], k, identity.pack);
-    SetEntry(table.info["Instrument"], k,
-             instrument >= 0 && instrument < kInstrumentCount ? GetInstrumentBaseName(instrument)
-                                                              : std::string());
+    SetEntry(table.info["Instrument"], k, DisplayNameOfInstrument(instrument));
     SetEntry(table.info["Version"], k, identity.instrumentVersion);
     SetEntry(table.info["Variation"], k, variation);
     SetEntry(table.info["Sound Designer"], k, identity.soundDesigner);
@@ -253,21 +245,23 @@ void AddPresetToComparisonTable(ComparisonTable& table, IPresetManager& manager,
     }
 
     const bool multiWhole = part == 0 && ComparisonDetail::IsMultiInstrument(preset.id.instrumentId);
+    // Values show as the version the preset was saved with showed them.
+    const Version version = ParseVersion(identity.instrumentVersion);
     for (const auto& [name, value] : preset.paramValues)
     {
         std::string shown;
         if (!ComparisonDetail::SelectParameter(name, part, multiWhole, shown))
             continue;
-        SetEntry(table.parameters[{ComparisonDetail::DisplayName(manager, shown), shown}], k,
-                 ComparisonDetail::FormatValue(value));
+        auto [displayName, displayValue] = manager.FormatParameterValue(instrument, shown, value, version);
+        SetEntry(table.parameters[{std::move(displayName), shown}], k, std::move(displayValue));
     }
     for (const auto& [name, data] : preset.paramTexts)
     {
         std::string shown;
         if (!ComparisonDetail::SelectParameter(name, part, multiWhole, shown))
             continue;
-        SetEntry(table.dataParameters[{ComparisonDetail::DisplayName(manager, shown), name}], k,
-                 FormatDataParameterValue(shown, data));
+        SetEntry(table.dataParameters[{manager.FormatParameterName(instrument, shown), name}], k,
+                 FormatDataParameterValue(shown, data, mappedName));
     }
 }
 
@@ -345,6 +339,13 @@ void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& 
     ComparisonTable part1;
     ComparisonTable part2;
     bool multi = false;
+    // The mapping belongs to the message thread.
+    const MappedParameterName mappedName = [this](int32_t id, bool withPrefix)
+    {
+        std::string name;
+        RunWithMessageLock([&] { name = presetManager.GetMappedParameterName(id, withPrefix); });
+        return name;
+    };
     for (size_t k = 0; k < paths.size(); ++k)
     {
         PresetData preset;
@@ -357,15 +358,24 @@ void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& 
         if (ComparisonDetail::IsMultiInstrument(preset.id.instrumentId))
         {
             multi = true;
-            AddPresetToComparisonTable(player, presetManager, preset.id, preset, k, 0);
+            // The parts' values show through their own instruments' descriptions.
+            for (const PresetDataId& child : preset.children)
+            {
+                if (child.instrumentId != 0)
+                    RunWithMessageLock([&]
+                                       { presetManager.LoadInstrumentParameterFile(child.instrumentId); });
+            }
+            AddPresetToComparisonTable(player, presetManager, preset.id, preset, k, 0, mappedName);
             if (!preset.children.empty() && preset.children[0].instrumentId != 0)
-                AddPresetToComparisonTable(part1, presetManager, preset.children[0], preset, k, 1);
+                AddPresetToComparisonTable(part1, presetManager, preset.children[0], preset, k, 1,
+                                           mappedName);
             if (preset.children.size() >= 2 && preset.children[1].instrumentId != 0)
-                AddPresetToComparisonTable(part2, presetManager, preset.children[1], preset, k, 2);
+                AddPresetToComparisonTable(part2, presetManager, preset.children[1], preset, k, 2,
+                                           mappedName);
         }
         else
         {
-            AddPresetToComparisonTable(part1, presetManager, preset.id, preset, k, 0);
+            AddPresetToComparisonTable(part1, presetManager, preset.id, preset, k, 0, mappedName);
         }
     }
     if (!unread.empty())

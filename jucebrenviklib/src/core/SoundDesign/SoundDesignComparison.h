@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -36,18 +37,26 @@ struct ComparisonTable
     std::map<Key, Entries> addedDataParameters;
 };
 
+// The name of a mapped parameter by its id (with its slot's prefix when the
+// flag is set); empty for none.
+using MappedParameterName = std::function<std::string(int32_t id, bool withPrefix)>;
+
 // Adds identity (the preset's own, or one part's: part 1 or 2) as the column
-// at selection position k; preset holds the values.
+// at selection position k; preset holds the values. Names and values are
+// shown as the manager's parameter descriptions show them.
 void AddPresetToComparisonTable(ComparisonTable& table, IPresetManager& manager, const PresetDataId& identity,
-                                const PresetData& preset, size_t k, int32_t part);
+                                const PresetData& preset, size_t k, int32_t part,
+                                const MappedParameterName& mappedName = {});
 // Keeps the rows whose values differ between the n presets read; with
 // twoPresets, the rows one preset lacks move to the added sections.
 void PruneComparisonTable(ComparisonTable& table, size_t n, bool twoPresets);
 void WriteComparisonTable(std::string& out, const ComparisonTable& table, const std::string& title,
                           bool twoPresets);
-// A data parameter as text: mapped references, sample records, printable
-// text, else a hex dump.
-std::string FormatDataParameterValue(const std::string& name, const std::string& data);
+// A data parameter as text: mapped references (by their parameter's name
+// when mappedName gives one), sample records, printable text, else a hex
+// dump.
+std::string FormatDataParameterValue(const std::string& name, const std::string& data,
+                                     const MappedParameterName& mappedName = {});
 // Between double quotes, inner quotes doubled; nothing for an absent value.
 std::string QuoteComparisonField(const std::optional<std::string>& value);
 

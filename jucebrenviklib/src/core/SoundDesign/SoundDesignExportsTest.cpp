@@ -516,6 +516,18 @@ TEST(SoundDesignExportsTest, DataParametersShowAsTextSamplesOrBytes)
     {
         EXPECT_EQ(FormatDataParameterValue(input.first, input.second), text) << input.first;
     }
+    // A mapped reference names its parameter, with the slot's prefix for
+    // a macro's own mapping.
+    const MappedParameterName named = [](int32_t id, bool withPrefix)
+    { return id == 5 ? std::string(withPrefix ? "Part 1 Pitch" : "Pitch") : std::string(); };
+    const std::string seven("\x07\0\0\0", 4);
+    EXPECT_EQ(
+        FormatDataParameterValue("__Mapped1", std::string(reinterpret_cast<const char*>(&five), 4), named),
+        "Part 1 Pitch");
+    EXPECT_EQ(
+        FormatDataParameterValue("__HW_Mapped2", std::string(reinterpret_cast<const char*>(&five), 4), named),
+        "Pitch");
+    EXPECT_EQ(FormatDataParameterValue("Macro2_Mapped", seven, named), "7");
     EXPECT_EQ(QuoteComparisonField(std::string("say \"hi\"")), "\"say \"\"hi\"\"\"");
     EXPECT_EQ(QuoteComparisonField(std::nullopt), "");
 }
@@ -529,6 +541,8 @@ TEST(SoundDesignExportsTest, TheComparisonOfTwoPresetsKeepsWhatDiffers)
     one.paramTexts["Wave"] = "saw";
     two.paramTexts["Wave"] = "saw";
     ExportRig test({one, two});
+    // Names and values as the parameter descriptions show them.
+    test.rig.manager.described = {{"Cutoff", "Filter Cutoff"}, {"Wave", "Waveform"}};
     SoundDesignerModeController& controller = *test.controller;
     PresetBrowserController& browser = *test.rig.manager.GetBrowserController();
     const std::string path = test.exports + "/presets_diff.csv";
@@ -556,9 +570,11 @@ TEST(SoundDesignExportsTest, TheComparisonOfTwoPresetsKeepsWhatDiffers)
         return rows;
     };
     EXPECT_EQ(section("Modified Parameters"),
-              std::vector<std::string>{oneFirst ? "Cutoff,\"0.25\",\"0.5\"" : "Cutoff,\"0.5\",\"0.25\""});
+              std::vector<std::string>{oneFirst ? "Filter Cutoff,\"25 %\",\"50 %\""
+                                                : "Filter Cutoff,\"50 %\",\"25 %\""});
+    // A parameter the descriptions lack keeps its name and its decimal value.
     EXPECT_EQ(section("Added Parameters"),
-              std::vector<std::string>{oneFirst ? "Drive,,\"1\"" : "Drive,\"1\""});
+              std::vector<std::string>{oneFirst ? "Drive,,\"1.000000\"" : "Drive,\"1.000000\""});
     EXPECT_TRUE(section("Modified Data Parameters").empty());
     EXPECT_TRUE(section("Added Data Parameters").empty());
     for (const std::string& row : section("Info"))
@@ -569,7 +585,7 @@ TEST(SoundDesignExportsTest, TheComparisonOfTwoPresetsKeepsWhatDiffers)
     // All parameters, one column each.
     controller.ExportSelectedPresetsToCsv(path, false);
     const std::vector<std::string> all = Lines(Read(path));
-    EXPECT_NE(std::find(all.begin(), all.end(), "Wave,\"saw\",\"saw\""), all.end());
+    EXPECT_NE(std::find(all.begin(), all.end(), "Waveform,\"saw\",\"saw\""), all.end());
     EXPECT_NE(std::find(all.begin(), all.end(), "Bank,\"Night Pack\",\"Night Pack\""), all.end());
 }
 
@@ -600,15 +616,19 @@ TEST(SoundDesignExportsTest, APlayerPresetGetsATableForTheWholeAndForEachPart)
     const std::string path = test.exports + "/presets.csv";
     test.controller->ExportSelectedPresetsToCsv(path, false);
     EXPECT_EQ(test.controller->GetStatus().text, "Export done");
+    // The part's instrument has its descriptions loaded first.
+    EXPECT_EQ(test.rig.manager.descriptionsLoaded, std::vector<int32_t>{kProduct});
     const std::string text = Read(path);
     const std::vector<std::string> lines = Lines(text);
     ASSERT_GT(lines.size(), 3u);
     EXPECT_EQ(lines[0], "Preset,\"One\",\"Duo\"");
     EXPECT_EQ(lines[2], "----------------");
     EXPECT_EQ(lines[3], "Halvec Preset,\"Duo\"");
+    // The player shows under its display name.
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Instrument,,\"Multi\""), lines.end()) << text;
     const auto title = std::find(lines.begin(), lines.end(), "Part 1 Preset,\"One\",\"Lead\"");
     ASSERT_NE(title, lines.end()) << text;
-    EXPECT_NE(std::find(title, lines.end(), "Cutoff,\"0.25\",\"0.25\""), lines.end()) << text;
+    EXPECT_NE(std::find(title, lines.end(), "Cutoff,\"0.250000\",\"0.250000\""), lines.end()) << text;
 }
 
 } // namespace

@@ -32,6 +32,9 @@ public:
     // The running instrument's sound as a preset of its own.
     virtual PresetData GetInstrumentPresetData() { return {}; }
     virtual bool LoadSlotParameterFile(int32_t /*slot*/) { return false; }
+    // Whether the instrument's parameter descriptions are loaded (read now
+    // when they were not); false for id 0. Message thread.
+    virtual bool LoadInstrumentParameterFile(int32_t /*instrumentId*/) { return false; }
     virtual bool GetSlotPreferenceValue(const std::string& /*name*/, float& /*value*/, int32_t /*slot*/)
     {
         return false;
@@ -54,6 +57,10 @@ public:
     }
     // The versioned name of the instrument of a processor slot.
     virtual std::string GetSlotInstrumentName(int32_t /*slot*/) const { return {}; }
+    // The name of the parameter that a macro or hardware mapping designates
+    // by its id, with its slot's prefix when withPrefix; empty for none.
+    // Message thread.
+    virtual std::string GetMappedParameterName(int32_t /*id*/, bool /*withPrefix*/) { return {}; }
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -1,6 +1,7 @@
 #include "PerformanceManager.h"
 
 #include <algorithm>
+#include <condition_variable>
 #include <limits>
 #include <thread>
 
@@ -13,13 +14,17 @@ namespace Brenvik::JuceBrenvikLib::Performance
 namespace
 {
 
-// The one process-wide thread that drains every recording manager about
-// every millisecond; it runs while at least one records, so that an idle
-// plug-in pays nothing for it.
+// The one process-wide thread that drains every live manager about every
+// millisecond: it starts with the first manager of the process and stops with
+// the last, so a history is there without a recording.
 class PerformanceManagersThread
 {
 public:
-    ~PerformanceManagersThread() { Stop(); }
+    ~PerformanceManagersThread()
+    {
+        const std::lock_guard<std::mutex> lock(mListMutex);
+        Stop();
+    }
 
     void AddManager(PerformanceManagerImpl* manager)
     {
@@ -28,7 +33,10 @@ public:
         if (mManagers.size() == 1)
         {
             Stop();
-            mStopRequested = false;
+            {
+                const std::lock_guard<std::mutex> wake(mWakeMutex);
+                mStopRequested = false;
+            }
             // Set before the thread runs, so that a new manager collects its
             // first blocks at once.
             mRunning = true;
@@ -49,9 +57,16 @@ public:
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
 
 private:
+    // Under mListMutex. The stop wakes the thread from its pause, so the join
+    // waits at most for one pass over the managers, which never waits for
+    // this list.
     void Stop()
     {
-        mStopRequested = true;
+        {
+            const std::lock_guard<std::mutex> wake(mWakeMutex);
+            mStopRequested = true;
+        }
+        mWake.notify_all();
         if (mThread.joinable())
             mThread.join();
     }
@@ -59,8 +74,10 @@ private:
     void Run()
     {
         pthread_setname_np(pthread_self(), "PerformanceMana");
-        while (!mStopRequested.load(std::memory_order_acquire))
+        std::unique_lock<std::mutex> wake(mWakeMutex);
+        while (!mStopRequested)
         {
+            wake.unlock();
             std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
             if (lock.owns_lock())
             {
@@ -78,7 +95,8 @@ private:
                 }
                 lock.unlock();
             }
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            wake.lock();
+            mWake.wait_for(wake, std::chrono::milliseconds(1), [this] { return mStopRequested; });
         }
         mRunning = false;
     }
@@ -86,7 +104,9 @@ private:
     std::mutex mListMutex;
     std::vector<PerformanceManagerImpl*> mManagers;
     std::atomic<bool> mRunning{false};
-    std::atomic<bool> mStopRequested{false};
+    std::mutex mWakeMutex;
+    std::condition_variable mWake;
+    bool mStopRequested = false; // under mWakeMutex
     std::thread mThread;
 };
 
@@ -183,11 +203,14 @@ bool PriorityInheritanceMutex::try_lock()
 PerformanceManagerImpl::PerformanceManagerImpl(std::string suiteName, bool drainedByThread)
     : mSuiteName(std::move(suiteName)), mDrainedByThread(drainedByThread)
 {
+    if (mDrainedByThread)
+        ManagersThread().AddManager(this);
 }
 
 PerformanceManagerImpl::~PerformanceManagerImpl()
 {
-    if (mCollecting.exchange(false))
+    // Off the thread's list before any member goes.
+    if (mDrainedByThread)
         ManagersThread().RemoveManager(this);
 }
 
@@ -199,7 +222,8 @@ void PerformanceManagerImpl::SetAggregatesEnabled(bool enabled)
 
 bool PerformanceManagerImpl::IsAudioCollectionActive() const
 {
-    return mCollecting.load(std::memory_order_acquire);
+    // A manager drained by hand takes blocks at any time.
+    return !mDrainedByThread || ManagersThread().IsRunning();
 }
 
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& record)
@@ -241,9 +265,6 @@ bool PerformanceManagerImpl::PushRenderStatistics(const FrameStatistics& record)
         const std::chrono::duration<double> since = std::chrono::steady_clock::now() - kPerformanceStartTime;
         SetNamedDataPoint("First onscreen paint", "s", static_cast<float>(since.count()));
     }
-    // Frames are collected only while drained, as blocks are.
-    if (mDrainedByThread && !mCollecting.load(std::memory_order_acquire))
-        return false;
     return mRenderInbox.push(record);
 }
 
@@ -288,7 +309,7 @@ void PerformanceManagerImpl::ClearNamedDataPoints()
     mNamedDataPoints.clear();
 }
 
-void PerformanceManagerImpl::StartRecordingLocked(const std::string& name)
+void PerformanceManagerImpl::StartRecording(const std::string& name)
 {
     const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (!mRecordingName.empty())
@@ -301,22 +322,13 @@ void PerformanceManagerImpl::StartRecordingLocked(const std::string& name)
     mRecordingName = name;
 }
 
-void PerformanceManagerImpl::StartRecording(const std::string& name)
-{
-    StartRecordingLocked(name);
-    // Outside the manager's lock: the thread takes the list's lock first.
-    if (mDrainedByThread && !mCollecting.exchange(true))
-        ManagersThread().AddManager(this);
-}
-
 void PerformanceManagerImpl::StopRecording()
 {
-    if (mCollecting.exchange(false))
-        ManagersThread().RemoveManager(this);
     const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     if (mRecordingName.empty())
         BRENVIK_LOG(kLogCategoryPerformance, kLogWarning, "Stopped recording, but no recording was started.");
-    // What came before the stop still belongs to the recording.
+    // What came before the stop still belongs to the recording, though the
+    // thread has not drained it yet.
     if (mDrainedByThread)
         DrainQueues();
     mLastRecordingName = mRecordingName;

@@ -42,10 +42,10 @@ struct NamedDataPoint
     float value = 0.0f;
 };
 
-// Collects the block and frame statistics of one plug-in instance while it
-// records: the producers push into fixed lock-free inboxes, the process-wide
-// "PerformanceManagers" thread moves them into the histories and the
-// recording. Outside recordings nothing is collected and no thread runs.
+// Collects the block and frame statistics of one plug-in instance: the
+// producers push into fixed lock-free inboxes, the process-wide
+// "PerformanceManagers" thread, which runs while any manager lives, moves
+// them into the histories and the running recording.
 class PerformanceManagerImpl : public IPerformanceManager
 {
 public:
@@ -54,7 +54,7 @@ public:
 
     // suiteName names the report's test suite (the plug-in's shown name).
     // Tests that drain by hand pass drainedByThread false: such a manager
-    // takes frames at any time and never starts the thread.
+    // takes blocks and frames at any time and never starts the thread.
     explicit PerformanceManagerImpl(std::string suiteName, bool drainedByThread = true);
     ~PerformanceManagerImpl() override;
     PerformanceManagerImpl(const PerformanceManagerImpl&) = delete;
@@ -90,7 +90,6 @@ public:
     std::string BuildReport(const DumpOptions& options, const std::string& date);
 
 private:
-    void StartRecordingLocked(const std::string& name);
     template <typename Record>
     void Drain(boost::lockfree::spsc_queue<Record, boost::lockfree::capacity<kInboxCapacity>>& inbox,
                boost::circular_buffer<Record>& history, std::vector<Record>& recording, bool& took);
@@ -110,8 +109,6 @@ private:
     StatisticsAggregate mRenderAggregate;
     std::vector<FrameStatistics> mRenderRecording;
     std::atomic<bool> mFirstPaintPending{true};
-    // Recording and drained by the thread.
-    std::atomic<bool> mCollecting{false};
     std::unordered_map<std::string, NamedDataPoint> mNamedDataPoints;
 };
 

@@ -209,39 +209,39 @@ TEST(PerformanceManagerTest, AggregatesGiveMinimumMaximumAndMeanOfTheHistory)
     EXPECT_EQ(manager.GetRenderAggregate().maximum[1], 0.0f);
 }
 
-// An idle plug-in pays nothing: the thread and the collection run only while
-// a manager records.
-TEST(PerformanceManagerTest, TheDrainThreadRunsWhileAnyManagerRecords)
+// The thread starts with the first manager and stops with the last, and it
+// fills the histories without a recording.
+TEST(PerformanceManagerTest, TheDrainThreadRunsWhileAnyManagerLives)
 {
     auto first = std::make_unique<PerformanceManagerImpl>("Morv V");
     auto second = std::make_unique<PerformanceManagerImpl>("Morv V");
-    EXPECT_FALSE(first->IsThreadRunning());
-    EXPECT_FALSE(first->IsAudioCollectionActive());
-    FrameStatistics frame;
-    frame.gpu = 1.0f;
-    EXPECT_FALSE(first->PushRenderStatistics(frame)) << "a frame collected outside a recording";
-
-    first->StartRecording("one");
-    second->StartRecording("two");
     EXPECT_TRUE(first->IsThreadRunning());
     EXPECT_TRUE(first->IsAudioCollectionActive());
-    // The thread drains on its own.
+    FrameStatistics frame;
+    frame.gpu = 1.0f;
+    EXPECT_TRUE(first->PushRenderStatistics(frame));
     first->PushAudioStatistics(Block(3.0f, 512));
-    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return first->CopyAudioHistory(nullptr, 0) > 0; }))
-        << "the drain thread never took the block";
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return first->CopyAudioHistory(nullptr, 0) > 0 && first->CopyRenderHistory(nullptr) > 0; }))
+        << "the drain thread never took the block and the frame outside a recording";
+    EXPECT_EQ(first->GetAudioRecordingSize(), 0u);
+    // So a history-only report outside a recording holds the block.
+    DumpOptions historyOnly;
+    historyOnly.historyOnly = true;
+    EXPECT_EQ(ValuesOf(first->BuildReport(historyOnly, "d"), "AudioProcessing:total time"), "3");
     second.reset();
-    EXPECT_TRUE(first->IsThreadRunning()) << "one manager still records";
-    // The stop keeps the blocks that came before it.
+    EXPECT_TRUE(first->IsThreadRunning()) << "one manager still lives";
+    // A recording keeps the blocks that came before its stop.
+    first->StartRecording("one");
     first->PushAudioStatistics(Block(4.0f, 512));
     first->StopRecording();
-    EXPECT_FALSE(first->IsThreadRunning()) << "the thread outlived the last recording";
-    EXPECT_FALSE(first->IsAudioCollectionActive());
-    EXPECT_EQ(first->GetAudioRecordingSize(), 2u);
-    first->StartRecording("again");
-    EXPECT_TRUE(first->IsThreadRunning());
+    EXPECT_EQ(first->GetAudioRecordingSize(), 1u);
+    EXPECT_TRUE(first->IsThreadRunning()) << "the thread stopped with the recording";
     first.reset();
     PerformanceManagerImpl unthreaded("Morv V", false);
-    EXPECT_FALSE(unthreaded.IsThreadRunning()) << "the thread outlived its last manager";
+    EXPECT_FALSE(unthreaded.IsThreadRunning()) << "the thread outlived the last manager";
+    PerformanceManagerImpl third("Morv V");
+    EXPECT_TRUE(third.IsThreadRunning()) << "a new manager starts the thread again";
 }
 
 // ---- The report. ----

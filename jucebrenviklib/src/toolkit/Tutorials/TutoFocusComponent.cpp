@@ -409,7 +409,7 @@ void TutoFocusComponent::DrawBackground(juce::Graphics& g)
         g.setColour(focus);
         g.fillRoundedRectangle(badge, 4.0f);
         g.setColour(text);
-        g.setFont(badgeFont.withPointHeight(badgeSize * 0.6f));
+        g.setFont(badgeFont.withPointHeight(badgeSize));
         g.drawFittedText(juce::String::fromUTF8(zone.id.c_str()), badge.toNearestInt(),
                          juce::Justification::centred, 1, 0.0f);
     }

@@ -566,6 +566,17 @@ TEST_F(TutorialPanel, ARunningStepDarkensTheEditorAroundItsFocusOutlinedInYellow
     const juce::Colour band = picture.getPixelAt(70, 18);
     EXPECT_EQ(band.getARGB(), 0xFFFFFF00u) << band.toString();
     EXPECT_EQ(Focus().clearAreas.getNumRectangles(), 3);
+    // The zone's id is drawn at the badge's side as its point height: the
+    // digit stands about three quarters of the 40-pixel badge.
+    int textRows = 0;
+    for (int y = 117; y < 157; ++y)
+    {
+        bool dark = false;
+        for (int x = 27; x < 47 && !dark; ++x)
+            dark = picture.getPixelAt(x, y).getBrightness() < 0.3f;
+        textRows += dark ? 1 : 0;
+    }
+    EXPECT_GT(textRows, 25) << "the badge's text is smaller than its point height";
     EXPECT_FALSE(Focus().hitTest(60, 140));
     EXPECT_TRUE(Focus().hitTest(300, 400));
 }

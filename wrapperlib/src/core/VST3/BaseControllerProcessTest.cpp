@@ -296,11 +296,10 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
     EXPECT_EQ(controller.getBusCount(Vst::kEvent, Vst::kOutput), 0);
 
     product.Start();
-    // Blocks are measured while a recording runs.
+    // Blocks are measured while the controller lives, without a recording.
     JuceBrenvikLib::Performance::IPerformanceManager* performance = controller.GetPerformanceManager();
     ASSERT_NE(performance, nullptr);
-    EXPECT_FALSE(performance->IsAudioCollectionActive());
-    performance->StartRecording("blocks");
+    EXPECT_TRUE(performance->IsAudioCollectionActive());
     ControllerHostBlock block;
     bool rendered = false;
     for (int k = 0; k < 8 && !rendered; ++k)
@@ -325,7 +324,6 @@ TEST(BaseControllerProcessTest, EngineCreationAndRenderedBlock)
         << "no block statistics arrived";
     EXPECT_EQ(newest.numSamples, kProcessBlock);
     EXPECT_GT(newest.sampleRate, 0.0f);
-    performance->StopRecording();
 
     // Initialised again (as the wrapper hosts do), nothing is duplicated. On
     // the message thread, as initialize does, where the drain ticks.

@@ -51,7 +51,8 @@ TemplateTexts SplitTemplateText(const std::string& content)
 
 std::string TemplateName(const std::string& fileName)
 {
-    return fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : std::string();
+    // A file named just "xml" has no ".xml" to drop and keeps its name.
+    return fileName.size() >= 4 ? fileName.substr(0, fileName.size() - 4) : fileName;
 }
 
 WidgetTemplateEntry::WidgetTemplateEntry() = default;

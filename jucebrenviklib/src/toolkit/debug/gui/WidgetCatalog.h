@@ -28,7 +28,8 @@ struct TemplateTexts
     std::vector<std::string> styles;
 };
 TemplateTexts SplitTemplateText(const std::string& content);
-// The file name without its last 4 characters (".xml").
+// The file name without its last 4 characters (".xml"); a shorter name
+// stays whole.
 std::string TemplateName(const std::string& fileName);
 
 struct WidgetTemplateEntry

@@ -311,7 +311,7 @@ TEST(WidgetTemplateFiles, AreCutIntoTheElementAndItsStyles)
         EXPECT_EQ(texts.styles, c.styles) << c.content;
     }
     EXPECT_EQ(TemplateName("Knob.xml"), "Knob");
-    EXPECT_EQ(TemplateName("xml"), "");
+    EXPECT_EQ(TemplateName("xml"), "xml");
 }
 
 TEST_F(WidgetEditorTest, TheCatalogPagesACategoryAndOpensATemplateInTheEditor)

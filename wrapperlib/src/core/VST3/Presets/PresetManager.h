@@ -559,6 +559,11 @@ public:
     std::string GetParameterDisplayName(const std::string& displayName) override;
     // Whether the instrument on the slot (never slot 0) has its parameter file.
     bool LoadSlotParameterFile(int32_t slot) override;
+    // Through the controller; false without one.
+    bool LoadInstrumentParameterFile(int32_t instrumentId) override;
+    // From the mapping manager; empty without a controller or for an id it
+    // does not know.
+    std::string GetMappedParameterName(int32_t id, bool withPrefix) override;
     // The preset applied as the plug-in's state; false without a controller
     // or when nothing was applied.
     bool ApplyPresetData(const JuceBrenvikLib::PresetData& preset) override;

@@ -74,6 +74,29 @@ bool PresetManager::LoadSlotParameterFile(int32_t slot)
     return instrument > 0 && mController->GetInstruments().LoadParamFile(instrument).mOk;
 }
 
+bool PresetManager::LoadInstrumentParameterFile(int32_t instrumentId)
+{
+    return mController != nullptr && instrumentId > 0 &&
+           mController->GetInstruments().LoadParamFile(instrumentId).mOk;
+}
+
+std::string PresetManager::GetMappedParameterName(int32_t id, bool withPrefix)
+{
+    if (mController == nullptr || id < 0)
+        return {};
+    // The id comes from a preset file.
+    try
+    {
+        return mController->GetParamMappingMgr().GetMappedParamDisplayName(static_cast<uint32_t>(id),
+                                                                           withPrefix);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("preset", kLogWarning, "No mapped parameter ", id, ": ", error.what());
+        return {};
+    }
+}
+
 bool PresetManager::ApplyPresetData(const JuceBrenvikLib::PresetData& preset)
 {
     if (mController == nullptr)
