@@ -308,8 +308,8 @@ PresetInfoData PresetInfoViewer::InfoFromCurrentPreset(PresetBrowserModel& model
     info.factory = id.isFactory;
     info.hidden = id.playlistPreset != 0;
     info.characteristics = id.characteristics;
-    if (const int64_t key = info.filePath.empty() ? 0 : model.GetPresetKeyIdFromPath(info.filePath); key > 0)
-        info.keys.push_back(std::to_string(key));
+    if (std::string key = LookUpInfoPresetKey(info, model); !key.empty())
+        info.keys.push_back(std::move(key));
     return info;
 }
 
