@@ -851,6 +851,14 @@ std::string ViewerXml()
     return xml + "</message-popup>";
 }
 
+TEST_F(PresetBrowserTest, TheInformationPanelNeedsTheSharedMessagePopup)
+{
+    std::string xml = ViewerXml();
+    xml.erase(xml.find("<message-popup"));
+    EXPECT_NE(Build(xml).find("[preset-viewer] Mandatory component MessagePopup not found."),
+              std::string::npos);
+}
+
 TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPresets)
 {
     ASSERT_EQ(Build(ViewerXml()), "");

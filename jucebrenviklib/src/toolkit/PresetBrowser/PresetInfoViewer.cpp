@@ -210,8 +210,10 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
 void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     SmartComponent::InitAfterAllGUILoaded(shared);
-    const auto found = shared.mComponents.find("MessagePopup");
-    mMessagePopup = found != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(found->second) : nullptr;
+    // Refusals and the deletion's question are told there: the panel cannot
+    // do without it.
+    mMessagePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<MessagePopup>(
+        shared, "MessagePopup", "preset-viewer", "");
     mCharacteristicSets.clear();
     for (const auto& [category, setName] : kCharacteristicSets)
     {
