@@ -1033,9 +1033,10 @@ TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
     EXPECT_FALSE(viewer.keyPressed(juce::KeyPress('d', {}, 'd')));
 }
 
-// The name box follows the playing preset's modified mark, but never over
-// another preset's name; Escape in a box hands the keys back to the list.
-TEST_F(PresetBrowserTest, TheNameBoxShowsTheModifiedMarkAndEscapeGoesBackToTheList)
+// The name box follows the playing preset's name when the sound changes,
+// but never over another preset's name; Escape in a box hands the keys
+// back to the list.
+TEST_F(PresetBrowserTest, TheNameBoxFollowsThePlayingPresetAndEscapeGoesBackToTheList)
 {
     ASSERT_EQ(Build(ViewerXml()), "");
     auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
@@ -1043,17 +1044,20 @@ TEST_F(PresetBrowserTest, TheNameBoxShowsTheModifiedMarkAndEscapeGoesBackToTheLi
     ClickRow(3, 1000);
     viewer.UpdateInfo();
     ASSERT_EQ(Current(), "Gamma");
+    name.SetText("Stale");
     rig.manager.NotifyPresetModified(0);
-    EXPECT_EQ(name.GetText(), "Gamma*");
-    // Saved, the mark is not part of the name.
+    EXPECT_EQ(name.GetText(), "Gamma");
+    // A trailing "*" typed into the box is not part of the saved name.
+    name.SetText("Gamma*");
     ASSERT_TRUE(viewer.SaveChanges());
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
     EXPECT_EQ(name.GetText(), "Gamma");
 
     rig.browser->ListState().SetSelectedRows({1});
     viewer.UpdateInfo();
+    name.SetText("Beta Edited");
     rig.manager.NotifyPresetModified(0);
-    EXPECT_EQ(name.GetText(), "Beta");
+    EXPECT_EQ(name.GetText(), "Beta Edited");
     ClickRow(0, 3000);
     ClickRow(1, 5000, juce::ModifierKeys::shiftModifier);
     viewer.UpdateInfo();

@@ -519,11 +519,10 @@ void PresetInfoViewer::OnPresetModified(const PresetDataId& id, int32_t /*child*
     if (!mShown.filePath.empty() && !mPresetManager.GetCurrentPresetPath().empty() &&
         mShown.filePath != mPresetManager.GetCurrentPresetPath())
         return;
-    // One more character for the modified mark, which a save drops.
+    // One more character for a trailing "*", which a save drops.
     mNameBox->SetInputRestriction(NameLength(id.instrumentId) + 1, std::string(kAllowedCharacters) + "*");
-    const std::string name = current.id.name + (mPresetManager.IsCurrentPresetModified() ? "*" : "");
-    if (mNameBox->GetText() != name)
-        mNameBox->SetText(name);
+    if (mNameBox->GetText() != current.id.name)
+        mNameBox->SetText(current.id.name);
 }
 
 void PresetInfoViewer::OpenPopup(int32_t type, const std::string& title, const std::string& message,

@@ -77,8 +77,8 @@ public:
     void onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted) override;
     void OnPresetListChanged() override {}
     void OnPresetLoaded() override {}
-    // The name box follows the current preset's name and its modified mark
-    // while it shows that preset and is not typed in.
+    // The name box follows the current preset's name while it shows that
+    // preset and is not typed in.
     void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
     // Sound-designer mode only: "d" next preset, "z" save and stop editing,
     // "q" edit.
