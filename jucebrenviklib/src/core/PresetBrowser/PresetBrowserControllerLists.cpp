@@ -267,6 +267,8 @@ void PresetBrowserController::setBrowserComponent(juce::Component* view)
     mSearchFilters.SetStrip(strip);
     if (strip != nullptr)
         strip->AttachSearchFilters(&mSearchFilters);
+    // The hardware walks the lists and buttons of the view it now has.
+    mHardware.BuildTree();
     mSearchFilters.UpdateFromControllers();
     // A view shows what its list shows from the start.
     for (SmartFilledController* list : mFilterLists.All())

@@ -1,5 +1,6 @@
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/model/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -90,8 +91,10 @@ PresetData PresetBrowserController::PrepareSave(SaveRequest& request)
 {
     if (mPresetManager == nullptr)
         return {};
-    mPresetManager->AddUsageEvent("Preset", request.kind == 0 ? "Save As" : "Save As Part", 1);
     const PresetData& current = mPresetManager->GetCurrentPreset();
+    mPresetManager->AddUsageEvent(
+        "Preset", request.kind == 0 ? "Save As" : "Save As Part",
+        GetPresetDescriptionJson(current.id, mPresetManager->IsCurrentPresetModified()).dump(), 1);
     int32_t part = 0;
     if (current.id.instrumentId == kPartsInstrument)
         part = current.id.mode == 0 ? 1 : request.kind;
@@ -134,7 +137,9 @@ bool PresetBrowserController::SavePreset(const PresetDataId& preset, uint32_t ki
 
 void PresetBrowserController::RequestToolbarSave(bool saveAs)
 {
-    // No preset here carries a signature, so none is locked against saving.
+    // A preset that failed its signature check is never saved over.
+    if (mPresetManager != nullptr && mPresetManager->IsCurrentPresetLocked())
+        return;
     mToolbar.RequestSave(SaveRequest{saveAs, 0});
 }
 

@@ -77,11 +77,13 @@ public:
     SavingManager() : WrapperLib::PresetManager(nullptr) {}
     bool IsSoundDesignMode() override { return soundDesign; }
     using WrapperLib::PresetManager::AddUsageEvent;
-    void AddUsageEvent(const std::string& category, const std::string& action, const std::string&,
+    void AddUsageEvent(const std::string& category, const std::string& action, const std::string& content,
                        int32_t) override
     {
         events.push_back(category + "/" + action);
+        contents.push_back(content);
     }
+    bool IsCurrentPresetLocked() override { return locked; }
     bool SavePreset(const PresetData& preset, uint32_t slot, bool viewFlag) override
     {
         saved.push_back(preset);
@@ -90,7 +92,9 @@ public:
         return true;
     }
     bool soundDesign = false;
+    bool locked = false;
     std::vector<std::string> events;
+    std::vector<std::string> contents;
     std::vector<PresetData> saved;
     std::vector<uint32_t> savedSlots;
 };
@@ -138,6 +142,9 @@ TEST(PresetBrowserControllerSavingTest, PrepareSaveAsksForSaveAsWhereAPlainSaveC
         EXPECT_EQ(request.kind, 0);
     }
     EXPECT_EQ(manager.events.front(), "Preset/Save As Part");
+    // The event names the preset that is being saved.
+    EXPECT_NE(manager.contents.front().find("\"preset_name\":\"Lead\""), std::string::npos)
+        << manager.contents.front();
 
     // A part of the multi-part player is saved on its own.
     PresetData& current = manager.GetCurrentPreset();
@@ -192,6 +199,11 @@ TEST(PresetBrowserControllerSavingTest, SavesGoThroughThePresetManagerAndTheTool
     EXPECT_TRUE(requests[0].saveAs);
     EXPECT_FALSE(requests[1].saveAs);
     EXPECT_EQ(requests[1].kind, 0);
+    // A preset that failed its signature check is not saved over.
+    manager.locked = true;
+    controller.RequestToolbarSave(false);
+    EXPECT_EQ(requests.size(), 2u);
+    manager.locked = false;
     controller.Toolbar().SetSave({});
     controller.RequestToolbarSave(true);
     EXPECT_EQ(requests.size(), 2u);

@@ -5,10 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace juce
-{
-class Component;
-}
+#include <juce_gui_basics/juce_gui_basics.h>
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -24,7 +21,9 @@ struct PresetBrowsingNode
     PresetBrowsingNode* parent = nullptr;
     std::vector<std::unique_ptr<PresetBrowsingNode>> children;
     int32_t kind = 0;
-    juce::Component* itemView = nullptr;
+    // The browser view's button of the node; it goes with its view, which
+    // the tree outlives.
+    juce::Component::SafePointer<juce::Component> itemView{};
     int32_t highlighted = 0;
     // The children are the list's items rather than child nodes.
     bool controllerBacked = false;

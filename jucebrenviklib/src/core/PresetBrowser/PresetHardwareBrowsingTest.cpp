@@ -1,9 +1,13 @@
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
 
+#include <algorithm>
+#include <memory>
+
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
@@ -268,6 +272,37 @@ TEST_F(BrowsingWalkTest, TheHighlightedItemBecomesTheOnlySelection)
     controller->Hardware().ApplyHighlightedItem();
     EXPECT_EQ(controller->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
     EXPECT_EQ(controller->GetRows().size(), 1u);
+}
+
+// The hardware walks the lists and buttons of the browser view that binds,
+// and a closed view's buttons are never touched by the walk.
+TEST_F(BrowsingWalkTest, ABoundViewRebuildsTheTreeOverItsButtons)
+{
+    const auto names = [this]
+    {
+        Names found;
+        for (const auto& node : controller->Hardware().Tree().Root().children)
+            found.push_back(node->name);
+        return found;
+    };
+    const Names before = names();
+    ASSERT_EQ(std::count(before.begin(), before.end(), "Artists"), 1);
+    controller->FilterLists().Artists().enabled = false;
+    auto view = std::make_unique<testing::FakeBrowserView>();
+    auto button = std::make_unique<juce::Component>("Types Filter Button");
+    view->addAndMakeVisible(*button);
+    controller->setBrowserComponent(view.get());
+    EXPECT_EQ(names(), (Names{"Types", "My Favorites", "Characteristics", "Sound Banks"}));
+    const auto& types = *controller->Hardware().Tree().Root().children.front();
+    EXPECT_EQ(types.itemView.getComponent(), button.get());
+
+    controller->SetBrowserOpen(false);
+    button.reset();
+    view.reset();
+    EXPECT_EQ(types.itemView.getComponent(), nullptr);
+    controller->Hardware().StartBrowsing();
+    EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Bass/Deep");
+    controller->Hardware().StopBrowsing();
 }
 
 } // namespace

@@ -130,6 +130,43 @@ void FillInfoFromKeys(PresetInfoData& info, const std::vector<int64_t>& keys, Pr
         ")", ReadInfoRow, &info);
 }
 
+namespace
+{
+
+// context std::string: the first column of the last row.
+int LastKeyRowCallback(void* context, int columnCount, char** values, char** /*names*/)
+{
+    if (columnCount >= 1)
+        *static_cast<std::string*>(context) = values[0] != nullptr ? values[0] : "";
+    return 0;
+}
+
+} // namespace
+
+std::string LookUpInfoPresetKey(const PresetInfoData& info, PresetBrowserModel& model)
+{
+    if (model.GetDatabase() == nullptr)
+        return {};
+    std::string key;
+    if (!info.filePath.empty())
+    {
+        if (const int64_t found = model.GetPresetKeyIdFromPath(info.filePath); found > 0)
+            key = std::to_string(found);
+        return key;
+    }
+    const int64_t instrument = LeadingNumber(info.instrumentKey.c_str());
+    model.GetDatabase()->execute(
+        "SELECT pi.key_id FROM Preset_Id pi INNER JOIN Packs p ON p.key_id = pi.pack INNER JOIN Instruments "
+        "i "
+        "ON i.key_id = pi.instrument_key WHERE p.name = ? AND (i.key_id = ? OR pi.instrument_key_part1 = ? "
+        "OR "
+        "pi.instrument_key_part2 = ?) AND pi.name = ? AND p.factory = ? AND pi.hide_in_browser = ?",
+        {info.packName, instrument, instrument, instrument, info.name, int64_t{info.factory ? 1 : 0},
+         int64_t{info.hidden ? 1 : 0}},
+        LastKeyRowCallback, &key);
+    return key;
+}
+
 PresetInfoData InitInfoFromKey(int64_t key, PresetBrowserModel& model)
 {
     PresetInfoData info;

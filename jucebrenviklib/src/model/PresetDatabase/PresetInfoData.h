@@ -74,6 +74,11 @@ void MergeInfoField(PresetInfoData& info, int32_t code, const std::string& value
 void FillInfoFromKeys(PresetInfoData& info, const std::vector<int64_t>& keys, PresetBrowserModel& model);
 PresetInfoData InitInfoFromKey(int64_t key, PresetBrowserModel& model);
 
+// The key, as text, of the preset info describes: the row of its file path,
+// or without one the row of its name, bank, instrument (a part's too),
+// factory and hidden flags. Empty when no row matches.
+std::string LookUpInfoPresetKey(const PresetInfoData& info, PresetBrowserModel& model);
+
 // The characteristics by category of the presets of keys, each once, names
 // in name order.
 std::map<std::string, std::vector<std::string>> GetPresetCharacteristics(const std::vector<int64_t>& keys,

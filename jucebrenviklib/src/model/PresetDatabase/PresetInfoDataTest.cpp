@@ -104,6 +104,31 @@ TEST(PresetInfoDataTest, TheInformationOfSeveralPresetsIsMerged)
               (Characteristics{{"Styles", {"Dark", "Soft", "Warm"}}}));
     EXPECT_EQ(GetPresetCharacteristics({a}, model), (Characteristics{{"Styles", {"Soft", "Warm"}}}));
 
+    // The preset a record describes, by its path or, without one, by what
+    // names it.
+    struct KeyCase
+    {
+        const char* path;
+        const char* name;
+        bool factory;
+        std::string key;
+    };
+    const KeyCase keyCases[] = {
+        {"/p/B", "", false, std::to_string(b)}, {"/p/none", "A", false, ""},
+        {"", "A", false, std::to_string(a)},    {"", "A", true, ""},
+        {"", "B", true, std::to_string(b)},
+    };
+    for (const KeyCase& c : keyCases)
+    {
+        PresetInfoData info;
+        info.filePath = c.path;
+        info.name = c.name;
+        info.packName = "O'Brien";
+        info.instrumentKey = "51";
+        info.factory = c.factory;
+        EXPECT_EQ(LookUpInfoPresetKey(info, model), c.key) << c.path << c.name << c.factory;
+    }
+
     FillInfoFromKeys(both, {}, model);
     EXPECT_TRUE(both.keys.empty());
     EXPECT_EQ(both.designer, "");

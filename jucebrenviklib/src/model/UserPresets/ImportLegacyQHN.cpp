@@ -371,8 +371,7 @@ bool ImportLegacyQHN::UnzipAndRenameProject(const std::string& project, const st
     std::string unpackError;
     if (!UnpackArchive(archive, unpackFolder, unpackError))
     {
-        BRENVIK_LOG("init", kLogError, " [ImportLegacyQHN::UnzipAndRenameProject] Failed to unzip ", archive,
-                    " ERROR CODE : ", unpackError);
+        LogUnzipFailure(__FILE__, __LINE__, __func__, archive, unpackError);
         ClearPath(unpackFolder);
         return false;
     }

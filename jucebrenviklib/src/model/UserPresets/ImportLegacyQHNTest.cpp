@@ -226,6 +226,16 @@ TEST(ImportLegacyQHNTest, AProjectArchiveIsUnpackedWithinTheBoundsOfAnyArchive)
         if (c.logged != nullptr)
         {
             EXPECT_EQ(log.Matching(c.logged).size(), 1u);
+            // The failure names where it was found and the archive.
+            const std::vector<std::string> lines = log.Matching("Failed to unzip");
+            ASSERT_EQ(lines.size(), 1u);
+            EXPECT_NE(lines[0].find("ImportLegacyQHN.cpp:"), std::string::npos) << lines[0];
+            EXPECT_NE(
+                lines[0].find(" [UnzipAndRenameProject]  [ImportLegacyQHN::UnzipAndRenameProject] Failed "
+                              "to unzip " +
+                              archive + " ERROR CODE : "),
+                std::string::npos)
+                << lines[0];
             EXPECT_FALSE(std::filesystem::exists(unpack));
         }
         else

@@ -851,6 +851,14 @@ std::string ViewerXml()
     return xml + "</message-popup>";
 }
 
+TEST_F(PresetBrowserTest, TheInformationPanelNeedsTheSharedMessagePopup)
+{
+    std::string xml = ViewerXml();
+    xml.erase(xml.find("<message-popup"));
+    EXPECT_NE(Build(xml).find("[preset-viewer] Mandatory component MessagePopup not found."),
+              std::string::npos);
+}
+
 TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPresets)
 {
     ASSERT_EQ(Build(ViewerXml()), "");
@@ -892,9 +900,19 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPreset
     ClickRow(1, 7000, juce::ModifierKeys::shiftModifier);
     viewer.UpdateInfo();
     EXPECT_EQ(viewer.GetShown().keys.size(), 2u);
-    EXPECT_EQ(name.GetText(), "Multiple Selection (2)");
+    EXPECT_EQ(name.GetText(), "");
     EXPECT_FALSE(name.IsEditable());
     EXPECT_EQ(pack.GetText(), "Bright");
+    // Empty boxes say that the presets differ there, in the box's faded text.
+    const auto placeholder = [&](const char* box)
+    {
+        auto* textBox = dynamic_cast<TextBox*>(builder.FindComponent(box));
+        return textBox->GetEditor().getTextToShowWhenEmpty().toStdString();
+    };
+    EXPECT_EQ(placeholder("Preset Name Editor"), "Multiple Selection (2)");
+    EXPECT_EQ(placeholder("Preset Sound Designer Editor"), "Multiple Selection");
+    EXPECT_EQ(placeholder("Preset Comments Editor"), "Multiple Selection");
+    EXPECT_EQ(pack.GetEditor().getTextToShowWhenEmpty(), "Multiple Selection");
 
     // Factory presets stay; a user preset goes after the confirmation.
     viewer.DeletePreset();
@@ -903,6 +921,8 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsEditsAndSavesTheSelectedPreset
     // Asking to delete drops what was typed and ends the editing.
     ClickRow(3, 9000);
     viewer.UpdateInfo();
+    EXPECT_EQ(placeholder("Preset Name Editor"), "");
+    EXPECT_EQ(pack.GetEditor().getTextToShowWhenEmpty(), "");
     viewer.EnableEditing(true);
     ASSERT_TRUE(name.IsEditable());
     name.SetText("Unsaved");
@@ -989,18 +1009,72 @@ TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
     EXPECT_EQ(read.id.comment, "warm");
     EXPECT_EQ(read.id.artist, "Kim");
 
-    int saves = 0;
+    // The save that follows an accepted edit leaves the list alone: the
+    // edit has refreshed it.
+    std::vector<bool> skipped;
+    bool& skipRefresh = rig.manager.GetHolds().skipListRefreshOnSave;
     SignalInfo info;
     ASSERT_TRUE(viewer.GetSignal("Save", info));
-    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&] { ++saves; });
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+        ->connect([&] { skipped.push_back(skipRefresh); });
     ASSERT_TRUE(viewer.GetSlot("SavePreset", info));
     const auto savePreset = boost::any_cast<std::function<void(int)>>(info.object);
     savePreset(0);
-    EXPECT_EQ(saves, 0);
+    EXPECT_TRUE(skipped.empty());
+    viewer.EnableEditing(false);
+    skipRefresh = true;
     savePreset(1);
-    EXPECT_EQ(saves, 1);
+    EXPECT_EQ(skipped, (std::vector<bool>{false}));
+    viewer.EnableEditing(true);
+    savePreset(1);
+    EXPECT_EQ(skipped, (std::vector<bool>{false, true}));
+    EXPECT_FALSE(skipRefresh);
     // The sound designers' keys do nothing for everyone else.
     EXPECT_FALSE(viewer.keyPressed(juce::KeyPress('d', {}, 'd')));
+}
+
+// The name box follows the playing preset's name when the sound changes,
+// but never over another preset's name; Escape in a box hands the keys
+// back to the list.
+TEST_F(PresetBrowserTest, TheNameBoxFollowsThePlayingPresetAndEscapeGoesBackToTheList)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    auto& name = *dynamic_cast<TextBox*>(builder.FindComponent("Preset Name Editor"));
+    ClickRow(3, 1000);
+    viewer.UpdateInfo();
+    ASSERT_EQ(Current(), "Gamma");
+    name.SetText("Stale");
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(name.GetText(), "Gamma");
+    // A trailing "*" typed into the box is not part of the saved name.
+    name.SetText("Gamma*");
+    ASSERT_TRUE(viewer.SaveChanges());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+    EXPECT_EQ(name.GetText(), "Gamma");
+
+    rig.browser->ListState().SetSelectedRows({1});
+    viewer.UpdateInfo();
+    name.SetText("Beta Edited");
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(name.GetText(), "Beta Edited");
+    ClickRow(0, 3000);
+    ClickRow(1, 5000, juce::ModifierKeys::shiftModifier);
+    viewer.UpdateInfo();
+    rig.manager.NotifyPresetModified(0);
+    EXPECT_EQ(name.GetText(), "");
+
+    if (!ShowWindow())
+        GTEST_SKIP() << "the keyboard needs a window on an X display";
+    ClickRow(3, 7000);
+    viewer.UpdateInfo();
+    auto& comments = *dynamic_cast<TextBox*>(builder.FindComponent("Preset Comments Editor"));
+    ASSERT_TRUE(comments.IsEditable());
+    comments.SetEditMode(true);
+    comments.GetEditor().grabKeyboardFocus();
+    ASSERT_TRUE(viewer.hasKeyboardFocus(true));
+    comments.textEditorEscapeKeyPressed(comments.GetEditor());
+    EXPECT_TRUE(List().hasKeyboardFocus(true));
 }
 
 // A click in a set lists the name in the panel's view, a click there takes

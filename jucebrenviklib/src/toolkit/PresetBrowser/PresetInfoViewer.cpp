@@ -32,6 +32,13 @@ std::string TypeText(const PresetInfoData& info)
     return info.subtypeName.empty() ? info.typeName : info.subtypeName;
 }
 
+// The longest preset name the name box takes for presets of a product.
+int32_t NameLength(int32_t instrumentId)
+{
+    constexpr int32_t kShortNamesProduct = 66;
+    return instrumentId == kShortNamesProduct ? 13 : 32;
+}
+
 // Case-blind and stable, so that equal names keep their order.
 void SortNames(std::vector<std::string>& names)
 {
@@ -52,6 +59,7 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager& mana
     : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(manager),
       mController(&manager.GetPresetBrowserController())
 {
+    mPresetManager.AddListener(this);
     EnsureSignal(mSaveSignal, "Save", e_void_void);
     EnsureSignal(mSaveAsSignal, "SaveAs", e_void_void);
     EnsureSignal(mDisableEditSignal, "DisableEdit", e_void_void);
@@ -135,6 +143,7 @@ PresetInfoViewer::PresetInfoViewer(const std::string& name, IPresetManager& mana
 
 PresetInfoViewer::~PresetInfoViewer()
 {
+    mPresetManager.RemoveListener(this);
     for (SmartComponent* box :
          {static_cast<SmartComponent*>(mNameBox), static_cast<SmartComponent*>(mDesignerBox),
           static_cast<SmartComponent*>(mCommentsBox), static_cast<SmartComponent*>(mArtistBox),
@@ -183,7 +192,8 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
     const std::string allowed = kAllowedCharacters;
     const std::string extended = allowed + kExtraCharacters;
     mCommentsBox = box("Preset Comments Editor", 250, extended);
-    mNameBox = box("Preset Name Editor", 32, allowed);
+    mNameBox =
+        box("Preset Name Editor", NameLength(mPresetManager.GetCurrentPreset().id.instrumentId), allowed);
     mDesignerBox = box("Preset Sound Designer Editor", 21, allowed);
     if (GetChild("Preset Artist Editor", true) != nullptr)
         mArtistBox = box("Preset Artist Editor", 21, allowed);
@@ -200,8 +210,10 @@ void PresetInfoViewer::UpdateAfterChildrenLoading()
 void PresetInfoViewer::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     SmartComponent::InitAfterAllGUILoaded(shared);
-    const auto found = shared.mComponents.find("MessagePopup");
-    mMessagePopup = found != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(found->second) : nullptr;
+    // Refusals and the deletion's question are told there: the panel cannot
+    // do without it.
+    mMessagePopup = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<MessagePopup>(
+        shared, "MessagePopup", "preset-viewer", "");
     mCharacteristicSets.clear();
     for (const auto& [category, setName] : kCharacteristicSets)
     {
@@ -298,8 +310,8 @@ PresetInfoData PresetInfoViewer::InfoFromCurrentPreset(PresetBrowserModel& model
     info.factory = id.isFactory;
     info.hidden = id.playlistPreset != 0;
     info.characteristics = id.characteristics;
-    if (const int64_t key = info.filePath.empty() ? 0 : model.GetPresetKeyIdFromPath(info.filePath); key > 0)
-        info.keys.push_back(std::to_string(key));
+    if (std::string key = LookUpInfoPresetKey(info, model); !key.empty())
+        info.keys.push_back(std::move(key));
     return info;
 }
 
@@ -313,23 +325,26 @@ void PresetInfoViewer::ShowInfo()
     if (mNameBox == nullptr)
         return;
     const bool multiple = mShown.keys.size() >= 2;
+    // Over several presets an empty box says that they differ there; what
+    // is typed into it goes to every one.
+    const std::string placeholder = multiple ? PresetBrowserController::kMultipleSelection : "";
+    mNameBox->SetEmptyText(multiple ? placeholder + " (" + std::to_string(mShown.keys.size()) + ")" : "");
+    for (TextBox* box :
+         {mDesignerBox, mArtistBox, mCommentsBox, &mTypeSelector->GetTextBox(), &mPackSelector->GetTextBox()})
+        if (box != nullptr)
+            box->SetEmptyText(placeholder);
     const auto shown = [this, multiple](int32_t field, const std::string& value)
-    {
-        return multiple && mShown.IsMixed(field) ? std::string(PresetBrowserController::kMultipleSelection)
-                                                 : value;
-    };
-    mNameBox->SetText(multiple ? std::string(PresetBrowserController::kMultipleSelection) + " (" +
-                                     std::to_string(mShown.keys.size()) + ")"
-                               : mShown.name);
+    { return multiple && mShown.IsMixed(field) ? std::string() : value; };
+    mNameBox->SetText(shown(PresetInfoData::kName, mShown.name));
     mDesignerBox->SetText(shown(PresetInfoData::kDesigner, mShown.designer));
     if (mArtistBox != nullptr)
         mArtistBox->SetText(shown(PresetInfoData::kArtist, mShown.artist));
     mCommentsBox->SetText(shown(PresetInfoData::kComment, mShown.comment));
-    mTypeSelector->GetTextBox().SetText(shown(PresetInfoData::kTypeName, TypeText(mShown)));
     // The type the shown subtype belongs to; none over presets that differ.
     const bool typeMixed = multiple && (mShown.IsMixed(PresetInfoData::kTypeKey) ||
                                         mShown.IsMixed(PresetInfoData::kSubtypeKey) ||
                                         mShown.IsMixed(PresetInfoData::kTypeName));
+    mTypeSelector->GetTextBox().SetText(typeMixed ? std::string() : TypeText(mShown));
     mTypeSelector->mCurrentType = typeMixed ? std::string() : mShown.typeName;
     mTypeSelector->mPreviousType = mTypeSelector->mCurrentType;
     mTypeSelector->mCustomEntry = false;
@@ -463,15 +478,51 @@ void PresetInfoViewer::EnableEditing(bool on)
         mArtistBox->SetEditable(on && mPresetManager.IsSoundDesignMode());
     if (!on && mDisableEditSignal != nullptr)
         (*mDisableEditSignal)();
+    // A name shown with its modified mark is typed without one.
+    if (on)
+    {
+        mNameBox->SetInputRestriction(NameLength(mPresetManager.GetCurrentPreset().id.instrumentId),
+                                      kAllowedCharacters);
+        mPackSelector->GetTextBox().SetInputRestriction(24, kAllowedCharacters);
+    }
 }
 
 void PresetInfoViewer::onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted)
 {
     if (accepted && mArtistBox != nullptr)
         mArtistCleared = component == mArtistBox && mArtistBox->GetText().empty();
-    if (accepted)
-        DeclarativeUI::GuardCallback("PresetInfoViewer::onSmartComponentEditFinished",
-                                     [this] { SaveChanges(); });
+    DeclarativeUI::GuardCallback("PresetInfoViewer::onSmartComponentEditFinished",
+                                 [this, accepted]
+                                 {
+                                     if (accepted)
+                                         SaveChanges();
+                                     else
+                                         GiveFocusToResultList();
+                                 });
+}
+
+void PresetInfoViewer::GiveFocusToResultList()
+{
+    if (!hasKeyboardFocus(true))
+        return;
+    if (auto* browser = dynamic_cast<PresetBrowser*>(mController->GetBrowserComponent()))
+        if (browser->GetResultList() != nullptr)
+            browser->GetResultList()->ShowAndFocus();
+}
+
+void PresetInfoViewer::OnPresetModified(const PresetDataId& id, int32_t /*child*/, int32_t /*subChild*/)
+{
+    if (mNameBox == nullptr || IsMultipleSelection() || mNameBox->IsInEditMode())
+        return;
+    // A lit row of another preset keeps its own name: a save would rename it.
+    const PresetData& current = mPresetManager.GetCurrentPreset();
+    if (!mShown.filePath.empty() && !mPresetManager.GetCurrentPresetPath().empty() &&
+        mShown.filePath != mPresetManager.GetCurrentPresetPath())
+        return;
+    // One more character for a trailing "*", which a save drops.
+    mNameBox->SetInputRestriction(NameLength(id.instrumentId) + 1, std::string(kAllowedCharacters) + "*");
+    if (mNameBox->GetText() != current.id.name)
+        mNameBox->SetText(current.id.name);
 }
 
 void PresetInfoViewer::OpenPopup(int32_t type, const std::string& title, const std::string& message,
@@ -616,10 +667,7 @@ bool PresetInfoViewer::SaveChanges()
         mPresetManager.NotifyPresetLoadedNow();
     UpdateInfo();
     // The keys go back to the list, as after a choice made in it.
-    if (hasKeyboardFocus(true))
-        if (auto* browser = dynamic_cast<PresetBrowser*>(mController->GetBrowserComponent()))
-            if (browser->GetResultList() != nullptr)
-                browser->GetResultList()->ShowAndFocus();
+    GiveFocusToResultList();
     return true;
 }
 
@@ -627,8 +675,23 @@ void PresetInfoViewer::SavePreset(int value)
 {
     if (value == 0)
         return;
-    if (mEditing && !SaveChanges())
+    bool& skipRefresh = mPresetManager.GetHolds().skipListRefreshOnSave;
+    if (!mEditing)
+    {
+        skipRefresh = false;
+        if (mSaveSignal != nullptr)
+            (*mSaveSignal)();
         return;
+    }
+    if (!SaveChanges())
+        return;
+    // The edit has refreshed the list already: the save need not again.
+    struct LowerOnExit
+    {
+        bool& flag;
+        ~LowerOnExit() { flag = false; }
+    } lower{skipRefresh};
+    skipRefresh = true;
     if (mSaveSignal != nullptr)
         (*mSaveSignal)();
 }

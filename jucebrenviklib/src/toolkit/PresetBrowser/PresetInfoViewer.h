@@ -9,6 +9,7 @@
 #include <boost/signals2/signal.hpp>
 
 #include "basictools/xml/XMLTypes.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetInfoData.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
@@ -17,7 +18,6 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class BrowserCombobox;
-class IPresetManager;
 class MessagePopup;
 class PresetBrowserController;
 class SmartFilledComponent;
@@ -28,7 +28,9 @@ class TextBox;
 // the boxes and lists of its view, saved into the preset files and the database through the
 // browser controller, and the deletion of the selection after a
 // confirmation. Element "preset-viewer". Message thread only.
-class PresetInfoViewer : public DeclarativeUI::SmartComponent, public DeclarativeUI::ISmartComponentListener
+class PresetInfoViewer : public DeclarativeUI::SmartComponent,
+                         public DeclarativeUI::ISmartComponentListener,
+                         public IPresetManager::IListener
 {
 public:
     static constexpr const char* kAllowedCharacters =
@@ -71,7 +73,13 @@ public:
 
     void UpdateAfterChildrenLoading() override;
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    // Validated, the edit is saved; cancelled, the keys go back to the list.
     void onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted) override;
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override {}
+    // The name box follows the current preset's name while it shows that
+    // preset and is not typed in.
+    void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
     // Sound-designer mode only: "d" next preset, "z" save and stop editing,
     // "q" edit.
     bool keyPressed(const juce::KeyPress& key) override;
@@ -91,6 +99,8 @@ private:
     // identity of it, also when the database holds no row of it.
     PresetInfoData InfoFromCurrentPreset(PresetBrowserModel& model);
     bool IsPlaylistPreset() const;
+    // Hands the keys to the browser's result list when the panel has them.
+    void GiveFocusToResultList();
     void OpenPopup(int32_t type, const std::string& title, const std::string& message, bool askFirst,
                    std::function<void()> onOk);
 

@@ -483,10 +483,23 @@ TEST_F(SimpleFilledComponentTest, TheActiveTextColourReachesItemsAndTheTitleColo
     EXPECT_EQ(Item(list, 0).GetTextColour(), juce::Colour(0xFF00FF00u));
     list.UpdateTitleColour();
     EXPECT_EQ(log.Take("UpdateListenersColor"), (Names{"UpdateListenersColor FF00FF00"}));
-    // Unreadable text: not set.
-    setColour("green");
-    list.UpdateTitleColour();
-    EXPECT_EQ(log.Take("UpdateListenersColor").back(), "UpdateListenersColor 00FFFFFF");
+    // Read as an unsigned hexadecimal number; unreadable text gives
+    // transparent white.
+    const std::pair<const char*, const char*> texts[] = {
+        {"green", "00FFFFFF"},
+        {"  0xff0000ff", "FF0000FF"},
+        {"ff00ff00 and more", "FF00FF00"},
+        {"1ff00ff00", "FF00FF00"},
+        {"", "00FFFFFF"},
+        {"ffffffffffffffffff", "00FFFFFF"},
+    };
+    for (const auto& [text, shown] : texts)
+    {
+        setColour(text);
+        list.UpdateTitleColour();
+        EXPECT_EQ(log.Take("UpdateListenersColor").back(), std::string("UpdateListenersColor ") + shown)
+            << text;
+    }
 }
 
 TEST_F(SimpleFilledComponentTest, ItemImagesComeFromTheImageFolderOrItsDefault)
