@@ -120,6 +120,7 @@ TEST(SampleFolderExplorerTest, FoldersOpenInPlaceAndTheLastChainOpensAgainAfterA
     // The cursor: down cues files; left on an open folder below the top
     // closes it, at the top hands the focus over.
     rig.Choose("Drums/Kicks"); // closes it: it was open
+    EXPECT_EQ(rig.explorer->GetOpenedFolders(), std::vector<std::string>{"Drums"});
     rig.Choose("Drums/Kicks"); // opens it again, the cursor on it
     EXPECT_EQ(rig.explorer->GetCurrentIndex(), 2);
     EXPECT_TRUE(rig.Press(juce::KeyPress::downKey));
