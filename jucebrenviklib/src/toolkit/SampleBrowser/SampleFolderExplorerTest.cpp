@@ -141,11 +141,12 @@ TEST(SampleFolderExplorerTest, ChoosingTheCuedRowAgainBringsTheCursorOntoIt)
          {std::pair{juce::KeyPress::rightKey, "cue d1.wav@1"}, {juce::KeyPress::returnKey, "load d1.wav@1"}})
     {
         ExplorerRig rig;
-        rig.explorer->SetFolder(rig.top.string(), false, false, false);
+        rig.explorer->SetFolder(rig.top.string(), /*force=*/false, /*readOnly=*/false,
+                                /*withAdditionalElement=*/false);
         rig.Choose("Drums");
-        rig.Choose("b.wav", false);
+        rig.Choose("b.wav", /*load=*/false);
         // The browser marks the cued sample, row 3; the cursor goes on to a.wav.
-        rig.explorer->SelectItemByName((rig.top / "Drums/d1.wav").string(), true);
+        rig.explorer->SelectItemByName((rig.top / "Drums/d1.wav").string(), /*cue=*/true);
         ASSERT_TRUE(rig.Press(juce::KeyPress::upKey));
         ASSERT_EQ(rig.Rows(), "Bass@0 Drums@0 Kicks@1 d1.wav@1 x@0 a.wav@0 b.wav@0 ");
         rig.owner.heard.clear();
