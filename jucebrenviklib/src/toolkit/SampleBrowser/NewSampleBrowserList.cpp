@@ -367,6 +367,16 @@ void NewSampleBrowserList::Deselect()
     repaint();
 }
 
+void NewSampleBrowserList::ReselectCurrentItem(bool load)
+{
+    if (mItems.empty())
+        return;
+    const int64_t current = GetSelectedIndex(false);
+    const int64_t target = current < 0 ? 0 : current % static_cast<int64_t>(mItems.size());
+    SelectItem(mItems[static_cast<size_t>(target)].get(), load);
+    SetSelectedIndex(target, load);
+}
+
 void NewSampleBrowserList::onItemRemoved(NewSampleBrowserItem* item)
 {
     SampleBrowserLists::AskForRowRemoval(*this, item);

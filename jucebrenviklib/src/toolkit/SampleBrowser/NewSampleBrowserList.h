@@ -127,6 +127,10 @@ public:
     // CException on a value that does not read.
     void ReadItemStyleAttributes(const XmlNode* node, DeclarativeUI::SShared& shared);
     void Deselect();
+    // Chooses the current row again through SelectItem (the cued one where
+    // the list cues, row 0 when there is none), then keeps its index as the
+    // loaded row's or, without load, as the cued row's.
+    void ReselectCurrentItem(bool load);
 
     void UpdateAfterChildrenLoading() override;
     // Throws std::runtime_error when the message popup or the scrolling

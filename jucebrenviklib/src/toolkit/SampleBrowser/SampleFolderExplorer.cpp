@@ -203,12 +203,7 @@ bool SampleFolderExplorer::keyPressed(const juce::KeyPress& key)
                 SelectItem(cursor, true);
         }
         else
-        {
-            const int64_t target = mCueIndex < 0 ? 0 : mCueIndex % count;
-            const bool load = code == juce::KeyPress::returnKey;
-            NewSampleList::SelectItem(row(target), load);
-            SetSelectedIndex(target, load);
-        }
+            ReselectCurrentItem(code == juce::KeyPress::returnKey);
     }
     else
         return false;

@@ -120,6 +120,7 @@ TEST(SampleFolderExplorerTest, FoldersOpenInPlaceAndTheLastChainOpensAgainAfterA
     // The cursor: down cues files; left on an open folder below the top
     // closes it, at the top hands the focus over.
     rig.Choose("Drums/Kicks"); // closes it: it was open
+    EXPECT_EQ(rig.explorer->GetOpenedFolders(), std::vector<std::string>{"Drums"});
     rig.Choose("Drums/Kicks"); // opens it again, the cursor on it
     EXPECT_EQ(rig.explorer->GetCurrentIndex(), 2);
     EXPECT_TRUE(rig.Press(juce::KeyPress::downKey));
@@ -130,6 +131,35 @@ TEST(SampleFolderExplorerTest, FoldersOpenInPlaceAndTheLastChainOpensAgainAfterA
     EXPECT_TRUE(rig.Press(juce::KeyPress::leftKey));
     EXPECT_FALSE(rig.Press('x'));
     EXPECT_EQ(rig.owner.heard, (std::vector<std::string>{"cue k.wav@2", "focus banks"}));
+}
+
+// Right (a cue here) and Return (a load) on a file row choose the cued row
+// again, and the cursor goes with it: the next arrow key moves on from there.
+TEST(SampleFolderExplorerTest, ChoosingTheCuedRowAgainBringsTheCursorOntoIt)
+{
+    for (const auto& [key, chosen] :
+         {std::pair{juce::KeyPress::rightKey, "cue d1.wav@1"}, {juce::KeyPress::returnKey, "load d1.wav@1"}})
+    {
+        ExplorerRig rig;
+        rig.explorer->SetFolder(rig.top.string(), /*force=*/false, /*readOnly=*/false,
+                                /*withAdditionalElement=*/false);
+        rig.Choose("Drums");
+        rig.Choose("b.wav", /*load=*/false);
+        // The browser marks the cued sample, row 3; the cursor goes on to a.wav.
+        rig.explorer->SelectItemByName((rig.top / "Drums/d1.wav").string(), /*cue=*/true);
+        ASSERT_TRUE(rig.Press(juce::KeyPress::upKey));
+        ASSERT_EQ(rig.Rows(), "Bass@0 Drums@0 Kicks@1 d1.wav@1 x@0 a.wav@0 b.wav@0 ");
+        rig.owner.heard.clear();
+
+        EXPECT_TRUE(rig.Press(key));
+        EXPECT_EQ(rig.explorer->GetCurrentIndex(), 3) << chosen;
+        const auto& rows = rig.explorer->GetItems();
+        EXPECT_EQ(rows[5]->GetBorder().GetColour(), rig.explorer->GetStyle().borderColour) << chosen;
+        EXPECT_EQ(rows[3]->GetBorder().GetColour(), juce::Colour(0xFFFFB040)) << chosen;
+        EXPECT_TRUE(rig.Press(juce::KeyPress::upKey));   // Kicks, a folder: no cue
+        EXPECT_TRUE(rig.Press(juce::KeyPress::downKey)); // back on d1.wav
+        EXPECT_EQ(rig.owner.heard, (std::vector<std::string>{chosen, "cue d1.wav@1"}));
+    }
 }
 
 TEST(SampleFolderExplorerTest, RowsBelowAProtectedFolderStayProtected)
