@@ -244,6 +244,8 @@ public:
     void NotifyPackProgress(int32_t productId, float fraction);
     void SetPackDownloading(int32_t productId, bool downloading);
     bool IsPackDownloading(int32_t productId) const;
+    // The store asked for a pack's download and still waits for its end.
+    bool IsDownloadInProgress() const;
     // The end of a download the service reports.
     void DownloadPackContent(int32_t productId, bool success, const std::string& part);
     bool IsPackContentPresent(const std::string& name) const;

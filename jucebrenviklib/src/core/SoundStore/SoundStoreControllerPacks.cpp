@@ -196,6 +196,12 @@ bool SoundStoreController::IsPackDownloading(int32_t productId) const
     return found != mDownloadMarks.end() && found->second;
 }
 
+bool SoundStoreController::IsDownloadInProgress() const
+{
+    return std::any_of(mDownloadMarks.begin(), mDownloadMarks.end(),
+                       [](const std::pair<const int32_t, bool>& mark) { return mark.second; });
+}
+
 void SoundStoreController::DownloadPack(int32_t productId, const std::string& packName, int32_t retries)
 {
     if (productId < 1 || packName.empty() || !mDownloadStarter || !IsSafePackName(packName))
