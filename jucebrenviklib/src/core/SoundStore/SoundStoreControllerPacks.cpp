@@ -192,14 +192,11 @@ void SoundStoreController::AdvancePackState()
 
 bool SoundStoreController::IsPackDownloading(int32_t productId) const
 {
+    if (productId == kAnyPack)
+        return std::any_of(mDownloadMarks.begin(), mDownloadMarks.end(),
+                           [](const std::pair<const int32_t, bool>& mark) { return mark.second; });
     const auto found = mDownloadMarks.find(productId);
     return found != mDownloadMarks.end() && found->second;
-}
-
-bool SoundStoreController::IsDownloadInProgress() const
-{
-    return std::any_of(mDownloadMarks.begin(), mDownloadMarks.end(),
-                       [](const std::pair<const int32_t, bool>& mark) { return mark.second; });
 }
 
 void SoundStoreController::DownloadPack(int32_t productId, const std::string& packName, int32_t retries)

@@ -723,7 +723,8 @@ void PresetBrowser::SelectEntry(int32_t index)
 bool PresetBrowser::IsBrowsingAllowed() const
 {
     const auto* store = dynamic_cast<const SoundStoreController*>(mController);
-    return store == nullptr || store->GetStoreView() == nullptr || !store->IsDownloadInProgress();
+    return store == nullptr || store->GetStoreView() == nullptr ||
+           !store->IsPackDownloading(SoundStoreController::kAnyPack);
 }
 
 void PresetBrowser::SelectPackInBrowser(const std::string& bank, bool showPanel)
