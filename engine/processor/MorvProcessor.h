@@ -69,7 +69,7 @@ public:
     static constexpr uint32_t kVoiceCount = 16;
     // Two feedback streams per effect slot: the input and the output of a
     // crusher there.
-    static constexpr uint32_t kFeedbackStreamCount = 6;
+    static constexpr uint32_t kFeedbackStreamCount = FXContainer::kSlotCount * FXContainer::kStreamsPerSlot;
     static constexpr uint32_t kProcessorParameterCount = kOwnParamCount;
     static constexpr uint32_t kParameterCount = kFirstProcessorParamId + kProcessorParameterCount;
 

@@ -26,7 +26,8 @@ template <typename Slot> class FXContainerOf : public dsp::ModuleContainer<Slot,
     using Base = dsp::ModuleContainer<Slot, Slot, Slot>;
 
 public:
-    static constexpr uint32_t kParameterCount = 3 * Slot::kParameterCount + 2;
+    static constexpr uint32_t kSlotCount = 3;
+    static constexpr uint32_t kParameterCount = kSlotCount * Slot::kParameterCount + 2;
     static constexpr uint32_t kSlotInputCount = 42;
     // Where a slot's signal B reaches each effect type's own inputs.
     static constexpr std::array<uint32_t, 9> kSignalBEntries = {5, 11, 19, 20, 22, 25, 28, 33, 40};

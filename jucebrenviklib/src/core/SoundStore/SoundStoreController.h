@@ -243,6 +243,9 @@ public:
     void DownloadPack(int32_t productId, const std::string& packName, int32_t retries);
     void NotifyPackProgress(int32_t productId, float fraction);
     void SetPackDownloading(int32_t productId, bool downloading);
+    // The store asked for the pack's download and still waits for its end;
+    // for kAnyPack, for any pack's.
+    static constexpr int32_t kAnyPack = 0;
     bool IsPackDownloading(int32_t productId) const;
     // The end of a download the service reports.
     void DownloadPackContent(int32_t productId, bool success, const std::string& part);

@@ -192,6 +192,9 @@ void SoundStoreController::AdvancePackState()
 
 bool SoundStoreController::IsPackDownloading(int32_t productId) const
 {
+    if (productId == kAnyPack)
+        return std::any_of(mDownloadMarks.begin(), mDownloadMarks.end(),
+                           [](const std::pair<const int32_t, bool>& mark) { return mark.second; });
     const auto found = mDownloadMarks.find(productId);
     return found != mDownloadMarks.end() && found->second;
 }

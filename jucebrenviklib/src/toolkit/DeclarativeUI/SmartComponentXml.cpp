@@ -309,6 +309,15 @@ bool SmartComponent::XmlSteps::PaintingRegion(const XmlPlacement& placement) con
     const double width = placement.width;
     const double height = placement.height;
     const bool hasExcludedRegion = read.Find("excluded-region") != nullptr;
+    const bool hasPaintingBounds = read.Find("extend-painting-bounds-by") != nullptr;
+    // Both are fractions of the size: a component without one (a view root
+    // given none) paints as it is.
+    if ((hasExcludedRegion || hasPaintingBounds) && !(width > 0.0 && height > 0.0))
+    {
+        BRENVIK_LOG("gui", kLogWarning, "component ", name,
+                    " has no size: its excluded-region and extend-painting-bounds-by are ignored");
+        return hasExcludedRegion;
+    }
     if (hasExcludedRegion)
     {
         std::vector<std::string> items;
@@ -323,7 +332,7 @@ bool SmartComponent::XmlSteps::PaintingRegion(const XmlPlacement& placement) con
         w.SetExcludedRegion({static_cast<float>(regionX / width), static_cast<float>(regionY / height),
                              static_cast<float>(regionW / width), static_cast<float>(regionH / height)});
     }
-    if (read.Find("extend-painting-bounds-by") != nullptr)
+    if (hasPaintingBounds)
     {
         const std::vector<std::string> items =
             UIBuilderUtils::GetAttributeList(shared, "extend-painting-bounds-by", node, style, ",");

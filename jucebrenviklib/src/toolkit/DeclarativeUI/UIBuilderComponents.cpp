@@ -205,6 +205,9 @@ void UIBuilder::InitRootFromXML(const XmlNode* element)
     if (element == nullptr || root == nullptr || element->first_attribute() == nullptr)
         return;
     SmartComponent::InitFromXML(element, root, mShared, SmartComponent::XmlGeometry::WhenGiven);
+    // Its tooltip shows as a built widget's does.
+    if (mTextTooltipManager != nullptr)
+        mTextTooltipManager->AddComponent(root);
 }
 
 void UIBuilder::AddComponent(SmartComponent* component, SmartComponent* parent, const XmlNode* element)

@@ -627,6 +627,38 @@ TEST_F(UIBuilderComponentsTest, ABubbleOrAMessageManagerButNotBoth)
     EXPECT_EQ(builder->GetParamTooltipManager()->GetDisplay(), builder->GetMessageManager());
 }
 
+TEST_F(UIBuilderComponentsTest, TheRootsTooltipShowsAsABuiltWidgetsDoes)
+{
+    ASSERT_EQ(Build(R"(<sharedcomponents><text_tooltip/></sharedcomponents>
+        <components tooltip="Main view"><smartcomponent title="save" x="10" y="10" w="50" h="20" tooltip="Saves"/>
+        </components>)"),
+              "");
+    const auto& registered = builder->GetTextTooltipManager()->GetRegistrations();
+    EXPECT_EQ(registered.size(), 2u);
+    EXPECT_EQ(registered.count(&root), 1u);
+}
+
+// A root given no size has nothing to take the fractions of: it paints
+// whole, and says so.
+TEST_F(UIBuilderComponentsTest, ASizeLessRootIgnoresItsExcludedRegionAndPaintingBounds)
+{
+    root.setBounds(0, 0, 0, 0);
+    const Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+    ASSERT_EQ(Build(R"(<components bg-color="FF102030" excluded-region="0,0,10,10"
+        extend-painting-bounds-by="1,1,1,1"/>)"),
+              "");
+    EXPECT_EQ(
+        log.Matching("component root has no size: its excluded-region and extend-painting-bounds-by are "
+                     "ignored")
+            .size(),
+        1u);
+    root.setBounds(0, 0, 40, 40);
+    juce::Image image(juce::Image::ARGB, 40, 40, true);
+    juce::Graphics graphics(image);
+    root.paintEntireComponent(graphics, false);
+    EXPECT_EQ(image.getPixelAt(5, 5), juce::Colour(0xFF102030u));
+}
+
 TEST_F(UIBuilderComponentsTest, ATooltipContainerIsAComponentBuiltBefore)
 {
     ASSERT_EQ(Build(R"(<components>

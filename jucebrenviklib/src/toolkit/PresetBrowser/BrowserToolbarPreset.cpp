@@ -1040,6 +1040,16 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
               (pending != nullptr ? *pending : mPresetManager->GetCurrentPreset().id).isFavorite);
 }
 
+void BrowserToolbarPreset::ShowPresetInResults(const std::string& bank, bool showPanel)
+{
+    if (mPresetBrowser == nullptr)
+        return;
+    PresetBrowserController* controller = Controller();
+    if (controller == nullptr || controller->FilterLists().Banks().GetSelection().empty())
+        return;
+    mPresetBrowser->SelectPackInBrowser(bank, showPanel);
+}
+
 const PresetDataId* BrowserToolbarPreset::PendingChoice() const
 {
     return IsLoadPending() && !mNavigationTarget.empty() ? &mNavigationTargetId : nullptr;

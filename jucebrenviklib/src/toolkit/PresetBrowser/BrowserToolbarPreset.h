@@ -111,6 +111,9 @@ public:
     // Asks, then makes the live sound the preset new instances open with.
     void ConfirmSaveAsOpeningPreset();
     void UpdateFavoriteButton();
+    // While the browser has banks chosen, it shows bank's presets (with
+    // showPanel its panel); nothing without a browser.
+    void ShowPresetInResults(const std::string& bank, bool showPanel);
     void ToggleFavorite();
     // The heart shows what is stored, a popup why the click stored nothing.
     void ShowFavoriteFailure(const PresetBrowserController& controller, bool liked);

@@ -662,6 +662,41 @@ TEST_F(BrowserToolbarPresetTest, AChoiceInTheNamesMenuShowsThePresetInTheBrowser
     }
 }
 
+// The bar hands a bank to the browser only while the browser has banks
+// chosen; the panel shows when asked.
+TEST_F(BrowserToolbarPresetTest, ShowingAPresetsBankInTheResultsNeedsBanksChosen)
+{
+    ASSERT_EQ(Build(kAllChildren, "",
+                    testing::kSavePopup + kMessagePopup +
+                        R"(<presetbrowser title="Preset Browser" x="0" y="30" w="300" h="70">
+                             <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="20" item-h="20"/>
+                             <smartfilledcomponent title="Grid Types Filter" x="0" y="20" w="200" h="20" item-h="20"/>
+                             <presetbrowserresultlist title="PRL Body" x="0" y="0" w="300" h="70" )" +
+                        testing::kResultListStyle + "/></presetbrowser>"),
+              "");
+    std::vector<int> panel;
+    SignalInfo info;
+    ASSERT_TRUE(builder.FindComponent("Preset Browser")->GetSignal("ShowHideBanksPanel", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&panel](int shown) { panel.push_back(shown); });
+    PresetFilterLists& lists = rig.browser->FilterLists();
+
+    Bar()->ShowPresetInResults("Dark", /*showPanel=*/true);
+    EXPECT_TRUE(lists.Banks().GetSelection().empty());
+    EXPECT_TRUE(panel.empty());
+
+    lists.Banks().SetSelectedItems({"Bright"}, /*notify=*/true);
+    Bar()->ShowPresetInResults("Dark", /*showPanel=*/true);
+    EXPECT_EQ(lists.Banks().GetSelection(), std::set<std::string>{"Dark"});
+    ASSERT_FALSE(panel.empty());
+    EXPECT_EQ(panel.back(), 1);
+    panel.clear();
+    Bar()->ShowPresetInResults("Bright", /*showPanel=*/false);
+    EXPECT_EQ(lists.Banks().GetSelection(), std::set<std::string>{"Bright"});
+    EXPECT_EQ(panel, std::vector<int>(panel.size(), 0));
+    EXPECT_FALSE(panel.empty());
+}
+
 // A view's "extension" and "backup-extension" give the file dialogs their
 // patterns (every file shows without them: the archives and preset files
 // here have no extension), and a backup file is refused with its reason

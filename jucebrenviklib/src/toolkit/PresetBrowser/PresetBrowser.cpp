@@ -12,6 +12,7 @@
 #include "basictools/files/WebAddressOpener.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
+#include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetDescription.h"
 #include "jucebrenviklib/src/model/Preset/ResourceUrl.h"
@@ -20,6 +21,7 @@
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowserSignalNames.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBarPresetBrowser.h"
@@ -444,8 +446,8 @@ void PresetBrowser::UpdateAfterChildrenLoading()
 void PresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
     SmartComponent::InitAfterAllGUILoaded(shared);
-    const auto popup = shared.mComponents.find("MessagePopup");
-    mMessagePopup = popup != shared.mComponents.end() ? dynamic_cast<MessagePopup*>(popup->second) : nullptr;
+    mMessagePopup =
+        DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<MessagePopup>(shared, "MessagePopup", "", "");
     ResetResultHeader();
     // A missing picture is logged by the lookup; the panel stays without one.
     if (const auto shot = shared.mComponents.find("Info Beauty Shot"); shot != shared.mComponents.end())
@@ -718,16 +720,24 @@ void PresetBrowser::SelectEntry(int32_t index)
     types.SetSelectedItems({shown[static_cast<size_t>(index)]}, /*notify=*/true);
 }
 
-void PresetBrowser::SelectPackInBrowser(const std::string& bank)
+bool PresetBrowser::IsBrowsingAllowed() const
+{
+    const auto* store = dynamic_cast<const SoundStoreController*>(mController);
+    return store == nullptr || store->GetStoreView() == nullptr ||
+           !store->IsPackDownloading(SoundStoreController::kAnyPack);
+}
+
+void PresetBrowser::SelectPackInBrowser(const std::string& bank, bool showPanel)
 {
     mController->SetPresetListMode(kListAllPresets, false);
     mController->ClearFilters(false);
-    CloseFilterPanels();
+    if (showPanel)
+        CloseFilterPanels();
     if (!bank.empty())
         mController->FilterLists().Banks().SelectItem(bank, {.notify = true, .refreshFilters = true});
     else
         Filter(true);
-    ShowBanksPanel(!bank.empty());
+    ShowBanksPanel(showPanel && !bank.empty());
     if (!bank.empty())
     {
         Emit<void(const std::string&)>("SetBankName", bank);

@@ -68,8 +68,12 @@ public:
     void SelectEntry(int32_t index);
     void CloseFilterPanels();
     void ShowBanksPanel(bool show);
-    // Shows the presets of one bank (all for an empty name).
-    void SelectPackInBrowser(const std::string& bank);
+    // Shows the presets of one bank (all for an empty name); with showPanel
+    // the filter panels close and the bank's panel shows.
+    void SelectPackInBrowser(const std::string& bank, bool showPanel = true);
+    // False while the store is open over this browser and waits for a
+    // pack's download.
+    bool IsBrowsingAllowed() const;
     // The search bar's text becomes the controller's, and the list follows.
     void UpdateSearch();
     // Tab 0 of a home page shows only the search bar, the banks tab hides

@@ -79,21 +79,27 @@ protected:
                            testing::kResultListStyle + "/>"
                      : "";
         builder.SetLastError({});
-        builder.BuildUI(folder.Write("main.xml",
-                                     R"(<rootnode syntax_version="2"><components>
+        builder.BuildUI(
+            folder.Write("main.xml",
+                         R"(<rootnode syntax_version="2"><components>
             <presetbrowser title="Preset Browser" x="0" y="0" w="1000" h="600">
               <smartsearchbar title="searchbar" x="200" y="0" w="400" h="24"/>
               <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="200" item-h="20"/>
               <smartfilledcomponent title="Grid Types Filter" x="0" y="220" w="200" h="200" item-h="20"/>
               <presetbrowserresultlistheader title="PRL Header" x="200" y="40" w="800" h="30" )" +
-                                         testing::kResultListStyle + R"(>
+                             testing::kResultListStyle + R"(>
                 <button title="PRL Header Favorites Button" x="0" y="4" w="20" h="20" toggle="1"/>
                 <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
               </presetbrowserresultlistheader>)" +
-                                         list + extra + "</presetbrowser></components>" + actions +
-                                         "</rootnode>"));
+                             list + extra + "</presetbrowser>" +
+                             (withMessagePopup && extra.find(R"(title="MessagePopup")") == std::string::npos
+                                  ? testing::kMessagePopup
+                                  : "") +
+                             "</components>" + actions + "</rootnode>"));
         return builder.GetLastError();
     }
+    // Build adds the editor's message popup unless extra has one.
+    bool withMessagePopup = true;
     PresetBrowser& Browser()
     {
         return *dynamic_cast<PresetBrowser*>(builder.FindComponent("Preset Browser"));
@@ -1232,6 +1238,28 @@ TEST_F(PresetBrowserTest, AFilterListNarrowsWhileItShowsAndItsPanelTogglesRefres
     EXPECT_TRUE(controller.FilterLists().Designers().updateAvailability);
     EXPECT_FALSE(banks.updateAvailability);
     EXPECT_EQ(controller.FilterLists().Designers().GetAvailable(), std::set<std::string>{"Ann"});
+}
+
+TEST_F(PresetBrowserTest, TheEditorsMessagePopupIsRequired)
+{
+    withMessagePopup = false;
+    const struct
+    {
+        const char* name;
+        std::string extra;
+        const char* error;
+    } cases[] = {
+        {"no popup", "", "Mandatory component MessagePopup not found."},
+        {"a popup of another kind", R"(<label title="MessagePopup" x="0" y="0" w="10" h="10"/>)",
+         "Mandatory component MessagePopup has wrong type."},
+    };
+    for (const auto& c : cases)
+    {
+        const std::string error = Build(c.extra);
+        EXPECT_NE(error.find(c.error), std::string::npos) << c.name << ": " << error;
+        root.ClearRecordedChildren();
+        builder.GetShared().mComponents.clear();
+    }
 }
 
 TEST_F(PresetBrowserTest, AViewWithoutTheResultListFailsAndAClosedBrowserLetsGoOfTheController)

@@ -417,6 +417,8 @@ void SimpleFilledComponent::SetItems(const std::vector<std::string>& names, Item
         item.SetAccessibilityTexts(list[i] + mCurrentHelp, {}, {}, false);
         item.SetEditable(list[i] == GetAddItemLabel());
         item.SetTextX(0.0f);
+        // The label goes back beside the list's icon, when it has one.
+        item.UpdateIconLayout();
         item.GetTextPart().SetJustification(GetTextPart().GetJustification());
         UpdateItem(i);
     }

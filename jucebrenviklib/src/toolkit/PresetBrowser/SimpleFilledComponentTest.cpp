@@ -279,6 +279,19 @@ TEST_F(SimpleFilledComponentTest, AShorterListHidesAndReusesItsButtons)
     }
 }
 
+// An item's label starts after the list's icon however often the list is
+// filled again.
+TEST_F(SimpleFilledComponentTest, ARefilledItemKeepsItsLabelBesideTheIcon)
+{
+    SimpleFilledComponent& list =
+        BuildList(R"(item-h="20" elem-by-row="2" icon-text="A" icon-fontsize="10")");
+    Fill(list, "a,b");
+    const float start = Item(list, 0).GetTextPart().GetBounds().getX();
+    EXPECT_GT(start, 0.0f);
+    Fill(list, "c,d");
+    EXPECT_EQ(Item(list, 0).GetTextPart().GetBounds().getX(), start);
+}
+
 TEST_F(SimpleFilledComponentTest, ClicksAndSlotsSelectAndTellTheSelection)
 {
     SimpleFilledComponent& list =

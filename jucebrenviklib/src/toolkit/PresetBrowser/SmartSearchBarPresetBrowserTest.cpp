@@ -60,7 +60,8 @@ protected:
                 <button title="PRL Header Featured Button" x="0" y="4" w="20" h="20" toggle="1"/>
               </presetbrowserresultlistheader>
               <presetbrowserresultlist title="PRL Body" x="200" y="80" w="800" h="480" )" +
-                         testing::kResultListStyle + "/>" + SearchDialogXml(withZones) + "</presetbrowser>");
+                         testing::kResultListStyle + "/>" + SearchDialogXml(withZones) + "</presetbrowser>" +
+                         testing::kMessagePopup);
     }
     SmartSearchBarPresetBrowser& Bar()
     {

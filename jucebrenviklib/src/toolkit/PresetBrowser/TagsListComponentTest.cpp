@@ -39,7 +39,7 @@ protected:
                          testing::kResultListStyle + R"(/>
               <button title="Liked Sounds Button" x="0" y="40" w="200" h="20" toggle="1"/>
               <tagslistcomponent title="Tags" )" +
-                         kTagListStyle + "/></presetbrowser>");
+                         kTagListStyle + "/></presetbrowser>" + testing::kMessagePopup);
     }
     TagsListComponent& List() { return *dynamic_cast<TagsListComponent*>(builder.FindComponent("Tags")); }
     TagsController& Tags() { return rig.browser->GetTagsController(); }

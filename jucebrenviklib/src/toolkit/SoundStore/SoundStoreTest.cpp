@@ -13,7 +13,9 @@
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/PresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBar.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/BrowserViewFixture.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/PackInfoViewer.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/PurchasablePacksFilter.h"
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
@@ -403,6 +405,32 @@ TEST_F(SoundStoreTest, TheCurrentPacksDownloadDrivesThePageBarAndReselectsItsFir
         EXPECT_FALSE(bar->IsInProgress());
         EXPECT_EQ(list->GetSelection(), std::vector<int>{onPage ? 0 : 1});
     }
+}
+
+// The browser beside the store waits while the open store downloads a
+// pack; a failed download or a closed store lets it browse again.
+TEST_F(SoundStoreTest, BrowsingWaitsWhileTheOpenStoreDownloadsAPack)
+{
+    ASSERT_EQ(BuildView(std::string(kStoreView) +
+                        R"(<presetbrowser title="Preset Browser" x="0" y="0" w="800" h="400">
+                             <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="20" item-h="20"/>
+                             <smartfilledcomponent title="Grid Types Filter" x="0" y="20" w="200" h="20" item-h="20"/>
+                             <presetbrowserresultlist title="PRL Body" x="0" y="0" w="800" h="400" )" +
+                        testing::kResultListStyle + "/></presetbrowser>" + testing::kMessagePopup),
+              "");
+    const auto* browser = Find<PresetBrowser>("Preset Browser");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_TRUE(browser != nullptr && view != nullptr);
+    AddPacks(2);
+    EXPECT_TRUE(browser->IsBrowsingAllowed());
+    store->SetPackDownloading(2, /*downloading=*/true);
+    EXPECT_FALSE(browser->IsBrowsingAllowed());
+    store->DownloadPackContent(2, /*success=*/false, "");
+    EXPECT_TRUE(browser->IsBrowsingAllowed());
+    store->SetPackDownloading(1, /*downloading=*/true);
+    EXPECT_FALSE(browser->IsBrowsingAllowed());
+    store->ReleaseStoreView(view);
+    EXPECT_TRUE(browser->IsBrowsingAllowed());
 }
 
 // Choosing a pack, or the same pack again, shows its page with its first

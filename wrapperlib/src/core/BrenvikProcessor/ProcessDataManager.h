@@ -232,12 +232,11 @@ public:
         return mFeedbackRings[slot];
     }
     // The slot's output as one channel (the mean of the first two), for the
-    // editor's oscilloscope and, in a ring of its own (each ring has one
-    // reader), its spectrum; they follow the rate as the feedback rings do.
+    // editor's oscilloscope, in a ring per reader (each ring has one); they
+    // follow the rate as the feedback rings do.
     enum OutputReader : uint32_t
     {
         kScopeReader = 0,
-        kSpectrumReader,
         kOutputReaderCount,
     };
     const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>&

@@ -177,18 +177,13 @@ TEST(ProcessDataManagerTearDown, EditorDataIsReleasedAndFeedbackCopied)
     EXPECT_EQ(ring.mBuffer[6], 1.0f);
 }
 
-// The slot's output, as one channel, for the editor's oscilloscope, and
-// the same again for its spectrum: each reader takes what it reads.
+// The slot's output, as one channel, for the editor's oscilloscope.
 TEST(ProcessDataManagerTearDown, TheOutputReachesItsHistoriesAsTheMeanOfTheChannels)
 {
     TearDownRig rig;
     const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history = rig.manager->GetOutputHistory(0);
-    const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& spectrum =
-        rig.manager->GetOutputHistory(0, ProcessDataManager::kSpectrumReader);
-    ASSERT_NE(history, spectrum);
     rig.manager->SetFeedbackRingsRate(40.0f);
     ASSERT_EQ(history->mCapacity, 9u);
-    ASSERT_EQ(spectrum->mCapacity, 9u);
     float left[4] = {1, 2, 3, 4};
     float right[4] = {3, 2, 1, 0};
     float* channels[2] = {left, right};
@@ -198,9 +193,6 @@ TEST(ProcessDataManagerTearDown, TheOutputReachesItsHistoriesAsTheMeanOfTheChann
     EXPECT_TRUE(rig.Run());
     std::vector<float> out;
     EXPECT_EQ(history->Read(out, 100), 4u);
-    EXPECT_EQ(out, (std::vector<float>{2, 2, 2, 2}));
-    out.clear();
-    EXPECT_EQ(spectrum->Read(out, 100), 4u);
     EXPECT_EQ(out, (std::vector<float>{2, 2, 2, 2}));
     // One channel goes as it is; another slot's history stays empty.
     rig.pd.outputCount = 1;

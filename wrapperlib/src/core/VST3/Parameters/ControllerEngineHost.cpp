@@ -77,10 +77,11 @@ bool ControllerEngineHost::PublishOutputScope()
         return false;
     const auto instrument = static_cast<uint32_t>(Slot(0).mInstrumentId);
     bool changed = false;
-    // Each output view reads a ring of its own.
+    // Each output view reads a ring of its own. "Output Spectrum Stream" is
+    // still declared, but no view reads it: it stays without a stream, and
+    // the audio thread writes no ring for it.
     const std::pair<const char*, ProcessDataManager::OutputReader> views[] = {
-        {"Output Scope Stream", ProcessDataManager::kScopeReader},
-        {"Output Spectrum Stream", ProcessDataManager::kSpectrumReader}};
+        {"Output Scope Stream", ProcessDataManager::kScopeReader}};
     for (const auto& [name, reader] : views)
     {
         const std::optional<uint32_t> stream = ParameterDescriptors::FindParamIdByName(instrument, name);

@@ -88,9 +88,8 @@ public:
     // Whether values read with the stamp came after every change of the
     // slot had reached the engine.
     bool IsReadBackCurrent(uint32_t slot, const EngineReportStamp& stamp) const;
-    // Message thread: "Output Scope Stream" and "Output Spectrum Stream" name
-    // slot 0's output histories of the scope and the spectrum (handles, never
-    // addresses) and "Output Scope Notes" lists the
+    // Message thread: "Output Scope Stream" names slot 0's output history of
+    // the scope (a handle, never an address) and "Output Scope Notes" lists the
     // frequencies of the notes slot 0 plays, when the product has them. True
     // when one changed.
     bool PublishOutputScope();
@@ -122,7 +121,7 @@ private:
     // Reports of the engine side being applied (message thread).
     uint32_t mFollowingReports = 0;
     // Per output reader of the process data manager.
-    std::array<uint64_t, 2> mOutputStreamHandles{};
+    std::array<uint64_t, 1> mOutputStreamHandles{};
     // Per slot and stream number, the handle given to the history buffer,
     // so that binding the same buffer again names it the same way.
     struct StreamHandle
