@@ -58,12 +58,7 @@ SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib:
 {
     mShortInfos.max_load_factor(1.0f);
     // A download the store asked for and still waits for is its operation.
-    SetStoreOperationQuery(
-        [this]
-        {
-            return std::any_of(mDownloadMarks.begin(), mDownloadMarks.end(),
-                               [](const std::pair<const int32_t, bool>& mark) { return mark.second; });
-        });
+    SetStoreOperationQuery([this] { return IsPackDownloading(kAnyPack); });
     const std::string instrument = std::to_string(kInstrumentId);
     const std::pair<PurchasablePacksController*, int32_t> lists[] = {
         {&mPromotionsList, PurchasablePacksController::kOfferPacks},
