@@ -444,6 +444,8 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
     rig.store->DownloadPackContent(1, true, "");
     rig.store->DownloadPackContent(3, true, "presets");
     EXPECT_EQ(rig.store->GetInstallQueue(), (std::deque<int32_t>{2, 1}));
+    // Every request has ended, the one that left a part out too.
+    EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
     EXPECT_EQ(ReadBytes(temporary + "/Three/Presets/Three.json"),
               "{\"is_preview\":true,\"version\":\"1.2\"}");
     EXPECT_EQ(ReadBytes(temporary + "/Two/Presets/Two.json"), "{\"is_preview\":false,\"version\":\"1.2\"}");

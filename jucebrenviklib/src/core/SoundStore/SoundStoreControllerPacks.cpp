@@ -308,6 +308,12 @@ void SoundStoreController::DownloadPackContent(int32_t productId, bool success, 
         if (!IsTimerRunning(kInstallTimer))
             StartTimer(kInstallTimer, kInstallIntervalMs);
     }
+    else
+    {
+        // Each request ends once: a part left for later is asked for anew,
+        // and a mark left set would hold the browser for ever.
+        SetPackDownloading(productId, false);
+    }
 }
 
 bool SoundStoreController::IsPackContentPresent(const std::string& name) const
