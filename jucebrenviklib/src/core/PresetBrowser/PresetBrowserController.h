@@ -583,6 +583,9 @@ void OpenBrowserFromToolbar(PresetBrowserController& browser);
 // For an instrument: the browser opens on every preset, with no list mode,
 // filter, search text or selection left.
 void ShowAllPresets(PresetBrowserController& browser);
+// For an instrument: the browser opens on the liked presets; a tag list it
+// shows has its liked entry current, as after a click on it.
+void SelectFavoritesCategory(PresetBrowserController& browser);
 
 // After a bank was made, renamed, deleted or filled: the filter lists and
 // the result list read the database again.

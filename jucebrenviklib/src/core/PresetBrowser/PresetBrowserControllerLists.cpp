@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
+#include "jucebrenviklib/src/model/basics/PlaylistFileKeys.h"
 #include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -256,6 +257,43 @@ void ShowAllPresets(PresetBrowserController& browser)
     // The current preset's row is selected again once the lists are whole.
     browser.ListState().SetSelectedRows({});
     browser.ClearFilters(/*refilter=*/true);
+}
+
+namespace
+{
+
+// Whether the tag list shows within the browser's view, which itself may be
+// opening.
+bool IsTagListShown(PresetBrowserController& browser)
+{
+    const auto* list = dynamic_cast<const juce::Component*>(browser.GetTagsController().GetView());
+    const juce::Component* view = browser.GetBrowserComponent();
+    if (list == nullptr || view == nullptr || !view->isParentOf(list))
+        return false;
+    for (const juce::Component* shown = list; shown != view; shown = shown->getParentComponent())
+        if (!shown->isVisible())
+            return false;
+    return true;
+}
+
+} // namespace
+
+void SelectFavoritesCategory(PresetBrowserController& browser)
+{
+    if (IsEffectInstrument(PresetBrowserController::kProductInstrumentKey))
+        return;
+    // The toolbar's browser button, not its heart, which would like or
+    // unlike the preset that plays.
+    OpenBrowserFromToolbar(browser);
+    browser.SetPresetListMode(kListFavourites, /*clearFilters=*/true);
+    if (IsTagListShown(browser))
+    {
+        TagsController& tags = browser.GetTagsController();
+        PressButton(tags.GetView()->GetFavoritesButton());
+        tags.SetCurrentTag(std::string(LikedTagName), /*focus=*/false);
+        tags.GetView()->SetHighlightedTagRow(-1, /*highlighted=*/false);
+    }
+    browser.FilterPresetList({.refilter = true, .revealCurrent = true});
 }
 
 void PresetBrowserController::setBrowserComponent(juce::Component* view)

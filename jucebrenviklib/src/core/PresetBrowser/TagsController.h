@@ -9,6 +9,7 @@
 
 namespace juce
 {
+class Component;
 class Image;
 class PopupMenu;
 } // namespace juce
@@ -39,6 +40,8 @@ public:
     virtual void SetHighlightedTagRow(int32_t row, bool highlighted) = 0;
     // The keyboard focus goes to the browser's preset result list.
     virtual void FocusResultList() {}
+    // The button that shows the liked presets; null without one.
+    virtual juce::Component* GetFavoritesButton() const { return nullptr; }
 };
 
 // The model of the tag lists: the tags read from the database, the tag the

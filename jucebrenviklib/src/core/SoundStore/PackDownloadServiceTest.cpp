@@ -202,6 +202,17 @@ TEST(PackDownloadServiceTest, SlowServersNeverHoldTheServiceLongerThanItsLimits)
     EXPECT_EQ(log.Matching("took too long").size(), 1u);
 }
 
+// The catalogue's record of a pack.
+PackRecord MakeStorePack(int32_t id, const std::string& name)
+{
+    PackRecord pack;
+    pack.productId = id;
+    pack.name = name;
+    pack.hash = id;
+    pack.hashComputed = true;
+    return pack;
+}
+
 struct InstallRig
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -237,14 +248,7 @@ struct InstallRig
     {
         std::vector<PackRecord> records;
         for (const auto& [id, name] : packs)
-        {
-            PackRecord pack;
-            pack.productId = id;
-            pack.name = name;
-            pack.hash = id;
-            pack.hashComputed = true;
-            records.push_back(std::move(pack));
-        }
+            records.push_back(MakeStorePack(id, name));
         store->UpdateCatalogue(records);
         store->SetStoreVisible(true);
     }
@@ -468,6 +472,58 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
     EXPECT_EQ(rig.Query("SELECT hide_in_browser FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
                         "WHERE p.name = 'One'"),
               "0\n0\n");
+}
+
+// Another instance installs the pack this one downloaded: once the store
+// finds it installed, its working copy goes, and with it the rows of its
+// presets. The pack page lists, and counts, the installed presets alone.
+TEST(SoundStorePackStateTest, AWorkingCopyThatGoesOnceThePackIsInstalledLeavesNoRowBehind)
+{
+    InstallRig rig;
+    StateRecordingView view;
+    rig.store->SetStoreView(&view);
+    rig.AddPack(5, "Pack A");
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    const auto unpack = [&rig](const std::string& into)
+    {
+        for (const auto& [member, bytes] : rig.PackMembers("Pack A"))
+        {
+            fs::create_directories(fs::path(into + "/" + member).parent_path());
+            std::ofstream(into + "/" + member, std::ios::binary) << bytes;
+        }
+    };
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    const std::string copy = rig.store->GetTemporaryDirectoryPath() + "/Pack A";
+    unpack(copy);
+    rig.store->DownloadPackContent(5, /*success=*/true, "");
+    ASSERT_EQ(rig.store->GetPackState(), SoundStoreController::kReady);
+    ASSERT_EQ(view.rows.size(), 2u);
+
+    {
+        SoundStoreController other(rig.library + "/db.db3", nullptr, std::vector<std::string>{"Morv V"},
+                                   SystemSqliteLibrary(), rig.folder / "other");
+        other.Initialize(/*checkDatabase=*/false, /*asynchronous=*/false, /*migrateFavorites=*/false);
+        other.SetSamplesRootFolder(rig.samples);
+        std::vector<PackRecord> catalogue;
+        catalogue.push_back(MakeStorePack(5, "Pack A"));
+        other.UpdateCatalogue(catalogue);
+        other.RefreshPacks(false);
+        other.CreateTemporaryDirectory();
+        unpack(other.GetTemporaryDirectoryPath() + "/Pack A");
+        ASSERT_TRUE(other.InstallPack(5, "Pack A"));
+    }
+    // What this instance's polling calls when another changed the database.
+    rig.store->OnDatabaseUpdated();
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kInstalled);
+    EXPECT_FALSE(fs::exists(copy + "/Presets"));
+    const std::string working = fs::weakly_canonical(rig.store->GetTemporaryDirectoryPath()).string() + "/";
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Preset_Id WHERE substr(file_path, 1, " +
+                        std::to_string(working.size()) + ") = '" + working + "'"),
+              "0\n");
+    ASSERT_EQ(view.rows.size(), 2u);
+    for (const StoreResultListRow& row : view.rows)
+        EXPECT_TRUE(fs::is_regular_file(row.filePath)) << row.filePath;
+    EXPECT_EQ(rig.store->GetPresetPackShortInfo("Pack A").installedPresetCount, 2);
 }
 
 // The store over a playing product: its preset manager loads what the store

@@ -60,6 +60,24 @@ std::string Quoted(const fs::path& path)
     return QuotedForLog(path.string());
 }
 
+// Once a download's working copy has gone, so do the rows of its presets:
+// the store would list them, and count them as installed, until the next
+// population. The rows hold the copy's canonical path. The number gone.
+size_t ForgetWorkingCopyPresets(PresetBrowserModel* model, const fs::path& workingCopy)
+{
+    if (model == nullptr)
+        return 0;
+    std::error_code error;
+    const fs::path canonical = fs::weakly_canonical(workingCopy, error);
+    if (error)
+    {
+        BRENVIK_LOG("soundstore", kLogError, "The presets of ", Quoted(workingCopy),
+                    " stay listed until the next scan: ", error.message());
+        return 0;
+    }
+    return RemoveMissingPresets(*model, canonical.string(), /*ownTransaction=*/true);
+}
+
 // Former instruments' folders and the folders of the instruments that
 // replaced them.
 std::map<std::string, std::string> DeprecatedInstrumentFolders()
@@ -169,8 +187,8 @@ void SoundStoreController::AdvancePackState()
                     RemoveFolder((folder / "Presets").string());
                     RemoveFolder((folder / "Samples").string());
                     RemoveFolder((folder / "Shared" / name).string());
-                    if (GetModel() != nullptr)
-                        RemoveDuplicatePresets(*GetModel(), true);
+                    if (ForgetWorkingCopyPresets(GetModel(), folder) != 0)
+                        RefreshPacks(false);
                 }
                 SetPackState(kInstalled);
                 mInstallPending = false;
@@ -500,14 +518,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
         mInstallPending = false;
     }
     // The rows of the working copy, read before the installation, go with it.
-    std::vector<std::string> keys;
-    const std::string prefix = base.string() + "/";
-    if (Database* database = GetStoreDatabase())
-        database->execute("SELECT key_id FROM Preset_Id WHERE substr(file_path, 1, ?) = ?",
-                          {static_cast<int64_t>(prefix.size()), prefix}, FirstColumnListRowCallback, &keys);
-    for (const std::string& key : keys)
-        GetModel()->DeletePreset(LeadingNumber(key.c_str()), true);
-    RemoveDuplicatePresets(*GetModel(), true);
+    ForgetWorkingCopyPresets(GetModel(), base);
     AddPackPresetsToDB(productId, false);
     SetPackDownloading(productId, false);
     RefreshPacks(false);

@@ -212,6 +212,15 @@ bool IsBelowARoot(const std::string& path, const std::vector<std::string>& roots
                        });
 }
 
+// Nothing but a regular file in a row's place is a preset; a place that
+// cannot be looked at keeps its row.
+bool IsPresetFileGone(const std::string& path)
+{
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    return status.type() == fs::file_type::not_found || (!error && status.type() != fs::file_type::regular);
+}
+
 // "<root>/<instrument>/Playlists/...": a playlist's copy of a preset.
 bool IsPlaylistCopy(const std::string& path, const std::vector<std::string>& roots)
 {
@@ -463,6 +472,31 @@ void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction)
         model.DeletePreset(std::get<int64_t>(key), false);
     if (transaction)
         transaction->Commit();
+}
+
+size_t RemoveMissingPresets(PresetBrowserModel& model, const std::string& folder, bool ownTransaction)
+{
+    Database* database = model.GetDatabase();
+    if (database == nullptr || folder.empty())
+        return 0;
+    PathAndKey presets;
+    database->execute("SELECT file_path, key_id FROM Preset_Id", PathAndKeyRowCallback, &presets);
+    const std::vector<std::string> under{folder};
+    std::vector<int64_t> gone;
+    for (const auto& [path, key] : presets.rows)
+        if (IsBelowARoot(path, under) && IsPresetFileGone(path))
+            gone.push_back(key);
+    if (gone.empty())
+        return 0;
+    std::optional<ScopedTransaction> transaction;
+    if (ownTransaction)
+        transaction.emplace(*database);
+    for (const int64_t key : gone)
+        model.DeletePreset(key, /*useTransaction=*/false);
+    if (transaction)
+        transaction->Commit();
+    CleanDatabase(model, ownTransaction);
+    return gone.size();
 }
 
 bool IsSkippedPresetsRootFolder(const std::string& name, const std::string& productFolder)
@@ -747,9 +781,7 @@ void DatabasePopulation::RemoveVanishedPresets()
             mRowsOutsideRoots.emplace_back(std::move(path), key);
             continue;
         }
-        std::error_code error;
-        const fs::file_status status = fs::status(path, error);
-        if (status.type() != fs::file_type::not_found && (error || status.type() == fs::file_type::regular))
+        if (!IsPresetFileGone(path))
             continue;
         mModel.DeletePreset(key, false);
         mChanged = true;

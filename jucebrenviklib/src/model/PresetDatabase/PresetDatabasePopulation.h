@@ -3,6 +3,7 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -72,6 +73,10 @@ void UpdateInstrumentVariations(PresetBrowserModel& model);
 
 // Deletes every row but the first of a file path that has several.
 void RemoveDuplicatePresets(PresetBrowserModel& model, bool ownTransaction);
+// Deletes the rows of the presets below folder whose file is gone (a folder
+// on its way gone too), then the lookup rows left unreferenced; with
+// ownTransaction in one transaction. The number of presets deleted.
+size_t RemoveMissingPresets(PresetBrowserModel& model, const std::string& folder, bool ownTransaction);
 // Deletes the lookup rows no preset refers to any more (user banks only,
 // types, designers, artists, characteristics) and the links that point at
 // nothing; with ownTransaction in one transaction.

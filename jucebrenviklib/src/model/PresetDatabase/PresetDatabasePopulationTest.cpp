@@ -971,6 +971,43 @@ TEST(PresetDatabasePopulationTest, CleaningDeletesWhatNoPresetUsesAndKeepsFactor
     EXPECT_EQ(rig.Query("SELECT group_concat(name) FROM Characteristics;"), "Dark\n");
 }
 
+// Only the rows below the folder whose files are gone go; so does the user
+// bank that only they used.
+TEST(PresetDatabasePopulationTest, MissingPresetsBelowAFolderLoseTheirRows)
+{
+    PopulationRig rig;
+    const std::string folder = rig.folder / "copy";
+    const std::string kept = folder + "/Morv V/User/Mine/kept";
+    std::filesystem::create_directories(folder + "/Morv V/User/Mine");
+    std::filesystem::create_directories(folder + "/Morv V/User/Gone");
+    std::ofstream(kept) << "x";
+    std::ofstream(folder + "/plain") << "x";
+    const struct
+    {
+        const char* name;
+        std::string path;
+        int64_t pack;
+    } rows[] = {
+        {"kept", kept, 1},
+        {"gone", folder + "/Morv V/User/Gone/gone", 2},
+        {"through a file", folder + "/plain/x", 1},
+        {"a folder", folder + "/Morv V/User/Gone", 1},
+        {"elsewhere", rig.folder / "other/gone", 1},
+        {"beside", folder + "2/gone", 1},
+    };
+    rig.Query("INSERT INTO Packs (key_id, name, factory) VALUES (1, 'Mine', 0), (2, 'Gone', 0);");
+    int64_t key = 100;
+    for (const auto& row : rows)
+        rig.Query("INSERT INTO Preset_Id (key_id, name, instrument_key, sound_designer, pack, file_path, "
+                  "time_last_save) VALUES (" +
+                  std::to_string(key++) + ", '" + row.name + "', 51, 10, " + std::to_string(row.pack) +
+                  ", '" + row.path + "', '0');");
+    EXPECT_EQ(RemoveMissingPresets(*rig.model, folder, true), 3u);
+    EXPECT_EQ(rig.Names(), "beside\nelsewhere\nkept\n");
+    EXPECT_EQ(rig.Query("SELECT name FROM Packs;"), "Mine\n");
+    EXPECT_EQ(RemoveMissingPresets(*rig.model, folder, true), 0u);
+}
+
 TEST(PresetDatabasePopulationTest, PresetsUnderTheDefaultVariationTakeTheOneTheirParameterSelects)
 {
     PopulationRig rig;

@@ -67,6 +67,7 @@ public:
     void UpdateTagRows(bool recreate) override { UpdateItems(recreate); }
     void SetHighlightedTagRow(int32_t row, bool highlighted) override;
     void FocusResultList() override;
+    juce::Component* GetFavoritesButton() const override { return mLikedButton.getComponent(); }
 
     bool IsItemSelected(int index) const override;
     // The rows, and the liked presets' button, lit while their presets show.

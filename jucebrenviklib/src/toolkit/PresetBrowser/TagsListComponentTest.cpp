@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Json/TagFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/basics/PlaylistFileKeys.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
@@ -202,6 +203,41 @@ TEST_F(TagsListTest, PresetsDroppedOnARowAreTaggedOnce)
     }
     const std::string yellow = dynamic_cast<TagDetailComponent&>(*List().GetItems()[2]).name;
     EXPECT_EQ(TagFile(yellow, *rig.browser->GetModel()).GetData().presets.size(), 2u);
+}
+
+// The favourites shortcut, while the browser shows a tag: the browser opens
+// through the toolbar's browser button on the liked presets alone, and the
+// tag list's liked entry becomes current, its button lit.
+TEST_F(TagsListTest, TheFavouritesShortcutShowsTheLikedPresetsWithTheirEntryCurrent)
+{
+    struct PressCounter : juce::Component
+    {
+        void mouseUp(const juce::MouseEvent&) override { ++presses; }
+        int presses = 0;
+    } browserButton;
+    ASSERT_EQ(Build(), "");
+    rig.browser->Toolbar().SetBrowserButton(&browserButton);
+    const PresetDataId beta = rig.Find("Beta");
+    for (const PresetListEntry& row : rig.browser->GetRows())
+        if (row.id.name == "Beta")
+            ASSERT_TRUE(rig.browser->SetFavorite(row.key, /*favourite=*/true, /*notifyViews=*/false, -1,
+                                                 /*updateDatabase=*/true));
+    List().OnItemClicked(1);
+    ASSERT_EQ(Tags().GetCurrentTag(), "Orange");
+
+    SelectFavoritesCategory(*rig.browser);
+    EXPECT_EQ(browserButton.presses, 1);
+    EXPECT_EQ(rig.browser->ListState().GetListOptions().listMode, kListFavourites);
+    EXPECT_EQ(Tags().GetCurrentTag(), LikedTagName);
+    std::vector<std::string> listed;
+    for (const PresetListEntry& row : rig.browser->GetRows())
+        listed.push_back(row.id.name);
+    EXPECT_EQ(listed, Names{beta.name});
+    EXPECT_TRUE(dynamic_cast<Button*>(builder.FindComponent("Liked Sounds Button"))->GetToggleState());
+    EXPECT_FALSE(List().IsItemSelected(1));
+    Recorded();
+    List().UpdateItems(false);
+    EXPECT_EQ(Recorded(), (Names{"OpenFavoritesView", "SelectTag Liked"}));
 }
 
 } // namespace
