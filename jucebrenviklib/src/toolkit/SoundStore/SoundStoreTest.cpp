@@ -627,7 +627,7 @@ TEST_F(SoundStoreTest, TheBrowsersHomePagePreviewsThePacksAndMayCloseFirst)
             bg-active-color="#e0a040" text-hover-color="#eef0f3" text-active-color="#0c0d10"
             text-color-grey="#8a9099" x="200" y="80" w="600" h="300"/>
       </presetbrowser>)" +
-                        std::string(kStoreView)),
+                        std::string(kStoreView) + testing::kMessagePopup),
               "");
     auto* home = Find<SmartFilledComponent>("Home Store Preview Banks List");
     ASSERT_NE(home, nullptr);
