@@ -11,9 +11,6 @@
 
 namespace Brenvik::JuceBrenvikLib::Performance
 {
-namespace
-{
-
 // The one process-wide thread that drains every live manager about every
 // millisecond: it starts with the first manager of the process and stops with
 // the last, so a history is there without a recording.
@@ -110,9 +107,23 @@ private:
     std::thread mThread;
 };
 
-PerformanceManagersThread& ManagersThread()
+namespace
 {
-    static PerformanceManagersThread thread;
+
+// Shared by the live managers rather than a static of its own: a host that
+// keeps the module in a static releases the last manager after the function
+// statics are gone, and an unloaded module leaves nothing behind.
+std::shared_ptr<PerformanceManagersThread> ManagersThread()
+{
+    static std::mutex mutex;
+    static std::weak_ptr<PerformanceManagersThread> shared;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::shared_ptr<PerformanceManagersThread> thread = shared.lock();
+    if (thread == nullptr)
+    {
+        thread = std::make_shared<PerformanceManagersThread>();
+        shared = thread;
+    }
     return thread;
 }
 
@@ -201,17 +212,17 @@ bool PriorityInheritanceMutex::try_lock()
 }
 
 PerformanceManagerImpl::PerformanceManagerImpl(std::string suiteName, bool drainedByThread)
-    : mSuiteName(std::move(suiteName)), mDrainedByThread(drainedByThread)
+    : mSuiteName(std::move(suiteName)), mDrainedByThread(drainedByThread), mThread(ManagersThread())
 {
     if (mDrainedByThread)
-        ManagersThread().AddManager(this);
+        mThread->AddManager(this);
 }
 
 PerformanceManagerImpl::~PerformanceManagerImpl()
 {
     // Off the thread's list before any member goes.
     if (mDrainedByThread)
-        ManagersThread().RemoveManager(this);
+        mThread->RemoveManager(this);
 }
 
 void PerformanceManagerImpl::SetAggregatesEnabled(bool enabled)
@@ -223,7 +234,7 @@ void PerformanceManagerImpl::SetAggregatesEnabled(bool enabled)
 bool PerformanceManagerImpl::IsAudioCollectionActive() const
 {
     // A manager drained by hand takes blocks at any time.
-    return !mDrainedByThread || ManagersThread().IsRunning();
+    return !mDrainedByThread || mThread->IsRunning();
 }
 
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& record)
@@ -254,7 +265,7 @@ size_t PerformanceManagerImpl::CopyAudioHistory(AudioStatistics* destination, si
 
 bool PerformanceManagerImpl::IsThreadRunning() const
 {
-    return ManagersThread().IsRunning();
+    return mThread->IsRunning();
 }
 
 bool PerformanceManagerImpl::PushRenderStatistics(const FrameStatistics& record)

@@ -3,6 +3,7 @@
 #include <pthread.h>
 
 #include <atomic>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -41,6 +42,8 @@ struct NamedDataPoint
     uint16_t count = 0;
     float value = 0.0f;
 };
+
+class PerformanceManagersThread;
 
 // Collects the block and frame statistics of one plug-in instance: the
 // producers push into fixed lock-free inboxes, the process-wide
@@ -96,6 +99,7 @@ private:
 
     const std::string mSuiteName;
     const bool mDrainedByThread;
+    const std::shared_ptr<PerformanceManagersThread> mThread;
     mutable PriorityInheritanceMutex mMutex;
     bool mAggregatesEnabled = false;
     std::string mRecordingName;
