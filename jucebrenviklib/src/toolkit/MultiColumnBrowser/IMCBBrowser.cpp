@@ -261,6 +261,7 @@ void IMCBBrowser::BuildTree()
     {
         mNavigator.RefreshColumns();
         mTree.activeColumn = node->depth < 0 ? 0 : static_cast<uint64_t>(node->depth);
+        OnTreeShown(*node);
     }
     else
         mNavigator.ShowColumns(0);

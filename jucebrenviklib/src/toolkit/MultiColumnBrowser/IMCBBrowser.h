@@ -91,6 +91,8 @@ public:
     virtual void OnLeafChosen(MCBTreeNode&) {}
     virtual void OnCategoryChosen(MCBTreeNode&) {}
     virtual void FinalizeTree(MCBTreeNode&) {}
+    // The columns of a rebuilt tree show node, the default one.
+    virtual void OnTreeShown(MCBTreeNode&) {}
     virtual MCBTreeNode* GetDefaultItem() = 0;
     virtual std::unique_ptr<MCBTreeNode> CreateDataTree() = 0;
 

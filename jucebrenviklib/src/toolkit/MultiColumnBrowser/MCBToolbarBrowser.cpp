@@ -157,6 +157,7 @@ std::unique_ptr<MCBTreeNode> MCBToolbarBrowser::CreateDataTree()
 
 MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
 {
+    mCategoryToChoose = nullptr;
     MCBTreeNode* root = GetRoot();
     if (root == nullptr || mPresetManager == nullptr)
         return nullptr;
@@ -202,7 +203,12 @@ MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
             return leaf;
         }
     if (selectCategory)
+    {
+        // Chosen once the columns show the new tree: choosing it now would
+        // be undone when they are laid out.
+        mCategoryToChoose = category;
         return category;
+    }
     if (MCBTreeNode* all = root->ChildAtIndex(0))
         if (MCBTreeNode* leaf = all->FindChild(current.name))
         {
@@ -215,6 +221,14 @@ MCBTreeNode* MCBToolbarBrowser::GetDefaultItem()
         return nullptr;
     mCurrentCategory = leaves.front()->parent != nullptr ? leaves.front()->parent->GetName() : "";
     return leaves.front();
+}
+
+void MCBToolbarBrowser::OnTreeShown(MCBTreeNode& node)
+{
+    if (&node != mCategoryToChoose)
+        return;
+    mCategoryToChoose = nullptr;
+    GetNavigator().SelectItem(&node, /*preSelect=*/false);
 }
 
 void MCBToolbarBrowser::OnLeafChosen(MCBTreeNode& node)

@@ -61,6 +61,9 @@ public:
     void OnCategoryChosen(MCBTreeNode& node) override;
     void OnItemHovered(uint64_t column, uint64_t index) override;
     MCBTreeNode* GetDefaultItem() override;
+    // The category GetDefaultItem fell back on becomes the final choice,
+    // its presets in the next column.
+    void OnTreeShown(MCBTreeNode& node) override;
     // Throws std::runtime_error while the preset browser controller does
     // not exist.
     std::unique_ptr<MCBTreeNode> CreateDataTree() override;
@@ -87,6 +90,8 @@ private:
     std::vector<std::string> mSubtypeTypes;
     std::string mCurrentCategory;
     std::vector<PresetDataId> mPresets;
+    // The category to choose once the rebuilt tree is on the columns.
+    MCBTreeNode* mCategoryToChoose = nullptr;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

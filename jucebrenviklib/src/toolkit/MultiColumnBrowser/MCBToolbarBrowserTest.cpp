@@ -226,6 +226,37 @@ TEST_F(MCBToolbarBrowserTest, ChoosingAPresetMovesTheFiltersToItsCategory)
     EXPECT_EQ(controller->GetModel()->currentPresetId.name, "Beta");
 }
 
+// After a rebuild that finds the current preset in none of the categories
+// a lone type filter or a search points to, that category is chosen, so
+// its presets show in the second column.
+TEST_F(MCBToolbarBrowserTest, ARebuildWithoutTheCurrentPresetOpensTheFiltersCategory)
+{
+    struct Case
+    {
+        const char* search;
+        const char* category;
+        std::vector<std::string> presets;
+    };
+    const Case cases[] = {{"", "Bass", {"Delta"}}, {"e", "Filter", {"Delta"}}};
+    MakeCurrent("Alpha");
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.category);
+        controller->ListState().SetSearchText(c.search);
+        controller->FilterLists().Types().SetSelectedItems({"Bass"}, /*notify=*/false);
+        controller->GetSearchFilters().UpdateFromControllers();
+        controller->FilterPresetList({.refilter = true, .revealCurrent = false});
+        if (builder.FindComponent("presets") == nullptr)
+            ASSERT_EQ(Build(""), "");
+        MCBToolbarBrowser& presets = Presets();
+        presets.RefreshData();
+        ASSERT_NE(presets.GetSelectedNode(), nullptr);
+        EXPECT_EQ(presets.GetSelectedNode()->GetName(), c.category);
+        ASSERT_GE(presets.GetColumns().size(), 2u);
+        EXPECT_EQ(Labels(1), c.presets);
+    }
+}
+
 // A sub-type category shown in place of its type selects the sub-type
 // filter, not the type filter.
 TEST_F(MCBToolbarBrowserTest, SubtypeCategoriesSelectTheSubtypeFilter)
