@@ -499,6 +499,20 @@ void IMCBBrowser::timerCallback()
     }
 }
 
+void IMCBBrowser::SetItemsBackgroundActiveColour(const std::string& text)
+{
+    // The templates take it too, so that columns made later show it.
+    if (mListTemplate != nullptr)
+        mListTemplate->SetItemsBackgroundActiveColour(text);
+    if (mItemTemplate != nullptr)
+        mItemTemplate->SetBackgroundOnColour(juce::Colour(ParseArgbText(text)));
+    for (MCBBrowserListContainer* column : mColumns)
+    {
+        column->SetItemsBackgroundActiveColour(text);
+        column->repaint();
+    }
+}
+
 void IMCBBrowser::RepaintAllColumns()
 {
     for (MCBBrowserListContainer* column : mColumns)
@@ -709,10 +723,8 @@ bool IMCBBrowser::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void(const std::string&)>(name, e_void_string,
                                                [self](const std::string& colour)
                                                {
-                                                   if (self == nullptr)
-                                                       return;
-                                                   for (MCBBrowserListContainer* column : self->mColumns)
-                                                       column->SetItemsBackgroundActiveColour(colour);
+                                                   if (self != nullptr)
+                                                       self->SetItemsBackgroundActiveColour(colour);
                                                });
         return true;
     }

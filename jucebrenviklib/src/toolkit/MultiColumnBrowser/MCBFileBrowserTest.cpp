@@ -176,6 +176,36 @@ TEST_F(MCBFileBrowserTest, RowsShowTheBrowsersGlyphsForTheirKind)
     EXPECT_EQ(glyph(1, 0), "LA");
 }
 
+// A recolouring of the chosen rows' background reaches the columns made
+// after it, and every column carries the template column's effects.
+TEST_F(MCBFileBrowserTest, LaterColumnsKeepTheRecolouringAndTheTemplatesEffects)
+{
+    std::string view = Browser("", kPathParam);
+    const std::string column = R"(<MCBBrowserlistcontainer title="col" x="0" y="0" w="120" h="120")";
+    ASSERT_NE(view.find(column), std::string::npos);
+    view.replace(view.find(column), column.size(),
+                 column + R"( fx1="drop-shadow" fx1-drop-shadow-radius="4")");
+    ASSERT_EQ(Build(view), "");
+    MCBFileBrowser& files = Files();
+    SignalInfo slot;
+    ASSERT_TRUE(files.GetSlot("SetItemsBGActiveColor", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.object)("FF112233");
+
+    const auto onBackground = [](const IMCBBrowserItem* item)
+    {
+        EXPECT_NE(item, nullptr);
+        return item != nullptr
+                   ? juce::Colour(item->GetAttributesMap().GetEntry("bg-active-color").getter(*item))
+                   : juce::Colour();
+    };
+    EXPECT_EQ(onBackground(files.GetColumns().at(1)->GetItem(0)), juce::Colour(0xFF112233u));
+    MCBBrowserListContainer* later = files.GetOrCreateList(2);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(onBackground(later->GetItemTemplate()), juce::Colour(0xFF112233u));
+    for (MCBBrowserListContainer* shown : files.GetColumns())
+        EXPECT_EQ(shown->GetComponentFX().size(), 1u) << shown->getName();
+}
+
 // Keys move the pre-selection, return chooses it, writes the bound path
 // and the item signals, and closes the browser; a click does the same.
 TEST_F(MCBFileBrowserTest, KeysAndClicksChooseAFile)
