@@ -603,15 +603,20 @@ void IMCBBrowser::DeleteItemWithConfirmation(MCBTreeNode* node)
     mMessagePopup->SetButton(0, "Ok",
                              [self, path, name]()
                              {
-                                 if (self != nullptr)
-                                 {
-                                     self->mNavigator.DeleteConfirmed(path, name,
-                                                                      [&](MCBTreeNode& doomed)
-                                                                      { return self->DeleteItem(doomed); });
-                                     self->mShown.clear();
-                                     self->SyncColumns();
-                                 }
-                                 return true;
+                                 if (self == nullptr)
+                                     return true;
+                                 // A refused removal keeps the question up; an entry
+                                 // already gone closes it.
+                                 bool refused = false;
+                                 self->mNavigator.DeleteConfirmed(path, name,
+                                                                  [&](MCBTreeNode& doomed)
+                                                                  {
+                                                                      refused = !self->DeleteItem(doomed);
+                                                                      return !refused;
+                                                                  });
+                                 self->mShown.clear();
+                                 self->SyncColumns();
+                                 return !refused;
                              },
                              {.visible = true, .closeOnClick = true});
     mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});

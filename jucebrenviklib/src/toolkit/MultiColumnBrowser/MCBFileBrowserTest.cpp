@@ -292,6 +292,7 @@ TEST_F(MCBFileBrowserTest, LongColumnsMakeTheirRowsLazily)
 TEST_F(MCBFileBrowserTest, DeletionNeverTouchesFactoryFiles)
 {
     SetText(20, Sounds("User/Mine.wav"));
+    Touch("Sounds/User/Held.wav");
     ASSERT_EQ(Build(Browser("", kPathParam)), "");
     MCBFileBrowser& files = Files();
     MCBTreeNode* mine = files.GetSelectedNode();
@@ -306,13 +307,29 @@ TEST_F(MCBFileBrowserTest, DeletionNeverTouchesFactoryFiles)
     EXPECT_FALSE(files.DeleteItem(*factory));
     EXPECT_TRUE(fs::exists(Sounds("Factory/Bass/B2.wav")));
 
-    files.DeleteItemWithConfirmation(mine);
+    // A removal that fails keeps the question up; Ok then removes the file
+    // and closes it.
+    const auto shown = [&](std::string_view name) -> MCBTreeNode*
+    {
+        for (const auto& child : files.GetRoot()->children)
+            if (child != nullptr && child->GetDisplayName() == name)
+                return child.get();
+        return nullptr;
+    };
+    MCBTreeNode* held = shown("Held");
+    ASSERT_NE(held, nullptr);
     MessagePopup& popup = *Find<MessagePopup>("MessagePopup");
+    files.DeleteItemWithConfirmation(held);
+    fs::remove(Sounds("User/Held.wav"));
+    EXPECT_FALSE(popup.OnButtonClicked(popup.GetButtonComponent(0)));
+    EXPECT_NE(shown("Held"), nullptr) << "a refused removal keeps the entry";
+
+    files.DeleteItemWithConfirmation(mine);
     EXPECT_TRUE(fs::exists(Sounds("User/Mine.wav"))) << "nothing goes before the answer";
-    popup.OnButtonClicked(popup.GetButtonComponent(0));
+    EXPECT_TRUE(popup.OnButtonClicked(popup.GetButtonComponent(0)));
     EXPECT_FALSE(fs::exists(Sounds("User/Mine.wav")));
     EXPECT_EQ(files.GetRoot()->FindNodeByPath("Mine.wav"), nullptr);
-    EXPECT_EQ(Labels(0), (std::vector<std::string>{"Bass", "Keys"}));
+    EXPECT_EQ(Labels(0), (std::vector<std::string>{"Bass", "Keys", "Held"}));
 }
 
 // User folders persist in their JSON file; a folder added twice (once
