@@ -6,6 +6,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBTreeNode.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBBrowserItem.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBDispatcher.h"
