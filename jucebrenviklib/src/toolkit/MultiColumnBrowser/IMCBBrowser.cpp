@@ -500,6 +500,20 @@ void IMCBBrowser::timerCallback()
     }
 }
 
+void IMCBBrowser::SetItemsBackgroundActiveColour(const std::string& text)
+{
+    // The templates take it too, so that columns made later show it.
+    if (mListTemplate != nullptr)
+        mListTemplate->SetItemsBackgroundActiveColour(text);
+    if (mItemTemplate != nullptr)
+        mItemTemplate->SetBackgroundOnColour(juce::Colour(ParseArgbText(text)));
+    for (MCBBrowserListContainer* column : mColumns)
+    {
+        column->SetItemsBackgroundActiveColour(text);
+        column->repaint();
+    }
+}
+
 void IMCBBrowser::RepaintAllColumns()
 {
     for (MCBBrowserListContainer* column : mColumns)
@@ -590,15 +604,20 @@ void IMCBBrowser::DeleteItemWithConfirmation(MCBTreeNode* node)
     mMessagePopup->SetButton(0, "Ok",
                              [self, path, name]()
                              {
-                                 if (self != nullptr)
-                                 {
-                                     self->mNavigator.DeleteConfirmed(path, name,
-                                                                      [&](MCBTreeNode& doomed)
-                                                                      { return self->DeleteItem(doomed); });
-                                     self->mShown.clear();
-                                     self->SyncColumns();
-                                 }
-                                 return true;
+                                 if (self == nullptr)
+                                     return true;
+                                 // A refused removal keeps the question up; an entry
+                                 // already gone closes it.
+                                 bool refused = false;
+                                 self->mNavigator.DeleteConfirmed(path, name,
+                                                                  [&](MCBTreeNode& doomed)
+                                                                  {
+                                                                      refused = !self->DeleteItem(doomed);
+                                                                      return !refused;
+                                                                  });
+                                 self->mShown.clear();
+                                 self->SyncColumns();
+                                 return !refused;
                              },
                              {.visible = true, .closeOnClick = true});
     mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
@@ -710,10 +729,8 @@ bool IMCBBrowser::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void(const std::string&)>(name, e_void_string,
                                                [self](const std::string& colour)
                                                {
-                                                   if (self == nullptr)
-                                                       return;
-                                                   for (MCBBrowserListContainer* column : self->mColumns)
-                                                       column->SetItemsBackgroundActiveColour(colour);
+                                                   if (self != nullptr)
+                                                       self->SetItemsBackgroundActiveColour(colour);
                                                });
         return true;
     }

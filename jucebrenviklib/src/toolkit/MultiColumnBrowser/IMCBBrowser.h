@@ -125,6 +125,9 @@ public:
     bool HasItem(const std::string& path) const { return mTree.HasItem(path); }
     void EmitItemSignal(std::string_view name, const std::string& value);
     void RepaintAllColumns();
+    // The "on" background of every row, of the rows of columns made later
+    // too; text as "SetItemsBGActiveColor" takes it.
+    void SetItemsBackgroundActiveColour(const std::string& text);
 
     void SetListener(Listener* listener) { mListener = listener; }
     Listener* GetListener() const { return mListener; }

@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/IMCBBrowser.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBBrowserItem.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBSeparator.h"
+#include "jucebrenviklib/src/toolkit/graphics/ComponentFX.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -51,6 +52,7 @@ std::unique_ptr<MCBBrowserListContainer> MCBBrowserListContainer::Clone(const st
 {
     auto column = std::make_unique<MCBBrowserListContainer>(name, mShared);
     column->CopyAttributesFrom(*this);
+    ComponentFXStack::CopyTo(mComponentFX, *column);
     column->setBounds(getBounds());
     column->mXmlBounds = GetXmlBounds();
     column->mRowArea->setSize(getWidth(), 100);

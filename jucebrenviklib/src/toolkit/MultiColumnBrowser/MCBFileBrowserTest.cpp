@@ -6,6 +6,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBTreeNode.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBBrowserItem.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBDispatcher.h"
@@ -176,6 +177,36 @@ TEST_F(MCBFileBrowserTest, RowsShowTheBrowsersGlyphsForTheirKind)
     EXPECT_EQ(glyph(1, 0), "LA");
 }
 
+// A recolouring of the chosen rows' background reaches the columns made
+// after it, and every column carries the template column's effects.
+TEST_F(MCBFileBrowserTest, LaterColumnsKeepTheRecolouringAndTheTemplatesEffects)
+{
+    std::string view = Browser("", kPathParam);
+    const std::string column = R"(<MCBBrowserlistcontainer title="col" x="0" y="0" w="120" h="120")";
+    ASSERT_NE(view.find(column), std::string::npos);
+    view.replace(view.find(column), column.size(),
+                 column + R"( fx1="drop-shadow" fx1-drop-shadow-radius="4")");
+    ASSERT_EQ(Build(view), "");
+    MCBFileBrowser& files = Files();
+    SignalInfo slot;
+    ASSERT_TRUE(files.GetSlot("SetItemsBGActiveColor", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.object)("FF112233");
+
+    const auto onBackground = [](const IMCBBrowserItem* item)
+    {
+        EXPECT_NE(item, nullptr);
+        return item != nullptr
+                   ? juce::Colour(item->GetAttributesMap().GetEntry("bg-active-color").getter(*item))
+                   : juce::Colour();
+    };
+    EXPECT_EQ(onBackground(files.GetColumns().at(1)->GetItem(0)), juce::Colour(0xFF112233u));
+    MCBBrowserListContainer* later = files.GetOrCreateList(2);
+    ASSERT_NE(later, nullptr);
+    EXPECT_EQ(onBackground(later->GetItemTemplate()), juce::Colour(0xFF112233u));
+    for (MCBBrowserListContainer* shown : files.GetColumns())
+        EXPECT_EQ(shown->GetComponentFX().size(), 1u) << shown->getName();
+}
+
 // Keys move the pre-selection, return chooses it, writes the bound path
 // and the item signals, and closes the browser; a click does the same.
 TEST_F(MCBFileBrowserTest, KeysAndClicksChooseAFile)
@@ -262,6 +293,7 @@ TEST_F(MCBFileBrowserTest, LongColumnsMakeTheirRowsLazily)
 TEST_F(MCBFileBrowserTest, DeletionNeverTouchesFactoryFiles)
 {
     SetText(20, Sounds("User/Mine.wav"));
+    Touch("Sounds/User/Held.wav");
     ASSERT_EQ(Build(Browser("", kPathParam)), "");
     MCBFileBrowser& files = Files();
     MCBTreeNode* mine = files.GetSelectedNode();
@@ -276,13 +308,29 @@ TEST_F(MCBFileBrowserTest, DeletionNeverTouchesFactoryFiles)
     EXPECT_FALSE(files.DeleteItem(*factory));
     EXPECT_TRUE(fs::exists(Sounds("Factory/Bass/B2.wav")));
 
-    files.DeleteItemWithConfirmation(mine);
+    // A removal that fails keeps the question up; Ok then removes the file
+    // and closes it.
+    const auto shown = [&](std::string_view name) -> MCBTreeNode*
+    {
+        for (const auto& child : files.GetRoot()->children)
+            if (child != nullptr && child->GetDisplayName() == name)
+                return child.get();
+        return nullptr;
+    };
+    MCBTreeNode* held = shown("Held");
+    ASSERT_NE(held, nullptr);
     MessagePopup& popup = *Find<MessagePopup>("MessagePopup");
+    files.DeleteItemWithConfirmation(held);
+    fs::remove(Sounds("User/Held.wav"));
+    EXPECT_FALSE(popup.OnButtonClicked(popup.GetButtonComponent(0)));
+    EXPECT_NE(shown("Held"), nullptr) << "a refused removal keeps the entry";
+
+    files.DeleteItemWithConfirmation(mine);
     EXPECT_TRUE(fs::exists(Sounds("User/Mine.wav"))) << "nothing goes before the answer";
-    popup.OnButtonClicked(popup.GetButtonComponent(0));
+    EXPECT_TRUE(popup.OnButtonClicked(popup.GetButtonComponent(0)));
     EXPECT_FALSE(fs::exists(Sounds("User/Mine.wav")));
     EXPECT_EQ(files.GetRoot()->FindNodeByPath("Mine.wav"), nullptr);
-    EXPECT_EQ(Labels(0), (std::vector<std::string>{"Bass", "Keys"}));
+    EXPECT_EQ(Labels(0), (std::vector<std::string>{"Bass", "Keys", "Held"}));
 }
 
 // User folders persist in their JSON file; a folder added twice (once
