@@ -1324,6 +1324,27 @@ TEST_F(ProductViewTest, LearnModeTintsEveryLearnableWidgetAndTheLearnedOneRed)
         });
 }
 
+// The editor's assignment list follows the editor's preset manager: a load
+// tells whoever follows the list.
+TEST_F(ProductViewTest, TheAssignmentListHearsThePresetLoads)
+{
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent&, BindingRecorder& builder)
+        {
+            auto* list = dynamic_cast<JuceBrenvikLib::MidiAssignmentResultList*>(
+                builder.FindComponent("Midi Assignments List"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(rig.manager.GetListeners().count(list), 1u);
+            int changes = 0;
+            JuceBrenvikLib::SignalInfo info;
+            ASSERT_TRUE(list->GetSignal("ListChanged", info));
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+                ->connect([&changes] { ++changes; });
+            rig.manager.NotifyPresetLoadedNow();
+            EXPECT_EQ(changes, 1);
+        });
+}
+
 TEST_F(ProductViewTest, AMissingFactoryBankIsReportedWhenTheEditorOpens)
 {
     for (const bool intact : {true, false})
