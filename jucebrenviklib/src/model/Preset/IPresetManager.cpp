@@ -87,6 +87,12 @@ IPresetManager::~IPresetManager()
 {
     StopBankTasks();
     mBrowserHooks = &mNoBrowser;
+    // A view that outlives the manager forgets it instead of erasing itself
+    // from a set that is gone.
+    std::set<IListener*> remaining;
+    remaining.swap(listeners);
+    for (IListener* listener : remaining)
+        listener->OnPresetManagerDestroyed();
 }
 
 // Shared, not unique: its holder may be destroyed here, where the builder is

@@ -69,6 +69,9 @@ public:
         // A parameter of the current preset (child 0) or of one of its
         // children changed; subChild -1 for none.
         virtual void OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/, int32_t /*subChild*/) {}
+        // The manager is being destroyed while this listener is still in
+        // its set; the listener must not reach it afterwards.
+        virtual void OnPresetManagerDestroyed() {}
     };
 
     IPresetManager();

@@ -119,8 +119,7 @@ void IViewControlled::InitFromXML(const XmlNode* node, const std::string& compon
 
     // Every widget kind shows the controller its parameters are learned on.
     if (shared.mMidiAssignmentManager != nullptr)
-        for (ParamControllerEntry& entry : mControllers)
-            entry.midiAssignable->SetManager(shared.mMidiAssignmentManager);
+        SetMidiAssignmentManager(shared.mMidiAssignmentManager);
 
     const XmlNode* style = DeclarativeUI::UIBuilderUtils::GetStyleNode(
         shared, XMLUtils::GetAttribute("predefined-style", node, nullptr));
@@ -318,6 +317,12 @@ void IViewControlled::RefreshAllParameters()
     for (const int32_t id : ids)
         if (id != -1)
             ParamChanged(static_cast<uint32_t>(id));
+}
+
+void IViewControlled::SetMidiAssignmentManager(IMidiAssignmentManager* manager)
+{
+    for (ParamControllerEntry& entry : mControllers)
+        entry.midiAssignable->SetManager(manager);
 }
 
 MidiAssignable& IViewControlled::GetMidiAssignable(int32_t paramId)

@@ -22,6 +22,7 @@ class IParameterControllerGenerator;
 class SShared;
 } // namespace DeclarativeUI
 
+class IMidiAssignmentManager;
 class IParameterController;
 struct ParametersAttributes;
 
@@ -177,6 +178,10 @@ public:
     // Tells the widget about every bound parameter, in ascending id order.
     void RefreshAllParameters();
 
+    // Gives every entry's MIDI-learn state the assignment manager, as
+    // InitFromXML does: a widget bound in code calls it itself, else it
+    // shows no learn overlay.
+    void SetMidiAssignmentManager(IMidiAssignmentManager* manager);
     // The MIDI-learn state of the first entry with paramId, else of the
     // first entry; throws on an empty list.
     MidiAssignable& GetMidiAssignable(int32_t paramId);

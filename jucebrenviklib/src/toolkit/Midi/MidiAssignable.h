@@ -120,11 +120,13 @@ public:
     }
     // Outlines the target (the widget selected for learn, or the map
     // target) in black and sets the overlay colour on g; false, with g
-    // untouched, when no mode is on or the widget is disabled. The caller
-    // fills its area with g's colour.
+    // untouched, when the record has no manager or widget, no mode is on or
+    // the widget is disabled. The caller fills its area with g's colour.
     bool PaintOverlay(juce::Graphics& g) const
     {
-        if (!AnyModeOn() || IsParentDisabled())
+        // Without a manager the record cannot know what its parameter is
+        // learned on, so it would show every widget as free.
+        if (mManager == nullptr || mComponent == nullptr || !AnyModeOn() || IsParentDisabled())
             return false;
         if (mSelectedForCC || mMapTarget)
         {

@@ -241,9 +241,11 @@ TEST_F(MidiAssignableTest, OverlayShowsWhoTakesPartAndWhoIsLearnedOrTheTarget)
 // The target is outlined in black; the others only take the fill.
 TEST_F(MidiAssignableTest, OverlayOutlinesTheSelectedWidgetInBlack)
 {
+    BasicMidiAssignmentManager manager;
     for (const bool selected : {false, true})
     {
         MidiAssignable record(&widget, MidiAssignable::kMidiAssignableCapability);
+        record.SetManager(&manager);
         record.SetLearnModeOn(true);
         record.SetSelectedForCC(selected);
         juce::Image image(juce::Image::ARGB, 20, 20, true);
@@ -253,6 +255,29 @@ TEST_F(MidiAssignableTest, OverlayOutlinesTheSelectedWidgetInBlack)
         EXPECT_EQ(edge.getAlpha(), selected ? 255 : 0) << selected;
         EXPECT_EQ(edge.getRed(), 0);
         EXPECT_EQ(image.getPixelAt(10, 10).getAlpha(), 0) << "the caller fills the inside";
+    }
+}
+
+// A record never given the assignment manager paints nothing, not even the
+// outline of the selected widget; the manager given, it paints.
+TEST_F(MidiAssignableTest, ARecordWithoutAManagerPaintsNoOverlay)
+{
+    BasicMidiAssignmentManager manager;
+    MidiAssignable record(&widget, MidiAssignable::kMidiAssignableCapability);
+    record.SetLearnModeOn(true);
+    record.SetSelectedForCC(true);
+    for (IMidiAssignmentManager* given :
+         {static_cast<IMidiAssignmentManager*>(nullptr), static_cast<IMidiAssignmentManager*>(&manager)})
+    {
+        record.SetManager(given);
+        juce::Image image(juce::Image::ARGB, 20, 20, true);
+        juce::Graphics g(image);
+        g.setColour(juce::Colours::green);
+        EXPECT_EQ(record.PaintOverlay(g), given != nullptr);
+        EXPECT_EQ(image.getPixelAt(1, 10).getAlpha(), given != nullptr ? 255 : 0);
+        g.fillRect(0, 0, 20, 20);
+        EXPECT_EQ(image.getPixelAt(10, 10).getAlpha(), given != nullptr ? 0x80 : 0xFF)
+            << "the caller's own colour stays without a manager";
     }
 }
 

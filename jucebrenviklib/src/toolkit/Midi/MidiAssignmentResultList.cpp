@@ -83,13 +83,14 @@ MidiAssignmentRow::~MidiAssignmentRow() = default;
 
 MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, const SResultListInfos& infos,
                                                    const MidiAssignmentListStyle& style,
+                                                   IPresetManager* presetManager,
                                                    IMidiAssignmentManager* manager,
                                                    DeclarativeUI::IParameterControllerGenerator* generator,
                                                    std::function<std::vector<uint32_t>()> parameterIds,
                                                    std::function<std::vector<uint32_t>()> controlIds)
     : ResultList(name, infos, *this, std::string()), ISmartComponentListener(name + "_Listener"),
-      mStyle(style), mManager(manager), mGenerator(generator), mParameterIds(std::move(parameterIds)),
-      mControlIds(std::move(controlIds))
+      mStyle(style), mPresetManager(presetManager), mManager(manager), mGenerator(generator),
+      mParameterIds(std::move(parameterIds)), mControlIds(std::move(controlIds))
 {
     mColumns = MakeMidiAssignmentColumns<SResultListColumn>(false);
     SetDeleteKeyEnabled(!mStyle.controllerEditMode);
@@ -98,6 +99,8 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
     mExtraRows = 0;
     if (mManager != nullptr)
         mManager->listeners.insert(this);
+    if (mPresetManager != nullptr)
+        mPresetManager->AddListener(this);
 }
 
 MidiAssignmentResultList::~MidiAssignmentResultList()
@@ -105,6 +108,8 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
     stopTimer(kDeferredUpdateTimer);
     if (mAssignButton != nullptr)
         mAssignButton->RemoveListener(this);
+    if (mPresetManager != nullptr)
+        mPresetManager->RemoveListener(this);
     if (mManager != nullptr)
         mManager->listeners.erase(this);
     // The editors are children: they go before the component does.
@@ -113,6 +118,7 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
 
 DeclarativeUI::SmartComponent*
 MidiAssignmentResultList::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
+                                 IPresetManager* presetManager,
                                  std::function<std::vector<uint32_t>()> parameterIds,
                                  std::function<std::vector<uint32_t>()> controlIds)
 {
@@ -121,7 +127,7 @@ MidiAssignmentResultList::Create(const XmlNode* node, const std::string& name, D
     IMidiAssignmentManager* manager = shared.mMidiAssignmentManager;
     if (manager == nullptr)
         BRENVIK_LOG("gui", kLogWarning, name, ": no MIDI assignments to show");
-    return new MidiAssignmentResultList(name, infos, style, manager, shared.mGenerator,
+    return new MidiAssignmentResultList(name, infos, style, presetManager, manager, shared.mGenerator,
                                         std::move(parameterIds), std::move(controlIds));
 }
 
@@ -715,9 +721,22 @@ void MidiAssignmentResultList::InitAfterAllGUILoaded(DeclarativeUI::SShared& sha
     mAssignButton =
         DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<Button>(shared, kAssignButtonName, where, "");
     mAssignButton->AddListener(this);
-    mHoveredRow = -1;
-    UpdateChildrenBounds();
+    RefreshView();
     mPending = {};
+}
+
+void MidiAssignmentResultList::RefreshView()
+{
+    mHoveredRow = -1;
+    LayOutNewRows();
+    repaint();
+    if (mListChangedSignal != nullptr)
+        (*mListChangedSignal)();
+}
+
+void MidiAssignmentResultList::OnPresetLoaded()
+{
+    GuardListCall("MidiAssignmentResultList::OnPresetLoaded", [this] { RefreshView(); });
 }
 
 void MidiAssignmentResultList::mouseUp(const juce::MouseEvent& e)

@@ -8,6 +8,7 @@
 
 #include "basictools/xml/XMLTypes.h"
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/ISRows.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
@@ -63,11 +64,13 @@ struct MidiAssignmentListStyle
 // its menu makes rows absolute or relative, deletes them or gives a row
 // another parameter. It follows every change the manager announces; the
 // button "Midi Assign From List" starts learning a parameter chosen from a
-// menu. Menus answer asynchronously. Message thread only.
+// menu. A preset load refreshes the view. Menus answer asynchronously.
+// Message thread only.
 class MidiAssignmentResultList : public ResultList,
                                  public ISRows,
                                  public MidiConfigManager::IListener,
-                                 public DeclarativeUI::ISmartComponentListener
+                                 public DeclarativeUI::ISmartComponentListener,
+                                 public IPresetManager::IListener
 {
 public:
     enum RowMenuItem : int
@@ -82,9 +85,11 @@ public:
 
     // parameterIds lists the parameters the parameter menu may offer where
     // a widget shows them; controlIds those it offers though none does (the
-    // keyboard's buttons).
+    // keyboard's buttons). The list listens to presetManager (may be null)
+    // while both live, whichever goes first.
     MidiAssignmentResultList(const std::string& name, const SResultListInfos& infos,
-                             const MidiAssignmentListStyle& style, IMidiAssignmentManager* manager,
+                             const MidiAssignmentListStyle& style, IPresetManager* presetManager,
+                             IMidiAssignmentManager* manager,
                              DeclarativeUI::IParameterControllerGenerator* generator,
                              std::function<std::vector<uint32_t>()> parameterIds,
                              std::function<std::vector<uint32_t>()> controlIds = {});
@@ -95,6 +100,7 @@ public:
     // The widget factory's creator for "midiassignmentresultlist".
     static DeclarativeUI::SmartComponent* Create(const XmlNode* node, const std::string& name,
                                                  DeclarativeUI::SShared& shared,
+                                                 IPresetManager* presetManager,
                                                  std::function<std::vector<uint32_t>()> parameterIds,
                                                  std::function<std::vector<uint32_t>()> controlIds);
 
@@ -148,6 +154,11 @@ public:
     void OnMidiAssignmentRelativeChanged(int32_t, bool) override {}
     void OnMidiConfigReserved() override {}
 
+    // IPresetManager::IListener.
+    void OnPresetListChanged() override {}
+    void OnPresetLoaded() override;
+    void OnPresetManagerDestroyed() override { mPresetManager = nullptr; }
+
 private:
     struct PendingUpdate
     {
@@ -168,8 +179,12 @@ private:
     void DropPlaceholders();
     void OpenRowMenu(int row);
     void OpenParameterMenu(std::function<void(int32_t)> chosen);
+    // No row hovered, rows laid out where the user scrolled them, and the
+    // "ListChanged" signal.
+    void RefreshView();
 
     MidiAssignmentListStyle mStyle;
+    IPresetManager* mPresetManager;
     IMidiAssignmentManager* mManager;
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     std::function<std::vector<uint32_t>()> mParameterIds;

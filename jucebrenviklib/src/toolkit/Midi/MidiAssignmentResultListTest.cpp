@@ -7,6 +7,7 @@
 
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
+#include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentRowEditors.h"
 #include "jucebrenviklib/src/toolkit/dialogs/fixtures/TooltipFixtures.h"
@@ -68,7 +69,8 @@ protected:
         manager.SetCurrentMidiConfigName({"Mine", false});
     }
 
-    void Make(bool controllerEditMode = false)
+    void Make(bool controllerEditMode = false) { Make(&presets, controllerEditMode); }
+    void Make(IPresetManager* presetManager, bool controllerEditMode = false)
     {
         SResultListInfos infos;
         infos.fontSize = 12.0f;
@@ -80,8 +82,8 @@ protected:
         // also a widget's.
         const auto offered = [] { return std::vector<uint32_t>{1, 2, 3, 4, 5}; };
         const auto controls = [] { return std::vector<uint32_t>{5, 2}; };
-        list = std::make_unique<MidiAssignmentResultList>("MidiList", infos, style, &manager, &generator,
-                                                          offered, controls);
+        list = std::make_unique<MidiAssignmentResultList>("MidiList", infos, style, presetManager, &manager,
+                                                          &generator, offered, controls);
         list->setSize(400, 200);
         list->UpdateChildrenBounds();
         manager.NotifyMidiConfigChanged();
@@ -111,6 +113,7 @@ protected:
 
     ListLearnManager manager;
     FakeControllerGenerator generator;
+    IPresetManager presets;
     std::unique_ptr<MidiAssignmentResultList> list;
 };
 
@@ -494,6 +497,46 @@ TEST_F(MidiAssignmentListTest, HidingTheListEndsLearningAndDropsPlaceholders)
     EXPECT_EQ(manager.learned, -1);
     EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 ");
     EXPECT_TRUE(list->GetSelection().empty());
+}
+
+// A loaded preset leaves no row hovered and tells whoever follows the list.
+TEST_F(MidiAssignmentListTest, APresetLoadDropsTheHoverAndTellsTheListChanged)
+{
+    Make();
+    int changes = 0;
+    SignalInfo info;
+    ASSERT_TRUE(list->GetSignal("ListChanged", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&changes] { ++changes; });
+    const juce::MouseEvent over(juce::Desktop::getInstance().getMainMouseSource(), {10.0f, 30.0f},
+                                juce::ModifierKeys(), 0.0f, 0.0f, 0.0f, 0.0f, 0.0f, list.get(), list.get(),
+                                juce::Time::getCurrentTime(), {10.0f, 30.0f}, juce::Time::getCurrentTime(), 0,
+                                false);
+    list->mouseMove(over);
+    ASSERT_EQ(list->GetHoveredRow(), 1);
+    list->SetSelection({2}, /*scrollTo=*/false);
+
+    presets.NotifyPresetLoadedNow();
+    EXPECT_EQ(list->GetHoveredRow(), -1);
+    EXPECT_EQ(changes, 1);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{2});
+    EXPECT_EQ(Text(Rows()), "3@5/0 2@7/0 1@20/2 ") << "the rows stay";
+}
+
+// Whichever of the list and its preset manager goes first, the other never
+// reaches it (the sanitizer sees any use after free).
+TEST_F(MidiAssignmentListTest, TheListAndItsPresetManagerGoInEitherOrder)
+{
+    Make();
+    ASSERT_EQ(presets.GetListeners().size(), 1u);
+    list.reset();
+    EXPECT_TRUE(presets.GetListeners().empty());
+    presets.NotifyPresetLoadedNow();
+
+    auto early = std::make_unique<IPresetManager>();
+    Make(early.get());
+    early.reset();
+    list->OnPresetLoaded();
+    list.reset();
 }
 
 } // namespace

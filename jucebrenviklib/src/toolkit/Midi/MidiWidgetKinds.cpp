@@ -38,7 +38,7 @@ SmartComponent* CreateMidiAssignmentList(const XmlNode* element, const std::stri
         }
     };
     return MidiAssignmentResultList::Create(
-        element, name, shared, [list] { return list(false); }, [list] { return list(true); });
+        element, name, shared, presets, [list] { return list(false); }, [list] { return list(true); });
 }
 
 } // namespace

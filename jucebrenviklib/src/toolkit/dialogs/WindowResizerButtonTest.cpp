@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/NamedParamBuilder.h"
@@ -189,6 +190,8 @@ TEST_F(WindowResizerTest, BuiltResizersShowTheirStateWithTheButtonsToggleLook)
     EXPECT_EQ(bound->GetText(), "Close");
     EXPECT_EQ(Size(), juce::Point<int>(1100, 650));
     // A bound resizer is a parameter-bound button: it shows MIDI learn.
+    BasicMidiAssignmentManager manager;
+    bound->GetMidiAssignable(-1).SetManager(&manager);
     bound->GetMidiAssignable(-1).SetLearnModeOn(true);
     const juce::Colour learning =
         bound->createComponentSnapshot(bound->getLocalBounds(), true, 1.0f).getPixelAt(10, 10);

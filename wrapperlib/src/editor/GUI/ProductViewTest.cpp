@@ -31,6 +31,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/Midi/BrenvikToolbarMidiConfig.h"
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentResultList.h"
@@ -69,6 +70,9 @@
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonControlled.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/CircularButton.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/IButton.h"
+#include "jucebrenviklib/src/toolkit/widgets/controls/Joystick.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/FilterModelScreens.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/LoFiFilterScreen.h"
 #include "jucebrenviklib/src/toolkit/widgets/filterScreen/MultiModeBiquadScreen.h"
@@ -1249,6 +1253,95 @@ TEST_F(ProductViewTest, TheLearnSwitchOpensTheAssignmentListWhoseRowsEditTheirRa
             EXPECT_EQ(mController->GetParameters().GetParamFloatValue(learn), 0.0f)
                 << "closing the list ends learning";
             root.removeFromDesktop();
+        });
+}
+
+// In learn mode every enabled learnable widget of the editor is tinted,
+// whether its view file or its own code bound it: each got the assignment
+// manager, and the one learned before the editor opened shows red.
+TEST_F(ProductViewTest, LearnModeTintsEveryLearnableWidgetAndTheLearnedOneRed)
+{
+    MessageThread::CallSync(
+        [&]
+        {
+            InstallX11ErrorHandler();
+            auto& midi = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(
+                mController->GetMidiLearn().GetMidiConfigManager());
+            const std::optional<uint32_t> volume =
+                ParameterDescriptors::FindParamIdByName(kProductViewInstrument, "Master_Volume");
+            ASSERT_TRUE(volume.has_value());
+            ASSERT_TRUE(mController->GetMidiLearn().SetMIDICCAssigned(*volume, 20, 0, false, false));
+            SmartComponent root("View Component");
+            const std::unique_ptr<BindingRecorder> builder = Build(root, nullptr, &midi);
+            ASSERT_EQ(builder->GetLastError(), "");
+            ShownRoot onDesktop(root);
+            onDesktop.Press(builder->FindComponent("Midi_Learn_Switch"));
+            ASSERT_EQ(mController->GetParameters().GetParamFloatValue(
+                          mController->GetMidiLearn().GetMidiAssignParamId()),
+                      1.0f);
+
+            size_t tinted = 0;
+            std::string bare;
+            std::optional<uint32_t> volumeColour;
+            // The kinds that paint the learn overlay; the screens bind
+            // parameters but draw none.
+            const auto paintsOverlay = [](juce::Component& c)
+            {
+                return dynamic_cast<JuceBrenvikLib::ISlider*>(&c) != nullptr ||
+                       dynamic_cast<JuceBrenvikLib::IButton*>(&c) != nullptr ||
+                       dynamic_cast<JuceBrenvikLib::ButtonControlled*>(&c) != nullptr ||
+                       dynamic_cast<JuceBrenvikLib::CircularButton*>(&c) != nullptr ||
+                       dynamic_cast<JuceBrenvikLib::Combobox*>(&c) != nullptr ||
+                       dynamic_cast<JuceBrenvikLib::Joystick*>(&c) != nullptr;
+            };
+            std::function<void(juce::Component&)> visit = [&](juce::Component& component)
+            {
+                auto* binding = dynamic_cast<JuceBrenvikLib::IViewControlled*>(&component);
+                if (binding != nullptr && paintsOverlay(component) && component.isEnabled())
+                    for (const JuceBrenvikLib::ParamControllerEntry& entry : binding->GetEntries())
+                    {
+                        if (entry.controller == nullptr || !entry.midiAssignable->IsLearnModeOn())
+                            continue;
+                        juce::Image image(juce::Image::ARGB, 4, 4, true);
+                        juce::Graphics g(image);
+                        if (!entry.midiAssignable->PaintOverlay(g))
+                        {
+                            bare += component.getName().toStdString() + " ";
+                            continue;
+                        }
+                        ++tinted;
+                        if (entry.controller->GetInterfaceParamId() == MakeParamId(0, *volume))
+                            volumeColour = entry.midiAssignable->GetOverlayColour().getARGB();
+                    }
+                for (juce::Component* child : component.getChildren())
+                    visit(*child);
+            };
+            visit(root);
+            EXPECT_GE(tinted, 50u);
+            EXPECT_EQ(bare, "") << "learnable widgets without the learn overlay";
+            EXPECT_EQ(volumeColour, std::optional<uint32_t>(0x80FF0000u));
+            root.removeFromDesktop();
+        });
+}
+
+// The editor's assignment list follows the editor's preset manager: a load
+// tells whoever follows the list.
+TEST_F(ProductViewTest, TheAssignmentListHearsThePresetLoads)
+{
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent&, BindingRecorder& builder)
+        {
+            auto* list = dynamic_cast<JuceBrenvikLib::MidiAssignmentResultList*>(
+                builder.FindComponent("Midi Assignments List"));
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(rig.manager.GetListeners().count(list), 1u);
+            int changes = 0;
+            JuceBrenvikLib::SignalInfo info;
+            ASSERT_TRUE(list->GetSignal("ListChanged", info));
+            boost::any_cast<boost::signals2::signal<void()>*>(info.object)
+                ->connect([&changes] { ++changes; });
+            rig.manager.NotifyPresetLoadedNow();
+            EXPECT_EQ(changes, 1);
         });
 }
 

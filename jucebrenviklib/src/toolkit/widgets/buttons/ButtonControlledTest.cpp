@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 
@@ -208,7 +209,9 @@ TEST_F(ButtonControlledTest, LearnOverlayTintsTheButton)
     };
     EXPECT_EQ(centre(), juce::Colour(0xff202020u));
 
+    BasicMidiAssignmentManager manager;
     MidiAssignable& learn = button->GetMidiAssignable(-1);
+    learn.SetManager(&manager);
     learn.SetLearnModeOn(true);
     const juce::Colour unassigned =
         juce::Colour(0xff202020u).overlaidWith(juce::Colours::blueviolet.withAlpha(0.5f));

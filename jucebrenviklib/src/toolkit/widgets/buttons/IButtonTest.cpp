@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/IButtonTestSupport.h"
@@ -192,6 +193,8 @@ TEST_F(IButtonTest, ActiveLookAndLoadSignals)
     button->SetSimulatedHover(false);
 
     // MIDI learn tints the whole button.
+    BasicMidiAssignmentManager manager;
+    button->GetMidiAssignable(-1).SetManager(&manager);
     button->GetMidiAssignable(-1).SetLearnModeOn(true);
     const juce::Colour learn =
         juce::Colour(0xff00c000u).overlaidWith(juce::Colours::blueviolet.withAlpha(0.5f));

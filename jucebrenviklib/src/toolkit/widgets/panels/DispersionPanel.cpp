@@ -175,7 +175,11 @@ DispersionPanel* DispersionPanel::Create(const XmlNode* node, const std::string&
     const auto voices =
         XMLUtils::GetAttributeWithMax<int32_t>("nb-voices", node, style, shared.GetNumericConstants(),
                                                kDispersionMaxVoices, "DispersionPanel " + name);
-    return new DispersionPanel(name, voices, parameters.ids, parameters.names, shared.mGenerator);
+    std::unique_ptr<DispersionPanel> panel(
+        new DispersionPanel(name, voices, parameters.ids, parameters.names, shared.mGenerator));
+    // The selector is bound here, not from the view file.
+    panel->mSelector->SetMidiAssignmentManager(shared.mMidiAssignmentManager);
+    return panel.release();
 }
 
 void DispersionPanel::UpdateAfterChildrenLoading()

@@ -6,11 +6,13 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/meters/Led.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/DispersionSlider.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/Combobox.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -139,6 +141,23 @@ TEST_F(DispersionPanelTest, TheParameterListDecidesSlidersAndLeds)
             EXPECT_EQ(panel->GetSliders().back()->getName(), "Dispersion_Voice_2");
         }
     }
+}
+
+// The panel binds its selector itself; the selector still reads what its
+// parameter is learned on and shows the learn overlay.
+TEST_F(DispersionPanelTest, TheSelectorShowsItsLearnedControllerInLearnMode)
+{
+    BasicMidiAssignmentManager manager;
+    manager.GetCurrentMidiConfig(false).SetCCAssignment(12, 3, kDispSelectorId, {});
+    builder.GetShared().mMidiAssignmentManager = &manager;
+    ASSERT_EQ(BuildFull(), "");
+    MidiAssignable& learn = panel->GetSelector()->GetMidiAssignable(-1);
+    EXPECT_EQ(learn.GetAssignmentFirst(), 12);
+    learn.SetLearnModeOn(true);
+    juce::Image image(juce::Image::ARGB, 20, 20, true);
+    juce::Graphics g(image);
+    EXPECT_TRUE(learn.PaintOverlay(g));
+    builder.GetShared().mMidiAssignmentManager = nullptr;
 }
 
 TEST_F(DispersionPanelTest, SlidersShowAndWriteTheSelectedEntry)

@@ -11,6 +11,7 @@
 #include <boost/any.hpp>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -198,7 +199,9 @@ TEST_F(SoftBarTest, ValueBarFollowsLayoutAndValue)
 TEST_F(SoftBarTest, LearnModeTintsTheBarAndOutlinesTheSelectedOne)
 {
     const juce::Colour open = juce::Colours::blueviolet.withAlpha(static_cast<juce::uint8>(0x80));
+    BasicMidiAssignmentManager manager;
     MidiAssignable& learn = mBar.GetMidiAssignable(0);
+    learn.SetManager(&manager);
     learn.SetLearnModeOn(true);
     ExpectSoftBarPixels(
         mBar.Paint(),
