@@ -995,8 +995,6 @@ void OutputHWManager::StepBrowsedPreset(int32_t step, bool confirm)
 void OutputHWManager::RefreshBrowserDisplay(bool force)
 {
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
-    // The controller browser of the screen tree redraws with the tree.
-    (void)force;
     auto& hardware = browser.Hardware();
     if (hardware.shiftHeld)
     {
@@ -1009,6 +1007,8 @@ void OutputHWManager::RefreshBrowserDisplay(bool force)
         }
         return;
     }
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->RefreshDevice(force);
     // A part being added keeps its own state.
     DisplayCurrentPreset(browser.Host().GetMultiPartMode() == 0);
 }

@@ -567,6 +567,26 @@ TEST(DRV3Browser, ARefreshLeavesTheDisplayAloneWhileShiftIsHeld)
         });
 }
 
+// A forced refresh (a rebuilt tree, the lock switched on) sends the global
+// colour again although the device was last sent the same; an unforced one
+// sends it only when it changed.
+TEST(DRV3Browser, AForcedRefreshResendsTheGlobalColour)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            rig.Hw().RefreshBrowserDisplay(false);
+            rig.Sent();
+            rig.Hw().RefreshBrowserDisplay(false);
+            EXPECT_TRUE(rig.Colours().empty());
+            rig.Hw().RefreshBrowserDisplay(true);
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(rig.browser->GetLastSentColour())});
+            EXPECT_EQ(rig.browser->GetLastSentColour(), BlueColour);
+            EXPECT_EQ(DRV3::GlobalColourMsg(BlueColour), std::string("\x00\x00\x01\x5D\x7C\x00", 6));
+        });
+}
+
 // A browser item to show reaches the filter screens as it is.
 TEST(DRV3Browser, ABrowserItemReachesTheFilterScreens)
 {
