@@ -663,6 +663,19 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, Pr
         {
             mBrowsedPresetNotLoaded = IdentityDiffers(preset.id, current.id);
         }
+        // A preset converted to two parts holds real presets as its parts:
+        // showing one of them again under the preset's own name is not
+        // browsing away from it.
+        if (mBrowsedPresetNotLoaded && current.id.instrumentId == 60 &&
+            current.id.transientFlags[JuceBrenvikLib::PresetDataId::kConvertedToMultiFlag] != 0 &&
+            IsTwoPartPreset(current) && !parts.empty())
+        {
+            const size_t count = std::min<size_t>(parts.size(), 2);
+            for (size_t part = 0; part < count; ++part)
+                mBrowsedPresetNotLoaded =
+                    mBrowsedPresetNotLoaded &&
+                    (IdentityDiffers(preset.id, parts[part]) || preset.id.name != current.id.name);
+        }
     }
 
     const JuceBrenvikLib::PresetDataId& id = mDisplayedPreset.id;
