@@ -663,6 +663,19 @@ void OutputHWManager::DisplayPreset(const JuceBrenvikLib::PresetData& preset, Pr
         {
             mBrowsedPresetNotLoaded = IdentityDiffers(preset.id, current.id);
         }
+        // A preset converted to two parts holds real presets as its parts:
+        // showing one of them again under the preset's own name is not
+        // browsing away from it.
+        if (mBrowsedPresetNotLoaded && current.id.instrumentId == 60 &&
+            current.id.transientFlags[JuceBrenvikLib::PresetDataId::kConvertedToMultiFlag] != 0 &&
+            IsTwoPartPreset(current) && !parts.empty())
+        {
+            const size_t count = std::min<size_t>(parts.size(), 2);
+            for (size_t part = 0; part < count; ++part)
+                mBrowsedPresetNotLoaded =
+                    mBrowsedPresetNotLoaded &&
+                    (IdentityDiffers(preset.id, parts[part]) || preset.id.name != current.id.name);
+        }
     }
 
     const JuceBrenvikLib::PresetDataId& id = mDisplayedPreset.id;
@@ -995,8 +1008,6 @@ void OutputHWManager::StepBrowsedPreset(int32_t step, bool confirm)
 void OutputHWManager::RefreshBrowserDisplay(bool force)
 {
     JuceBrenvikLib::PresetBrowserController& browser = RequireBrowser();
-    // The controller browser of the screen tree redraws with the tree.
-    (void)force;
     auto& hardware = browser.Hardware();
     if (hardware.shiftHeld)
     {
@@ -1009,6 +1020,8 @@ void OutputHWManager::RefreshBrowserDisplay(bool force)
         }
         return;
     }
+    if (mControllerBrowser != nullptr)
+        mControllerBrowser->RefreshDevice(force);
     // A part being added keeps its own state.
     DisplayCurrentPreset(browser.Host().GetMultiPartMode() == 0);
 }

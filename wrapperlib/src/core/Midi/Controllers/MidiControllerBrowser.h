@@ -55,6 +55,9 @@ public:
     virtual void OnLeaveState(int64_t oldState, int64_t newState, bool flag);
     virtual void OnEnterState(int64_t newState);
     virtual void OnPresetInfoChanged(const JuceBrenvikLib::PresetDataId& preset);
+    // Sends again what the device keeps of the browser, after the device
+    // lost it (a rebuilt tree, the lock switched on); nothing in the base.
+    virtual void RefreshDevice(bool /*force*/) {}
 
     // Runs the leave and enter hooks and emits "StateChanged"; the same
     // state twice does nothing. A move to state 0 clears the history, any

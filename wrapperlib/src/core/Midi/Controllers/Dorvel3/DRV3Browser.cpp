@@ -342,7 +342,17 @@ void DRV3Browser::OnPresetInfoChanged(const JuceBrenvikLib::PresetDataId&)
     UpdateGlobalColor();
 }
 
+void DRV3Browser::RefreshDevice(bool force)
+{
+    SendGlobalColor(force);
+}
+
 void DRV3Browser::UpdateGlobalColor()
+{
+    SendGlobalColor(false);
+}
+
+void DRV3Browser::SendGlobalColor(bool always)
 {
     uint32_t colour = mBrowsingColour;
     if (mState == BrowsingFilters)
@@ -354,7 +364,7 @@ void DRV3Browser::UpdateGlobalColor()
         colour = mEditPresetColour;
     else if (mState == KeyboardSettings)
         colour = mKeyboardSettingsColour;
-    if (colour == mLastSentColour)
+    if (!always && colour == mLastSentColour)
         return;
     mLastSentColour = colour;
     BRENVIK_LOG_AT("controllers", kLogDebug, "Set global color: ", Hex("%06X", colour & 0xFFFFFFu));

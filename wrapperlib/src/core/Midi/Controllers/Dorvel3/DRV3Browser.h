@@ -52,6 +52,9 @@ public:
     void OnEnterState(int64_t newState) override;
     void OnPresetInfoChanged(const JuceBrenvikLib::PresetDataId& preset) override;
 
+    // The global colour again: always when forced, else when it changed.
+    void RefreshDevice(bool force) override;
+
     // Sends the colour of the current state when it is not the one last sent.
     void UpdateGlobalColor();
 
@@ -77,6 +80,7 @@ protected:
 
 private:
     void EnterState(int64_t state);
+    void SendGlobalColor(bool always);
     // Back to part 0 after browsing for a part.
     void ClearHotswap();
 

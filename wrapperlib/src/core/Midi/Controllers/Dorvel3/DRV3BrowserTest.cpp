@@ -567,6 +567,81 @@ TEST(DRV3Browser, ARefreshLeavesTheDisplayAloneWhileShiftIsHeld)
         });
 }
 
+// A forced refresh (a rebuilt tree, the lock switched on) sends the global
+// colour again although the device was last sent the same; an unforced one
+// sends it only when it changed.
+TEST(DRV3Browser, AForcedRefreshResendsTheGlobalColour)
+{
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            rig.Hw().RefreshBrowserDisplay(false);
+            rig.Sent();
+            rig.Hw().RefreshBrowserDisplay(false);
+            EXPECT_TRUE(rig.Colours().empty());
+            rig.Hw().RefreshBrowserDisplay(true);
+            EXPECT_EQ(rig.Colours(), std::vector<std::string>{Colour(rig.browser->GetLastSentColour())});
+            EXPECT_EQ(rig.browser->GetLastSentColour(), BlueColour);
+            EXPECT_EQ(DRV3::GlobalColourMsg(BlueColour), std::string("\x00\x00\x01\x5D\x7C\x00", 6));
+        });
+}
+
+// A preset converted to two parts holds presets as its parts: one of them
+// shown again under the preset's own name is the loaded sound, not a
+// browsed one.
+TEST(DRV3Browser, APartOfAConvertedPresetShownAgainIsNotHighlighted)
+{
+    struct Case
+    {
+        const char* what;
+        bool converted;
+        const char* shownName;
+        int32_t shownInstrument;
+        const char* highlighted;
+    };
+    const std::vector<Case> cases = {
+        {"its first part under its name", true, "Duo", 3, "IsCurrentPresetHighlighted(0)"},
+        {"its second part under its name", true, "Duo", 4, "IsCurrentPresetHighlighted(0)"},
+        {"not converted", false, "Duo", 3, "IsCurrentPresetHighlighted(1)"},
+        {"another preset", true, "Other", 3, "IsCurrentPresetHighlighted(1)"},
+    };
+    BrowserRig rig;
+    rig.Run(
+        [&]
+        {
+            JuceBrenvikLib::PresetData& loaded = rig.controller.mPresetManager->GetCurrentPreset();
+            loaded.id.name = "Duo";
+            loaded.id.pack = "Multis";
+            loaded.id.instrumentId = 60;
+            loaded.id.mode = 1;
+            loaded.id.instrumentPart1 = 3;
+            loaded.id.instrumentPart2 = 4;
+            for (const int32_t instrument : {3, 4})
+            {
+                JuceBrenvikLib::PresetDataId part;
+                part.name = "Duo";
+                part.pack = "Keys";
+                part.instrumentId = instrument;
+                loaded.children.push_back(part);
+            }
+            const std::shared_ptr<std::vector<std::string>> seen = RecordSignals(*rig.browser);
+            for (const Case& c : cases)
+            {
+                loaded.id.transientFlags[JuceBrenvikLib::PresetDataId::kConvertedToMultiFlag] =
+                    c.converted ? 1 : 0;
+                JuceBrenvikLib::PresetData shown;
+                shown.id.name = c.shownName;
+                shown.id.pack = "Keys";
+                shown.id.instrumentId = c.shownInstrument;
+                seen->clear();
+                rig.Hw().DisplayPreset(shown, {});
+                ASSERT_GE(seen->size(), 3U) << c.what;
+                EXPECT_EQ((*seen)[2], c.highlighted) << c.what;
+            }
+        });
+}
+
 // A browser item to show reaches the filter screens as it is.
 TEST(DRV3Browser, ABrowserItemReachesTheFilterScreens)
 {
