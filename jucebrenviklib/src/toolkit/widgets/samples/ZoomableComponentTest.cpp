@@ -29,6 +29,17 @@ std::string ZoomableView(const std::string& attributes, const std::string& extra
            extra + "</zoomablecomponent>";
 }
 
+// A container named "Zoom" over the child named attached, owned by root.
+ZoomableComponent* AddZoomable(DeclarativeUI::SmartComponent& root, const std::string& attached, bool zooming,
+                               juce::Rectangle<int> bounds)
+{
+    auto* zoomable = new ZoomableComponent("Zoom", attached, zooming, false, true, true);
+    zoomable->setBounds(bounds);
+    root.addAndMakeVisible(zoomable);
+    root.RegisterChild(zoomable);
+    return zoomable;
+}
+
 class ZoomableComponentTest : public ButtonTesting::ButtonFixture
 {
 protected:
@@ -311,10 +322,7 @@ TEST_F(ZoomableComponentTest, TheOpenGLPassDrawsTheContentWhereTheViewShowsIt)
 {
     DeclarativeUI::SmartComponent root("Root");
     root.setBounds(0, 0, 300, 200);
-    auto* zoomable = new ZoomableComponent("Zoom", "Content", true, false, true, true);
-    zoomable->setBounds(10, 10, 200, 100);
-    root.addAndMakeVisible(zoomable);
-    root.RegisterChild(zoomable);
+    ZoomableComponent* zoomable = AddZoomable(root, "Content", true, {10, 10, 200, 100});
     auto* content = new OpenGLContent("Content");
     content->setBounds(0, 0, 400, 300);
     zoomable->addAndMakeVisible(content);
@@ -435,10 +443,7 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     juce::ScopedJuceInitialiser_GUI juce;
     DeclarativeUI::SmartComponent root("root");
     root.setBounds(0, 0, 300, 300);
-    auto* zoomable = new ZoomableComponent("Zoom", "List", false, false, true, true);
-    zoomable->setBounds(0, 0, 200, 300);
-    root.addAndMakeVisible(zoomable);
-    root.RegisterChild(zoomable);
+    ZoomableComponent* zoomable = AddZoomable(root, "List", false, {0, 0, 200, 300});
     auto* list = new ZoomableTestList(10000);
     list->AddColumn();
     list->setBounds(0, 0, 200, 100);
