@@ -331,7 +331,7 @@ void SampleMarker::mouseDrag(const juce::MouseEvent& e)
     // A marker without a parameter moves on screen only; the lookup logs it.
     const int32_t id = GetParamIdFromIdx(mRoles[static_cast<size_t>(mHovered)]);
     if (id >= 0)
-        SetParamValue(id, false, v);
+        SetParamValue(id, /*notify=*/false, v);
     mLoopSize = std::max(le - ls, g);
     Changed();
 }

@@ -33,7 +33,9 @@ std::string ZoomableView(const std::string& attributes, const std::string& extra
 ZoomableComponent* AddZoomable(DeclarativeUI::SmartComponent& root, const std::string& attached, bool zooming,
                                juce::Rectangle<int> bounds)
 {
-    auto* zoomable = new ZoomableComponent("Zoom", attached, zooming, false, true, true);
+    auto* zoomable =
+        new ZoomableComponent("Zoom", attached, zooming, /*stretchWidth=*/false, /*buttonCombos=*/true,
+                              /*useKeyboard=*/true);
     zoomable->setBounds(bounds);
     root.addAndMakeVisible(zoomable);
     root.RegisterChild(zoomable);
@@ -294,7 +296,8 @@ TEST_F(ZoomableComponentTest, ADraggedChildAtAnEdgeScrollsInSteps)
     EXPECT_EQ(zoomable.GetAutoScrollStep(), 0);
 
     // Without content the slot does nothing.
-    ZoomableComponent bare("Bare", "Missing", true, false, true, true);
+    ZoomableComponent bare("Bare", "Missing", /*zooming=*/true, /*stretchWidth=*/false, /*buttonCombos=*/true,
+                           /*useKeyboard=*/true);
     bare.setSize(200, 100);
     ButtonSlot<void(int)>(bare, "ChildDraggedY")(0);
     EXPECT_EQ(bare.GetAutoScrollStep(), 0);
@@ -322,7 +325,7 @@ TEST_F(ZoomableComponentTest, TheOpenGLPassDrawsTheContentWhereTheViewShowsIt)
 {
     DeclarativeUI::SmartComponent root("Root");
     root.setBounds(0, 0, 300, 200);
-    ZoomableComponent* zoomable = AddZoomable(root, "Content", true, {10, 10, 200, 100});
+    ZoomableComponent* zoomable = AddZoomable(root, "Content", /*zooming=*/true, {10, 10, 200, 100});
     auto* content = new OpenGLContent("Content");
     content->setBounds(0, 0, 400, 300);
     zoomable->addAndMakeVisible(content);
@@ -443,7 +446,7 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     juce::ScopedJuceInitialiser_GUI juce;
     DeclarativeUI::SmartComponent root("root");
     root.setBounds(0, 0, 300, 300);
-    ZoomableComponent* zoomable = AddZoomable(root, "List", false, {0, 0, 200, 300});
+    ZoomableComponent* zoomable = AddZoomable(root, "List", /*zooming=*/false, {0, 0, 200, 300});
     auto* list = new ZoomableTestList(10000);
     list->AddColumn();
     list->setBounds(0, 0, 200, 100);
