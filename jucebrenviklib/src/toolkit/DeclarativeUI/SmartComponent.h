@@ -275,6 +275,10 @@ public:
     // component's own OpenGL drawing. Render thread, context current.
     virtual void RenderOpenGL(juce::Point<int> offset);
     virtual void RenderOpenGLContent() {}
+    // The components the OpenGL walk visits under this one, in order, with
+    // their bounds here: the visible SmartComponent children.
+    using OpenGLChild = std::pair<SmartComponent*, juce::Rectangle<int>>;
+    virtual std::vector<OpenGLChild> GetOpenGLChildren() const;
     // The component with its children, and the OpenGL content under it when
     // the editor renders with OpenGL; the null image without a display.
     juce::Image CreateSnapshot();

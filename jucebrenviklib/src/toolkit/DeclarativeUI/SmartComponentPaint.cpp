@@ -396,27 +396,18 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
     if (IsRenderedWithOpenGL())
         RenderOpenGLContent();
 
-    const auto visibleSmartChildren = [this]
-    {
-        std::vector<SmartComponent*> children;
-        for (juce::Component* child : getChildren())
-            if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->isVisible())
-                children.push_back(smart);
-        return children;
-    };
     if (context->root == nullptr)
     {
-        for (SmartComponent* child : visibleSmartChildren())
-            child->RenderOpenGL(offset + child->getPosition());
+        for (const auto& [child, bounds] : GetOpenGLChildren())
+            child->RenderOpenGL(offset + bounds.getPosition());
         return;
     }
 
     const int rootHeight = context->root->getHeight();
-    for (SmartComponent* child : visibleSmartChildren())
+    for (const auto& [child, bounds] : GetOpenGLChildren())
     {
         juce::Rectangle<int> area =
-            child->getBounds().toFloat().transformedBy(context->transform).getSmallestIntegerContainer() +
-            offset;
+            bounds.toFloat().transformedBy(context->transform).getSmallestIntegerContainer() + offset;
         area.setY(rootHeight - area.getBottom());
         context->PushClip(area);
 
@@ -424,7 +415,7 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
         const bool rotated = transformed && child->mRotation != 0.0f;
         const juce::AffineTransform childTransform = child->getTransform();
         if (rotated && gl != nullptr)
-            gl->PushRotation(-child->mRotation, child->getBounds().getCentre().toFloat());
+            gl->PushRotation(-child->mRotation, bounds.getCentre().toFloat());
         else if (transformed && !rotated)
             context->transform = context->transform.followedBy(childTransform);
 
@@ -437,7 +428,7 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
                 gl->SetViewport(viewport);
                 gl->PrepareComponentDrawing();
             }
-            child->RenderOpenGL(offset + child->getPosition());
+            child->RenderOpenGL(offset + bounds.getPosition());
         }
 
         if (rotated && gl != nullptr)
@@ -459,6 +450,15 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
         gl->SetViewport(context->viewportStack.back());
         gl->FillRectangle(getLocalBounds(), {getWidth(), getHeight()}, mOpenGLOverlayColour);
     }
+}
+
+std::vector<SmartComponent::OpenGLChild> SmartComponent::GetOpenGLChildren() const
+{
+    std::vector<OpenGLChild> children;
+    for (juce::Component* child : getChildren())
+        if (auto* smart = dynamic_cast<SmartComponent*>(child); smart != nullptr && smart->isVisible())
+            children.emplace_back(smart, smart->getBounds());
+    return children;
 }
 
 void SmartComponent::TriggerOpenGLRepaint()

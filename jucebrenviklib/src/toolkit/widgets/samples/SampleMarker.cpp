@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/graphics/AColour.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
@@ -327,7 +328,10 @@ void SampleMarker::mouseDrag(const juce::MouseEvent& e)
     }
     mValues[static_cast<size_t>(mHovered)] = v;
     BuildHandle(mHovered);
-    WriteRole(mHovered, v);
+    // A marker without a parameter moves on screen only; the lookup logs it.
+    const int32_t id = GetParamIdFromIdx(mRoles[static_cast<size_t>(mHovered)]);
+    if (id >= 0)
+        SetParamValue(id, /*notify=*/false, v);
     mLoopSize = std::max(le - ls, g);
     Changed();
 }
@@ -449,8 +453,11 @@ std::vector<SampleMarker::Shape> SampleMarker::MakePicture() const
     const auto h = static_cast<float>(getHeight());
     if (!(w > 0.0f) || !(h > 0.0f))
         return shapes;
-    const float scale = GetScale();
-    const float markerWidth = 2.0f * scale;
+    // At least one physical pixel of the OpenGL target.
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    float markerWidth = 2.0f * GetScale();
+    if (context != nullptr && context->pixelScale > 0.0f)
+        markerWidth = std::max(markerWidth, 1.0f / context->pixelScale);
     const float half = markerWidth / 2.0f;
     const float xs = PixelOf(mValues[0]);
     const float xe = PixelOf(mValues[1]);
@@ -499,6 +506,47 @@ std::vector<SampleMarker::Shape> SampleMarker::MakePicture() const
         shapes.push_back(Rectangle(x - half, 0.0f, x + half, h, mSettings.sampleColour.withAlpha(0.8f)));
     }
     return shapes;
+}
+
+const DeclarativeUI::AttributesMap& SampleMarker::GetAttributesMap() const
+{
+    using DeclarativeUI::AttributesMap;
+    using DeclarativeUI::WrapGetter;
+    using DeclarativeUI::WrapSetter;
+    constexpr DeclarativeUI::classic_function_tag own;
+    // The sample colour governs both sample markers, the loop colour both
+    // loop markers; the picture is rebuilt when a colour changes.
+    const auto colourEntry = [own](juce::Colour Settings::*member)
+    {
+        return std::pair{WrapGetter([member](const SampleMarker& m) { return m.mSettings.*member; }, own),
+                         WrapSetter(
+                             [member](SampleMarker& m, juce::Colour colour)
+                             {
+                                 if (m.mSettings.*member == colour)
+                                     return;
+                                 m.mSettings.*member = colour;
+                                 m.Changed();
+                             },
+                             own)};
+    };
+    static const AttributesMap map = [&]
+    {
+        AttributesMap result("samplemarker", SmartComponent::GetAttributesMap());
+        const std::pair<const char*, juce::Colour Settings::*> colours[] = {
+            {"sample-marker-color", &Settings::sampleColour},
+            {"loop-marker-color", &Settings::loopColour},
+            {"marker-hover-color", &Settings::hoverColour},
+            {"loop-fill-color", &Settings::loopFillColour},
+        };
+        const Settings defaults;
+        for (const auto& [name, member] : colours)
+        {
+            auto [getter, setter] = colourEntry(member);
+            result.DefAccessors(name, std::move(getter), std::move(setter), defaults.*member);
+        }
+        return result;
+    }();
+    return map;
 }
 
 void SampleMarker::Changed()

@@ -81,6 +81,8 @@ public:
     void DrawBackground(juce::Graphics& g) override;
     void RenderOpenGLContent() override;
     void ParamChanged(uint32_t paramId) override;
+    // The four colours can be read and set at run time.
+    const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
     // The constraint pass for a value arriving from outside.
     void ApplyMarkerValue(int32_t paramId, bool forced, float value);

@@ -7,7 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Utils/fixtures/XmlFixtures.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/DragHost.h"
@@ -36,15 +39,16 @@ protected:
         { return kMarkerParamIds.at(name); };
     }
 
-    std::unique_ptr<SampleMarker> Build(const std::string& attributes = "min-loop-w=\"50\"")
+    static constexpr const char* kAllParams =
+        "<multiple_params param=\"SS\" title=\"Sample Start\"/><multiple_params param=\"SE\" "
+        "title=\"Sample End\"/><multiple_params param=\"LS\" title=\"Loop Start\"/><multiple_params "
+        "param=\"LE\" title=\"Loop End\"/><multiple_params param=\"LA\" title=\"Loop Active\"/>";
+
+    std::unique_ptr<SampleMarker> Build(const std::string& attributes = "min-loop-w=\"50\"",
+                                        const std::string& params = kAllParams)
     {
-        const XmlFixtures::Fragment fragment(
-            "<samplemarker " + attributes +
-            "><multiple_params param=\"SS\" title=\"Sample Start\"/><multiple_params param=\"SE\" "
-            "title=\"Sample "
-            "End\"/><multiple_params param=\"LS\" title=\"Loop Start\"/><multiple_params param=\"LE\" "
-            "title=\"Loop "
-            "End\"/><multiple_params param=\"LA\" title=\"Loop Active\"/></samplemarker>");
+        const XmlFixtures::Fragment fragment("<samplemarker " + attributes + ">" + params +
+                                             "</samplemarker>");
         auto marker = std::unique_ptr<SampleMarker>(SampleMarker::Create(fragment.Node(), "markers", shared));
         marker->setBounds(0, 0, 200, 100);
         marker->UpdateChildrenBounds();
@@ -177,6 +181,58 @@ TEST_F(SampleMarkerTest, SnapshotShowsTrimmedPartsLoopAndHandles)
     EXPECT_EQ(picture.getPixelAt(150, 50).getAlpha(), 0);
     // The start handle points right at the top.
     EXPECT_EQ(picture.getPixelAt(24, 6).getARGB(), 0xFFFF8000u);
+}
+
+TEST_F(SampleMarkerTest, ColoursChangeAtRunTimeAndMarkersCoverAPhysicalPixel)
+{
+    auto marker = Build();
+    Set(*marker, 0.1f, 0.9f, 0.3f, 0.6f);
+    generator.ChangeFromHost(5, 1.0f);
+    const DeclarativeUI::AttributesMap& map = marker->GetAttributesMap();
+    EXPECT_EQ(map.GetTag(), "samplemarker");
+    const auto colour = [&](const char* name)
+    { return map.GetEntry(name).getter(*marker).operator juce::Colour().getARGB(); };
+    EXPECT_EQ(colour("sample-marker-color"), 0xFFFFFFFFu);
+    EXPECT_EQ(colour("marker-hover-color"), 0x00FFFFFFu);
+
+    map.GetEntry("sample-marker-color").setter(*marker, juce::Colour(0xFF0000FFu));
+    map.GetEntry("loop-marker-color").setter(*marker, juce::Colour(0xFF00FF00u));
+    map.GetEntry("loop-fill-color").setter(*marker, juce::Colour(0xFFFF0000u));
+    EXPECT_EQ(colour("loop-fill-color"), 0xFFFF0000u);
+    juce::Image picture = marker->CreateSnapshot();
+    ASSERT_TRUE(picture.isValid());
+    // Both sample markers and both loop markers take their new colour.
+    EXPECT_EQ(picture.getPixelAt(20, 50).getARGB(), 0xFF0000FFu);
+    EXPECT_EQ(picture.getPixelAt(179, 50).getARGB(), 0xFF0000FFu);
+    EXPECT_EQ(picture.getPixelAt(60, 50).getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(picture.getPixelAt(119, 50).getARGB(), 0xFF00FF00u);
+    EXPECT_EQ(picture.getPixelAt(90, 50).getARGB(), 0xFFFF0000u);
+
+    // Two pixels at scale 1, wider when a pixel of the OpenGL target is
+    // larger than that.
+    EXPECT_EQ(picture.getPixelAt(21, 50).getAlpha(), 0);
+    DeclarativeUI::RenderContext context;
+    context.pixelScale = 0.25f;
+    marker->SetRenderContext(&context);
+    picture = marker->CreateSnapshot();
+    EXPECT_EQ(picture.getPixelAt(21, 50).getARGB(), 0xFF0000FFu);
+    marker->SetRenderContext(nullptr);
+}
+
+TEST_F(SampleMarkerTest, AMarkerWithoutParameterMovesOnScreenAndLogsTheMissingIndex)
+{
+    auto marker = Build("min-loop-w=\"50\"",
+                        "<multiple_params param=\"SS\" title=\"Sample Start\"/><multiple_params param=\"SE\" "
+                        "title=\"Sample End\"/>");
+    Set(*marker, 0.2f, 0.8f, 0.0f, 0.0f);
+    testing::DragHost host(*marker);
+    const ::Brenvik::testing::LogCapture capture({"gui"});
+    generator.calls.clear();
+    // The loop end handle at the bottom of x 200, dragged to the middle.
+    Drag(host, {198, 95}, 100);
+    EXPECT_NEAR(marker->GetMarkerValue(SampleMarker::kLoopEnd), 0.5f, 1e-5f);
+    EXPECT_TRUE(generator.calls.empty());
+    EXPECT_FALSE(capture.Matching("Cannot find index -1 on the parameter controller list (size:2)").empty());
 }
 
 } // namespace

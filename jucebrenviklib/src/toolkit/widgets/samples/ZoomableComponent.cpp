@@ -311,6 +311,18 @@ void ZoomableComponent::OpenGLContextClosing()
         content->OpenGLContextClosing();
 }
 
+std::vector<SmartComponent::OpenGLChild> ZoomableComponent::GetOpenGLChildren() const
+{
+    // The content lives in the viewport, which is no SmartComponent.
+    std::vector<OpenGLChild> children;
+    SmartComponent* content = GetContent();
+    if (content != nullptr && content->isVisible() && mViewport->isVisible())
+        children.emplace_back(content, getLocalArea(content, content->getLocalBounds()));
+    for (const OpenGLChild& child : SmartComponent::GetOpenGLChildren())
+        children.push_back(child);
+    return children;
+}
+
 const DeclarativeUI::AttributesMap& ZoomableComponent::GetAttributesMap() const
 {
     using DeclarativeUI::AttributesMap;
@@ -547,6 +559,8 @@ void ZoomableComponent::timerCallback(int timerId)
 
 void ZoomableComponent::ChildDraggedY(int y)
 {
+    if (GetContent() == nullptr)
+        return;
     if (y <= kAutoScrollStep - 1 && mAutoScrollStep == 0)
     {
         mAutoScrollStep = -kAutoScrollStep;

@@ -60,6 +60,8 @@ public:
     void ShowingChanged(bool showing) override;
     void OpenGLContextCreated() override;
     void OpenGLContextClosing() override;
+    // The content first, at its place in the view, then the children.
+    std::vector<OpenGLChild> GetOpenGLChildren() const override;
     const DeclarativeUI::AttributesMap& GetAttributesMap() const override;
 
     void mouseDown(const juce::MouseEvent& e) override;

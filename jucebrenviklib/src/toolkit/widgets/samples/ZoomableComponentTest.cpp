@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/SilentOpenGLCalls.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/ISRows.h"
@@ -25,6 +27,19 @@ std::string ZoomableView(const std::string& attributes, const std::string& extra
                 <smartcomponent title="BR" x="200" y="150" w="200" h="150" bg-color="0xFF40C040"/>
               </smartcomponent>)" +
            extra + "</zoomablecomponent>";
+}
+
+// A container named "Zoom" over the child named attached, owned by root.
+ZoomableComponent* AddZoomable(DeclarativeUI::SmartComponent& root, const std::string& attached, bool zooming,
+                               juce::Rectangle<int> bounds)
+{
+    auto* zoomable =
+        new ZoomableComponent("Zoom", attached, zooming, /*stretchWidth=*/false, /*buttonCombos=*/true,
+                              /*useKeyboard=*/true);
+    zoomable->setBounds(bounds);
+    root.addAndMakeVisible(zoomable);
+    root.RegisterChild(zoomable);
+    return zoomable;
 }
 
 class ZoomableComponentTest : public ButtonTesting::ButtonFixture
@@ -279,6 +294,63 @@ TEST_F(ZoomableComponentTest, ADraggedChildAtAnEdgeScrollsInSteps)
     zoomable.mouseUp(ZoomEvent(zoomable, {0.0f, 0.0f}, {0.0f, 0.0f}, {}));
     EXPECT_FALSE(zoomable.isTimerRunning(ZoomableComponent::kAutoScrollTimer));
     EXPECT_EQ(zoomable.GetAutoScrollStep(), 0);
+
+    // Without content the slot does nothing.
+    ZoomableComponent bare("Bare", "Missing", /*zooming=*/true, /*stretchWidth=*/false, /*buttonCombos=*/true,
+                           /*useKeyboard=*/true);
+    bare.setSize(200, 100);
+    ButtonSlot<void(int)>(bare, "ChildDraggedY")(0);
+    EXPECT_EQ(bare.GetAutoScrollStep(), 0);
+    EXPECT_FALSE(bare.isTimerRunning(ZoomableComponent::kAutoScrollTimer));
+}
+
+// Counts its OpenGL frames.
+class OpenGLContent : public DeclarativeUI::SmartComponent
+{
+public:
+    explicit OpenGLContent(const std::string& name) : SmartComponent(name) { mRenderedWithOpenGL = true; }
+    void RenderOpenGLContent() override { ++frames; }
+    int frames = 0;
+};
+
+// Keeps the viewports the walk sets.
+class ViewportRecorder : public DeclarativeUI::testing::SilentOpenGLCalls
+{
+public:
+    void SetViewport(juce::Rectangle<int> area) override { viewports.push_back(area); }
+    std::vector<juce::Rectangle<int>> viewports;
+};
+
+TEST_F(ZoomableComponentTest, TheOpenGLPassDrawsTheContentWhereTheViewShowsIt)
+{
+    DeclarativeUI::SmartComponent root("Root");
+    root.setBounds(0, 0, 300, 200);
+    ZoomableComponent* zoomable = AddZoomable(root, "Content", /*zooming=*/true, {10, 10, 200, 100});
+    auto* content = new OpenGLContent("Content");
+    content->setBounds(0, 0, 400, 300);
+    zoomable->addAndMakeVisible(content);
+    zoomable->RegisterChild(content);
+    zoomable->UpdateAfterChildrenLoading();
+    zoomable->GetViewport().setScrollBarsShown(false, false, true, true);
+    zoomable->GetViewport().setViewPosition(100, 50);
+
+    ViewportRecorder gl;
+    DeclarativeUI::RenderContext context;
+    context.openGL = &gl;
+    context.root = &root;
+    for (DeclarativeUI::SmartComponent* c :
+         std::initializer_list<DeclarativeUI::SmartComponent*>{&root, zoomable, content})
+        c->SetRenderContext(&context);
+    root.RenderOpenGL({0, 0});
+    EXPECT_EQ(content->frames, 1);
+    // At (10 - 100, 10 - 50) in the root, 300 high: rows from 200 - 260.
+    ASSERT_FALSE(gl.viewports.empty());
+    EXPECT_EQ(gl.viewports.front(), juce::Rectangle<int>(-90, -60, 400, 300));
+    EXPECT_TRUE(context.viewportStack.empty());
+
+    content->setVisible(false);
+    root.RenderOpenGL({0, 0});
+    EXPECT_EQ(content->frames, 1);
 }
 
 TEST_F(ZoomableComponentTest, AdaptsItsHeightToTheContentWithinItsMaximum)
@@ -374,10 +446,7 @@ TEST(ZoomableResultListTest, TheContainerScrollsATallListWithoutRowComponents)
     juce::ScopedJuceInitialiser_GUI juce;
     DeclarativeUI::SmartComponent root("root");
     root.setBounds(0, 0, 300, 300);
-    auto* zoomable = new ZoomableComponent("Zoom", "List", false, false, true, true);
-    zoomable->setBounds(0, 0, 200, 300);
-    root.addAndMakeVisible(zoomable);
-    root.RegisterChild(zoomable);
+    ZoomableComponent* zoomable = AddZoomable(root, "List", /*zooming=*/false, {0, 0, 200, 300});
     auto* list = new ZoomableTestList(10000);
     list->AddColumn();
     list->setBounds(0, 0, 200, 100);
