@@ -322,7 +322,7 @@ void EightPositionsKeyboard::BuildKeys()
         info.upperKey = keys.first.get();
         info.lowerKey = keys.second.get();
         RecordKeyParts<EightPositionsKeyboardKey>(
-            mKeyLayer, this, front, {&keys.first, &keys.second},
+            mKeyLayer, *this, front, {&keys.first, &keys.second},
             [this, upper = info.upperKey, note = note](EightPositionsKeyboardKey& key)
             {
                 if (&key == upper)

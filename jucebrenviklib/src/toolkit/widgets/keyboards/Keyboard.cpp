@@ -196,7 +196,7 @@ void Keyboard::BuildKeys()
         MadeKeyParts<KeyboardKey>& keys = made[index++];
         info.topKey = keys.first.get();
         info.bottomKey = keys.second.get();
-        RecordKeyParts<KeyboardKey>(*this, this, front, {&keys.first, &keys.second},
+        RecordKeyParts<KeyboardKey>(*this, *this, front, {&keys.first, &keys.second},
                                     [x = info.upX](KeyboardKey& key)
                                     {
                                         int width = 0;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/Midi/MidiAssignable.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/keyboards/KeyboardTestSupport.h"
 
@@ -76,6 +77,20 @@ TEST_F(KeyboardTest, OneKeyPerNoteOfTheFolderEachOnItsParameter)
     ASSERT_EQ(Build(Element("shifted", R"(img-path="shifted" nb-keys="12")")), "");
     EXPECT_EQ(Find<Keyboard>("shifted")->GetXOffset(), 7);
     EXPECT_EQ(Key(61, "shifted")->getX(), 10);
+}
+
+TEST_F(KeyboardTest, KeysMadeInCodeShowTheViewsLearnOverlay)
+{
+    WriteKeys("keys", 60, 12);
+    ASSERT_EQ(Build(Element("kbd", R"(img-path="keys" nb-keys="12")")), "");
+    for (int note : {60, 71})
+    {
+        MidiAssignable& record = Key(note)->GetMidiAssignable(40 + note);
+        record.SetLearnModeOn(true);
+        juce::Image image(juce::Image::ARGB, 10, 40, true);
+        juce::Graphics g(image);
+        EXPECT_TRUE(record.PaintOverlay(g)) << note;
+    }
 }
 
 TEST_F(KeyboardTest, BadElementsAndFoldersFailTheBuild)

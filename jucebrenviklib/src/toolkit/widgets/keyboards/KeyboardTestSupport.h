@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
@@ -156,7 +157,8 @@ protected:
     DeclarativeUI::testing::ViewFolder folder;
     EchoGenerator model;
     DeclarativeUI::SmartComponent root{"root"};
-    SliderTesting::ModelViewBuilder builder{root, model};
+    BasicMidiAssignmentManager learnManager;
+    SliderTesting::ModelViewBuilder builder{root, model, 0, &learnManager};
 };
 
 } // namespace Brenvik::JuceBrenvikLib::KeyboardTesting

@@ -267,6 +267,12 @@ void PictureKeyboard::NoteOffMouse(int32_t inParentKey)
     WriteKeyboardNote(*key, mClassName, 0.0f);
 }
 
+void PictureKeyboard::PostInitFromXML(const XmlNode* /*node*/, const XmlNode* /*style*/,
+                                      DeclarativeUI::SShared& shared)
+{
+    mMidiAssignmentManager = shared.mMidiAssignmentManager;
+}
+
 void PictureKeyboard::RaiseKeyParts(int32_t first, int count)
 {
     const auto upper = [this](int32_t note) { return PartsOf(note)[0]; };

@@ -20,6 +20,8 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class IMidiAssignmentManager;
+
 namespace DeclarativeUI
 {
 class SShared;
@@ -114,6 +116,8 @@ public:
     void NoteOffMouse(int32_t inParentKey);
 
     const std::map<int32_t, PressedNote>& GetPressedNotes() const { return mPressedNotes; }
+    // The view's MIDI-learn manager, handed to each key made in code.
+    IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
 
 protected:
     // className names the keyboard in the log.
@@ -141,9 +145,12 @@ protected:
     // white key just below it. No part takes the keyboard focus: building a
     // view must not move it.
     void RaiseKeyParts(int32_t first, int count);
+    // Keeps the view's MIDI-learn manager for the keys.
+    void PostInitFromXML(const XmlNode* node, const XmlNode* style, DeclarativeUI::SShared& shared) override;
 
 private:
     const char* mClassName;
+    IMidiAssignmentManager* mMidiAssignmentManager = nullptr;
     std::map<int32_t, PressedNote> mPressedNotes;
 };
 
@@ -173,11 +180,12 @@ std::vector<MadeKeyParts<Key>> MakeKeyParts(Keys& keys, int32_t firstParamId, co
     return made;
 }
 
-// parts into parent, listened to by listener, shown in front of the
-// others when front, placed by place and recorded as parent's children.
+// parts into parent, listened to by keyboard, given its MIDI-learn manager,
+// shown in front of the others when front, placed by place and recorded as
+// parent's children.
 template <typename Key>
-void RecordKeyParts(DeclarativeUI::SmartComponent& parent, DeclarativeUI::ISmartComponentListener* listener,
-                    bool front, std::initializer_list<std::unique_ptr<Key>*> parts,
+void RecordKeyParts(DeclarativeUI::SmartComponent& parent, PictureKeyboard& keyboard, bool front,
+                    std::initializer_list<std::unique_ptr<Key>*> parts,
                     const std::function<void(Key&)>& place)
 {
     for (std::unique_ptr<Key>* owned : parts)
@@ -185,7 +193,9 @@ void RecordKeyParts(DeclarativeUI::SmartComponent& parent, DeclarativeUI::ISmart
         Key* key = owned->get();
         if (key == nullptr)
             continue;
-        key->AddListener(listener);
+        key->AddListener(&keyboard);
+        if (keyboard.GetMidiAssignmentManager() != nullptr)
+            key->SetMidiAssignmentManager(keyboard.GetMidiAssignmentManager());
         key->setVisible(true);
         parent.addChildComponent(key, front ? -1 : 0);
         place(*key);

@@ -104,8 +104,8 @@ class ModelViewBuilder : public DeclarativeUI::UIBuilder
 public:
     // A slot index other than 0 builds a processor slot's view.
     ModelViewBuilder(DeclarativeUI::SmartComponent& root, GestureControllerGenerator& generator,
-                     int32_t slotIndex = 0)
-        : UIBuilder(nullptr, nullptr, &root, slotIndex), model(generator)
+                     int32_t slotIndex = 0, IMidiAssignmentManager* midiAssignmentManager = nullptr)
+        : UIBuilder(nullptr, midiAssignmentManager, &root, slotIndex), model(generator)
     {
     }
 
