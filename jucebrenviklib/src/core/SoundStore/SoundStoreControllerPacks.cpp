@@ -330,7 +330,7 @@ void SoundStoreController::DownloadPackContent(int32_t productId, bool success, 
     {
         // Each request ends once: a part left for later is asked for anew,
         // and a mark left set would hold the browser for ever.
-        SetPackDownloading(productId, false);
+        SetPackDownloading(productId, /*downloading=*/false);
     }
 }
 
