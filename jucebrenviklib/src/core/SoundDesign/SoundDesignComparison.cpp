@@ -339,11 +339,15 @@ void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& 
     ComparisonTable part1;
     ComparisonTable part2;
     bool multi = false;
-    // The mapping belongs to the message thread.
-    const MappedParameterName mappedName = [this](int32_t id, bool withPrefix)
+    // The mapping belongs to the message thread. A lock refused (the task
+    // cancelled) ends the export before its file: a table of bare ids is no
+    // comparison.
+    bool locked = true;
+    const MappedParameterName mappedName = [this, &locked](int32_t id, bool withPrefix)
     {
         std::string name;
-        RunWithMessageLock([&] { name = presetManager.GetMappedParameterName(id, withPrefix); });
+        locked = RunWithMessageLock([&] { name = presetManager.GetMappedParameterName(id, withPrefix); }) &&
+                 locked;
         return name;
     };
     for (size_t k = 0; k < paths.size(); ++k)
@@ -358,12 +362,13 @@ void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& 
         if (ComparisonDetail::IsMultiInstrument(preset.id.instrumentId))
         {
             multi = true;
-            // The parts' values show through their own instruments' descriptions.
+            // Each layer's values show through its own instrument's descriptions.
             for (const PresetDataId& child : preset.children)
             {
                 if (child.instrumentId != 0)
-                    RunWithMessageLock([&]
-                                       { presetManager.LoadInstrumentParameterFile(child.instrumentId); });
+                    locked = RunWithMessageLock(
+                                 [&] { presetManager.LoadInstrumentParameterFile(child.instrumentId); }) &&
+                             locked;
             }
             AddPresetToComparisonTable(player, presetManager, preset.id, preset, k, 0, mappedName);
             if (!preset.children.empty() && preset.children[0].instrumentId != 0)
@@ -378,6 +383,8 @@ void SoundDesignerModeController::ExportSelectedPresetsToCsv(const std::string& 
             AddPresetToComparisonTable(part1, presetManager, preset.id, preset, k, 0, mappedName);
         }
     }
+    if (!locked)
+        return;
     if (!unread.empty())
     {
         std::string list;
