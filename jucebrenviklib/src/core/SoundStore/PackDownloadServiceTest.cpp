@@ -427,6 +427,26 @@ TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
 }
 
+TEST(SoundStorePackStateTest, ARefusedBackgroundRequestEndsItsDownloadAtTheRetry)
+{
+    InstallRig rig;
+    rig.AddPacks({{5, "Pack A"}, {7, "Pack B"}});
+    int requests = 0;
+    rig.store->SetDownloadStarter(
+        [&requests](int32_t, const std::string&, const std::string&)
+        {
+            ++requests;
+            return false;
+        });
+    rig.store->DownloadPack(7, "Pack B", 1);
+    EXPECT_TRUE(rig.store->IsPackDownloading(7));
+    // Not the chosen pack: no retry, and no mark left to hold the browser.
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
+    EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
+    EXPECT_EQ(requests, 1);
+}
+
 TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
 {
     InstallRig rig;

@@ -263,6 +263,12 @@ void SoundStoreController::OnTimer(int32_t id)
     else if (id == kRetryTimer)
     {
         mTimers->stopTimer(kRetryTimer);
+        const int32_t waiting = std::exchange(mRetryPack, 0);
+        const bool retried = mPackState == kChecking && waiting == mCurrentPack.productId;
+        // A pack left behind (another one chosen meanwhile) ends its download,
+        // else its mark would hold the browser's look at the database.
+        if (waiting != 0 && !retried)
+            SetPackDownloading(waiting, /*downloading=*/false);
         if (mPackState == kChecking)
             DownloadPack(mCurrentPack.productId, mCurrentPack.name, mRetriesLeft);
     }

@@ -317,6 +317,8 @@ private:
     bool mInstallPending = false;
     std::map<int32_t, bool> mDownloadMarks;
     int32_t mRetriesLeft = 1;
+    // The pack whose refused download waits for the retry timer; 0: none.
+    int32_t mRetryPack = 0;
     std::deque<int32_t> mInstallQueue;
     DownloadStarter mDownloadStarter;
     std::string mSamplesRoot;

@@ -242,7 +242,10 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
         if (left < 1)
             SetPackDownloading(productId, false);
         else
+        {
+            mRetryPack = productId;
             StartTimer(kRetryTimer, kRetryDelayMs);
+        }
         return;
     }
     if (productId == mCurrentPack.productId && mPackState != kDownloading)
