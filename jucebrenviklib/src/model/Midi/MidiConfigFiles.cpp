@@ -263,7 +263,7 @@ void MidiConfigManager::GetMidiConfigsFromXmlDocument(std::vector<MidiAssignment
             config.SetCCAssignment(controller, channel, paramId,
                                    {.ignore = IntOr(child, "ignore", 0) == 1,
                                     .onlyIfChanged = onlyIfChanged,
-                                    .nonExclusive = false});
+                                    .nonExclusive = nonExclusive});
             config.SetAssignmentRange(controller, channel, min, max);
             MidiCCAssignment& entry =
                 config.GetCCAssignments()[controller +

@@ -139,6 +139,25 @@ TEST(MidiConfigFiles, IncludesOnlyReachFilesBesideTheIncludingOne)
     EXPECT_EQ(log.Matching("include ../outside.xml").size(), 1u);
 }
 
+TEST(MidiConfigFiles, ANonExclusiveAssignmentKeepsTheParametersOtherController)
+{
+    testing::TempFolder folder;
+    const std::string file = folder.Write("in.xml", Root(R"(
+        <midiconfig name="Mine">
+          <assignment controller="20" paramid="5" channel="0"/>
+          <assignment controller="21" paramid="5" channel="0" non-exclusive-param-assignment="1"/>
+        </midiconfig>)"));
+    const auto manager = std::make_unique<MidiConfigManager>();
+    ASSERT_TRUE(manager->LoadMIDIConfigs(file, false));
+    for (const int32_t cc : {20, 21})
+    {
+        const MidiCCAssignment* entry = Entry(*manager, {"Mine", false}, cc, 0);
+        ASSERT_NE(entry, nullptr) << cc;
+        EXPECT_EQ(entry->paramId, 5) << cc;
+        EXPECT_EQ(entry->nonExclusive, cc == 21) << cc;
+    }
+}
+
 TEST(MidiConfigFiles, UserFileRoundTripKeepsAssignmentsRangesAndChoices)
 {
     testing::TempFolder folder;
