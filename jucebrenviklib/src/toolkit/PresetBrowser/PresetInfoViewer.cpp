@@ -246,6 +246,7 @@ void PresetInfoViewer::UpdateInfo()
              static_cast<size_t>(selection.front()) < rows.size())
         keys.push_back(rows[static_cast<size_t>(selection.front())].key);
     mShown = PresetInfoData();
+    mShowsCurrentPreset = keys.empty();
     if (!keys.empty())
     {
         FillInfoFromKeys(mShown, keys, *model);
@@ -510,17 +511,16 @@ void PresetInfoViewer::GiveFocusToResultList()
             browser->GetResultList()->ShowAndFocus();
 }
 
-void PresetInfoViewer::OnPresetModified(const PresetDataId& id, int32_t /*child*/, int32_t /*subChild*/)
+void PresetInfoViewer::OnPresetModified(const PresetDataId& /*id*/, int32_t /*child*/, int32_t /*subChild*/)
 {
     if (mNameBox == nullptr || IsMultipleSelection() || mNameBox->IsInEditMode())
         return;
-    // A lit row of another preset keeps its own name: a save would rename it.
+    // A lit row of another preset keeps its own name, a playing preset
+    // without a file among them: a save would rename it.
     const PresetData& current = mPresetManager.GetCurrentPreset();
-    if (!mShown.filePath.empty() && !mPresetManager.GetCurrentPresetPath().empty() &&
-        mShown.filePath != mPresetManager.GetCurrentPresetPath())
+    if (!mShowsCurrentPreset &&
+        (mShown.filePath.empty() || mShown.filePath != mPresetManager.GetCurrentPresetPath()))
         return;
-    // One more character for a trailing "*", which a save drops.
-    mNameBox->SetInputRestriction(NameLength(id.instrumentId) + 1, std::string(kAllowedCharacters) + "*");
     if (mNameBox->GetText() != current.id.name)
         mNameBox->SetText(current.id.name);
 }

@@ -107,6 +107,8 @@ private:
     IPresetManager& mPresetManager;
     PresetBrowserController* mController;
     PresetInfoData mShown;
+    // mShown was read from the sound that plays, no row being lit.
+    bool mShowsCurrentPreset = false;
     bool mEditing = false;
     TextBox* mNameBox = nullptr;
     TextBox* mDesignerBox = nullptr;
