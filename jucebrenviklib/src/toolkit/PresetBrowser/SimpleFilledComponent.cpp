@@ -1,9 +1,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SimpleFilledComponent.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <cstdlib>
 #include <stdexcept>
 
 #include "basictools/log/CLog.h"
@@ -1223,15 +1221,7 @@ void SimpleFilledComponent::UpdateTitleColour()
 
 void SimpleFilledComponent::SetTextColourActive(const std::string& text)
 {
-    // Read as the view files write colours elsewhere: leading blanks and
-    // "0x" are taken, reading stops at the first other character, and the
-    // low 32 bits are the colour.
-    errno = 0;
-    char* end = nullptr;
-    const unsigned long value = std::strtoul(text.c_str(), &end, 16);
-    const bool readable = end != text.c_str() && errno != ERANGE;
-    const juce::Colour colour = readable ? juce::Colour(static_cast<juce::uint32>(value & 0xFFFFFFFFul))
-                                         : juce::Colour(kButtonUnsetArgb);
+    const juce::Colour colour = ColourFromText(text);
     mStyle.textColourActive = colour;
     mStyle.titleTextSelectedColour = colour;
     for (const auto& item : mItems)
