@@ -158,13 +158,17 @@ void MidiAssignmentConfig::RemoveConflictingAssignments(int32_t paramId, int32_t
     {
         if (driver.number == -1)
             continue;
+        // The index entry goes even where the map keeps its entry (an
+        // ignored controller) or has none: the parameter keeps no stale
+        // driver.
         if (driver.kind == MidiParamAssignment::kCC)
         {
             const MidiCCAssignment* own = FindCCAssignment(driver.number, driver.channel);
-            if (own == nullptr)
-                EraseIndexEntry(paramId, MidiParamAssignment::kCC,
-                                driver.number + driver.channel * kNbControllersPerChannel);
-            else if (!own->nonExclusive)
+            if (own != nullptr && own->nonExclusive)
+                continue;
+            EraseIndexEntry(paramId, MidiParamAssignment::kCC,
+                            driver.number + driver.channel * kNbControllersPerChannel);
+            if (own != nullptr)
                 RemoveCCAssignment(driver.number, driver.channel);
         }
         else
@@ -172,8 +176,10 @@ void MidiAssignmentConfig::RemoveConflictingAssignments(int32_t paramId, int32_t
             const bool nrpn = driver.kind == MidiParamAssignment::kNrpn;
             const auto& map = RpnMap(nrpn);
             const auto own = map.find(RpnKey(driver.number, driver.channel));
-            if (own == map.end() || !own->second.nonExclusive)
-                RemoveRpnAssignment(driver.number, driver.channel, nrpn);
+            if (own != map.end() && own->second.nonExclusive)
+                continue;
+            EraseIndexEntry(paramId, driver.kind, RpnKey(driver.number, driver.channel));
+            RemoveRpnAssignment(driver.number, driver.channel, nrpn);
         }
     }
 }
