@@ -382,6 +382,10 @@ public:
     void SetMidiConfigFiles(const std::string& factoryFile, const std::string& userFile,
                             const std::string& controllersFile);
     const std::string& GetUserMidiConfigFile() const { return mUserFile; }
+    // The maker's shared file of the product's controller configurations,
+    // read with every load of controller configurations when it exists;
+    // empty for none.
+    void SetSharedControllerFile(const std::string& file);
     // The factory file then the user file; a missing file counts as loaded.
     virtual bool LoadAllMIDIConfigs(bool withFactory);
     // Factory configurations (factory true) or user ones; logs a failed
@@ -416,6 +420,9 @@ public:
     static const MidiConfigId kGenericConfigId;
 
 private:
+    // The shared controller file's configurations; none when it is missing
+    // or does not read (logged).
+    std::vector<MidiAssignmentConfig> ReadSharedControllerConfigs(const ParamIdLookup& lookup) const;
     void ResetTakeoverState(int32_t cc, int32_t channel);
     // Calls f on every listener still registered when its turn comes.
     template <typename F> void ForEachListener(F f);
@@ -437,6 +444,7 @@ private:
     std::string mFactoryFile;
     std::string mUserFile;
     std::string mControllersFile;
+    std::string mSharedControllerFile;
     // Also read by the audio thread's takeover.
     std::atomic<int32_t> mGlobalTakeover{0};
     bool mKnobModeOption = false;

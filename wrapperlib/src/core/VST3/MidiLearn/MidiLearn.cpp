@@ -13,6 +13,7 @@
 #include "wrapperlib/src/core/Midi/MidiRPN.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/ResourcePaths.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -413,6 +414,10 @@ void MidiLearn::LoadMidiLearnFiles(const std::string& controllerName, int32_t in
         (std::filesystem::path(resources.GetResourcesFolder()) / "plugin.prefmidi.xml").string();
     const std::string controllers = (temporary / "controllers.prefmidi.xml").string();
     manager.SetMidiConfigFiles(factory, (temporary / "plugin.prefmidi.xml").string(), controllers);
+    // Without the maker's shared folder there is no shared controller file
+    // to read: nothing to say.
+    std::string noSharedFolder;
+    manager.SetSharedControllerFile(ResourcePaths::GetProductControllerFile(noSharedFolder));
 
     manager.LoadAllMIDIConfigs(true);
     manager.SetCurrentOverridesFallback(true);
