@@ -769,6 +769,10 @@ void MidiConfigManager::StoreCurrentConfig(bool fallback)
         list[static_cast<size_t>(index)] = config;
         return;
     }
+    // Stored under the name it is looked up by, so that the next store
+    // replaces this copy rather than adding another (a current name the
+    // list lacked gave the configuration of another name).
+    config.SetName(id.name);
     list.push_back(config);
     BRENVIK_LOG("midi", kLogWarning, "Cannot find current midi config in list. A new one will be created.");
 }
