@@ -865,7 +865,7 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
     MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
     if (cc >= 0 && cc < MidiAssignmentConfig::kNbControllersPerChannel)
     {
-        AssignMIDICC(paramId, cc, channel, fallback, /*nonExclusive=*/false);
+        BindController(paramId, cc, channel, fallback, /*nonExclusive=*/false);
         return true;
     }
     if (cc == -1)
@@ -891,7 +891,13 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
 }
 
 void MidiConfigManager::AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
-                                     bool nonExclusive)
+                                     bool nonExclusive, bool)
+{
+    BindController(paramId, cc, channel, fallback, nonExclusive);
+}
+
+void MidiConfigManager::BindController(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                                       bool nonExclusive)
 {
     // Checks cc and channel before anything changes.
     GetControllerIndex(cc, channel);
@@ -903,7 +909,7 @@ void MidiConfigManager::AssignMIDICC(int32_t paramId, int32_t cc, int32_t channe
     NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, 0.0f, 1.0f);
 }
 
-bool MidiConfigManager::RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback)
+bool MidiConfigManager::RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback, bool)
 {
     MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
     const MidiCCAssignment* entry = config.FindCCAssignment(cc, channel);

@@ -350,12 +350,14 @@ public:
                                    bool notifyHost);
     // Binds cc 0 to 129 to paramId as SetMIDICCAssigned does; a
     // non-exclusive entry leaves the parameter's other assignments alone.
-    // Any other cc throws std::logic_error (logged).
-    void AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive);
+    // Any other cc throws std::logic_error (logged). notifyHost as for
+    // SetMIDICCAssigned.
+    virtual void AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive,
+                              bool notifyHost);
     // Takes the one controller on the channel off its parameter, whatever
     // the parameter's other assignments; listeners hear paramId -1. False
     // when that controller drives nothing.
-    bool RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback);
+    virtual bool RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback, bool notifyHost);
     // Marks a configuration changed by the user; an edited factory
     // configuration turns into a user one of a free name.
     virtual void SetConfigModified(bool fallback);
@@ -420,6 +422,7 @@ public:
     static const MidiConfigId kGenericConfigId;
 
 private:
+    void BindController(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive);
     // The shared controller file's configurations; none when it is missing
     // or does not read (logged).
     std::vector<MidiAssignmentConfig> ReadSharedControllerConfigs(const ParamIdLookup& lookup) const;

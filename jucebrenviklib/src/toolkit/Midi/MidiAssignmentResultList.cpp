@@ -560,7 +560,7 @@ void MidiAssignmentResultList::ChangeRowParameter(int row, int32_t paramId)
     {
         const MidiAssignmentRow& taken = mRows[static_cast<size_t>(holder)];
         if (taken.cc != -1 && taken.channel != -1)
-            mManager->RemoveMIDICCAssignment(taken.cc, taken.channel, edit);
+            mManager->RemoveMIDICCAssignment(taken.cc, taken.channel, edit, /*notifyHost=*/false);
         RemoveRow(holder);
         if (holder < row)
             --row;
@@ -568,7 +568,7 @@ void MidiAssignmentResultList::ChangeRowParameter(int row, int32_t paramId)
     // The clicked row takes the parameter either way, so that the new
     // assignment's notification finds it rather than adding a row.
     mRows[static_cast<size_t>(row)].paramId = paramId;
-    mManager->RemoveMIDICCAssignment(oldCc, channel, edit);
+    mManager->RemoveMIDICCAssignment(oldCc, channel, edit, /*notifyHost=*/false);
     mManager->SetMIDICCAssigned(paramId, oldCc, channel, edit, false);
 }
 
@@ -585,7 +585,7 @@ void MidiAssignmentResultList::DeleteSelectedRows()
             continue;
         const MidiAssignmentRow& r = mRows[static_cast<size_t>(row)];
         if (r.cc != -1 && r.channel != -1)
-            mManager->RemoveMIDICCAssignment(r.cc, r.channel, /*fallback=*/false);
+            mManager->RemoveMIDICCAssignment(r.cc, r.channel, /*fallback=*/false, /*notifyHost=*/true);
         RemoveRow(row);
     }
     SetSelection({}, false);

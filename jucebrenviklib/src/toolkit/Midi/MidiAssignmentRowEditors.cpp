@@ -58,9 +58,11 @@ void MidiAssignementWidgetBase::MoveAssignment(int32_t toCc, int32_t toChannel)
     editing = true;
     // By pair, not by parameter: a parameter's other controllers are other
     // rows, which the move leaves alone.
-    manager->RemoveMIDICCAssignment(toCc, toChannel, controllerEditMode);
-    manager->RemoveMIDICCAssignment(fromCc, fromChannel, controllerEditMode);
-    manager->AssignMIDICC(current.paramId, toCc, toChannel, controllerEditMode, nonExclusive);
+    manager->RemoveMIDICCAssignment(toCc, toChannel, controllerEditMode, /*notifyHost=*/false);
+    manager->RemoveMIDICCAssignment(fromCc, fromChannel, controllerEditMode, /*notifyHost=*/false);
+    // The host hears once, of the assignments as the move leaves them.
+    manager->AssignMIDICC(current.paramId, toCc, toChannel, controllerEditMode, nonExclusive,
+                          /*notifyHost=*/true);
     manager->SetAssignmentRange(toCc, toChannel, controllerEditMode, current.min, current.max);
     cc = toCc;
     channel = toChannel;
@@ -80,7 +82,7 @@ MidiAssignementChannel::MidiAssignementChannel(int32_t paramId)
 void MidiAssignementChannel::mouseUp(const juce::MouseEvent& e)
 {
     SmartComponent::mouseUp(e);
-    if (!isEnabled())
+    if (!isEnabled() && !GetReactToMouseWhenDisabled())
         return;
     juce::PopupMenu menu;
     for (int n = 1; n <= 16; ++n)

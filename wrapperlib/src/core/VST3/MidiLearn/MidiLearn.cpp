@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
@@ -62,6 +63,39 @@ public:
     {
         SetConfigModified(fallback);
         return MidiConfigManager::SetAssignmentEditable(value, cc, channel, fallback);
+    }
+    // Every learned or unlearned controller, whoever asked (a controller
+    // moved while learning, the assignment list, its row editors), reaches
+    // the widgets through the published record and, when asked, the host.
+    bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                           bool notifyHost) override
+    {
+        SetConfigModified(fallback);
+        if (!MidiConfigManager::SetMIDICCAssigned(paramId, cc, channel, fallback, notifyHost))
+            return false;
+        mLearn.PublishAssignmentChange(paramId, cc, channel, fallback, notifyHost);
+        return true;
+    }
+    void AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive,
+                      bool notifyHost) override
+    {
+        MidiConfigManager::AssignMIDICC(paramId, cc, channel, fallback, nonExclusive, notifyHost);
+        mLearn.PublishAssignmentChange(paramId, cc, channel, fallback, notifyHost);
+    }
+    bool RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback, bool notifyHost) override
+    {
+        const JuceBrenvikLib::MidiCCAssignment* entry =
+            GetCurrentMidiConfig(fallback).FindCCAssignment(cc, channel);
+        const int32_t paramId = entry != nullptr ? entry->paramId : -1;
+        if (!MidiConfigManager::RemoveMIDICCAssignment(cc, channel, fallback, notifyHost))
+            return false;
+        // A parameter still driven by another (non-exclusive) controller
+        // shows that one.
+        const auto left =
+            GetCurrentMidiConfig(fallback).GetParamAssignments(paramId, /*onlyNonExclusive=*/false);
+        const auto [stillCc, stillChannel] = left.empty() ? std::make_pair(-1, -1) : left.front();
+        mLearn.PublishAssignmentChange(paramId, stillCc, stillChannel, fallback, notifyHost);
+        return true;
     }
 
     // Aftertouch and pitch bend follow the 128 controllers.
@@ -238,13 +272,15 @@ uint32_t MidiLearn::GetParamIdAssignedToController(int32_t controller, int32_t c
 bool MidiLearn::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
                                   bool notifyHost)
 {
-    mMidiConfigManager->SetConfigModified(fallback);
-    if (!mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback,
-                                               true))
-        return false;
+    return mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback,
+                                                 notifyHost);
+}
 
+void MidiLearn::PublishAssignmentChange(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                        bool notifyHost)
+{
     JuceBrenvikLib::MidiAssignmentChangedRecord record;
-    record.mParameter = static_cast<int32_t>(paramId);
+    record.mParameter = paramId;
     record.mConfiguration = fallback ? 1 : 0;
     if (controller != -1)
     {
@@ -267,7 +303,6 @@ bool MidiLearn::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t 
 
     if (notifyHost)
         mLinks.host.TellHostAssignmentsChanged();
-    return true;
 }
 
 void MidiLearn::LearnIncomingController(int32_t controller, int32_t channel)

@@ -81,6 +81,11 @@ public:
     uint32_t GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback);
     bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
                            bool notifyHost);
+    // The widgets learn of the parameter's assignment through the record of
+    // "ParamIdMidiAssignmentChanged" (controller -1: none); with notifyHost
+    // the host hears that controller assignments changed.
+    void PublishAssignmentChange(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                 bool notifyHost);
     void LearnIncomingController(int32_t controller, int32_t channel);
     // Any thread (a host tells of its live input from its audio thread),
     // never waiting: keeps a controller the host heard live while learning,
