@@ -592,6 +592,16 @@ bool MidiConfigManager::ReloadUserFileKeepingCurrent()
     return ok;
 }
 
+bool MidiConfigManager::StoreEditsInFiles(int32_t rememberFamily)
+{
+    if (!mUserFile.empty())
+        ReloadUserFileKeepingCurrent();
+    StoreCurrentConfig(false);
+    if (rememberFamily >= 0 && !mCurrentConfig.IsFactory())
+        SetRememberedMidiConfigName(rememberFamily, mCurrentName);
+    return mUserFile.empty() || SaveAllMIDIConfigs();
+}
+
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name)
 {
     return Guarded(file, "write",

@@ -404,6 +404,18 @@ public:
     // configuration stays current with its unsaved edits and remembered
     // choices set afterwards win.
     bool ReloadUserFileKeepingCurrent();
+    // Keeps the edits of the current (and the controller's) configuration:
+    // stored in their lists and, when the manager has a user file, written
+    // to the user's files at once (the user file read again first), so that
+    // the next instance finds them. A user configuration becomes the one
+    // remembered for rememberFamily (0 to 15; -1 for none). False when a
+    // file could not be written.
+    bool StoreEditsInFiles(int32_t rememberFamily);
+    // A finished edit of the assignment list or of its row editors: kept at
+    // once in the user's files. Without them the edit stays an unsaved one
+    // of the current configuration. The plug-in controller's manager also
+    // remembers the configuration for the connected controller.
+    virtual bool StoreAssignmentEdits() { return mUserFile.empty() || StoreEditsInFiles(-1); }
     virtual bool ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name);
     // Adds the file's configurations as user ones under free names;
     // importedName is the single one's name, empty for several.

@@ -67,6 +67,7 @@ void MidiAssignementWidgetBase::MoveAssignment(int32_t toCc, int32_t toChannel)
     cc = toCc;
     channel = toChannel;
     editing = false;
+    manager->StoreAssignmentEdits();
 }
 
 // ---- Channel selector ----
@@ -176,9 +177,20 @@ void MidiMinMaxSlider::SetValue(float value)
             mManager->SetAssignmentRange(cc, channel, mControllerEditMode, current.min, q);
         else
             mManager->SetAssignmentRange(cc, channel, mControllerEditMode, q, current.max);
+        mRangeEdited = true;
     }
     mShown = q;
     repaint();
+}
+
+void MidiMinMaxSlider::mouseUp(const juce::MouseEvent& e)
+{
+    IUncontrolledSlider::mouseUp(e);
+    // Once per drag, not at every step of it.
+    if (!mRangeEdited || mManager == nullptr)
+        return;
+    mRangeEdited = false;
+    mManager->StoreAssignmentEdits();
 }
 
 void MidiMinMaxSlider::ReloadRange()

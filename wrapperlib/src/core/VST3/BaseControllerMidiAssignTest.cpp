@@ -427,6 +427,55 @@ TEST_F(MidiAssignTest, TheListsDeletionsAndMovesReachTheHostAndTheWidgets)
         });
 }
 
+// A learned row that the assignment list deletes is gone from the user file
+// at once, and the next instance, reading that file, does not bring it back:
+// there the controller moves nothing.
+TEST_F(MidiAssignTest, AnAssignmentTheListDeletesIsGoneFromTheFileAndTheNextInstance)
+{
+    Brenvik::testing::TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment home("HOME", folder.Path().c_str());
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    const uint32_t proxy74 = Standard::kFirstProxy + 74;
+    std::string userFile;
+    OnMessageThread(
+        [&]
+        {
+            controller.GetStateRestore().LoadMidiLearnFiles("");
+            MidiLearn& learn = controller.GetMidiLearn();
+            learn.SetLastSelectedParameterId(Standard::kCutoff, /*unassign=*/false, /*setMode=*/true);
+            controller.setParamNormalized(proxy74, 0.2);
+            learn.SetMidiAssignMode(false);
+            userFile = learn.GetMidiConfigManager().GetUserMidiConfigFile();
+            ASSERT_EQ(learn.GetParamIdAssignedToController(74, 0, false), Standard::kCutoff);
+            ASSERT_NE(Brenvik::testing::ReadWhole(userFile).find("controller=\"74\""), std::string::npos);
+
+            // What the list's Delete asks of the plug-in's manager.
+            auto& manager =
+                dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(learn.GetMidiConfigManager());
+            ASSERT_TRUE(manager.RemoveMIDICCAssignment(74, 0, /*fallback=*/false, /*notifyHost=*/true));
+            EXPECT_TRUE(manager.StoreAssignmentEdits());
+            const std::string text = Brenvik::testing::ReadWhole(userFile);
+            EXPECT_EQ(text.find("controller=\"74\""), std::string::npos) << text;
+            EXPECT_NE(text.find("<defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\""),
+                      std::string::npos)
+                << "the controller's family still remembers the edited configuration: " << text;
+        });
+
+    Steinberg::IPtr<TestController> next{new TestController, false};
+    next->Load(0, Standard::kInstrument);
+    next->mInitialised = true;
+    OnMessageThread(
+        [&]
+        {
+            next->GetStateRestore().LoadMidiLearnFiles("");
+            EXPECT_EQ(next->GetMidiLearn().GetMidiConfigManager().GetUserMidiConfigFile(), userFile);
+            EXPECT_EQ(next->GetMidiLearn().GetParamIdAssignedToController(74, 0, false), kInvalidParamId);
+            const float before = next->GetParameters().GetParamFloatValue(Standard::kCutoff);
+            next->setParamNormalized(proxy74, 0.9);
+            EXPECT_EQ(next->GetParameters().GetParamFloatValue(Standard::kCutoff), before);
+        });
+}
+
 TEST_F(MidiAssignTest, NrpnValuesReadInTheControllersFormat)
 {
     MidiLearn& learn = controller.GetMidiLearn();

@@ -97,6 +97,7 @@ public:
         mLearn.PublishAssignmentChange(paramId, stillCc, stillChannel, fallback, notifyHost);
         return true;
     }
+    bool StoreAssignmentEdits() override { return mLearn.StoreMidiLearnChanges(); }
 
     // Aftertouch and pitch bend follow the 128 controllers.
     bool IsAfterTouch(int32_t cc) const override { return cc == 128; }
@@ -478,23 +479,16 @@ void MidiLearn::SelectConfigForController(const std::string& name)
     mMidiConfigManager->SelectConfigForController(name);
 }
 
-void MidiLearn::StoreMidiLearnChanges()
+bool MidiLearn::StoreMidiLearnChanges()
 {
     JuceBrenvikLib::MidiConfigManager& manager = GetMidiConfigManager();
-    if (!manager.GetUserMidiConfigFile().empty())
-        manager.ReloadUserFileKeepingCurrent();
-    manager.StoreCurrentConfig(false);
     // The controller's family and the user file both remember the learned
     // configuration, so the next start selects it again.
-    const JuceBrenvikLib::MidiAssignmentConfig& current = manager.GetCurrentMidiConfig(false);
-    if (!current.IsFactory())
-        manager.SetRememberedMidiConfigName(
-            JuceBrenvikLib::MidiConfigManager::GetMidiControllerFamily(mMidiLearnControllerName),
-            manager.GetCurrentMidiConfigName());
-    if (manager.GetUserMidiConfigFile().empty())
-        return;
-    if (!manager.SaveAllMIDIConfigs())
-        BRENVIK_LOG("midi", kLogError, "MIDI-learn changes not saved to ", manager.GetUserMidiConfigFile());
+    if (manager.StoreEditsInFiles(
+            JuceBrenvikLib::MidiConfigManager::GetMidiControllerFamily(mMidiLearnControllerName)))
+        return true;
+    BRENVIK_LOG("midi", kLogError, "MIDI-learn changes not saved to ", manager.GetUserMidiConfigFile());
+    return false;
 }
 
 void MidiLearn::RestoreStateMidiConfig(const std::string& text)

@@ -138,8 +138,9 @@ public:
     // The user's pick of a controller: its configuration becomes current.
     void SelectConfigForController(const std::string& name);
     // Writes learned changes of the current configuration to the user's
-    // MIDI-learn files, which the next start loads again.
-    void StoreMidiLearnChanges();
+    // MIDI-learn files, which the next start loads again; false (logged)
+    // when they could not be written.
+    bool StoreMidiLearnChanges();
     // Makes the state's MIDI-learn configuration current; bad text is
     // logged and leaves the current one.
     void RestoreStateMidiConfig(const std::string& text) override;
