@@ -2,6 +2,7 @@
 #include <cstdlib>
 #include <exception>
 #include <filesystem>
+#include <iterator>
 #include <string>
 #include <system_error>
 #include <vector>
@@ -342,6 +343,11 @@ void MidiConfigManager::SetMidiConfigFiles(const std::string& factoryFile, const
     mControllersFile = controllersFile;
 }
 
+void MidiConfigManager::SetSharedControllerFile(const std::string& file)
+{
+    mSharedControllerFile = file;
+}
+
 namespace
 {
 // Reads a configuration file's root and the configurations it holds; null when
@@ -388,6 +394,29 @@ bool MidiConfigManager::LoadFallbackMIDIConfigs(const std::string& file, const P
     return ok;
 }
 
+std::vector<MidiAssignmentConfig>
+MidiConfigManager::ReadSharedControllerConfigs(const ParamIdLookup& lookup) const
+{
+    std::vector<MidiAssignmentConfig> configs;
+    std::error_code ignored;
+    if (mSharedControllerFile.empty() || !std::filesystem::is_regular_file(mSharedControllerFile, ignored))
+        return configs;
+    XmlDocument document;
+    std::string text;
+    try
+    {
+        if (const XmlNode* root = LoadXmlRoot(mSharedControllerFile, document, text))
+            GetMidiConfigsFromXmlDocument(configs, root->first_node(), lookup);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG("midi", kLogError, " Error : shared controller file ", mSharedControllerFile,
+                    " passed over: ", error.what());
+        configs.clear();
+    }
+    return configs;
+}
+
 bool MidiConfigManager::LoadMIDIConfigs(const std::string& file, bool controllers,
                                         const ParamIdLookup& lookup, bool userFile)
 {
@@ -427,6 +456,15 @@ bool MidiConfigManager::LoadMIDIConfigs(const std::string& file, bool controller
 
                        const bool factoryFile = !controllers && !userFile;
                        const bool controllersFile = controllers && userFile;
+                       if (controllers)
+                       {
+                           std::vector<MidiAssignmentConfig> shared = ReadSharedControllerConfigs(lookup);
+                           // Merged before the user's edits of the controllers file,
+                           // which the shipped values would otherwise undo at each start.
+                           configs.insert(controllersFile ? configs.begin() : configs.end(),
+                                          std::make_move_iterator(shared.begin()),
+                                          std::make_move_iterator(shared.end()));
+                       }
                        for (MidiAssignmentConfig& config : configs)
                        {
                            if (factoryFile)
@@ -552,6 +590,16 @@ bool MidiConfigManager::ReloadUserFileKeepingCurrent()
     mCurrentConfig = std::move(current);
     PublishAssignments();
     return ok;
+}
+
+bool MidiConfigManager::StoreEditsInFiles(int32_t rememberFamily)
+{
+    if (!mUserFile.empty())
+        ReloadUserFileKeepingCurrent();
+    StoreCurrentConfig(false);
+    if (rememberFamily >= 0 && !mCurrentConfig.IsFactory())
+        SetRememberedMidiConfigName(rememberFamily, mCurrentName);
+    return mUserFile.empty() || SaveAllMIDIConfigs();
 }
 
 bool MidiConfigManager::ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name)

@@ -300,6 +300,45 @@ TEST(MidiConfigFiles, ControllersFileChangesOnlyEditableEntriesOfKnownController
     EXPECT_EQ(manager->GetControllerMidiConfigCount(), 1);
 }
 
+// The maker's shared file adds its controller configurations to every load
+// of controller configurations, and to no other; the user's edits of a
+// controller configuration still win over what it ships.
+TEST(MidiConfigFiles, TheSharedControllerFileJoinsControllerLoadsUnderTheUsersEdits)
+{
+    testing::TempFolder folder;
+    const std::string shared = folder.Write("shared/controllers/Morv V 1.0.xml", Root(R"(
+        <midiconfig name="Sabrel 3"><assignment controller="1" paramid="12" channel="0" editable="1"/></midiconfig>
+        <midiconfig name="Quorrel"><assignment controller="3" paramid="30" channel="0"/></midiconfig>)"));
+    const std::string factory = folder.Write("controllers.xml", Root(R"(
+        <midiconfig name="Sabrel 3"><assignment controller="1" paramid="10" channel="0" editable="1"/></midiconfig>)"));
+    const std::string user = folder.Write("tmp/controllers.prefmidi.xml", Root(R"(
+        <midiconfig name="Sabrel 3"><assignment controller="1" paramid="11" channel="0" editable="1"/></midiconfig>)"));
+    const std::string learn = folder.Write("tmp/plugin.prefmidi.xml", Root(R"(<midiconfig name="Mine"/>)"));
+    const auto manager = std::make_unique<MidiConfigManager>();
+    manager->SetSharedControllerFile(shared);
+
+    ASSERT_TRUE(manager->LoadMIDIConfigs(learn, false));
+    EXPECT_EQ(manager->GetMidiConfigNames(false), std::vector<std::string>{"Mine"})
+        << "not a controller load";
+    ASSERT_TRUE(manager->LoadFallbackMIDIConfigs(factory, ParamIdLookup{}, false));
+    EXPECT_EQ(manager->GetControllerMidiConfigCount(), 2);
+    manager->SetCurrentFallbackMidiConfigName("Quorrel", 7);
+    ASSERT_NE(manager->GetCurrentMidiConfig(true).FindCCAssignment(3, 0), nullptr);
+    EXPECT_EQ(manager->GetCurrentMidiConfig(true).FindCCAssignment(3, 0)->paramId, 30);
+
+    manager->SetCurrentFallbackMidiConfigName("Sabrel 3", 8);
+    EXPECT_EQ(manager->GetCurrentMidiConfig(true).FindCCAssignment(1, 0)->paramId, 12) << "appended";
+    ASSERT_TRUE(manager->LoadFallbackMIDIConfigs(user, ParamIdLookup{}, true));
+    EXPECT_EQ(manager->GetCurrentMidiConfig(true).FindCCAssignment(1, 0)->paramId, 11)
+        << "the user's edit is undone by the shipped value";
+
+    // A shared file that does not read is passed over; the load goes on.
+    folder.Write("shared/controllers/Morv V 1.0.xml", "<rootnode><midiconfig name=");
+    testing::LogCapture log({"midi"});
+    EXPECT_TRUE(manager->LoadFallbackMIDIConfigs(factory, ParamIdLookup{}, false));
+    EXPECT_EQ(log.Matching("shared controller file " + shared + " passed over").size(), 1u);
+}
+
 } // namespace files_test
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

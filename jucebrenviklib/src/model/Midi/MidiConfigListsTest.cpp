@@ -135,6 +135,23 @@ TEST(MidiConfigLists, MissingIdFallsBackToTheFirstConfigButKeepsTheName)
     manager->SetCurrentMidiConfigName({"Gone", false});
     EXPECT_EQ(manager->GetCurrentMidiConfigName(), "Gone");
     EXPECT_EQ(manager->GetCurrentMidiConfig(false).GetName(), "Generic");
+
+    // Edited and stored, it goes under the name it is looked up by: stored
+    // again, it replaces that copy instead of adding one more, and "Mine"
+    // stays as it was.
+    const auto users = std::make_unique<MidiConfigManager>();
+    Add(*users, "Mine", /*factory=*/false);
+    users->SetCurrentMidiConfigName({"Gone", false});
+    EXPECT_EQ(users->GetCurrentMidiConfig(false).GetName(), "Mine");
+    for (int store = 0; store < 2; ++store)
+    {
+        users->GetCurrentMidiConfig(false).SetCCAssignment(store + 2, 0, 8 + store, {});
+        users->SetConfigModified(false);
+        users->StoreCurrentConfig(false);
+    }
+    EXPECT_EQ(users->GetMidiConfigNames(false), (std::vector<std::string>{"Mine", "Gone"}));
+    EXPECT_EQ(users->GetMidiConfig({"Mine", false}).FindCCAssignment(2, 0), nullptr);
+    EXPECT_NE(users->GetMidiConfig({"Gone", false}).FindCCAssignment(3, 0), nullptr);
 }
 
 TEST(MidiConfigLists, FallbackConfigFollowsTheControllerListAndTellsListenersOnChange)

@@ -158,13 +158,17 @@ void MidiAssignmentConfig::RemoveConflictingAssignments(int32_t paramId, int32_t
     {
         if (driver.number == -1)
             continue;
+        // The index entry goes even where the map keeps its entry (an
+        // ignored controller) or has none: the parameter keeps no stale
+        // driver.
         if (driver.kind == MidiParamAssignment::kCC)
         {
             const MidiCCAssignment* own = FindCCAssignment(driver.number, driver.channel);
-            if (own == nullptr)
-                EraseIndexEntry(paramId, MidiParamAssignment::kCC,
-                                driver.number + driver.channel * kNbControllersPerChannel);
-            else if (!own->nonExclusive)
+            if (own != nullptr && own->nonExclusive)
+                continue;
+            EraseIndexEntry(paramId, MidiParamAssignment::kCC,
+                            driver.number + driver.channel * kNbControllersPerChannel);
+            if (own != nullptr)
                 RemoveCCAssignment(driver.number, driver.channel);
         }
         else
@@ -172,8 +176,10 @@ void MidiAssignmentConfig::RemoveConflictingAssignments(int32_t paramId, int32_t
             const bool nrpn = driver.kind == MidiParamAssignment::kNrpn;
             const auto& map = RpnMap(nrpn);
             const auto own = map.find(RpnKey(driver.number, driver.channel));
-            if (own == map.end() || !own->second.nonExclusive)
-                RemoveRpnAssignment(driver.number, driver.channel, nrpn);
+            if (own != map.end() && own->second.nonExclusive)
+                continue;
+            EraseIndexEntry(paramId, driver.kind, RpnKey(driver.number, driver.channel));
+            RemoveRpnAssignment(driver.number, driver.channel, nrpn);
         }
     }
 }
@@ -763,6 +769,10 @@ void MidiConfigManager::StoreCurrentConfig(bool fallback)
         list[static_cast<size_t>(index)] = config;
         return;
     }
+    // Stored under the name it is looked up by, so that the next store
+    // replaces this copy rather than adding another (a current name the
+    // list lacked gave the configuration of another name).
+    config.SetName(id.name);
     list.push_back(config);
     BRENVIK_LOG("midi", kLogWarning, "Cannot find current midi config in list. A new one will be created.");
 }
@@ -855,7 +865,7 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
     MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
     if (cc >= 0 && cc < MidiAssignmentConfig::kNbControllersPerChannel)
     {
-        AssignMIDICC(paramId, cc, channel, fallback, /*nonExclusive=*/false);
+        BindController(paramId, cc, channel, fallback, /*nonExclusive=*/false);
         return true;
     }
     if (cc == -1)
@@ -881,7 +891,13 @@ bool MidiConfigManager::SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t c
 }
 
 void MidiConfigManager::AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
-                                     bool nonExclusive)
+                                     bool nonExclusive, bool)
+{
+    BindController(paramId, cc, channel, fallback, nonExclusive);
+}
+
+void MidiConfigManager::BindController(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                                       bool nonExclusive)
 {
     // Checks cc and channel before anything changes.
     GetControllerIndex(cc, channel);
@@ -893,7 +909,7 @@ void MidiConfigManager::AssignMIDICC(int32_t paramId, int32_t cc, int32_t channe
     NotifyMidiAssignmentChanged(paramId, cc, channel, fallback, 0.0f, 1.0f);
 }
 
-bool MidiConfigManager::RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback)
+bool MidiConfigManager::RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback, bool)
 {
     MidiAssignmentConfig& config = GetCurrentMidiConfig(fallback);
     const MidiCCAssignment* entry = config.FindCCAssignment(cc, channel);

@@ -350,12 +350,14 @@ public:
                                    bool notifyHost);
     // Binds cc 0 to 129 to paramId as SetMIDICCAssigned does; a
     // non-exclusive entry leaves the parameter's other assignments alone.
-    // Any other cc throws std::logic_error (logged).
-    void AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive);
+    // Any other cc throws std::logic_error (logged). notifyHost as for
+    // SetMIDICCAssigned.
+    virtual void AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive,
+                              bool notifyHost);
     // Takes the one controller on the channel off its parameter, whatever
     // the parameter's other assignments; listeners hear paramId -1. False
     // when that controller drives nothing.
-    bool RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback);
+    virtual bool RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback, bool notifyHost);
     // Marks a configuration changed by the user; an edited factory
     // configuration turns into a user one of a free name.
     virtual void SetConfigModified(bool fallback);
@@ -382,6 +384,10 @@ public:
     void SetMidiConfigFiles(const std::string& factoryFile, const std::string& userFile,
                             const std::string& controllersFile);
     const std::string& GetUserMidiConfigFile() const { return mUserFile; }
+    // The maker's shared file of the product's controller configurations,
+    // read with every load of controller configurations when it exists;
+    // empty for none.
+    void SetSharedControllerFile(const std::string& file);
     // The factory file then the user file; a missing file counts as loaded.
     virtual bool LoadAllMIDIConfigs(bool withFactory);
     // Factory configurations (factory true) or user ones; logs a failed
@@ -398,6 +404,18 @@ public:
     // configuration stays current with its unsaved edits and remembered
     // choices set afterwards win.
     bool ReloadUserFileKeepingCurrent();
+    // Keeps the edits of the current (and the controller's) configuration:
+    // stored in their lists and, when the manager has a user file, written
+    // to the user's files at once (the user file read again first), so that
+    // the next instance finds them. A user configuration becomes the one
+    // remembered for rememberFamily (0 to 15; -1 for none). False when a
+    // file could not be written.
+    bool StoreEditsInFiles(int32_t rememberFamily);
+    // A finished edit of the assignment list or of its row editors: kept at
+    // once in the user's files. Without them the edit stays an unsaved one
+    // of the current configuration. The plug-in controller's manager also
+    // remembers the configuration for the connected controller.
+    virtual bool StoreAssignmentEdits() { return mUserFile.empty() || StoreEditsInFiles(-1); }
     virtual bool ExportCurrentMIDIConfigOnFile(const std::string& file, const std::string& name);
     // Adds the file's configurations as user ones under free names;
     // importedName is the single one's name, empty for several.
@@ -416,6 +434,10 @@ public:
     static const MidiConfigId kGenericConfigId;
 
 private:
+    void BindController(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive);
+    // The shared controller file's configurations; none when it is missing
+    // or does not read (logged).
+    std::vector<MidiAssignmentConfig> ReadSharedControllerConfigs(const ParamIdLookup& lookup) const;
     void ResetTakeoverState(int32_t cc, int32_t channel);
     // Calls f on every listener still registered when its turn comes.
     template <typename F> void ForEachListener(F f);
@@ -437,6 +459,7 @@ private:
     std::string mFactoryFile;
     std::string mUserFile;
     std::string mControllersFile;
+    std::string mSharedControllerFile;
     // Also read by the audio thread's takeover.
     std::atomic<int32_t> mGlobalTakeover{0};
     bool mKnobModeOption = false;

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
 #include <memory>
@@ -101,6 +102,43 @@ TEST(MidiAssignmentConfig, ClearEmptiesNameAndAssignmentsButKeepsFlags)
     EXPECT_EQ(copy.GetName(), "Mine");
     EXPECT_EQ(copy.GetParamAssignments(7, false), (std::vector<std::pair<int32_t, int32_t>>{{1, 0}}));
     EXPECT_EQ(copy.GetRpnAssignments(true).size(), 1u);
+}
+
+// A parameter learned on a second controller leaves its first one unless
+// one of the two is non-exclusive; an ignored controller keeps its entry
+// but no longer counts as driving the parameter.
+TEST(MidiAssignmentConfig, ASecondControllerTakesTheParameterFromItsExclusiveOne)
+{
+    struct Case
+    {
+        const char* first;
+        MidiAssignmentConfig::CCFlags flags;
+        std::vector<std::pair<int32_t, int32_t>> drivers;
+        int32_t firstEntryParam;
+    };
+    MidiAssignmentConfig::CCFlags open;
+    open.nonExclusive = true;
+    MidiAssignmentConfig::CCFlags ignored;
+    ignored.ignore = true;
+    const std::vector<Case> cases = {
+        {"exclusive", {}, {{2, 0}}, -2},
+        {"non-exclusive", open, {{1, 0}, {2, 0}}, 7},
+        {"ignored", ignored, {{2, 0}}, 7},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.first);
+        MidiAssignmentConfig config;
+        config.SetCCAssignment(1, 0, 7, c.flags);
+        config.SetCCAssignment(2, 0, 7, {});
+        auto drivers = config.GetParamAssignments(7, /*onlyNonExclusive=*/false);
+        std::sort(drivers.begin(), drivers.end());
+        EXPECT_EQ(drivers, c.drivers);
+        const MidiCCAssignment* first = config.FindCCAssignment(1, 0);
+        EXPECT_EQ(first != nullptr ? first->paramId : -2, c.firstEntryParam);
+        ASSERT_NE(config.FindCCAssignment(2, 0), nullptr);
+        EXPECT_EQ(config.FindCCAssignment(2, 0)->paramId, 7);
+    }
 }
 
 TEST(MidiConfigManager, ConfigurationListsMatchNameAndFactoryFlag)

@@ -28,6 +28,7 @@ constexpr int32_t kToolbarChannels = 16;
 const char* const kToolbarDefaultNames[] = {"Generic", "Sabrel 3", "Dorvel"};
 constexpr int kNameEditorTimer = 0;
 constexpr int kMenuButtonTimer = 1;
+constexpr int kNameRefreshTimer = 2;
 constexpr int kMenuButtonResetMs = 200;
 constexpr size_t kMaxConfigNameBytes = 127;
 constexpr char kControllerSelectorName[] = "Midi_Settings_Select_MidiController";
@@ -78,6 +79,7 @@ BrenvikToolbarMidiConfig::~BrenvikToolbarMidiConfig()
 {
     stopTimer(kNameEditorTimer);
     stopTimer(kMenuButtonTimer);
+    stopTimer(kNameRefreshTimer);
     if (mManager != nullptr)
         mManager->listeners.erase(this);
     for (DeclarativeUI::SmartComponent* component :
@@ -243,6 +245,12 @@ void BrenvikToolbarMidiConfig::RefreshConfigName()
         text += "*";
     mConfigName->SetText(text);
     mConfigName->repaint();
+}
+
+void BrenvikToolbarMidiConfig::RefreshAfterEdit()
+{
+    RefreshConfigName();
+    startTimer(kNameRefreshTimer, 1);
 }
 
 void BrenvikToolbarMidiConfig::WriteRecord(int32_t paramId, int32_t cc, int32_t channel, float min, float max,
@@ -605,6 +613,8 @@ void BrenvikToolbarMidiConfig::onSmartComponentDeleted(DeclarativeUI::SmartCompo
 void BrenvikToolbarMidiConfig::timerCallback(int timerId)
 {
     stopTimer(timerId);
+    if (timerId == kNameRefreshTimer)
+        GuardToolbarCall("MIDI configuration name", [&] { RefreshConfigName(); });
     if (timerId == kNameEditorTimer && mNameEditor != nullptr)
         GuardToolbarCall("MIDI configuration name", [&] { mNameEditor->SetEditMode(true); });
     if (timerId == kMenuButtonTimer && mMenuButton != nullptr)

@@ -77,6 +77,9 @@ public:
     void RunMenuItem(int item);
 
     void RefreshConfigName();
+    // Now and once the edit's caller is done: an edit the caller then
+    // writes to the user's file loses its "*".
+    void RefreshAfterEdit();
     void SelectMidiConfig(const MidiConfigId& id);
     // One record per assignment of the current configuration, for the
     // widgets; the clear writes each as unassigned, then a closing record.
@@ -115,17 +118,18 @@ public:
     bool DeleteCurrentConfig();
 
     // Timer 0 puts the name editor into editing; timer 1, 200 ms after the
-    // menu closed, tells the menu button the mouse left it.
+    // menu closed, tells the menu button the mouse left it; timer 2 shows
+    // the name again after an assignment edit.
     void timerCallback(int timerId) override;
 
     void OnMidiConfigChanged() override { RefreshConfigName(); }
     void OnMidiLearnParamSelected(int32_t, bool) override {}
     void OnMidiAssignmentChanged(int32_t, int32_t, int32_t, bool, float, float) override
     {
-        RefreshConfigName();
+        RefreshAfterEdit();
     }
-    void OnMidiAssignmentRangeChanged(int32_t, int32_t, bool, float, float) override { RefreshConfigName(); }
-    void OnMidiAssignmentRelativeChanged(int32_t, bool) override { RefreshConfigName(); }
+    void OnMidiAssignmentRangeChanged(int32_t, int32_t, bool, float, float) override { RefreshAfterEdit(); }
+    void OnMidiAssignmentRelativeChanged(int32_t, bool) override { RefreshAfterEdit(); }
     void OnMidiConfigReserved() override {}
     void OnFallbackConfigLoaded() override;
 

@@ -300,6 +300,18 @@ TEST_F(ToolbarMidiConfigTest, LeavingUnsavedEditsAsksFirst)
     EXPECT_EQ(ShownName(), "Mine");
 }
 
+// An assignment edit that the list keeps in the user's file at once leaves
+// nothing unsaved: the name shows the mark while the edit is made and drops
+// it once the edit is kept.
+TEST_F(ToolbarMidiConfigTest, AnAssignmentEditKeptInTheUserFileDropsTheMark)
+{
+    manager.AssignMIDICC(6, 30, 1, /*fallback=*/false, /*nonExclusive=*/false, /*notifyHost=*/true);
+    EXPECT_EQ(ShownName(), "Mine*");
+    ASSERT_TRUE(manager.StoreAssignmentEdits());
+    toolbar->timerCallback(2);
+    EXPECT_EQ(ShownName(), "Mine");
+}
+
 // "Save Current Config" writes the edits of a stored user configuration to
 // the user's file and drops the mark.
 TEST_F(ToolbarMidiConfigTest, SaveCurrentConfigWritesTheEditsToTheUserFile)

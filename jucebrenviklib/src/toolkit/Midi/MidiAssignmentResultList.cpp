@@ -521,6 +521,7 @@ void MidiAssignmentResultList::RunRowMenuItem(int item, int row)
             const MidiAssignmentRow& r = mRows[static_cast<size_t>(selected)];
             mManager->SetAssignmentIsRelative(item == kRelativeItem, r.cc, r.channel, edit);
         }
+        mManager->StoreAssignmentEdits();
     }
     else if (item == kDeleteItem)
     {
@@ -560,7 +561,7 @@ void MidiAssignmentResultList::ChangeRowParameter(int row, int32_t paramId)
     {
         const MidiAssignmentRow& taken = mRows[static_cast<size_t>(holder)];
         if (taken.cc != -1 && taken.channel != -1)
-            mManager->RemoveMIDICCAssignment(taken.cc, taken.channel, edit);
+            mManager->RemoveMIDICCAssignment(taken.cc, taken.channel, edit, /*notifyHost=*/false);
         RemoveRow(holder);
         if (holder < row)
             --row;
@@ -568,8 +569,9 @@ void MidiAssignmentResultList::ChangeRowParameter(int row, int32_t paramId)
     // The clicked row takes the parameter either way, so that the new
     // assignment's notification finds it rather than adding a row.
     mRows[static_cast<size_t>(row)].paramId = paramId;
-    mManager->RemoveMIDICCAssignment(oldCc, channel, edit);
+    mManager->RemoveMIDICCAssignment(oldCc, channel, edit, /*notifyHost=*/false);
     mManager->SetMIDICCAssigned(paramId, oldCc, channel, edit, false);
+    mManager->StoreAssignmentEdits();
 }
 
 void MidiAssignmentResultList::DeleteSelectedRows()
@@ -579,15 +581,21 @@ void MidiAssignmentResultList::DeleteSelectedRows()
     std::vector<int> selection = GetSelection();
     std::sort(selection.rbegin(), selection.rend());
     SetSelection({}, false);
+    bool removed = false;
     for (int row : selection)
     {
         if (row < 0 || row >= GetRowCount())
             continue;
         const MidiAssignmentRow& r = mRows[static_cast<size_t>(row)];
         if (r.cc != -1 && r.channel != -1)
-            mManager->RemoveMIDICCAssignment(r.cc, r.channel, /*fallback=*/false);
+            removed = mManager->RemoveMIDICCAssignment(r.cc, r.channel, /*fallback=*/false,
+                                                       /*notifyHost=*/true) ||
+                      removed;
         RemoveRow(row);
     }
+    // A deleted row stays deleted in the next instance.
+    if (removed)
+        mManager->StoreAssignmentEdits();
     SetSelection({}, false);
     LayOutNewRows();
 }

@@ -1,11 +1,13 @@
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentResultList.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "basictools/CException.h"
+#include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
@@ -537,6 +539,120 @@ TEST_F(MidiAssignmentListTest, TheListAndItsPresetManagerGoInEitherOrder)
     early.reset();
     list->OnPresetLoaded();
     list.reset();
+}
+
+// Each edit of the list and of its row editors is in the user's file as
+// soon as it is made, so that the next instance, reading that file, finds
+// the assignments as the user left them.
+class MidiAssignmentListFilesTest : public MidiAssignmentListTest
+{
+protected:
+    MidiAssignmentListFilesTest()
+    {
+        userFile = home / ".config/Brenvik/Morv V/tmp/plugin.prefmidi.xml";
+        manager.SetMidiConfigFiles("", userFile,
+                                   home / ".config/Brenvik/Morv V/tmp/controllers.prefmidi.xml");
+    }
+
+    // The configuration as a second instance reads it from the user file.
+    std::string InTheFile() const
+    {
+        MidiConfigManager next;
+        next.SetMidiConfigFiles("", userFile, "");
+        next.LoadAllMIDIConfigs(false);
+        const MidiAssignmentConfig& config = next.GetMidiConfig({"Mine", false});
+        std::string out;
+        for (int32_t channel = 0; channel < MidiAssignmentConfig::kNbChannels; ++channel)
+            for (int32_t cc = 0; cc < MidiAssignmentConfig::kNbControllersPerChannel; ++cc)
+                if (const MidiCCAssignment* entry = config.FindCCAssignment(cc, channel))
+                    out += std::to_string(entry->paramId) + "@" + std::to_string(cc) + "/" +
+                           std::to_string(channel) + (entry->isRelative != 0 ? "r" : "") +
+                           (entry->max != 127 ? "<" + std::to_string(entry->max) : "") + " ";
+        return out;
+    }
+
+    static juce::MouseEvent Release(juce::Component& component)
+    {
+        const juce::Time now = juce::Time::getCurrentTime();
+        return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {}, {}, 0.0f, 0.0f, 0.0f,
+                                0.0f, 0.0f, &component, &component, now, {}, now, 1, false);
+    }
+
+    Brenvik::testing::TempFolder home;
+    const Brenvik::testing::ScopedEnvironment homeVariable{"HOME", home.Path().c_str()};
+    std::string userFile;
+};
+
+TEST_F(MidiAssignmentListFilesTest, EachEditIsInTheUserFileAtOnceForTheNextInstance)
+{
+    struct Case
+    {
+        const char* edit;
+        std::function<void(MidiAssignmentResultList&)> make;
+        const char* file;
+    };
+    const std::vector<Case> cases = {
+        {"Delete in the row menu",
+         [](MidiAssignmentResultList& l)
+         {
+             l.SetSelection({1}, /*scrollTo=*/false);
+             l.RunRowMenuItem(MidiAssignmentResultList::kDeleteItem, 1);
+         },
+         "3@5/0 1@20/2 "},
+        {"the Delete key",
+         [](MidiAssignmentResultList& l)
+         {
+             l.SetSelection({0, 2}, /*scrollTo=*/false);
+             l.keyPressed(juce::KeyPress(juce::KeyPress::deleteKey));
+         },
+         "2@7/0 "},
+        {"Relative",
+         [](MidiAssignmentResultList& l)
+         {
+             l.SetSelection({2}, /*scrollTo=*/false);
+             l.RunRowMenuItem(MidiAssignmentResultList::kRelativeItem, 2);
+         },
+         "3@5/0 2@7/0 1@20/2r "},
+        {"Change Parameter",
+         [](MidiAssignmentResultList& l)
+         {
+             l.SetSelection({1}, /*scrollTo=*/false);
+             l.ChangeRowParameter(1, 4);
+         },
+         "3@5/0 4@7/0 1@20/2 "},
+        {"the controller box", [](MidiAssignmentResultList& l) { l.GetRows()[1].ccBox->CommitText("9"); },
+         "3@5/0 2@9/0 1@20/2 "},
+        {"the channel selector",
+         [](MidiAssignmentResultList& l) { l.GetRows()[1].channelSelector->ChooseChannel(3); },
+         "3@5/0 1@20/2 2@7/3 "},
+        {"a drag of the maximum",
+         [](MidiAssignmentResultList& l)
+         {
+             MidiMinMaxSlider& slider = *l.GetRows()[1].maxSlider;
+             slider.SetValue(0.5f);
+             slider.mouseUp(Release(slider));
+         },
+         "3@5/0 2@7/0<64 1@20/2 "},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.edit);
+        MidiAssignmentConfig mine;
+        mine.SetName("Mine");
+        mine.SetCCAssignment(20, 2, 1, {});
+        mine.SetCCAssignment(7, 0, 2, {});
+        mine.SetCCAssignment(5, 0, 3, {});
+        manager.AddMidiConfig({"Mine", false}, mine, /*controllerList=*/false);
+        manager.SetCurrentMidiConfigName({"Mine", false});
+        ASSERT_TRUE(manager.SaveAllMIDIConfigs());
+        Make();
+        ASSERT_EQ(InTheFile(), "3@5/0 2@7/0 1@20/2 ");
+
+        c.make(*list);
+        EXPECT_EQ(InTheFile(), c.file);
+        EXPECT_FALSE(manager.GetCurrentMidiConfig(false).IsModified()) << "nothing is left unsaved";
+        list->timerCallback(MidiAssignmentResultList::kDeferredUpdateTimer);
+    }
 }
 
 } // namespace

@@ -58,13 +58,16 @@ void MidiAssignementWidgetBase::MoveAssignment(int32_t toCc, int32_t toChannel)
     editing = true;
     // By pair, not by parameter: a parameter's other controllers are other
     // rows, which the move leaves alone.
-    manager->RemoveMIDICCAssignment(toCc, toChannel, controllerEditMode);
-    manager->RemoveMIDICCAssignment(fromCc, fromChannel, controllerEditMode);
-    manager->AssignMIDICC(current.paramId, toCc, toChannel, controllerEditMode, nonExclusive);
+    manager->RemoveMIDICCAssignment(toCc, toChannel, controllerEditMode, /*notifyHost=*/false);
+    manager->RemoveMIDICCAssignment(fromCc, fromChannel, controllerEditMode, /*notifyHost=*/false);
+    // The host hears once, of the assignments as the move leaves them.
+    manager->AssignMIDICC(current.paramId, toCc, toChannel, controllerEditMode, nonExclusive,
+                          /*notifyHost=*/true);
     manager->SetAssignmentRange(toCc, toChannel, controllerEditMode, current.min, current.max);
     cc = toCc;
     channel = toChannel;
     editing = false;
+    manager->StoreAssignmentEdits();
 }
 
 // ---- Channel selector ----
@@ -80,7 +83,7 @@ MidiAssignementChannel::MidiAssignementChannel(int32_t paramId)
 void MidiAssignementChannel::mouseUp(const juce::MouseEvent& e)
 {
     SmartComponent::mouseUp(e);
-    if (!isEnabled())
+    if (!isEnabled() && !GetReactToMouseWhenDisabled())
         return;
     juce::PopupMenu menu;
     for (int n = 1; n <= 16; ++n)
@@ -174,9 +177,20 @@ void MidiMinMaxSlider::SetValue(float value)
             mManager->SetAssignmentRange(cc, channel, mControllerEditMode, current.min, q);
         else
             mManager->SetAssignmentRange(cc, channel, mControllerEditMode, q, current.max);
+        mRangeEdited = true;
     }
     mShown = q;
     repaint();
+}
+
+void MidiMinMaxSlider::mouseUp(const juce::MouseEvent& e)
+{
+    IUncontrolledSlider::mouseUp(e);
+    // Once per drag, not at every step of it.
+    if (!mRangeEdited || mManager == nullptr)
+        return;
+    mRangeEdited = false;
+    mManager->StoreAssignmentEdits();
 }
 
 void MidiMinMaxSlider::ReloadRange()

@@ -105,6 +105,8 @@ public:
     float GetValue() override { return mShown; }
     // A drag's value: stored, quantised, as this slider's bound.
     void SetValue(float value) override;
+    // A drag that changed the range is kept once it ends.
+    void mouseUp(const juce::MouseEvent& e) override;
     void ReloadRange();
     // Empty without a parameter controller.
     std::string GetValueText() const;
@@ -120,6 +122,7 @@ private:
     IParameterController* mController;
     bool mIsMax;
     bool mControllerEditMode;
+    bool mRangeEdited = false;
     float mShown = 0.0f;
     float mTextHeight = 10.0f;
     juce::Colour mTextColour{0xFFFFFFFFu};

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -376,6 +377,102 @@ TEST_F(MidiAssignTest, LearningKeepsWhatAnotherInstanceStoredInTheUserFile)
             std::ifstream in(userFile);
             const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             EXPECT_NE(text.find("controller=\"20\""), std::string::npos) << text;
+        });
+}
+
+// The assignment list deletes a learned row by its controller, and its row
+// editors move one: the host and the widgets hear of each, and the deleted
+// controller moves nothing any more.
+TEST_F(MidiAssignTest, TheListsDeletionsAndMovesReachTheHostAndTheWidgets)
+{
+    const uint32_t proxy74 = Standard::kFirstProxy + 74;
+    OnMessageThread(
+        [&]
+        {
+            MidiLearn& learn = controller.GetMidiLearn();
+            auto& manager =
+                dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(learn.GetMidiConfigManager());
+            const auto published = [&]
+            {
+                const ParamValue& value =
+                    controller.GetParameters().GetParameter(Standard::kAssignmentChanged)->GetValue();
+                std::array<int32_t, 3> fields{};
+                if (value.GetDataSize() == 24u)
+                    std::memcpy(fields.data(), value.GetData(), sizeof(fields));
+                return fields;
+            };
+            ASSERT_TRUE(learn.SetMIDICCAssigned(Standard::kCutoff, 74, 0, false, false));
+            host.calls.clear();
+
+            // What a row editor's move asks of the plug-in's manager.
+            ASSERT_TRUE(manager.RemoveMIDICCAssignment(74, 0, /*fallback=*/false, /*notifyHost=*/false));
+            manager.AssignMIDICC(static_cast<int32_t>(Standard::kCutoff), 75, 0, /*fallback=*/false,
+                                 /*nonExclusive=*/false,
+                                 /*notifyHost=*/true);
+            EXPECT_EQ(host.Count('r'), 1u) << "told once, of the move's outcome";
+            EXPECT_EQ(published(), (std::array<int32_t, 3>{static_cast<int32_t>(Standard::kCutoff), 75, 0}));
+
+            // What the list's Delete asks.
+            host.calls.clear();
+            ASSERT_TRUE(manager.RemoveMIDICCAssignment(75, 0, /*fallback=*/false, /*notifyHost=*/true));
+            EXPECT_EQ(host.Count('r'), 1u);
+            EXPECT_EQ(host.calls.back().id, static_cast<uint32_t>(Steinberg::Vst::kMidiCCAssignmentChanged));
+            EXPECT_EQ(published(), (std::array<int32_t, 3>{static_cast<int32_t>(Standard::kCutoff), -1, -1}))
+                << "the cutoff's widget hears it";
+
+            const float cutoff = controller.GetParameters().GetParamFloatValue(Standard::kCutoff);
+            for (const uint32_t proxy : {proxy74, proxy74 + 1})
+                controller.setParamNormalized(proxy, 0.9);
+            EXPECT_EQ(controller.GetParameters().GetParamFloatValue(Standard::kCutoff), cutoff);
+        });
+}
+
+// A learned row that the assignment list deletes is gone from the user file
+// at once, and the next instance, reading that file, does not bring it back:
+// there the controller moves nothing.
+TEST_F(MidiAssignTest, AnAssignmentTheListDeletesIsGoneFromTheFileAndTheNextInstance)
+{
+    Brenvik::testing::TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment home("HOME", folder.Path().c_str());
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", nullptr);
+    const uint32_t proxy74 = Standard::kFirstProxy + 74;
+    std::string userFile;
+    OnMessageThread(
+        [&]
+        {
+            controller.GetStateRestore().LoadMidiLearnFiles("");
+            MidiLearn& learn = controller.GetMidiLearn();
+            learn.SetLastSelectedParameterId(Standard::kCutoff, /*unassign=*/false, /*setMode=*/true);
+            controller.setParamNormalized(proxy74, 0.2);
+            learn.SetMidiAssignMode(false);
+            userFile = learn.GetMidiConfigManager().GetUserMidiConfigFile();
+            ASSERT_EQ(learn.GetParamIdAssignedToController(74, 0, false), Standard::kCutoff);
+            ASSERT_NE(Brenvik::testing::ReadWhole(userFile).find("controller=\"74\""), std::string::npos);
+
+            // What the list's Delete asks of the plug-in's manager.
+            auto& manager =
+                dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager&>(learn.GetMidiConfigManager());
+            ASSERT_TRUE(manager.RemoveMIDICCAssignment(74, 0, /*fallback=*/false, /*notifyHost=*/true));
+            EXPECT_TRUE(manager.StoreAssignmentEdits());
+            const std::string text = Brenvik::testing::ReadWhole(userFile);
+            EXPECT_EQ(text.find("controller=\"74\""), std::string::npos) << text;
+            EXPECT_NE(text.find("<defaultconfigcontrollers midicontrollername=\"Generic MIDI Controller\""),
+                      std::string::npos)
+                << "the controller's family still remembers the edited configuration: " << text;
+        });
+
+    Steinberg::IPtr<TestController> next{new TestController, false};
+    next->Load(0, Standard::kInstrument);
+    next->mInitialised = true;
+    OnMessageThread(
+        [&]
+        {
+            next->GetStateRestore().LoadMidiLearnFiles("");
+            EXPECT_EQ(next->GetMidiLearn().GetMidiConfigManager().GetUserMidiConfigFile(), userFile);
+            EXPECT_EQ(next->GetMidiLearn().GetParamIdAssignedToController(74, 0, false), kInvalidParamId);
+            const float before = next->GetParameters().GetParamFloatValue(Standard::kCutoff);
+            next->setParamNormalized(proxy74, 0.9);
+            EXPECT_EQ(next->GetParameters().GetParamFloatValue(Standard::kCutoff), before);
         });
 }
 

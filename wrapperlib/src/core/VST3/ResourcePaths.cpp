@@ -1,10 +1,13 @@
 #include "wrapperlib/src/core/VST3/ResourcePaths.h"
 
+#include <stdexcept>
 #include <string_view>
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
+#include "wrapperlib/src/core/VST3/Parameters/IParametersModifier.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::WrapperLib
@@ -65,6 +68,22 @@ void ResourcePaths::Locate(const std::string& baseName)
     const std::string folder = resources.GetResourcesFolder();
     mPreferences.SetFolder(folder);
     mLivePreferences.SetFolder(folder);
+}
+
+std::string ResourcePaths::GetProductControllerFile(std::string& why)
+{
+    try
+    {
+        return FindSharedFolder() + "controllers/" +
+               JuceBrenvikLib::GetInstrumentName(ControllerDescriptors::kProductInstrumentId,
+                                                 /*withVersion=*/true) +
+               ".xml";
+    }
+    catch (const std::runtime_error& error)
+    {
+        why = error.what();
+        return {};
+    }
 }
 
 std::string ResourcePaths::GetResourceBaseName(const std::string& modulePath)

@@ -31,6 +31,10 @@ public:
     // The factory bank's folder in the bundle's resources; empty without a
     // resources folder.
     static std::string GetBundledPresetsFolder();
+    // The product's own file of controllers in the maker's shared folder
+    // (its device map and its MIDI-learn configurations); empty, with the
+    // reason in why, without a shared folder.
+    static std::string GetProductControllerFile(std::string& why);
 
     std::string mParamXML;
     std::string mActionsXML;

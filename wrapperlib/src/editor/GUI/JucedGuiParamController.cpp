@@ -10,6 +10,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignable.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
+#include "wrapperlib/src/core/Macros/MappingAssignMode.h"
+#include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamDescriptor.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -406,10 +408,12 @@ void JucedGuiParamController::HandleModeParamChange(uint32_t id, const ParamValu
     const int32_t self = static_cast<int32_t>(mParamId);
     JuceBrenvikLib::IParameterController* listController =
         mBinding != nullptr ? mBinding->GetCurrentListController() : nullptr;
-    // Which macro target this parameter maps to is the mapping manager's;
-    // without that answer the parameter counts as not mapped.
-    const bool mapped = false;
-    const int32_t mappedTarget = 0;
+    // A mapping source shows, while mapping, the learn state of the
+    // parameter it drives.
+    bool mapped = false;
+    int32_t mappedTarget = 0;
+    if (mMappingManager != nullptr && IsMappable())
+        mapped = mMappingManager->GetMappedParamId(mParamId, mappedTarget);
 
     if (IsModeParam(kMidiAssignReserved, true, id))
     {
@@ -421,7 +425,14 @@ void JucedGuiParamController::HandleModeParamChange(uint32_t id, const ParamValu
         bool highlighted = false;
         if (mManager->GetInternalParamId(kMapAssignModeOnInternal, 0) &&
             ModeParamValue(kMapAssignModeOnInternal, false) > 0.0f)
+        {
             highlighted = mapped && selected == mappedTarget;
+            // A source that a mapping drives in turn is outlined only while
+            // it is the source being mapped.
+            int32_t drivingSource = -1;
+            if (highlighted && mMappingManager->MappedTargetIsContinuous(mParamId, drivingSource))
+                highlighted = mMappingManager->AssignMode().GetAssignTargetParamId() == self;
+        }
         else
             highlighted = selected == self;
         assignable.SetSelectedForCC(highlighted);
@@ -481,7 +492,8 @@ void JucedGuiParamController::HandleModeParamChange(uint32_t id, const ParamValu
     else if (IsModeParam(kMapAssignModeOnInternal, false, id))
     {
         const bool on = value.IsFloat() && value.GetFloat() > 0.0f;
-        assignable.SetMapAssignSourceMode(on && !mapped);
+        assignable.SetMapAssignSourceMode(on &&
+                                          (!mapped || !mMappingManager->MappedTargetHasSteps(mParamId)));
         assignable.SetMapAssignTargetMode(on);
     }
     else if (IsModeParam(kParamTransferModeInternal, false, id))

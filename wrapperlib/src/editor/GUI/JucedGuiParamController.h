@@ -110,7 +110,8 @@ private:
     IGuiParamManager* mManager;
     JuceBrenvikLib::IViewControlled* mBinding;
     const ParamDescriptor* mDescriptor;
-    [[maybe_unused]] ParamMappingMgr* mMappingManager;
+    // May be null: nothing counts as mapped then.
+    ParamMappingMgr* mMappingManager;
 };
 
 } // namespace Brenvik::WrapperLib

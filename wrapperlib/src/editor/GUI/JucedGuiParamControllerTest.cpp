@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignable.h"
 #include "wrapperlib/src/core/GUI/IGuiParamManager.h"
+#include "wrapperlib/src/core/Macros/fixtures/SelectionRig.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
@@ -394,6 +395,56 @@ TEST_F(ControllerFixture, AssignClickInLearnModeIsTakenByALearnableControlButThe
     auto learnSwitch = std::make_unique<JucedGuiParamController>(&mManager, kMidiAssignId, nullptr, nullptr,
                                                                  &mDescriptor, nullptr);
     EXPECT_FALSE(learnSwitch->OnAssignClick(false, false));
+}
+
+// While mapping, a single-mapping source is outlined when the parameter it
+// drives is the one selected for learning, and takes part in the mapping
+// only when that parameter is no macro with steps of its own.
+class MappedSourceTest : public fixture::SelectionRigTest
+{
+};
+
+TEST_F(MappedSourceTest, AMappedSourceShowsTheLearnSelectionOfTheParameterItDrives)
+{
+    struct Case
+    {
+        const char* target;
+        uint32_t id;
+        bool sourceMode;
+    };
+    for (const Case& c : {Case{"a plain parameter", fixture::Macro::kCutoff, true},
+                          Case{"a macro with steps", fixture::Macro::kMacro1, false}})
+    {
+        SCOPED_TRACE(c.target);
+        AddSingleSource(fixture::Selection::kKnob, fixture::Selection::kKnobHolder,
+                        static_cast<int32_t>(c.id), "Knob_Mapped");
+        OnMessageThread(
+            [&]
+            {
+                const uint32_t knob = fixture::Selection::kKnob;
+                JucedGuiParamController source(&controller.GetParameters(), knob, nullptr, nullptr,
+                                               &controller.GetParamDescriptorById(knob), manager.get());
+                MidiAssignable assignable(nullptr, MidiAssignable::kMappableCapability |
+                                                       MidiAssignable::kMacroTargetCapability);
+                source.SetMidiAssignable(&assignable);
+                const auto set = [&](uint32_t id, float value)
+                { controller.SetParamValueFromSource(ParamSource::kController, id, ParamValue(value)); };
+
+                set(fixture::Selection::kAssignModeOn, 1.0f);
+                EXPECT_EQ(assignable.IsMapAssignSourceMode(), c.sourceMode);
+                source.OnParamChanged(fixture::Selection::kMidiLearnTarget,
+                                      ParamValue(static_cast<float>(c.id)), ParamSource::kController);
+                EXPECT_TRUE(assignable.IsSelectedForCC()) << "the driven parameter is selected";
+                source.OnParamChanged(fixture::Selection::kMidiLearnTarget,
+                                      ParamValue(static_cast<float>(knob)), ParamSource::kController);
+                EXPECT_FALSE(assignable.IsSelectedForCC()) << "while mapping, the source's own id is not it";
+                set(fixture::Selection::kAssignModeOn, 0.0f);
+                source.OnParamChanged(fixture::Selection::kMidiLearnTarget,
+                                      ParamValue(static_cast<float>(knob)), ParamSource::kController);
+                EXPECT_TRUE(assignable.IsSelectedForCC());
+                source.SetMidiAssignable(nullptr);
+            });
+    }
 }
 
 } // namespace

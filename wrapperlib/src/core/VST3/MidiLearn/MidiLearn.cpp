@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
+#include <utility>
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
@@ -13,6 +14,7 @@
 #include "wrapperlib/src/core/Midi/MidiRPN.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
+#include "wrapperlib/src/core/VST3/ResourcePaths.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
@@ -62,6 +64,40 @@ public:
         SetConfigModified(fallback);
         return MidiConfigManager::SetAssignmentEditable(value, cc, channel, fallback);
     }
+    // Every learned or unlearned controller, whoever asked (a controller
+    // moved while learning, the assignment list, its row editors), reaches
+    // the widgets through the published record and, when asked, the host.
+    bool SetMIDICCAssigned(int32_t paramId, int32_t cc, int32_t channel, bool fallback,
+                           bool notifyHost) override
+    {
+        SetConfigModified(fallback);
+        if (!MidiConfigManager::SetMIDICCAssigned(paramId, cc, channel, fallback, notifyHost))
+            return false;
+        mLearn.PublishAssignmentChange(paramId, cc, channel, fallback, notifyHost);
+        return true;
+    }
+    void AssignMIDICC(int32_t paramId, int32_t cc, int32_t channel, bool fallback, bool nonExclusive,
+                      bool notifyHost) override
+    {
+        MidiConfigManager::AssignMIDICC(paramId, cc, channel, fallback, nonExclusive, notifyHost);
+        mLearn.PublishAssignmentChange(paramId, cc, channel, fallback, notifyHost);
+    }
+    bool RemoveMIDICCAssignment(int32_t cc, int32_t channel, bool fallback, bool notifyHost) override
+    {
+        const JuceBrenvikLib::MidiCCAssignment* entry =
+            GetCurrentMidiConfig(fallback).FindCCAssignment(cc, channel);
+        const int32_t paramId = entry != nullptr ? entry->paramId : -1;
+        if (!MidiConfigManager::RemoveMIDICCAssignment(cc, channel, fallback, notifyHost))
+            return false;
+        // A parameter still driven by another (non-exclusive) controller
+        // shows that one.
+        const auto left =
+            GetCurrentMidiConfig(fallback).GetParamAssignments(paramId, /*onlyNonExclusive=*/false);
+        const auto [stillCc, stillChannel] = left.empty() ? std::make_pair(-1, -1) : left.front();
+        mLearn.PublishAssignmentChange(paramId, stillCc, stillChannel, fallback, notifyHost);
+        return true;
+    }
+    bool StoreAssignmentEdits() override { return mLearn.StoreMidiLearnChanges(); }
 
     // Aftertouch and pitch bend follow the 128 controllers.
     bool IsAfterTouch(int32_t cc) const override { return cc == 128; }
@@ -237,13 +273,15 @@ uint32_t MidiLearn::GetParamIdAssignedToController(int32_t controller, int32_t c
 bool MidiLearn::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
                                   bool notifyHost)
 {
-    mMidiConfigManager->SetConfigModified(fallback);
-    if (!mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback,
-                                               true))
-        return false;
+    return mMidiConfigManager->SetMIDICCAssigned(static_cast<int32_t>(paramId), controller, channel, fallback,
+                                                 notifyHost);
+}
 
+void MidiLearn::PublishAssignmentChange(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                        bool notifyHost)
+{
     JuceBrenvikLib::MidiAssignmentChangedRecord record;
-    record.mParameter = static_cast<int32_t>(paramId);
+    record.mParameter = paramId;
     record.mConfiguration = fallback ? 1 : 0;
     if (controller != -1)
     {
@@ -266,7 +304,6 @@ bool MidiLearn::SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t 
 
     if (notifyHost)
         mLinks.host.TellHostAssignmentsChanged();
-    return true;
 }
 
 void MidiLearn::LearnIncomingController(int32_t controller, int32_t channel)
@@ -413,6 +450,10 @@ void MidiLearn::LoadMidiLearnFiles(const std::string& controllerName, int32_t in
         (std::filesystem::path(resources.GetResourcesFolder()) / "plugin.prefmidi.xml").string();
     const std::string controllers = (temporary / "controllers.prefmidi.xml").string();
     manager.SetMidiConfigFiles(factory, (temporary / "plugin.prefmidi.xml").string(), controllers);
+    // Without the maker's shared folder there is no shared controller file
+    // to read: nothing to say.
+    std::string noSharedFolder;
+    manager.SetSharedControllerFile(ResourcePaths::GetProductControllerFile(noSharedFolder));
 
     manager.LoadAllMIDIConfigs(true);
     manager.SetCurrentOverridesFallback(true);
@@ -438,23 +479,16 @@ void MidiLearn::SelectConfigForController(const std::string& name)
     mMidiConfigManager->SelectConfigForController(name);
 }
 
-void MidiLearn::StoreMidiLearnChanges()
+bool MidiLearn::StoreMidiLearnChanges()
 {
     JuceBrenvikLib::MidiConfigManager& manager = GetMidiConfigManager();
-    if (!manager.GetUserMidiConfigFile().empty())
-        manager.ReloadUserFileKeepingCurrent();
-    manager.StoreCurrentConfig(false);
     // The controller's family and the user file both remember the learned
     // configuration, so the next start selects it again.
-    const JuceBrenvikLib::MidiAssignmentConfig& current = manager.GetCurrentMidiConfig(false);
-    if (!current.IsFactory())
-        manager.SetRememberedMidiConfigName(
-            JuceBrenvikLib::MidiConfigManager::GetMidiControllerFamily(mMidiLearnControllerName),
-            manager.GetCurrentMidiConfigName());
-    if (manager.GetUserMidiConfigFile().empty())
-        return;
-    if (!manager.SaveAllMIDIConfigs())
-        BRENVIK_LOG("midi", kLogError, "MIDI-learn changes not saved to ", manager.GetUserMidiConfigFile());
+    if (manager.StoreEditsInFiles(
+            JuceBrenvikLib::MidiConfigManager::GetMidiControllerFamily(mMidiLearnControllerName)))
+        return true;
+    BRENVIK_LOG("midi", kLogError, "MIDI-learn changes not saved to ", manager.GetUserMidiConfigFile());
+    return false;
 }
 
 void MidiLearn::RestoreStateMidiConfig(const std::string& text)

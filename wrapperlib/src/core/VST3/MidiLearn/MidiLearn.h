@@ -81,6 +81,11 @@ public:
     uint32_t GetParamIdAssignedToController(int32_t controller, int32_t channel, bool fallback);
     bool SetMIDICCAssigned(uint32_t paramId, int32_t controller, int32_t channel, bool fallback,
                            bool notifyHost);
+    // The widgets learn of the parameter's assignment through the record of
+    // "ParamIdMidiAssignmentChanged" (controller -1: none); with notifyHost
+    // the host hears that controller assignments changed.
+    void PublishAssignmentChange(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
+                                 bool notifyHost);
     void LearnIncomingController(int32_t controller, int32_t channel);
     // Any thread (a host tells of its live input from its audio thread),
     // never waiting: keeps a controller the host heard live while learning,
@@ -133,8 +138,9 @@ public:
     // The user's pick of a controller: its configuration becomes current.
     void SelectConfigForController(const std::string& name);
     // Writes learned changes of the current configuration to the user's
-    // MIDI-learn files, which the next start loads again.
-    void StoreMidiLearnChanges();
+    // MIDI-learn files, which the next start loads again; false (logged)
+    // when they could not be written.
+    bool StoreMidiLearnChanges();
     // Makes the state's MIDI-learn configuration current; bad text is
     // logged and leaves the current one.
     void RestoreStateMidiConfig(const std::string& text) override;

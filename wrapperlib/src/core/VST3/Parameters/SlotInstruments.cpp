@@ -49,18 +49,11 @@ constexpr int32_t kSlotActiveIndex = 2;
 // the map read without them, when there is no shared folder.
 std::string ProductDeviceMapPath()
 {
-    try
-    {
-        return FindSharedFolder() + "controllers/" +
-               JuceBrenvikLib::GetInstrumentName(ControllerDescriptors::kProductInstrumentId,
-                                                 /*withVersion=*/true) +
-               ".xml";
-    }
-    catch (const std::runtime_error& error)
-    {
-        BRENVIK_LOG("midi", kLogWarning, "No product device map: ", error.what());
-        return {};
-    }
+    std::string why;
+    std::string path = ResourcePaths::GetProductControllerFile(why);
+    if (path.empty())
+        BRENVIK_LOG("midi", kLogWarning, "No product device map: ", why);
+    return path;
 }
 
 // The resources folder is process-wide: one parameter file at a time moves
