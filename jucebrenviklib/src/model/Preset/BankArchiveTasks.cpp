@@ -16,6 +16,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/BankLock.h"
 #include "jucebrenviklib/src/model/PresetDatabase/Database.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -398,6 +399,9 @@ std::string BankDeleteTask::Run()
     // The rows of the whole bank at once, a statement per table for hundreds
     // at a time.
     model->DeletePresets(keys);
+    // What only those presets used (their designers, types, the bank's own
+    // row) goes with them.
+    CleanDatabase(*model, /*ownTransaction=*/false);
     int32_t code = 0;
     if (!transaction.Commit(&code))
     {
