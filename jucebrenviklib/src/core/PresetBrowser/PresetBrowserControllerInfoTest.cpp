@@ -247,7 +247,7 @@ TEST(PresetBrowserControllerInfoTest, ARenamedPlaylistCopyThatPlaysStaysThePlayi
                                                                    std::vector<std::string>{"Morv V"},
                                                                    Brenvik::testing::SystemSqliteLibrary());
         PresetBrowserController& controller = *rig.controller;
-        controller.Initialize(true, false, false);
+        controller.Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
         rig.Query("UPDATE Preset_Id SET hide_in_browser = 1");
         PlaylistElement entry;
         entry.preset.name = "Copy";

@@ -228,10 +228,14 @@ TEST(BankArchiveTasksTest, AnotherInstancesSaveAndScanAreWholeBeforeOrAfterABank
     BankImportManager deleting(folder.Path(), /*withDatabase=*/true);
     BankImportManager saving(folder.Path(), /*withDatabase=*/true);
     saving.bankTurnWait = std::chrono::milliseconds(0);
+    const auto save = [&saving](const std::string& name)
+    {
+        return saving.SavePresetFileAndUpdatePresetList(fixtures::UserPreset("Race", name), 0,
+                                                        /*keepInstrumentVersion=*/true, /*viewFlag=*/false);
+    };
     for (const char* name : {"Lead", "Pad"})
-        ASSERT_TRUE(
-            saving.SavePresetFileAndUpdatePresetList(fixtures::UserPreset("Race", name), 0, true, false));
-    const std::string instrument = folder / GetInstrumentName(51, true);
+        ASSERT_TRUE(save(name));
+    const std::string instrument = folder / GetInstrumentName(51, /*withVersion=*/true);
     const std::string lead = instrument + "/User/Race/Lead";
     ASSERT_EQ(saving.Rows(), "Race/Lead:0\nRace/Pad:0\n");
 
@@ -255,8 +259,7 @@ TEST(BankArchiveTasksTest, AnotherInstancesSaveAndScanAreWholeBeforeOrAfterABank
     setup.presetsRoot = folder.Path();
     setup.rowsDeleted = [&]
     {
-        resaved =
-            saving.SavePresetFileAndUpdatePresetList(fixtures::UserPreset("Race", "Lead"), 0, true, false);
+        resaved = save("Lead");
         refusal = saving.LastSaveFailure();
         scan = std::thread(
             [&]
@@ -265,7 +268,7 @@ TEST(BankArchiveTasksTest, AnotherInstancesSaveAndScanAreWholeBeforeOrAfterABank
                 KnownPresetFiles known = GetKnownPresetFiles(*saving.model);
                 PresetScanFeedback feedback;
                 feedback.bankHeld = tell;
-                ProcessPresetsFiles(*saving.model, instrument, known, {}, false, feedback);
+                ProcessPresetsFiles(*saving.model, instrument, known, {}, /*hide=*/false, feedback);
                 saving.model->GetDatabase()->CloseThreadConnection();
                 tell();
             });
@@ -282,8 +285,7 @@ TEST(BankArchiveTasksTest, AnotherInstancesSaveAndScanAreWholeBeforeOrAfterABank
     EXPECT_EQ(RowsWithoutFile(folder / "db.db3"), std::vector<std::string>{});
     EXPECT_EQ(saving.Rows(), "");
 
-    ASSERT_TRUE(
-        saving.SavePresetFileAndUpdatePresetList(fixtures::UserPreset("Race", "Lead"), 0, true, false));
+    ASSERT_TRUE(save("Lead"));
     EXPECT_TRUE(std::filesystem::is_regular_file(lead));
     EXPECT_EQ(saving.Rows(), "Race/Lead:0\n");
 }
