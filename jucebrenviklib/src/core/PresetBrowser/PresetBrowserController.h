@@ -8,6 +8,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "jucebrenviklib/src/core/PresetBrowser/FilterControllers.h"
@@ -133,6 +134,11 @@ public:
     // bank goes, the lists follow and the answer is null (also when none
     // runs). Message thread (a timer calls it); nothing escapes it.
     std::shared_ptr<BankArchiveTask> FollowBankDeletion();
+    // The presets a bank holds now, each as name and file: the rows of it
+    // and the files of its folders that no row names yet (a save whose row
+    // is still to come). Looked at with the bank held alone: another
+    // instance's save into it is there whole, file and row, or not at all.
+    std::vector<std::pair<std::string, std::string>> GetBankContents(const std::string& bankName);
 
     // The preset manager's loader, and the requests of the keyboards and
     // the editor's shortcuts. Made with the controller; a test's own host

@@ -14,6 +14,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
+#include "jucebrenviklib/src/model/PresetDatabase/BankLock.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/FactoryBankNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -118,6 +119,23 @@ void RemoveBankFolderIfEmpty(const fs::path& folder, const std::string& bankName
     BRENVIK_LOG("preset", kLogWarning, "The folder ", folder.string(), " of the deleted bank ", bankName,
                 " stays: it holds ", held.size(), " files the deletion did not remove (", names,
                 held.size() > named ? ", ..." : "", "), saved into it since or put there by the user");
+}
+
+// The files of a bank's folder that no row names (known: the rows' files),
+// as a save leaves them whose row is still to come.
+void AddUnlistedFiles(const fs::path& folder, const std::set<fs::path>& known,
+                      std::vector<std::pair<std::string, std::string>>& presets)
+{
+    std::error_code error;
+    for (fs::directory_iterator entry(folder, error), end; !error && entry != end; entry.increment(error))
+    {
+        const std::string name = entry->path().filename().string();
+        std::error_code status;
+        if (name.empty() || name.front() == '.' || !fs::is_regular_file(entry->symlink_status(status)) ||
+            known.count(fs::weakly_canonical(entry->path(), status)) != 0)
+            continue;
+        presets.emplace_back(name, entry->path().string());
+    }
 }
 
 } // namespace
@@ -225,6 +243,40 @@ std::shared_ptr<BankArchiveTask> PresetBrowserController::FollowBankDeletion()
                     error.what());
     }
     return nullptr;
+}
+
+std::vector<std::pair<std::string, std::string>>
+PresetBrowserController::GetBankContents(const std::string& bankName)
+{
+    std::vector<std::pair<std::string, std::string>> contents;
+    if (mModel == nullptr)
+        return contents;
+    const BankLock bankTurn(mModel->GetDatabase(), {bankName}, BankLock::Kind::kExclusive,
+                            BankLock::Wait{BankLock::kHostThreadWait, nullptr, {}});
+    if (!bankTurn.MayGoOn())
+        BRENVIK_LOG("preset", kLogWarning, "Bank ", bankName,
+                    " is looked at while another instance still saves into it");
+    const auto kinds = PresetQueries::kBoth;
+    const auto any = PresetQueries::kAllInstruments;
+    const std::vector<PresetDataId> presets = GetPresetsByTypesAndPacks(
+        PresetModeFilter::kBoth, bankName, kinds, "", any, "", {}, /*multiInstrument=*/false);
+    const std::vector<std::string> files = GetPresetFilesByTypesAndPacks(
+        PresetModeFilter::kBoth, bankName, kinds, "", any, "", {}, /*multiInstrument=*/false);
+    std::set<fs::path> known;
+    for (size_t k = 0; k < presets.size() && k < files.size(); ++k)
+    {
+        contents.emplace_back(presets[k].name, files[k]);
+        std::error_code error;
+        known.insert(fs::weakly_canonical(files[k], error));
+    }
+    // A name that is no single folder name reaches none of the bank's.
+    if (!IsSafePathComponent(bankName))
+        return contents;
+    const fs::path root(mFolders.GetPresetsRoot());
+    const std::string instrument = GetInstrumentName(kProductInstrumentKey, /*withVersion=*/true);
+    for (const std::string_view origin : PresetOrigins)
+        AddUnlistedFiles(root / instrument / std::string(origin) / bankName, known, contents);
+    return contents;
 }
 
 bool PresetBrowserController::RenameBank(const std::string& oldName, const std::string& newName)

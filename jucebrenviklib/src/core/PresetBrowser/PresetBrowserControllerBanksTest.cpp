@@ -81,6 +81,9 @@ TEST(PresetBrowserControllerBanksTest, DeletingABankKeepsWhatItDidNotCreate)
     rig.Touch(rig.root + "/O'Brien.json");
     rig.Touch(rig.images + "/O'Brien.png");
     PresetBrowserController& controller = rig.StartWithImages();
+    // A sound designer only a preset of the bank names.
+    rig.Query("INSERT INTO Sound_Designers (name) VALUES ('Bea'); UPDATE Preset_Id SET sound_designer = "
+              "(SELECT key_id FROM Sound_Designers WHERE name = 'Bea') WHERE name = 'One';");
 
     EXPECT_FALSE(controller.DeleteBank("Factory"));
     EXPECT_FALSE(controller.DeleteBank("Nowhere"));
@@ -94,6 +97,8 @@ TEST(PresetBrowserControllerBanksTest, DeletingABankKeepsWhatItDidNotCreate)
     EXPECT_TRUE(fs::exists(shared + "/sample.wav"));
     EXPECT_EQ(rig.Banks(), "Other\n");
     EXPECT_EQ(rig.Query("SELECT name FROM Preset_Id"), "Three\n");
+    // What only the deleted presets used goes with them.
+    EXPECT_EQ(rig.Query("SELECT name FROM Sound_Designers ORDER BY name"), "Ann\n");
 
     // An emptied bank leaves no folder behind.
     rig.Write("Empty", "Only");

@@ -7,6 +7,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/BankLock.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetQueries.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -153,6 +154,16 @@ void PresetBrowserController::CopyPresetsToBank(const std::string& bankName,
         return;
     const std::vector<std::string> userBanks = GetBankNames(1);
     const bool userBank = std::find(userBanks.begin(), userBanks.end(), bankName) != userBanks.end();
+    // The copies' files and rows go in within one turn on the bank, as a
+    // save's do.
+    const BankLock bankTurn(mModel->GetDatabase(), {bankName}, BankLock::Kind::kShared,
+                            BankLock::Wait{BankLock::kHostThreadWait, nullptr, {}});
+    if (!bankTurn.MayGoOn())
+    {
+        BRENVIK_LOG("preset", kLogError, "Cannot copy presets to bank ", bankName,
+                    ": another instance is deleting it");
+        return;
+    }
     for (const std::string& path : paths)
     {
         PresetData preset;

@@ -1,9 +1,12 @@
 #include <chrono>
 #include <filesystem>
+#include <system_error>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
+#include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
@@ -24,6 +27,23 @@ int32_t InstrumentOfInfo(const PresetInfoData& info)
 {
     const int32_t instrument = static_cast<int32_t>(std::strtol(info.instrumentKey.c_str(), nullptr, 10));
     return instrument != 0 ? instrument : PresetBrowserController::kProductInstrumentKey;
+}
+
+// A playlist's copy of a preset plays while the sound comes from a playlist
+// and that playlist's current entry is this copy.
+bool IsPlayingPlaylistCopy(WrapperLib::PresetManager* manager, const IPlaylistController* playlists,
+                           const fs::path& file)
+{
+    if (manager == nullptr || manager->GetCurrentPreset().id.playlistPreset == 0 || playlists == nullptr)
+        return false;
+    const std::vector<PlaylistElement>& elements = playlists->GetElements();
+    const int32_t current = playlists->GetCurrentElement();
+    if (current < 0 || static_cast<size_t>(current) >= elements.size() ||
+        elements[static_cast<size_t>(current)].isSong)
+        return false;
+    std::error_code error;
+    return fs::weakly_canonical(elements[static_cast<size_t>(current)].preset.filePath, error) ==
+           fs::weakly_canonical(file, error);
 }
 
 } // namespace
@@ -178,8 +198,10 @@ bool PresetBrowserController::UpdatePresetInfo(const PresetInfoData& edited, con
         mPresetManager != nullptr && !mPresetManager->GetCurrentPresetPath().empty()
             ? mPresetManager->GetCurrentPresetPath()
             : mModel->currentPresetPath;
-    const bool isCurrent = !hidden && !currentPath.empty() && fs::exists(currentPath, error) &&
-                           fs::weakly_canonical(currentPath, error) == fs::weakly_canonical(oldPath, error);
+    const bool isCurrent =
+        hidden ? IsPlayingPlaylistCopy(mPresetManager, mPlaylistController.get(), oldPath)
+               : !currentPath.empty() && fs::exists(currentPath, error) &&
+                     fs::weakly_canonical(currentPath, error) == fs::weakly_canonical(oldPath, error);
     const bool multiple = mListState.GetSelectedRows().size() > 1;
 
     fs::path destination = fs::weakly_canonical(oldPath, error);

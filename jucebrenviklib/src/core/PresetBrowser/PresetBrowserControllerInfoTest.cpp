@@ -7,6 +7,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -222,6 +223,50 @@ TEST(PresetBrowserControllerInfoTest, BrowsingRepeatsItsPrefixOnlyWhenItChanged)
         controller.Hardware().Tree().SetHardwareBrowserState(step.state);
         EXPECT_EQ(controller.Hardware().GetBrowsingDescription(step.item, step.category), step.said)
             << step.item;
+    }
+}
+
+// A playlist's copy of a preset renamed in the information panel stays the
+// playing preset when it plays: the sound comes from a playlist whose
+// current entry is this copy. Otherwise the playing preset is left alone.
+TEST(PresetBrowserControllerInfoTest, ARenamedPlaylistCopyThatPlaysStaysThePlayingPreset)
+{
+    struct Case
+    {
+        int32_t playlistPreset;
+        int32_t currentEntry;
+        bool follows;
+    };
+    const Case cases[] = {{1, 0, true}, {0, 0, false}, {1, -1, false}};
+    for (const Case& c : cases)
+    {
+        ControllerEditRig rig;
+        const std::string copy = rig.Write("Live", "Copy");
+        WrapperLib::PresetManager manager(nullptr);
+        rig.controller = std::make_unique<PresetBrowserController>(rig.database, &manager,
+                                                                   std::vector<std::string>{"Morv V"},
+                                                                   Brenvik::testing::SystemSqliteLibrary());
+        PresetBrowserController& controller = *rig.controller;
+        controller.Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
+        rig.Query("UPDATE Preset_Id SET hide_in_browser = 1");
+        PlaylistElement entry;
+        entry.preset.name = "Copy";
+        entry.preset.filePath = copy;
+        IPlaylistController& playlists = *controller.GetPlaylistController();
+        playlists.GetElements().push_back(entry);
+        ASSERT_TRUE(playlists.SetCurrentElement(c.currentEntry, /*withoutLoading=*/true));
+        manager.GetCurrentPreset().id.name = "Copy";
+        manager.GetCurrentPreset().id.pack = "Live";
+        manager.GetCurrentPreset().id.playlistPreset = c.playlistPreset;
+
+        PresetInfoData edited = InfoOf(rig, copy);
+        edited.name = "Copy 2";
+        ASSERT_TRUE(controller.UpdatePresetInfo(edited, std::to_string(rig.KeyOf(copy)), false));
+        const std::string renamed = rig.root + "/Morv V/User/Live/Copy 2";
+        EXPECT_TRUE(fs::exists(renamed));
+        EXPECT_EQ(manager.GetCurrentPreset().id.name, c.follows ? "Copy 2" : "Copy") << c.playlistPreset;
+        EXPECT_EQ(manager.GetCurrentPresetPath() == renamed, c.follows) << c.playlistPreset;
+        EXPECT_EQ(controller.GetModel()->currentPresetPath == renamed, c.follows) << c.playlistPreset;
     }
 }
 

@@ -13,8 +13,10 @@
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/ImportedPresets.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/BankLock.h"
 #include "jucebrenviklib/src/model/PresetDatabase/Database.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -212,6 +214,9 @@ std::string BankImportTask::Run()
     const std::string bank = ImportedPresets::ChooseBank(ids, model);
     ids = {};
 
+    // The bank is held with other savers for each batch: another instance
+    // deleting it takes it between two batches.
+    std::optional<BankLock> bankTurn;
     std::optional<ScopedTransaction> batch;
     size_t inBatch = 0;
     std::string lastSaveFailure;
@@ -263,7 +268,14 @@ std::string BankImportTask::Run()
         // A few presets a commit: the rows of thousands go in at the pace of
         // their files, and a reader sees them as they come.
         if (database != nullptr && !batch)
+        {
+            bankTurn.emplace(database, std::vector<std::string>{bank}, BankLock::Kind::kShared,
+                             BankLock::Wait{FileRangeLock::kForever, &mCancel, {}});
+            // Given up: the import is being stopped.
+            if (!bankTurn->MayGoOn())
+                return;
             batch.emplace(*database);
+        }
         lastSaveFailure.clear();
         if (!ImportedPresets::SaveInto(preset, bank, model, fileExists, save))
         {
@@ -283,6 +295,7 @@ std::string BankImportTask::Run()
         {
             batch->Commit();
             batch.reset();
+            bankTurn.reset();
             inBatch = 0;
         }
     };
@@ -292,6 +305,8 @@ std::string BankImportTask::Run()
                                {nullptr, &mCancel}, &skipped);
     if (batch)
         batch->Commit();
+    batch.reset();
+    bankTurn.reset();
     for (const PresetDataId& id : failed)
         refuse(id.name, "was not imported: its extra files could not be written");
     for (const PresetData::SkippedMember& member : skipped)
@@ -328,12 +343,24 @@ std::string BankDeleteTask::Run()
     // instance's save or deletion meanwhile is in them whole or not at all,
     // and no key read here can have gone to another preset since. Another
     // instance may take the lock between the wait and the BEGIN, and hold
-    // it past the busy time-out: the deletion then waits again.
+    // it past the busy time-out: the deletion then waits again. The bank
+    // is held alone from before its rows are read until its files are gone
+    // (taken once the database is free, given back while waiting for it
+    // again): another instance's save of a file into the bank and its row
+    // is then wholly before the deletion or wholly after it.
+    std::optional<BankLock> bankTurn;
     std::optional<ScopedTransaction> began;
     while (!began.has_value() || !began->Began())
     {
+        began.reset();
+        bankTurn.reset();
         if (!database->WaitUntilWritable(mCancel))
             return mCancel ? std::string() : "the preset database could not be written";
+        bankTurn.emplace(database, std::vector<std::string>{mSetup.bank}, BankLock::Kind::kExclusive,
+                         BankLock::Wait{FileRangeLock::kForever, &mCancel, {}});
+        // Only a stop ends the wait.
+        if (!bankTurn->MayGoOn())
+            return {};
         began.emplace(*database, /*immediate=*/true);
         const int32_t result = began->BeginResult();
         if (!began->Began() && result != Database::kBusy && result != Database::kLocked)
@@ -372,6 +399,9 @@ std::string BankDeleteTask::Run()
     // The rows of the whole bank at once, a statement per table for hundreds
     // at a time.
     model->DeletePresets(keys);
+    // What only those presets used (their designers, types, the bank's own
+    // row) goes with them.
+    CleanDatabase(*model, /*ownTransaction=*/false);
     int32_t code = 0;
     if (!transaction.Commit(&code))
     {
@@ -380,6 +410,8 @@ std::string BankDeleteTask::Run()
         return "the preset database could not be written (" + database->DescribeResult(code) + ")";
     }
     mDeleted = keys.size();
+    if (mSetup.rowsDeleted)
+        mSetup.rowsDeleted();
     size_t kept = 0;
     std::string why;
     for (const std::string& path : paths)

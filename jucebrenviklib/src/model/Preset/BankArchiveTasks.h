@@ -200,6 +200,9 @@ public:
         std::string presetsRoot;
         // Whether the tags of the deleted presets are read for their files.
         bool readTags = true;
+        // Told on the task's thread once the bank's rows are deleted, before
+        // its files go.
+        std::function<void()> rowsDeleted;
     };
     explicit BankDeleteTask(Setup setup);
     ~BankDeleteTask() override;

@@ -3,10 +3,16 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <future>
 #include <memory>
+#include <mutex>
+#include <optional>
+#include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
@@ -14,6 +20,9 @@
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
 #include "jucebrenviklib/src/model/Preset/fixtures/BankImportManager.h"
 #include "jucebrenviklib/src/model/Preset/fixtures/UserPresetFixture.h"
+#include "jucebrenviklib/src/model/PresetDatabase/Database.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -193,6 +202,92 @@ TEST(BankArchiveTasksTest, ACancelledImportKeepsWhatItSavedAndTheManagerStopsIts
     EXPECT_TRUE(task->HasEnded());
     ASSERT_EQ(task->GetImported().size(), 2u);
     EXPECT_EQ(manager->Rows(), "Keys/A:0\nKeys/B:0\n");
+}
+
+// The files the database's rows name that are gone.
+std::vector<std::string> RowsWithoutFile(const std::string& database)
+{
+    std::vector<std::string> gone;
+    std::istringstream paths(testing::RunSqliteShell(database, "SELECT file_path FROM Preset_Id"));
+    for (std::string path; std::getline(paths, path);)
+        if (!std::filesystem::exists(path))
+            gone.push_back(path);
+    return gone;
+}
+
+// Another instance saves into bank "Race" and scans the library while this
+// one deletes the bank, both once the deletion has taken the bank's rows and
+// before it removes their files (two models on one database file, as two
+// processes have). Each is whole on one side of the deletion: the save is
+// refused meanwhile (it waits no longer here) and saved once the deletion
+// is done, file and row; the scan waits for the bank and lists none of the
+// files the deletion removed. No row names a file that is gone.
+TEST(BankArchiveTasksTest, AnotherInstancesSaveAndScanAreWholeBeforeOrAfterABanksDeletion)
+{
+    const TempFolder folder;
+    BankImportManager deleting(folder.Path(), /*withDatabase=*/true);
+    BankImportManager saving(folder.Path(), /*withDatabase=*/true);
+    saving.bankTurnWait = std::chrono::milliseconds(0);
+    const auto save = [&saving](const std::string& name)
+    {
+        return saving.SavePresetFileAndUpdatePresetList(fixtures::UserPreset("Race", name), 0,
+                                                        /*keepInstrumentVersion=*/true, /*viewFlag=*/false);
+    };
+    for (const char* name : {"Lead", "Pad"})
+        ASSERT_TRUE(save(name));
+    const std::string instrument = folder / GetInstrumentName(51, /*withVersion=*/true);
+    const std::string lead = instrument + "/User/Race/Lead";
+    ASSERT_EQ(saving.Rows(), "Race/Lead:0\nRace/Pad:0\n");
+
+    std::optional<std::string> resaved;
+    std::string refusal;
+    std::thread scan;
+    std::mutex mutex;
+    std::condition_variable told;
+    bool scanWaitsOrEnded = false;
+    const auto tell = [&]
+    {
+        const std::lock_guard<std::mutex> lock(mutex);
+        scanWaitsOrEnded = true;
+        told.notify_all();
+    };
+    BankDeleteTask::Setup setup;
+    setup.database = deleting.model.get();
+    setup.bank = "Race";
+    setup.query.instrumentKeys = {51};
+    setup.instrumentKey = 51;
+    setup.presetsRoot = folder.Path();
+    setup.rowsDeleted = [&]
+    {
+        resaved = save("Lead");
+        refusal = saving.LastSaveFailure();
+        scan = std::thread(
+            [&]
+            {
+                saving.model->GetDatabase()->OpenThreadConnection();
+                KnownPresetFiles known = GetKnownPresetFiles(*saving.model);
+                PresetScanFeedback feedback;
+                feedback.bankHeld = tell;
+                ProcessPresetsFiles(*saving.model, instrument, known, {}, /*hide=*/false, feedback);
+                saving.model->GetDatabase()->CloseThreadConnection();
+                tell();
+            });
+        std::unique_lock<std::mutex> lock(mutex);
+        told.wait(lock, [&] { return scanWaitsOrEnded; });
+    };
+    BankDeleteTask task(std::move(setup));
+    WaitForEnd(task);
+    scan.join();
+    EXPECT_EQ(task.GetError(), "");
+    EXPECT_EQ(task.GetDeletedCount(), 2u);
+    EXPECT_EQ(resaved, std::nullopt) << "saved where the deletion removes the file";
+    EXPECT_EQ(refusal, "another instance is deleting bank Race; save once it is done");
+    EXPECT_EQ(RowsWithoutFile(folder / "db.db3"), std::vector<std::string>{});
+    EXPECT_EQ(saving.Rows(), "");
+
+    ASSERT_TRUE(save("Lead"));
+    EXPECT_TRUE(std::filesystem::is_regular_file(lead));
+    EXPECT_EQ(saving.Rows(), "Race/Lead:0\n");
 }
 
 } // namespace

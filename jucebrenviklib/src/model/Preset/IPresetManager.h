@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -17,6 +18,7 @@
 #include "jucebrenviklib/src/model/Preset/ISlotHooks.h"
 #include "jucebrenviklib/src/model/Preset/ImportedPresets.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "jucebrenviklib/src/model/PresetDatabase/BankLock.h"
 
 namespace juce
 {
@@ -360,6 +362,9 @@ protected:
     int32_t notifiedSubChild = -1;
     bool exchangeFlag = false;
     std::string resourcesFolder;
+    // How long a save waits for another instance that deletes its bank
+    // before it is refused.
+    std::chrono::milliseconds bankTurnWait = BankLock::kHostThreadWait;
     // Why the last save of SavePresetFileAndUpdatePresetList wrote no file
     // ("the file ... could not be written: No space left on device");
     // empty after one that did, or when it did not say.

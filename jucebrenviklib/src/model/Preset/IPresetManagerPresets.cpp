@@ -12,6 +12,8 @@
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
+#include "jucebrenviklib/src/model/PresetDatabase/BankLock.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 
@@ -242,6 +244,10 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
 
     std::string path;
     mLastSaveFailure.clear();
+    // A bank's file and row go in within one turn on the bank: another
+    // instance deleting the bank takes it before them or after, never
+    // between.
+    std::optional<BankLock> bankTurn;
     if (copy.id.playlistPreset != 0)
     {
         // A playlist's preset is written back to the file it came from.
@@ -260,6 +266,17 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
     }
     else
     {
+        PresetBrowserModel* library = BrowserHooks().GetPresetDatabase();
+        bankTurn.emplace(library != nullptr ? library->GetDatabase() : nullptr,
+                         std::vector<std::string>{copy.id.pack}, BankLock::Kind::kShared,
+                         BankLock::Wait{bankTurnWait, nullptr, {}});
+        if (!bankTurn->MayGoOn())
+        {
+            mLastSaveFailure = "another instance is deleting bank " + copy.id.pack + "; save once it is done";
+            BRENVIK_LOG("preset", kLogError, "could not save to file ", PresetDataId::ToString(copy.id), ": ",
+                        mLastSaveFailure);
+            return std::nullopt;
+        }
         const std::optional<std::string> written =
             WritePresetIntoBank(copy, GetUserPresetsFolder(), &mLastSaveFailure);
         if (!written)
@@ -277,6 +294,7 @@ std::optional<std::string> IPresetManager::SavePresetFileAndUpdatePresetList(con
         holds.skipListRefreshOnSave = false;
         return std::nullopt;
     }
+    bankTurn.reset();
     if (!holds.skipListRefreshOnSave)
     {
         BrowserHooks().RefreshPresetBrowser(viewFlag);

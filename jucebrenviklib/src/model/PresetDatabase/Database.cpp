@@ -728,7 +728,7 @@ int32_t Database::executeEach(const std::string& sql, const std::vector<SqlValue
 
 bool Database::Begin(const char* statement, int32_t* code)
 {
-    std::lock_guard<std::mutex> lock(mTransactionsMutex);
+    std::unique_lock<std::mutex> lock(mTransactionsMutex);
     const Connection connection = ChooseConnection();
     if (mOpenTransactions.count(connection) != 0)
     {
@@ -739,7 +739,14 @@ bool Database::Begin(const char* statement, int32_t* code)
     // A background transaction takes the write lock at its start: while it
     // lasts, the default connection knows whom it waits for.
     const bool own = connection != nullptr && connection != mDefaultConnection;
+    // A task's own connection, which only its thread uses, waits for the
+    // file up to its time-out: not holding the mutex, which the commit of
+    // the transaction it waits for needs (and the host's thread too).
+    if (own)
+        lock.unlock();
     const int32_t result = execute(own ? "BEGIN IMMEDIATE" : statement);
+    if (own)
+        lock.lock();
     if (code != nullptr)
         *code = result;
     // A connection that could not begin holds no transaction to end.

@@ -15,6 +15,7 @@
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
+#include "jucebrenviklib/src/model/PresetDatabase/BankLock.h"
 #include "jucebrenviklib/src/model/basics/InstrumentVariations.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -501,6 +502,22 @@ bool ProcessPresetsFiles(PresetBrowserModel& model, const std::string& folder, K
             *feedback.done += looked - begin;
         if (context.updates.empty() && context.additions.empty())
             continue;
+        // Their banks are held while their rows go in: a file that another
+        // instance's bank deletion removed since it was read gets no row.
+        std::vector<std::string> banks;
+        for (size_t k = begin; k < looked; ++k)
+            if (!files[k].inPlaylists && !files[k].bank.empty())
+                banks.push_back(files[k].bank);
+        const BankLock bankTurn(&database, banks, BankLock::Kind::kShared,
+                                BankLock::Wait{FileRangeLock::kForever, feedback.abort, feedback.bankHeld});
+        if (!bankTurn.MayGoOn())
+            break;
+        std::erase_if(context.additions,
+                      [](const PresetFileEntry& entry)
+                      {
+                          std::error_code gone;
+                          return !fs::exists(fs::symlink_status(entry.key, gone));
+                      });
         // The names and the rows of these files commit together: what is in
         // the file is listed whole.
         ScopedTransaction transaction(database);

@@ -65,6 +65,8 @@ struct PresetScanFeedback
     std::function<void(int32_t)> writeFailed;
     // A folder could not be read: the scan did not see all the presets.
     std::function<void()> leftOut;
+    // A commit waits for a bank that another instance's deletion holds.
+    std::function<void()> bankHeld;
 };
 
 // Brings the preset files of folder (group folders, bank folders, files;

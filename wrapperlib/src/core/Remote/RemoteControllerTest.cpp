@@ -1377,10 +1377,11 @@ TEST_F(RemotePresetTest, ADeletionThatDidNotHappenIsAnError)
 
 // Another instance saving into a bank while this one deletes it: a save
 // after the deletion read the bank makes the bank again. The deletion is
-// answered as done, with what made the bank again, and none of the presets
-// it read is left. The other instance is another connection to the file
-// writing what its save writes, after the deletion's rows and files went
-// and before this instance looks at the bank again.
+// answered as done, with what made the bank again (also a save whose row
+// is still to come), and none of the presets it read is left. The other
+// instance is another connection to the file writing what its save
+// writes, after the deletion's rows and files went and before this
+// instance looks at the bank again.
 TEST_F(RemotePresetTest, ABankSavedIntoByAnotherInstanceWhileDeletedIsDeleted)
 {
     std::vector<std::string> earlier;
@@ -1413,6 +1414,7 @@ TEST_F(RemotePresetTest, ABankSavedIntoByAnotherInstanceWhileDeletedIsDeleted)
             return deletion != nullptr;
         }));
     const std::string later = root + "/Morv V/User/R00/Later";
+    const std::string unlisted = root + "/Morv V/User/R00/Unlisted";
     // This instance looks at the bank on the message thread, once that
     // has done this.
     MessageThread::CallSync(
@@ -1426,17 +1428,25 @@ TEST_F(RemotePresetTest, ABankSavedIntoByAnotherInstanceWhileDeletedIsDeleted)
             preset.id.instrumentId = JuceBrenvikLib::PresetBrowserController::kProductInstrumentKey;
             ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(later, preset));
             EXPECT_TRUE(JuceBrenvikLib::AddSavedPresetRow(other, preset.id, later));
+            // Another save whose row waits: the database is held elsewhere
+            // (its instance's catch-up writes the row later).
+            holder.Run("BEGIN IMMEDIATE;");
+            preset.id.name = "Unlisted";
+            ASSERT_TRUE(JuceBrenvikLib::PresetData::WritePresetFile(unlisted, preset));
+            EXPECT_TRUE(JuceBrenvikLib::AddSavedPresetRow(other, preset.id, unlisted));
+            holder.Run("ROLLBACK;");
         });
     script.join();
-    EXPECT_EQ(answer,
-              "Deleted bank R00; 1 presets saved into it since the deletion read it make it again (Later)");
+    EXPECT_EQ(answer, "Deleted bank R00; 2 presets saved into it since the deletion read it make it again "
+                      "(Later, Unlisted)");
     for (const std::string& file : earlier)
         EXPECT_FALSE(std::filesystem::exists(file)) << file;
     EXPECT_TRUE(std::filesystem::exists(later));
+    EXPECT_TRUE(std::filesystem::exists(unlisted));
     EXPECT_EQ(Run("list"), "\"Later\" \"R00\" \"Morv V\"\n");
     EXPECT_EQ(log.Matching("The folder " + root +
-                           "/Morv V/User/R00 of the deleted bank R00 stays: it holds 1 "
-                           "files the deletion did not remove (Later)")
+                           "/Morv V/User/R00 of the deleted bank R00 stays: it holds 2 "
+                           "files the deletion did not remove (Later, Unlisted)")
                   .size(),
               1u);
 }

@@ -336,30 +336,21 @@ constexpr size_t kPresetsNamedInAnswer = 10;
 
 // What a bank's deletion that went through tells: deleted, unless presets
 // it left alone (another instrument's, files outside the presets folder)
-// keep the bank listed. The bank listed again with presets saved into it
-// after the deletion read it (another instance's save) is deleted all the
-// same: the answer says what made it again.
+// keep the bank listed. The bank made again by presets saved into it after
+// the deletion read it (another instance's saves) is deleted all the same:
+// the answer says what made it again, as the bank holds it now.
 std::string BankDeletionAnswer(PresetBrowserController& browser, const JuceBrenvikLib::BankDeleteTask& task,
                                const std::string& deleted, const std::string& refused)
 {
-    const std::string& bank = task.GetBank();
-    const std::vector<std::string> banks = browser.GetBankNames(2);
-    if (std::find(banks.begin(), banks.end(), bank) == banks.end())
-        return deleted;
-    const auto kinds = JuceBrenvikLib::PresetQueries::kBoth;
-    const auto any = JuceBrenvikLib::PresetQueries::kAllInstruments;
-    const std::vector<PresetDataId> presets = browser.GetPresetsByTypesAndPacks(
-        JuceBrenvikLib::PresetModeFilter::kBoth, bank, kinds, "", any, "", {}, /*multiInstrument=*/false);
-    const std::vector<std::string> files = browser.GetPresetFilesByTypesAndPacks(
-        JuceBrenvikLib::PresetModeFilter::kBoth, bank, kinds, "", any, "", {}, /*multiInstrument=*/false);
     const std::vector<std::string>& leftAlone = task.GetLeftAlone();
     std::vector<std::string> stayed;
     std::vector<std::string> since;
-    for (size_t k = 0; k < presets.size() && k < files.size(); ++k)
-        (std::find(leftAlone.begin(), leftAlone.end(), files[k]) != leftAlone.end() ? stayed : since)
-            .push_back(presets[k].name);
-    const auto named = [](const std::vector<std::string>& names)
+    for (const auto& [name, file] : browser.GetBankContents(task.GetBank()))
+        (std::find(leftAlone.begin(), leftAlone.end(), file) != leftAlone.end() ? stayed : since)
+            .push_back(name);
+    const auto named = [](std::vector<std::string> names)
     {
+        std::sort(names.begin(), names.end());
         const size_t shown = std::min(names.size(), kPresetsNamedInAnswer);
         return stlutils::join(names.begin(), names.begin() + static_cast<std::ptrdiff_t>(shown), ", ") +
                (names.size() > shown ? ", ..." : "");
