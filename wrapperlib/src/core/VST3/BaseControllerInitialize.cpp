@@ -263,8 +263,7 @@ bool BaseController::InitProcessing()
     bool result = true;
     if (!mPlugInsManager->Init(&mParameters, mPerformanceSink.get()))
     {
-        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->Init(this) failed: ", " [ ",
-                       "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+        LogEngineCreationFailed("mPlugInsManager->Init(this) failed: ", __FILE__, __LINE__);
         result = false;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -285,8 +284,7 @@ bool BaseController::InitProcessing()
     }
     else
     {
-        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: ", " [ ",
-                       "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+        LogEngineCreationFailed("mPlugInsManager->LoadPlugInsFactories() failed: ", __FILE__, __LINE__);
         result = false;
     }
 
