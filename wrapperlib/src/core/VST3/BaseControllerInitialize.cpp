@@ -216,19 +216,21 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     slotData.mLive = false;
     mParameters.AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
 
-    // A broken mapping file costs the macros their destinations, never the
-    // plug-in.
+    // A mapping file that does not read is a broken installation, as a
+    // broken contents file is: the host is told (the manager logged why).
     mParamMappingMgr.Config().midiControllerNames = mInstruments.GetControllerNames();
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
-        BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
+        return Steinberg::kResultFalse;
     mParamMappingMgr.InitializeMainSlot(mSlots[0].mInstrumentId);
     mParamMappingMgr.SwapStagingState(0);
 
     mUnits.BuildUnitsAndProgramLists();
     mBehaviours.TryCreateParamActions(slotData);
 
-    // Without an engine the plug-in still loads; its blocks are silent.
-    InitProcessing();
+    // Without its engine the plug-in would load and play silence: the host
+    // says it failed instead (InitProcessing logged why).
+    if (!InitProcessing())
+        return Steinberg::kResultFalse;
 
     mStateRestore.StartUpAfterInitProcessing();
 

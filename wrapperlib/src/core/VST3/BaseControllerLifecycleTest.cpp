@@ -319,6 +319,32 @@ TEST(BaseControllerLifecycleTest, MissingFilesAndThrowingStepsNeverReachTheHost)
     }
 }
 
+// Without its engine library the plug-in would load and play silence: the
+// host is told that it failed, and the reason is logged. One resources
+// folder for every run, as the process reads a contents file once.
+TEST(BaseControllerLifecycleTest, WithoutItsEngineTheHostIsToldThePlugInFailed)
+{
+    ControllerRig rig;
+    rig.Write("Morv V.xml", fixture::FakeContents());
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    for (const bool engine : {true, false, true})
+    {
+        SCOPED_TRACE(engine ? "with the engine" : "without the engine");
+        if (engine)
+            rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        else
+            std::filesystem::remove(rig.Resources() + "/libfakeengine.so");
+        auto* controller = new TestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + kBase);
+        Brenvik::testing::LogCapture log({"init"}, kLogError);
+        EXPECT_EQ(controller->initialize(nullptr), engine ? Steinberg::kResultOk : Steinberg::kResultFalse);
+        EXPECT_EQ(controller->mInitialised, engine);
+        EXPECT_EQ(log.Matching("mPlugInsManager->LoadPlugInsFactories() failed: ").size(), engine ? 0u : 1u);
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+        controller->release();
+    }
+}
+
 TEST(BaseControllerLifecycleTest, SampleRateNoticeOncePerStretchOfUnsupportedRates)
 {
     FakeProduct product;
