@@ -79,7 +79,12 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
     // Directly hosted: a second call changes nothing.
     EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
 
-    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    {
+        Brenvik::testing::LogCapture log({"exit"});
+        EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+        EXPECT_EQ(log.Matching("In : BaseController:1492 [terminate] ").size(), 1u);
+        EXPECT_EQ(log.Matching("Out : BaseController:1602 [terminate] ").size(), 1u);
+    }
     EXPECT_FALSE(controller.mInitialised);
     EXPECT_TRUE(controller.mTerminating.load());
     EXPECT_EQ(controller.getParameterCount(), 0);
