@@ -68,7 +68,6 @@ const std::chrono::steady_clock::time_point kGuiLoadTime = std::chrono::steady_c
 bool sGuiFirstViewMade = false;
 
 constexpr const char* kPortMessageTitle = "Information";
-constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
 
 // JUCE components and timers belong to the message thread.
 template <typename T> void DeleteOnMessageThread(T* object)
@@ -802,7 +801,7 @@ void ControllerEditor::ShowUnsupportedRateNotice()
     if (popup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
     popup->SetType(JuceBrenvikLib::IMessagePopup::kTypeError);
-    popup->SetTitleLabelText(kUnsupportedRateTitle);
+    popup->SetTitleLabelText(std::string(kUnsupportedSampleRateMessage));
     const std::string message =
         "This sample rate is not supported. Please select a sample rate between " +
         std::to_string(static_cast<int64_t>(mController.GetMessages().GetMinSampleRate())) + " Hz and " +
@@ -822,7 +821,8 @@ void ControllerEditor::ShowUnsupportedRateNotice()
 void ControllerEditor::HideUnsupportedRateNotice()
 {
     JuceBrenvikLib::IMessagePopup* popup = nullptr;
-    if (FindMessagePopup(popup) && popup != nullptr && popup->GetTitleLabelText() == kUnsupportedRateTitle)
+    if (FindMessagePopup(popup) && popup != nullptr &&
+        popup->GetTitleLabelText() == kUnsupportedSampleRateMessage)
         popup->Hide();
 }
 
