@@ -345,8 +345,16 @@ TEST(BaseControllerLifecycleTest, WithoutItsEngineTheHostIsToldThePlugInFailed)
         EXPECT_EQ(controller->initialize(nullptr), engine ? Steinberg::kResultOk : Steinberg::kResultFalse);
         EXPECT_EQ(controller->mInitialised, engine);
         EXPECT_EQ(log.Matching("mPlugInsManager->LoadPlugInsFactories() failed: ").size(), engine ? 0u : 1u);
-        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
-        controller->release();
+        if (engine)
+        {
+            EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+            controller->release();
+            continue;
+        }
+        // A host that scans drops the failed instance from its own thread
+        // without terminate: the preset browser's and the engine queues'
+        // timers stop on the message thread, before their objects go.
+        std::thread([controller] { controller->release(); }).join();
     }
 }
 
