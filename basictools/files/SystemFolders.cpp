@@ -72,13 +72,23 @@ std::string ReadUserDirsEntry(const std::string& key)
 }
 
 // A user folder from the XDG user directories (configuration file, then the
-// environment), else the home folder itself, since a headless system often
-// has no desktop, downloads or documents folder.
-std::string GetUserFolder(const std::string& key)
+// environment), else fallback under the home folder ("~/Desktop" for the
+// desktop, as XDG's own default is) when that folder is there, else the home
+// folder itself, since a headless system often has no desktop, downloads or
+// documents folder.
+std::string GetUserFolder(const std::string& key, std::string_view fallback = {})
 {
     std::string folder = ReadUserDirsEntry(key);
     if (folder.empty())
         folder = GetEnvironment(key.c_str());
+    if (folder.empty() && !fallback.empty())
+    {
+        std::error_code error;
+        const std::string under = ExpandHome(fallback);
+        // Without HOME the folder stays unexpanded.
+        if (std::getenv("HOME") == nullptr || std::filesystem::is_directory(under, error))
+            folder = under;
+    }
     if (folder.empty())
         folder = ExpandHome("");
     if (folder.empty() || folder.back() != '/')
@@ -128,7 +138,7 @@ bool GetSystemFolder(uint32_t index, std::string& out)
         out.clear();
         return true;
     case kSystemFolderDesktop:
-        out = GetUserFolder("XDG_DESKTOP_DIR");
+        out = GetUserFolder("XDG_DESKTOP_DIR", "/Desktop");
         return true;
     case kSystemFolderDownloads:
         out = GetUserFolder("XDG_DOWNLOAD_DIR");

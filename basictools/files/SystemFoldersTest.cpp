@@ -73,13 +73,19 @@ TEST_F(SystemFoldersTest, HomeLeftAsTildeWithoutHome)
 {
     ScopedEnvironment noHome("HOME", nullptr);
     EXPECT_EQ(Folder(5), "~/");
-    EXPECT_EQ(Folder(3), "~/");
+    EXPECT_EQ(Folder(3), "~/Desktop/");
 }
 
-TEST_F(SystemFoldersTest, UserFoldersFallBackToHome)
+// Without an XDG entry the desktop is "~/Desktop" where that folder is,
+// else, as the downloads and documents, the home folder.
+TEST_F(SystemFoldersTest, UserFoldersFallBackToTheDesktopFolderThenHome)
 {
     for (uint32_t index : {3u, 4u, 7u})
         EXPECT_EQ(Folder(index), mHome.Path() + "/") << index;
+    std::filesystem::create_directories(mHome.Path() + "/Desktop");
+    std::filesystem::create_directories(mHome.Path() + "/Downloads");
+    EXPECT_EQ(Folder(3), mHome.Path() + "/Desktop/");
+    EXPECT_EQ(Folder(4), mHome.Path() + "/");
 }
 
 TEST_F(SystemFoldersTest, UserFoldersFromUserDirsFileThenEnvironment)

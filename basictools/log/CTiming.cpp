@@ -37,7 +37,7 @@ CTiming::~CTiming()
         if (mFine)
         {
             const long long us = std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count();
-            BRENVIK_LOG(mCategory, mLevel, mName, " : ", us, " us");
+            BRENVIK_LOG(mCategory, mLevel, mName, " : ", us, " micros");
         }
         else
         {

@@ -31,7 +31,7 @@ TEST(CTimingTest, LogsNameAndElapsedTimeWhenTheScopeEnds)
     EXPECT_NE(lines[0].find(" ms"), std::string::npos);
     EXPECT_EQ(lines[0].find("Read Parameter XML a.xml : 0 ms"), std::string::npos);
     EXPECT_EQ(capture.Matching("Fine : ").size(), 1u);
-    EXPECT_NE(capture.Matching("Fine : ")[0].find(" us"), std::string::npos);
+    EXPECT_NE(capture.Matching("Fine : ")[0].find(" micros\n"), std::string::npos);
     EXPECT_TRUE(capture.Matching("Silent").empty());
 }
 

@@ -42,6 +42,11 @@ public:
     {
         std::filesystem::remove_all(mFolder / ("Morv V.vst3/Contents/Resources/" + name));
     }
+    // Takes a binary (the engine, say) out of the copy.
+    void RemoveBinary(const std::string& name) const
+    {
+        std::filesystem::remove(mFolder / ("Morv V.vst3/Contents/x86_64-linux/" + name));
+    }
 
 private:
     Brenvik::testing::TempFolder mFolder;

@@ -1186,7 +1186,6 @@ TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
         {"no view file", {}, "Morv V_gui.xml"},
         // The macros' mapping families are the product's own parameters.
         {"no mapping file", {}, "mapping.pref.xml"},
-        {"a mapping file cut short", {}, "mapping.pref.xml", "<rootnode><block name=\"Macro\" nbblock"},
     };
     for (const auto& entry : cases)
     {
@@ -1213,6 +1212,48 @@ TEST(MorvVst3HostTest, UnreadableFilesLeaveThePluginLoadedAndPlaying)
         if (!entry.preferences.empty())
         {
             EXPECT_TRUE(Brenvik::testing::ReadWhole(preferences + ".unreadable") == entry.preferences);
+        }
+    }
+}
+
+// A bundle without its engine, or whose mapping file does not read, is a
+// broken installation: the host says the plug-in failed, where it would
+// load an instrument that plays silence or whose macros do nothing.
+TEST(MorvVst3HostTest, ABundleWithoutItsEngineOrWithABrokenMappingFileIsRefused)
+{
+    const struct
+    {
+        const char* what;
+        const char* binary;
+        const char* mapping;
+        int code;
+    } cases[] = {
+        {"the whole bundle", nullptr, nullptr, Brenvik::vst3host::kExitOk},
+        {"no engine", "libmorvProcessor.so", nullptr, Brenvik::vst3host::kExitFailed},
+        {"a mapping file cut short", nullptr, "<rootnode><block name=\"Macro\" nbblock",
+         Brenvik::vst3host::kExitFailed},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        Brenvik::Morv::testing::TestHome home;
+        Brenvik::Morv::testing::BundleCopy bundle(kBundle);
+        if (c.binary != nullptr)
+            bundle.RemoveBinary(c.binary);
+        if (c.mapping != nullptr)
+            bundle.WriteResource("mapping.pref.xml", c.mapping);
+        const std::string wav = home.Path() + "/a4.wav";
+        std::ostringstream out;
+        std::ostringstream err;
+        EXPECT_EQ(Brenvik::vst3host::RunHost({"--plugin", bundle.Path(), "--notes", "0:69:100:0.2",
+                                              "--seconds", "0.3", "--render", wav},
+                                             out, err),
+                  c.code)
+            << err.str();
+        EXPECT_EQ(std::filesystem::exists(wav), c.code == Brenvik::vst3host::kExitOk);
+        if (c.code != Brenvik::vst3host::kExitOk)
+        {
+            EXPECT_NE(err.str().find("no audio processor class"), std::string::npos) << err.str();
         }
     }
 }

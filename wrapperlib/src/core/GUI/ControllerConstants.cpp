@@ -20,6 +20,4 @@ const Steinberg::FUID NKS1PluginInterfaceId = MakeFuid(0x4E93AF45, 0xA4904C68, 0
 const Steinberg::FUID NKSMetadataPluginInterfaceId = MakeFuid(0x5F2E1675, 0x46C24B61, 0x87684487, 0x53E4FD07);
 const Steinberg::FUID HostMessageSinkInterfaceId = MakeFuid(0x66CE0222, 0xEF124867, 0xA29B88E1, 0xF6565E61);
 
-std::vector<BaseController*> LiveGuiInstances;
-
 } // namespace Brenvik::WrapperLib

@@ -36,11 +36,8 @@ extern const Steinberg::FUID NKSMetadataPluginInterfaceId;
 // Asked of the host context in initialize; kept as the NKS notifier's sink.
 extern const Steinberg::FUID HostMessageSinkInterfaceId;
 
+// The title of the popup that a refused sample rate shows.
 inline constexpr std::string_view kUnsupportedSampleRateMessage = "Unsupported Sample Rate";
-
-// Controllers whose UI library share is live; changed on the host's main
-// thread only (initialisation adds, the GUI-instance release removes).
-extern std::vector<BaseController*> LiveGuiInstances;
 
 // 16 bytes from four groups read most significant byte first, whatever the
 // platform's COM byte order.

@@ -13,8 +13,9 @@ namespace
 {
 
 // The mapping and actions files as the controller's start-up reads them: a
-// broken one costs what it configures, logged, never the plug-in.
-TEST(ParamMappingMgrStartUpTest, ABrokenMappingOrActionsFileIsLoggedAndThePlugInLoadsWithoutIt)
+// broken actions file costs the behaviours it declares, logged; a broken
+// mapping file is a broken installation, which the host is told of.
+TEST(ParamMappingMgrStartUpTest, ABrokenActionsFileIsLoggedAndABrokenMappingFileFailsTheStart)
 {
     // One resources folder for every run: the process reads a contents file
     // once, so a second folder would fail on its contents, not its mapping.
@@ -29,26 +30,25 @@ TEST(ParamMappingMgrStartUpTest, ABrokenMappingOrActionsFileIsLoggedAndThePlugIn
         const char* mapping;
         const char* actions;
         const char* logged;
+        bool started;
     } cases[] = {
-        {"<rootnode/>", "<rootnode/>", nullptr},
-        {broken.c_str(), "<rootnode/>", "The mapping file could not be read"},
-        {"<rootnode/>", broken.c_str(), "The actions file could not be read"},
+        {"<rootnode/>", "<rootnode/>", nullptr, true},
+        {broken.c_str(), "<rootnode/>", "[XML] Error on parse mapping file", false},
+        {"<rootnode/>", broken.c_str(), "The actions file could not be read", true},
     };
     for (const auto& c : cases)
     {
         rig.Write("mapping.pref.xml", c.mapping);
         rig.Write("Morv V_actions.xml", c.actions);
-        ::Brenvik::testing::LogCapture log({"init"});
+        ::Brenvik::testing::LogCapture log({"init", "parameters"}, kLogError);
         auto* controller = new fixture::TestController();
         controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
 
-        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk) << c.mapping << c.actions;
-        EXPECT_TRUE(controller->GetParamMappingMgr().mReady);
-        EXPECT_EQ(log.Matching("could not be read").size(), c.logged != nullptr ? 1u : 0u);
-        if (c.logged != nullptr)
-        {
-            EXPECT_EQ(log.Matching(c.logged).size(), 1u);
-        }
+        EXPECT_EQ(controller->initialize(nullptr) == Steinberg::kResultOk, c.started)
+            << c.mapping << c.actions;
+        EXPECT_EQ(controller->GetParamMappingMgr().mReady, c.started);
+        EXPECT_EQ(log.Matching(c.logged != nullptr ? c.logged : "could not be read").size(),
+                  c.logged != nullptr ? 1u : 0u);
         EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
         EXPECT_EQ(controller->GetParamMappingMgr().GetPresetManager(), nullptr);
         controller->release();
@@ -56,9 +56,10 @@ TEST(ParamMappingMgrStartUpTest, ABrokenMappingOrActionsFileIsLoggedAndThePlugIn
 }
 
 // The product's own parameters name the macros' mapping families, which the
-// mapping file defines: whatever that file holds (or lacks), the plug-in
-// loads, logs why, and its macros have no destinations.
-TEST(ParamMappingMgrStartUpTest, TheProductLoadsWhateverItsMappingFileHolds)
+// mapping file defines: without the file the plug-in loads, logs why, and
+// its macros have no destinations; a file that does not read fails the
+// start, logged.
+TEST(ParamMappingMgrStartUpTest, TheProductLoadsWithoutItsMappingFileAndRefusesOneThatDoesNotRead)
 {
     fixture::ControllerRig rig;
     rig.CopyProductContents();
@@ -75,14 +76,14 @@ TEST(ParamMappingMgrStartUpTest, TheProductLoadsWhateverItsMappingFileHolds)
     } cases[] = {
         {"the shipped file", [&] { write(shipped); }, nullptr},
         {"none", [] {}, "No param mapping file"},
-        {"an empty file", [&] { write(""); }, "The mapping file could not be read"},
+        {"an empty file", [&] { write(""); }, "[XML] Error on parse mapping file"},
         {"a cut file", [&] { write(shipped.substr(0, shipped.size() / 2)); },
-         "The mapping file could not be read"},
-        {"another root", [&] { write("<other/>"); }, "The mapping file could not be read"},
+         "[XML] Error on parse mapping file"},
+        {"another root", [&] { write("<other/>"); }, "[XML] Error on parse mapping file"},
         {"bytes that are no text", [&] { write(std::string("\xFF\xFE\0<r", 6)); },
-         "The mapping file could not be read"},
+         "[XML] Error on parse mapping file"},
         {"a folder", [&] { std::filesystem::create_directory(mapping); },
-         "The mapping file could not be read"},
+         "[XML] Error on parse mapping file"},
     };
     for (const auto& c : cases)
     {
@@ -92,8 +93,9 @@ TEST(ParamMappingMgrStartUpTest, TheProductLoadsWhateverItsMappingFileHolds)
         ::Brenvik::testing::LogCapture log({"init", "parameters"}, kLogInfo);
         auto* controller = new fixture::TestController();
         controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
-        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
-        EXPECT_TRUE(controller->GetParamMappingMgr().mReady);
+        const bool readable = c.logged == nullptr || std::string(c.logged) == "No param mapping file";
+        EXPECT_EQ(controller->initialize(nullptr) == Steinberg::kResultOk, readable);
+        EXPECT_EQ(controller->GetParamMappingMgr().mReady, readable);
         const size_t families =
             controller->GetParamMappingMgr().GetSlotState(0).families.count("Macro1_Mapped");
         if (c.logged != nullptr)

@@ -468,8 +468,15 @@ TEST_F(RemoteControllerTest, NotePlayedListsTheEngineNotes)
             controller->SetParamValueFromSource(ParamSource::kEngine, Standard::kKeyboardNote,
                                                 ParamValue(0.0f));
             played += controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
+            // A note the editor's keyboard or the host sends is not yet one
+            // the engine plays.
+            for (const ParamSource source : {ParamSource::kController, ParamSource::kHost})
+            {
+                controller->SetParamValueFromSource(source, Standard::kKeyboardNote, ParamValue(1.0f));
+                played += controller->GetShellLink().GetRemoteController()->Execute("noteplayed");
+            }
         });
-    EXPECT_EQ(played, "[0][]");
+    EXPECT_EQ(played, "[0][][][]");
     EXPECT_EQ(Run("noteplayed x"), "Error: incorrect number of arguments in command 'note played'\n");
 }
 

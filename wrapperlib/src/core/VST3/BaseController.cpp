@@ -150,6 +150,32 @@ BaseController::~BaseController()
         }
         owned.reset();
     };
+    // A host may drop the controller without terminate, as hosts do after
+    // a failed initialize: what terminate lets go goes here, and the timers
+    // of the preset browser and of the engine's queues stop on the message
+    // thread that runs them.
+    const auto releaseStarted = [this]
+    {
+        if (mPresetManager != nullptr)
+            mPresetManager->StopLoader();
+        mPlugInsMixer.reset();
+        mPlugInsManager.reset();
+        mProcessDataManager.reset();
+        mParamMappingMgr.DetachFromParameters();
+        mPresetManager.reset();
+    };
+    if (mPresetManager != nullptr || mPlugInsManager != nullptr || mProcessDataManager != nullptr)
+    {
+        try
+        {
+            if (MessageThread::IsRunning() && !MessageThread::IsMessageThread())
+                MessageThread::CallSync(releaseStarted);
+        }
+        catch (...)
+        {
+        }
+        releaseStarted();
+    }
     std::unique_ptr<RemoteController> remote = mShellLink.TakeRemoteController();
     dropOnMessageThread(remote);
     dropOnMessageThread(mMessages.GetListenerHolder());

@@ -524,6 +524,11 @@ struct BaseController::Faces
             mController.mHardwareControls.LoadHardwareSelectedPreset(/*fromTimer=*/true);
         }
         void OnHardwarePartButtonHeld() override { mController.mHardwareControls.OnHardwarePartButtonHeld(); }
+        bool FocusEditor() override
+        {
+            IControllerEditor* editor = mController.mEditorLink->GetEditor();
+            return editor == nullptr || editor->TakeKeyboardFocus();
+        }
         void ReleaseUrlAudioStreams() override { mController.mAudioPreview.ReleaseUrlAudioStreams(); }
 
     private:

@@ -216,19 +216,21 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     slotData.mLive = false;
     mParameters.AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
 
-    // A broken mapping file costs the macros their destinations, never the
-    // plug-in.
+    // A mapping file that does not read is a broken installation, as a
+    // broken contents file is: the host is told (the manager logged why).
     mParamMappingMgr.Config().midiControllerNames = mInstruments.GetControllerNames();
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
-        BRENVIK_LOG("init", kLogError, "The mapping file could not be read: the macros have no destinations");
+        return Steinberg::kResultFalse;
     mParamMappingMgr.InitializeMainSlot(mSlots[0].mInstrumentId);
     mParamMappingMgr.SwapStagingState(0);
 
     mUnits.BuildUnitsAndProgramLists();
     mBehaviours.TryCreateParamActions(slotData);
 
-    // Without an engine the plug-in still loads; its blocks are silent.
-    InitProcessing();
+    // Without its engine the plug-in would load and play silence: the host
+    // says it failed instead (InitProcessing logged why).
+    if (!InitProcessing())
+        return Steinberg::kResultFalse;
 
     mStateRestore.StartUpAfterInitProcessing();
 
@@ -263,8 +265,7 @@ bool BaseController::InitProcessing()
     bool result = true;
     if (!mPlugInsManager->Init(&mParameters, mPerformanceSink.get()))
     {
-        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->Init(this) failed: ", " [ ",
-                       "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+        LogEngineCreationFailed("mPlugInsManager->Init(this) failed: ", __FILE__, __LINE__);
         result = false;
     }
     const auto started = std::chrono::steady_clock::now();
@@ -285,8 +286,7 @@ bool BaseController::InitProcessing()
     }
     else
     {
-        BRENVIK_LOG_AT("init", kLogError, "mPlugInsManager->LoadPlugInsFactories() failed: ", " [ ",
-                       "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+        LogEngineCreationFailed("mPlugInsManager->LoadPlugInsFactories() failed: ", __FILE__, __LINE__);
         result = false;
     }
 

@@ -25,7 +25,9 @@ struct LatencyProduct
             rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
         controller = new fixture::TestController();
         controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
-        EXPECT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
+        // Without its engine the host is told that the start failed.
+        EXPECT_EQ(controller->initialize(nullptr),
+                  withEngine ? Steinberg::kResultOk : Steinberg::kResultFalse);
         controller->setComponentHandler(&host);
     }
     ~LatencyProduct()

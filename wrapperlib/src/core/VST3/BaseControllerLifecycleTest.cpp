@@ -79,7 +79,12 @@ TEST(BaseControllerLifecycleTest, InitializeTerminateInitialize)
     // Directly hosted: a second call changes nothing.
     EXPECT_EQ(controller.initialize(nullptr), Steinberg::kResultOk);
 
-    EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+    {
+        Brenvik::testing::LogCapture log({"exit"});
+        EXPECT_EQ(controller.terminate(), Steinberg::kResultOk);
+        EXPECT_EQ(log.Matching("In : BaseController:1492 [terminate] ").size(), 1u);
+        EXPECT_EQ(log.Matching("Out : BaseController:1602 [terminate] ").size(), 1u);
+    }
     EXPECT_FALSE(controller.mInitialised);
     EXPECT_TRUE(controller.mTerminating.load());
     EXPECT_EQ(controller.getParameterCount(), 0);
@@ -316,6 +321,40 @@ TEST(BaseControllerLifecycleTest, MissingFilesAndThrowingStepsNeverReachTheHost)
         product.controller->GetResourcePaths().Locate(product.rig.Resources() + kBase);
         const Steinberg::tresult result = product.controller->initialize(nullptr);
         EXPECT_EQ(result == Steinberg::kResultOk, test.expectOk) << test.name;
+    }
+}
+
+// Without its engine library the plug-in would load and play silence: the
+// host is told that it failed, and the reason is logged. One resources
+// folder for every run, as the process reads a contents file once.
+TEST(BaseControllerLifecycleTest, WithoutItsEngineTheHostIsToldThePlugInFailed)
+{
+    ControllerRig rig;
+    rig.Write("Morv V.xml", fixture::FakeContents());
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    for (const bool engine : {true, false, true})
+    {
+        SCOPED_TRACE(engine ? "with the engine" : "without the engine");
+        if (engine)
+            rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+        else
+            std::filesystem::remove(rig.Resources() + "/libfakeengine.so");
+        auto* controller = new TestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + kBase);
+        Brenvik::testing::LogCapture log({"init"}, kLogError);
+        EXPECT_EQ(controller->initialize(nullptr), engine ? Steinberg::kResultOk : Steinberg::kResultFalse);
+        EXPECT_EQ(controller->mInitialised, engine);
+        EXPECT_EQ(log.Matching("mPlugInsManager->LoadPlugInsFactories() failed: ").size(), engine ? 0u : 1u);
+        if (engine)
+        {
+            EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+            controller->release();
+            continue;
+        }
+        // A host that scans drops the failed instance from its own thread
+        // without terminate: the preset browser's and the engine queues'
+        // timers stop on the message thread, before their objects go.
+        std::thread([controller] { controller->release(); }).join();
     }
 }
 

@@ -2,6 +2,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
+#include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
@@ -32,8 +33,8 @@ Steinberg::tresult PLUGIN_API BaseController::queryInterface(const Steinberg::TU
     QUERY_INTERFACE(iid, obj, Steinberg::Vst::IMidiMapping::iid, Steinberg::Vst::IMidiMapping)
     QUERY_INTERFACE(iid, obj, Steinberg::Vst::IMidiLearn::iid, Steinberg::Vst::IMidiLearn)
     QUERY_INTERFACE(iid, obj, kUserPresetFilesIid, IUserPresetFiles)
-    QUERY_INTERFACE(iid, obj, kNksMetadataPluginIid, INKSMetadataPlugin)
-    QUERY_INTERFACE(iid, obj, kNks1PluginIid, INKS1Plugin)
+    QUERY_INTERFACE(iid, obj, NKS1PluginInterfaceId.toTUID(), INKS1Plugin)
+    QUERY_INTERFACE(iid, obj, NKSMetadataPluginInterfaceId.toTUID(), INKSMetadataPlugin)
     QUERY_INTERFACE(iid, obj, kStandaloneHostListenerIid, IStandaloneHostListener)
     return SingleComponentEffect::queryInterface(iid, obj);
 }

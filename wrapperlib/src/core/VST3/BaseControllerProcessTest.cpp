@@ -354,12 +354,14 @@ TEST(BaseControllerProcessTest, EngineFlagsAddBusses)
     EXPECT_EQ(info.channelCount, 0);
 }
 
-TEST(BaseControllerProcessTest, MissingEngineLoadsLogsAndStaysSilent)
+// Without its engine the start fails (logged); a host that plays the
+// instance all the same gets silence.
+TEST(BaseControllerProcessTest, MissingEngineFailsTheStartLogsAndStaysSilent)
 {
     Brenvik::testing::LogCapture log({"init"});
     ProcessProduct product(false);
     ProcessController& controller = *product.controller;
-    EXPECT_EQ(product.initResult, Steinberg::kResultOk);
+    EXPECT_EQ(product.initResult, Steinberg::kResultFalse);
     EXPECT_FALSE(log.Matching("failed: ").empty());
     EXPECT_EQ(product.BusName(Vst::kAudio, Vst::kOutput, 0), "Stereo Out");
     EXPECT_EQ(product.BusName(Vst::kEvent, Vst::kInput, 0), "Midi In");

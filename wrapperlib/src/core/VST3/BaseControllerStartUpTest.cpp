@@ -215,12 +215,24 @@ TEST(BaseControllerExportsTest, ParamNamesAndNksText)
     controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
     ASSERT_EQ(controller->initialize(nullptr), Steinberg::kResultOk);
 
-    std::filesystem::create_directories(rig.Folder() / "Desktop");
-    const std::string desktop = rig.Folder() / "Desktop";
-    const Brenvik::testing::ScopedEnvironment desktopDir("XDG_DESKTOP_DIR", desktop.c_str());
-    EXPECT_TRUE(controller->GetExports().WriteParamNamesXml("", 0));
-    const std::string names = Brenvik::testing::ReadWhole(rig.Folder() / "Desktop/Morv V_ParamNames.xml");
-    EXPECT_NE(names.find("Osc1Level"), std::string::npos);
+    // The desktop the user's folders name, else "~/Desktop".
+    const Brenvik::testing::ScopedEnvironment noDesktopDir("XDG_DESKTOP_DIR", nullptr);
+    const struct
+    {
+        const char* xdgDesktop;
+        const char* folder;
+    } desktops[] = {{"Bureau", "Bureau"}, {nullptr, "Desktop"}};
+    for (const auto& desktop : desktops)
+    {
+        std::filesystem::create_directories(rig.Folder() / desktop.folder);
+        const std::string named = desktop.xdgDesktop != nullptr ? rig.Folder() / desktop.xdgDesktop : "";
+        const Brenvik::testing::ScopedEnvironment desktopDir(
+            "XDG_DESKTOP_DIR", desktop.xdgDesktop != nullptr ? named.c_str() : nullptr);
+        EXPECT_TRUE(controller->GetExports().WriteParamNamesXml("", 0)) << desktop.folder;
+        const std::string names = Brenvik::testing::ReadWhole(
+            rig.Folder() / (std::string(desktop.folder) + "/Morv V_ParamNames.xml"));
+        EXPECT_NE(names.find("Osc1Level"), std::string::npos) << desktop.folder;
+    }
     EXPECT_FALSE(controller->GetExports().WriteParamNamesXml("", 3));
     EXPECT_FALSE(controller->GetExports().WriteParamNamesXml(rig.Folder() / "missing/names.xml", 0));
 

@@ -8,6 +8,7 @@
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/PolyLimiter.h"
@@ -62,7 +63,7 @@ Steinberg::tresult PLUGIN_API BaseController::terminate()
 
 void BaseController::TerminateSteps()
 {
-    const ScopeTrace trace("exit", kLogDebug, __FILE__, __LINE__, "terminate");
+    TraceScopeIn("exit", kSourceName, 1492, "terminate");
     mTerminating.store(true, std::memory_order_release);
     // Remote commands reach everything below: they stop first.
     mShellLink.TakeRemoteController().reset();
@@ -140,6 +141,8 @@ void BaseController::TerminateSteps()
         slot.mInstrumentId = 0;
         slot.mInstrumentUI.clear();
     }
+    // Not reached when a step threw.
+    TraceScopeOut("exit", kSourceName, 1602, "terminate");
 
     mNKSNotifier.HoldSink(nullptr);
     ReleaseHostParameters();

@@ -89,6 +89,19 @@ void LogValueIgnoredUnderEdit(uint32_t paramId, double value)
                 value);
 }
 
+void LogEngineCreationFailed(std::string_view message, std::string_view file, int32_t line)
+{
+    const std::string fileName(file);
+    BRENVIK_LOG("init", kLogError, message, GetFileNameFromPath(fileName.c_str(), "/", 1), ':', line, " [ ",
+                "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+}
+
+void LogMidiLearnSelectionSize()
+{
+    BRENVIK_LOG("midi", kLogError,
+                "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
+}
+
 std::string QuoteLogPath(std::string_view path)
 {
     std::string quoted = "\"";

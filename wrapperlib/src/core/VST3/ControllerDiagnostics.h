@@ -66,6 +66,13 @@ void LogMidiControllerValue(int32_t controller, int32_t channel, double value);
 void LogMidiParamNotAssigned(uint32_t paramId);
 void LogValueIgnoredUnderEdit(uint32_t paramId, double value);
 
+// A step of InitProcessing that failed: the message, then where (the
+// source file's name and line, the operation's signature).
+void LogEngineCreationFailed(std::string_view message, std::string_view file, int32_t line);
+
+// The parameter selected for MIDI learn holds data that is no identifier.
+void LogMidiLearnSelectionSize();
+
 // A slot's actions file that does not parse.
 void LogXmlParseError(std::string_view path, std::string_view error);
 // The path in double quotes, a double quote or an ampersand inside it

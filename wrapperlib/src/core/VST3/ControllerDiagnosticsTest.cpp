@@ -91,6 +91,13 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
         {[] { LogMidiParamNotAssigned(1200); }, {"midi", "info", " Param midi 1200 not assigned"}},
         {[] { LogValueIgnoredUnderEdit(8, 0.125); },
          {"parameters", "info", " setParamNormalized 8] IGNORED (param under edition) 0.125"}},
+        {[] { LogEngineCreationFailed("mPlugInsManager->Init(this) failed: ", "/src/Init.cpp", 266); },
+         {"init", "error",
+          "mPlugInsManager->Init(this) failed: Init.cpp:266 [ virtual bool "
+          "Brenvik::WrapperLib::BaseController::InitProcessing() ] "}},
+        {[] { LogMidiLearnSelectionSize(); },
+         {"midi", "error",
+          "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4"}},
         {[] { LogXmlParseError("/opt/a\"b&c_actions.xml", "expected >"); },
          {"description", "error", "[XML] Error on parse file \"/opt/a&\"b&&c_actions.xml\" : expected >"}},
         {[] { LogReadPresetFailed("bad archive", "/p/init.mrvp", "/p/x.mrvp"); },

@@ -218,6 +218,10 @@ void ControllerMessages::OnControllerTimer(int32_t timerId)
     case kHardwarePresetTimer:
         mLinks.timers.LoadHardwareSelectedPreset();
         break;
+    case kEditorFocusTimer:
+        if (mLinks.timers.FocusEditor() && mListener != nullptr)
+            mListener->stopTimer(kEditorFocusTimer);
+        break;
     case kHardwareSlotTimer:
         // The part button is held.
         mLinks.timers.OnHardwarePartButtonHeld();
@@ -226,8 +230,6 @@ void ControllerMessages::OnControllerTimer(int32_t timerId)
         mLinks.timers.ReleaseUrlAudioStreams();
         break;
     default:
-        // The editor's focus needs an editor, which this controller does
-        // not have open.
         break;
     }
 }

@@ -107,6 +107,9 @@ public:
         (void)name;
         return false;
     }
+    // True when the keyboard focus lies inside the editor's root view;
+    // otherwise the root takes it where it may, and false.
+    virtual bool TakeKeyboardFocus() { return true; }
     virtual void ShowUnsupportedRateNotice() = 0;
     virtual void HideUnsupportedRateNotice() = 0;
 

@@ -4,8 +4,8 @@ namespace Brenvik::WrapperLib
 {
 
 // What the controller's timers drive, on the message thread: the engine
-// swaps left to finish, the keyboard's preset and part button, and the
-// store's audio streams.
+// swaps left to finish, the keyboard's preset and part button, the
+// editor's keyboard focus and the store's audio streams.
 class IControllerTimerTargets
 {
 public:
@@ -15,6 +15,9 @@ public:
     virtual bool FinishEngineSwaps() = 0;
     virtual void LoadHardwareSelectedPreset() = 0;
     virtual void OnHardwarePartButtonHeld() = 0;
+    // True once the keyboard focus lies inside the editor, and the timer
+    // stops; else the editor is given it where it can take it.
+    virtual bool FocusEditor() = 0;
     virtual void ReleaseUrlAudioStreams() = 0;
 };
 

@@ -24,8 +24,7 @@ public:
     virtual intptr_t PLUGIN_API nksVendorQuery(Steinberg::int32 code, intptr_t value, void* data) = 0;
 };
 
-inline constexpr Steinberg::TUID kNksMetadataPluginIid =
-    INLINE_UID(0x6D6F7256, 0x4E4B534D, 0x65746164, 0x61746131);
-inline constexpr Steinberg::TUID kNks1PluginIid = INLINE_UID(0x6D6F7256, 0x4E4B5331, 0x506C7567, 0x696E3031);
+// Their interface identifiers are NKS1PluginInterfaceId and
+// NKSMetadataPluginInterfaceId (ControllerConstants.h).
 
 } // namespace Brenvik::WrapperLib

@@ -9,6 +9,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/core/GUI/ControllerConstants.h"
 #include "wrapperlib/src/core/VST3/NksMetadata.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 
@@ -122,10 +123,11 @@ TEST(NksMetadataTest, TheHostStreamCarriesPagesGroupsAndDescriptions)
 
     // Hosts reach both through the controller's interface query.
     void* nks1 = nullptr;
-    ASSERT_EQ(controller->queryInterface(kNks1PluginIid, &nks1), Steinberg::kResultOk);
+    ASSERT_EQ(controller->queryInterface(NKS1PluginInterfaceId.toTUID(), &nks1), Steinberg::kResultOk);
     static_cast<INKS1Plugin*>(nks1)->release();
     void* queried = nullptr;
-    ASSERT_EQ(controller->queryInterface(kNksMetadataPluginIid, &queried), Steinberg::kResultOk);
+    ASSERT_EQ(controller->queryInterface(NKSMetadataPluginInterfaceId.toTUID(), &queried),
+              Steinberg::kResultOk);
     auto* plugin = static_cast<INKSMetadataPlugin*>(queried);
     EXPECT_EQ(plugin->writeNksMetadata(nullptr), Steinberg::kResultFalse);
 

@@ -28,6 +28,7 @@
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/BaseControllerMessageListener.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/Presets/MissingPresetManager.h"
@@ -39,6 +40,7 @@
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
 #include "wrapperlib/src/editor/GUI/X11EventPump.h"
+#include "wrapperlib/src/editor/GUI/X11FocusRegain.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 
@@ -55,6 +57,8 @@ constexpr int32_t kGuiReservedPluginHostType = 15;
 constexpr float kGuiHostKindStep = 0.021276595f;
 constexpr uint32_t kGuiBuildStrictNames = 2;
 constexpr uint32_t kGuiBuildCaseCheck = 4;
+// How often the loaded editor asks for the keyboard until it has it.
+constexpr int kEditorFocusPeriodMs = 50;
 constexpr const char* kGuiSizePreference = "GUI Size";
 constexpr const char* kSoftwareRenderingVariable = "MORV_SOFTWARE_RENDERING";
 
@@ -64,7 +68,6 @@ const std::chrono::steady_clock::time_point kGuiLoadTime = std::chrono::steady_c
 bool sGuiFirstViewMade = false;
 
 constexpr const char* kPortMessageTitle = "Information";
-constexpr const char* kUnsupportedRateTitle = "Unsupported Sample Rate";
 
 // JUCE components and timers belong to the message thread.
 template <typename T> void DeleteOnMessageThread(T* object)
@@ -357,16 +360,28 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         shared.mStandalone = mController.GetHostName() == kStandaloneHostName;
         shared.mHostFamily = ToCode(mController.GetHostKind());
         shared.mSamplesManager = mController.GetSampleFiles().FindSlotSamplesManager(0);
+        // An NKS host sizes the editor its own way (margin, floor, settle).
+        shared.mNksHost = mController.GetNKSHostNotifier().IsHostAttached();
         return newBuilder->BuildUI(path, {}, {}, true, nullptr);
     };
-    bool built = build(nullptr);
-    // The view files lay the editor out in their reference size, which only
-    // the files themselves give: a root without a size is built again in it.
-    if (!built && !GetUIBuilder(0)->Resolutions().GetResolutions().empty())
+    bool built = false;
     {
-        const UIBuilder::Resolution reference = GetUIBuilder(0)->Resolutions().GetResolutions().back();
-        if (reference.width > 0 && reference.height > 0)
-            built = build(&reference);
+        // Switching off also forgets the names checked before.
+        SetResourceNameCaseChecks(checkResourceNameCase);
+        struct CaseChecksOff
+        {
+            ~CaseChecksOff() { SetResourceNameCaseChecks(false); }
+        } caseChecksOff;
+        built = build(nullptr);
+        // The view files lay the editor out in their reference size, which
+        // only the files themselves give: a root without a size is built
+        // again in it.
+        if (!built && !GetUIBuilder(0)->Resolutions().GetResolutions().empty())
+        {
+            const UIBuilder::Resolution reference = GetUIBuilder(0)->Resolutions().GetResolutions().back();
+            if (reference.width > 0 && reference.height > 0)
+                built = build(&reference);
+        }
     }
     JucedViewComp* root = mViewComponent.get();
     JucedUIBuilder* builder = GetUIBuilder(0);
@@ -411,6 +426,9 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
     for (uint32_t slot = 0; slot < InternalParamIds::kSlotCount; ++slot)
         if (SamplesManager* manager = mController.GetSampleFiles().FindSlotSamplesManager(slot))
             ShowMissingSamplesOf(*manager);
+    // Keys typed once the editor shows reach it without a click first.
+    if (BaseControllerMessageListener* listener = mController.GetMessages().GetListener())
+        listener->startTimer(ControllerMessages::kEditorFocusTimer, kEditorFocusPeriodMs);
 
     const bool light1 = BuildLightGui(1);
     const bool light2 = BuildLightGui(2);
@@ -714,6 +732,18 @@ bool ControllerEditor::FocusComponentIfShowing(const std::string& name)
     return true;
 }
 
+bool ControllerEditor::TakeKeyboardFocus()
+{
+    if (mViewComponent == nullptr)
+        return false;
+    const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    if (focused != nullptr && (focused == mViewComponent.get() || mViewComponent->isParentOf(focused)))
+        return true;
+    if (HostWindowHoldsKeyboard(*mViewComponent))
+        mViewComponent->grabKeyboardFocus();
+    return false;
+}
+
 void ControllerEditor::ShowMissingSamplesOf(ISamplesManager& manager)
 {
     const JucedUIBuilder* builder = GetUIBuilder(0);
@@ -771,7 +801,7 @@ void ControllerEditor::ShowUnsupportedRateNotice()
     if (popup == nullptr)
         throw std::runtime_error(std::string("Mandatory component ") + "MessagePopup" + " not found");
     popup->SetType(JuceBrenvikLib::IMessagePopup::kTypeError);
-    popup->SetTitleLabelText(kUnsupportedRateTitle);
+    popup->SetTitleLabelText(std::string(kUnsupportedSampleRateMessage));
     const std::string message =
         "This sample rate is not supported. Please select a sample rate between " +
         std::to_string(static_cast<int64_t>(mController.GetMessages().GetMinSampleRate())) + " Hz and " +
@@ -791,7 +821,8 @@ void ControllerEditor::ShowUnsupportedRateNotice()
 void ControllerEditor::HideUnsupportedRateNotice()
 {
     JuceBrenvikLib::IMessagePopup* popup = nullptr;
-    if (FindMessagePopup(popup) && popup != nullptr && popup->GetTitleLabelText() == kUnsupportedRateTitle)
+    if (FindMessagePopup(popup) && popup != nullptr &&
+        popup->GetTitleLabelText() == kUnsupportedSampleRateMessage)
         popup->Hide();
 }
 

@@ -116,6 +116,7 @@ public:
     // at once what the manager misses.
     void ShowMissingSamplesOf(ISamplesManager& manager) override;
     bool FocusComponentIfShowing(const std::string& name) override;
+    bool TakeKeyboardFocus() override;
     // Throws std::runtime_error when slot 0's editor lacks its popup.
     void ShowUnsupportedRateNotice() override;
     void HideUnsupportedRateNotice() override;
@@ -163,6 +164,9 @@ protected:
     std::array<UIBuilderPtr, InternalParamIds::kSlotCount> mUIBuilders;
 
 private:
+    // Switches the case checks of image and font names on or off; off
+    // forgets the names checked so far.
+    static void SetResourceNameCaseChecks(bool enabled);
     // Gives view the root and its size: the stored "GUI Size", or the
     // builder's size for the display; the new editor's widgets get their
     // first values.

@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/BrenvikProcessor/fixtures/FakeEngineLibrary.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
+#include "wrapperlib/src/core/GUI/X11Threading.h"
 #include "wrapperlib/src/core/Midi/Controllers/SysexShared.h"
 #include "wrapperlib/src/core/Midi/Controllers/SysexUIBuilder.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
@@ -436,6 +437,119 @@ TEST(BaseControllerGuiTest, TheEditorsBuilderKnowsTheHostAndTheSamples)
             EXPECT_EQ(shared.mSamplesManager, nullptr) << "the product's instrument plays no samples";
         });
     view->release();
+}
+
+// Under an NKS host the editor sizes itself as such a host wants it (a
+// margin, a floor, checks once the size settled); under any other host as
+// usual. The host is known when the editor is loaded.
+TEST(BaseControllerGuiTest, AnNksHostGetsTheEditorSizedItsWay)
+{
+    GuiProduct product;
+    fixture::VendorMessageRecorder host;
+    for (const bool nks : {false, true})
+    {
+        SCOPED_TRACE(nks ? "NKS host" : "other host");
+        MessageThread::CallSync(
+            [&]
+            {
+                product.controller->GetNKSHostNotifier().SetSink(nks ? &host : nullptr);
+                if (nks)
+                    product.controller->Editor().LoadGui(false);
+            });
+        Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+        ASSERT_NE(view, nullptr);
+        MessageThread::CallSync(
+            [&]
+            {
+                const JucedViewComp* root = product.controller->Editor().GetViewComponent();
+                ASSERT_NE(root, nullptr);
+                const SizeUpdaterTimer* settling = root->GetSizeUpdater();
+                EXPECT_EQ(settling != nullptr && settling->isTimerRunning(SizeUpdaterTimer::kSettleTimer),
+                          nks);
+            });
+        view->release();
+    }
+    // The NKS host's light guide is refreshed half a second after the view.
+    ASSERT_TRUE(fixture::FlushDelayed(600));
+    MessageThread::CallSync([&] { product.controller->GetNKSHostNotifier().SetSink(nullptr); });
+}
+
+// A host whose window hands the keyboard to nothing embedded in it (as a
+// toolkit without the embedding protocol's focus does): while another
+// application's window has the keyboard, the shown editor leaves it there;
+// once the host's window has it, the editor takes it, so that keys typed
+// at once reach it without a click first.
+TEST(BaseControllerGuiTest, TheShownEditorTakesTheKeyboardFromTheHostsWindowOnly)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "the host's window needs an X display";
+    InstallX11ErrorHandler();
+    GuiProduct product;
+    std::unique_ptr<juce::Component> hostWindow;
+    std::unique_ptr<juce::Component> otherWindow;
+    MessageThread::CallSync(
+        [&]
+        {
+            for (std::unique_ptr<juce::Component>* window : {&hostWindow, &otherWindow})
+            {
+                *window = std::make_unique<juce::Component>();
+                (*window)->setWantsKeyboardFocus(true);
+                (*window)->setSize(400, 300);
+                (*window)->addToDesktop(0);
+                (*window)->setVisible(true);
+            }
+        });
+    // The window takes the keyboard once the server shows it.
+    const auto focus = [](juce::Component& window)
+    {
+        return ::Brenvik::testing::WaitFor(
+            [&]
+            {
+                bool focused = false;
+                MessageThread::CallSync(
+                    [&]
+                    {
+                        window.grabKeyboardFocus();
+                        focused = window.hasKeyboardFocus(false);
+                    });
+                return focused;
+            });
+    };
+    ASSERT_TRUE(focus(*otherWindow)) << "the other window never had the keyboard";
+
+    // Painted by software: the keyboard is the same in both paintings.
+    const ::Brenvik::testing::ScopedEnvironment software("MORV_SOFTWARE_RENDERING", "1");
+    Steinberg::IPlugView* view = product.controller->createView("editor");
+    ASSERT_NE(view, nullptr);
+    void* parent = nullptr;
+    MessageThread::CallSync([&] { parent = hostWindow->getPeer()->getNativeHandle(); });
+    ASSERT_EQ(view->attached(parent, "X11EmbedWindowID"), Steinberg::kResultOk);
+    const auto editorHasTheKeyboard = [&]
+    {
+        bool inside = false;
+        MessageThread::CallSync(
+            [&]
+            {
+                const JucedViewComp* root = product.controller->Editor().GetViewComponent();
+                inside = root != nullptr && root->hasKeyboardFocus(true);
+            });
+        return inside;
+    };
+    // The editor asks every 50 ms: a few of its turns.
+    ASSERT_TRUE(fixture::FlushDelayed(300));
+    EXPECT_FALSE(editorHasTheKeyboard()) << "the editor took the keyboard from another application";
+    MessageThread::CallSync([&] { EXPECT_TRUE(otherWindow->hasKeyboardFocus(false)); });
+
+    ASSERT_TRUE(focus(*hostWindow)) << "the host's window never had the keyboard";
+    EXPECT_TRUE(::Brenvik::testing::WaitFor(editorHasTheKeyboard)) << "the editor never took the keyboard";
+    EXPECT_EQ(view->removed(), Steinberg::kResultOk);
+    view->release();
+    MessageThread::CallSync(
+        [&]
+        {
+            hostWindow.reset();
+            otherWindow.reset();
+        });
 }
 
 // A host that keeps its view past terminate: the view forgets the tree

@@ -103,17 +103,15 @@ juce::Rectangle<int> PlaceSlotViewToolbar(const SmartComponent& toolbar, int con
     return {containerWidth - reach - height / 4, std::max(0, (containerHeight - height) / 2), reach, height};
 }
 
-// Switches the case checks of image and font names on or off; off forgets
-// the names checked so far.
-void SetSlotViewCaseChecks(bool enabled)
+} // namespace
+
+void ControllerEditor::SetResourceNameCaseChecks(bool enabled)
 {
     JuceBrenvikLib::BrenvikImageManager::GetInstance()->SetEnabled(enabled);
     // The font registry reads the system's fonts when made: not for nothing.
     if (enabled || JuceBrenvikLib::AFont::IsCreated())
         JuceBrenvikLib::AFont::GetInstance()->SetEnabled(enabled);
 }
-
-} // namespace
 
 void ControllerEditor::CreateSlotViewBuilder(uint32_t slot, const std::string& instrumentName,
                                              SmartComponent* viewComponent)
@@ -213,12 +211,12 @@ bool ControllerEditor::BuildSlotInstrumentView(uint32_t slot, const std::string&
     builder->SetBuildFlags(JucedUIBuilder::kStrictParameterNames);
 
     // Switching off also forgets the names checked before.
-    SetSlotViewCaseChecks(checkCase);
+    SetResourceNameCaseChecks(checkCase);
     bool built = false;
     {
         struct CaseChecksOff
         {
-            ~CaseChecksOff() { SetSlotViewCaseChecks(false); }
+            ~CaseChecksOff() { SetResourceNameCaseChecks(false); }
         } caseChecksOff;
         if (!light)
         {

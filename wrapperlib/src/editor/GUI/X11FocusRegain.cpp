@@ -36,4 +36,48 @@ void KeepFocusWhereItArrived(juce::Component& view)
         last->setWantsKeyboardFocus(true);
 }
 
+namespace
+{
+
+// The child of the root window that window lies in (itself when it is
+// one); 0 when the server does not know the window.
+::Window TopLevelOf(::Display* display, ::Window window)
+{
+    juce::X11Symbols& x11 = *juce::X11Symbols::getInstance();
+    while (window != 0)
+    {
+        ::Window root = 0;
+        ::Window parent = 0;
+        ::Window* children = nullptr;
+        unsigned int count = 0;
+        if (x11.xQueryTree(display, window, &root, &parent, &children, &count) == 0)
+            return 0;
+        if (children != nullptr)
+            x11.xFree(children);
+        if (parent == root || parent == 0)
+            return window;
+        window = parent;
+    }
+    return 0;
+}
+
+} // namespace
+
+bool HostWindowHoldsKeyboard(const juce::Component& component)
+{
+    const juce::ComponentPeer* peer = component.getPeer();
+    juce::XWindowSystem* windowSystem = juce::XWindowSystem::getInstanceWithoutCreating();
+    ::Display* display = windowSystem != nullptr ? windowSystem->getDisplay() : nullptr;
+    if (peer == nullptr || display == nullptr)
+        return false;
+    const juce::XWindowSystemUtilities::ScopedXLock lock;
+    ::Window focused = 0;
+    int revert = 0;
+    juce::X11Symbols::getInstance()->xGetInputFocus(display, &focused, &revert);
+    if (focused == None || focused == PointerRoot)
+        return false;
+    const ::Window own = TopLevelOf(display, reinterpret_cast<::Window>(peer->getNativeHandle()));
+    return own != 0 && TopLevelOf(display, focused) == own;
+}
+
 } // namespace Brenvik::WrapperLib

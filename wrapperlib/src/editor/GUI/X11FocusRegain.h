@@ -26,4 +26,11 @@ namespace Brenvik::WrapperLib
 // focused. Message thread.
 void KeepFocusWhereItArrived(juce::Component& view);
 
+// Whether the X keyboard focus lies in the top-level window that holds
+// component's window (the host's, with the editor inside): the editor may
+// then take the focus without taking it from another application, as the X
+// focus is the whole display's. False without a window or a display, and
+// while the focus follows the pointer. Message thread.
+bool HostWindowHoldsKeyboard(const juce::Component& component);
+
 } // namespace Brenvik::WrapperLib

@@ -845,8 +845,12 @@ void HardwareControls::SetMidiControllerName(const std::string& name)
                     " is not given to the browser");
     if (mOutputHWManager != nullptr)
         mOutputHWManager->ShowControllerScreens(name);
-    if (browser != nullptr)
-        browser->SetHardwareControllerName(name);
+    if (browser == nullptr)
+        return;
+    // A browse the previous controller left unloaded is dropped.
+    if (JuceBrenvikLib::PresetBrowserModel* model = browser->GetModel())
+        model->browseIndex = -1;
+    browser->SetHardwareControllerName(name);
 }
 
 bool HardwareControls::ToggleSlotTransfer(uint32_t part, const ParamDescriptor& edited, uint32_t editedId,

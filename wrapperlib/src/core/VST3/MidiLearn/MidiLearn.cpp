@@ -13,6 +13,7 @@
 #include "wrapperlib/src/core/Macros/ParamMappingMgr.h"
 #include "wrapperlib/src/core/Midi/MidiRPN.h"
 #include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/ResourcePaths.h"
 #include "wrapperlib/src/model/Params/BaseParameter.h"
@@ -208,8 +209,7 @@ uint32_t MidiLearn::MIDICCAssignmentParamChanged()
         value.GetFloat();
         return 0;
     }
-    BRENVIK_LOG("midi", kLogDebug,
-                "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
+    LogMidiLearnSelectionSize();
     return kInvalidParamId;
 }
 

@@ -11,6 +11,8 @@
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
 #include "basictools/xml/XMLUtils.h"
+#include "jucebrenviklib/src/model/DeclarativeUI/BasicShared.h"
+#include "jucebrenviklib/src/model/Utils/XMLChildWalk.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
 #include "wrapperlib/src/core/VST3/IControllerEditor.h"
@@ -84,11 +86,7 @@ void ParamBehaviours::CreateAndAddAllParamActions(const SlotData& slotData, cons
         std::error_code canonicalError;
         context.mOpenFiles.push_back(std::filesystem::weakly_canonical(path, canonicalError).string());
 
-        for (const XmlNode* child = root->first_node(); child != nullptr; child = child->next_sibling())
-        {
-            if (child->type() == rapidxml::node_element && NameOf(child) != "constants")
-                BuildActionsNode(slotData, child, context, folder);
-        }
+        BuildActionsChildren(slotData, root, context, folder);
     }
     catch (const std::exception& error)
     {
@@ -124,10 +122,11 @@ void ParamBehaviours::BuildActionsNode(const SlotData& slotData, const XmlNode* 
     }
     if (tag == "poly_limiter")
     {
-        // Kept in the record of the slot it names; the first one there wins.
+        // Kept in the main record of the slot it names, never a preview's;
+        // the first one there wins.
         std::unique_ptr<PolyLimiter> limiter =
             PolyLimiter::Create(*element, static_cast<uint32_t>(slotData.mSlotId), &mController, context);
-        ControllerSlot& target = mController.GetParameters().GetSlot(limiter->GetSlot(), slotData.mLive);
+        ControllerSlot& target = mController.GetParameters().GetSlot(limiter->GetSlot(), /*live=*/false);
         if (slotData.mSlot != nullptr && target.mPolyLimiter == nullptr)
             target.mPolyLimiter = std::move(limiter);
         return;
@@ -189,11 +188,38 @@ void ParamBehaviours::IncludeActionsFile(const SlotData& slotData, const XmlNode
     CheckRequiredNode(root, "wrapperlib/src/core/VST3/BaseController", 3043, "rootnode");
     // Included files keep the first file's folder.
     ActionFileParsingHelper::ParseActionConstants(root, context, folder);
-    for (const XmlNode* child = root->first_node(); child != nullptr; child = child->next_sibling())
+    BuildActionsChildren(slotData, root, context, folder);
+}
+
+void ParamBehaviours::BuildActionsChildren(const SlotData& slotData, const XmlNode* root,
+                                           ActionsContext& context, const std::string& folder)
+{
+    JuceBrenvikLib::ConstantsContext shared;
+    shared.SetSyntaxVersion(context.mNewSyntax ? ActionsContext::kNewSyntaxVersion : 1);
+    const auto fromContext = [&]
     {
-        if (child->type() == rapidxml::node_element)
+        shared.mStringConstants = context.mStringConstants;
+        shared.mNumericConstants.clear();
+        for (const auto& [name, value] : context.mNumericConstants)
+            shared.mNumericConstants.emplace(name, value);
+    };
+    fromContext();
+    XMLUtils::ForEachChildNode(
+        root, shared, "",
+        [&](const XmlNode* child)
+        {
+            if (NameOf(child) == "constants")
+                return;
+            // The walk's constants (a loop's variable, a "with" binding)
+            // reach the behaviour; an included file's stay for the rest.
+            context.mStringConstants = shared.mStringConstants;
+            context.mNumericConstants.clear();
+            for (const auto& [name, value] : shared.mNumericConstants)
+                context.mNumericConstants.emplace(name, value);
             BuildActionsNode(slotData, child, context, folder);
-    }
+            fromContext();
+        },
+        XMLUtils::PublishNumericConstants | XMLUtils::RejectArrayAndReplace);
 }
 
 void ParamBehaviours::TryCreateParamActions(const SlotData& slotData)

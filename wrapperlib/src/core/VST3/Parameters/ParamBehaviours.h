@@ -39,6 +39,10 @@ public:
 private:
     // "xmlfile_actions": the children of the named file's root, built as
     // if they stood in place of element.
+    // Builds every child of root as the UI builder's walk hands them over,
+    // its "if", "for" and "with" expanded ("array" and "replace" refused).
+    void BuildActionsChildren(const SlotData& slotData, const XmlNode* root, ActionsContext& context,
+                              const std::string& folder);
     void IncludeActionsFile(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
                             const std::string& folder);
 

@@ -135,6 +135,13 @@ TEST(ParamBehavioursTest, BuildingWalksIncludesAndRefusesWhatItCannotBuild)
         {R"(<xmlfile_actions filename="Morv V_actions.xml"/>)", 0, "includes itself: Morv V_actions.xml"},
         {R"(<xmlfile_actions filename="loop_a.xml"/>)", 0, "includes itself: loop_a.xml"},
         {R"(<poly_limiter slot_id="2"/><poly_limiter slot_id="3"/>)", 0, "slot_id out of range: 3"},
+        // The UI builder's walk: its conditions, loops and local constants
+        // expand; arrays and replacements are refused.
+        {R"(<for src="i" from="1" to="3"><product_action/></for><if constant="0"><product_action/></if>)"
+         R"(<with src="k" double="1"><if constant="k"><product_action/></if></with>)",
+         4, ""},
+        {R"(<product_action/><array name="a"><product_action/></array>)", 1,
+         "<array> and <replace> nodes are not supported in this context. Use <for> instead."},
         // Loops multiply: 90 000 steps of nothing once ran for minutes.
         {R"(<customablepresetparam><for src="i" from="1" to="300"><for src="j" from="1" to="300"/></for>)"
          R"(</customablepresetparam>)",

@@ -176,7 +176,9 @@ bool ParamValueSetter::ApplyParamValue(ParamSource source, uint32_t id, ParamVal
     ApplyPartTransferOrLinks(source, id, slot, descriptor, stored);
     ReleaseNotesOnMidiChannelChange(source, id);
     ForwardToMappingManager(source, id, slot, descriptor, stored);
-    mLinks.store.NoteRemoteValue(id, stored);
+    // The remote's held notes are those the engine reports playing.
+    if (source == ParamSource::kEngine)
+        mLinks.store.NoteRemoteValue(id, stored);
     PropagateParamValue(source, id, slot, descriptor, stored);
     return true;
 }

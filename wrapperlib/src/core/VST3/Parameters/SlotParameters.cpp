@@ -305,7 +305,8 @@ const ParamDescriptor& SlotParameters::GetParamDescriptor(uint32_t id, std::opti
         BRENVIK_LOG_AT("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", slot);
         return mLinks.sets.GetDescriptors().mDefaultDescriptor;
     }
-    const int32_t instrument = instrumentId.value_or(mLinks.sets.GetSlots(false)[slot].mInstrumentId);
+    // The preset loader's thread describes by the live-preset records.
+    const int32_t instrument = instrumentId.value_or(GetSlotInstrumentId(slot));
     const uint32_t inSlotIndex = GetInSlotIndex(id);
     const auto edited = mDescriptorOverrides.find(OverrideKey(instrument, inSlotIndex));
     if (edited != mDescriptorOverrides.end())

@@ -185,11 +185,14 @@ TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
     AccessorsListener listener;
     std::optional<uint32_t> liveId;
     uint32_t liveInterface = 0;
+    std::string liveName;
     std::thread(
         [&]
         {
             rig.status.liveLoadThread = std::this_thread::get_id();
             liveId = parameters.GetInternalParamId(InternalParamIds::kMpeEnabled, 0);
+            // Described by the live slot's instrument.
+            liveName = parameters.GetParamDescriptorById(kInternalParamFlag | 1u).mName;
             liveInterface = parameters.GetInternalParamInterface(InternalParamIds::kMpeEnabled, 0)->GetId();
             parameters.AddInternalListener(InternalParamIds::kMpeEnabled, 0, &listener);
         })
@@ -197,6 +200,7 @@ TEST_F(SlotParametersTest, LiveLoadsReadTheLiveTables)
 
     EXPECT_EQ(liveId, kInternalParamFlag | 1u);
     EXPECT_EQ(liveInterface, kInternalParamFlag | 1u);
+    EXPECT_EQ(liveName, "MPE_Enabled");
     // The live registration waits in the live bank; the normal parameter's
     // listeners are untouched.
     EXPECT_TRUE(parameters.GetListenerRegistry().HasListener(kInternalParamFlag | 1u, &listener,

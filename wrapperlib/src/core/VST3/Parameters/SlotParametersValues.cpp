@@ -167,9 +167,11 @@ std::optional<bool> SlotParameters::ReadMultiCoreSwitch()
     if (found == names.end())
         return std::nullopt;
     const std::optional<uint32_t> id = GetInternalParamId(static_cast<int32_t>(found - names.begin()), 0);
-    if (!id || GetParameter(*id) == nullptr)
+    const BaseParameter* parameter = id ? GetParameter(*id) : nullptr;
+    if (parameter == nullptr)
         return std::nullopt;
-    return GetParamFloatValue(*id) > 0.5f;
+    // A data value reads as 0 (logged): off.
+    return parameter->GetValue().GetFloat() > 0.5f;
 }
 
 bool SlotParameters::SetParamValue(ParamSource source, uint32_t id, ParamValue& value)

@@ -73,7 +73,7 @@ void PresetBrowserSetup::ConfigurePresetDatabase(const std::string& guiXmlPath, 
     std::string text;
     XmlDocument document;
     const XmlNode* root = nullptr;
-    bool readable = true;
+    std::string unreadable;
     try
     {
         if (!guiXmlPath.empty() && LoadXmlFile(guiXmlPath, document, text))
@@ -81,15 +81,14 @@ void PresetBrowserSetup::ConfigurePresetDatabase(const std::string& guiXmlPath, 
     }
     catch (const std::exception& error)
     {
-        // The sound never depends on the view: a view file that does not
-        // read leaves the browser its defaults, and the editor reports it.
-        BRENVIK_LOG("init", kLogError,
-                    "GUI XML file unreadable for database initialization, defaults used: ", error.what());
-        readable = false;
+        unreadable = error.what();
     }
-    if (root == nullptr && readable)
-        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization, defaults used ",
-                    guiXmlPath);
+    // The sound never depends on the view: a view file that does not read
+    // leaves the browser its defaults (without a browser no preset could
+    // load), and the editor reports it.
+    if (root == nullptr)
+        BRENVIK_LOG("init", kLogError, "GUI XML file not found for database initialization ", guiXmlPath,
+                    unreadable.empty() ? "" : "\n", unreadable);
 
     // The machine-wide presets root is read-only for users: the database
     // lives in the user's data folder, and the root is walked beside it.

@@ -1,7 +1,9 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/Undo/ControllerUndo.h"
@@ -13,12 +15,17 @@ namespace Brenvik::WrapperLib
 namespace
 {
 
-// The browser's selected result; the browser has no result list yet.
+// The name of the browser's selected result, empty when none is selected.
 std::string SelectedResultText(PresetManager& presets)
 {
-    if (presets.GetBrowserController() == nullptr)
+    JuceBrenvikLib::PresetBrowserController* browser = presets.GetBrowserController();
+    if (browser == nullptr)
         throw std::runtime_error(BaseController::kNoBrowser);
-    return {};
+    const std::vector<int32_t>& selected = browser->ListState().GetSelectedRows();
+    const std::vector<JuceBrenvikLib::PresetListEntry>& rows = browser->GetRows();
+    if (selected.empty() || selected.front() < 0 || static_cast<size_t>(selected.front()) >= rows.size())
+        return {};
+    return rows[static_cast<size_t>(selected.front())].id.name;
 }
 
 // The preset and the browser's selection as an undo snapshot holds them;
