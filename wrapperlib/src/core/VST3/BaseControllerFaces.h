@@ -441,6 +441,7 @@ struct BaseController::Faces
             const juce::ScopedValueSetter<bool> updating(mController.mSlotUpdate, true, false);
             mController.mParamMappingMgr.UpdateCurrentSlot(0);
         }
+        void OnStateRestored() override { mController.OnStateRestored(); }
         void AnnounceValuesChanged() override
         {
             mController.mHostCalls.RestartHost(Steinberg::Vst::kParamValuesChanged);
