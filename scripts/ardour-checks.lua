@@ -12,6 +12,8 @@
 --     lists for the first track's instrument, and their names.
 --   export: the session "new" (or "ramp") saved, exported by Ardour once
 --     it has opened.
+--   reopen: the session opened and saved again, as a musician reopens a
+--     project and saves it.
 --   ramp: a session of one track whose region holds A3 from 0.5 s to 4.5 s
 --     while controller 74 falls in a line from 127 at 1 s to 0 at 4 s.
 --   learn-new: a session of Morv V on "Synth" played live from "Keys", a
@@ -190,6 +192,11 @@ elseif mode == "new" then
   Session:save_state("", false, false, false, false, false)
   print(string.format("session\t%d\t%.3f", count, last))
   print(string.format("inputs\t%d", inputs))
+  close_session()
+elseif mode == "reopen" then
+  load_session(folder, name)
+  Session:save_state("", false, false, false, false, false)
+  print("session\treopened")
   close_session()
 elseif mode == "ramp" then
   -- One track whose region holds A3 from 0.5 s to 4.5 s while controller

@@ -22,6 +22,7 @@
 #include "BundleCopy.h"
 #include "EditorTestSupport.h"
 #include "HostCommandLine.h"
+#include "HostStateArchive.h"
 #include "HostThreadCheck.h"
 #include "MessageThread.h"
 #include "ScopedXServer.h"
@@ -142,6 +143,111 @@ double Brightness(const juce::Image& image, juce::Rectangle<int> area)
             sum += c.getRed() + c.getGreen() + c.getBlue();
         }
     return sum / (3.0 * area.getWidth() * area.getHeight());
+}
+
+// The words in which two archives differ, each run with the words before
+// it, for a failure's message: the words are followed until they part, then
+// taken up again where the next few match.
+std::string WhereArchivesDiffer(const std::string& before, const std::string& after)
+{
+    const auto words = [](const std::string& text)
+    {
+        std::vector<std::string> list;
+        std::istringstream in(text);
+        for (std::string word; in >> word;)
+            list.push_back(word);
+        return list;
+    };
+    const std::vector<std::string> a = words(before);
+    const std::vector<std::string> b = words(after);
+    constexpr size_t kContext = 3;
+    constexpr size_t kMatch = 6;
+    constexpr size_t kReach = 400;
+    const auto matchAt = [&](size_t i, size_t j)
+    {
+        for (size_t k = 0; k < kMatch; ++k)
+            if (i + k >= a.size() || j + k >= b.size() || a[i + k] != b[j + k])
+                return i + k >= a.size() && j + k >= b.size();
+        return true;
+    };
+    const auto join = [](const std::vector<std::string>& list, size_t from, size_t to)
+    {
+        std::string text;
+        for (size_t k = from; k < to && k < list.size(); ++k)
+            text += (text.empty() ? "" : " ") + list[k];
+        return text;
+    };
+    // The nearest place, by the words skipped on both sides, where the words
+    // match again.
+    const auto resync = [&](size_t i, size_t j) -> std::pair<size_t, size_t>
+    {
+        for (size_t total = 1; total <= 2 * kReach; ++total)
+            for (size_t x = 0; x <= total; ++x)
+                if (x <= kReach && total - x <= kReach && matchAt(i + x, j + total - x))
+                    return {x, total - x};
+        return {a.size() - i, b.size() - j};
+    };
+    std::string report =
+        std::to_string(static_cast<int64_t>(after.size()) - static_cast<int64_t>(before.size())) +
+        " bytes more";
+    size_t i = 0;
+    size_t j = 0;
+    for (int runs = 0; runs < 8 && (i < a.size() || j < b.size());)
+    {
+        if (i < a.size() && j < b.size() && a[i] == b[j])
+        {
+            ++i;
+            ++j;
+            continue;
+        }
+        const auto [skipA, skipB] = resync(i, j);
+        report += "; after \"" + join(a, i - std::min(i, kContext), i) + "\": \"" + join(a, i, i + skipA) +
+                  "\" became \"" + join(b, j, j + skipB) + "\"";
+        i += skipA;
+        j += skipB;
+        ++runs;
+    }
+    return report;
+}
+
+// A factory sound's state restored by a host that shows the editor is saved
+// again as it was restored, and unedited: building the editor writes nothing
+// into the state, whether it opens after the restore or before it.
+TEST(MorvEditorTest, AStateRestoredWithTheEditorOpenIsSavedAsItWasRestored)
+{
+    Brenvik::Morv::testing::TestHome home;
+    const std::pair<const char*, bool> cases[] = {
+        {"Glass Choir", false}, {"String Ensemble", false}, {"Init", false}, {"Glass Choir", true}};
+    for (const auto& [preset, editorFirst] : cases)
+    {
+        SCOPED_TRACE(std::string(preset) + (editorFirst ? ", the editor opened first" : ""));
+        std::vector<uint8_t> saved;
+        {
+            Brenvik::vst3host::Vst3Host source(kEditorBundle);
+            source.LoadPresetFile(Brenvik::vst3host::Vst3Host::FindFactoryPreset(kEditorBundle, preset));
+            saved = source.SaveState();
+        }
+        const std::string archive = ComponentArchive(saved);
+        // The mark's text, one character long, follows its key.
+        const std::string markKey = "__STATE__RESERVED__MODIFIED 1 ";
+        const size_t mark = archive.find(markKey);
+        ASSERT_NE(mark, std::string::npos);
+        EXPECT_EQ(archive.substr(mark + markKey.size(), 1), "0") << "a sound just loaded is marked edited";
+
+        Brenvik::vst3host::Vst3Host host(kEditorBundle);
+        if (!editorFirst)
+            host.LoadState(saved);
+        host.OpenEditor();
+        host.WaitForEditorFrame(kEditorPaintLimit);
+        if (editorFirst)
+        {
+            host.LoadState(saved);
+            host.WaitForEditorFrame(kEditorPaintLimit);
+        }
+        const std::vector<uint8_t> again = host.SaveState();
+        EXPECT_TRUE(again == saved) << WhereArchivesDiffer(archive, ComponentArchive(again));
+        host.CloseEditor();
+    }
 }
 
 // The host's about request opens the about box in the middle of the editor,

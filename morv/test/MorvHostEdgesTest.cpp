@@ -874,6 +874,43 @@ TEST_F(MorvHostEdgesTest, AStateSetAndSavedAgainKeepsItsBytes)
     }
 }
 
+// A host that keeps the controls in their plain units and hands each back as
+// it reopens a project, as Ardour does, gets back the values it read: no
+// bottom of a curve comes back as -0, neither to the host nor in the state
+// it saves then.
+TEST_F(MorvHostEdgesTest, ValuesHandedBackThroughTheirPlainUnitsComeBackAsTheyWere)
+{
+    std::unique_ptr<HostedInstance> instance = Started();
+    ASSERT_NE(instance, nullptr);
+    std::vector<std::pair<Vst::ParamID, double>> handed;
+    for (const Vst::ParameterInfo& parameter : instance->parameters)
+    {
+        if ((parameter.flags & Vst::ParameterInfo::kCanAutomate) == 0 ||
+            (parameter.flags & Vst::ParameterInfo::kIsProgramChange) != 0)
+            continue;
+        Vst::IEditController& controller = *instance->controller;
+        const double read = controller.getParamNormalized(parameter.id);
+        const double back = controller.plainParamToNormalized(
+            parameter.id, controller.normalizedParamToPlain(parameter.id, read));
+        if (read == 0.0)
+            EXPECT_FALSE(std::signbit(back)) << Text(parameter.title) << " comes back as -0";
+        handed.emplace_back(parameter.id, back);
+    }
+    for (const auto& [id, value] : handed)
+        instance->controller->setParamNormalized(id, value);
+    instance->Render(512, 512, 4 * 512,
+                     [&](int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+                     {
+                         if (at == 0)
+                             for (const auto& [id, value] : handed)
+                                 changes.Point(id, 0, value);
+                     });
+    Steinberg::MemoryStream stream;
+    ASSERT_EQ(instance->component->getState(&stream), Steinberg::kResultOk);
+    const std::string saved(stream.getData(), static_cast<size_t>(stream.getSize()));
+    EXPECT_EQ(saved.find(" -0 "), std::string::npos) << "a value saved as -0";
+}
+
 // The output's silence flags say which channels are silent, every sample 0,
 // whatever flags the host left in the buffers: a host that skips silent
 // buffers hears every block that carries sound.

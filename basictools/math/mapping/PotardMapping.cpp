@@ -89,7 +89,11 @@ float PotardMapping::ToNormalized(float v) const noexcept
     float r = mapping->Unmap(n);
     if (flipped)
         r = 1.0f - r;
-    return std::clamp(r, 0.0f, 1.0f);
+    r = std::clamp(r, 0.0f, 1.0f);
+    // The bottom is 0, not the -0 a curve's inverse gives there (a negative
+    // exponent's): a host stores and sends back the normalised value as it
+    // gets it, and a state would write it as "-0".
+    return r == 0.0f ? 0.0f : r;
 }
 
 void PotardMapping::Repoint() noexcept

@@ -92,6 +92,30 @@ TEST(PotardMappingTest, ConversionsApplyFlipClampAndRange)
     }
 }
 
+// A plain value at the bottom of its range comes back as 0 itself, never -0:
+// a host keeps the normalised value it is given, and a state writes it as text.
+TEST(PotardMappingTest, TheBottomOfTheRangeIsPositiveZero)
+{
+    const float k = -1.0f;
+    const PotardMapping falling =
+        WithRange(PotardMapping(ExponentialPotardMapping(k, 1.0f / (std::exp(k) - 1.0f))), 0.0f, 0.99f);
+    const PotardMapping rising =
+        WithRange(PotardMapping(ExponentialPotardMapping(3.0f, 1.0f / (std::exp(3.0f) - 1.0f))), 0.0f, 1.0f);
+    const PotardMapping flipped = WithRange(PotardMapping(), 0.0f, 10.0f, /*flipped=*/true);
+    const std::pair<const char*, float> cases[] = {
+        {"falling curve's bottom", falling.ToNormalized(0.0f)},
+        {"falling curve below its range", falling.ToNormalized(-1.0f)},
+        {"falling curve's bottom taken from its plain value", falling.ToNormalized(falling.ToPlain(0.0f))},
+        {"rising curve's bottom", rising.ToNormalized(0.0f)},
+        {"flipped top", flipped.ToNormalized(10.0f)},
+    };
+    for (const auto& [name, normalised] : cases)
+    {
+        EXPECT_EQ(normalised, 0.0f) << name;
+        EXPECT_FALSE(std::signbit(normalised)) << name;
+    }
+}
+
 TEST(PotardMappingTest, CopyTakesEverythingAndOwnsItsCurve)
 {
     auto source = std::make_unique<PotardMapping>(ExponentialPotardMapping(6.0f, 0.25f));

@@ -1538,6 +1538,35 @@ TEST(MorvControllerTest, TheMacrosMappingsSurviveTheSavedState)
     EXPECT_EQ(Text(product, "Macro1_Name"), "Bright");
 }
 
+// A state saved unedited comes back unedited, and saved again it is the same
+// bytes: what the macros' mappings write as the restore builds them again
+// finishes the restored sound, it is no edit of it.
+TEST(MorvControllerTest, AStateSavedUneditedIsRestoredUnedited)
+{
+    const auto save = [](ProductInstance& product)
+    {
+        Steinberg::MemoryStream stream;
+        EXPECT_EQ(product.controller->getState(&stream), Steinberg::kResultOk);
+        return std::string(stream.getData(), static_cast<size_t>(stream.getSize()));
+    };
+    std::string saved;
+    {
+        ProductInstance product;
+        ASSERT_TRUE(product.initialised);
+        ASSERT_FALSE(product.controller->GetPresetManager()->IsCurrentPresetModified());
+        saved = save(product);
+    }
+    ProductInstance product;
+    ASSERT_TRUE(product.initialised);
+    Steinberg::MemoryStream stream;
+    Steinberg::int32 written = 0;
+    stream.write(saved.data(), static_cast<Steinberg::int32>(saved.size()), &written);
+    stream.seek(0, Steinberg::IBStream::kIBSeekSet, nullptr);
+    ASSERT_EQ(product.controller->setState(&stream), Steinberg::kResultOk);
+    EXPECT_FALSE(product.controller->GetPresetManager()->IsCurrentPresetModified());
+    EXPECT_TRUE(save(product) == saved) << "the state changed in its round trip";
+}
+
 // A left click on a widget of the open editor, as the mouse gives it.
 void Click(juce::Component& target)
 {

@@ -382,6 +382,8 @@ public:
     // What the view keeps when the user changes them (index 0, 1 or 2 of the
     // third column's contents; the buttons' states), so that the next
     // opening of the browser, or of the host's project, shows them again.
+    // Nothing while the view takes the stored ones: a setting never chosen
+    // stays unstored, so opening the editor changes no host state.
     void StoreResultListColumnChoice(size_t choice);
     void StoreResultListFavorites(bool on);
     void StoreResultListFeatured(bool on);
@@ -552,6 +554,9 @@ private:
     SearchFilters mSearchFilters{*this};
     juce::Component* mBrowserView = nullptr;
     bool mInitializationDone = false;
+    // Set while the view takes the stored result-list settings: what it
+    // reports back then is no choice of the user's, and stores nothing.
+    bool mApplyingResultListPreferences = false;
 
     // ---- Selection and loading ----
     std::unique_ptr<PresetBrowserHost> mHost;

@@ -330,6 +330,7 @@ void PresetBrowserController::ApplyResultListPreferences()
     namespace Keys = PresetBrowserPreferenceKeys;
     const auto read = [this](std::string_view name, float& value)
     { return mPresetManager->GetSlotPreferenceValue(std::string(name), value, kResultListPreferenceSlot); };
+    const juce::ScopedValueSetter<bool> applying(mApplyingResultListPreferences, true, false);
     constexpr size_t kChosenColumn = 2;
     if (view->GetResultColumnCount() > kChosenColumn)
     {
@@ -351,7 +352,7 @@ void PresetBrowserController::ApplyResultListPreferences()
 
 void PresetBrowserController::StoreResultListColumnChoice(size_t choice)
 {
-    if (mPresetManager != nullptr)
+    if (mPresetManager != nullptr && !mApplyingResultListPreferences)
         mPresetManager->SetSlotPreferenceValue(
             std::string(PresetBrowserPreferenceKeys::kResultListColumn2Type), /*notify=*/false,
             kResultListPreferenceSlot, static_cast<float>(choice));
@@ -359,14 +360,14 @@ void PresetBrowserController::StoreResultListColumnChoice(size_t choice)
 
 void PresetBrowserController::StoreResultListFavorites(bool on)
 {
-    if (mPresetManager != nullptr)
+    if (mPresetManager != nullptr && !mApplyingResultListPreferences)
         mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFavorites),
                                                /*notify=*/false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
 }
 
 void PresetBrowserController::StoreResultListFeatured(bool on)
 {
-    if (mPresetManager != nullptr)
+    if (mPresetManager != nullptr && !mApplyingResultListPreferences)
         mPresetManager->SetSlotPreferenceValue(std::string(PresetBrowserPreferenceKeys::kResultListFeatured),
                                                /*notify=*/false, kResultListPreferenceSlot, on ? 1.0f : 0.0f);
 }

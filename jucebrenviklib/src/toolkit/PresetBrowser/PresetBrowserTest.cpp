@@ -591,14 +591,14 @@ TEST_F(PresetBrowserTest, AMidiControllerChosenInTheBrowserGoesToThePresetManage
 
 // The column choice and the favourites and featured filters outlive the
 // editor in the preset manager's preferences; with nothing stored the list
-// starts in featured order.
+// starts in featured order, and stores nothing until the user chooses.
 TEST_F(PresetBrowserTest, TheResultListsChoicesAreStoredAndRestoredWithTheNextEditor)
 {
     ASSERT_EQ(Build(), "");
     PresetBrowserResultListHeader& header = *Browser().GetResultHeader();
     EXPECT_TRUE(header.GetFeaturedButton()->GetToggleState());
     EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
-    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0).at("Pref_presetbrowserresultlist_featured"), 1.0f);
+    EXPECT_EQ(rig.manager.GetSlotPreferenceValues(0), (std::map<std::string, float>{}));
 
     int64_t ms = 1000;
     const auto click = [&ms](Button& button)

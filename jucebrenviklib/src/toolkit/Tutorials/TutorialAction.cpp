@@ -211,10 +211,6 @@ TutorialAction* TutorialAction::Create(const XmlNode* node, const std::string& n
     const bool launchFirstTime =
         launch != nullptr && xml_tools::GetMappedAttribute(launch, name, shared.mNumericConstants,
                                                            shared.mStringConstants, shared.mBracketMode);
-    float existing = 0.0f;
-    if (!presetManager->GetSlotPreferenceValue(std::string(Names::kStartTutoOnLaunch), existing, 0))
-        presetManager->SetSlotPreferenceValue(std::string(Names::kStartTutoOnLaunch), false, 0,
-                                              launchFirstTime ? 1.0f : 0.0f);
     // This product is an instrument.
     const std::string listTitle = "Explore The Instrument";
 
@@ -234,8 +230,10 @@ TutorialAction* TutorialAction::Create(const XmlNode* node, const std::string& n
     // The host parameter keeps list index 0; without one the first entry
     // binds nothing the host-name update reads.
     params.insert(params.begin(), static_cast<uint32_t>(hostId));
-    return new TutorialAction(name, listTitle, *presetManager, params, tutorials, shared, newsName,
-                              hasCategories, folder);
+    auto* action = new TutorialAction(name, listTitle, *presetManager, params, tutorials, shared, newsName,
+                                      hasCategories, folder);
+    action->mLaunchFirstTime = launchFirstTime;
+    return action;
 }
 
 void TutorialAction::onAllGUILoaded()
@@ -281,7 +279,7 @@ void TutorialAction::OfferTour()
     float startOnLaunch = 0.0f;
     float newsSeen = 0.0f;
     if (!mPresetManager.GetSlotPreferenceValue(std::string(Names::kStartTutoOnLaunch), startOnLaunch, 0))
-        startOnLaunch = 0.0f;
+        startOnLaunch = mLaunchFirstTime ? 1.0f : 0.0f;
     if (!mPresetManager.GetSlotPreferenceValue(std::string(Names::kStartNewsTuto), newsSeen, 0))
         newsSeen = 0.0f;
     const bool update = static_cast<int>(newsSeen) != 1 && !mNewsTutoName.empty();

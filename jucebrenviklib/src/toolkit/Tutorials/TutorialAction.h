@@ -127,6 +127,10 @@ public:
     std::string mTutorialsFolder;
     std::string mHostName;
     bool mHasCategories = false;
+    // What a "StartTutoOnLaunch" never stored reads as: the view's
+    // "launch-first-time". Kept here rather than stored, so that building
+    // the editor writes nothing into the host's state.
+    bool mLaunchFirstTime = false;
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;

@@ -467,7 +467,8 @@ TEST_F(TutorialPanel, TheUpdateTourStartsTheNewsTutorialOnceItsNewsAreUnseen)
     ASSERT_EQ(Build(), "");
     auto& popup = dynamic_cast<MessagePopup&>(Find("First Start MessagePopup"));
     EXPECT_FALSE(popup.isVisible());
-    EXPECT_EQ(rig.manager.values.at("0StartTutoOnLaunch"), 0.0f);
+    // Building the panel stores nothing: the host's state keeps its bytes.
+    EXPECT_EQ(rig.manager.values.count("0StartTutoOnLaunch"), 0u);
 
     rig.manager.values.erase("0StartNewsTuto");
     ASSERT_EQ(Build(), "");

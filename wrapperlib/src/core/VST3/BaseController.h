@@ -188,6 +188,9 @@ public:
     // While a state is applied: whether the engine derives id's value itself
     // from others the state holds, so the state's value is left out.
     virtual bool IsDerivedByEngine(uint32_t /*id*/) { return false; }
+    // At the end of each setState whose state was read and applied: what a
+    // product adds to a restore. Nothing here.
+    virtual void OnStateRestored() {}
 
     // The editor the product or a test rig installed, and its slot views.
     EditorLink& GetEditorLink() const { return *mEditorLink; }

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include <juce_core/juce_core.h>
+
 #include "basictools/log/CLog.h"
 #include "wrapperlib/src/core/Macros/IValueMapping.h"
 #include "wrapperlib/src/core/Midi/OutputHWManager.h"
@@ -432,7 +434,14 @@ struct BaseController::Faces
         {
             mController.mParamMappingMgr.mSlotUpdateSuspended = suspended;
         }
-        void UpdateMappingCurrentSlot() override { mController.mParamMappingMgr.UpdateCurrentSlot(0); }
+        void UpdateMappingCurrentSlot() override
+        {
+            // As at start-up: the update's writes finish the restored sound,
+            // they are no edit of it.
+            const juce::ScopedValueSetter<bool> updating(mController.mSlotUpdate, true, false);
+            mController.mParamMappingMgr.UpdateCurrentSlot(0);
+        }
+        void OnStateRestored() override { mController.OnStateRestored(); }
         void AnnounceValuesChanged() override
         {
             mController.mHostCalls.RestartHost(Steinberg::Vst::kParamValuesChanged);

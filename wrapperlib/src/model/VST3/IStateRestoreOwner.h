@@ -31,6 +31,8 @@ public:
     // current-slot updates do nothing; the update runs once afterwards.
     virtual void SuspendMappingSlotUpdates(bool suspended) = 0;
     virtual void UpdateMappingCurrentSlot() = 0;
+    // The controller's hook at the end of a setState that applied its state.
+    virtual void OnStateRestored() = 0;
     // False while the store previews a sound.
     virtual bool CanGetState() const = 0;
 

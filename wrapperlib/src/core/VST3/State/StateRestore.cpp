@@ -262,6 +262,7 @@ Steinberg::tresult StateRestore::SetState(IBStream* stream)
                                   // The restore-state message's work, run here since setState
                                   // already runs on the message thread.
                                   ApplyRestoredState();
+                                  mLinks.owner.OnStateRestored();
                                   return Steinberg::kResultOk;
                               });
 }

@@ -23,7 +23,7 @@ namespace
 // one that fails answers false and one with nothing to read answers ok,
 // both leaving the host state as it was. The mapping manager's slot
 // updates are held off while a state is applied, and its current slot is
-// evaluated once after.
+// evaluated once after; the controller's hook ends each applied state.
 TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
 {
     fixture::RolesRig rig;
@@ -65,6 +65,7 @@ TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
         applyHolds = 0;
         rig.owner.mappingSuspensions.clear();
         rig.owner.mappingUpdates = 0;
+        rig.owner.stateHooks = 0;
         hostState.SetStateRestored(false);
         Steinberg::MemoryStream stream;
         Steinberg::int32 done = 0;
@@ -80,6 +81,7 @@ TEST(StateRestoreTest, OnlyAStreamThatReadsIsRestoredAndAppliedInsideItsHolds)
             test.restored ? std::vector<bool>{true, false} : std::vector<bool>{};
         EXPECT_EQ(rig.owner.mappingSuspensions, suspensions);
         EXPECT_EQ(rig.owner.mappingUpdates, test.restored ? 1 : 0);
+        EXPECT_EQ(rig.owner.stateHooks, test.restored ? 1 : 0);
     }
     EXPECT_EQ(hostState.GetRestoredState().id.name, "Night Bass");
 }
