@@ -303,9 +303,9 @@ void ProcessDataManager::timerCallback()
                                                   value);
                 }
                 if (messages >= 513)
-                    BRENVIK_LOG("message", kLogError, "Condition failed  => ", "nb_messages_max >= 0",
-                                "\nin file : ", GetFileNameFromPath(__FILE__, "/", 1), ":", __LINE__, "\n",
-                                "too many messages pushed on mMessageOutputQueue by audioengine");
+                    BRENVIK_LOG_BARE("message", kLogError, "Condition failed  => ", "nb_messages_max >= 0",
+                                     "\nin file : ", GetFileNameFromPath(__FILE__, "/", 1), ":", __LINE__,
+                                     "\n", "too many messages pushed on mMessageOutputQueue by audioengine");
 
                 busy = busy || messages > 0;
                 busy = TakeReportedChanges(slot, *host, kMaxItemsPerTick, loadParam) || busy;
