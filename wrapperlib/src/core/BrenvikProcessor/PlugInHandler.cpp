@@ -22,6 +22,7 @@ using Processor::InfoData;
 using Processor::IProcessor;
 using Processor::IProcessor_V6;
 using Processor::IProcessor_V7;
+using Processor::IProcessor_V8;
 using Processor::IProcessorFactory;
 using Processor::ParamChange;
 using Processor::ParamDescription;
@@ -360,6 +361,14 @@ bool PlugInHandler::UpdateAsyncLoadState()
     }
     mLoading = loading;
     return loading;
+}
+
+void PlugInHandler::StepAsyncLoad()
+{
+    // The load step belongs to interface version 8: an older processor has
+    // no such operation to call.
+    if (mInfo.mVersion >= 8 && mProcessor != nullptr)
+        static_cast<IProcessor_V8*>(mProcessor.get())->Notify37();
 }
 
 void PlugInHandler::ReportFinishedLoad()
