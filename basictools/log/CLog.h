@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "basictools/CSingleton.h"
+#include "basictools/log/LogSourcePosition.h"
 
 namespace Brenvik
 {
@@ -205,11 +206,36 @@ inline CLog& Logger()
     return *CSingleton<CLog>::GetInstance();
 }
 
+// The place a helper was called from, as a defaulted argument takes it.
+struct LogSite
+{
+    const char* file = __builtin_FILE();
+    int line = __builtin_LINE();
+    const char* function = __builtin_FUNCTION();
+};
+
 } // namespace Brenvik
 
 // Logs the parts when the category passes the level; the arguments are not
-// evaluated otherwise.
+// evaluated otherwise. In the folders whose lines carry their source position
+// (LogSourcePosition.h) the parts follow the prefix "file:line [function] ".
 #define BRENVIK_LOG(category, level, ...)                                                                    \
+    do                                                                                                       \
+    {                                                                                                        \
+        if constexpr (::Brenvik::LogsSourcePosition(__FILE__))                                               \
+            BRENVIK_LOG_BARE((category), (level), BRENVIK_LOG_POSITION_, __VA_ARGS__);                       \
+        else                                                                                                 \
+            BRENVIK_LOG_BARE((category), (level), __VA_ARGS__);                                              \
+    } while (0)
+
+// The same with the source-position prefix in any folder.
+#define BRENVIK_LOG_AT(category, level, ...)                                                                 \
+    BRENVIK_LOG_BARE((category), (level), BRENVIK_LOG_POSITION_, __VA_ARGS__)
+
+// The parts alone, in any folder: for the lines that name a position of
+// their own (condition and assertion reports, scope traces, positions that
+// log readers know the line by).
+#define BRENVIK_LOG_BARE(category, level, ...)                                                               \
     do                                                                                                       \
     {                                                                                                        \
         ::Brenvik::CLog& brenvikLog_ = ::Brenvik::Logger();                                                  \
@@ -217,11 +243,17 @@ inline CLog& Logger()
             brenvikLog_.Log((category), (level), __VA_ARGS__);                                               \
     } while (0)
 
-// The same with the source-position prefix "file:line [function] ".
-#define BRENVIK_LOG_AT(category, level, ...)                                                                 \
-    BRENVIK_LOG((category), (level), ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':',                  \
-                static_cast<int>(__LINE__), " [", ::Brenvik::GetFileNameFromPath(__func__, ":", 1), "] ",    \
-                __VA_ARGS__)
+// For a helper that logs on its caller's behalf: the prefix names site, the
+// caller's place (a LogSite argument defaulted at the call).
+#define BRENVIK_LOG_FROM(site, category, level, ...)                                                         \
+    BRENVIK_LOG_BARE((category), (level), ::Brenvik::GetFileNameFromPath((site).file, "/", 1), ':',          \
+                     (site).line, " [", ::Brenvik::GetFileNameFromPath((site).function, ":", 1), "] ",       \
+                     __VA_ARGS__)
+
+// The prefix's parts.
+#define BRENVIK_LOG_POSITION_                                                                                \
+    ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':', static_cast<int>(__LINE__), " [",                 \
+        ::Brenvik::GetFileNameFromPath(__func__, ":", 1), "] "
 
 // Assertion convention: when cond is false, log the failure with its
 // explanation at "error", then let CheckExcept throw when the category

@@ -50,6 +50,9 @@ public:
         {
             const size_t room = kTextSize - mLine.length;
             const size_t count = text.size() < room ? text.size() : room;
+            // An empty view may hold no address at all.
+            if (count == 0)
+                return;
             std::memcpy(mLine.text + mLine.length, text.data(), count);
             mLine.length += static_cast<uint32_t>(count);
         }
@@ -145,16 +148,25 @@ inline size_t DrainRealtimeLog()
 } // namespace Brenvik
 
 // BRENVIK_LOG for the audio thread and the slot worker: the same gate and the
-// same text, queued instead of written.
+// same text, with the same prefix in the same folders, queued instead of
+// written.
 #define BRENVIK_RT_LOG(category, level, ...)                                                                 \
+    do                                                                                                       \
+    {                                                                                                        \
+        if constexpr (::Brenvik::LogsSourcePosition(__FILE__))                                               \
+            BRENVIK_RT_LOG_BARE((category), (level), BRENVIK_LOG_POSITION_, __VA_ARGS__);                    \
+        else                                                                                                 \
+            BRENVIK_RT_LOG_BARE((category), (level), __VA_ARGS__);                                           \
+    } while (0)
+
+// The same with the source-position prefix in any folder.
+#define BRENVIK_RT_LOG_AT(category, level, ...)                                                              \
+    BRENVIK_RT_LOG_BARE((category), (level), BRENVIK_LOG_POSITION_, __VA_ARGS__)
+
+// The parts alone, in any folder (see BRENVIK_LOG_BARE).
+#define BRENVIK_RT_LOG_BARE(category, level, ...)                                                            \
     do                                                                                                       \
     {                                                                                                        \
         if (::Brenvik::Logger().ShouldLog((category), (level)))                                              \
             ::Brenvik::RealtimeLogQueue().Log((category), (level), __VA_ARGS__);                             \
     } while (0)
-
-// The same with the source-position prefix "file:line [function] ".
-#define BRENVIK_RT_LOG_AT(category, level, ...)                                                              \
-    BRENVIK_RT_LOG((category), (level), ::Brenvik::GetFileNameFromPath(__FILE__, "/", 1), ':',               \
-                   static_cast<int>(__LINE__), " [", ::Brenvik::GetFileNameFromPath(__func__, ":", 1), "] ", \
-                   __VA_ARGS__)

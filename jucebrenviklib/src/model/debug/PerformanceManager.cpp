@@ -1,27 +1,41 @@
 #include "PerformanceManager.h"
 
 #include <algorithm>
-#include <condition_variable>
 #include <limits>
 #include <thread>
 
+#include <poll.h>
 #include <pthread.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include "basictools/log/CLog.h"
 
 namespace Brenvik::JuceBrenvikLib::Performance
 {
 // The one process-wide thread that drains every live manager about every
-// millisecond: it starts with the first manager of the process and stops with
-// the last, so a history is there without a recording.
+// millisecond while blocks or frames come: it starts with the first manager
+// of the process and stops with the last, so a history is there without a
+// recording. When every inbox has stayed empty for a while (the host does
+// not process, no editor paints) it sleeps until a push wakes it, so that an
+// idle instance costs the machine nothing.
 class PerformanceManagersThread
 {
 public:
+    PerformanceManagersThread() : mWakeFd(::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC)) {}
+
     ~PerformanceManagersThread()
     {
-        const std::lock_guard<std::mutex> lock(mListMutex);
-        Stop();
+        {
+            const std::lock_guard<std::mutex> lock(mListMutex);
+            Stop();
+        }
+        if (mWakeFd >= 0)
+            ::close(mWakeFd);
     }
+
+    PerformanceManagersThread(const PerformanceManagersThread&) = delete;
+    PerformanceManagersThread& operator=(const PerformanceManagersThread&) = delete;
 
     void AddManager(PerformanceManagerImpl* manager)
     {
@@ -30,10 +44,7 @@ public:
         if (mManagers.size() == 1)
         {
             Stop();
-            {
-                const std::lock_guard<std::mutex> wake(mWakeMutex);
-                mStopRequested = false;
-            }
+            mStopRequested = false;
             // Set before the thread runs, so that a new manager collects its
             // first blocks at once.
             mRunning = true;
@@ -52,58 +63,120 @@ public:
     }
 
     bool IsRunning() const { return mRunning.load(std::memory_order_acquire); }
+    bool IsAsleep() const { return mAsleep.load(std::memory_order_acquire); }
+
+    // After a push, on the audio or the render thread: no lock, and a system
+    // call only to wake the sleeping thread, never while it polls.
+    void RecordPushed()
+    {
+        // Pairs with the fence in Run: either the thread, going to sleep,
+        // sees this record in its inbox, or this sees it asleep.
+        std::atomic_thread_fence(std::memory_order_seq_cst);
+        if (mAsleep.load(std::memory_order_relaxed) && mAsleep.exchange(false))
+            Signal();
+    }
 
 private:
-    // Under mListMutex. The stop wakes the thread from its pause, so the join
-    // waits at most for one pass over the managers, which never waits for
-    // this list.
+    // Inboxes empty this long put the thread to sleep: longer than the
+    // longest host block, so that a playing host's pushes never wake it.
+    static constexpr std::chrono::milliseconds kIdleBeforeSleep{250};
+    static constexpr int kPassPauseMs = 1;
+
+    void Signal()
+    {
+        if (mWakeFd >= 0)
+            (void)::eventfd_write(mWakeFd, 1);
+    }
+
+    // Under mListMutex. The stop wakes the thread from its pause or its
+    // sleep, so the join waits at most for one pass over the managers,
+    // which never waits for this list.
     void Stop()
     {
-        {
-            const std::lock_guard<std::mutex> wake(mWakeMutex);
-            mStopRequested = true;
-        }
-        mWake.notify_all();
+        mStopRequested = true;
+        Signal();
         if (mThread.joinable())
             mThread.join();
+    }
+
+    // Waits for a wake or a stop, at most timeoutMs (-1: without end). Without
+    // an event descriptor the pause still passes and nothing sleeps longer.
+    void Pause(int timeoutMs)
+    {
+        pollfd wake{mWakeFd, POLLIN, 0};
+        if (::poll(&wake, 1, timeoutMs) > 0)
+        {
+            eventfd_t count = 0;
+            (void)::eventfd_read(mWakeFd, &count);
+        }
+    }
+
+    // Under mListMutex: whether any manager's inbox holds a record.
+    bool AnyWaiting() const
+    {
+        return std::any_of(mManagers.begin(), mManagers.end(),
+                           [](const PerformanceManagerImpl* manager)
+                           { return manager->HasWaitingRecords(); });
     }
 
     void Run()
     {
         pthread_setname_np(pthread_self(), "PerformanceMana");
-        std::unique_lock<std::mutex> wake(mWakeMutex);
+        auto lastRecord = std::chrono::steady_clock::now();
         while (!mStopRequested)
         {
-            wake.unlock();
-            std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
-            if (lock.owns_lock())
+            bool idle = false;
             {
-                for (PerformanceManagerImpl* manager : mManagers)
+                std::unique_lock<std::mutex> lock(mListMutex, std::try_to_lock);
+                if (lock.owns_lock())
                 {
-                    try
+                    if (AnyWaiting())
+                        lastRecord = std::chrono::steady_clock::now();
+                    for (PerformanceManagerImpl* manager : mManagers)
                     {
-                        manager->DrainQueues();
-                        manager->ComputeAggregates();
+                        try
+                        {
+                            manager->DrainQueues();
+                            manager->ComputeAggregates();
+                        }
+                        catch (...)
+                        {
+                            // An allocation failure loses one pass, never the thread.
+                        }
                     }
-                    catch (...)
+                    if (mWakeFd >= 0 && std::chrono::steady_clock::now() - lastRecord >= kIdleBeforeSleep)
                     {
-                        // An allocation failure loses one pass, never the thread.
+                        mAsleep = true;
+                        std::atomic_thread_fence(std::memory_order_seq_cst);
+                        // A record pushed before the flag was seen is taken
+                        // now; one pushed after it wakes the thread.
+                        idle = !AnyWaiting();
+                        if (!idle)
+                            mAsleep = false;
                     }
                 }
-                lock.unlock();
             }
-            wake.lock();
-            mWake.wait_for(wake, std::chrono::milliseconds(1), [this] { return mStopRequested; });
+            if (idle && !mStopRequested)
+            {
+                Pause(-1);
+                mAsleep = false;
+                lastRecord = std::chrono::steady_clock::now();
+            }
+            else
+            {
+                Pause(kPassPauseMs);
+            }
         }
+        mAsleep = false;
         mRunning = false;
     }
 
+    const int mWakeFd;
     std::mutex mListMutex;
     std::vector<PerformanceManagerImpl*> mManagers;
     std::atomic<bool> mRunning{false};
-    std::mutex mWakeMutex;
-    std::condition_variable mWake;
-    bool mStopRequested = false; // under mWakeMutex
+    std::atomic<bool> mStopRequested{false};
+    std::atomic<bool> mAsleep{false};
     std::thread mThread;
 };
 
@@ -239,7 +312,10 @@ bool PerformanceManagerImpl::IsAudioCollectionActive() const
 
 bool PerformanceManagerImpl::PushAudioStatistics(const AudioStatistics& record)
 {
-    return mAudioInbox.push(record);
+    const bool taken = mAudioInbox.push(record);
+    if (mDrainedByThread)
+        mThread->RecordPushed();
+    return taken;
 }
 
 StatisticsAggregate PerformanceManagerImpl::GetAudioAggregate() const
@@ -276,7 +352,10 @@ bool PerformanceManagerImpl::PushRenderStatistics(const FrameStatistics& record)
         const std::chrono::duration<double> since = std::chrono::steady_clock::now() - kPerformanceStartTime;
         SetNamedDataPoint("First onscreen paint", "s", static_cast<float>(since.count()));
     }
-    return mRenderInbox.push(record);
+    const bool taken = mRenderInbox.push(record);
+    if (mDrainedByThread)
+        mThread->RecordPushed();
+    return taken;
 }
 
 StatisticsAggregate PerformanceManagerImpl::GetRenderAggregate() const
@@ -412,6 +491,16 @@ std::string PerformanceManagerImpl::GetLastRecordingName() const
 {
     const std::lock_guard<PriorityInheritanceMutex> lock(mMutex);
     return mLastRecordingName;
+}
+
+bool PerformanceManagerImpl::HasWaitingRecords() const
+{
+    return mAudioInbox.read_available() > 0 || mRenderInbox.read_available() > 0;
+}
+
+bool PerformanceManagerImpl::IsThreadAsleep() const
+{
+    return mThread->IsAsleep();
 }
 
 uint16_t PerformanceManagerImpl::GetNamedDataPointCount(const std::string& name) const

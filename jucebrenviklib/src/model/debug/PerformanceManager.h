@@ -83,9 +83,13 @@ public:
     // Called by the drain thread; tests call them to drain at a known point.
     virtual void DrainQueues();
     virtual void ComputeAggregates();
+    // On the drain thread (the inboxes' consumer): a record waits to be drained.
+    bool HasWaitingRecords() const;
 
     // Read by tests.
     size_t GetAudioRecordingSize() const;
+    // Whether the drain thread sleeps until the next block or frame.
+    bool IsThreadAsleep() const;
     std::string GetLastRecordingName() const;
     uint16_t GetNamedDataPointCount(const std::string& name) const;
 

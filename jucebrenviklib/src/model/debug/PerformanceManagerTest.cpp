@@ -9,6 +9,7 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <unistd.h>
@@ -242,6 +243,66 @@ TEST(PerformanceManagerTest, TheDrainThreadRunsWhileAnyManagerLives)
     EXPECT_FALSE(unthreaded.IsThreadRunning()) << "the thread outlived the last manager";
     PerformanceManagerImpl third("Morv V");
     EXPECT_TRUE(third.IsThreadRunning()) << "a new manager starts the thread again";
+}
+
+TEST(PerformanceManagerTest, AnIdleDrainThreadSleepsUntilTheNextBlockOrFrame)
+{
+    PerformanceManagerImpl manager("Morv V");
+    manager.PushAudioStatistics(Block(1.0f, 512));
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return manager.CopyAudioHistory(nullptr, 0) == 1; }));
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return manager.IsThreadAsleep(); }))
+        << "with every inbox empty the thread kept polling";
+    EXPECT_TRUE(manager.IsAudioCollectionActive()) << "a sleeping thread still collects";
+
+    manager.PushAudioStatistics(Block(2.0f, 512));
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return manager.CopyAudioHistory(nullptr, 0) == 2; }))
+        << "a block did not wake the thread";
+    ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return manager.IsThreadAsleep(); }));
+    FrameStatistics frame;
+    frame.renderFrame = 3.0f;
+    manager.PushRenderStatistics(frame);
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return manager.CopyRenderHistory(nullptr) == 1; }))
+        << "a frame did not wake the thread";
+}
+
+// A host that plays, stops long enough for the drain thread to fall asleep,
+// and plays again: the recording holds every block in order, and after each
+// stretch the history ends with its last block without waiting for a stop.
+TEST(PerformanceManagerTest, WhileTheHostPlaysTheHistoryAndTheRecordingHoldEveryBlock)
+{
+    PerformanceManagerImpl manager("Morv V");
+    manager.StartRecording("play");
+    constexpr int kStretches = 3;
+    constexpr int kBlocksPerStretch = 400;
+    int pushed = 0;
+    for (int stretch = 0; stretch < kStretches; ++stretch)
+    {
+        ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return manager.IsThreadAsleep(); }));
+        for (int i = 0; i < kBlocksPerStretch; ++i)
+        {
+            ASSERT_TRUE(manager.PushAudioStatistics(Block(static_cast<float>(pushed++), 512)));
+            // A host's blocks come apart in time; some land while a drain runs.
+            if (i % 8 == 0)
+                std::this_thread::sleep_for(std::chrono::microseconds(300));
+        }
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&]
+            {
+                const std::vector<float> totals = HistoryTotals(manager);
+                return !totals.empty() && totals.back() == static_cast<float>(pushed - 1);
+            }))
+            << "the last block of stretch " << stretch << " stayed in the inbox";
+        const std::vector<float> totals = HistoryTotals(manager);
+        ASSERT_EQ(totals.size(), 93u);
+        for (size_t k = 0; k < totals.size(); ++k)
+            EXPECT_EQ(totals[k], static_cast<float>(pushed - 93 + static_cast<int>(k)));
+    }
+    manager.StopRecording();
+    ASSERT_EQ(manager.GetAudioRecordingSize(), static_cast<size_t>(pushed));
+    std::string expected;
+    for (int i = 0; i < pushed; ++i)
+        expected += (i == 0 ? "" : ",") + std::to_string(i);
+    EXPECT_EQ(ValuesOf(manager.BuildReport(DumpOptions{}, "d"), "AudioProcessing:total time"), expected);
 }
 
 // ---- The report. ----

@@ -246,7 +246,9 @@ juce::Colour AColour::GetColour(const std::string& name) const
     const auto found = mColours.find(name);
     if (found != mColours.end())
         return found->second;
-    BRENVIK_LOG("gui", kLogError, "Colour ", name, " not found.");
+    // Log readers know this line by the place it names.
+    BRENVIK_LOG("gui", kLogError, "AColour", ':', 64, " [", "GetColour", "] ", "Colour ", name,
+                " not found.");
     return juce::Colour(0xFFFF0000u);
 }
 

@@ -218,7 +218,9 @@ TEST(AColourTableTest, BuiltInColoursAndOverrides)
     // Unknown names: red and one line per call; the table never grows.
     EXPECT_EQ(colours.GetColour("Window-bg").getARGB(), 0xFFFF0000u);
     EXPECT_EQ(colours.GetColour("Window-bg").getARGB(), 0xFFFF0000u);
-    EXPECT_EQ(log.Matching("Colour Window-bg not found.").size(), 2u);
+    EXPECT_EQ(
+        log.Matching("| gui         | error   | AColour:64 [GetColour] Colour Window-bg not found.").size(),
+        2u);
     EXPECT_EQ(ErrorOf([&] { colours.SetColour("new-colour", juce::Colours::green); }),
               "Colour new-colour not defined.");
     EXPECT_EQ(colours.GetColour("new-colour").getARGB(), 0xFFFF0000u);

@@ -66,11 +66,11 @@ bool ScaleParamValueToIProcessor(const ParamDescriptor& descriptor, int32_t proc
     const uint32_t steps = processorValueCount != 0 ? Count(processorValueCount) : items;
     if (index >= steps)
     {
-        BRENVIK_RT_LOG("parameters", kLogError, "PlugInHandler", ':', 344, " [",
-                       "ScaleParamValueToIProcessor", "] ", "wrong value to map",
-                       "\n[LOG] ## desc.mName = ", descriptor.mName,
-                       "\n[LOG] ## desc_value_mapped = ", static_cast<int32_t>(index),
-                       "\n[LOG] ## inProcessorValueNb = ", steps);
+        BRENVIK_RT_LOG_BARE("parameters", kLogError, "PlugInHandler", ':', 344, " [",
+                            "ScaleParamValueToIProcessor", "] ", "wrong value to map",
+                            "\n[LOG] ## desc.mName = ", descriptor.mName,
+                            "\n[LOG] ## desc_value_mapped = ", static_cast<int32_t>(index),
+                            "\n[LOG] ## inProcessorValueNb = ", steps);
         return false;
     }
     out = steps == 1 ? 0.0f : static_cast<float>(index) / static_cast<float>(steps - 1);
@@ -110,11 +110,11 @@ float ScaleIProcessorValueToParam(const ParamDescriptor& descriptor, int32_t pro
     if (found)
         return items == 1 ? 0.0f : static_cast<float>(item) / static_cast<float>(items - 1);
 
-    BRENVIK_RT_LOG("parameters", kLogError, "PlugInHandler", ':', 404, " [", "ScaleIProcessorValueToParam",
-                   "] ", "wrong value to map", "\n[LOG] ## inDesc.mName = ", descriptor.mName,
-                   "\n[LOG] ## processor_values_size = ", tableSize,
-                   "\n[LOG] ## processor_int = ", processorIndex,
-                   "\n[LOG] ## inProcessorValueNb = ", processorValueCount);
+    BRENVIK_RT_LOG_BARE(
+        "parameters", kLogError, "PlugInHandler", ':', 404, " [", "ScaleIProcessorValueToParam", "] ",
+        "wrong value to map", "\n[LOG] ## inDesc.mName = ", descriptor.mName,
+        "\n[LOG] ## processor_values_size = ", tableSize, "\n[LOG] ## processor_int = ", processorIndex,
+        "\n[LOG] ## inProcessorValueNb = ", processorValueCount);
     return 0.0f;
 }
 

@@ -22,6 +22,7 @@ using Processor::InfoData;
 using Processor::IProcessor;
 using Processor::IProcessor_V6;
 using Processor::IProcessor_V7;
+using Processor::IProcessor_V8;
 using Processor::IProcessorFactory;
 using Processor::ParamChange;
 using Processor::ParamDescription;
@@ -235,9 +236,9 @@ bool PlugInHandler::Init(IProcessor* processor, Rebufferizer& rebufferizer, int3
         throw CException("[PluginHandler] Duplicate param name found in processor during initialisation",
                          "Init", 186);
     if (count == 0)
-        BRENVIK_LOG("process", Brenvik::kLogError, "Condition failed  => ",
-                    "inProcessor.GetInfo().mParameterNumber != 0", '\n', "in file : ", "PlugInHandler", ':',
-                    188, '\n', "ERROR : inProcessor.GetInfo().mParameterNumber empty !");
+        BRENVIK_LOG_BARE("process", Brenvik::kLogError, "Condition failed  => ",
+                         "inProcessor.GetInfo().mParameterNumber != 0", '\n', "in file : ", "PlugInHandler",
+                         ':', 188, '\n', "ERROR : inProcessor.GetInfo().mParameterNumber empty !");
 
     ResetInfo(mInfo);
     const int32_t version = initOption ? 0 : data->mVersion;
@@ -360,6 +361,14 @@ bool PlugInHandler::UpdateAsyncLoadState()
     }
     mLoading = loading;
     return loading;
+}
+
+void PlugInHandler::StepAsyncLoad()
+{
+    // The load step belongs to interface version 8: an older processor has
+    // no such operation to call.
+    if (mInfo.mVersion >= 8 && mProcessor != nullptr)
+        static_cast<IProcessor_V8*>(mProcessor.get())->Notify37();
 }
 
 void PlugInHandler::ReportFinishedLoad()
@@ -525,30 +534,30 @@ bool PlugInHandler::CreateParameterPacket(const ParamDescriptor& descriptor, Par
     change.sampleOffset = 0;
     if (!mInitialized)
     {
-        BRENVIK_RT_LOG("internal", Brenvik::kLogError, " The Pluginhandler is not initialized ",
-                       "PlugInHandler", ':', 270, " [", "CreateParameterPacket", "] ");
+        BRENVIK_RT_LOG_BARE("internal", Brenvik::kLogError, " The Pluginhandler is not initialized ",
+                            "PlugInHandler", ':', 270, " [", "CreateParameterPacket", "] ");
         return false;
     }
     const ParamInfoMap& infos = GetParamInfos(descriptor.mTransmission);
     const auto found = infos.find(identifier);
     if (found == infos.end())
     {
-        BRENVIK_RT_LOG("internal", Brenvik::kLogError, "PlugInHandler", ':', 289, " [",
-                       "CreateParameterPacket", "] ", "processor param id ", identifier, " (",
-                       descriptor.mName, ") not found on audio engine (map size is ", infos.size(), ") '",
-                       mName, "'");
+        BRENVIK_RT_LOG_BARE("internal", Brenvik::kLogError, "PlugInHandler", ':', 289, " [",
+                            "CreateParameterPacket", "] ", "processor param id ", identifier, " (",
+                            descriptor.mName, ") not found on audio engine (map size is ", infos.size(),
+                            ") '", mName, "'");
         return false;
     }
     if (found->second.name[0] == '\0')
     {
-        BRENVIK_RT_LOG("process", Brenvik::kLogError, "PlugInHandler", ':', 277, " [",
-                       "CreateParameterPacket", "] ", "error paramid unknown");
+        BRENVIK_RT_LOG_BARE("process", Brenvik::kLogError, "PlugInHandler", ':', 277, " [",
+                            "CreateParameterPacket", "] ", "error paramid unknown");
         return false;
     }
     float converted = value;
     if (!ScaleParamValueToIProcessor(descriptor, found->second.flags, converted, value))
-        BRENVIK_RT_LOG("parameters", Brenvik::kLogError, "PlugInHandler", ':', 283, " [",
-                       "CreateParameterPacket", "] ", "couldnot map");
+        BRENVIK_RT_LOG_BARE("parameters", Brenvik::kLogError, "PlugInHandler", ':', 283, " [",
+                            "CreateParameterPacket", "] ", "couldnot map");
     change.value = converted;
     return true;
 }

@@ -115,6 +115,8 @@ public:
     // of each load when it ends and keeps it for ReportFinishedLoad. Once
     // per block, on the audio thread: nothing here allocates.
     bool UpdateAsyncLoadState();
+    // Audio thread, once per block while the engine loads: its load step.
+    void StepAsyncLoad();
     // Message thread: hands the duration of a finished load to the
     // statistics, once.
     void ReportFinishedLoad();

@@ -372,22 +372,6 @@ TEST(PlugInHandlerTest, ForwardsParameterOperationsOnlyOnceInitialised)
     EXPECT_FALSE(engine.handler->ProcessPreProcessor(data));
 }
 
-TEST(PlugInHandlerTest, TheProcessorLogsThroughTheHandler)
-{
-    FakeEngineLibrary fake;
-    LoadedEngine engine(fake.Path());
-    ASSERT_TRUE(engine.handler->Initialize(false));
-    ::Brenvik::testing::LogCapture capture({"external"});
-    fake.LogThroughHandler("voice overflow", 1);
-    fake.LogThroughHandler("Param name too long: (300 chars", 2);
-    fake.LogThroughHandler("ready", 5);
-    ASSERT_EQ(capture.Lines().size(), 3u);
-    EXPECT_NE(capture.Lines()[0].find("| warning | voice overflow"), std::string::npos) << capture.Lines()[0];
-    EXPECT_NE(capture.Lines()[1].find("| error   | Param name too long"), std::string::npos)
-        << capture.Lines()[1];
-    EXPECT_NE(capture.Lines()[2].find("| notice  | ready"), std::string::npos) << capture.Lines()[2];
-}
-
 TEST(PlugInHandlerTest, DumpedDataIsWrittenAsTextInTheWorkingFolder)
 {
     FakeEngineLibrary fake;

@@ -177,9 +177,9 @@ bool PlugInsManager::SetUpPluginSlot(SlotEngine& record)
     bool result = true;
     auto logFailure = [&record](int line)
     {
-        BRENVIK_LOG("init", kLogError, "error when setting processor::setup on plug in handler ",
-                    record.handler->GetName(), " ", "PlugInsManager", ":", line, " [", "SetUpPluginSlot",
-                    "] ");
+        BRENVIK_LOG_BARE("init", kLogError, "error when setting processor::setup on plug in handler ",
+                         record.handler->GetName(), " ", "PlugInsManager", ":", line, " [", "SetUpPluginSlot",
+                         "] ");
     };
     if (mSampleRateGiven && record.sampleRate != mSampleRate)
     {

@@ -51,8 +51,9 @@ int32_t PlugInsManager::MainProcessorId() const
 bool PlugInsManager::PutProcessorInstanceInSlot(SlotEngine& record, int32_t processorId,
                                                 int32_t instrumentIndex)
 {
-    // The instrument table is not part of this library yet: the index stands in for its name.
-    CTiming timing("timing", kLogNotice, "PutProcessorInstanceInSlot " + std::to_string(instrumentIndex));
+    CTiming timing("timing", kLogNotice,
+                   "PutProcessorInstanceInSlot " +
+                       JuceBrenvikLib::GetInstrumentName(instrumentIndex, /*withVersion=*/false));
     if (mOwner == nullptr)
         return false;
     if (!record.IsEmpty())

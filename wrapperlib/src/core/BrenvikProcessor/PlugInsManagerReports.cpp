@@ -17,8 +17,8 @@ void ReportSetParameterDataFailed(const std::string& name, uint32_t id)
 
 void ReportSetupFailed(const std::string& handlerName, const char* file, int32_t line, const char* function)
 {
-    BRENVIK_LOG("init", kLogError, "error when setting processor::setup on plug in handler ", handlerName,
-                " ", file, ":", line, " [", function, "] ");
+    BRENVIK_LOG_BARE("init", kLogError, "error when setting processor::setup on plug in handler ",
+                     handlerName, " ", file, ":", line, " [", function, "] ");
 }
 
 } // namespace Brenvik::WrapperLib

@@ -291,6 +291,8 @@ void PlugInsMixer::HandleLoadingSlot(uint32_t slot, Steinberg::Vst::ProcessData&
                 ts.fadeRequest = fastFade ? 1 : 0;
         }
         loading = handler->UpdateAsyncLoadState();
+        if (loading)
+            handler->StepAsyncLoad();
     }
     ts.slotLoading[slot] = loading ? 1 : 0;
     ts.slotReady[slot] = (!loading || !initialised || ts.waitForLoading == 0) ? 1 : 0;
@@ -751,9 +753,9 @@ void PlugInsMixer::ReportLoad(int64_t processNanoseconds, uint32_t samples, Stei
         const uint32_t cpuParamId = GetCpuParamId();
         if (cpuParamId != kUnsetParamId && !mProcessData.GetQueues(0).mParamOutputQueue.Push(
                                                {static_cast<int32_t>(cpuParamId), 0, mLastReportedLoad}))
-            BRENVIK_RT_LOG("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
-                           "AddParameterPacketOnOutputQueue", "] ",
-                           "No more space available in the parameter output queue");
+            BRENVIK_RT_LOG_BARE("parameters", kLogError, "ProcessDataManager", ':', 1069, " [",
+                                "AddParameterPacketOnOutputQueue", "] ",
+                                "No more space available in the parameter output queue");
     }
 
     if (mStatistics == nullptr || !mStatistics->IsEnabled())

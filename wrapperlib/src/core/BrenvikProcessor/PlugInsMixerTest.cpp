@@ -62,6 +62,42 @@ TEST(PlugInsMixerTest, ThreeSlotsRenderAndFeedSlot0sSideChain)
         EXPECT_TRUE(rig.manager->TryLockActiveSlotFromAudio(slot)) << slot;
 }
 
+// An engine that loads in the background gets its load step once a block
+// while it loads, from interface version 8 on (older ones have none).
+TEST(PlugInsMixerTest, ALoadingEngineTakesOneLoadStepPerBlock)
+{
+    const auto steps = [](const std::string& log)
+    {
+        size_t count = 0;
+        for (size_t at = log.find("37"); at != std::string::npos; at = log.find("37", at + 1))
+            count += (at == 0 || log[at - 1] == ' ') && (at + 2 == log.size() || log[at + 2] == ' ');
+        return count;
+    };
+    for (const int32_t version : {9, 7})
+    {
+        MixerRig rig(4, /*fillSlots=*/true, 1,
+                     [version](FakeEngineConfig& config)
+                     {
+                         config.quiet = 0;
+                         config.version = version;
+                         config.loadingBlocks = 1000;
+                     });
+        rig.mixer->SetSampleRate(kMixerBlock, kRate);
+        HostBlock host;
+        EngineTransitionState ts;
+        ts.phase[0] = EngineTransitionState::kPhaseLoading;
+        for (size_t block = 1; block <= 3; ++block)
+        {
+            rig.fake.ClearLog();
+            // Nothing sounds while the engine loads.
+            EXPECT_FALSE(rig.mixer->Process(host.Block(kMixerBlock), ts));
+            EXPECT_EQ(ts.slotLoading[0], 1) << version;
+            EXPECT_EQ(steps(rig.fake.CallLog()), version >= 8 ? 1u : 0u)
+                << version << " block " << block << ": " << rig.fake.CallLog();
+        }
+    }
+}
+
 TEST(PlugInsMixerTest, OneSlotSetsNoSideChain)
 {
     MixerRig rig(0, false, 1);

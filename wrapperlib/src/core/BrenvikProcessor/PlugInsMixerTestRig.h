@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
@@ -126,7 +127,9 @@ struct MixerRig
 {
     static constexpr int32_t kInstrument = PlugInsManager::kMainInstrumentIndex;
 
-    explicit MixerRig(int32_t engineInputs = 4, bool fillSlots = true, int kinds = 2)
+    // configure, when given, shapes the engines before any is made.
+    explicit MixerRig(int32_t engineInputs = 4, bool fillSlots = true, int kinds = 2,
+                      const std::function<void(FakeEngineConfig&)>& configure = {})
     {
         fixture::EnsureStandardInstrument();
         // The engines' instrument must be known to the descriptor tables; its
@@ -135,6 +138,8 @@ struct MixerRig
         FakeEngineConfig config = fake.DefaultConfig();
         config.inputs = engineInputs;
         config.quiet = 1;
+        if (configure)
+            configure(config);
         fake.Configure(config);
         descriptors.AddDescriptor(MORV_FAKE_ENGINE_PATH, "Main", true);
         for (int i = 1; i < kinds; ++i)

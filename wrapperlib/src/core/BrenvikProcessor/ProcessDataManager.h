@@ -71,6 +71,11 @@ public:
     // finds work.
     static constexpr int kIdleDrainPeriodMs = 250;
     static constexpr int kQuietDrainTicks = 25;
+    // A host that has stopped processing leaves the audio side nothing to
+    // hand over: after two seconds without a block the drain looks once a
+    // second, until the first block is back.
+    static constexpr int kStoppedHostDrainPeriodMs = 1000;
+    static constexpr int kStoppedHostDrainTicks = 8;
 
     // A parameter's data travelling with a heap copy of its bytes; whoever
     // pops it frees the payload with FreeHeapPayload.
@@ -454,6 +459,8 @@ private:
     // Blocks the audio side tore down since the last drain.
     std::atomic<uint32_t> mBlocksSinceDrain{0};
     QuietBackoff mDrainBackoff{kDrainPeriodMs, kIdleDrainPeriodMs, kQuietDrainTicks};
+    // Message thread: consecutive quiet ticks without a block, up to kStoppedHostDrainTicks.
+    int mTicksWithoutBlocks = 0;
     // The mapping work's dependent parameters and value-table follow-ups.
     std::vector<std::pair<uint32_t, float>> mDependentScratch;
     std::vector<std::pair<uint32_t, float>> mFollowUpScratch;

@@ -6,6 +6,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/log/RealtimeLog.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/BrenvikProcessor/IProcessDataOwner.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ParamValueScaling.h"
 #include "wrapperlib/src/core/BrenvikProcessor/PlugInHandler.h"
@@ -59,8 +60,12 @@ bool ProcessDataManager::TearDownBrenvikProcessData(ProcessDataWithBuffers& pd, 
     const int32_t instrument = handler.GetInstrumentIndex();
     if (ParameterDescriptors::FindDescriptors(static_cast<uint32_t>(instrument)) == nullptr)
     {
+        // The table's own texts: nothing is allocated on the audio thread.
+        const bool listed = instrument >= 0 && instrument < JuceBrenvikLib::kInstrumentCount;
+        const JuceBrenvikLib::InstrumentEntry& entry =
+            JuceBrenvikLib::kInstrumentTable[listed ? static_cast<size_t>(instrument) : 0];
         BRENVIK_RT_LOG_AT("process", kLogError,
-                          "Wrong InstrumentId in TearDownBrenvikProcessData: ", instrument);
+                          "Wrong InstrumentId in TearDownBrenvikProcessData: ", entry.name, entry.suffix);
         return false;
     }
 

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <exception>
@@ -230,7 +231,8 @@ void ProcessDataManager::timerCallback()
         // The engine played: a scope resting on its output looks again. Blocks
         // alone are no work: a host keeps an instance processing silence
         // while its transport is stopped, and the drain then rests too.
-        if (mBlocksSinceDrain.exchange(0, std::memory_order_relaxed) > 0)
+        const bool played = mBlocksSinceDrain.exchange(0, std::memory_order_relaxed) > 0;
+        if (played)
             for (const auto& readers : mOutputHistories)
                 for (const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& history : readers)
                     busy = history->WakeRestingReader() || busy;
@@ -239,13 +241,18 @@ void ProcessDataManager::timerCallback()
         {
             ProcessDataManager& manager;
             bool& busy;
+            bool played;
             ~Pace()
             {
-                const int period = manager.mDrainBackoff.AfterTick(busy);
+                int& silent = manager.mTicksWithoutBlocks;
+                silent = played || busy ? 0 : std::min(silent + 1, kStoppedHostDrainTicks);
+                int period = manager.mDrainBackoff.AfterTick(busy);
+                if (period == kIdleDrainPeriodMs && silent >= kStoppedHostDrainTicks)
+                    period = kStoppedHostDrainPeriodMs;
                 if (period != manager.getTimerInterval())
                     manager.startTimer(period);
             }
-        } pace{*this, busy};
+        } pace{*this, busy, played};
         const bool setUp = IsSetUp();
         if (!setUp)
             BRENVIK_LOG_AT("message", kLogError, "you need to call setup first");
@@ -303,9 +310,9 @@ void ProcessDataManager::timerCallback()
                                                   value);
                 }
                 if (messages >= 513)
-                    BRENVIK_LOG("message", kLogError, "Condition failed  => ", "nb_messages_max >= 0",
-                                "\nin file : ", GetFileNameFromPath(__FILE__, "/", 1), ":", __LINE__, "\n",
-                                "too many messages pushed on mMessageOutputQueue by audioengine");
+                    BRENVIK_LOG_BARE("message", kLogError, "Condition failed  => ", "nb_messages_max >= 0",
+                                     "\nin file : ", GetFileNameFromPath(__FILE__, "/", 1), ":", __LINE__,
+                                     "\n", "too many messages pushed on mMessageOutputQueue by audioengine");
 
                 busy = busy || messages > 0;
                 busy = TakeReportedChanges(slot, *host, kMaxItemsPerTick, loadParam) || busy;

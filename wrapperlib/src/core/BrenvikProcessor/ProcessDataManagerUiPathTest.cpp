@@ -276,6 +276,32 @@ TEST_F(UiPathTest, TheDrainRestsWhileQuietBlocksComeAndWakesARestingScope)
     EXPECT_EQ(pace, ProcessDataManager::kDrainPeriodMs);
 }
 
+// A host that stops processing leaves nothing to hand over: the drain then
+// looks once a second, and the first block brings back its resting pace.
+TEST_F(UiPathTest, TheDrainLooksOnceASecondWhileTheHostDoesNotProcess)
+{
+    ProcessDataManager& manager = Manager();
+    mRig.mixer->SetSampleRate(96, 48000.0f);
+    HostBlock host;
+    EngineTransitionState transition;
+    int pace = 0;
+    for (int i = 0; i <= ProcessDataManager::kQuietDrainTicks; ++i)
+    {
+        ASSERT_TRUE(mRig.mixer->Process(host.Block(96), transition));
+        pace = DrainOnce(manager);
+    }
+    EXPECT_EQ(pace, ProcessDataManager::kIdleDrainPeriodMs) << "quiet blocks";
+    for (int i = 1; i < ProcessDataManager::kStoppedHostDrainTicks; ++i)
+        EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kIdleDrainPeriodMs) << i;
+    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kStoppedHostDrainPeriodMs);
+    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kStoppedHostDrainPeriodMs);
+
+    ASSERT_TRUE(mRig.mixer->Process(host.Block(96), transition));
+    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kIdleDrainPeriodMs) << "a block came";
+    ASSERT_TRUE(manager.GetQueues(0).mParamOutputQueue.Push({static_cast<int32_t>(kFloatId), 0, 0.25f}));
+    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kDrainPeriodMs) << "work came";
+}
+
 TEST(UiPathWithoutSetUpTest, TimerReleasesButDeliversNothing)
 {
     FakeEngineHost host;

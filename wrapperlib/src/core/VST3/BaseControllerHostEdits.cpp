@@ -32,14 +32,14 @@ Steinberg::tresult PLUGIN_API BaseController::setParamNormalized(Steinberg::Vst:
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("internal", kLogError, "assert fail  => ", "false", "\n",
-                    "at file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n", error.what());
+        BRENVIK_LOG_BARE("internal", kLogError, "assert fail  => ", "false", "\n",
+                         "at file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n", error.what());
     }
     catch (...)
     {
-        BRENVIK_LOG("state", kLogError, "Condition failed  => ", "false", "\n",
-                    "in file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n",
-                    "unknown exception in setParamNormalized");
+        BRENVIK_LOG_BARE("state", kLogError, "Condition failed  => ", "false", "\n",
+                         "in file : ", "BaseControllerHostEdits.cpp", ":", __LINE__, "\n",
+                         "unknown exception in setParamNormalized");
     }
     return Steinberg::kResultFalse;
 }

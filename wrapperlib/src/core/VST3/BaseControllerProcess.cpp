@@ -268,16 +268,16 @@ Steinberg::tresult PLUGIN_API BaseController::process(Steinberg::Vst::ProcessDat
     }
     catch (const std::exception& error)
     {
-        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false",
-                       "\nat file : ", "BaseControllerProcess.cpp", ":", __LINE__,
-                       "\nError in BaseController process : ", error.what());
+        BRENVIK_RT_LOG_BARE("internal", kLogError, "assert fail  => ", "false",
+                            "\nat file : ", "BaseControllerProcess.cpp", ":", __LINE__,
+                            "\nError in BaseController process : ", error.what());
         result = Steinberg::kResultFalse;
     }
     catch (...)
     {
-        BRENVIK_RT_LOG("internal", kLogError, "assert fail  => ", "false",
-                       "\nat file : ", "BaseControllerProcess.cpp", ":", __LINE__,
-                       "\nUnknown error in BaseController process");
+        BRENVIK_RT_LOG_BARE("internal", kLogError, "assert fail  => ", "false",
+                            "\nat file : ", "BaseControllerProcess.cpp", ":", __LINE__,
+                            "\nUnknown error in BaseController process");
         result = Steinberg::kResultFalse;
     }
 

@@ -18,10 +18,11 @@ uint32_t GetParamIndex(uint32_t paramId)
 
 } // namespace
 
-void LogParamNotFound(uint32_t paramId, const SlotTraceInfo& slot)
+void LogParamNotFound(uint32_t paramId, const SlotTraceInfo& slot, LogSite site)
 {
-    BRENVIK_LOG(
-        "internal", kLogError, "Param not found (wrong id) ", TracedVariable<uint32_t>{"inParamId", paramId},
+    BRENVIK_LOG_FROM(
+        site, "internal", kLogError, "Param not found (wrong id) ",
+        TracedVariable<uint32_t>{"inParamId", paramId},
         TracedVariable<uint32_t>{"InternalParamIds::GetParamIndex(inParamId)", GetParamIndex(paramId)},
         TracedVariable<uint64_t>{"inSlotData.mSlot->mInternalParameters.size()", slot.internalParameterCount},
         TracedVariable<int32_t>{"inSlotData.mVstParameters->getParameterCount()", slot.vstParameterCount},
@@ -29,12 +30,12 @@ void LogParamNotFound(uint32_t paramId, const SlotTraceInfo& slot)
         TracedVariable<int32_t>{"inSlotData.mSlotId", slot.slotId});
 }
 
-void ThrowParamInterfaceNotFound(uint32_t paramId)
+void ThrowParamInterfaceNotFound(uint32_t paramId, LogSite site)
 {
     const bool isInternal = IsInternalParamId(paramId);
-    BRENVIK_LOG("internal", kLogError, "paraminterface is null ",
-                TracedVariable<uint32_t>{"inParamId", paramId},
-                TracedVariable<bool>{"InternalParamIds::IsInternalParam(inParamId)", isInternal});
+    BRENVIK_LOG_FROM(site, "internal", kLogError, "paraminterface is null ",
+                     TracedVariable<uint32_t>{"inParamId", paramId},
+                     TracedVariable<bool>{"InternalParamIds::IsInternalParam(inParamId)", isInternal});
     throw std::out_of_range("ParamInterface " + std::to_string(paramId) + " not found");
 }
 
@@ -51,42 +52,43 @@ void LogUnknownControllerParam(std::string_view idName, uint32_t paramId, std::s
             GetFileNameFromPath(fileName.c_str(), "/", 1), ':', line, " [ ", signature, " ] ");
 }
 
-void LogPerformEdit(uint32_t paramId, std::string_view name)
+void LogPerformEdit(uint32_t paramId, std::string_view name, LogSite site)
 {
-    BRENVIK_LOG("parameters", kLogNotice, "[performEdit] ", paramId, ' ', name);
+    BRENVIK_LOG_FROM(site, "parameters", kLogNotice, "[performEdit] ", paramId, ' ', name);
 }
 
 void LogEditSentToProcessorDuringAutomation(uint32_t paramId, std::string_view name,
-                                            uint32_t automatedParamId)
+                                            uint32_t automatedParamId, LogSite site)
 {
-    BRENVIK_LOG("parameters", kLogWarning, "dont performEdit ", paramId, " (", name, ") during parameter ",
-                automatedParamId, " automation. Send directly to the processor.");
+    BRENVIK_LOG_FROM(site, "parameters", kLogWarning, "dont performEdit ", paramId, " (", name,
+                     ") during parameter ", automatedParamId, " automation. Send directly to the processor.");
 }
 
-void LogPerformEditFailed(uint32_t paramId, std::string_view name, double value)
+void LogPerformEditFailed(uint32_t paramId, std::string_view name, double value, LogSite site)
 {
-    BRENVIK_LOG("message", kLogWarning, "could not send vst param perform edit : id ", paramId, " name ",
-                name, " value ", value);
+    BRENVIK_LOG_FROM(site, "message", kLogWarning, "could not send vst param perform edit : id ", paramId,
+                     " name ", name, " value ", value);
 }
 
-void LogMidiControllerValue(int32_t controller, int32_t channel, double value)
+void LogMidiControllerValue(int32_t controller, int32_t channel, double value, LogSite site)
 {
     // The RPN and NRPN controllers come in bursts: keep them a level lower.
     const bool parameterNumberController =
         controller == 6 || controller == 38 || (controller >= 98 && controller <= 101);
     const int32_t level = parameterNumberController ? kLogDebug : kLogInfo;
-    BRENVIK_LOG("midi", level, "setParamNormalized: midi cc ", controller, " chan ", channel, " val ", value);
+    BRENVIK_LOG_FROM(site, "midi", level, "setParamNormalized: midi cc ", controller, " chan ", channel,
+                     " val ", value);
 }
 
-void LogMidiParamNotAssigned(uint32_t paramId)
+void LogMidiParamNotAssigned(uint32_t paramId, LogSite site)
 {
-    BRENVIK_LOG("midi", kLogInfo, " Param midi ", paramId, " not assigned");
+    BRENVIK_LOG_FROM(site, "midi", kLogInfo, " Param midi ", paramId, " not assigned");
 }
 
-void LogValueIgnoredUnderEdit(uint32_t paramId, double value)
+void LogValueIgnoredUnderEdit(uint32_t paramId, double value, LogSite site)
 {
-    BRENVIK_LOG("parameters", kLogInfo, " setParamNormalized ", paramId, "] IGNORED (param under edition) ",
-                value);
+    BRENVIK_LOG_FROM(site, "parameters", kLogInfo, " setParamNormalized ", paramId,
+                     "] IGNORED (param under edition) ", value);
 }
 
 void LogEngineCreationFailed(std::string_view message, std::string_view file, int32_t line)
@@ -115,21 +117,23 @@ std::string QuoteLogPath(std::string_view path)
     return quoted;
 }
 
-void LogXmlParseError(std::string_view path, std::string_view error)
+void LogXmlParseError(std::string_view path, std::string_view error, LogSite site)
 {
-    BRENVIK_LOG("description", kLogError, "[XML] Error on parse file ", QuoteLogPath(path), " : ", error);
+    BRENVIK_LOG_FROM(site, "description", kLogError, "[XML] Error on parse file ", QuoteLogPath(path), " : ",
+                     error);
 }
 
-void LogReadPresetFailed(std::string_view error, std::string_view initPresetPath, std::string_view path)
+void LogReadPresetFailed(std::string_view error, std::string_view initPresetPath, std::string_view path,
+                         LogSite site)
 {
-    BRENVIK_LOG("init", kLogError, "Read preset failed : ", error, ' ',
-                TracedVariable<std::string_view>{"initPresetPath", initPresetPath},
-                TracedVariable<std::string_view>{"path", path});
+    BRENVIK_LOG_FROM(site, "init", kLogError, "Read preset failed : ", error, ' ',
+                     TracedVariable<std::string_view>{"initPresetPath", initPresetPath},
+                     TracedVariable<std::string_view>{"path", path});
 }
 
-void LogStatePreset(std::string_view operation, std::string_view bank, std::string_view preset)
+void LogStatePreset(std::string_view operation, std::string_view bank, std::string_view preset, LogSite site)
 {
-    BRENVIK_LOG("state", kLogInfo, '[', operation, "] Bank:", bank, " Preset:", preset);
+    BRENVIK_LOG_FROM(site, "state", kLogInfo, '[', operation, "] Bank:", bank, " Preset:", preset);
 }
 
 ScopeTrace::ScopeTrace(std::string_view category, int32_t level, const char* file, int32_t line,
@@ -154,8 +158,8 @@ ScopeTrace::~ScopeTrace()
 
 void ScopeTrace::Write(const char* direction) const
 {
-    BRENVIK_LOG(mCategory, mLevel, direction, GetFileNameFromPath(mFile, "/", 1), ':', mLine, " [", mFunction,
-                "] ");
+    BRENVIK_LOG_BARE(mCategory, mLevel, direction, GetFileNameFromPath(mFile, "/", 1), ':', mLine, " [",
+                     mFunction, "] ");
 }
 
 void LogAssertFailure(CLog& log, const std::string& message, const char* file, int32_t line)

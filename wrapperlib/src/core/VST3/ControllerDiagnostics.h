@@ -12,7 +12,8 @@ namespace Brenvik::WrapperLib
 
 // The controller's fixed diagnostic lines. Each builds its text only when
 // its category passes its level, so the calls can stay on hot paths such as
-// setParamNormalized. Failed assertions use BRENVIK_CHECK("internal", ...).
+// setParamNormalized, and begins with the place of its call. Failed assertions use BRENVIK_CHECK("internal",
+// ...).
 
 // One traced variable: "\n[LOG] ## " name " = " value (a bool as 1 or 0).
 template <typename Value> struct TracedVariable
@@ -43,11 +44,11 @@ struct SlotTraceInfo
 };
 
 // A parameter identifier with no record in its slot's tables.
-void LogParamNotFound(uint32_t paramId, const SlotTraceInfo& slot);
+void LogParamNotFound(uint32_t paramId, const SlotTraceInfo& slot, LogSite site = {});
 
 // A parameter identifier that no slot holds, then the error the lookups
 // throw: std::out_of_range "ParamInterface <id> not found".
-[[noreturn]] void ThrowParamInterfaceNotFound(uint32_t paramId);
+[[noreturn]] void ThrowParamInterfaceNotFound(uint32_t paramId, LogSite site = {});
 
 // An identifier (named idName in the caller: "inParamId", "inOldParamId")
 // that has no parameter record when a GUI controller (un)registers; the
@@ -56,15 +57,15 @@ void LogUnknownControllerParam(std::string_view idName, uint32_t paramId, std::s
                                std::string_view signature);
 
 // The edit path toward the host.
-void LogPerformEdit(uint32_t paramId, std::string_view name);
+void LogPerformEdit(uint32_t paramId, std::string_view name, LogSite site = {});
 void LogEditSentToProcessorDuringAutomation(uint32_t paramId, std::string_view name,
-                                            uint32_t automatedParamId);
-void LogPerformEditFailed(uint32_t paramId, std::string_view name, double value);
+                                            uint32_t automatedParamId, LogSite site = {});
+void LogPerformEditFailed(uint32_t paramId, std::string_view name, double value, LogSite site = {});
 
 // setParamNormalized on the host parameters of the MIDI controllers.
-void LogMidiControllerValue(int32_t controller, int32_t channel, double value);
-void LogMidiParamNotAssigned(uint32_t paramId);
-void LogValueIgnoredUnderEdit(uint32_t paramId, double value);
+void LogMidiControllerValue(int32_t controller, int32_t channel, double value, LogSite site = {});
+void LogMidiParamNotAssigned(uint32_t paramId, LogSite site = {});
+void LogValueIgnoredUnderEdit(uint32_t paramId, double value, LogSite site = {});
 
 // A step of InitProcessing that failed: the message, then where (the
 // source file's name and line, the operation's signature).
@@ -74,15 +75,17 @@ void LogEngineCreationFailed(std::string_view message, std::string_view file, in
 void LogMidiLearnSelectionSize();
 
 // A slot's actions file that does not parse.
-void LogXmlParseError(std::string_view path, std::string_view error);
+void LogXmlParseError(std::string_view path, std::string_view error, LogSite site = {});
 // The path in double quotes, a double quote or an ampersand inside it
 // preceded by an ampersand.
 std::string QuoteLogPath(std::string_view path);
 
-void LogReadPresetFailed(std::string_view error, std::string_view initPresetPath, std::string_view path);
+void LogReadPresetFailed(std::string_view error, std::string_view initPresetPath, std::string_view path,
+                         LogSite site = {});
 
 // "[setState]" or "[getState]" with the bank and preset restored or saved.
-void LogStatePreset(std::string_view operation, std::string_view bank, std::string_view preset);
+void LogStatePreset(std::string_view operation, std::string_view bank, std::string_view preset,
+                    LogSite site = {});
 
 // "In : " when built and "Out : " when destroyed, with "file:line [name] ".
 // The controller traces initialize, createView and editorAttached in "init"

@@ -1,5 +1,6 @@
 #include "ControllerDiagnostics.h"
 
+#include <cctype>
 #include <functional>
 #include <stdexcept>
 #include <string>
@@ -8,59 +9,64 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "wrapperlib/src/core/VST3/ControllerLog.h"
+#include "wrapperlib/src/core/VST3/Parameters/ParamModifierDefaultPreset.h"
 
 namespace Brenvik::WrapperLib
 {
 namespace
 {
 
-struct EmittedLine
-{
-    std::string category;
-    std::string level;
-    std::string text;
-};
+using EmittedLine = Brenvik::testing::LogCapture::Entry;
 
-std::string Trim(const std::string& text)
-{
-    const size_t first = text.find_first_not_of(' ');
-    const size_t last = text.find_last_not_of(' ');
-    return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
-}
-
-// Splits "| time | Tid | category | level | text\n".
 std::vector<EmittedLine> Parse(const std::vector<std::string>& lines)
 {
     std::vector<EmittedLine> parsed;
     for (const std::string& line : lines)
-    {
-        std::vector<size_t> bars;
-        for (size_t at = line.find(" | "); at != std::string::npos && bars.size() < 4;
-             at = line.find(" | ", at + 3))
-            bars.push_back(at);
-        EXPECT_EQ(bars.size(), 4u) << line;
-        if (bars.size() < 4)
-            continue;
-        std::string text = line.substr(bars[3] + 3);
-        if (!text.empty() && text.back() == '\n')
-            text.pop_back();
-        parsed.push_back({Trim(line.substr(bars[1] + 3, bars[2] - bars[1] - 3)),
-                          Trim(line.substr(bars[2] + 3, bars[3] - bars[2] - 3)), text});
-    }
+        parsed.push_back(Brenvik::testing::LogCapture::Split(line));
     return parsed;
+}
+
+// "file:line [function] " at the start of text, taken off; text unchanged
+// and false when it does not begin so.
+bool TakePlace(std::string& text, const std::string& file, const std::string& function)
+{
+    const std::string head = file + ":";
+    if (text.rfind(head, 0) != 0)
+        return false;
+    size_t at = head.size();
+    const size_t digits = at;
+    while (at < text.size() && std::isdigit(static_cast<unsigned char>(text[at])) != 0)
+        ++at;
+    const std::string tail = " [" + function + "] ";
+    if (at == digits || text.compare(at, tail.size(), tail) != 0)
+        return false;
+    text.erase(0, at + tail.size());
+    return true;
 }
 
 const std::initializer_list<std::string> kAllCategories = {"internal",    "parameters", "message", "midi",
                                                            "description", "init",       "state",   "exit"};
 
-TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
+// The controller core's lines: each begins with the place it was written at
+// (a diagnostic helper's, the place of its call), except those that name a
+// place of their own.
+TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryLevelAndPlace)
 {
     struct Case
     {
         std::function<void()> write;
         EmittedLine expected;
+        // Where the line says it was written; no file: it names its own place.
+        std::string file = "ControllerDiagnosticsTest.cpp";
+        std::string function = "operator()";
     };
     SlotTraceInfo slot{12, 40, "Morv V 1.7", 1};
+    const std::string presetsRoot = []
+    {
+        const Brenvik::testing::LogCapture quiet;
+        return GetFactoryPresetsRootFolder();
+    }();
     const std::vector<Case> cases = {
         {[&] { LogParamNotFound(1000042, slot); },
          {"internal", "error",
@@ -75,7 +81,8 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
          },
          {"internal", "error",
           "\n[LOG] ## inOldParamId = 2147483653\n[LOG] ## InternalParamIds::GetParamIndex(inOldParamId) = 5"
-          "\nBaseController.cpp:77 [ void f(int) ] "}},
+          "\nBaseController.cpp:77 [ void f(int) ] "},
+         ""},
         {[] { LogPerformEdit(17, "Cutoff"); }, {"parameters", "notice", "[performEdit] 17 Cutoff"}},
         {[] { LogEditSentToProcessorDuringAutomation(17, "Cutoff", 3); },
          {"parameters", "warning",
@@ -106,15 +113,34 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryAndLevel)
           "/p/x.mrvp"}},
         {[] { LogStatePreset("setState", "Factory", "Brass"); },
          {"state", "info", "[setState] Bank:Factory Preset:Brass"}},
+        // A line of the controller core's own code, written in its file.
+        {[] { GetFactoryPresetsRootFolder(); },
+         {"description", "info", "[CONF] Presets located on " + presetsRoot},
+         "ParamModifierDefaultPreset.cpp",
+         "GetFactoryPresetsRootFolder"},
+        // Scope traces and condition reports name their place themselves.
+        {[] { TraceScopeIn("state", kControllerSourceName, 12, "getState"); },
+         {"state", "debug", "In : BaseController:12 [getState] "},
+         ""},
+        {[] {
+             LogConditionFailure("description", "fileStatus", kControllerSourceName, 539,
+                                 "[XML] File not found");
+         },
+         {"description", "error",
+          "Condition failed  => fileStatus\nin file : BaseController:539\n[XML] File not found"},
+         ""},
     };
     for (const Case& entry : cases)
     {
-        Brenvik::testing::LogCapture capture(kAllCategories);
+        Brenvik::testing::LogCapture capture(kAllCategories, kLogDebug);
         entry.write();
-        const std::vector<EmittedLine> lines = Parse(capture.Lines());
+        std::vector<EmittedLine> lines = Parse(capture.Lines());
         ASSERT_EQ(lines.size(), 1u) << entry.expected.text;
         EXPECT_EQ(lines[0].category, entry.expected.category) << entry.expected.text;
         EXPECT_EQ(lines[0].level, entry.expected.level) << entry.expected.text;
+        if (!entry.file.empty())
+            EXPECT_TRUE(TakePlace(lines[0].text, entry.file, entry.function))
+                << "no place " << entry.file << " [" << entry.function << "] in " << lines[0].text;
         EXPECT_EQ(lines[0].text, entry.expected.text);
     }
 }
@@ -140,8 +166,9 @@ TEST(ControllerDiagnosticsTest, MissingParameterInterfaceIsTracedThenThrown)
     {
         EXPECT_STREQ(error.what(), "ParamInterface 2147483651 not found");
     }
-    const std::vector<EmittedLine> lines = Parse(capture.Lines());
+    std::vector<EmittedLine> lines = Parse(capture.Lines());
     ASSERT_EQ(lines.size(), 1u);
+    EXPECT_TRUE(TakePlace(lines[0].text, "ControllerDiagnosticsTest.cpp", "TestBody")) << lines[0].text;
     EXPECT_EQ(lines[0].text, "paraminterface is null \n[LOG] ## inParamId = 2147483651"
                              "\n[LOG] ## InternalParamIds::IsInternalParam(inParamId) = 1");
 }
@@ -174,7 +201,7 @@ TEST(ControllerDiagnosticsTest, TraceVarNamesTheSourceText)
     Brenvik::testing::LogCapture capture(kAllCategories);
     const bool inEdit = true;
     const std::string name = "Cutoff";
-    BRENVIK_LOG("internal", kLogError, "state", BRENVIK_TRACE_VAR(inEdit), BRENVIK_TRACE_VAR(name));
+    BRENVIK_LOG_BARE("internal", kLogError, "state", BRENVIK_TRACE_VAR(inEdit), BRENVIK_TRACE_VAR(name));
     const std::vector<EmittedLine> lines = Parse(capture.Lines());
     ASSERT_EQ(lines.size(), 1u);
     EXPECT_EQ(lines[0].text, "state\n[LOG] ## inEdit = 1\n[LOG] ## name = Cutoff");

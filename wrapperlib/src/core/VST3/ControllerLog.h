@@ -19,7 +19,7 @@ template <typename... Parts>
 void TraceScope(std::string_view category, std::string_view direction, std::string_view file, int32_t line,
                 std::string_view function, const Parts&... parts)
 {
-    BRENVIK_LOG(category, kLogDebug, direction, file, ':', line, " [", function, "] ", parts...);
+    BRENVIK_LOG_BARE(category, kLogDebug, direction, file, ':', line, " [", function, "] ", parts...);
 }
 
 template <typename... Parts>
@@ -42,8 +42,8 @@ template <typename... Parts>
 void LogConditionFailure(std::string_view category, std::string_view condition, std::string_view file,
                          int32_t line, std::string_view message, const Parts&... parts)
 {
-    BRENVIK_LOG(category, kLogError, "Condition failed  => ", condition, '\n', "in file : ", file, ':', line,
-                '\n', message, parts...);
+    BRENVIK_LOG_BARE(category, kLogError, "Condition failed  => ", condition, '\n', "in file : ", file, ':',
+                     line, '\n', message, parts...);
 }
 
 } // namespace Brenvik::WrapperLib

@@ -196,6 +196,13 @@ TEST_F(WidgetEditorTest, PreviewsKeepTheLayoutNamesAndReportWhatCannotBeBuilt)
         previewer.ComposeDocument(R"(<smartcomponent title="k" x="PXE" predefined-style="A"/>)", styles, {});
     EXPECT_NE(document.find(R"(bg-color="FF203040" w="FILL" h="PH/2")"), std::string::npos) << document;
     EXPECT_NE(document.find(R"(x="PXE")"), std::string::npos);
+    // The product's numbers go in by name, the layout names stay.
+    manager->product->GetShared().mNumericConstants.insert_or_assign("KNOBW", 0.5);
+    manager->product->GetShared().mNumericConstants.insert_or_assign("PW", 640.0);
+    const std::string numbered =
+        previewer.ComposeDocument(R"(<smartcomponent title="k" w="KNOBW*PW" h="20"/>)", {}, {});
+    EXPECT_NE(numbered.find(R"(w="0.5*PW")"), std::string::npos) << numbered;
+    manager->product->GetShared().mNumericConstants.clear();
 
     // The first attribute keeps its name; the later x and y are recentred.
     previewer.Preview(R"(<smartcomponent x="3" title="k" y="4" w="10" h="10"/>)", {}, {});

@@ -1,5 +1,6 @@
 #include "jucebrenviklib/src/toolkit/debug/gui/WidgetPreviewer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <exception>
 
@@ -8,6 +9,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/ReplaceVariables.h"
+#include "basictools/stlutils/utils.h"
 #include "basictools/xml/XMLParse.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/basics/WidgetPreviewXml.h"
@@ -28,9 +30,12 @@ namespace
 {
 
 // The layout names that the preview's own document defines.
+const std::vector<std::string> kPreviewLayoutNames{"PW", "PH", "PXE", "PYE", "FILL"};
+
 bool IsPreviewLayoutName(const std::string& name)
 {
-    return name == "PW" || name == "PH" || name == "PXE" || name == "PYE" || name == "FILL";
+    return std::find(kPreviewLayoutNames.begin(), kPreviewLayoutNames.end(), name) !=
+           kPreviewLayoutNames.end();
 }
 
 // The first attribute called name after the first one, renamed with value.
@@ -100,6 +105,9 @@ std::string WidgetPreviewer::ComposeDocument(const std::string& elementText,
         // References the product does not define stay for the builder.
         working = bracketMode ? stlutils::ReplaceVariablesLenient(working, constants)
                               : stlutils::ReplaceConstantNames(working, constants);
+        // The preview's builder knows none of the product's numbers.
+        const NumericConstantMap numbers(shared.mNumericConstants.begin(), shared.mNumericConstants.end());
+        working = SubstituteNumericConstants(working, numbers, kPreviewLayoutNames);
     }
     working = bracketMode ? stlutils::ReplaceVariablesLenient(working, replacements)
                           : stlutils::ReplaceKeys(working, replacements);

@@ -203,9 +203,9 @@ void EditGestures::RecordParameterUndoableChange(ParamSource source, uint32_t id
     const uint32_t slot = GetSlotOfParamId(id);
     if (slot >= mDescriptors.mSlotNb)
     {
-        BRENVIK_LOG("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId",
-                    "] ", "out of range slot id ", "\n[LOG] ## outSlotId = ", slot,
-                    "\n[LOG] ## mSlotNb = ", mDescriptors.mSlotNb);
+        BRENVIK_LOG_BARE("internal", kLogError, "ParameterDescriptors", ':', 789, " [",
+                         "GetSlotIdFromParamId", "] ", "out of range slot id ",
+                         "\n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ", mDescriptors.mSlotNb);
     }
     else
     {

@@ -28,8 +28,9 @@ namespace
 // value setters refuse.
 void LogOutOfRangeSlot(uint32_t slot, uint32_t slotCount)
 {
-    BRENVIK_LOG("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId", "] ",
-                "out of range slot id ", "\n[LOG] ## outSlotId = ", slot, "\n[LOG] ## mSlotNb = ", slotCount);
+    BRENVIK_LOG_BARE("internal", kLogError, "ParameterDescriptors", ':', 789, " [", "GetSlotIdFromParamId",
+                     "] ", "out of range slot id ", "\n[LOG] ## outSlotId = ", slot,
+                     "\n[LOG] ## mSlotNb = ", slotCount);
 }
 
 } // namespace
