@@ -94,14 +94,14 @@ void LogValueIgnoredUnderEdit(uint32_t paramId, double value, LogSite site)
 void LogEngineCreationFailed(std::string_view message, std::string_view file, int32_t line)
 {
     const std::string fileName(file);
-    BRENVIK_LOG("init", kLogError, message, GetFileNameFromPath(fileName.c_str(), "/", 1), ':', line, " [ ",
-                "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
+    BRENVIK_LOG_BARE("init", kLogError, message, GetFileNameFromPath(fileName.c_str(), "/", 1), ':', line,
+                     " [ ", "virtual bool Brenvik::WrapperLib::BaseController::InitProcessing()", " ] ");
 }
 
-void LogMidiLearnSelectionSize()
+void LogMidiLearnSelectionSize(LogSite site)
 {
-    BRENVIK_LOG("midi", kLogError,
-                "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
+    BRENVIK_LOG_FROM(site, "midi", kLogError,
+                     "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4");
 }
 
 std::string QuoteLogPath(std::string_view path)

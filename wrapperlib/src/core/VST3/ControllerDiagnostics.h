@@ -72,7 +72,7 @@ void LogValueIgnoredUnderEdit(uint32_t paramId, double value, LogSite site = {})
 void LogEngineCreationFailed(std::string_view message, std::string_view file, int32_t line);
 
 // The parameter selected for MIDI learn holds data that is no identifier.
-void LogMidiLearnSelectionSize();
+void LogMidiLearnSelectionSize(LogSite site = {});
 
 // A slot's actions file that does not parse.
 void LogXmlParseError(std::string_view path, std::string_view error, LogSite site = {});

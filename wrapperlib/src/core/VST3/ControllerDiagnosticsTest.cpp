@@ -101,7 +101,8 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryLevelAndPlace)
         {[] { LogEngineCreationFailed("mPlugInsManager->Init(this) failed: ", "/src/Init.cpp", 266); },
          {"init", "error",
           "mPlugInsManager->Init(this) failed: Init.cpp:266 [ virtual bool "
-          "Brenvik::WrapperLib::BaseController::InitProcessing() ] "}},
+          "Brenvik::WrapperLib::BaseController::InitProcessing() ] "},
+         ""},
         {[] { LogMidiLearnSelectionSize(); },
          {"midi", "error",
           "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4"}},
