@@ -403,7 +403,7 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
         return;
     }
 
-    const int rootHeight = context->root->getHeight();
+    const int rootHeight = context->frameHeight > 0 ? context->frameHeight : context->root->getHeight();
     for (const auto& [child, bounds] : GetOpenGLChildren())
     {
         juce::Rectangle<int> area =

@@ -767,9 +767,12 @@ void ViewComp::renderOpenGL()
         mElapsedSeconds += static_cast<float>(start - last) / 1.0e6f;
     RenderContext& context = *mDrawingContext;
     context.transform = juce::AffineTransform();
-    const auto renderScale = static_cast<float>(mOpenGLContext->getRenderingScale());
+    // The frame buffer is the base view's: the tree's own coordinates reach
+    // it through the zoom too.
+    const auto renderScale = static_cast<float>(mOpenGLContext->getRenderingScale()) * mZoom.load();
     if (renderScale > 0.0f && renderScale != context.pixelScale)
         context.pixelScale = renderScale;
+    context.frameHeight = mFrameViewport.y > 0 ? juce::roundToInt(mFrameViewport.y / context.pixelScale) : 0;
 
     ViewCompGuarded("renderOpenGL",
                     [&]
@@ -780,7 +783,9 @@ void ViewComp::renderOpenGL()
                         // program in use: the frame starts on the fixed pipeline.
                         glUseProgram(0);
                         context.currentProgram = "common/Default";
-                        context.PushClip(getLocalBounds());
+                        // The root's area, upside down in the frame buffer.
+                        context.PushClip(getLocalBounds().withY(
+                            context.frameHeight > 0 ? context.frameHeight - getHeight() : 0));
                         mOpenGLCalls->SetScissor(context.scissorStack.back());
                         mOpenGLCalls->SetViewport(context.viewportStack.back());
                         RenderOpenGLBackground();
