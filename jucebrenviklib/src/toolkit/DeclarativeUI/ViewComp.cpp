@@ -475,6 +475,9 @@ void ViewComp::HandleOpenGLVersion(const std::string& version)
         mDrawingContext->openGL = mOpenGLCalls.get();
         UpdateReadBackImage(*mDrawingContext);
         mOpenGLUsable = true;
+        // What the frame holds was painted for software: the displays that
+        // draw with OpenGL paint themselves otherwise from now on.
+        RepaintFrame();
         mOpenGLContext->triggerRepaint();
     }
     else
