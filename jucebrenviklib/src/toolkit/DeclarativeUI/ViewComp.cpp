@@ -87,7 +87,7 @@ public:
         using namespace juce::gl;
         glEnable(GL_LINE_SMOOTH);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        BlendOver();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -118,7 +118,7 @@ public:
         glLoadIdentity();
         glOrtho(0.0, size.x, 0.0, size.y, -1.0, 1.0);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        BlendOver();
         glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
                   colour.getFloatAlpha());
         glRecti(area.getX(), area.getY(), area.getRight(), area.getBottom());
@@ -154,6 +154,13 @@ public:
     }
 
 private:
+    // Colour by the source's alpha; alpha as one layer over another.
+    static void BlendOver()
+    {
+        using namespace juce::gl;
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    }
+
     juce::OpenGLContext& mContext;
 };
 

@@ -581,11 +581,13 @@ private:
 
 constexpr juce::uint32 kGLRenderTestLabelColour = 0x80ffe020u;
 const juce::Colour kGLRenderTestLabel{kGLRenderTestLabelColour};
+const juce::Colour kGLRenderTestPopup{0xffa03060u};
 
 // In the window a widget drawn with OpenGL shows over the painted panel it
 // lies on and under the painted child that lies on it; what is painted over
 // such a widget shows once, also where its OpenGL drawing leaves the
-// painting below visible. A zoomed tree draws it zoomed, in its own area.
+// painting below visible; a popup over it covers it. A zoomed tree draws
+// it zoomed, in its own area.
 TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
 {
     for (const float zoom : {1.0f, 0.5f})
@@ -622,10 +624,16 @@ TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
                 idleLabel->GetBackground().SetColour(kGLRenderTestLabel);
                 idle->addAndMakeVisible(idleLabel);
                 idle->RegisterChild(idleLabel);
+                // A popup of the root over a corner of the widget.
+                auto* popup = new DeclarativeUI::SmartComponent("popup");
+                popup->setBounds(100, 78, 30, 20);
+                popup->GetBackground().SetColour(kGLRenderTestPopup);
+                root->addAndMakeVisible(popup);
+                root->RegisterChild(popup);
                 // As the view builder hands the root's context down, parents first.
                 for (DeclarativeUI::SmartComponent* component :
                      std::initializer_list<DeclarativeUI::SmartComponent*>{panel, fill, label, idle,
-                                                                           idleLabel})
+                                                                           idleLabel, popup})
                     component->InheritRenderContext();
                 view->addAndMakeVisible(*root);
                 root->SetBaseView(view.get());
@@ -648,7 +656,8 @@ TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
              {135, 50},
              juce::Colour(0xff3060a0u).overlaidWith(kGLRenderTestLabel)},
             {"the widget", {50, 50}, juce::Colour(0xff00ff00u)},
-            {"the widget beside the child", {100, 85}, juce::Colour(0xff00ff00u)},
+            {"the widget beside the child", {60, 85}, juce::Colour(0xff00ff00u)},
+            {"the popup over the widget", {110, 88}, kGLRenderTestPopup},
             {"the half transparent child, once",
              {95, 70},
              juce::Colour(0xff00ff00u).overlaidWith(kGLRenderTestLabel)},
@@ -708,6 +717,75 @@ TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
                 view.reset();
             });
     }
+}
+
+// A root whose frames hold the tree's OpenGL drawing alone, over a
+// transparent frame buffer, and that reads back one pixel's alpha.
+class GLAlphaRoot : public ViewComp
+{
+public:
+    GLAlphaRoot() : ViewComp("root") {}
+    ~GLAlphaRoot() override { ReleaseOpenGL(); }
+
+    void RenderPaintedFrame(bool) override {}
+
+    void renderOpenGL() override
+    {
+        using namespace juce::gl;
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ViewComp::renderOpenGL();
+        if (!IsFrameRendered())
+            return;
+        glDisable(GL_SCISSOR_TEST);
+        juce::uint8 rgba[4] = {0, 0, 0, 0};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // Bottom-up rows: the middle of the frame.
+        glReadPixels(kGLRenderTestWidth / 2, kGLRenderTestHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        alpha = rgba[3];
+        frames.Rendered();
+    }
+
+    std::atomic<int> alpha{-1};
+    testing::OpenGLFrameCounter frames;
+};
+
+// A component's OpenGL overlay colour blends its alpha over the frame
+// buffer's as one layer over another: half over nothing leaves half.
+TEST_F(OpenGLRenderTest, TheOverlayBlendsItsAlphaOverTheFrameBuffers)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLAlphaRoot> root;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = MakeShownView();
+            root = std::make_unique<GLAlphaRoot>();
+            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            auto* veil = new DeclarativeUI::SmartComponent("veil");
+            veil->setBounds(20, 20, 120, 80);
+            veil->SetOpenGLOverlayColour(juce::Colour(0x80ff0000u));
+            root->addAndMakeVisible(veil);
+            root->RegisterChild(veil);
+            veil->InheritRenderContext();
+            view->addAndMakeVisible(*root);
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+    if (!ContextCameUp(view, root))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    const auto askForFrame = [&]
+    { MessageThread::CallSync([&] { root->GetOpenGLContext()->triggerRepaint(); }); };
+    ASSERT_TRUE(root->frames.WaitBeyond(root->frames.Count() + 1, askForFrame));
+    EXPECT_NEAR(root->alpha.load(), 0x80, 2);
+
+    MessageThread::CallSync(
+        [&]
+        {
+            root.reset();
+            view.reset();
+        });
 }
 
 // A component beside the tree in the base view, as the menus opened at the
