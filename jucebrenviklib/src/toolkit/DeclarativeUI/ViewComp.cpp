@@ -746,7 +746,7 @@ juce::RectangleList<int> ViewComp::OpenGLDrawnAreasInView(juce::Component& view)
             if (smart == nullptr || !smart->isVisible() || smart->GetRenderContext() == nullptr ||
                 smart->IsPaintedFromSnapshot())
                 continue;
-            if (smart->IsRenderedWithOpenGL())
+            if (smart->LeavesItsAreaToOpenGL())
                 areas.add(view.getLocalArea(smart, smart->getLocalBounds().toFloat())
                               .getSmallestIntegerContainer()
                               .getIntersection(shown));

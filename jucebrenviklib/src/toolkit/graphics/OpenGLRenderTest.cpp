@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/graphics/BlurableComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -624,8 +625,9 @@ TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
                 idleLabel->GetBackground().SetColour(kGLRenderTestLabel);
                 idle->addAndMakeVisible(idleLabel);
                 idle->RegisterChild(idleLabel);
-                // A popup of the root over a corner of the widget.
-                auto* popup = new DeclarativeUI::SmartComponent("popup");
+                // A popup of the root over a corner of the widget, a layer
+                // of its own as the dialogs are.
+                auto* popup = new OpenGLRenderedSmartComponent("popup");
                 popup->setBounds(100, 78, 30, 20);
                 popup->GetBackground().SetColour(kGLRenderTestPopup);
                 root->addAndMakeVisible(popup);
