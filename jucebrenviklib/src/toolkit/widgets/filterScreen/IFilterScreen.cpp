@@ -339,63 +339,69 @@ void IFilterScreen::DrawBackground(juce::Graphics& g)
         PublishFrame();
         return;
     }
-    const FilterScreenFrame frame = MakeFrame();
-    const float w = frame.size.x;
-    const float h = frame.size.y;
-    // The OpenGL pass's projection: x in half pixels, y upwards.
-    const auto toPixels = juce::AffineTransform::scale(0.5f, -1.0f).translated(0.0f, h);
-    g.setColour(frame.zeroLine);
-    g.fillRect(juce::Rectangle<float>(0.0f, frame.zeroY - 1.0f, w, 1.0f).transformedBy(toPixels));
+    // Software painting, without the OpenGL pass: the line stroked half as
+    // thick across the curve and the glow not blurred.
+    BuildCurveIfDirty();
+    const auto w = static_cast<float>(getWidth());
+    const auto h = static_cast<float>(getHeight());
+    const juce::Colour curve = GetForeground().GetColour();
+
+    // The 0 dB line, also under phase curves.
+    const float y0 = h - mDbMapping.ToNormalized(0.0f) * h;
+    g.setColour(GetBackgroundFillColour());
+    g.fillRect(0.0f, y0, w, 1.0f);
+
     if (!mPoints.empty())
     {
         juce::Path line;
         for (size_t i = 0; i < mPoints.size(); ++i)
         {
+            const juce::Point<float> at{0.5f * mPoints[i].x, h - mPoints[i].y};
             if (i == 0)
-                line.startNewSubPath(mPoints[i]);
+                line.startNewSubPath(at);
             else
-                line.lineTo(mPoints[i]);
+                line.lineTo(at);
         }
         juce::Path fill(line);
-        fill.lineTo(w, 0.0f);
-        fill.lineTo(0.0f, 0.0f);
+        fill.lineTo(w, h);
+        fill.lineTo(0.0f, h);
         fill.closeSubPath();
+        const juce::Colour fillColour = mAlphaColour == kNoColour ? curve : juce::Colour(mAlphaColour);
+        const auto alpha =
+            static_cast<uint8_t>(std::lround(std::clamp(mPrettyAlphaAmount, 0.0f, 1.0f) * 255.0f));
         // Strongest at the top of the screen, clear below its lowest 15 %.
-        g.setGradientFill(juce::ColourGradient(frame.fillTop, 0.0f, 0.0f, frame.fillTop.withAlpha(0.0f), 0.0f,
-                                               (1.0f - kFillBottom) * h, false));
-        g.fillPath(fill, toPixels);
-        // The curve's strips are as thick as the OpenGL pass makes them,
-        // across the curve in its projection; the glow is not blurred here.
-        const float thickness = frame.scale * mLineThickness;
+        g.setGradientFill(juce::ColourGradient(fillColour.withAlpha(alpha), 0.0f, 0.0f,
+                                               fillColour.withAlpha(static_cast<uint8_t>(0)), 0.0f, 0.85f * h,
+                                               false));
+        g.fillPath(fill);
+        const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
         if (mDrawGlow)
         {
-            g.setColour(frame.curve.withMultipliedAlpha(0.25f));
+            g.setColour(curve.withMultipliedAlpha(0.25f));
             g.strokePath(line,
-                         juce::PathStrokeType(3.0f * thickness, juce::PathStrokeType::curved,
-                                              juce::PathStrokeType::rounded),
-                         toPixels);
+                         juce::PathStrokeType(3.0f * mLineThickness * scale, juce::PathStrokeType::curved,
+                                              juce::PathStrokeType::rounded));
         }
-        g.setColour(frame.curve);
-        g.strokePath(
-            line, juce::PathStrokeType(thickness, juce::PathStrokeType::curved, juce::PathStrokeType::butt),
-            toPixels);
+        g.setColour(curve);
+        g.strokePath(line, juce::PathStrokeType(0.5f * mLineThickness * scale, juce::PathStrokeType::curved,
+                                                juce::PathStrokeType::butt));
     }
 
-    if (frame.shadows)
+    if (mDrawShadows)
     {
-        const juce::Colour dark = juce::Colours::black.withAlpha(kShadowAlpha);
+        const float scale = GetScale() > 0.0f ? GetScale() : 1.0f;
+        const juce::Colour dark = juce::Colours::black.withAlpha(0.6f);
         const juce::Colour clear = juce::Colours::transparentBlack;
-        const float side = 0.5f * kShadowSide * frame.scale;
-        const float edge = kShadowEdge * frame.scale;
-        const float right = 0.5f * w;
+        const float side = 60.0f * scale;
+        const float edge = 30.0f * scale;
         g.setGradientFill(juce::ColourGradient(dark, 0.0f, 0.0f, clear, side, 0.0f, false));
         g.fillRect(0.0f, 0.0f, side, h);
-        g.setGradientFill(juce::ColourGradient(dark, right, 0.0f, clear, right - side, 0.0f, false));
-        g.fillRect(right - side, 0.0f, side, h);
+        g.setGradientFill(juce::ColourGradient(dark, w, 0.0f, clear, w - side, 0.0f, false));
+        g.fillRect(w - side, 0.0f, side, h);
         g.setGradientFill(juce::ColourGradient(dark, 0.0f, 0.0f, clear, 0.0f, edge, false));
-        g.fillRect(0.0f, 0.0f, right, edge);
+        g.fillRect(0.0f, 0.0f, w, edge);
         g.setGradientFill(juce::ColourGradient(dark, 0.0f, h, clear, 0.0f, h - edge, false));
-        g.fillRect(0.0f, h - edge, right, edge);
+        g.fillRect(0.0f, h - edge, w, edge);
     }
 }
 
