@@ -707,6 +707,152 @@ TEST(MorvEditorPanelsOpenGLRenderTest, TheSnapshotShowsTheLoadedSoundsSpreadInOp
     ExpectTheSnapshotShowsTheLoadedSpread(Painting::kOpenGL);
 }
 
+// The editor at 100 %: the MODULATION panel, whose LFO SHAPE display draws
+// its curve, and the row of the FUNCTIONS and SPREAD panels, whose function
+// display and tracks draw theirs, in the displays' colour.
+const juce::Rectangle<int> kModulationPanel{12, 358, 460, 298};
+const juce::Rectangle<int> kFunctionsAndSpreadRow{12, 668, 1176, 170};
+
+bool IsDisplayCyan(juce::Colour c)
+{
+    return c.getRed() < 120 && c.getGreen() > 150 && c.getBlue() > 150;
+}
+
+// Where the displays' colour shows in area.
+juce::Rectangle<int> CyanBounds(const juce::Image& frame, juce::Rectangle<int> area)
+{
+    return BoundsWhere(area, [&](int x, int y) { return IsDisplayCyan(frame.getPixelAt(x, y)); });
+}
+
+// Whether a and b lie within a few pixels of each other.
+bool NearlyAt(juce::Rectangle<int> a, juce::Rectangle<int> b)
+{
+    constexpr int kSlack = 3;
+    return !a.isEmpty() && std::abs(a.getX() - b.getX()) <= kSlack &&
+           std::abs(a.getY() - b.getY()) <= kSlack && std::abs(a.getRight() - b.getRight()) <= kSlack &&
+           std::abs(a.getBottom() - b.getBottom()) <= kSlack;
+}
+
+// A size change from 100 % to 70 % and to 85 % shows every display in its
+// own box, where 100 % shows it, scaled, and as a fresh editor opened at
+// that size shows it; the browser opened over them hides them.
+void ExpectTheDisplaysStayInTheirBoxesAtEverySize(Painting painting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    const PaintingChoice choice(painting);
+    const std::string name = NameOf(painting);
+    TestHome home;
+    Brenvik::vst3host::Vst3Host host(kEditorBundle);
+    host.OpenEditor();
+    std::string window = std::to_string(host.EditorWindow());
+    ASSERT_EQ(host.EditorBounds().getWidth(), 1200);
+    const juce::Image full = host.WaitForEditorFrame(kEditorPaintLimit);
+    const juce::Rectangle<int> lfoAtFull = CyanBounds(full, kModulationPanel);
+    const juce::Rectangle<int> rowAtFull = CyanBounds(full, kFunctionsAndSpreadRow);
+    ASSERT_FALSE(lfoAtFull.isEmpty());
+    ASSERT_FALSE(rowAtFull.isEmpty());
+
+    struct Size
+    {
+        int percent;
+        // Where the size menu's entry lies down the menu: its header, then
+        // 70 %, 85 % and 100 %.
+        int quarter;
+    };
+    const auto at = [](juce::Point<int> point, float scale)
+    { return (point.toFloat() * scale).roundToInt(); };
+    const auto scaled = [](juce::Rectangle<int> area, float scale)
+    { return (area.toFloat() * scale).getSmallestIntegerContainer(); };
+    // The size menu at the editor's scale, then the entry.
+    const auto choose = [&](float from, const Size& size)
+    {
+        const juce::Rectangle<int> menu = OpenMenu(host, scaled({1080, 40, 120, 120}, from),
+                                                   [&] {
+                                                       return Click(window, at({1147, 34}, from));
+                                                   });
+        if (menu.isEmpty())
+            return false;
+        const int entry = menu.getY() + menu.getHeight() * (2 * size.quarter + 1) / 8;
+        const int width = 12 * size.percent;
+        return ChooseMenuEntry(host, window, {menu.getCentreX(), entry}) &&
+               Brenvik::testing::WaitFor([&] { return host.EditorBounds().getWidth() == width; },
+                                         kEditorPaintLimit);
+    };
+    // The editor's frame with the pointer on the header's subtitle, where
+    // nothing answers it, and with the browser open over the panels.
+    const auto look = [&](float scale, juce::Image& panels, juce::Image& browser)
+    {
+        if (!Move(window, at({200, 25}, scale)))
+            return false;
+        panels = host.WaitForEditorFrame(kEditorPaintLimit);
+        if (!Click(window, at(kBrowseButton, scale)))
+            return false;
+        const juce::Rectangle<int> row = scaled(kFunctionsAndSpreadRow, scale);
+        juce::Image frame = panels;
+        if (!WaitForChangeIn(host, frame, row))
+            return false;
+        browser = host.WaitForEditorFrame(kEditorPaintLimit);
+        // Shut again.
+        return Click(window, at(kBrowseButton, scale)) && WaitForChangeIn(host, frame, row) &&
+               Move(window, at({200, 25}, scale));
+    };
+
+    float from = 1.0f;
+    for (const Size& size : {Size{70, 1}, Size{85, 2}})
+    {
+        SCOPED_TRACE(size.percent);
+        if (from != 1.0f)
+            ASSERT_TRUE(choose(from, Size{100, 3}));
+        ASSERT_TRUE(choose(1.0f, size));
+        const float scale = static_cast<float>(size.percent) / 100.0f;
+        from = scale;
+        juce::Image changed;
+        juce::Image changedBrowser;
+        ASSERT_TRUE(look(scale, changed, changedBrowser));
+        const std::string picture = "MorvEditorPanels-" + std::to_string(size.percent) + "-" + name;
+        WritePng(changed, picture + ".png");
+        WritePng(changedBrowser, picture + "-browser.png");
+
+        EXPECT_PRED2(NearlyAt, CyanBounds(changed, scaled(kModulationPanel, scale)), scaled(lfoAtFull, scale))
+            << "the LFO display's curve";
+        EXPECT_PRED2(NearlyAt, CyanBounds(changed, scaled(kFunctionsAndSpreadRow, scale)),
+                     scaled(rowAtFull, scale))
+            << "the function display's curve and the spread's tracks";
+        for (const juce::Rectangle<int> panel : {kModulationPanel, kFunctionsAndSpreadRow})
+            EXPECT_TRUE(CyanBounds(changedBrowser, scaled(panel, scale)).isEmpty())
+                << "a display shows through the browser in " << scaled(panel, scale).toString();
+
+        host.CloseEditor();
+        host.OpenEditor();
+        window = std::to_string(host.EditorWindow());
+        ASSERT_EQ(host.EditorBounds().getWidth(), 12 * size.percent);
+        juce::Image fresh;
+        juce::Image freshBrowser;
+        ASSERT_TRUE(look(scale, fresh, freshBrowser));
+        WritePng(fresh, picture + "-fresh.png");
+        const juce::Rectangle<int> all = changed.getBounds();
+        EXPECT_TRUE(UnlikeArea(changed, fresh, all, /*slack=*/1).isEmpty())
+            << "unlike a fresh editor in " << UnlikeArea(changed, fresh, all, 1).toString();
+        EXPECT_TRUE(UnlikeArea(changedBrowser, freshBrowser, all, /*slack=*/1).isEmpty())
+            << "the browser unlike a fresh editor's in "
+            << UnlikeArea(changedBrowser, freshBrowser, all, 1).toString();
+    }
+    host.CloseEditor();
+}
+
+TEST(MorvEditorPanelsTest, TheDisplaysStayInTheirBoxesAtEverySizeInSoftwarePainting)
+{
+    ExpectTheDisplaysStayInTheirBoxesAtEverySize(Painting::kSoftware);
+}
+
+TEST(MorvEditorPanelsOpenGLRenderTest, TheDisplaysStayInTheirBoxesAtEverySizeInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    ExpectTheDisplaysStayInTheirBoxesAtEverySize(Painting::kOpenGL);
+}
+
 // The plug-in's log of a musician's session: the instrument loads, its
 // editor opens and paints, a preset loads, the editor closes and the
 // instrument goes. Nothing of it is an error, and no warning is the rule of

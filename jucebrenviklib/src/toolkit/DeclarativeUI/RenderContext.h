@@ -72,6 +72,10 @@ struct RenderContext
     float displayScale = 1.0f;
     // Component coordinates to frame-buffer pixels.
     float pixelScale = 1.0f;
+    // The frame buffer's height in the root's coordinates, which the walk
+    // turns its areas upside down against; 0: the root's own height. A
+    // zoomed root may cover less of the frame buffer than all of it.
+    int frameHeight = 0;
     // Some component of the tree draws with OpenGL.
     bool hasOpenGLContent = false;
     // Message thread: which of the editor's painted layers is being painted.

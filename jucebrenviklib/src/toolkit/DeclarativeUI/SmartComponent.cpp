@@ -358,7 +358,7 @@ SmartComponent* SmartComponent::FindSmartParent() const
 
 bool SmartComponent::IsPaintingLayer(RenderContext::PaintedLayer layer) const
 {
-    return IsRenderedWithOpenGL() && mRenderContext != nullptr && mRenderContext->paintedLayer == layer;
+    return LeavesItsAreaToOpenGL() && mRenderContext != nullptr && mRenderContext->paintedLayer == layer;
 }
 
 void SmartComponent::InheritRenderContext()

@@ -394,7 +394,11 @@ public:
     virtual void OpenGLContextCreated();
     virtual void OpenGLContextClosing();
     virtual bool IsRenderedWithOpenGL() const { return mRenderedWithOpenGL; }
-    // Drawn with OpenGL, and the frame's layer being painted is layer.
+    // What it draws with OpenGL shows within its area: the frame's painted
+    // layers leave that area to the drawing, above the component's own
+    // background and below its children.
+    virtual bool LeavesItsAreaToOpenGL() const { return IsRenderedWithOpenGL(); }
+    // Leaves its area to OpenGL, and the frame's layer being painted is layer.
     bool IsPaintingLayer(RenderContext::PaintedLayer layer) const;
     // Adopts the render context of the nearest SmartComponent ancestor.
     virtual void InheritRenderContext();

@@ -14,9 +14,9 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-juce::Rectangle<int> TruncatedRect(double x, double y, double w, double h)
+int Truncated(double value)
 {
-    return {static_cast<int>(x), static_cast<int>(y), static_cast<int>(w), static_cast<int>(h)};
+    return static_cast<int>(value);
 }
 
 bool HasPositiveSize(juce::Rectangle<int> r)
@@ -33,9 +33,10 @@ juce::Rectangle<int> SmartComponent::GetPaintBounds() const
     {
         const double w = bounds.getWidth();
         const double h = bounds.getHeight();
-        bounds = TruncatedRect(bounds.getX() + w * mPaintBoundsRect.getX(),
-                               bounds.getY() + h * mPaintBoundsRect.getY(), w * mPaintBoundsRect.getWidth(),
-                               h * mPaintBoundsRect.getHeight());
+        // Each product truncated toward zero, then moved by the position.
+        bounds = {bounds.getX() + Truncated(w * mPaintBoundsRect.getX()),
+                  bounds.getY() + Truncated(h * mPaintBoundsRect.getY()),
+                  Truncated(w * mPaintBoundsRect.getWidth()), Truncated(h * mPaintBoundsRect.getHeight())};
     }
     juce::Rectangle<int> effects;
     bool first = true;
@@ -286,7 +287,8 @@ void SmartComponent::PaintDisabledOverlay(juce::Graphics& g)
 
 void SmartComponent::PaintBorderHighlight(juce::Graphics& g)
 {
-    const juce::Path outline = GetShapePath();
+    // The base drawable's outline, whichever state drawable is current.
+    const juce::Path outline = ComponentShape::ToPath(static_cast<const ADrawable&>(*this).GetOutline());
     if (mHighlighted)
     {
         g.setColour(juce::Colour(juce::uint8(0xff), juce::uint8(0), juce::uint8(0), juce::uint8(0x33)));
@@ -403,7 +405,7 @@ void SmartComponent::RenderOpenGL(juce::Point<int> offset)
         return;
     }
 
-    const int rootHeight = context->root->getHeight();
+    const int rootHeight = context->frameHeight > 0 ? context->frameHeight : context->root->getHeight();
     for (const auto& [child, bounds] : GetOpenGLChildren())
     {
         juce::Rectangle<int> area =

@@ -187,6 +187,29 @@ TEST_F(SmartComponentPaintTest, HighlightContrastBorderAndDisabledOverlay)
                                                       juce::uint8(0xd4)))));
 }
 
+// The highlight follows the base drawable's outline, also while a state
+// drawable with other corners is the current one.
+TEST_F(SmartComponentPaintTest, TheHighlightKeepsTheBaseOutline)
+{
+    Painted root("root");
+    root.fill = kWhite;
+    root.setBounds(0, 0, 40, 40);
+    Painted* highlighted = AddPainted(root, "highlighted", {10, 10, 20, 20});
+    highlighted->SetHighlighted(true);
+    highlighted->GetDisableDrawable().SetCornerSize(8.0f);
+    highlighted->GetDisableDrawable().SetCorners(ADrawable::kAllSides);
+    highlighted->setEnabled(false);
+    ASSERT_EQ(&highlighted->GetCurrentDrawable(), &highlighted->GetDisableDrawable());
+    const juce::Image image = root.createComponentSnapshot(root.getLocalBounds(), true, 1.0f);
+    // The square's corners, outside the rounded ones: the red stroke.
+    for (const juce::Point<int> corner : {juce::Point<int>(10, 10), juce::Point<int>(29, 29)})
+    {
+        const juce::Colour pixel = image.getPixelAt(corner.x, corner.y);
+        EXPECT_TRUE(pixel.getRed() > 240 && pixel.getGreen() < 16 && pixel.getBlue() < 16)
+            << corner.toString() << ": " << pixel.toDisplayString(true);
+    }
+}
+
 // How many pixels of image have colour.
 int CountPixels(const juce::Image& image, juce::Colour colour)
 {
@@ -341,6 +364,10 @@ TEST_F(SmartComponentPaintTest, EffectsLayersPaintBoundsAndExcludedRegion)
     plain.setBounds(10, 10, 100, 50);
     plain.SetPaintBoundsRect({-0.1, -0.1, 1.2, 1.25});
     EXPECT_EQ(plain.GetPaintBounds(), juce::Rectangle<int>(0, 5, 120, 62));
+    // Each product is truncated before the position is added: 10 - 3.
+    plain.setBounds(10, 0, 35, 20);
+    plain.SetPaintBoundsRect({-0.1, 0.0, 1.2, 1.0});
+    EXPECT_EQ(plain.GetPaintBounds(), juce::Rectangle<int>(7, 0, 42, 20));
     plain.SetPaintBoundsRect({});
     EXPECT_EQ(plain.GetPaintBounds(), plain.getBounds());
 }

@@ -87,7 +87,7 @@ public:
         using namespace juce::gl;
         glEnable(GL_LINE_SMOOTH);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        BlendOver();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
         glMatrixMode(GL_MODELVIEW);
@@ -118,7 +118,7 @@ public:
         glLoadIdentity();
         glOrtho(0.0, size.x, 0.0, size.y, -1.0, 1.0);
         glEnable(GL_BLEND);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+        BlendOver();
         glColor4f(colour.getFloatRed(), colour.getFloatGreen(), colour.getFloatBlue(),
                   colour.getFloatAlpha());
         glRecti(area.getX(), area.getY(), area.getRight(), area.getBottom());
@@ -154,6 +154,13 @@ public:
     }
 
 private:
+    // Colour by the source's alpha; alpha as one layer over another.
+    static void BlendOver()
+    {
+        using namespace juce::gl;
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE_MINUS_DST_ALPHA, GL_ONE);
+    }
+
     juce::OpenGLContext& mContext;
 };
 
@@ -475,6 +482,9 @@ void ViewComp::HandleOpenGLVersion(const std::string& version)
         mDrawingContext->openGL = mOpenGLCalls.get();
         UpdateReadBackImage(*mDrawingContext);
         mOpenGLUsable = true;
+        // What the frame holds was painted for software: the displays that
+        // draw with OpenGL paint themselves otherwise from now on.
+        RepaintFrame();
         mOpenGLContext->triggerRepaint();
     }
     else
@@ -736,7 +746,7 @@ juce::RectangleList<int> ViewComp::OpenGLDrawnAreasInView(juce::Component& view)
             if (smart == nullptr || !smart->isVisible() || smart->GetRenderContext() == nullptr ||
                 smart->IsPaintedFromSnapshot())
                 continue;
-            if (smart->IsRenderedWithOpenGL())
+            if (smart->LeavesItsAreaToOpenGL())
                 areas.add(view.getLocalArea(smart, smart->getLocalBounds().toFloat())
                               .getSmallestIntegerContainer()
                               .getIntersection(shown));
@@ -767,9 +777,12 @@ void ViewComp::renderOpenGL()
         mElapsedSeconds += static_cast<float>(start - last) / 1.0e6f;
     RenderContext& context = *mDrawingContext;
     context.transform = juce::AffineTransform();
-    const auto renderScale = static_cast<float>(mOpenGLContext->getRenderingScale());
+    // The frame buffer is the base view's: the tree's own coordinates reach
+    // it through the zoom too.
+    const auto renderScale = static_cast<float>(mOpenGLContext->getRenderingScale()) * mZoom.load();
     if (renderScale > 0.0f && renderScale != context.pixelScale)
         context.pixelScale = renderScale;
+    context.frameHeight = mFrameViewport.y > 0 ? juce::roundToInt(mFrameViewport.y / context.pixelScale) : 0;
 
     ViewCompGuarded("renderOpenGL",
                     [&]
@@ -780,7 +793,9 @@ void ViewComp::renderOpenGL()
                         // program in use: the frame starts on the fixed pipeline.
                         glUseProgram(0);
                         context.currentProgram = "common/Default";
-                        context.PushClip(getLocalBounds());
+                        // The root's area, upside down in the frame buffer.
+                        context.PushClip(getLocalBounds().withY(
+                            context.frameHeight > 0 ? context.frameHeight - getHeight() : 0));
                         mOpenGLCalls->SetScissor(context.scissorStack.back());
                         mOpenGLCalls->SetViewport(context.viewportStack.back());
                         RenderOpenGLBackground();

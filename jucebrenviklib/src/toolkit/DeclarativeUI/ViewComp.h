@@ -202,7 +202,7 @@ public:
     // root without a layout size takes the area as its own bounds. The base
     // view is not told: area is the base view's.
     void FitInto(juce::Rectangle<int> area);
-    float GetZoom() const { return mZoom; }
+    float GetZoom() const { return mZoom.load(); }
     // The layout size given to SetZoomedSize; zero until then.
     juce::Point<int> GetLayoutSize() const { return mLayoutSize; }
     // The size the root covers in the base view, its zoom included.
@@ -344,7 +344,8 @@ private:
     float mInitialWidth = 0.0f;
     int mRequestedHeight = 0;
     bool mResolutionChanging = false;
-    float mZoom = 1.0f;
+    // Read by the render thread.
+    std::atomic<float> mZoom{1.0f};
     juce::Point<int> mLayoutSize;
     bool mDebugRepaints = false;
     IMessagePopup* mErrorPopup = nullptr;

@@ -127,6 +127,13 @@ void MessageManager::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         found != shared.mComponents.end() ? dynamic_cast<AutoScrollLabel*>(found->second) : nullptr;
 }
 
+void MessageManager::RenderOpenGL(juce::Point<int> offset)
+{
+    if (mOpenGLEnabled && !mOpenGLContextReady)
+        OpenGLContextCreated();
+    SmartComponent::RenderOpenGL(offset);
+}
+
 void MessageManager::OpenGLContextCreated()
 {
     if (mTooltipBox.getParentComponent() == nullptr)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <memory>
 #include <string>
 #include <vector>
@@ -50,6 +51,9 @@ public:
     void UpdateAfterChildrenLoading() override;
     // Finds the box's container and the description label.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
+    // A manager made after the context came up passes it on to the box at
+    // its first render pass.
+    void RenderOpenGL(juce::Point<int> offset) override;
     void OpenGLContextCreated() override;
     void OpenGLContextClosing() override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent*, const juce::MouseEvent&) override {}
@@ -111,7 +115,8 @@ protected:
     bool mPopupTextColourSet = false;
     std::string mTooltipRoot;
     bool mOpenGLEnabled = false;
-    bool mOpenGLContextReady = false;
+    // Render thread, and the message thread in tests.
+    std::atomic<bool> mOpenGLContextReady{false};
     juce::Component::SafePointer<juce::Component> mBoxContainer;
 };
 

@@ -108,6 +108,49 @@ TEST_F(MessageManagerTest, WithoutASmartComponentParentTheBuildStops)
     plain.removeChildComponent(&manager);
 }
 
+// A part of the tooltip box that counts the context notifications it gets.
+class ContextCount : public DeclarativeUI::SmartComponent
+{
+public:
+    ContextCount() : SmartComponent("count") {}
+    void OpenGLContextCreated() override { ++created; }
+    int created = 0;
+};
+
+// A manager made after the OpenGL context came up (a view rebuilt while
+// the editor shows) passes the context on to its box at its first render
+// pass, once; one told of the context, or built for software painting, does
+// not.
+TEST_F(MessageManagerTest, TheFirstRenderPassTellsTheBoxOfAContextItMissed)
+{
+    struct Case
+    {
+        const char* what;
+        bool openGL;
+        bool toldBefore;
+        int created;
+    };
+    for (const Case& c :
+         {Case{"made after the context", true, false, 1}, Case{"told of the context", true, true, 1},
+          Case{"software painting", false, false, 0}})
+    {
+        SCOPED_TRACE(c.what);
+        DeclarativeUI::RenderContext context;
+        auto made = std::make_unique<MessageManager>("Message Manager");
+        made->SetRenderContext(&context);
+        made->SetOpenGLEnabled(c.openGL);
+        ContextCount count;
+        made->GetTooltipBox().addAndMakeVisible(count);
+        BottomBar bar(std::move(made));
+        if (c.toldBefore)
+            bar.manager->OpenGLContextCreated();
+        bar.manager->RenderOpenGL({0, 0});
+        bar.manager->RenderOpenGL({0, 0});
+        EXPECT_EQ(count.created, c.created);
+        bar.manager->GetTooltipBox().removeChildComponent(&count);
+    }
+}
+
 // A controlled manager asking the engine through parameters 10 (the id
 // asked for) and 11 (the answer), with a Cutoff knob under the mouse.
 class MessageManagerControlledTest : public MessageManagerTest

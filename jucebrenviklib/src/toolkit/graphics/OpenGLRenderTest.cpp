@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/graphics/BlurableComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/RenderContextResources.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -581,96 +582,205 @@ private:
 
 constexpr juce::uint32 kGLRenderTestLabelColour = 0x80ffe020u;
 const juce::Colour kGLRenderTestLabel{kGLRenderTestLabelColour};
+const juce::Colour kGLRenderTestPopup{0xffa03060u};
 
 // In the window a widget drawn with OpenGL shows over the painted panel it
 // lies on and under the painted child that lies on it; what is painted over
 // such a widget shows once, also where its OpenGL drawing leaves the
-// painting below visible.
+// painting below visible; a popup over it covers it. A zoomed tree draws
+// it zoomed, in its own area.
 TEST_F(OpenGLRenderTest, AWidgetDrawnWithOpenGLShowsBetweenThePaintedComponents)
 {
+    for (const float zoom : {1.0f, 0.5f})
+    {
+        SCOPED_TRACE(zoom);
+        std::unique_ptr<GLRenderTestBaseView> view;
+        std::unique_ptr<GLFrameRoot> root;
+        MessageThread::CallSync(
+            [&]
+            {
+                view = MakeShownView();
+                root = std::make_unique<GLFrameRoot>();
+                root->SetZoomedSize(kGLRenderTestWidth, kGLRenderTestHeight, zoom);
+                auto* panel = new DeclarativeUI::SmartComponent("panel");
+                panel->setBounds(10, 10, 140, 100);
+                panel->GetBackground().SetColour(juce::Colour(0xff3060a0u));
+                root->addAndMakeVisible(panel);
+                root->RegisterChild(panel);
+                auto* fill = new GLRenderTestFill(/*fills=*/true);
+                fill->setBounds(20, 20, 90, 60);
+                panel->addAndMakeVisible(fill);
+                panel->RegisterChild(fill);
+                auto* label = new DeclarativeUI::SmartComponent("label");
+                label->setBounds(50, 30, 30, 20);
+                label->GetBackground().SetColour(kGLRenderTestLabel);
+                fill->addAndMakeVisible(label);
+                fill->RegisterChild(label);
+                auto* idle = new GLRenderTestFill(/*fills=*/false);
+                idle->setBounds(115, 20, 20, 60);
+                panel->addAndMakeVisible(idle);
+                panel->RegisterChild(idle);
+                auto* idleLabel = new DeclarativeUI::SmartComponent("idle label");
+                idleLabel->setBounds(0, 10, 20, 20);
+                idleLabel->GetBackground().SetColour(kGLRenderTestLabel);
+                idle->addAndMakeVisible(idleLabel);
+                idle->RegisterChild(idleLabel);
+                // A popup of the root over a corner of the widget, a layer
+                // of its own as the dialogs are.
+                auto* popup = new OpenGLRenderedSmartComponent("popup");
+                popup->setBounds(100, 78, 30, 20);
+                popup->GetBackground().SetColour(kGLRenderTestPopup);
+                root->addAndMakeVisible(popup);
+                root->RegisterChild(popup);
+                // As the view builder hands the root's context down, parents first.
+                for (DeclarativeUI::SmartComponent* component :
+                     std::initializer_list<DeclarativeUI::SmartComponent*>{panel, fill, label, idle,
+                                                                           idleLabel, popup})
+                    component->InheritRenderContext();
+                view->addAndMakeVisible(*root);
+                root->SetBaseView(view.get());
+                root->InitOpenGL();
+            });
+        if (!ContextCameUp(view, root))
+            GTEST_SKIP() << "the X display offers no OpenGL";
+
+        struct Expected
+        {
+            const char* where;
+            // In the tree's layout.
+            juce::Point<int> point;
+            juce::Colour colour;
+        };
+        const std::vector<Expected> expected{
+            {"the panel", {20, 20}, juce::Colour(0xff3060a0u)},
+            {"the panel beside the widget", {135, 100}, juce::Colour(0xff3060a0u)},
+            {"the half transparent child of a widget that draws nothing, once",
+             {135, 50},
+             juce::Colour(0xff3060a0u).overlaidWith(kGLRenderTestLabel)},
+            {"the widget", {50, 50}, juce::Colour(0xff00ff00u)},
+            {"the widget beside the child", {60, 85}, juce::Colour(0xff00ff00u)},
+            {"the popup over the widget", {110, 88}, kGLRenderTestPopup},
+            {"the half transparent child, once",
+             {95, 70},
+             juce::Colour(0xff00ff00u).overlaidWith(kGLRenderTestLabel)},
+        };
+        const auto shownAt = [&](const juce::Image& shown, juce::Point<int> point)
+        { return shown.getPixelAt(juce::roundToInt(point.x * zoom), juce::roundToInt(point.y * zoom)); };
+        const auto matches = [](juce::Colour shown, juce::Colour colour)
+        {
+            return std::abs(shown.getRed() - colour.getRed()) <= 3 &&
+                   std::abs(shown.getGreen() - colour.getGreen()) <= 3 &&
+                   std::abs(shown.getBlue() - colour.getBlue()) <= 3;
+        };
+        // Where the widget's own green shows: within its area, zoomed.
+        const auto greenArea = [](const juce::Image& shown)
+        {
+            juce::Rectangle<int> area;
+            for (int y = 0; y < shown.getHeight(); ++y)
+                for (int x = 0; x < shown.getWidth(); ++x)
+                    if (const juce::Colour c = shown.getPixelAt(x, y);
+                        c.getGreen() > 200 && c.getRed() < 60 && c.getBlue() < 60)
+                        area =
+                            area.isEmpty() ? juce::Rectangle<int>(x, y, 1, 1) : area.getUnion({x, y, 1, 1});
+            return area;
+        };
+        const juce::Rectangle<int> widget = juce::Rectangle<float>(30.0f, 30.0f, 90.0f, 60.0f)
+                                                .transformedBy(root->getTransform())
+                                                .toNearestInt();
+        const auto inWidget = [&](juce::Rectangle<int> area)
+        {
+            return !area.isEmpty() && std::abs(area.getX() - widget.getX()) <= 1 &&
+                   std::abs(area.getY() - widget.getY()) <= 1 &&
+                   std::abs(area.getRight() - widget.getRight()) <= 1 &&
+                   std::abs(area.getBottom() - widget.getBottom()) <= 1;
+        };
+        const auto askForFrame = [&]
+        { MessageThread::CallSync([&] { root->GetOpenGLContext()->triggerRepaint(); }); };
+        juce::Image shown;
+        bool all = false;
+        for (int frame = 0; frame < 100 && !all; ++frame)
+        {
+            if (!root->frames.WaitBeyond(root->frames.Count(), askForFrame))
+                break;
+            shown = root->Shown();
+            all = shown.isValid() && inWidget(greenArea(shown)) &&
+                  std::all_of(expected.begin(), expected.end(),
+                              [&](const Expected& e) { return matches(shownAt(shown, e.point), e.colour); });
+        }
+        ASSERT_TRUE(shown.isValid());
+        for (const Expected& e : expected)
+            EXPECT_PRED2(matches, shownAt(shown, e.point), e.colour) << e.where;
+        EXPECT_PRED1(inWidget, greenArea(shown)) << "the widget's area is " << widget.toString();
+
+        MessageThread::CallSync(
+            [&]
+            {
+                root.reset();
+                view.reset();
+            });
+    }
+}
+
+// A root whose frames hold the tree's OpenGL drawing alone, over a
+// transparent frame buffer, and that reads back one pixel's alpha.
+class GLAlphaRoot : public ViewComp
+{
+public:
+    GLAlphaRoot() : ViewComp("root") {}
+    ~GLAlphaRoot() override { ReleaseOpenGL(); }
+
+    void RenderPaintedFrame(bool) override {}
+
+    void renderOpenGL() override
+    {
+        using namespace juce::gl;
+        glDisable(GL_SCISSOR_TEST);
+        glClearColor(0.0f, 0.0f, 0.0f, 0.0f);
+        glClear(GL_COLOR_BUFFER_BIT);
+        ViewComp::renderOpenGL();
+        if (!IsFrameRendered())
+            return;
+        glDisable(GL_SCISSOR_TEST);
+        juce::uint8 rgba[4] = {0, 0, 0, 0};
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        // Bottom-up rows: the middle of the frame.
+        glReadPixels(kGLRenderTestWidth / 2, kGLRenderTestHeight / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, rgba);
+        alpha = rgba[3];
+        frames.Rendered();
+    }
+
+    std::atomic<int> alpha{-1};
+    testing::OpenGLFrameCounter frames;
+};
+
+// A component's OpenGL overlay colour blends its alpha over the frame
+// buffer's as one layer over another: half over nothing leaves half.
+TEST_F(OpenGLRenderTest, TheOverlayBlendsItsAlphaOverTheFrameBuffers)
+{
     std::unique_ptr<GLRenderTestBaseView> view;
-    std::unique_ptr<GLFrameRoot> root;
+    std::unique_ptr<GLAlphaRoot> root;
     MessageThread::CallSync(
         [&]
         {
             view = MakeShownView();
-            root = std::make_unique<GLFrameRoot>();
+            root = std::make_unique<GLAlphaRoot>();
             root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
-            auto* panel = new DeclarativeUI::SmartComponent("panel");
-            panel->setBounds(10, 10, 140, 100);
-            panel->GetBackground().SetColour(juce::Colour(0xff3060a0u));
-            root->addAndMakeVisible(panel);
-            root->RegisterChild(panel);
-            auto* fill = new GLRenderTestFill(/*fills=*/true);
-            fill->setBounds(20, 20, 90, 60);
-            panel->addAndMakeVisible(fill);
-            panel->RegisterChild(fill);
-            auto* label = new DeclarativeUI::SmartComponent("label");
-            label->setBounds(50, 30, 30, 20);
-            label->GetBackground().SetColour(kGLRenderTestLabel);
-            fill->addAndMakeVisible(label);
-            fill->RegisterChild(label);
-            auto* idle = new GLRenderTestFill(/*fills=*/false);
-            idle->setBounds(115, 20, 20, 60);
-            panel->addAndMakeVisible(idle);
-            panel->RegisterChild(idle);
-            auto* idleLabel = new DeclarativeUI::SmartComponent("idle label");
-            idleLabel->setBounds(0, 10, 20, 20);
-            idleLabel->GetBackground().SetColour(kGLRenderTestLabel);
-            idle->addAndMakeVisible(idleLabel);
-            idle->RegisterChild(idleLabel);
-            // As the view builder hands the root's context down, parents first.
-            for (DeclarativeUI::SmartComponent* component :
-                 std::initializer_list<DeclarativeUI::SmartComponent*>{panel, fill, label, idle, idleLabel})
-                component->InheritRenderContext();
+            auto* veil = new DeclarativeUI::SmartComponent("veil");
+            veil->setBounds(20, 20, 120, 80);
+            veil->SetOpenGLOverlayColour(juce::Colour(0x80ff0000u));
+            root->addAndMakeVisible(veil);
+            root->RegisterChild(veil);
+            veil->InheritRenderContext();
             view->addAndMakeVisible(*root);
             root->SetBaseView(view.get());
             root->InitOpenGL();
         });
     if (!ContextCameUp(view, root))
         GTEST_SKIP() << "the X display offers no OpenGL";
-
-    struct Expected
-    {
-        const char* where;
-        juce::Point<int> point;
-        juce::Colour colour;
-    };
-    const std::vector<Expected> expected{
-        {"the panel", {20, 20}, juce::Colour(0xff3060a0u)},
-        {"the panel beside the widget", {135, 100}, juce::Colour(0xff3060a0u)},
-        {"the half transparent child of a widget that draws nothing, once",
-         {135, 50},
-         juce::Colour(0xff3060a0u).overlaidWith(kGLRenderTestLabel)},
-        {"the widget", {50, 50}, juce::Colour(0xff00ff00u)},
-        {"the widget beside the child", {100, 85}, juce::Colour(0xff00ff00u)},
-        {"the half transparent child, once",
-         {95, 70},
-         juce::Colour(0xff00ff00u).overlaidWith(kGLRenderTestLabel)},
-    };
-    const auto matches = [](juce::Colour shown, juce::Colour colour)
-    {
-        return std::abs(shown.getRed() - colour.getRed()) <= 3 &&
-               std::abs(shown.getGreen() - colour.getGreen()) <= 3 &&
-               std::abs(shown.getBlue() - colour.getBlue()) <= 3;
-    };
     const auto askForFrame = [&]
     { MessageThread::CallSync([&] { root->GetOpenGLContext()->triggerRepaint(); }); };
-    juce::Image shown;
-    bool all = false;
-    for (int frame = 0; frame < 100 && !all; ++frame)
-    {
-        if (!root->frames.WaitBeyond(root->frames.Count(), askForFrame))
-            break;
-        shown = root->Shown();
-        all = shown.isValid() &&
-              std::all_of(expected.begin(), expected.end(),
-                          [&](const Expected& e)
-                          { return matches(shown.getPixelAt(e.point.x, e.point.y), e.colour); });
-    }
-    ASSERT_TRUE(shown.isValid());
-    for (const Expected& e : expected)
-        EXPECT_PRED2(matches, shown.getPixelAt(e.point.x, e.point.y), e.colour) << e.where;
+    ASSERT_TRUE(root->frames.WaitBeyond(root->frames.Count() + 1, askForFrame));
+    EXPECT_NEAR(root->alpha.load(), 0x80, 2);
 
     MessageThread::CallSync(
         [&]

@@ -32,6 +32,9 @@ public:
     void TriggerOpenGLRepaint() override {}
     // Snapshots paint the component directly.
     bool HasOpenGLContent() const override { return false; }
+    // Its painting is its picture, over what the tree drew with OpenGL
+    // before it: a popup hides the display it lies over.
+    bool LeavesItsAreaToOpenGL() const override { return false; }
     // OpenGL drawing of the walk, projection reset; empty here.
     virtual void RenderOpenGLForeground() {}
     virtual void RenderOpenGLBackground() {}

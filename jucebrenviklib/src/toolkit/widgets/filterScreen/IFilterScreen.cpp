@@ -6,6 +6,8 @@
 #include <limits>
 
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
+#include "jucebrenviklib/src/toolkit/graphics/OpenGLGraphicalUtility.h"
 #include "jucebrenviklib/src/toolkit/widgets/WidgetAttributeReader.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -30,6 +32,14 @@ MappingTools::PotardMapping LinearMapping(float min, float max)
 
 constexpr float kPhaseLimit = 3.2986722f; // 1.05 pi
 
+// The fill shows down to this share of the height.
+constexpr float kFillBottom = 0.15f;
+// The edge shadows: their darkest alpha, and their reach from the sides
+// and from the top and bottom, times the scale.
+constexpr float kShadowAlpha = 0.6f;
+constexpr float kShadowSide = 60.0f;
+constexpr float kShadowEdge = 30.0f;
+
 } // namespace
 
 IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterControllerGenerator* generator,
@@ -40,8 +50,12 @@ IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterC
                                    GetParamIdsFromNames(this, kBaseRoleCount + ownNames.size(),
                                                         FilterScreenNames(ownNames), ids, names),
                                    this),
-      mDbMapping(LinearMapping(-80.0f, 60.0f)), mPhaseMapping(LinearMapping(-kPhaseLimit, kPhaseLimit))
+      mDbMapping(LinearMapping(-80.0f, 60.0f)), mPhaseMapping(LinearMapping(-kPhaseLimit, kPhaseLimit)),
+      mGlowBlur(std::make_shared<OpenGLGraphicalUtility::GaussianBlur>())
 {
+    mRenderedWithOpenGL = true;
+    mGlowBlur->sigma = kGlowSigma;
+    mGlowBlur->glowMultiplier = kGlowMultiplier;
     if (const IParameterController* controller = FindControllerAt(kResonanceCont))
         mResonanceMapping = controller->GetMapping();
     else if (const IParameterController* resonance = FindControllerAt(kResonance))
@@ -52,7 +66,16 @@ IFilterScreen::IFilterScreen(const std::string& name, DeclarativeUI::IParameterC
         std::function<void(const std::string&)>([this](const std::string& text) { SetAlphaColour(text); }));
 }
 
-IFilterScreen::~IFilterScreen() = default;
+IFilterScreen::~IFilterScreen()
+{
+    // A view closed while the editor stays open destroys the screen here,
+    // away from the render thread: the glow's frame buffers go there.
+    std::shared_ptr<OpenGLGraphicalUtility::GaussianBlur> glow = std::move(mGlowBlur);
+    if (glow == nullptr || (glow->GetFirstPass() == nullptr && glow->GetSecondPass() == nullptr))
+        return;
+    OpenGLGraphicalUtility::ReleaseWhereContextIsCurrent(
+        *this, [glow] { glow->Release(); }, "its glow frame buffers");
+}
 
 MappingTools::PotardMapping IFilterScreen::DefaultCutoffMapping()
 {
@@ -212,8 +235,112 @@ void IFilterScreen::BuildCurveIfDirty()
     mCurveDirty = false;
 }
 
+FilterScreenFrame IFilterScreen::MakeFrame()
+{
+    BuildCurveIfDirty();
+    FilterScreenFrame frame;
+    const auto w = static_cast<float>(2 * std::max(0, getWidth()));
+    const auto h = static_cast<float>(getHeight());
+    frame.size = {w, h};
+    frame.scale = GetScale() > 0.0f ? GetScale() : 1.0f;
+    frame.curve = GetForeground().GetColour();
+    frame.zeroLine = GetBackgroundFillColour();
+    const juce::Colour fill = mAlphaColour == kNoColour ? frame.curve : juce::Colour(mAlphaColour);
+    frame.fillTop = fill.withAlpha(
+        static_cast<uint8_t>(std::lround(std::clamp(mPrettyAlphaAmount, 0.0f, 1.0f) * 255.0f)));
+    // The 0 dB line, also under phase curves.
+    frame.zeroY = mDbMapping.ToNormalized(0.0f) * h;
+    frame.shadows = mDrawShadows;
+    if (!mPoints.empty())
+    {
+        OpenGLGraphicalUtility::MakeLineStripVertices(mPoints, frame.line, frame.scale * mLineThickness);
+        if (mDrawGlow)
+            OpenGLGraphicalUtility::MakeLineStripVertices(mPoints, frame.glow,
+                                                          frame.scale * 3.0f * mLineThickness);
+        for (const juce::Point<float> point : mPoints)
+        {
+            frame.fill.push_back(point.x);
+            frame.fill.push_back(point.y);
+        }
+        frame.fill.insert(frame.fill.end(), {w, 0.0f, 0.0f, 0.0f, 0.0f, mPoints.front().y});
+    }
+    return frame;
+}
+
+void IFilterScreen::PublishFrame()
+{
+    FilterScreenFrame frame = MakeFrame();
+    const std::lock_guard<std::mutex> lock(mFrameLock);
+    mFrame = std::move(frame);
+}
+
+FilterScreenFrame IFilterScreen::TakeFrame()
+{
+    const std::lock_guard<std::mutex> lock(mFrameLock);
+    return mFrame;
+}
+
+void IFilterScreen::RenderOpenGLContent()
+{
+    using namespace juce::gl;
+    DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (context == nullptr || context->openGL == nullptr ||
+        juce::OpenGLContext::getCurrentContext() == nullptr)
+        return;
+    const FilterScreenFrame frame = TakeFrame();
+    const float w = frame.size.x;
+    const float h = frame.size.y;
+    if (!(w > 0.0f) || !(h > 0.0f))
+        return;
+    glMatrixMode(GL_PROJECTION);
+    glPushMatrix();
+    glLoadIdentity();
+    glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+    OpenGLGraphicalUtility::FillRectangle({0.0f, frame.zeroY - 1.0f, w, 1.0f}, frame.zeroLine.getARGB());
+    if (!frame.fill.empty())
+        OpenGLGraphicalUtility::FillPolygonWithStencil(
+            frame.fill.data(), static_cast<int>(frame.fill.size() / 2), 0, 0,
+            [&]
+            {
+                OpenGLGraphicalUtility::FillVerticalGradient(w, h, frame.fillTop.getARGB(), kFillBottom * h,
+                                                             frame.fillTop.withAlpha(0.0f).getARGB());
+            },
+            GL_TRIANGLE_FAN);
+    if (!frame.glow.empty() && mGlowBlur != nullptr)
+        mGlowBlur->Apply(context, {0.0f, 0.0f, w, h},
+                         [&]
+                         {
+                             glOrtho(0.0, w, 0.0, h, -1.0, 1.0);
+                             OpenGLGraphicalUtility::DrawTriangleStrip(frame.glow, frame.curve.getARGB());
+                         });
+    OpenGLGraphicalUtility::DrawTriangleStrip(frame.line, frame.curve.getARGB());
+    if (frame.shadows)
+        OpenGLGraphicalUtility::DrawEdgeVignette(w, h, kShadowSide * frame.scale, kShadowEdge * frame.scale,
+                                                 kShadowAlpha);
+    glMatrixMode(GL_PROJECTION);
+    glPopMatrix();
+    glMatrixMode(GL_MODELVIEW);
+    OpenGLGraphicalUtility::CheckOpenGLError("IFilterScreen.cpp", __LINE__);
+}
+
+void IFilterScreen::OpenGLContextClosing()
+{
+    if (mGlowBlur != nullptr)
+        mGlowBlur->Release();
+    SmartComponent::OpenGLContextClosing();
+}
+
 void IFilterScreen::DrawBackground(juce::Graphics& g)
 {
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    if (context != nullptr && context->openGL != nullptr)
+    {
+        // Nothing is painted: the OpenGL pass draws the screen.
+        PublishFrame();
+        return;
+    }
+    // Software painting, without the OpenGL pass: the line stroked half as
+    // thick across the curve and the glow not blurred.
     BuildCurveIfDirty();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());

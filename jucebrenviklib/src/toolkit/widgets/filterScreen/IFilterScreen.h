@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -17,6 +19,30 @@ namespace Brenvik::JuceBrenvikLib
 {
 
 class IParameterController;
+
+namespace OpenGLGraphicalUtility
+{
+class GaussianBlur;
+}
+
+// One OpenGL drawing of a filter screen, in its projection: x from 0 to
+// twice the width (the curve's samples), y from 0 to the height, upwards.
+struct FilterScreenFrame
+{
+    juce::Point<float> size;
+    // The closed outline under the curve, as a triangle fan.
+    std::vector<float> fill;
+    // The curve, and its wider glow, as triangle strips.
+    std::vector<float> line;
+    std::vector<float> glow;
+    juce::Colour curve;
+    juce::Colour zeroLine;
+    // The fill's colour at the top of the screen; clear from 15 % down.
+    juce::Colour fillTop;
+    float zeroY = 0.0f;
+    bool shadows = false;
+    float scale = 1.0f;
+};
 
 // The two-axis drag of the filter screens: a wobble of up to 15 px
 // sideways or 15 px up or down edits nothing; the move that leaves it locks
@@ -48,7 +74,9 @@ private:
 // positions of the parameter list are "Cutoff", "Cutoff_Cont", "Resonance"
 // and "Resonance_Cont"; a derived screen's own names follow. The curve is
 // sampled twice per pixel column, rebuilt only when something it depends on
-// changed, and painted on the message thread. Message thread only.
+// changed. The view's OpenGL pass draws it from the picture the message
+// thread hands over at each paint; without OpenGL it is painted in
+// software. Message thread, apart from the OpenGL pass.
 class IFilterScreen : public DeclarativeUI::SmartComponent, public IViewControlledWithParamList
 {
 public:
@@ -81,6 +109,16 @@ public:
     void mouseDown(const juce::MouseEvent& e) override;
     void mouseDrag(const juce::MouseEvent& e) override;
     void mouseUp(const juce::MouseEvent& e) override;
+    // The OpenGL pass: the 0 dB line, the fill, the blurred glow, the
+    // curve and the edge shadows of the last picture handed over. Render
+    // thread.
+    void RenderOpenGLContent() override;
+    // Frees the glow's frame buffers; the context is current.
+    void OpenGLContextClosing() override;
+    // The picture as it now is, for the OpenGL pass. Message thread.
+    FilterScreenFrame MakeFrame();
+    void PublishFrame();
+    FilterScreenFrame TakeFrame();
 
     // One value per frequency: dB, or radians when showPhase is set.
     // values arrives sized like frequencies and zeroed.
@@ -110,6 +148,10 @@ public:
     // The exponential 20 Hz to 20 kHz knob mapping used when no cutoff
     // parameter gives one.
     static MappingTools::PotardMapping DefaultCutoffMapping();
+
+    // The glow's blur: sigma 8 (times the editor's scale) and multiplier 1.
+    static constexpr float kGlowSigma = 8.0f;
+    static constexpr float kGlowMultiplier = 1.0f;
 
 protected:
     float DisplayValue(size_t position, const MappingTools::PotardMapping& mapping) const;
@@ -143,6 +185,11 @@ private:
     bool mDrawGlow = false;
     float mLineThickness = 4.0f;
     float mPrettyAlphaAmount = 0.4f;
+    std::mutex mFrameLock;
+    FilterScreenFrame mFrame;
+    // Render thread; shared with the render-thread job that frees its frame
+    // buffers when the screen goes on the message thread.
+    std::shared_ptr<OpenGLGraphicalUtility::GaussianBlur> mGlowBlur;
 };
 
 } // namespace Brenvik::JuceBrenvikLib
