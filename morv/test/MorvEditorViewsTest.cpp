@@ -1681,6 +1681,138 @@ TEST(MorvEditorDialogsTest, KeysAndFieldsDoWhatTheMusicianMeant)
     rig.host.CloseEditor();
 }
 
+// What the database holds of a preset of that name: its author, its artist
+// and its comment, between bars.
+std::string AuthorArtistAndComment(ViewsRig& rig, const std::string& name)
+{
+    return Brenvik::testing::RunSqliteShell(
+        rig.home.Path() + "/share/Brenvik/preset/db.db3",
+        "SELECT sd.name, COALESCE(a.name, ''), pi.comment FROM Preset_Id pi JOIN Sound_Designers sd ON "
+        "sd.key_id = pi.sound_designer LEFT JOIN Artists a ON a.key_id = pi.artist WHERE pi.name = '" +
+            name + "';");
+}
+
+// SAVE, then the keys of the save dialog as a musician presses them: Tab
+// goes from NAME to AUTHOR to ARTIST, each field taking what is typed; a
+// second SAVE goes round backwards from NAME to COMMENT and forwards from
+// COMMENT to NAME.
+void ExpectTabMovesThroughTheSaveDialog(Painting painting)
+{
+    const PaintingChoice choice(painting);
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    const auto openSave = [&]
+    {
+        juce::Image frame = rig.Settled();
+        ASSERT_TRUE(Click(rig.window, kSaveButton));
+        ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kSaveBody)) << "no save dialog";
+        ASSERT_TRUE(Brenvik::testing::WaitFor(
+            [&]
+            {
+                return SelectedWithTheKeys(
+                    frame = rig.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false),
+                    kSaveNameStart);
+            },
+            kEditorPaintLimit))
+            << "NAME does not edit";
+    };
+    const auto keys = [](const std::vector<std::string>& pressed)
+    {
+        std::vector<std::string> args{"key", "--delay", "80"};
+        args.insert(args.end(), pressed.begin(), pressed.end());
+        return Xdotool(args);
+    };
+    const auto type = [](const std::string& text) { return Xdotool({"type", "--delay", "80", text}); };
+
+    ASSERT_NO_FATAL_FAILURE(openSave());
+    ASSERT_TRUE(keys({"ctrl+a"}) && type("Tab Test") && keys({"Tab", "ctrl+a"}) && type("Me Myself") &&
+                keys({"Tab"}) && type("Art Ist") && keys({"Return"}));
+    std::string saved;
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            saved = AuthorArtistAndComment(rig, "Tab Test");
+            return saved.rfind("Me Myself|Art Ist|", 0) == 0;
+        },
+        kEditorPaintLimit))
+        << saved << rig.Ask("list_presets user");
+
+    ASSERT_NO_FATAL_FAILURE(openSave());
+    ASSERT_TRUE(keys({"shift+Tab", "ctrl+a"}) && type("Round") && keys({"Tab", "ctrl+a"}) &&
+                type("Round Trip") && keys({"Return"}));
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return (saved = AuthorArtistAndComment(rig, "Round Trip")) == "Me Myself|Art Ist|Round\n"; },
+        kEditorPaintLimit))
+        << saved << rig.Ask("list_presets user");
+    rig.host.CloseEditor();
+}
+
+TEST(MorvEditorDialogsTest, TabMovesThroughTheSaveDialogsFieldsInSoftwarePainting)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ExpectTabMovesThroughTheSaveDialog(Painting::kSoftware);
+}
+
+// The painting musicians get, in scripts/test's OpenGL pass.
+TEST(MorvEditorDialogsOpenGLRenderTest, TabMovesThroughTheSaveDialogsFieldsInOpenGLPainting)
+{
+    if (juce::SystemStats::getEnvironmentVariable("MORV_OPENGL_TESTS", "").isEmpty())
+        GTEST_SKIP() << "needs MORV_OPENGL_TESTS";
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ExpectTabMovesThroughTheSaveDialog(Painting::kOpenGL);
+}
+
+// The editor at 100 %: the bottom bar's MIDI menu, which grows upwards with
+// the configurations it lists, and its entries Import Config and Export
+// Current Config from the menu's top left corner.
+const juce::Point<int> kMidiMenuButton{1087, 923};
+const juce::Rectangle<int> kMidiMenu{960, 400, 240, 520};
+const juce::Point<int> kMidiImportEntry{53, 148};
+const juce::Point<int> kMidiExportEntry{69, 166};
+
+// The MIDI configuration's file dialogs open inside the editor with the
+// keys in their file field: a path typed at once and Return exports the
+// configuration under the typed name, that file typed into Import becomes
+// the current configuration, which the next export proposes by its name.
+TEST(MorvEditorDialogsTest, TheMidiConfigurationsDialogsTakeATypedPathAtOnce)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    ASSERT_EQ(rig.host.EditorBounds().getWidth(), 1200);
+    const std::filesystem::path home(rig.home.Path());
+    const auto answer = [&](juce::Point<int> entry, const std::string& typed, const std::string& name)
+    {
+        rig.Settled();
+        const juce::Rectangle<int> menu =
+            OpenMenu(rig.host, kMidiMenu, [&] { return Click(rig.window, kMidiMenuButton); });
+        ASSERT_FALSE(menu.isEmpty()) << "no menu for " << name;
+        ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, menu.getPosition() + entry))
+            << "no entry for " << name;
+        ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/true, name)) << "no dialog in the editor";
+        if (!typed.empty())
+            ASSERT_TRUE(Xdotool({"type", "--delay", "30", typed}));
+        ASSERT_TRUE(Xdotool({"key", "Return"}));
+        ASSERT_TRUE(WaitForDialog(rig.host, /*shown=*/false, name + "-closed")) << "the dialog stays open";
+    };
+    const auto written = [&](const std::filesystem::path& file)
+    { return Brenvik::testing::WaitFor([&] { return std::filesystem::exists(file); }, kEditorPaintLimit); };
+    std::filesystem::create_directories(home / "Out");
+    std::filesystem::create_directories(home / "In");
+    const std::filesystem::path exported = home / "Out" / "First.midiconfig";
+    ASSERT_NO_FATAL_FAILURE(answer(kMidiExportEntry, (home / "Out" / "First").string(), "midi-export"));
+    ASSERT_TRUE(written(exported)) << ::testing::PrintToString(FilesUnder(home));
+    std::filesystem::rename(exported, home / "In" / "First.midiconfig");
+    ASSERT_NO_FATAL_FAILURE(
+        answer(kMidiImportEntry, (home / "In" / "First.midiconfig").string(), "midi-import"));
+    ASSERT_NO_FATAL_FAILURE(answer(kMidiExportEntry, "", "midi-export-proposed"));
+    EXPECT_TRUE(written(exported)) << "the import did not make First current: "
+                                   << ::testing::PrintToString(FilesUnder(home));
+    rig.host.CloseEditor();
+}
+
 // The editor at 100 %: the body of the message popup, where the refused
 // rate's notice shows, and its Ok.
 const juce::Rectangle<int> kNoticeBody{420, 480, 140, 16};

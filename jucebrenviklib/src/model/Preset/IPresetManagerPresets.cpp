@@ -334,8 +334,9 @@ bool IPresetManager::SavePreset(const PresetData& preset, uint32_t slot, bool vi
     PresetData state = GetCurrentPresetData(slot);
     state.id = preset.id;
     BrowserHooks().NotifyPresetSavedToBrowser(state);
-    if (!IsSoundDesignMode())
-        state.id.artist.clear();
+    // The artist stays what the user gave it, in the save dialog or the
+    // browser's information, in every mode: a field offered and then
+    // dropped would lose what was typed into it.
     if (&preset != &state)
     {
         state.children = preset.children;

@@ -126,8 +126,8 @@ TEST(IPresetManagerPresetsTest, PresetPathsJoinWithoutDoubledSeparators)
     EXPECT_EQ(JoinPresetPath("", "b"), "b");
 }
 
-// A sound is saved under User with the artist cleared, becomes the current
-// preset, and the browser and the listeners learn of the new list.
+// A sound is saved under User with its artist, becomes the current preset,
+// and the browser and the listeners learn of the new list.
 TEST(IPresetManagerPresetsTest, SaveWritesTheLiveSoundIntoTheUserBankAndMakesItCurrent)
 {
     Brenvik::testing::TempFolder folder;
@@ -143,7 +143,7 @@ TEST(IPresetManagerPresetsTest, SaveWritesTheLiveSoundIntoTheUserBankAndMakesItC
     EXPECT_EQ(read.paramValues.at("Filter_Freq"), 0.5f);
     EXPECT_EQ(read.paramValues.at("Osc_Level1"), 0.75f);
     EXPECT_FALSE(read.id.isFactory);
-    EXPECT_EQ(read.id.artist, "");
+    EXPECT_EQ(read.id.artist, "Someone");
     EXPECT_EQ(read.id.instrumentVersion, "1.7.4.6366");
 
     EXPECT_EQ(manager.GetCurrentPreset().id.name, "Lead");

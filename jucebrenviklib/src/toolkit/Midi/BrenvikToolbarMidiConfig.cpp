@@ -430,16 +430,15 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
     {
         const juce::File proposed = mLastExportFolder.getChildFile(
             juce::String(mManager->GetCurrentMidiConfig(false).GetName()) + "." + mExtension);
-        mChooser = std::make_unique<juce::FileChooser>("Export MIDI Configuration", proposed,
-                                                       mExtension.empty() ? "*" : "*." + mExtension);
         juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
-        mChooser->launchAsync(
+        mChooser = std::make_unique<EditorFileChooser>(
+            this, "Export MIDI Configuration", proposed, mExtension.empty() ? "*" : "*." + mExtension,
             juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                 juce::FileBrowserComponent::warnAboutOverwriting,
-            [self](const juce::FileChooser& chooser)
+            [self](const juce::File& chosen)
             {
-                if (self != nullptr && chooser.getResult() != juce::File())
-                    GuardToolbarCall("Export Current Config", [&] { self->ExportTo(chooser.getResult()); });
+                if (self != nullptr && chosen != juce::File())
+                    GuardToolbarCall("Export Current Config", [&] { self->ExportTo(chosen); });
             });
         break;
     }
@@ -459,16 +458,15 @@ void BrenvikToolbarMidiConfig::RunMenuItem(int item)
 void BrenvikToolbarMidiConfig::StartImport()
 {
     mManager->LoadAllMIDIConfigs(false);
-    mChooser = std::make_unique<juce::FileChooser>("Import MIDI Configuration File ", juce::File(),
-                                                   mExtension.empty() ? "*" : "*." + mExtension);
     juce::Component::SafePointer<BrenvikToolbarMidiConfig> self(this);
-    mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                          [self](const juce::FileChooser& chooser)
-                          {
-                              if (self != nullptr && chooser.getResult() != juce::File())
-                                  GuardToolbarCall("Import Config",
-                                                   [&] { self->ImportFrom(chooser.getResult()); });
-                          });
+    mChooser = std::make_unique<EditorFileChooser>(
+        this, "Import MIDI Configuration File ", juce::File(), mExtension.empty() ? "*" : "*." + mExtension,
+        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+        [self](const juce::File& chosen)
+        {
+            if (self != nullptr && chosen != juce::File())
+                GuardToolbarCall("Import Config", [&] { self->ImportFrom(chosen); });
+        });
 }
 
 void BrenvikToolbarMidiConfig::ImportFrom(const juce::File& file)

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/dialogs/EditorFileChooser.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -85,8 +86,7 @@ public:
     // widgets; the clear writes each as unassigned, then a closing record.
     void PublishCurrentAssignments();
     void ClearPublishedAssignments();
-    // Where the file choosers' answers land, exposed so that the roads past
-    // the operating system's dialog can be driven.
+    // Where the file dialogs' answers land.
     void ImportFrom(const juce::File& file);
     void ExportTo(const juce::File& file);
 
@@ -178,7 +178,9 @@ private:
     MessagePopup* mMessagePopup = nullptr;
     Combobox* mControllerSelector = nullptr;
     juce::File mLastExportFolder;
-    std::unique_ptr<juce::FileChooser> mChooser;
+    // Inside the editor, as every file dialog of the editor: a window of its
+    // own would get no keys from the host's window.
+    std::unique_ptr<EditorFileChooser> mChooser;
     boost::signals2::signal<void(int)> mShowHideFaderSignal;
     boost::signals2::signal<void(int)> mShowHideMidiAssignSignal;
 };

@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/Midi/BrenvikToolbarMidiConfig.h"
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -500,6 +501,67 @@ TEST_F(ToolbarMidiConfigTest, ExportedConfigurationImportsAsANewCurrentOne)
     ASSERT_TRUE(place.createDirectory());
     toolbar->ExportTo(place);
     EXPECT_TRUE(place.isDirectory());
+}
+
+// The file dialog a menu entry opened inside the editor; null when none.
+juce::FileChooserDialogBox* DialogIn(juce::Component& editor)
+{
+    for (juce::Component* child : editor.getChildren())
+        if (auto* dialog = dynamic_cast<juce::FileChooserDialogBox*>(child);
+            dialog != nullptr && dialog->isVisible())
+            return dialog;
+    return nullptr;
+}
+
+// A path typed into a dialog's file field, then Return.
+void AnswerDialog(juce::FileChooserDialogBox& dialog, const juce::File& file)
+{
+    std::function<juce::TextEditor*(juce::Component&)> field =
+        [&](juce::Component& parent) -> juce::TextEditor*
+    {
+        for (juce::Component* child : parent.getChildren())
+        {
+            if (auto* browser = dynamic_cast<juce::FileBrowserComponent*>(child))
+                for (juce::Component* part : browser->getChildren())
+                    if (auto* box = dynamic_cast<juce::TextEditor*>(part))
+                        return box;
+            if (juce::TextEditor* box = field(*child))
+                return box;
+        }
+        return nullptr;
+    };
+    juce::TextEditor* box = field(dialog);
+    ASSERT_NE(box, nullptr);
+    box->setText(file.getFullPathName(), /*sendTextChangeMessage=*/true);
+    box->keyPressed(juce::KeyPress(juce::KeyPress::returnKey));
+    testing::PumpDialogMessages();
+}
+
+// Export Current Config and Import Config open their file dialog inside
+// the editor, as the editor's other file dialogs do (a window of its own
+// gets no keys from the host's window); a path typed there is exported and
+// imported back as a new current configuration.
+TEST_F(ToolbarMidiConfigTest, ItsFileDialogsOpenInsideTheEditor)
+{
+    DeclarativeUI::SmartComponent editor("editor");
+    editor.setBounds(0, 0, 1200, 934);
+    editor.addAndMakeVisible(*toolbar);
+    const juce::File file(folder / "Typed.midiconfig");
+
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kExportItem);
+    juce::FileChooserDialogBox* dialog = DialogIn(editor);
+    ASSERT_NE(dialog, nullptr) << "the export's dialog is not in the editor";
+    EXPECT_EQ(dialog->getName(), "Export MIDI Configuration");
+    AnswerDialog(*dialog, file);
+    ASSERT_TRUE(file.existsAsFile());
+
+    toolbar->RunMenuItem(BrenvikToolbarMidiConfig::kImportItem);
+    dialog = DialogIn(editor);
+    ASSERT_NE(dialog, nullptr) << "the import's dialog is not in the editor";
+    EXPECT_EQ(dialog->getName(), "Import MIDI Configuration File ");
+    AnswerDialog(*dialog, file);
+    EXPECT_EQ(manager.GetCurrentMidiConfigName().rfind("Typed", 0), 0u) << manager.GetCurrentMidiConfigName();
+    editor.removeChildComponent(toolbar.get());
 }
 
 // After the menu closes, chosen from or dismissed, the menu button is told

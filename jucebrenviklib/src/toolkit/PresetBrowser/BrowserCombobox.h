@@ -67,6 +67,8 @@ public:
     void OpenMenu();
     // Typing is allowed again ("TextIsEditable" 1).
     void EnableTyping();
+    // Commits, leaves edit mode, no typing ("TextIsEditable" 0).
+    void MakeReadOnly();
 
     void SetText(std::string_view text) override;
     void SetEllipsis(bool on);
@@ -99,8 +101,6 @@ protected:
 
 private:
     void EmitTextIsEditable(int editable);
-    // Commits, leaves edit mode, no typing ("TextIsEditable" 0).
-    void MakeReadOnly();
     void ChooseText(const std::string& text);
 
     IPresetManager* mPresetManager;

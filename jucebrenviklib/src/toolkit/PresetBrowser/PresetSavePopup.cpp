@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SimpleFilledComponent.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
@@ -29,6 +30,7 @@ namespace
 // Plus, comma, semicolon, colon, !, ?, =, <, >, #, /, \ and the double quote.
 const std::string kExtraCharacters = "+,;:!?=<>#/\\\"";
 const std::string kNameCharacters = TextInputPopup::kAllowedNameCharacters;
+constexpr int32_t kCharacteristicNameLength = 16;
 
 } // namespace
 
@@ -82,9 +84,19 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
     mTitle = child(" Toolbar_Save Title");
     for (const char* category : {"Styles", "Genres", "Characteristics"})
     {
-        if (auto* viewer = dynamic_cast<SimpleFilledComponent*>(
-                child((std::string(" Save Viewer Characteristics ") + category).c_str())))
-            mCharacteristicViewers.emplace_back(category, viewer);
+        auto* viewer = dynamic_cast<SimpleFilledComponent*>(
+            child((std::string(" Save Viewer Characteristics ") + category).c_str()));
+        if (viewer == nullptr)
+            continue;
+        mCharacteristicViewers.emplace_back(category, viewer);
+        // A characteristic typed into the list is named as the presets are.
+        viewer->SetMaxEditLength(kCharacteristicNameLength);
+        viewer->SetAllowedCharacters(kNameCharacters);
+        for (const std::unique_ptr<EditableButton>& item : viewer->GetItemButtons())
+        {
+            item->SetMaxEditLength(kCharacteristicNameLength);
+            item->SetAllowedCharacters(kNameCharacters);
+        }
     }
     if (mNameBox == nullptr || mAuthorBox == nullptr || mBankSelector == nullptr ||
         mSubtypeSelector == nullptr || mCommentBox == nullptr || mCancelButton == nullptr ||
@@ -93,7 +105,7 @@ void PresetSavePopup::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
         mNameBox = nullptr;
         BRENVIK_THROW("Missing mandatory components in PresetSavePopup");
     }
-    mSubtypeSelector->GetTextBox().SetEditable(false);
+    mSubtypeSelector->MakeReadOnly();
     // The sound's own texts are proposed whole, letters the boxes do not
     // take included: a save of the sound as it is keeps its name and bank.
     for (TextBox* box : {mNameBox, mAuthorBox, mArtistBox, mCommentBox, &mBankSelector->GetTextBox(),
@@ -207,7 +219,7 @@ void PresetSavePopup::CloseComponent()
     if (mListener != nullptr)
         mListener->OnSavePopupClosed();
     if (mSubtypeSelector != nullptr)
-        mSubtypeSelector->GetTextBox().SetEditable(false);
+        mSubtypeSelector->MakeReadOnly();
 }
 
 void PresetSavePopup::timerCallback()
@@ -247,7 +259,7 @@ void PresetSavePopup::onSmartComponentReturnKeyPressed(DeclarativeUI::SmartCompo
 {
     OnOkClicked();
     if (component != nullptr && component == mSubtypeSelector)
-        mSubtypeSelector->GetTextBox().SetEditable(false);
+        mSubtypeSelector->MakeReadOnly();
 }
 
 void PresetSavePopup::onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted)

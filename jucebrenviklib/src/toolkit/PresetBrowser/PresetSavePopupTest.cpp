@@ -4,9 +4,13 @@
 #include <string>
 #include <vector>
 
+#include <boost/any.hpp>
+#include <boost/signals2/signal.hpp>
+
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
+#include "jucebrenviklib/src/model/actions/Signals.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/PresetSavePopup.h"
@@ -206,9 +210,37 @@ TEST_F(PresetSavePopupCharacteristicsTest, TheStylesOfferTheWordsThePresetsCarry
     ASSERT_NE(styles, nullptr);
     std::vector<std::string> offered;
     for (const auto& item : styles->GetItemButtons())
+    {
         offered.push_back(item->GetFullText());
+        // A word typed into an item is named as the presets are.
+        EXPECT_EQ(item->GetMaxEditLength(), 16) << offered.back();
+        EXPECT_EQ(item->GetAllowedCharacters(), EditableButton::kAllowedNameCharacters) << offered.back();
+    }
     EXPECT_NE(std::find(offered.begin(), offered.end(), "Glassy Shimmer"), offered.end());
     EXPECT_NE(std::find(offered.begin(), offered.end(), "Airy"), offered.end());
+}
+
+// The subtype's box takes no typing once the view is built and again at
+// each close, and says so to the view ("TextIsEditable" 0).
+TEST_F(PresetSavePopupTest, TheSubtypeBoxTellsTheViewItTakesNoTyping)
+{
+    PresetSavePopup* popup = BuildPopup();
+    ASSERT_NE(popup, nullptr);
+    BrowserCombobox* subtype = popup->GetSubtypeSelector();
+    EXPECT_FALSE(subtype->GetTextBox().IsEditable());
+    std::vector<int> told;
+    SignalInfo info;
+    ASSERT_TRUE(subtype->GetSignal("TextIsEditable", info));
+    boost::any_cast<boost::signals2::signal<void(int)>*>(info.object)
+        ->connect([&](int v) { told.push_back(v); });
+    popup->OpenForPreset(Warm(), &listener, 0);
+    popup->Open();
+    subtype->EnableTyping();
+    ASSERT_TRUE(subtype->GetTextBox().IsEditable());
+    told.clear();
+    popup->Close();
+    EXPECT_FALSE(subtype->GetTextBox().IsEditable());
+    EXPECT_EQ(told, std::vector<int>{0});
 }
 
 TEST_F(PresetSavePopupTest, AMissingChildFailsTheBuild)

@@ -25,14 +25,20 @@ juce::File StartOf(const juce::File& start)
     return EditorFileChooser::ExistingFolder(start.getParentDirectory()).getChildFile(start.getFileName());
 }
 
-juce::TextEditor* FileNameBox(juce::FileBrowserComponent& browser)
+// The first child of parent of that kind; null when none.
+template <typename Part> Part* ChildOf(juce::Component& parent)
 {
-    for (juce::Component* child : browser.getChildren())
+    for (juce::Component* child : parent.getChildren())
     {
-        if (auto* box = dynamic_cast<juce::TextEditor*>(child))
-            return box;
+        if (auto* part = dynamic_cast<Part*>(child))
+            return part;
     }
     return nullptr;
+}
+
+juce::TextEditor* FileNameBox(juce::FileBrowserComponent& browser)
+{
+    return ChildOf<juce::TextEditor>(browser);
 }
 
 template <typename Visit> void ForEachButton(juce::Component& parent, Visit visit)
@@ -61,15 +67,17 @@ void ShowCaretAndSelection(juce::TextEditor& box, const juce::FileBrowserCompone
 // Sends the keys back to the file name after a click on a button or in the
 // list, or a move to another folder: a button or list that kept them would
 // take Return for itself (the up button going up once more, the list asking
-// to overwrite its file). Remembers the last name the dialog showed, which a
-// typed folder keeps.
+// to overwrite its file). Tab and Shift+Tab go between the dialog's two
+// fields, the folder's path and the file name. Remembers the last name the
+// dialog showed, which a typed folder keeps.
 class EditorFileChooser::KeysToName : public juce::Button::Listener,
                                       public juce::FileBrowserListener,
-                                      public juce::MouseListener
+                                      public juce::MouseListener,
+                                      public juce::KeyListener
 {
 public:
     KeysToName(juce::Component& dialog, juce::FileBrowserComponent& browser, juce::TextEditor& box)
-        : mBrowser(browser), mBox(&box), mName(box.getText())
+        : mBrowser(browser), mBox(&box), mPath(ChildOf<juce::ComboBox>(browser)), mName(box.getText())
     {
         ForEachButton(dialog,
                       [this](juce::Button& button)
@@ -79,6 +87,7 @@ public:
                           mButtons.emplace_back(&button);
                       });
         mBrowser.addListener(this);
+        mBrowser.addKeyListener(this);
         if (auto* list = dynamic_cast<juce::Component*>(mBrowser.getDisplayComponent()))
         {
             mList = list;
@@ -89,6 +98,7 @@ public:
     {
         if (mList != nullptr)
             mList->removeMouseListener(this);
+        mBrowser.removeKeyListener(this);
         mBrowser.removeListener(this);
         for (const juce::Component::SafePointer<juce::Button>& button : mButtons)
             if (button != nullptr)
@@ -108,6 +118,27 @@ public:
     }
     void fileClicked(const juce::File&, const juce::MouseEvent&) override {}
     void fileDoubleClicked(const juce::File&) override {}
+
+    // The keys the browser's parts leave: Tab from the name edits the path,
+    // from the path (or the list) goes back to the name, a typed path
+    // entered first as Return enters it.
+    bool keyPressed(const juce::KeyPress& key, juce::Component*) override
+    {
+        const juce::ModifierKeys modifiers = key.getModifiers();
+        if (!key.isKeyCode(juce::KeyPress::tabKey) || modifiers.isCtrlDown() || modifiers.isAltDown() ||
+            modifiers.isCommandDown())
+            return false;
+        if (mPath != nullptr && mPath->isShowing() && mBox != nullptr && mBox->hasKeyboardFocus(true))
+        {
+            mPath->showEditor();
+            return true;
+        }
+        if (mPath != nullptr && mPath->hasKeyboardFocus(true))
+            if (auto* label = ChildOf<juce::Label>(*mPath))
+                label->hideEditor(/*discardCurrentEditorContents=*/false);
+        FocusName();
+        return true;
+    }
 
     // What is typed may be a path on its way: the name kept stays the last
     // one the dialog showed.
@@ -143,6 +174,8 @@ private:
 
     juce::FileBrowserComponent& mBrowser;
     juce::Component::SafePointer<juce::TextEditor> mBox;
+    // The folder's path, typed into its box or chosen from its list.
+    juce::Component::SafePointer<juce::ComboBox> mPath;
     juce::Component::SafePointer<juce::Component> mList;
     std::vector<juce::Component::SafePointer<juce::Button>> mButtons;
     juce::String mName;

@@ -183,6 +183,11 @@ struct WindowRig : EditorRig
         editor.getPeer()->handleKeyPress(code, character);
         PumpPosted();
     }
+    void Key(const juce::KeyPress& key)
+    {
+        editor.getPeer()->handleKeyPress(key);
+        PumpPosted();
+    }
     void Type(const std::string& text)
     {
         for (const char c : text)
@@ -259,6 +264,70 @@ TEST(EditorFileChooserTest, EscapeInTheNameFieldCancels)
     ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); })) << "Escape did not close the dialog";
     EXPECT_EQ(*answer, juce::File());
     EXPECT_FALSE(chooser.GetDialog().isVisible());
+}
+
+// Tab and Shift+Tab go between the folder's path and the file name, the
+// whole text of each selected; a path typed there is entered on the way
+// back, and Return then answers with the name in that folder.
+TEST(EditorFileChooserTest, TabGoesBetweenTheFoldersPathAndTheFileName)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "keys need a window on an X display";
+    const juce::ScopedJuceInitialiser_GUI gui;
+    TempFolder folder;
+    folder.Write("deep/kept", "");
+    WindowRig rig;
+    std::optional<juce::File> answer;
+    EditorFileChooser chooser(&rig.button, "Export Bank", juce::File(folder / "Bank_Pads"), "*", kSave,
+                              [&](const juce::File& chosen) { answer = chosen; });
+    WindowRig::PumpPosted();
+    juce::TextEditor& name = FileNameBox(chooser);
+    ASSERT_TRUE(name.hasKeyboardFocus(false)) << "the name field has no focus";
+    juce::ComboBox* path = nullptr;
+    for (juce::Component* child : chooser.GetBrowser().getChildren())
+        if (path == nullptr)
+            path = dynamic_cast<juce::ComboBox*>(child);
+    ASSERT_NE(path, nullptr);
+    const auto pathEditor = [&]() -> juce::TextEditor*
+    {
+        for (juce::Component* child : path->getChildren())
+            if (auto* label = dynamic_cast<juce::Label*>(child))
+                return label->getCurrentTextEditor();
+        return nullptr;
+    };
+    const juce::KeyPress tab(juce::KeyPress::tabKey);
+    const juce::KeyPress shiftTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+    // Whether the keys are with that field, its whole text selected.
+    const auto holds = [](juce::TextEditor* field)
+    {
+        return field != nullptr && field->hasKeyboardFocus(false) &&
+               field->getHighlightedRegion().getLength() == field->getTotalNumChars();
+    };
+
+    for (const juce::KeyPress& key : {tab, shiftTab})
+    {
+        SCOPED_TRACE(key.getTextDescription());
+        rig.Key(key);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return holds(pathEditor()); })) << "the path takes no keys";
+        rig.Key(key);
+        ASSERT_TRUE(PumpMessagesUntil([&] { return holds(&name); })) << "the keys stay on the path";
+        EXPECT_EQ(name.getText(), "Bank_Pads");
+    }
+    rig.Key(tab);
+    ASSERT_TRUE(PumpMessagesUntil([&] { return holds(pathEditor()); }));
+    rig.Type((folder / "deep").c_str());
+    rig.Key(shiftTab);
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&]
+        {
+            return chooser.GetBrowser().getRoot().getFullPathName().toStdString() == folder / "deep" &&
+                   holds(&name);
+        }))
+        << "the typed folder was not entered";
+    rig.Type("Mine");
+    rig.Key(juce::KeyPress::returnKey, '\r');
+    ASSERT_TRUE(PumpMessagesUntil([&] { return answer.has_value(); })) << "Return answered nothing";
+    EXPECT_EQ(answer->getFullPathName().toStdString(), folder / "deep/Mine");
 }
 
 juce::Button& ButtonNamed(EditorFileChooser& chooser, const juce::String& text)

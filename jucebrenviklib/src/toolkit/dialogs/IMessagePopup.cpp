@@ -6,6 +6,7 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ISmartComponentListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -52,6 +53,13 @@ void IMessagePopup::Checkbox::Reset()
     ticked = false;
     onConfirm = [] { return true; };
     triggers.clear();
+}
+
+bool IMessagePopup::Checkbox::IsTicked() const
+{
+    if (const auto* button = dynamic_cast<const ButtonBase*>(box))
+        return button->GetToggleState();
+    return ticked;
 }
 
 void IMessagePopup::InitPopupChildren()
@@ -152,7 +160,7 @@ bool IMessagePopup::OnButtonClicked(SmartComponent* clicked)
     const bool close = (!button.action || button.action()) && button.closeOnClick;
     const Checkbox& box = mCheckbox;
     const bool triggered = std::find(box.triggers.begin(), box.triggers.end(), index) != box.triggers.end();
-    if (box.active && box.box != nullptr && box.ticked && triggered && box.onConfirm)
+    if (box.active && box.box != nullptr && box.IsTicked() && triggered && box.onConfirm)
     {
         const std::function<bool()> confirm = box.onConfirm;
         confirm();
@@ -201,9 +209,12 @@ void IMessagePopup::ResizeToMessage(const std::string& text)
     if (!mAutoResize || popup == nullptr || mMessage == nullptr)
         return;
     mLayoutInProgress = true;
+    const juce::Font font = mMessage->GetTextPart().GetFont();
     const int messageHeight = static_cast<int>(TextHeight(*mMessage, text, mMessage->getWidth()) +
                                                0.15f * static_cast<float>(mChromeHeight));
     mMessage->SetHeight(messageHeight);
+    // The text keeps the font it was measured in.
+    mMessage->GetTextPart().SetFont(font);
     SetPopupHeight(messageHeight + mChromeHeight);
     mLayoutInProgress = false;
     popup->repaint();

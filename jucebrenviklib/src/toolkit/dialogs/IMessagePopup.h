@@ -43,13 +43,16 @@ public:
         DeclarativeUI::SmartComponent* container = nullptr;
         DeclarativeUI::SmartComponent* box = nullptr;
         DeclarativeUI::SmartComponent* text = nullptr;
-        // Flipped by clicks on the box while the popup shows it.
+        // Flipped by clicks on a box that is no button while the popup shows
+        // it; a button box keeps its own state.
         bool ticked = false;
         std::function<bool()> onConfirm;
         std::vector<int32_t> triggers;
 
         // Inactive, hidden, empty, unticked.
         void Reset();
+        // The button's on state, else the flag the clicks flip.
+        bool IsTicked() const;
     };
 
     virtual ~IMessagePopup() = default;

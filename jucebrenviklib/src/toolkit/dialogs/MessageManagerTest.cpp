@@ -245,7 +245,7 @@ TEST_F(MessageManagerControlledTest, WithPopupsOnTheAnswerGoesToTheBoxAndTheName
     TooltipComponent& box = manager->GetTooltipBox();
     EXPECT_TRUE(box.isVisible());
     EXPECT_EQ(box.getParentComponent(), &bar->root);
-    EXPECT_EQ(box.GetText(), "Display Cutoff: 1.2 kHz");
+    EXPECT_EQ(box.GetText(), "1.2 kHz");
     bar->root.removeChildComponent(&knob);
 }
 

@@ -105,10 +105,18 @@ bool MessagePopup::keyPressed(const juce::KeyPress& key)
     const bool cancel = plain && key.getKeyCode() == juce::KeyPress::escapeKey;
     if ((!confirm && !cancel) || IsBlocking() || !isVisible())
         return ATopLevelComponent::keyPressed(key);
-    DeclarativeUI::SmartComponent* chosen = nullptr;
+    DeclarativeUI::SmartComponent* first = nullptr;
+    DeclarativeUI::SmartComponent* last = nullptr;
     for (const PopupButton& button : mButtons)
-        if (button.component != nullptr && button.component->isVisible() && (chosen == nullptr || cancel))
-            chosen = button.component;
+        if (button.component != nullptr && button.component->isVisible())
+        {
+            if (first == nullptr)
+                first = button.component;
+            last = button.component;
+        }
+    // Escape is a cancel only where the popup offers one beside its default:
+    // a lone button is an answer, which Escape never gives.
+    DeclarativeUI::SmartComponent* chosen = confirm ? first : (last != first ? last : nullptr);
     if (chosen == nullptr)
         return ATopLevelComponent::keyPressed(key);
     DeclarativeUI::GuardCallback("MessagePopup::keyPressed", [&] { OnButtonClicked(chosen); });

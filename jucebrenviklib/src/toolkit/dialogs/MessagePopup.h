@@ -38,7 +38,9 @@ public:
     // it, until the next Reset; false without a details box (or one shown).
     bool ShowDetails(const std::string& text);
     // Return presses the first button shown (the default: "Ok", "Delete"),
-    // Escape the last (the cancel, or the only one); not while it waits.
+    // Escape the last when there are several (the cancel); a popup with one
+    // button closes on Escape, when it closes on Escape, without pressing
+    // it. Not while it waits.
     bool keyPressed(const juce::KeyPress& key) override;
 
     DeclarativeUI::SmartComponent* GetPopupComponent() override { return this; }

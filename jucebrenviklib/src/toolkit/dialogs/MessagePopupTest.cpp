@@ -9,6 +9,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/PopupsHelper.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -221,56 +222,94 @@ TEST_F(MessagePopupTest, ButtonsCloseByTheirCallbacksAndTheCheckBoxConfirms)
     EXPECT_FALSE(popup->isVisible());
 }
 
+// A check box that is a button is ticked by its own on state, whoever set
+// it: the trigger's click then confirms.
+TEST_F(MessagePopupTest, AButtonCheckBoxIsTickedByItsOwnState)
+{
+    const std::string checkbox = R"(
+      <smartcomponent title="MessagePopup Checkbox Container" x="10" y="100" w="200" h="16">
+        <button title="MessagePopup Checkbox" x="0" y="0" w="16" h="16"/>
+      </smartcomponent>)";
+    MessagePopup* popup = BuildPopup({1, 2}, "", checkbox);
+    ASSERT_NE(popup, nullptr);
+    auto* box = dynamic_cast<ButtonBase*>(popup->mCheckbox.box);
+    ASSERT_NE(box, nullptr);
+    int confirmations = 0;
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(on ? "on" : "off");
+        popup->Reset(IMessagePopup::kTypeDelete);
+        popup->mCheckbox.container->setVisible(true);
+        popup->mCheckbox.onConfirm = [&]
+        {
+            ++confirmations;
+            return true;
+        };
+        popup->mCheckbox.triggers = {0};
+        popup->mCheckbox.active = true;
+        box->SetToggleState(on);
+        popup->OpenComponent();
+        Click(*popup->GetButtonComponent(0));
+        EXPECT_EQ(confirmations, 1);
+    }
+}
+
 // Return presses the default (first shown) button, Escape the cancel (last
-// shown), also when the popup has only its "Ok"; a waiting popup takes none.
+// shown); Escape presses no lone button, and closes the popup only when it
+// closes on Escape; a waiting popup takes none.
 TEST_F(MessagePopupTest, ReturnAndEscapePressTheDefaultAndTheCancel)
 {
-    MessagePopup* popup = BuildPopup({1, 2});
-    ASSERT_NE(popup, nullptr);
     std::string pressed;
-    const auto fill = [&](bool withCancel, bool blocking)
+    const auto fill = [&](MessagePopup& popup, bool withCancel, bool blocking)
     {
         pressed.clear();
-        popup->Reset(IMessagePopup::kTypeDelete);
-        popup->SetButton(0, "Delete",
-                         [&]
-                         {
-                             pressed = "Delete";
-                             return true;
-                         },
-                         {.visible = true, .closeOnClick = true});
+        popup.Reset(IMessagePopup::kTypeDelete);
+        popup.SetButton(0, "Delete",
+                        [&]
+                        {
+                            pressed = "Delete";
+                            return true;
+                        },
+                        {.visible = true, .closeOnClick = true});
         if (withCancel)
-            popup->SetButton(1, "Cancel",
-                             [&]
-                             {
-                                 pressed = "Cancel";
-                                 return true;
-                             },
-                             {.visible = true, .closeOnClick = true});
-        popup->SetBlocking(blocking);
-        popup->OpenComponent();
+            popup.SetButton(1, "Cancel",
+                            [&]
+                            {
+                                pressed = "Cancel";
+                                return true;
+                            },
+                            {.visible = true, .closeOnClick = true});
+        popup.SetBlocking(blocking);
+        popup.OpenComponent();
     };
     const struct
     {
+        bool closesOnEscape;
         bool withCancel;
         bool blocking;
         int key;
         const char* pressed;
-    } cases[] = {{true, false, juce::KeyPress::returnKey, "Delete"},
-                 {true, false, juce::KeyPress::escapeKey, "Cancel"},
-                 {false, false, juce::KeyPress::returnKey, "Delete"},
-                 {false, false, juce::KeyPress::escapeKey, "Delete"},
-                 {true, true, juce::KeyPress::returnKey, ""}};
+        bool open;
+    } cases[] = {{false, true, false, juce::KeyPress::returnKey, "Delete", false},
+                 {false, true, false, juce::KeyPress::escapeKey, "Cancel", false},
+                 {false, false, false, juce::KeyPress::returnKey, "Delete", false},
+                 {false, false, false, juce::KeyPress::escapeKey, "", true},
+                 {true, false, false, juce::KeyPress::escapeKey, "", false},
+                 {true, true, false, juce::KeyPress::escapeKey, "Cancel", false},
+                 {false, true, true, juce::KeyPress::returnKey, "", true}};
     for (const auto& c : cases)
     {
-        SCOPED_TRACE(std::string(c.withCancel ? "two buttons, " : "one button, ") +
-                     (c.blocking ? "waiting, " : "") + std::to_string(c.key));
-        fill(c.withCancel, c.blocking);
+        SCOPED_TRACE(std::string(c.closesOnEscape ? "closes on Escape, " : "") +
+                     (c.withCancel ? "two buttons, " : "one button, ") + (c.blocking ? "waiting, " : "") +
+                     std::to_string(c.key));
+        MessagePopup* popup = BuildPopup({1, 2}, c.closesOnEscape ? R"(close-on-escape="1")" : "");
+        ASSERT_NE(popup, nullptr);
+        fill(*popup, c.withCancel, c.blocking);
         popup->keyPressed(juce::KeyPress(c.key));
         EXPECT_EQ(pressed, c.pressed);
-        EXPECT_EQ(popup->isVisible(), c.blocking);
+        EXPECT_EQ(popup->isVisible(), c.open);
+        popup->SetBlocking(false);
     }
-    popup->SetBlocking(false);
 }
 
 TEST_F(MessagePopupTest, HelperOpensTheSharedPopupsByName)

@@ -112,19 +112,20 @@ void TooltipComponent::ShowLines(const std::vector<TooltipLine>& lines)
             mAnchor = target->GetPopupPosition();
         UpdatePosition();
         SmartComponent::SetText("");
+        // The content draws itself over a clear box.
+        SetBackgroundColour(juce::Colour(IViewControlled::kDefaultTooltipColour));
         repaint();
         return;
     }
 
-    mLineColour = juce::Colour(line.colour) == juce::Colour(IViewControlled::kDefaultTooltipColour)
+    SetBackgroundColour(mBubbleColour);
+    SetTextColour(juce::Colour(line.colour) == juce::Colour(IViewControlled::kDefaultTooltipColour)
                       ? mDefaultTextColour
-                      : juce::Colour(line.colour);
-    // The bubble names what it shows: "Cutoff: 1.37 kHz".
-    std::string text = MakeLineText(line, mDiagnosticMode);
+                      : juce::Colour(line.colour));
+    // The value alone: the bottom bar names what it belongs to.
+    const std::string text = MakeLineText(line, mDiagnosticMode);
     if (text.empty())
         return;
-    if (!line.title.empty())
-        text = line.title + ": " + text;
     const float h = static_cast<float>(getHeight());
     mBubbleHeight = h;
     mArrowInset = h * 0.33333334f;
@@ -252,9 +253,9 @@ void TooltipComponent::DrawBackground(juce::Graphics& g)
     path.closeSubPath();
     const float corner = GetCornerSize();
     path.addRoundedRectangle(body, corner);
-    g.setColour(mBubbleColour);
+    g.setColour(GetBackgroundFillColour());
     g.fillPath(path);
-    g.setColour(mLineColour);
+    g.setColour(GetCurrentTextColour());
     g.setFont(GetTextPart().GetFont());
     g.drawText(juce::String::fromUTF8(GetText().c_str()), body, juce::Justification::centred, true);
 }

@@ -75,7 +75,6 @@ private:
 
     juce::Colour mDefaultTextColour{0xFFFFFFFFu};
     juce::Colour mBubbleColour{0xFF000000u};
-    juce::Colour mLineColour{0xFFFFFFFFu};
     float mBubbleHeight = 0.0f;
     float mArrowInset = 0.0f;
     float mArrowWidth = 0.0f;

@@ -53,9 +53,10 @@ TEST_F(TooltipComponentTest, TheBubbleIsAtLeastTwiceItsHeightWideAndKeepsItsSize
     box.ShowLines({});
     EXPECT_EQ(box.getWidth(), 70);
     EXPECT_EQ(box.GetText(), "ab");
-    // A named line shows its name before the value.
+    // A named line shows its value alone.
     box.ShowLines({MakeBoxLine("ab")});
-    EXPECT_EQ(box.GetText(), "Name: ab");
+    EXPECT_EQ(box.GetText(), "ab");
+    EXPECT_EQ(box.getWidth(), 70);
     box.ShowLines({MakeBoxLine(std::string(40, 'W'))});
     EXPECT_GT(box.getWidth(), 70 + 100);
 }
@@ -65,7 +66,10 @@ TEST_F(TooltipComponentTest, TheHighlightedLineAndItsOwnColourAreShown)
     box.SetDefaultTextColour(juce::Colour(0xFFEEEEEEu));
     box.ShowLines(
         {MakeBoxLine("first"), MakeBoxLine("second", 0x80FF0000u, true), MakeBoxLine("third", 0, true)});
-    EXPECT_EQ(box.GetText(), "Name: second");
+    EXPECT_EQ(box.GetText(), "second");
+    // Drawn in the box's own colours, which a view may style.
+    EXPECT_EQ(box.GetTextColour(), juce::Colour(0x80FF0000u));
+    EXPECT_EQ(box.GetBackground().GetColour(), box.GetBubbleColour());
     juce::Image image = parent.createComponentSnapshot(box.getBounds());
     bool red = false;
     for (int y = 0; y < image.getHeight() && !red; ++y)
@@ -117,9 +121,9 @@ TEST_F(TooltipComponentTest, DiagnosticModeAddsTheParameterNameAndId)
         const char* shown;
     };
     const Case cases[] = {
-        {true, "B", "C", "Name: A [B:C]"},
-        {true, "B", "", "Name: A"},
-        {false, "B", "C", "Name: A"},
+        {true, "B", "C", "A [B:C]"},
+        {true, "B", "", "A"},
+        {false, "B", "C", "A"},
     };
     for (const Case& c : cases)
     {
@@ -167,7 +171,7 @@ TEST_F(TooltipComponentTest, ContentComponentsAreFoundOnceHiddenWhenReplacedAndF
     panel.reset();
     EXPECT_EQ(box.GetContentComponent(), nullptr);
     box.ShowLines({MakeBoxLine("drawn")});
-    EXPECT_EQ(box.GetText(), "Name: drawn");
+    EXPECT_EQ(box.GetText(), "drawn");
     auto rebuilt = makeContent("Panel");
     box.SetContentComponent(rebuilt.get());
     box.ShowLines({MakeBoxLine("-3 dB")});

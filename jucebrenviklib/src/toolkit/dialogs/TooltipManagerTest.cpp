@@ -134,7 +134,7 @@ TEST_F(TooltipDisplayTest, TheLabelShowsAtOnceAndTheBoxOnlyAtTheFirstRefreshAfte
     EXPECT_FALSE(box.isVisible());
     params.timerCallback();
     ASSERT_TRUE(box.isVisible());
-    EXPECT_EQ(box.GetText(), "Display Cutoff: 50%");
+    EXPECT_EQ(box.GetText(), "50%");
     // Right of the knob, arrow towards it, centred on it.
     EXPECT_EQ(box.getX(), 110 + 5 + 1);
     EXPECT_FALSE(box.IsOnLeft());

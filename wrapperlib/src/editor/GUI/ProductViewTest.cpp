@@ -2525,5 +2525,87 @@ TEST_F(ProductViewTest, SavingAsAndDeletingLeaveTheBarAndTheBrowserOnTheCurrentP
         });
 }
 
+// Tab and Shift+Tab move the keys through the save dialog's fields in the
+// order it shows them, round at either end, as the window delivers the keys
+// to the field that has them; each field keeps what was typed into it, and
+// Return saves what they hold.
+TEST_F(ProductViewTest, TabAndShiftTabMoveTheKeysThroughTheSaveDialogsFields)
+{
+    OverRig(
+        [&](PresetMenuRig& rig, SmartComponent& root, BindingRecorder& builder)
+        {
+            rig.manager.SetPresetParamWrapper(std::make_unique<PresetParamWrapper>());
+            rig.browser->LoadPresetAtIndex(3);
+            ASSERT_EQ(rig.manager.GetCurrentPreset().id.name, "Gamma");
+            ShownRoot onDesktop(root);
+            juce::ComponentPeer* peer = onDesktop.Peer();
+            ASSERT_NE(peer, nullptr);
+            onDesktop.Press(builder.FindComponent("Save Preset"));
+            auto* popup =
+                dynamic_cast<JuceBrenvikLib::PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
+            ASSERT_TRUE(popup != nullptr && popup->isShowing());
+            // Half a second after it opens, NAME takes the keys.
+            popup->timerCallback();
+            if (!popup->GetNameBox()->GetEditor().hasKeyboardFocus(true))
+                GTEST_SKIP() << "the X server gives the window no keyboard focus";
+
+            const char* const fields[] = {"PresetSavePopup Save Preset Name Editor",
+                                          "PresetSavePopup Save Author Name Editor",
+                                          "PresetSavePopup Save Artist Name Editor",
+                                          "Save Pack Selector text",
+                                          "Save Type Selector text",
+                                          "PresetSavePopup Save Comment Name Editor"};
+            const auto focused = [&]() -> std::string
+            {
+                for (const char* name : fields)
+                    if (builder.FindComponent(name)->hasKeyboardFocus(true))
+                        return name;
+                return "none";
+            };
+            const auto type = [&](const std::string& text)
+            {
+                peer->handleKeyPress(juce::KeyPress('a', juce::ModifierKeys::ctrlModifier, 0));
+                for (const char c : text)
+                    peer->handleKeyPress(juce::KeyPress(c, {}, static_cast<juce::juce_wchar>(c)));
+            };
+            const juce::KeyPress tab(juce::KeyPress::tabKey);
+            const juce::KeyPress shiftTab(juce::KeyPress::tabKey, juce::ModifierKeys::shiftModifier, 0);
+            const struct
+            {
+                const char* typed;
+                juce::KeyPress key;
+                int then;
+            } steps[] = {
+                {"Tab Test", tab, 1}, {"Me Myself", tab, 2}, {"Art Ist", tab, 3}, {"", tab, 4},
+                {"", tab, 5},         {"", tab, 0},          {"", shiftTab, 5},   {"", shiftTab, 4},
+                {"", shiftTab, 3},    {"", shiftTab, 2},
+            };
+            for (const auto& step : steps)
+            {
+                SCOPED_TRACE(std::string(focused()) + " then " + fields[step.then]);
+                if (step.typed[0] != '\0')
+                    type(step.typed);
+                peer->handleKeyPress(step.key);
+                ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil(
+                    [&] { return focused() == fields[step.then]; }, std::chrono::seconds(5)))
+                    << "the keys are with " << focused();
+            }
+            // The editors tell their boxes what was typed from the message
+            // loop, as they do between two keys of a person's.
+            auto& artist = dynamic_cast<JuceBrenvikLib::TextBox&>(*builder.FindComponent(fields[2]));
+            ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return artist.GetText() == "Art Ist"; }));
+            peer->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+            ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return !popup->isShowing(); }));
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+            const JuceBrenvikLib::PresetDataId saved = rig.Find("Tab Test");
+            JuceBrenvikLib::PresetData read;
+            ASSERT_TRUE(
+                JuceBrenvikLib::PresetData::ReadPresetFile(rig.browser->FindPresetFilePath(saved), read, 0));
+            EXPECT_EQ(read.id.soundDesigner, "Me Myself");
+            EXPECT_EQ(read.id.artist, "Art Ist");
+            EXPECT_EQ(read.id.pack, "Mine");
+        });
+}
+
 } // namespace
 } // namespace Brenvik::WrapperLib

@@ -13,8 +13,6 @@ bool CurveEditHistory::Record(const Snapshot& curve)
     // make the next redo rewrite the current curve.
     mRedo.clear();
     mUndo.push_back(curve);
-    if (mUndo.size() > kMaxSnapshots)
-        mUndo.pop_front();
     return true;
 }
 

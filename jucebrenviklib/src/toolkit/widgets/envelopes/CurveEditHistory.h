@@ -13,10 +13,9 @@ namespace Brenvik::JuceBrenvikLib
 class CurveEditHistory
 {
 public:
+    // Both histories keep every snapshot for the editor's life: undo reaches
+    // back to the curve as first seen however many edits came since.
     using Snapshot = std::vector<float>;
-    // Older snapshots beyond this are forgotten, so that a long session of
-    // edits cannot grow the editor without bound.
-    static constexpr size_t kMaxSnapshots = 200;
 
     // Puts curve on top of the undo history and empties the redo history;
     // false, with nothing changed, when curve equals the top.

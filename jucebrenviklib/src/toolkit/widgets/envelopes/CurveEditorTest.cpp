@@ -267,23 +267,30 @@ TEST_F(CurveEditorToolsTest, ASpanToolPreviewsUntilTheReleaseAndIsOneUndoStep)
     EXPECT_EQ(std::count(model.calls.begin(), model.calls.end(), "end 11"), 1);
 }
 
-TEST(CurveEditHistoryTest, HistoryIsCappedAndChecksTheCurveSize)
+// However many edits came, undo goes back to the curve as first seen, and
+// a curve of another size than the editor's is never restored.
+TEST(CurveEditHistoryTest, UndoReachesTheFirstCurveAfterAnyNumberOfEditsAndChecksTheCurveSize)
 {
+    constexpr size_t kEdits = 1000;
     CurveEditHistory history;
-    for (size_t i = 0; i < CurveEditHistory::kMaxSnapshots + 5; ++i)
+    for (size_t i = 0; i <= kEdits; ++i)
         EXPECT_TRUE(history.Record({static_cast<float>(i)}));
-    EXPECT_FALSE(history.Record({static_cast<float>(CurveEditHistory::kMaxSnapshots + 4)}));
-    EXPECT_EQ(history.GetUndoCount(), CurveEditHistory::kMaxSnapshots);
-    EXPECT_EQ(history.GetUndoHistory().front(), CurveEditHistory::Snapshot{5.0f});
+    EXPECT_FALSE(history.Record({static_cast<float>(kEdits)}));
+    EXPECT_EQ(history.GetUndoCount(), kEdits + 1);
 
-    // A curve of another size than the editor's is never restored.
     EXPECT_EQ(history.Undo(2), nullptr);
     EXPECT_EQ(history.GetRedoCount(), 0u);
-    const CurveEditHistory::Snapshot* back = history.Undo(1);
+    const CurveEditHistory::Snapshot* back = nullptr;
+    for (size_t i = 0; i < kEdits; ++i)
+        back = history.Undo(1);
     ASSERT_NE(back, nullptr);
-    EXPECT_EQ(*back, CurveEditHistory::Snapshot{static_cast<float>(CurveEditHistory::kMaxSnapshots + 3)});
+    EXPECT_EQ(*back, CurveEditHistory::Snapshot{0.0f});
+    // The base stays.
+    EXPECT_EQ(history.Undo(1), nullptr);
     EXPECT_EQ(history.Redo(2), nullptr);
-    EXPECT_NE(history.Redo(1), nullptr);
+    const CurveEditHistory::Snapshot* forward = history.Redo(1);
+    ASSERT_NE(forward, nullptr);
+    EXPECT_EQ(*forward, CurveEditHistory::Snapshot{1.0f});
 }
 
 } // namespace
