@@ -331,6 +331,9 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
             mController->GetParameters().SetParamValueFromSource(ParamSource::kController, id, *value);
     }
     writing.End();
+    // A path a later value of the load wrote over is found again, or
+    // reported missing, before anyone hears of the preset.
+    mController->GetSampleFiles().CheckLoadedSamples(slot);
     if (options.mValuesOnly)
         SettleSlotValues(slot);
     else
