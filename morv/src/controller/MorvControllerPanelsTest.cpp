@@ -249,9 +249,9 @@ std::function<void(int, WrapperLib::testing::HostEvents&)> Keys(std::vector<int1
         for (const int16_t pitch : pitches)
         {
             if (block == 0)
-                list.AddNote(true, pitch, 0.8f);
+                list.AddNote(/*on=*/true, pitch, 0.8f);
             else if (block == Blocks(held))
-                list.AddNote(false, pitch, 0.0f);
+                list.AddNote(/*on=*/false, pitch, 0.0f);
         }
     };
 }
@@ -359,6 +359,675 @@ TEST(MorvControllerTest, FromInitUnisonStacksVoicesAndItsMenuCountsThem)
     Apply(rig, {"Unison Voices", 7});
     EXPECT_FLOAT_EQ(rig.Value("UnisonNb"), 1.0f) << "8 voices";
     EXPECT_GT(level(), four + 1.5);
+}
+
+// What a render sounds like, whatever the oscillators' start phases: the
+// level of each tenth of a second, the mean and the spread over frames of
+// 4096 samples (hop 2048) of each third-octave band's level from 50 Hz, and
+// the side's level; all in dB.
+struct Print
+{
+    std::vector<double> segments;
+    std::vector<double> bandMeans;
+    std::vector<double> bandSpreads;
+    double side = 0.0;
+};
+
+Print Fingerprint(const ProductInstance::Stereo& sound)
+{
+    constexpr size_t kFrame = 4096;
+    constexpr int kBands = 25;
+    JuceBrenvikLib::RealFft fft;
+    EXPECT_TRUE(fft.Init(kFrame));
+    const std::vector<float> mid = Mid(sound);
+    std::vector<float> frame(kFrame);
+    std::vector<float> spectrum(kFrame + 2);
+    std::vector<std::vector<double>> bands(kBands);
+    std::vector<double> levels;
+    Print print;
+    for (size_t start = 0; start + kFrame <= mid.size(); start += kFrame / 2)
+    {
+        for (size_t k = 0; k < kFrame; ++k)
+            frame[k] = mid[start + k] *
+                       static_cast<float>(0.5 - 0.5 * std::cos(2.0 * std::numbers::pi * k / kFrame));
+        fft.Forward(frame.data(), spectrum.data());
+        std::vector<double> power(kBands, 0.0);
+        double total = 0.0;
+        for (size_t bin = 1; bin <= kFrame / 2; ++bin)
+        {
+            const double p =
+                spectrum[2 * bin] * spectrum[2 * bin] + spectrum[2 * bin + 1] * spectrum[2 * bin + 1];
+            total += p;
+            const double band = 3.0 * std::log2(static_cast<double>(bin) * kRate / kFrame / 50.0);
+            if (band >= 0.0 && band < kBands)
+                power[static_cast<size_t>(band)] += p;
+        }
+        levels.push_back(Db(total / kFrame));
+        for (int b = 0; b < kBands; ++b)
+            bands[b].push_back(std::max(Db(power[b] / kFrame), -90.0));
+    }
+    // The spreads over the frames that sound (within 20 dB of the loudest):
+    // what moves the sound while it is held, not its fading.
+    const double loudestFrame = *std::max_element(levels.begin(), levels.end());
+    for (const std::vector<double>& band : bands)
+    {
+        double sum = 0.0, squares = 0.0, n = 0.0;
+        for (size_t k = 0; k < band.size(); ++k)
+        {
+            if (levels[k] < loudestFrame - 20.0)
+                continue;
+            sum += band[k];
+            squares += band[k] * band[k];
+            n += 1.0;
+        }
+        n = std::max(n, 1.0);
+        print.bandMeans.push_back(sum / n);
+        print.bandSpreads.push_back(std::sqrt(std::max(squares / n - (sum / n) * (sum / n), 0.0)));
+    }
+    const auto tenth = static_cast<size_t>(kRate / 10.0);
+    for (size_t start = 0; start + tenth <= mid.size(); start += tenth)
+        print.segments.push_back(
+            std::max(PowerDb(std::vector<float>(mid.begin() + start, mid.begin() + start + tenth)), -70.0));
+    std::vector<float> side;
+    for (size_t k = 0; k < sound.left.size(); ++k)
+        side.push_back(0.5f * (sound.left[k] - sound.right[k]));
+    print.side = std::max(PowerDb(side), -70.0);
+    return print;
+}
+
+// How far apart two renders sound: the largest difference of a tenth's
+// level, of a band's mean or spread (bands within 40 dB of the loudest), or
+// of the side's level.
+double Distance(const Print& a, const Print& b)
+{
+    double most = std::abs(a.side - b.side);
+    for (size_t k = 0; k < std::min(a.segments.size(), b.segments.size()); ++k)
+        most = std::max(most, std::abs(a.segments[k] - b.segments[k]));
+    const double loudest = std::max(*std::max_element(a.bandMeans.begin(), a.bandMeans.end()),
+                                    *std::max_element(b.bandMeans.begin(), b.bandMeans.end()));
+    for (size_t k = 0; k < a.bandMeans.size(); ++k)
+    {
+        if (std::max(a.bandMeans[k], b.bandMeans[k]) < loudest - 40.0)
+            continue;
+        most = std::max(most, std::abs(std::max(a.bandMeans[k], loudest - 40.0) -
+                                       std::max(b.bandMeans[k], loudest - 40.0)));
+        most = std::max(most, std::abs(a.bandSpreads[k] - b.bandSpreads[k]));
+    }
+    return most;
+}
+
+// How a row's sound is played: C4 held 0.6 s of 1 s; the chord C4 E4 G4
+// so; two keys played legato (C4, then C5 at 0.3 s, both let go at
+// 0.7 s); the chord let go at 0.25 s, heard for 1.5 s; C4 and E4 0.37 s
+// after it; the chord struck softly; C6.
+enum class Playing
+{
+    kNote,
+    kChord,
+    kLegato,
+    kLetGo,
+    kLater,
+    kSoft,
+    kHigh,
+};
+
+ProductInstance::Stereo Play(ProductEditorRig& rig, Playing playing)
+{
+    const auto at =
+        [](WrapperLib::testing::HostEvents& list, int block, int when, int16_t pitch, bool on, float velocity)
+    {
+        if (block == when)
+            list.AddNote(on, pitch, on ? velocity : 0.0f);
+    };
+    switch (playing)
+    {
+    case Playing::kLegato:
+        return Play(
+            rig,
+            [&](int block, WrapperLib::testing::HostEvents& list)
+            {
+                at(list, block, 0, 60, true, 0.8f);
+                at(list, block, Blocks(0.3), 72, true, 0.8f);
+                at(list, block, Blocks(0.7), 60, false, 0.0f);
+                at(list, block, Blocks(0.7), 72, false, 0.0f);
+            },
+            1.0);
+    case Playing::kLetGo:
+        return Play(rig, Keys(kChord, 0.25), 1.5);
+    case Playing::kHigh:
+        return Play(rig, Keys({84}, 0.6), 1.0);
+    case Playing::kLater:
+        return Play(
+            rig,
+            [&](int block, WrapperLib::testing::HostEvents& list)
+            {
+                at(list, block, 0, 60, true, 0.8f);
+                at(list, block, Blocks(0.37), 64, true, 0.8f);
+                at(list, block, Blocks(0.8), 60, false, 0.0f);
+                at(list, block, Blocks(0.8), 64, false, 0.0f);
+            },
+            1.0);
+    case Playing::kSoft:
+        return Play(
+            rig,
+            [&](int block, WrapperLib::testing::HostEvents& list)
+            {
+                for (const int16_t pitch : kChord)
+                {
+                    at(list, block, 0, pitch, true, 0.3f);
+                    at(list, block, Blocks(0.6), pitch, false, 0.0f);
+                }
+            },
+            1.0);
+    case Playing::kChord:
+        return Play(rig, Keys(kChord, 0.6), 1.0);
+    case Playing::kNote:
+        break;
+    }
+    return Play(rig, Keys({60}, 0.6), 1.0);
+}
+
+// A control of the panels tried from Init: moved after what it needs (other
+// controls of the panels, moved first), it changes the sound.
+struct Row
+{
+    Row(Move what, std::vector<Move> needed = {}, Playing played = Playing::kNote, int renders = 1,
+        bool bySides = false)
+        : move(std::move(what)), needs(std::move(needed)), playing(played), tries(renders), sides(bySides)
+    {
+    }
+    Move move;
+    std::vector<Move> needs;
+    Playing playing;
+    // Renders taken together: a stack of voices at random phases to each
+    // other (unison, the stereo copies) sounds a little different each time.
+    int tries;
+    // Heard as how the sides differ, as the filter's stereo spread sets
+    // them apart.
+    bool sides;
+};
+
+// How far the sides differ: the difference of each band's mean level
+// between the left and the right, either way, set off by 100 dB so that
+// every band counts.
+Print SidesPrint(const ProductInstance::Stereo& sound)
+{
+    const Print left = Fingerprint({sound.left, sound.left});
+    const Print right = Fingerprint({sound.right, sound.right});
+    Print print;
+    for (size_t k = 0; k < left.bandMeans.size(); ++k)
+    {
+        print.bandMeans.push_back(100.0 + std::abs(left.bandMeans[k] - right.bandMeans[k]));
+        print.bandSpreads.push_back(0.0);
+    }
+    return print;
+}
+
+// The mean of the prints of a row's renders.
+Print Heard(ProductEditorRig& rig, const Row& row)
+{
+    const auto print = [&]
+    { return row.sides ? SidesPrint(Play(rig, row.playing)) : Fingerprint(Play(rig, row.playing)); };
+    const int tries = row.tries;
+    Print sum = print();
+    for (int t = 1; t < tries; ++t)
+    {
+        const Print more = print();
+        const auto add = [](std::vector<double>& to, const std::vector<double>& from)
+        {
+            for (size_t k = 0; k < std::min(to.size(), from.size()); ++k)
+                to[k] += from[k];
+        };
+        add(sum.segments, more.segments);
+        add(sum.bandMeans, more.bandMeans);
+        add(sum.bandSpreads, more.bandSpreads);
+        sum.side += more.side;
+    }
+    for (std::vector<double>* figures : {&sum.segments, &sum.bandMeans, &sum.bandSpreads})
+        for (double& v : *figures)
+            v /= tries;
+    sum.side /= tries;
+    return sum;
+}
+
+constexpr float kAuto = -1.0f;
+
+// The title every copy of a repeated page or cell shares: the first effect
+// slot's, the first function's, the first macro's.
+std::string Shared(std::string title)
+{
+    for (const std::string copy : {"FX2", "FX3", "Func2", "Func3", "Func4", "Macro 2", "Macro 3", "Macro 4"})
+        if (title.rfind(copy, 0) == 0)
+            title[copy.size() - 1] = '1';
+    return title;
+}
+
+// The sweep's parameters, each moved to a value away from where it is.
+void Sweep(const std::vector<Row>& rows)
+{
+    ProductEditorRig rig;
+    OpenEditor(rig);
+    const WrapperLib::ParameterDescriptors& registry = WrapperLib::ParameterDescriptors::GetDescriptors(51);
+    const uint32_t count = static_cast<uint32_t>(registry.GetVstParamDescriptors().size());
+    // Drift off, as on a fresh instance's custom conditions: every voice
+    // plays its note alike from one render to the next.
+    const std::vector<std::string> drifts = {"PitchDispersionAmount",  "PWDispersionAmount",
+                                             "CutoffDispersionAmount", "ResoDispersionAmount",
+                                             "EnvDispersionAmount",    "ModDispersionAmount"};
+    rig.host.SendPoint(rig.Id("Condition"), 0, 1.0);
+    rig.Render();
+    for (const std::string& drift : drifts)
+        rig.host.SendPoint(rig.Id(drift), 0, 0.0);
+    rig.Render();
+    std::vector<float> init;
+    for (uint32_t id = 0; id < count; ++id)
+        init.push_back(rig.controller->GetParameters().GetParamFloatValue(id));
+    const Print quiet = Fingerprint(Play(rig, Playing::kNote));
+    EXPECT_LT(Distance(quiet, Fingerprint(Play(rig, Playing::kNote))), 0.5) << "Init plays alike twice";
+
+    for (const Row& row : rows)
+    {
+        SCOPED_TRACE(row.move.control);
+        for (const Move& need : row.needs)
+            Apply(rig, need);
+        const Print before = Heard(rig, row);
+        const Print again = Heard(rig, row);
+        Move move = row.move;
+        if (move.to == kAuto)
+        {
+            rig.WithEditor(
+                [&](WrapperLib::JucedUIBuilder& builder)
+                {
+                    if (auto* knob =
+                            dynamic_cast<JuceBrenvikLib::ISlider*>(builder.FindComponent(move.control)))
+                        move.to = rig.controller->GetParameters().GetParamFloatValue(
+                                      static_cast<uint32_t>(knob->GetParamIdFromIdx(0))) < 0.5f
+                                      ? 0.85f
+                                      : 0.15f;
+                });
+        }
+        Apply(rig, move);
+        const Print after = Heard(rig, row);
+        const double noise = Distance(before, again);
+        const double moved = Distance(before, after);
+        EXPECT_GT(moved, std::max(0.3, 3.0 * noise)) << "between two renders before it: " << noise;
+        // Back to Init for the next row.
+        for (uint32_t id = 0; id < count; ++id)
+            if (rig.controller->GetParameters().GetParamFloatValue(id) != init[id])
+                WrapperLib::MessageThread::CallSync(
+                    [&]
+                    {
+                        rig.controller->SetParamValueFromSource(WrapperLib::ParamSource::kController, id,
+                                                                WrapperLib::ParamValue(init[id]));
+                    });
+        rig.Render();
+    }
+}
+
+// The second oscillator alone: two saws of one pitch at random phases to
+// each other sound anywhere from twice as loud to silent.
+const Move kOsc1Off{"Osc1 Level", 0.0f};
+const Move kOsc2Up{"Osc2 Level", 0.7f};
+const Move kCutoffHalf{"Cutoff", 0.5f};
+
+std::vector<Row> OscillatorAndFilterRows()
+{
+    return {
+        {{"Osc1 Saw"}},
+        {{"Osc1 Square"}},
+        {{"Osc1 Pitch", kAuto}},
+        {{"Osc1 Pulse Width", kAuto}, {{"Osc1 Square"}}},
+        {{"Osc1 PW Mod"}, {{"Osc1 Square"}}},
+        {{"Osc1 Level", kAuto}},
+        {{"Osc2 Saw"}, {kOsc1Off, kOsc2Up}},
+        {{"Osc2 Square"}, {kOsc1Off, kOsc2Up}},
+        {{"Osc2 Pitch", kAuto}, {kOsc1Off, kOsc2Up}},
+        {{"Osc2 Detune", kAuto}, {kOsc1Off, kOsc2Up}},
+        {{"Osc2 PW Mod"}, {kOsc1Off, kOsc2Up, {"Osc2 Square"}}},
+        {{"Osc2 Level", kAuto}},
+        {{"Osc Sync"}, {kOsc1Off, kOsc2Up, {"Osc2 Pitch", 0.3f}}},
+        {{"Unison"}, {}, Playing::kNote, 4},
+        {{"Cross Mod", kAuto}},
+        // The pitch envelope is the first envelope's.
+        {{"Osc Env Amount", 0.85f}, {{"Env1 Level", 0.7f}}},
+        {{"Noise", kAuto}},
+        {{"Unison Voices", 7}, {{"Unison"}}, Playing::kNote, 4},
+        {{"Unison Spread", kAuto}, {{"Unison"}}, Playing::kNote, 4},
+        {{"Cutoff", kAuto}},
+        {{"Resonance", kAuto}, {kCutoffHalf}},
+        {{"Filter Key Track"}, {kCutoffHalf}},
+        {{"Filter 4 Pole"}, {kCutoffHalf}},
+        // A turn: its first edit takes the drift off the preset conditions.
+        {{"Filter Drift", 0.9f}, {kCutoffHalf}},
+        // From the centre to one side, heard on the noise as how far the
+        // sides differ: each note spreads by a factor of its own.
+        {{"Filter Spread", 0.0f},
+         {kOsc1Off,
+          {"Noise", 0.8f},
+          kCutoffHalf,
+          {"Spread Stereo"},
+          {"Spread Amount", 1.0f},
+          {"Filter Spread", 0.5f}},
+         Playing::kNote,
+         /*renders=*/2,
+         /*bySides=*/true},
+    };
+}
+
+std::vector<Move> Assigned(int macro)
+{
+    return {{"Macros Button"},
+            {"Macro Edited Menu", static_cast<float>(macro)},
+            {"Panel Macro Add Destination"},
+            {"Cutoff", kPress},
+            {"Macros Close"}};
+}
+
+std::vector<Row> EnvelopeMasterAndSpreadRows()
+{
+    const std::vector<Move> filterEnvelope = {kCutoffHalf, {"Env1 Level", 0.7f}};
+    std::vector<Move> decay = filterEnvelope;
+    decay.push_back({"Env1 Sustain", 0.3f});
+    return {
+        {{"Env1 Attack", kAuto}, filterEnvelope},
+        {{"Env1 Decay", kAuto}, decay},
+        {{"Env1 Sustain", kAuto}, filterEnvelope},
+        {{"Env1 Release", kAuto}, filterEnvelope},
+        {{"Env1 Level", kAuto}},
+        {{"Env2 Attack", kAuto}},
+        {{"Env2 Decay", kAuto}, {{"Env2 Sustain", 0.3f}}},
+        {{"Env2 Sustain", kAuto}},
+        {{"Env2 Release", kAuto}},
+        {{"Env2 Level", kAuto}},
+        {{"Master Volume", kAuto}},
+        {{"Master Tune", kAuto}},
+        // One voice, so that the second key glides from the first.
+        {{"Glide", kAuto}, {{"Voices", 0}}, Playing::kLegato},
+        {{"Voices", 0}, {}, Playing::kChord},
+        {{"Spread Stereo"}, {{"Spread Amount", 0.6f}}, Playing::kNote, 4},
+        {{"Spread Amount", 0.6f}, {{"Spread Stereo"}}, Playing::kNote, 4},
+        // A macro moves what it was given: the macro panel opened, the
+        // macro chosen, "Add Destination", the cutoff pressed.
+        {{"Macro 2 Knob", kAuto}, Assigned(1)},
+    };
+}
+
+std::vector<Row> ModulationAndArpeggiatorRows()
+{
+    // Restarted by each note, the LFO plays alike in every render.
+    const std::vector<Move> routed = {{"LFO To Osc1"}, {"LFO To Filter"}, {"LFO To Volume"}, {"LFO Retrig"}};
+    const std::vector<Move> arp = {{"Arp On"}};
+    return {
+        {{"LFO Wave", 2}, routed},
+        {{"LFO Sync"}, routed},
+        {{"LFO Retrig"}, {{"LFO To Osc1"}, {"LFO To Volume"}}, Playing::kLater},
+        {{"LFO Rate", kAuto}, routed},
+        {{"LFO Amount", kAuto}, routed},
+        {{"LFO Fade", kAuto}, routed},
+        {{"LFO To Osc1"}},
+        {{"LFO To Osc2"}, {kOsc1Off, kOsc2Up}},
+        {{"LFO To Filter"}, {kCutoffHalf}},
+        {{"LFO To Volume"}},
+        {{"Vibrato Rate", kAuto}, {{"Vibrato To Osc1"}}},
+        {{"Vibrato Depth", kAuto}, {{"Vibrato To Osc1"}}},
+        {{"Vibrato To Osc1"}},
+        {{"Vibrato To Osc2"}, {kOsc1Off, kOsc2Up}},
+        {{"Arp On"}, {}, Playing::kChord},
+        {{"Arp Mode", 0}, arp, Playing::kChord},
+        {{"Arp Pattern", 2}, arp, Playing::kChord},
+        {{"Arp Rate", 3}, arp, Playing::kChord},
+        // In sixteenths, the arpeggio climbs into the next octave while held.
+        {{"Arp Octaves", 2}, {{"Arp On"}, {"Arp Rate", 7}}, Playing::kChord},
+        {{"Arp Hold"}, arp, Playing::kLetGo},
+        {{"Arp Swing", kAuto}, arp, Playing::kChord},
+        {{"Arp Gate", kAuto}, arp, Playing::kChord},
+        // What the arpeggio plays of the keys' velocity, heard once
+        // velocity drives something.
+        {{"Arp Velocity", kAuto},
+         {{"Arp On"}, {"Velocity Mod Source", 0.0f, "Master Volume Cell"}},
+         Playing::kSoft,
+         3},
+    };
+}
+
+std::vector<Row> EffectRows()
+{
+    const auto type = [](int item) { return Move{"FX1 Type", static_cast<float>(item)}; };
+    const std::vector<Move> reverb = {type(1)}, delay = {type(2)}, chorus = {type(3)}, flanger = {type(4)},
+                            phaser = {type(5)}, drive = {type(6)}, compressor = {type(7)},
+                            crusher = {type(8)}, filter = {type(9)};
+    const auto with = [](std::vector<Move> moves, const Move& more)
+    {
+        moves.push_back(more);
+        return moves;
+    };
+    // A stereo sound into the second slot: the first slot's chorus.
+    const std::vector<Move> stereo = {type(3), {"FX2 Type", 6}};
+    return {
+        {{"FX Enable"}, reverb},
+        {{"FX1 Type", 1}},
+        {{"FX1 Bypass"}, reverb},
+        {{"FX1 Routing", 1}, {type(6), {"FX2 Type", 9}}},
+        {{"FX1 Reverb Mix", kAuto}, reverb},
+        {{"FX1 Reverb Decay", kAuto}, reverb},
+        {{"FX1 Reverb Size", kAuto}, reverb},
+        {{"FX1 Reverb Predelay", kAuto}, reverb},
+        {{"FX1 Reverb Damping", kAuto}, reverb},
+        {{"FX1 Reverb Low Cut", kAuto}, reverb},
+        {{"FX1 Reverb High Cut", kAuto}, reverb},
+        {{"FX1 Reverb Width", kAuto}, reverb},
+        {{"FX1 Reverb Freeze"}, reverb},
+        {{"FX1 Delay Mix", kAuto}, delay, Playing::kLetGo},
+        {{"FX1 Delay Time", kAuto}, delay, Playing::kLetGo},
+        {{"FX1 Delay Feedback", kAuto}, delay, Playing::kLetGo},
+        {{"FX1 Delay Fine", kAuto}, delay, Playing::kLetGo, 3},
+        {{"FX1 Delay Offset", kAuto}, with(delay, {"FX1 Delay Stereo", 0}), Playing::kLetGo},
+        {{"FX1 Delay Low Cut", kAuto}, delay, Playing::kLetGo},
+        {{"FX1 Delay High Cut", kAuto}, delay, Playing::kLetGo},
+        {{"FX1 Delay Ping-Pong", kAuto}, delay, Playing::kLetGo},
+        {{"FX1 Delay Stereo", 0}, delay, Playing::kLetGo},
+        {{"FX1 Delay Sync"}, delay, Playing::kLetGo},
+        {{"FX1 Delay Sync Time", 5}, with(delay, {"FX1 Delay Sync"}), Playing::kLetGo},
+        {{"FX1 Delay Sync Type", 1}, with(delay, {"FX1 Delay Sync"}), Playing::kLetGo},
+        {{"FX1 Chorus Mix", kAuto}, chorus},
+        {{"FX1 Chorus Rate", kAuto}, chorus},
+        {{"FX1 Chorus Depth", kAuto}, chorus},
+        {{"FX1 Chorus Delay", kAuto}, chorus},
+        {{"FX1 Chorus Feedback", kAuto}, chorus},
+        {{"FX1 Chorus Low Cut", kAuto}, with(chorus, {"FX1 Chorus Low Cut On"})},
+        {{"FX1 Chorus High Cut", 0.1f}, chorus},
+        {{"FX1 Chorus Low Cut On"}, with(chorus, {"FX1 Chorus Low Cut", 0.6f})},
+        {{"FX1 Chorus High Cut On"}, with(chorus, {"FX1 Chorus High Cut", 0.1f})},
+        {{"FX1 Chorus Voices", 2}, chorus},
+        {{"FX1 Chorus Stereo", 0}, chorus},
+        {{"FX1 Chorus Wave", 1}, chorus},
+        {{"FX1 Chorus Polarity", 1}, with(chorus, {"FX1 Chorus Feedback", 0.8f})},
+        {{"FX1 Flanger Mix", kAuto}, flanger},
+        {{"FX1 Flanger Rate", kAuto}, flanger},
+        {{"FX1 Flanger Sweep", kAuto}, flanger},
+        {{"FX1 Flanger Delay", kAuto}, flanger},
+        {{"FX1 Flanger Feedback", kAuto}, flanger},
+        {{"FX1 Flanger Low Cut", kAuto}, flanger},
+        {{"FX1 Flanger High Cut", kAuto}, flanger},
+        {{"FX1 Flanger Polarity", 1}, flanger},
+        {{"FX1 Flanger Stereo", 0}, flanger},
+        {{"FX1 Flanger Wave", 1}, flanger},
+        {{"FX1 Phaser Mix", kAuto}, phaser},
+        {{"FX1 Phaser Frequency", kAuto}, phaser},
+        {{"FX1 Phaser Feedback", kAuto}, phaser},
+        {{"FX1 Phaser Depth", kAuto}, phaser},
+        {{"FX1 Phaser Rate", kAuto}, phaser},
+        {{"FX1 Phaser Stereo", kAuto}, phaser},
+        {{"FX1 Phaser Poles", 0}, phaser},
+        {{"FX1 Phaser Wave", 1}, phaser},
+        {{"FX1 Phaser Sync"}, phaser},
+        {{"FX1 Phaser Sync Rate", 5}, with(phaser, {"FX1 Phaser Sync"})},
+        {{"FX1 Overdrive Mix", kAuto}, drive},
+        {{"FX1 Overdrive Drive", kAuto}, drive},
+        {{"FX1 Overdrive Tone", kAuto}, drive, Playing::kNote, 3},
+        {{"FX1 Overdrive Level", kAuto}, drive},
+        {{"FX1 Overdrive Input", kAuto}, drive},
+        {{"FX2 Overdrive Stereo"}, stereo},
+        {{"FX1 Compressor Mix", kAuto}, compressor},
+        {{"FX1 Compressor Threshold", kAuto}, compressor},
+        {{"FX1 Compressor Ratio", kAuto}, compressor},
+        {{"FX1 Compressor Attack", kAuto}, compressor},
+        {{"FX1 Compressor Release", kAuto}, compressor},
+        {{"FX1 Compressor Knee", kAuto}, compressor},
+        {{"FX1 Compressor Input", kAuto}, compressor},
+        {{"FX1 Compressor Output", kAuto}, compressor},
+        {{"FX1 Compressor Makeup"}, compressor},
+        {{"FX1 Compressor Limiter"}, compressor},
+        {{"FX2 Compressor Link", 1}, {type(3), {"FX2 Type", 7}}, Playing::kNote, 3},
+        {{"FX1 Crusher Mix", kAuto}, crusher},
+        {{"FX1 Crusher Bits", kAuto}, crusher},
+        {{"FX1 Crusher Rate Knob", kAuto}, crusher},
+        {{"FX1 Crusher Factor", kAuto}, with(crusher, {"FX1 Crusher Rate Setting", 0})},
+        {{"FX1 Crusher Jitter", kAuto}, crusher},
+        {{"FX1 Crusher Aliasing", kAuto}, with(crusher, {"FX1 Crusher Anti-Alias"})},
+        {{"FX1 Crusher Input", kAuto}, crusher},
+        {{"FX1 Crusher Rate Setting", 0}, crusher},
+        {{"FX1 Crusher Mode", 0}, crusher},
+        {{"FX1 Crusher Anti-Alias"}, crusher, Playing::kNote, 3},
+        {{"FX1 Filter Mix", kAuto}, filter},
+        {{"FX1 Filter Cutoff", kAuto}, filter},
+        {{"FX1 Filter Resonance", kAuto}, filter},
+        {{"FX1 Filter Comb", kAuto}, with(filter, {"FX1 Filter Type", 3})},
+        {{"FX1 Filter Type", 1}, filter},
+        {{"FX1 Filter Slope", 2}, filter},
+    };
+}
+
+std::vector<Row> FunctionRows()
+{
+    // Its handle dropped on the cutoff, a shape drawn (up to the top at
+    // half the cycle and down again), on.
+    const std::vector<Move> drawn = {{"Func1 Mod Source", 0.0f, "Cutoff Cell"},
+                                     {"Func1 Editor", 1.0f, "", "Func1_PointY1"},
+                                     {"Func1 Editor", 0.5f, "", "Func1_PointX1"},
+                                     {"Func1 Editor", 1.0f, "", "Func1_PointX2"}};
+    std::vector<Move> on = drawn;
+    on.push_back({"Func1 Enable"});
+    // Five cycles a second: a single cycle ends while the key is held.
+    std::vector<Move> fast = on;
+    fast.push_back({"Func1 Rate", 0.01f});
+    const auto with = [](std::vector<Move> moves, const Move& more)
+    {
+        moves.push_back(more);
+        return moves;
+    };
+    return {
+        {{"Func1 Enable"}, drawn},
+        {{"Func1 Loop"}, fast},
+        {{"Func1 Rate", kAuto}, on},
+        {{"Func1 Synced Rate", 5}, with(on, {"Func1 Sync"})},
+        {{"Func1 Amount", kAuto}, on},
+        {{"Func1 Smooth", kAuto}, on},
+        {{"Func1 Sync"}, on},
+        {{"Func1 Retrig"}, on, Playing::kLater},
+        {{"Func1 Key Track"}, with(on, {"Func1 Key Amount", 0.8f}), Playing::kHigh},
+        {{"Func1 Phase", kAuto}, on},
+        {{"Func1 Swing", kAuto}, with(on, {"Func1 Loop"})},
+        {{"Func1 Key Amount", kAuto}, with(on, {"Func1 Key Track"}), Playing::kHigh},
+        {{"Func1 Scale", kAuto}, on},
+        {{"Func1 Bipolar"}, on},
+        // A gently bent segment (its handle dragged; at either end of its
+        // travel a segment is a step in both modes), over a half-open cutoff.
+        {{"Func1 S-Curve"}, with(with(on, {"Func1 Editor", 0.502f, "", "Func1_Tension0"}), kCutoffHalf)},
+    };
+}
+
+TEST(MorvControllerTest, FromInitEveryOscillatorAndFilterControlChangesTheSound)
+{
+    Sweep(OscillatorAndFilterRows());
+}
+
+TEST(MorvControllerTest, FromInitEveryEnvelopeMasterSpreadAndMacroControlChangesTheSound)
+{
+    Sweep(EnvelopeMasterAndSpreadRows());
+}
+
+TEST(MorvControllerTest, FromInitEveryModulationAndArpeggiatorControlChangesTheSound)
+{
+    Sweep(ModulationAndArpeggiatorRows());
+}
+
+TEST(MorvControllerTest, FromInitEveryEffectControlChangesTheSound)
+{
+    Sweep(EffectRows());
+}
+
+TEST(MorvControllerTest, FromInitEveryFunctionControlChangesTheSound)
+{
+    Sweep(FunctionRows());
+}
+
+// Every control of the panels that moves a parameter of the sound (a
+// knob, a button, a menu) is a row of the sweep, the copy of a row's on a
+// repeated page, or moves only what rows' controls move (the macro's value
+// beside each of its destinations); every control a row moves or needs is
+// one of them.
+TEST(MorvControllerTest, TheSweepTriesEveryControlOfThePanels)
+{
+    ProductEditorRig rig;
+    OpenEditor(rig);
+    std::map<std::string, std::set<uint32_t>> controls;
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            const std::function<void(const juce::Component&)> visit = [&](const juce::Component& component)
+            {
+                const auto* bound = dynamic_cast<const JuceBrenvikLib::IViewControlled*>(&component);
+                const bool control = dynamic_cast<const JuceBrenvikLib::ISlider*>(&component) != nullptr ||
+                                     dynamic_cast<const JuceBrenvikLib::Button*>(&component) != nullptr ||
+                                     dynamic_cast<const JuceBrenvikLib::Combobox*>(&component) != nullptr;
+                if (bound != nullptr && control)
+                {
+                    for (const JuceBrenvikLib::ParamControllerEntry& entry : bound->GetEntries())
+                    {
+                        const auto id = static_cast<uint32_t>(entry.paramId);
+                        if (entry.paramId < 0 || WrapperLib::IsInternalParamId(id))
+                            continue;
+                        // The matrix's amounts are the sources' pop-ups over a
+                        // routed knob.
+                        if (rig.controller->GetParamDescriptorById(id).mName.rfind("Modulations_", 0) != 0)
+                            controls[Shared(component.getName().toStdString())].insert(id);
+                    }
+                }
+                for (const juce::Component* child : component.getChildren())
+                    visit(*child);
+            };
+            visit(*builder.GetRootComponent());
+        });
+    EXPECT_GT(controls.size(), 150u);
+
+    std::set<std::string> swept;
+    std::set<std::string> needed;
+    for (const auto& rows : {OscillatorAndFilterRows(), EnvelopeMasterAndSpreadRows(),
+                             ModulationAndArpeggiatorRows(), EffectRows(), FunctionRows()})
+        for (const Row& row : rows)
+        {
+            swept.insert(Shared(row.move.control));
+            for (const Move& need : row.needs)
+                if (need.target.empty() && need.param.empty())
+                    needed.insert(Shared(need.control));
+        }
+    std::set<uint32_t> moved;
+    for (const std::string& control : swept)
+        if (controls.count(control) != 0)
+            moved.insert(controls.at(control).begin(), controls.at(control).end());
+    for (const auto& [control, ids] : controls)
+        EXPECT_TRUE(swept.count(control) == 1 ||
+                    std::all_of(ids.begin(), ids.end(), [&](uint32_t id) { return moved.count(id) == 1; }))
+            << control << " is not tried";
+    for (const std::string& control : swept)
+        EXPECT_EQ(controls.count(control), 1u) << control << " is no control of the panels";
+    rig.WithEditor(
+        [&](WrapperLib::JucedUIBuilder& builder)
+        {
+            for (const std::string& control : needed)
+                EXPECT_NE(builder.FindComponent(control), nullptr) << control << " is not in the editor";
+        });
 }
 
 } // namespace
