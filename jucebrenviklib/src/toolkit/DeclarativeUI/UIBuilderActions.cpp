@@ -293,16 +293,20 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* action, const X
                     BRENVIK_THROW("Controller (" + control->getName().toStdString() + ") on group " + name +
                                   " should be a ButtonBase object (button, ibutton)");
             }
-            // "component" may be written several times; every value counts.
+            // "component" may be written several times; every value counts,
+            // cut at each comma with its empty pieces (none from an empty value).
             std::vector<SmartComponent*> components;
             for (XMLUtils::FoundAttribute found = XMLUtils::FindAttribute(controller, "component"); found;
                  XMLUtils::Advance(found))
             {
-                std::vector<std::string> names;
-                SplitString(mShared.ReplaceConstants(ValueOf(found.attribute)), names, ",", true);
-                for (const std::string& componentName : names)
-                    components.push_back(
-                        UIBuilderUtils::GetRequiredComponent(mShared, componentName, {}, {}));
+                const std::string value = mShared.ReplaceConstants(ValueOf(found.attribute));
+                for (size_t begin = 0; !value.empty() && begin <= value.size();)
+                {
+                    const size_t comma = std::min(value.find(',', begin), value.size());
+                    components.push_back(UIBuilderUtils::GetRequiredComponent(
+                        mShared, value.substr(begin, comma - begin), name, {}));
+                    begin = comma + 1;
+                }
             }
             SmartComponent* off = GetComponentFromAttribute(
                 XMLUtils::GetAttribute("component_off", controller, nullptr), "component_off", name, false);
