@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/TabbedGroup.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
@@ -115,6 +116,9 @@ void UIBuilder::BuildAction(const XmlNode* element)
             return;
         }
         std::unique_ptr<ISmartComponentListener> action = CreateAction(element, name, title);
+        // The tutorial's action, none included, before it is registered.
+        if (entry != nullptr && entry->handling == ActionHandling::Tutorial)
+            mKept.tutorialAction = dynamic_cast<TutorialAction*>(action.get());
         if (action != nullptr)
         {
             const bool layout = entry != nullptr && entry->handling == ActionHandling::Layout;
@@ -126,9 +130,11 @@ void UIBuilder::BuildAction(const XmlNode* element)
             }
             catch (...)
             {
-                // The refused layout is destroyed: the list must not keep it.
+                // The refused action is destroyed: nothing may keep it.
                 if (layout)
                     mLayouts.pop_back();
+                if (entry != nullptr && entry->handling == ActionHandling::Tutorial)
+                    mKept.tutorialAction = nullptr;
                 throw;
             }
         }
