@@ -1943,18 +1943,10 @@ void BrowserToolbarPreset::OpenRoziDeviviWindow()
         mBuilder == nullptr)
         return;
     DeclarativeUI::SShared& shared = mBuilder->GetShared();
-    const auto action = shared.mActions.find("Tutorial");
-    auto* tutoAction =
-        action != shared.mActions.end() ? dynamic_cast<TutorialAction*>(action->second.get()) : nullptr;
-    TutoZoneSelection* zones = nullptr;
-    for (const auto& [name, component] : shared.mComponents)
-        if (auto* found = dynamic_cast<TutoZoneSelection*>(component))
-        {
-            zones = found;
-            break;
-        }
     mRoziDeviviWindow = std::make_unique<RoziDevivi::RoziDeviviWindow>(
-        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::ReadModeFile("debug"));
+        *mPresetManager, mBuilder->GetKeptObjects().tutorialAction,
+        mBuilder->GetKeptObjects().zoneSelection.getComponent(), shared, true,
+        DeclarativeUI::ReadModeFile("debug"));
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     // Deleting the window from its own close button: once the click is over.
     mRoziDeviviWindow->mCloseCallback = [self]

@@ -672,7 +672,7 @@ void PresetBrowser::ShowBankDeletion(const std::string& bank, uint64_t done, uin
 
 void PresetBrowser::RemoveCachedImage(const std::string& path)
 {
-    BrenvikImageManager::GetInstance()->RemoveCachedImage(path);
+    BrenvikImageManager::GetInstance()->RemoveImage(path);
     juce::ImageCache::releaseUnusedImages();
 }
 

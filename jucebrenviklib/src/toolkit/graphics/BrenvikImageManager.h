@@ -4,10 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,8 +46,7 @@ public:
     bool FindImage(const std::string& name, std::string& path, bool tryNumbered, bool warn);
 
     // The cached image of a path, loaded on first use; the null image when it
-    // cannot be loaded. A path that failed is not tried again until the next
-    // size change, ReloadImage or cache clearing.
+    // cannot be loaded, which the next call tries to load again.
     const juce::Image& GetImage(const std::string& path);
     // The pixel size of a cached image; (0, 0) for an unknown or null one.
     std::pair<int, int> GetCachedImageSize(const std::string& path) const;
@@ -78,11 +75,9 @@ public:
     void InitSharedFolder();
     const std::string& GetSharedFolder() const { return mSharedFolder; }
 
-    // Forgets the cached images of the file name of path, in any folder.
+    // Forgets the cached images of the file name of path, in any folder, so
+    // that the next use reads the file anew.
     void RemoveImage(const std::string& path);
-    // Forgets the cached images of that very file (placeholders expanded,
-    // the path normalised), so that the next use reads the file anew.
-    void RemoveCachedImage(const std::string& path);
     void ClearCache();
     void Clear() override;
 
@@ -102,9 +97,6 @@ private:
     {
         std::string resolvedPath;
         std::map<int, juce::Image> frames;
-        // Frames that could not be read, so that painting does not retry
-        // and log them on every frame.
-        std::set<int> failed;
     };
 
     void ReloadAll();
@@ -114,8 +106,6 @@ private:
     int32_t mLoadingTime = 0;
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::unordered_map<std::string, ImageEntry> mImages;
-    // Paths whose image could not be loaded.
-    std::unordered_set<std::string> mMissingImages;
     std::unordered_map<std::string, StripRecord> mStrips;
     std::string mSize;
     std::string mSharedFolder;
