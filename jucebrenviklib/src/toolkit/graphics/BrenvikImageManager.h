@@ -69,6 +69,9 @@ public:
     bool GetImageSize(const std::string& name, int frame, int& width, int& height);
     // The pixel size in a PNG, JPEG, GIF or strip file's header.
     static std::optional<std::pair<int, int>> GetImageFileSize(const std::string& path);
+    // The size of a cached image, else its file header's, read once per
+    // full path until the cache is cleared; none for an unreadable file.
+    std::optional<std::pair<int, int>> ProbeImageSize(const std::string& path);
 
     // The resolution folder that "__SIZE__" stands for; a new value reloads
     // every cached image and forgets the strips' frames.
@@ -116,6 +119,8 @@ private:
     std::unordered_map<std::string, ImageEntry> mImages;
     // Paths whose image could not be loaded.
     std::unordered_set<std::string> mMissingImages;
+    // Header sizes read by ProbeImageSize, by full path.
+    std::unordered_map<std::string, std::pair<int, int>> mProbedSizes;
     std::unordered_map<std::string, StripRecord> mStrips;
     std::string mSize;
     std::string mSharedFolder;
