@@ -426,6 +426,19 @@ bool BrenvikImageManager::GetImageSize(const std::string& name, int frame, int& 
     return true;
 }
 
+std::optional<std::pair<int, int>> BrenvikImageManager::ProbeImageSize(const std::string& path)
+{
+    if (const auto [width, height] = GetCachedImageSize(path); width > 0 && height > 0)
+        return std::make_pair(width, height);
+    const std::string full = GetFullPath(path);
+    if (const auto probed = mProbedSizes.find(full); probed != mProbedSizes.end())
+        return probed->second;
+    const std::optional<std::pair<int, int>> size = GetImageFileSize(full);
+    if (size)
+        mProbedSizes.emplace(full, *size);
+    return size;
+}
+
 std::optional<std::pair<int, int>> BrenvikImageManager::GetImageFileSize(const std::string& path)
 {
     if (ImageNameEndsWith(path, ".svg"))
@@ -515,6 +528,7 @@ void BrenvikImageManager::RemoveImage(const std::string& path)
 
 void BrenvikImageManager::ClearCache()
 {
+    mProbedSizes.clear();
     mImages.clear();
     mStrips.clear();
     juce::ImageCache::releaseUnusedImages();
@@ -522,6 +536,7 @@ void BrenvikImageManager::ClearCache()
 
 void BrenvikImageManager::Clear()
 {
+    mProbedSizes.clear();
     mLoadingTime = 0;
     mImages.clear();
     mStrips.clear();

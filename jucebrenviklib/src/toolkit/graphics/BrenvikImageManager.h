@@ -66,6 +66,9 @@ public:
     bool GetImageSize(const std::string& name, int frame, int& width, int& height);
     // The pixel size in a PNG, JPEG, GIF or strip file's header.
     static std::optional<std::pair<int, int>> GetImageFileSize(const std::string& path);
+    // The size of a cached image, else its file header's, read once per
+    // full path until the cache is cleared; none for an unreadable file.
+    std::optional<std::pair<int, int>> ProbeImageSize(const std::string& path);
 
     // The resolution folder that "__SIZE__" stands for; a new value reloads
     // every cached image and forgets the strips' frames.
@@ -106,6 +109,8 @@ private:
     int32_t mLoadingTime = 0;
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::unordered_map<std::string, ImageEntry> mImages;
+    // Header sizes read by ProbeImageSize, by full path.
+    std::unordered_map<std::string, std::pair<int, int>> mProbedSizes;
     std::unordered_map<std::string, StripRecord> mStrips;
     std::string mSize;
     std::string mSharedFolder;

@@ -304,6 +304,19 @@ TEST_F(BrenvikImageManagerTest, SizesComeFromFileHeaders)
         EXPECT_EQ(BrenvikImageManager::GetImageFileSize(mTemp.Write(c.file, c.content)), c.size) << c.file;
 }
 
+TEST_F(BrenvikImageManagerTest, ProbedSizesAreReadOnceUntilTheCacheIsCleared)
+{
+    const std::string missing = mTemp.Path() + "/later.png";
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::nullopt);
+    // A failed probe is not kept: the file is read once it exists.
+    mTemp.Write("later.png", ManagerBytes(EncodeManagerImage(kManagerRed, 6, 9)));
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::make_pair(6, 9));
+    mTemp.Write("later.png", ManagerBytes(EncodeManagerImage(kManagerRed, 12, 4)));
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::make_pair(6, 9));
+    Images().ClearCache();
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::make_pair(12, 4));
+}
+
 TEST_F(BrenvikImageManagerTest, VectorDrawablesAreReadOnceAndSurviveClear)
 {
     const std::string svg =
