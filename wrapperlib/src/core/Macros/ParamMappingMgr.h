@@ -661,7 +661,12 @@ private:
     IGuiParamManager& mParams;
     PresetManager* mPresetManager = nullptr;
     MappingConfig mConfig;
-    MappingAssignMode mAssign{mParams};
+    // Assign mode ended or begun anywhere shows on the panel's add button.
+    MappingAssignMode mAssign{mParams, [this](bool on)
+                              {
+                                  if (mMacroContentPanel != nullptr)
+                                      mMacroContentPanel->ShowAssignMode(on);
+                              }};
     // The parameters whose transfer switch toggled during the current slot
     // button hold.
     std::set<uint32_t> mTransferredIds;
