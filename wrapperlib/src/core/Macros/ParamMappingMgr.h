@@ -253,8 +253,8 @@ public:
     void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
 
     // Configuration, once per manager from the controller's initialize:
-    // false when the mapping files are broken (logged; the plug-in goes on
-    // without them).
+    // false when the mapping files are broken (logged; the controller's
+    // initialize then fails).
     bool InitMapping(PresetManager* presetManager, int32_t instrumentId);
     // Fills the macro lists of a slot record; false when they are
     // inconsistent (logged).
@@ -273,11 +273,6 @@ public:
     // CException for a holder family without definition or amounts and
     // envelopes that do not pair up.
     bool InitializeSlot(uint32_t slot, int32_t instrumentId);
-    // The same for slot 0 at start-up, where a mapping configuration that
-    // does not fit the instrument (a family it names and the files do not
-    // define) is logged and dropped: the macros then have no destinations,
-    // and the plug-in loads. False when it was dropped or is inconsistent.
-    bool InitializeMainSlot(int32_t instrumentId);
 
     // A hardware request to show another slot; whether the slot was selected.
     bool SelectSlotFromHardware(uint32_t fromSlot, uint32_t toSlot);

@@ -443,23 +443,4 @@ bool ParamMappingMgr::GenerateMacro(int32_t mode, uint64_t index, bool single)
     return true;
 }
 
-bool ParamMappingMgr::InitializeMainSlot(int32_t instrumentId)
-{
-    try
-    {
-        return InitializeSlot(0, instrumentId);
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("parameters", kLogError, "The mapping file does not fit the instrument's parameters (",
-                    error.what(), "): the macros have no destinations");
-    }
-    mConfig.Clear();
-    SlotMappingState& staging = mSlotStates[kSlotCount];
-    staging.holderParams.clear();
-    InitMappableParameters(staging, 0, instrumentId, mConfig.GetMappedParamDefs());
-    InitializeSlot(0, instrumentId);
-    return false;
-}
-
 } // namespace Brenvik::WrapperLib
