@@ -422,20 +422,24 @@ bool ParamMappingMgr::GenerateMacro(int32_t mode, uint64_t index, bool single)
                             mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[k]))
                                 .GetValue()) == -1;
         }
-        // A part's hardware control gives the macro its target and name.
+        // A part's hardware control gives the macro its target.
         const auto assignFrom = [&](uint32_t part)
         {
             mWorkingSlot = part;
             const int32_t target = GetHardwareMappedTarget(i);
             mWorkingSlot = 0;
             AssignParamToEditedMacro(static_cast<uint32_t>(target));
+        };
+        if (empty || mode == 1)
+        {
+            assignFrom(1);
+            // The first part's pass also names the macro: a macro that keeps
+            // its destinations in mode 2 keeps its name too.
             if (i < main.macroNameParamIds.size() && main.macroNameParamIds[i] != -1)
                 mParams.SetParamValueFromSource(ParamSource::kController,
                                                 static_cast<uint32_t>(main.macroNameParamIds[i]),
                                                 ParamValue(name));
-        };
-        if (empty || mode == 1)
-            assignFrom(1);
+        }
         if (empty || mode == 2)
             assignFrom(2);
     }
