@@ -497,6 +497,7 @@ void ParamMappingMgr::UpdateLinkedParams(const TargetMappingList& mappings, uint
                 mParams.SetParamValueFromSource(
                     ParamSource::kMapping, static_cast<uint32_t>(entry.totalValueParamIds[p]), totalValue);
         }
+        RefreshMappedParamLabels(mapping.sourceId, static_cast<int32_t>(targetId), 0);
         UpdateMappedParamName(source);
     }
     mParams.SetParamValueFromSource(ParamSource::kMapping, targetId, totalValue);
