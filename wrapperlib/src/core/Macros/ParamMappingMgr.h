@@ -279,6 +279,8 @@ public:
     // The family "Macro<index + 1>_Mapped" of a slot state, or null.
     static MappingEntry* FindMacroEntry(SlotMappingState& state, uint64_t macroIndex);
     static const MappingEntry* FindMacroEntry(const SlotMappingState& state, uint64_t macroIndex);
+    // The same, added empty when the state has none.
+    static MappingEntry& FindOrAddMacroEntry(SlotMappingState& state, uint64_t macroIndex);
     // Copies the family of the macro "Macro Edited" selects, from the current
     // slot or slot 0; false (out untouched) when there is none.
     bool GetEditedMacroEntry(MappingEntry& out);
@@ -647,8 +649,10 @@ private:
     // default left in the middle or at full depth.
     void CaptureMacroBaseValues();
     void ApplyPendingMappings(ParamSource source, const std::vector<PendingMapping>& pending);
-    // handled: the destinations whose values were applied already.
-    void ApplyPendingMapping(ParamSource source, const PendingMapping& pending, std::set<uint32_t>& handled);
+    // handled: the destinations whose values were applied already. False
+    // when the destination's value could not be read (logged; the labels
+    // were left).
+    bool ApplyPendingMapping(ParamSource source, const PendingMapping& pending, std::set<uint32_t>& handled);
     // The selectors' discretisation, bipolar and click states for what the
     // working slot maps.
     void RefreshSelectorIndicators();

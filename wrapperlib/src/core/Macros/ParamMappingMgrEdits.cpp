@@ -358,8 +358,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
             {
                 for (uint64_t m = 0; m < macros; ++m)
                 {
-                    const MappingEntry* entry = FindMacroEntry(mSlotStates[s], m);
-                    for (size_t j = 0; entry != nullptr && j < entry->holderParamIds.size(); ++j)
+                    const MappingEntry* entry = &FindOrAddMacroEntry(mSlotStates[s], m);
+                    for (size_t j = 0; j < entry->holderParamIds.size(); ++j)
                     {
                         if (j < entry->sourceIds.size() &&
                             entry->sourceIds[j] == static_cast<int32_t>(sourceId) && j == position)
