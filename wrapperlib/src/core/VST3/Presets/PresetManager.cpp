@@ -705,21 +705,13 @@ void PresetManager::PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData
     if (mController == nullptr || !JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId) ||
         slot < 0 || slot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
         return;
-    const auto instrumentOf = [&](uint32_t part) -> int32_t
-    {
-        if (part <= preset.children.size())
-            return preset.children[part - 1].instrumentId;
-        BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", part, " - only ",
-                    preset.children.size(), " slots availables");
-        return 0;
-    };
     // A part's load changes that part; the whole preset, both. A slot that
     // holds the instrument already keeps it.
     for (uint32_t part = 1; part < InternalParamIds::kSlotCount; ++part)
     {
         if (slot != 0 && static_cast<uint32_t>(slot) != part)
             continue;
-        const int32_t instrument = instrumentOf(part);
+        const int32_t instrument = JuceBrenvikLib::PresetData::GetSlotInstrumentId(preset, part);
         if (mController->GetParameters().GetSlotInstrumentId(part) != instrument)
             mController->GetInstruments().ReloadParams(part, instrument);
     }
