@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -400,20 +401,26 @@ TEST(PresetManagerBaseTest, PresetsOfNewerInstrumentVersionsAreRefused)
     playerOk.children[1].instrumentVersion = "1.7";
     playerOk.children.push_back(JuceBrenvikLib::PresetDataId());
     const Case cases[] = {
-        {single(51, "1.8"), 51, false},
-        {single(51, "1.7.9"), 51, true},
-        {single(51, "0.9"), 51, true},
-        {single(13, "2.2"), 13, false},
-        {single(26, "9.9"), 26, true},
-        {single(51, "1.7"), 0, false},
-        {player, 60, false},
+        {single(51, "1.8"), 51, false}, {single(51, "1.7.9"), 51, true}, {single(51, "0.9"), 51, true},
+        {single(13, "2.2"), 13, false}, {single(26, "9.9"), 26, true},   {single(51, "1.7"), 0, false},
+        {single(51, "2"), 51, true},    {single(51, "0.0"), 51, true},   {player, 60, false},
         {playerOk, 60, true},
     };
+    const Brenvik::testing::LogCapture log({"preset"}, kLogWarning);
     for (const Case& c : cases)
     {
         EXPECT_EQ(JuceBrenvikLib::IsPresetVersionSupported(manager, c.preset, c.kind), c.supported)
             << c.preset.id.instrumentId << " " << c.preset.id.instrumentVersion << " kind " << c.kind;
     }
+    // A version without a point reads as none, without a word; one that
+    // reads as 0.0 is said to be invalid, with its place.
+    EXPECT_TRUE(log.Matching("Invalid version string : 2").empty());
+    const std::vector<std::string> invalid = log.Matching("Invalid version string : 0.0");
+    ASSERT_EQ(invalid.size(), 1u);
+    const Brenvik::testing::LogCapture::Entry entry = Brenvik::testing::LogCapture::Split(invalid.front());
+    EXPECT_EQ(entry.level + " " + entry.category, "warning preset");
+    EXPECT_NE(entry.text.find("[ParseMajorMinorVersion] Invalid version string : 0.0"), std::string::npos)
+        << entry.text;
 }
 
 } // namespace
