@@ -423,10 +423,12 @@ public:
 
     int32_t ReadPreset(const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset) override
     {
-        // The loader's checks; its codes are the worker's.
+        // The loader's checks; its codes are the worker's. The loader brings
+        // the preset up to date itself, once, after them: the read only
+        // follows the file's place.
         JuceBrenvikLib::PresetToLoad checked = info;
         checked.targetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
-        checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadForManager);
+        checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadCheckFileSystem);
         return JuceBrenvikLib::PresetLoader::CheckPresetFile(checked, preset);
     }
     bool ApplyPreset(const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset) override
