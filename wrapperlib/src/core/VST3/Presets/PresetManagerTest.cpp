@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -406,21 +407,70 @@ TEST(PresetManagerBaseTest, PresetsOfNewerInstrumentVersionsAreRefused)
         {single(51, "2"), 51, true},    {single(51, "0.0"), 51, true},   {player, 60, false},
         {playerOk, 60, true},
     };
-    const Brenvik::testing::LogCapture log({"preset"}, kLogWarning);
     for (const Case& c : cases)
     {
         EXPECT_EQ(JuceBrenvikLib::IsPresetVersionSupported(manager, c.preset, c.kind), c.supported)
             << c.preset.id.instrumentId << " " << c.preset.id.instrumentVersion << " kind " << c.kind;
     }
-    // A version without a point reads as none, without a word; one that
-    // reads as 0.0 is said to be invalid, with its place.
-    EXPECT_TRUE(log.Matching("Invalid version string : 2").empty());
-    const std::vector<std::string> invalid = log.Matching("Invalid version string : 0.0");
-    ASSERT_EQ(invalid.size(), 1u);
-    const Brenvik::testing::LogCapture::Entry entry = Brenvik::testing::LogCapture::Split(invalid.front());
-    EXPECT_EQ(entry.level + " " + entry.category, "warning preset");
-    EXPECT_NE(entry.text.find("[ParseMajorMinorVersion] Invalid version string : 0.0"), std::string::npos)
-        << entry.text;
+}
+
+// What the manager tells the log: category, level and text (after the
+// place it was written at, when it names one), or nothing.
+TEST(PresetManagerBaseTest, LogLinesSayWhatHappenedWithTheirCategoryAndLevel)
+{
+    PresetManager manager(nullptr);
+    manager.SetPresetParamWrapper(std::make_unique<FakeWrapper>(std::map<int32_t, std::string>{{51, "1.7"}}));
+    const auto versioned = [](const char* version)
+    {
+        JuceBrenvikLib::PresetData preset;
+        preset.id = MakeId(51);
+        preset.id.instrumentVersion = version;
+        return preset;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> run;
+        std::string category;
+        std::string expected; // "category level text", or empty for no line
+    };
+    const Case cases[] = {
+        {"a version that reads as 0.0",
+         [&] { JuceBrenvikLib::IsPresetVersionSupported(manager, versioned("0.0"), 51); }, "preset",
+         "preset warning [ParseMajorMinorVersion] Invalid version string : 0.0"},
+        {"a version without a point",
+         [&] { JuceBrenvikLib::IsPresetVersionSupported(manager, versioned("2"), 51); }, "preset", ""},
+        {"an edit of a single player preset's own parameter, without the player's descriptors",
+         [&]
+         {
+             JuceBrenvikLib::PresetData player;
+             player.id.name = "Player";
+             player.id.instrumentId = JuceBrenvikLib::kPresetPlayerInstrument;
+             manager.SetCurrentPreset(player, "", 0);
+             manager.OnParamEdited(7);
+         },
+         "internal", "internal error out of range param id 7. Deduced slot id :0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Brenvik::testing::LogCapture log({"preset", "internal"}, kLogDebug);
+        c.run();
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Lines())
+        {
+            const Brenvik::testing::LogCapture::Entry entry = Brenvik::testing::LogCapture::Split(line);
+            if (entry.category != c.category)
+                continue;
+            // The file and line a line was written at come first.
+            lines.push_back(entry.category + " " + entry.level + " " +
+                            std::regex_replace(entry.text, std::regex("^[A-Za-z]+\\.cpp:[0-9]+ "), ""));
+        }
+        if (c.expected.empty())
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        else
+            EXPECT_EQ(lines, std::vector<std::string>{c.expected});
+    }
 }
 
 } // namespace
