@@ -91,12 +91,10 @@ std::vector<uint32_t> ConvertAndListIds(BaseController& controller, PresetParamW
 
 } // namespace
 
-void PresetManager::RemoveSlot(uint32_t slot)
+bool PresetManager::RemoveSlot(uint32_t slot)
 {
-    JuceBrenvikLib::PresetDataId& id = currentPreset.id;
-    if (id.name.empty() || id.pack.empty())
-        return;
-    JuceBrenvikLib::SetPartFields(id, slot, nullptr);
+    const JuceBrenvikLib::PresetDataId& id = currentPreset.id;
+    return !id.name.empty() && !id.pack.empty() && currentPreset.RemoveSlot(slot);
 }
 
 bool PresetManager::GetSlotPreferenceText(const std::string& name, std::string& text, int32_t slot)

@@ -45,6 +45,28 @@ TEST(PresetManagerTest, SetCurrentPresetIdCopiesTheIdForASingleInstrument)
     EXPECT_FLOAT_EQ(current.paramValues.at("Cutoff"), 0.25f);
 }
 
+// A slot whose instrument goes takes its part of the current player preset
+// with it: the part, the child and the child's values.
+TEST(PresetManagerTest, RemovingASlotEmptiesThatPartOfTheCurrentPreset)
+{
+    PresetManager manager(nullptr);
+    JuceBrenvikLib::PresetData& current = manager.GetCurrentPreset();
+    current.id = MakeId(60);
+    current.children = {MakeId(51), MakeId(51)};
+    current.childrenParts.resize(2);
+    current.id.instrumentPart2 = 51;
+    current.paramValues = {{"_Slot1_Cutoff", 0.1f}, {"_Slot2_Cutoff", 0.2f}};
+    EXPECT_TRUE(manager.RemoveSlot(2));
+    EXPECT_EQ(current.id.instrumentPart2, 0);
+    EXPECT_EQ(current.children[1].instrumentId, 0);
+    EXPECT_EQ(current.children[0].instrumentId, 51);
+    EXPECT_EQ(current.paramValues, (std::map<std::string, float>{{"_Slot1_Cutoff", 0.1f}}));
+
+    current.id.name.clear();
+    EXPECT_FALSE(manager.RemoveSlot(1));
+    EXPECT_EQ(current.paramValues.size(), 1u) << "no current preset: nothing removed";
+}
+
 TEST(PresetManagerTest, TheCurrentPresetIdFallsBackToAnUnknownCustomPreset)
 {
     const JuceBrenvikLib::PresetDataId unknown = GetCurrentPresetId(nullptr);
