@@ -185,6 +185,11 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
     mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
 }
 
+IPresetManager* UIBuilder::GetComponentsPresetManager() const
+{
+    return GetPresetManager();
+}
+
 UIBuilder::~UIBuilder()
 {
     CloseDebugWindow();

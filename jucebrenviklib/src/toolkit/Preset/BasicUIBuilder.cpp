@@ -12,7 +12,8 @@ namespace Brenvik::JuceBrenvikLib
 
 BasicUIBuilder::BasicUIBuilder(juce::Component* root)
     // The base takes the host's preset manager, which the basic one is not:
-    // widgets reach the basic one through its instance.
+    // the preset components reach the basic one through
+    // GetComponentsPresetManager.
     : UIBuilder(nullptr, SharedBasicMidiAssignmentManager::GetInstance(), root, 0)
 {
     BasicPresetManager::GetInstance();
@@ -24,6 +25,11 @@ BasicUIBuilder::~BasicUIBuilder()
         BasicPresetManager::DestroyInstance();
     if (SharedBasicMidiAssignmentManager::IsCreated())
         SharedBasicMidiAssignmentManager::DestroyInstance();
+}
+
+IPresetManager* BasicUIBuilder::GetComponentsPresetManager() const
+{
+    return BasicPresetManager::GetInstance();
 }
 
 std::unique_ptr<IParameterController>

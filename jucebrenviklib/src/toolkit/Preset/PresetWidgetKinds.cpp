@@ -5,7 +5,6 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetMultiLoaderComponent.h"
-#include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -17,7 +16,7 @@ namespace
 SmartComponent* CreatePresetLoader(const XmlNode* element, const std::string& name, SShared& shared,
                                    UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
+    IPresetManager* manager = builder.GetComponentsPresetManager();
     return PresetLoaderComponent::Create(element, name, shared, manager);
 }
 
@@ -25,7 +24,7 @@ SmartComponent* CreatePresetLoader(const XmlNode* element, const std::string& na
 SmartComponent* CreatePresetMultiLoader(const XmlNode* element, const std::string& name, SShared& shared,
                                         UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
+    IPresetManager* manager = builder.GetComponentsPresetManager();
     if (manager == nullptr)
         throw CException(name + ": presetmultiloader needs a preset manager", __FILE__, __LINE__);
     const PresetMultiLoaderAttributes attributes = ReadPresetMultiLoaderAttributes(element, name, shared);
