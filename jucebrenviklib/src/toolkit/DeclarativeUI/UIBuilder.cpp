@@ -185,11 +185,6 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
     mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
 }
 
-IPresetManager* UIBuilder::GetComponentsPresetManager() const
-{
-    return GetPresetManager();
-}
-
 UIBuilder::~UIBuilder()
 {
     CloseDebugWindow();

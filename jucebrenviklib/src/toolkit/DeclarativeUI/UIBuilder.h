@@ -34,7 +34,6 @@ class Button;
 class ColorSelector;
 class IStatusBar;
 class IMidiAssignmentManager;
-class IPresetManager;
 class MessageManager;
 class ParamTooltipManager;
 class SmartSearchBarPresetBrowser;
@@ -107,9 +106,6 @@ public:
     virtual void WriteParameterInfos(int32_t) {}
 
     virtual WrapperLib::PresetManager* GetPresetManager() const { return mPresetManager; }
-    // The preset manager of the preset components: the plug-in's, or that of
-    // a builder of views that run without it.
-    virtual IPresetManager* GetComponentsPresetManager() const;
     IMidiAssignmentManager* GetMidiAssignmentManager() const { return mMidiAssignmentManager; }
     juce::Component* GetRootComponent() const { return mShared.mRootComponent; }
     // 0 for the product's own editor.

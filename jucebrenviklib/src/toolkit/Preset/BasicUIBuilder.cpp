@@ -12,8 +12,8 @@ namespace Brenvik::JuceBrenvikLib
 
 BasicUIBuilder::BasicUIBuilder(juce::Component* root)
     // The base takes the host's preset manager, which the basic one is not:
-    // the preset components reach the basic one through
-    // GetComponentsPresetManager.
+    // widgets reach the basic one through its instance (the preset
+    // components know this builder's kind).
     : UIBuilder(nullptr, SharedBasicMidiAssignmentManager::GetInstance(), root, 0)
 {
     BasicPresetManager::GetInstance();
@@ -25,11 +25,6 @@ BasicUIBuilder::~BasicUIBuilder()
         BasicPresetManager::DestroyInstance();
     if (SharedBasicMidiAssignmentManager::IsCreated())
         SharedBasicMidiAssignmentManager::DestroyInstance();
-}
-
-IPresetManager* BasicUIBuilder::GetComponentsPresetManager() const
-{
-    return BasicPresetManager::GetInstance();
 }
 
 std::unique_ptr<IParameterController>

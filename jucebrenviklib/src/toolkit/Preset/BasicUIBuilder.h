@@ -33,9 +33,6 @@ public:
     explicit BasicUIBuilder(juce::Component* root);
     ~BasicUIBuilder() override;
 
-    // The basic preset manager.
-    IPresetManager* GetComponentsPresetManager() const override;
-
     std::unique_ptr<IParameterController> CreateParameterController(uint32_t paramId, void* widget,
                                                                     IViewControlled* binding) override;
     // Does nothing to a controller of another kind.
