@@ -330,12 +330,12 @@ void SwappableSampleMemory::ParamChanged(uint32_t paramId)
     const IParameterController* controller = FindBoundController(mSelectedSlotParamId);
     if (controller == nullptr)
         return;
-    // The plain value: the item index of a discrete parameter.
-    const float value = controller->GetValue();
-    const int32_t items = controller->IsDiscrete() ? controller->GetItemCount() : 0;
-    const auto index =
-        items > 0 ? std::min<int64_t>(items - 1, static_cast<int64_t>(value * static_cast<float>(items)))
-                  : static_cast<int64_t>(value);
+    // The plain value, truncated: the item index of a discrete parameter.
+    const float plain = controller->IsDiscrete() ? static_cast<float>(controller->GetDiscreteIndex())
+                                                 : controller->GetDisplayValue();
+    if (!(plain >= 0.0f) || plain >= static_cast<float>(mSlotCount))
+        return;
+    const auto index = static_cast<int64_t>(plain);
     if (index < 0 || static_cast<uint64_t>(index) >= mSlotCount || index == mCurrentSlot)
         return;
     ClearSlot(mCurrentSlot);
