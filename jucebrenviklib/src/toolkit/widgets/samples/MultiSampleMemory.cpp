@@ -333,10 +333,11 @@ void SwappableSampleMemory::ParamChanged(uint32_t paramId)
     // The plain value, truncated: the item index of a discrete parameter.
     const float plain = controller->IsDiscrete() ? static_cast<float>(controller->GetDiscreteIndex())
                                                  : controller->GetDisplayValue();
-    if (!(plain >= 0.0f) || plain >= static_cast<float>(mSlotCount))
+    // Truncation takes a value above -1 to slot 0.
+    if (!(plain > -1.0f) || plain >= static_cast<float>(mSlotCount))
         return;
     const auto index = static_cast<int64_t>(plain);
-    if (index < 0 || static_cast<uint64_t>(index) >= mSlotCount || index == mCurrentSlot)
+    if (index == mCurrentSlot)
         return;
     ClearSlot(mCurrentSlot);
     mCurrentSlot = index;

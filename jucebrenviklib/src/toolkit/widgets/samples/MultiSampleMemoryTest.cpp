@@ -223,6 +223,17 @@ TEST_F(SampleMemoryTest, AContinuousSelectorTakesItsPlainValue)
         generator.ChangeFromHost(4, move.value);
         EXPECT_EQ(memory->GetCurrentSlot(), move.slot) << move.value;
     }
+    // Over -1 to 2, a plain value just below 0 truncates to slot 0, and
+    // one of -1 or less selects nothing.
+    generator.params[4].plainMin = -1.0f;
+    generator.params[4].plainMax = 2.0f;
+    generator.ChangeFromHost(4, 0.9f);
+    ASSERT_EQ(memory->GetCurrentSlot(), 1);
+    generator.ChangeFromHost(4, 0.2f);
+    EXPECT_EQ(memory->GetCurrentSlot(), 0);
+    generator.ChangeFromHost(4, 0.9f);
+    generator.ChangeFromHost(4, 0.0f);
+    EXPECT_EQ(memory->GetCurrentSlot(), 1);
 }
 
 } // namespace
