@@ -173,8 +173,8 @@ TEST_F(FlexTest, ChildrenLetGoOfAreNoLongerListenedTo)
 {
     Flex& flex = BuildFlex("flex-horizontal", R"(adapt-to-children-length="1")");
     const auto listens = [&flex](SmartComponent& child) { return child.GetListeners().count(&flex) != 0; };
-    SmartComponent* a = flex.GetChild("A", false);
-    SmartComponent* b = flex.GetChild("B", false);
+    SmartComponent* a = flex.GetChild("A", /*recursive=*/false);
+    SmartComponent* b = flex.GetChild("B", /*recursive=*/false);
     ASSERT_NE(a, nullptr);
     ASSERT_NE(b, nullptr);
     ASSERT_TRUE(listens(*a));

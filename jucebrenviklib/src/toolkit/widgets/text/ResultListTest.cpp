@@ -306,7 +306,7 @@ TEST(ResultListPaintTest, RowsStartAtTheMarginAndSeparatorsReachTheRightEdge)
     PaintTestList list(0.1f);
     list.UpdateAfterChildrenLoading();
     list.UpdateChildrenBounds();
-    list.SetSelection({0}, false);
+    list.SetSelection({0}, /*scrollTo=*/false);
     const juce::Image image = list.CreateSnapshot();
     // p = 20: the selected row's fill starts there.
     EXPECT_EQ(image.getPixelAt(5, 2).getAlpha(), 0);

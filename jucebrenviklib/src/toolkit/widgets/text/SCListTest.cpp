@@ -231,7 +231,7 @@ TEST_F(SCListTest, LogLinesNameTheirCategoryLevelAndPlace)
         {[&] { list->ReorganizeToFit(5); }, kLogError,
          "SCList.cpp:@ [ReorganizeToFit] SCList: ReorganizeToFit called with invalid index 5 (size = 3)"},
     };
-    list->SetActive(0, false);
+    list->SetActive(0, /*notify=*/false);
     for (const Case& c : cases)
     {
         SCOPED_TRACE(c.line);
