@@ -243,7 +243,7 @@ TEST_F(FunctionEditorFixture, PresetSlotJoinsTheRootAndFillsThePathParameter)
     };
     const auto write = [&](const std::string& attributes, const std::string& relative)
     {
-        Build(attributes, role);
+        Build(attributes + " preset-folder=\"fn\"", role);
         EXPECT_TRUE(editor->RegisterSlotImpl("SetCurrentPresetRelativeToPresetRootFolder"));
         SignalInfo info;
         EXPECT_TRUE(editor->GetSlot("SetCurrentPresetRelativeToPresetRootFolder", info));
@@ -251,19 +251,24 @@ TEST_F(FunctionEditorFixture, PresetSlotJoinsTheRootAndFillsThePathParameter)
         const std::vector<uint8_t>& data = model.params[kPresetPath].data;
         return std::string(data.begin(), data.end());
     };
+    // The path is the root folder's, not the function presets' folder below
+    // it.
     for (const Case& c : cases)
-        EXPECT_EQ(write(std::string("preset-folder=\"") + c.root + "\"", c.relative), c.written)
-            << c.root << " + " << c.relative;
+    {
+        shared.mResourcesFolder = c.root;
+        EXPECT_EQ(write("", c.relative), c.written) << c.root << " + " << c.relative;
+    }
 
-    // The folder lies under the view's resources, or under the samples' root
-    // (none without a samples manager).
+    // The root is the view's resources, or the samples' root (none without a
+    // samples manager).
     shared.mResourcesFolder = "/res";
-    EXPECT_EQ(write("preset-folder=\"fn\"", "a"), std::string("/res/fn/a\0\0\0", 12));
-    EXPECT_EQ(write("preset-folder=\"fn\" is-sample-path=\"true\"", "a"),
-              std::string("fn/a\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(write("", "a"), std::string("/res/a\0\0\0\0\0\0", 12));
+    EXPECT_EQ(editor->GetPresetFolder(), "/res/fn");
+    EXPECT_EQ(write("is-sample-path=\"true\"", "a"), std::string("a\0\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(editor->GetPresetFolder(), "fn");
     RootOnlySamplesManager samples;
     shared.mSamplesManager = &samples;
-    EXPECT_EQ(write("preset-folder=\"fn\" is-sample-path=\"true\"", "a"), "/samples/fn/");
+    EXPECT_EQ(write("is-sample-path=\"true\"", "a"), std::string("/samples/a\0\0", 12));
     EXPECT_EQ(editor->GetPresetFolder(), "/samples/fn");
     shared.mSamplesManager = nullptr;
 }
@@ -565,6 +570,50 @@ TEST_F(FunctionEditorFixture, DraggingAHandleBendsTheSegmentAndWritesIt)
     EXPECT_FLOAT_EQ(editor->GetPoints()[0].tensionNorm, (1000.0f + 25.0f) / 2000.0f);
     EXPECT_EQ(editor->writes, 1);
     EXPECT_EQ(editor->GetPointPixelY(2), editor->GetPointPixelY(0));
+}
+
+// A vertical drag of 10 pixels up from a straight segment: ten times finer
+// with the popup-menu click, the right button or Ctrl.
+TEST_F(FunctionEditorFixture, HandlesBendFinerWithTheRightButtonOrCtrl)
+{
+    Build();
+    editor->Clear(true);
+    editor->AddPointAt(320, 60);
+    BendableSegment& handle = *editor->GetPoints()[0].handle;
+    const auto bend = [&](juce::ModifierKeys mods)
+    {
+        handle.SetCurvature(0.0f);
+        handle.mouseDown(EnvelopeTesting::MouseAt(handle, 10.0f, 10.0f, mods, {10.0f, 10.0f}));
+        handle.mouseDrag(EnvelopeTesting::MouseAt(handle, 10.0f, 0.0f, mods, {10.0f, 10.0f}));
+        handle.mouseUp(EnvelopeTesting::MouseAt(handle, 10.0f, 0.0f, mods, {10.0f, 10.0f}));
+        return handle.GetCurvature();
+    };
+    const float plain = bend({});
+    const float right = bend(juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE(plain, 0.0f);
+    EXPECT_LT(std::abs(right), std::abs(plain) / 5.0f);
+    EXPECT_FLOAT_EQ(bend(juce::ModifierKeys::ctrlModifier), right);
+}
+
+// With snapping on, a click is taken to its grid line before the point
+// takes its place: beyond a neighbour that lies between the two.
+TEST_F(FunctionEditorFixture, AnAddedPointSnapsBeforeItTakesItsPlace)
+{
+    Build();
+    editor->Clear(false);
+    for (const int x : {100, 117, 300})
+        editor->AddPointAt(x, 120);
+    model.ChangeFromHost(kSnap, 1.0f);
+    ASSERT_TRUE(editor->GetPoints().snapActive);
+    // 16 columns of 25 pixels from 20: the line at 120 lies 4 pixels away.
+    editor->AddPointAt(116, 120);
+    std::vector<float> xs;
+    for (const FunctionPoint& record : editor->GetPoints())
+        xs.push_back(record.pixel.x);
+    ASSERT_EQ(xs.size(), 4u);
+    EXPECT_NEAR(xs[1], 117.0f, 0.01f);
+    EXPECT_NEAR(xs[2], 120.0f, 0.01f);
+    EXPECT_EQ(editor->GetPressedPoint(), editor->GetPoints()[2].point.get());
 }
 
 } // namespace
