@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -833,6 +834,49 @@ TEST_F(FunctionEditorFixture, DrawModesStepTheColumnsTheMousePasses)
     EXPECT_NEAR(levelAt(6.0f / 16.0f), 0.0f, 1e-5f);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end(),
                                [](juce::Point<float> a, juce::Point<float> b) { return a.x < b.x; }));
+}
+
+// A drawn step reuses a point already at its place and level only at the
+// start of the list; over fewer than two points it always adds four.
+TEST_F(FunctionEditorFixture, AStepReusesAPointOnlyAtTheStartOfTheList)
+{
+    model.params[9] = EnvelopeParam("DrawMode", 1.0f / 3.0f, {"Off", "Flat", "Rise", "Fall"});
+    model.params[kGridX].value = 12.5f / 15.0f;
+    Build("", Params("") + R"(<multiple_params param="DrawMode" title="draw-mode"/>)");
+    editor->ParamChanged(9);
+    editor->ParamChanged(kGridX);
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Point<int>> before; // pixels
+        std::vector<juce::Point<float>> after;
+    };
+    const std::vector<Case> cases = {
+        {"one point at the level",
+         {{220, 120}},
+         {{0.1875f, 0.5f}, {0.1875f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.5f}}},
+        {"a point at the step's start after another",
+         {{20, 220}, {95, 120}, {220, 120}},
+         {{0.0f, 0.0f}, {0.1875f, 0.5f}, {0.1875f, 0.5f}, {0.25f, 0.5f}, {0.5f, 0.5f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        editor->Clear(false);
+        for (const juce::Point<int> p : c.before)
+            editor->AddPointAt(p.x, p.y);
+        // Column 3 of 16 at half height.
+        const juce::Point<float> column3(20.0f + 3.5f * 25.0f, 120.0f);
+        editor->mouseDown(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
+        editor->mouseUp(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
+        const std::vector<juce::Point<float>> values = Values();
+        ASSERT_EQ(values.size(), c.after.size());
+        for (size_t k = 0; k < values.size(); ++k)
+        {
+            EXPECT_NEAR(values[k].x, c.after[k].x, 1e-5f) << k;
+            EXPECT_NEAR(values[k].y, c.after[k].y, 1e-5f) << k;
+        }
+    }
 }
 
 // Records what the curve shader would be handed, in order.
