@@ -481,12 +481,12 @@ void FunctionEditor::RecolourPoints()
         const juce::Colour colour = index == sustainIndex     ? sustainColour
                                     : index == loopStartIndex ? loopStartColour
                                                               : pointColour;
-        const bool changed = point.GetColour() != colour || point.GetFillColour() != unselectedFillColour;
+        // Each setter repaints the point only when its value changes.
         point.SetColour(colour);
+        point.SetFilled(true);
         point.SetFillColour(unselectedFillColour);
+        point.SetBorderThickness(pointBorderSize);
         point.setVisible(true);
-        if (changed)
-            point.repaint();
     }
 }
 

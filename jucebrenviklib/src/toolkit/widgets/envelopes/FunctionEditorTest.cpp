@@ -342,6 +342,34 @@ TEST_F(FunctionEditorFixture, ResetPutsTheDefaultPointsOnTheResetLevel)
     }
 }
 
+// The slots that refresh the points' look leave every point filled with the
+// unselected fill and drawn with the editor's border size.
+TEST_F(FunctionEditorFixture, RefreshedPointsTakeTheUnselectedFillAndTheBorderSize)
+{
+    Build(R"(unselected-fill-point-color="ff102030" point-border-size="1.5")");
+    const std::vector<std::pair<std::string, std::function<void()>>> refreshes = {
+        {"Clear", [&] { editor->Clear(true); }},
+        {"Shift", [&] { editor->Shift(1); }},
+        {"SetFunctionMode", [&] { editor->SetFunctionMode(1); }},
+        {"SetFunctionMode back", [&] { editor->SetFunctionMode(0); }},
+    };
+    for (const auto& [what, refresh] : refreshes)
+    {
+        SCOPED_TRACE(what);
+        editor->Clear(false);
+        editor->AddPointAt(120, 120);
+        editor->AddPointAt(320, 60);
+        refresh();
+        ASSERT_FALSE(editor->GetPoints().empty());
+        for (const FunctionPoint& record : editor->GetPoints())
+        {
+            EXPECT_TRUE(record.point->IsFilled());
+            EXPECT_EQ(record.point->GetFillColour().getARGB(), 0xff102030u);
+            EXPECT_FLOAT_EQ(record.point->GetBorderThickness(), 1.5f);
+        }
+    }
+}
+
 TEST_F(FunctionEditorFixture, AddingAndDeletingKeepTheLoopPointsOnTheirPoints)
 {
     Build("edge-continuity=\"false\" points-limit=\"4\"");
