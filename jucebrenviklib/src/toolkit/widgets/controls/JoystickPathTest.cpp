@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/DesktopMouseTestSupport.h"
@@ -255,6 +258,37 @@ TEST_F(JoystickPathTest, TheImagePointTakesOnlyTheImageAndOnePointIsAPath)
     boost::any_cast<std::function<void()>>(info.object)();
     Click(PixelOf(0.5f, 0.5f));
     EXPECT_EQ(path->GetLastActiveIndex(), 0u);
+}
+
+// The joystick path's log lines: category, level and text.
+TEST_F(JoystickPathTest, LogLinesNameTheirCategoryLevelAndText)
+{
+    struct Case
+    {
+        std::string attributes;
+        std::string category;
+        std::string level;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {R"(pt-img-index="7")", "gui", "warning",
+         "JoystickPath jp: pt-img-index 7 names no point (4 points)"},
+        {R"(pt-img-index="-2")", "gui", "warning",
+         "JoystickPath jp: pt-img-index -2 names no point (4 points)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        Brenvik::testing::LogCapture log({c.category}, kLogDebug);
+        ASSERT_EQ(Build(4, c.attributes), "");
+        const std::vector<std::string> lines = log.Matching(c.text);
+        ASSERT_EQ(lines.size(), 1u) << (log.Lines().empty() ? std::string("nothing logged")
+                                                            : log.Lines().back());
+        const auto entry = Brenvik::testing::LogCapture::Split(lines.front());
+        EXPECT_EQ(entry.category, c.category);
+        EXPECT_EQ(entry.level, c.level);
+        EXPECT_EQ(entry.text, c.text);
+    }
 }
 
 TEST_F(JoystickPathTest, DraggedPointsSnapOntoTheFirstUnlessShiftIsHeld)
