@@ -148,7 +148,7 @@ JoystickPath* JoystickPath::Create(const XmlNode* node, const std::string& name,
             // Of the element's point look only the image reaches the point.
             DraggablePoint& point = *path->mPoints[static_cast<size_t>(index)];
             point.SetDisplayImage(true);
-            point.SetImagePath("bg-image", path->mPointAttributes.image, false);
+            point.SetImagePath("bg-image", path->mPointAttributes.image, /*tryNumbered=*/false);
         }
         else
         {
