@@ -153,6 +153,47 @@ local function dsp_load(seconds, inserts)
   return values[math.floor(#values / 2) + 1], cost
 end
 
+-- The session saved with what the plug-in holds, a line for the caller,
+-- and a wait until it has read the state (until FOLDER/answer-N appears).
+local asked = 0
+local function tell(line)
+  Session:save_state("", false, false, false, false, false)
+  asked = asked + 1
+  print(line)
+  local answer = folder .. "/answer-" .. asked
+  for _ = 1, 600 do
+    local f = io.open(answer, "r")
+    if f then
+      f:close()
+      break
+    end
+    ARDOUR.LuaAPI.usleep(100000)
+  end
+end
+
+-- "Keys": a MIDI track without an instrument whose output is Synth's only
+-- input, which Ardour hands Synth's plug-in as live input, as a keyboard's;
+-- its notes processor set to values.
+local function add_keys(synth, values)
+  local keys = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
+                                      ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), false, ARDOUR.PluginInfo(),
+                                      nil, nil, 1, "Keys", ARDOUR.PresentationInfo.max_order,
+                                      ARDOUR.TrackMode.Normal, false):front()
+  local notes = add_notes_processor(keys, values)
+  synth:input():disconnect_all(nil)
+  keys:output():disconnect_all(nil)
+  assert(synth:input():nth(0):connect(keys:output():nth(0):name()) == 0, "Keys not connected to Synth")
+  return notes
+end
+
+-- The first track named label.
+local function track_named(label)
+  for r in Session:get_routes():iter() do
+    if r:name() == label then return r:to_track() end
+  end
+  return nil
+end
+
 if mode == "preset" then
   create_session(folder, name, 48000)
   local track = new_tracks(1)[1]
@@ -211,22 +252,67 @@ elseif mode == "ramp" then
   print("session\tramp")
   close_session()
 elseif mode == "learn-new" then
-  -- "Synth" (Morv V) and "Keys", a MIDI track without an instrument whose
-  -- notes processor plays on its own clock, every 4 s, A3 held while
-  -- controller 74 falls from 100 to 20; Keys' output is Synth's only input,
-  -- which Ardour hands Synth's plug-in as live input, as a keyboard's.
+  -- "Synth" (Morv V) played live from "Keys", whose notes processor plays
+  -- on its own clock, whether or not the transport rolls, A3 while
+  -- controller 74 falls from 100 to 20, every 4 s; with "once", the
+  -- controller alone, while the transport rolls: from 100 at 1 s of the
+  -- timeline to 20 at 5 s, then still.
   create_session(folder, name, 48000)
   local synth = new_tracks(1)[1]
-  local keys = Session:new_midi_track(ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1),
-                                      ARDOUR.ChanCount(ARDOUR.DataType("midi"), 1), false, ARDOUR.PluginInfo(),
-                                      nil, nil, 1, "Keys", ARDOUR.PresentationInfo.max_order,
-                                      ARDOUR.TrackMode.Normal, false):front()
-  add_notes_processor(keys, { 57, 100, 0.2, 3.8, 4.0, 1, 74, 1.0, 3.0, 100, 20 })
-  synth:input():disconnect_all(nil)
-  keys:output():disconnect_all(nil)
-  assert(synth:input():nth(0):connect(keys:output():nth(0):name()) == 0, "Keys not connected to Synth")
+  if arg[3] == "once" then
+    add_keys(synth, { 57, 100, 0.5, 3600, 0, 0, 74, 1.0, 5.0, 100, 20 })
+    -- "Rec", armed to record what Synth plays when the session records.
+    local rec = Session:new_audio_track(2, 2, nil, 1, "Rec", ARDOUR.PresentationInfo.max_order,
+                                        ARDOUR.TrackMode.Normal, true):front()
+    rec:input():disconnect_all(nil)
+    for c = 0, 1 do
+      assert(rec:input():nth(c):connect(synth:output():nth(c):name()) == 0, "Rec not connected to Synth")
+    end
+    rec:rec_enable_control():set_value(1, PBD.GroupControlDisposition.NoGroup)
+  else
+    add_keys(synth, { 57, 100, 0.2, 3.8, 4.0, 1, 74, 1.0, 3.0, 100, 20 })
+  end
   Session:save_state("", false, false, false, false, false)
   print("session\tlearn")
+  close_session()
+elseif mode == "pickup" then
+  -- Synth played live from Keys with the transport standing, Keys'
+  -- controller 74 set to each value of the arguments after the folder in
+  -- turn (none before the first). Before the first and after each, a line
+  -- (the value, Filter Cutoff as Ardour's own control holds it, 0 to 1) and
+  -- the state saved for the caller to read.
+  create_session(folder, name, 48000)
+  local synth = new_tracks(1)[1]
+  local notes = add_keys(synth, { 57, 100, 3600, 3600, 0, 1, -1, 0, 0, 0, 0 })
+  local proc = instrument(synth)
+  local j = find_parameter(proc:to_insert():plugin(0), "Filter Cutoff")
+  ARDOUR.LuaAPI.usleep(1000000)
+  tell(string.format("pickup\t-\t%.6g", fraction(proc, j)))
+  for k = 3, #arg do
+    ARDOUR.LuaAPI.set_processor_param(notes, 10, tonumber(arg[k]))
+    ARDOUR.LuaAPI.set_processor_param(notes, 6, 74)
+    ARDOUR.LuaAPI.usleep(500000)
+    tell(string.format("pickup\t%s\t%.6g", arg[k], fraction(proc, j)))
+  end
+  close_session()
+elseif mode == "ramp-play" then
+  -- The session "ramp" played from its start, the transport rolling (no
+  -- export): at about 0.8, 2.5 and 4.6 s a line (the playhead in seconds,
+  -- Filter Cutoff as Ardour's own control holds it) and the state saved
+  -- for the caller to read.
+  load_session(folder, name)
+  local proc = instrument(track_named("Synth"))
+  local j = find_parameter(proc:to_insert():plugin(0), "Filter Cutoff")
+  Session:request_locate(0, false, ARDOUR.LocateTransportDisposition.MustStop, ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(1000000)
+  Session:request_roll(ARDOUR.TransportRequestSource.TRS_UI)
+  local started = ARDOUR.LuaAPI.monotonic_time()
+  for _, at in ipairs({ 0.8, 2.5, 4.6 }) do
+    while (ARDOUR.LuaAPI.monotonic_time() - started) / 1e6 < at do ARDOUR.LuaAPI.usleep(10000) end
+    tell(string.format("ramp-play\t%.3f\t%.6g", Session:transport_sample() / 48000, fraction(proc, j)))
+  end
+  Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
+  ARDOUR.LuaAPI.usleep(500000)
   close_session()
 elseif mode == "export" then
   -- The session "new" saved, rendered by Ardour's export (freewheeling,
@@ -264,23 +350,6 @@ elseif mode == "automation" then
     Session:request_stop(false, false, ARDOUR.TransportRequestSource.TRS_UI)
     -- Ardour ends a write pass after the transport has stopped.
     ARDOUR.LuaAPI.usleep(1000000)
-  end
-  -- The session saved with what the plug-in holds, a line for the caller,
-  -- and a wait until it has read the state.
-  local asked = 0
-  local function tell(line)
-    Session:save_state("", false, false, false, false, false)
-    asked = asked + 1
-    print(line)
-    local answer = folder .. "/answer-" .. asked
-    for _ = 1, 600 do
-      local f = io.open(answer, "r")
-      if f then
-        f:close()
-        break
-      end
-      ARDOUR.LuaAPI.usleep(100000)
-    end
   end
   for _, pass in ipairs({ { "Write", ARDOUR.AutoState.Write }, { "Latch", ARDOUR.AutoState.Latch } }) do
     for k = 1, 3 do

@@ -119,7 +119,7 @@ ENGINE_CONFIG = '''<?xml version="1.0" encoding="UTF-8"?>
       <EngineStates>
         <State backend="None (Dummy)" driver="Normal Speed" device="Silence" input-device="" output-device=""
                sample-rate="48000" buffer-size="1024" n-periods="2" input-latency="0" output-latency="0"
-               lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="" lru="1">
+               lm-input="" lm-output="" active="1" use-buffered-io="0" midi-option="{midi_option}" lru="1">
           <MIDIDevices/>
         </State>
       </EngineStates>
@@ -129,22 +129,31 @@ ENGINE_CONFIG = '''<?xml version="1.0" encoding="UTF-8"?>
 '''
 
 
+# The Dummy backend's MIDI ports that hand what is played into a playback
+# port back on the capture port of the same number, as a controller's
+# cable into the machine: "system:midi_playback_dummy_N" and
+# "system:midi_capture_dummy_N".
+MIDI_LOOPBACK = '8 in, 8 out, Loopback'
+
+
 class Gui:
     """Ardour's GUI on an X server of its own (Xvfb) with a window manager
     (openbox: apt-get install openbox), the Dummy backend at 48 kHz and
-    1 024-sample buffers started at once, a session open. Looks at windows
-    with xdotool and ImageMagick (apt-get install xdotool imagemagick).
-    With cores, Ardour runs in a folder of its own (cores_in) and may leave
-    a core there (with the system's core pattern "core")."""
+    1 024-sample buffers started at once (with midi_option, the backend's
+    MIDI ports: MIDI_LOOPBACK), a session open. Looks at windows with
+    xdotool and ImageMagick (apt-get install xdotool imagemagick), or
+    ffmpeg for pixels (pixels). With cores, Ardour runs in a folder of its
+    own (cores_in) and may leave a core there (with the system's core
+    pattern "core")."""
 
-    def __init__(self, home, session_file, cores_in=None):
+    def __init__(self, home, session_file, cores_in=None, midi_option=''):
         self.home = home
         config = os.path.join(home.env['XDG_CONFIG_HOME'], 'ardour7')
         os.makedirs(config, exist_ok=True)
         # Not a first start: no welcome wizard.
         open(os.path.join(config, '.a7'), 'w').close()
         with open(os.path.join(config, 'config'), 'w') as f:
-            f.write(ENGINE_CONFIG)
+            f.write(ENGINE_CONFIG.replace('{midi_option}', midi_option))
         read_end, write_end = os.pipe()
         # The server writes its display number once it listens: the one
         # asked for, else the first free one.
@@ -211,6 +220,22 @@ class Gui:
         subprocess.run(['import', '-display', self.display, '-window', window, '-crop',
                         '%dx%d+%d+%d' % (w, h, x, y), path], env=self.env, check=True)
         return path
+
+    def pixels(self, window, area):
+        """The RGB bytes of area (x, y, width, height) of window as shown on
+        the screen, read by ffmpeg (apt-get install ffmpeg)."""
+        x, y, w, h = area
+        shown = self.xdotool('getwindowgeometry', '--shell', window) or ''
+        place = dict(line.split('=', 1) for line in shown.split() if '=' in line)
+        left, top = int(place.get('X', 0)) + x, int(place.get('Y', 0)) + y
+        return subprocess.run(['ffmpeg', '-loglevel', 'error', '-f', 'x11grab', '-video_size', '%dx%d' % (w, h),
+                               '-i', '%s+%d,%d' % (self.display, left, top), '-frames:v', '1', '-f', 'rawvideo',
+                               '-pix_fmt', 'rgb24', '-'], env=self.env, capture_output=True, check=True).stdout
+
+    @staticmethod
+    def pixels_differing(a, b):
+        """How many pixels two reads of pixels differ by."""
+        return sum(1 for k in range(0, min(len(a), len(b)), 3) if a[k:k + 3] != b[k:k + 3])
 
     @staticmethod
     def differing(a, b):
