@@ -950,6 +950,9 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
         Emit("SaveDone");
         return true;
     }
+    // Else the reason the save itself met (a full disk, say).
+    if (why.empty() && mPresetManager != nullptr)
+        why = mPresetManager->GetLastSaveFailure();
     BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
                 id.name, ": ", why);
     OpenSaveFailedPopup(why);

@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/NoFileGrowth.h"
+#include "basictools/testing/SmallDisk.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
@@ -975,6 +977,46 @@ TEST_F(BrowserToolbarPresetTest, ASaveThatCannotBeMadeSaysWhy)
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "The preset cannot be saved: the folder " + blocked +
                                                            " cannot be written (" + blocked +
                                                            " is not a folder)");
+}
+
+// A save into a bank on a disk full to its last byte says the system's
+// reason in the message popup, from the browser bar's Save As and from the
+// preset bar's save popup alike.
+TEST_F(BrowserToolbarPresetTest, ASaveOntoAFullDiskSaysWhy)
+{
+    const std::string bank = rig.root + "/Morv V/User/Full";
+    Brenvik::testing::SmallDisk disk(bank, Brenvik::testing::SmallDisk::Kind::kTmpfs, 64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    MakeCurrent("Gamma");
+    ASSERT_EQ(disk.FillTo(0), 0u);
+    PresetDataId id = rig.Find("Gamma");
+    id.pack = "Full";
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"the browser bar's Save As", [&] { EXPECT_FALSE(Bar()->PopupSaveOk(id)); }},
+        {"the preset bar's save popup",
+         [&]
+         {
+             auto* loader =
+                 dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
+             ASSERT_NE(loader, nullptr);
+             loader->OnSaveRequested(id, false);
+         }},
+    };
+    for (const auto& [road, save] : roads)
+    {
+        SCOPED_TRACE(road);
+        popup->setVisible(false);
+        save();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+                  "The preset cannot be saved: the file " + bank +
+                      "/Gamma could not be written: No space left on "
+                      "device");
+        EXPECT_FALSE(std::filesystem::exists(bank + "/Gamma"));
+    }
 }
 
 // While the chooser of a preset's export is open the shared popup says that
