@@ -523,10 +523,14 @@ bool IPlaylistController::CreatePlaylist(std::string& name, std::string& error, 
                                  [&]
                                  {
                                      const std::unique_ptr<PlaylistFile> file = OpenPlaylistFile(name);
-                                     for (const std::string& path : presetPaths)
-                                         file->AddPresetToLastSong(path);
-                                     file->Save(1);
-                                     return true;
+                                     error = AddToLastSong(*file, presetPaths);
+                                     // A playlist whose file could not be
+                                     // written is not kept.
+                                     std::error_code missing;
+                                     if (std::filesystem::exists(file->GetPath(), missing))
+                                         return true;
+                                     file->Delete();
+                                     return false;
                                  });
     ReloadPlaylists();
     return created;
@@ -865,23 +869,81 @@ bool IPlaylistController::RenamePreset(const std::string& playlistName, const st
     return true;
 }
 
-void IPlaylistController::AddPresetsAt(const std::vector<std::string>& presetPaths,
-                                       const std::string& playlistName, int32_t position)
+std::string IPlaylistController::AddToLastSong(PlaylistFile& file,
+                                               const std::vector<std::string>& presetPaths)
 {
-    Guarded("AddPresetsAt", nullptr,
+    const std::string playlist = file.GetName();
+    const size_t songs = file.GetData().songs.size();
+    std::vector<PlaylistPresetRecord> added;
+    std::vector<std::string> refused;
+    std::string why;
+    for (const std::string& path : presetPaths)
+    {
+        std::string reason;
+        bool in = false;
+        try
+        {
+            in = file.AddPresetToLastSong(path, &reason);
+        }
+        catch (const std::exception& failure)
+        {
+            reason = failure.what();
+        }
+        if (!in)
+        {
+            refused.push_back(std::filesystem::path(path).filename().string());
+            if (why.empty())
+                why = reason;
+            continue;
+        }
+        const JsonData::SongPreset& entry = file.GetData().songs.back().presets.back();
+        PlaylistPresetRecord record;
+        record.uuid = entry.uuid;
+        record.filePath = file.GetFullPath(entry);
+        added.push_back(std::move(record));
+    }
+    const auto refusal = [&]
+    {
+        const std::string what =
+            refused.size() == 1 && presetPaths.size() == 1
+                ? refused.front()
+                : std::to_string(refused.size()) + " of " + std::to_string(presetPaths.size()) + " presets";
+        return what + " could not be added to the playlist " + playlist + ": " + why;
+    };
+    if (added.empty() && !refused.empty())
+        return refusal();
+    if (!file.Save(1))
+    {
+        // The playlist's file holds what it held: what went in goes again,
+        // so that nothing is listed that the file does not keep.
+        const std::string failure = file.GetSaveFailure();
+        BRENVIK_LOG_AT("playlists", kLogError, "The playlist ", playlist, " could not be saved: ", failure);
+        file.RemovePresets(added);
+        if (file.GetData().songs.size() > songs)
+        {
+            const std::string made = file.GetData().songs.back().name;
+            file.RemoveSong(made);
+        }
+        file.SyncDatabase();
+        return "The playlist " + playlist + " could not be saved: " + failure;
+    }
+    return refused.empty() ? std::string() : refusal();
+}
+
+std::string IPlaylistController::AddPresetsAt(const std::vector<std::string>& presetPaths,
+                                              const std::string& playlistName, int32_t position)
+{
+    std::string why;
+    Guarded("AddPresetsAt", &why,
             [&]
             {
                 const std::unique_ptr<PlaylistFile> file = OpenPlaylistFile(playlistName);
                 // Positions only matter to playlists of fixed slots.
-                if (position == -1)
-                {
-                    for (const std::string& path : presetPaths)
-                        file->AddPresetToLastSong(path);
-                }
-                file->Save(1);
+                why = AddToLastSong(*file, position == -1 ? presetPaths : std::vector<std::string>());
                 return true;
             });
     RefreshCurrentPlaylist();
+    return why;
 }
 
 void IPlaylistController::RemovePresets(const std::set<int32_t>& elementIndices)

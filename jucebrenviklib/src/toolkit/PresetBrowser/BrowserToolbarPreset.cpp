@@ -2025,9 +2025,14 @@ void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& menu, con
                                 [name, id](BrowserToolbarPreset& bar)
                                 {
                                     PresetBrowserController* browser = bar.Controller();
-                                    if (IPlaylistController* model =
-                                            browser != nullptr ? browser->GetPlaylistController() : nullptr)
-                                        model->AddPresetsAt(bar.GetTargetPresetPaths(id), name, -1);
+                                    auto* model = dynamic_cast<PlaylistController*>(
+                                        browser != nullptr ? browser->GetPlaylistController() : nullptr);
+                                    if (model == nullptr)
+                                        return;
+                                    if (const std::string why =
+                                            model->AddPresetsToLastSong(bar.GetTargetPresetPaths(id), name);
+                                        !why.empty())
+                                        bar.OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
                                 }));
     playlists.addSeparator();
     playlists.addItem("+ New Playlist",

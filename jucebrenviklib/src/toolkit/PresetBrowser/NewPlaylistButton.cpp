@@ -132,7 +132,8 @@ bool NewPlaylistButton::CreateNamedPlaylist(const std::string& text,
     // The controller files dropped presets under a song of its own.
     if (created && presets.empty())
         songAdded = mController->AddSong(name, mController->GetDefaultSongName(false) + " 1", error, true);
-    if (!created || !songAdded)
+    // Presets the new playlist could not take are said too.
+    if (!created || !songAdded || !error.empty())
         OpenMessagePopup("Error", error, false);
     return created;
 }

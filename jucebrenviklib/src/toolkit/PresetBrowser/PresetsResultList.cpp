@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
@@ -367,9 +368,12 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const std::vector<int>& rows
 void PresetsResultList::AddToPlaylist(const std::vector<std::string>& paths, const std::string& playlistName)
 {
     PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
-    if (IPlaylistController* playlists =
-            controller != nullptr ? controller->GetPlaylistController() : nullptr)
-        playlists->AddPresetsAt(paths, playlistName, -1);
+    auto* playlists = dynamic_cast<PlaylistController*>(
+        controller != nullptr ? controller->GetPlaylistController() : nullptr);
+    if (playlists == nullptr)
+        return;
+    if (const std::string why = playlists->AddPresetsToLastSong(paths, playlistName); !why.empty())
+        OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
 }
 
 void PresetsResultList::AskForNewBank(const std::vector<std::string>& paths)

@@ -949,8 +949,10 @@ void PlaylistComponent::DropExternalPresets(const SourceDetails& details, IPrese
     if (paths.empty())
         return;
     const size_t before = mModel->GetElements().size();
-    mModel->AddPresetsAt(paths, playlist, -1);
+    const std::string why = mModel->AddPresetsAt(paths, playlist, -1);
     mModel->SetPlaylist(playlist);
+    if (!why.empty())
+        OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
     // Only what the playlist took moves: a preset it refused adds no row.
     const size_t after = mModel->GetElements().size();
     if (after <= before)
