@@ -610,7 +610,12 @@ TEST_F(PresetsResultListTest, TheMenuAddsToPlaylistsAndCopiesToBanks)
     }
     const juce::PopupMenu menu = list.BuildContextMenu({0, 2}, info);
     EXPECT_EQ(tail(MenuTexts(menu)).front(), "Add To Playlist { Gig Tour - + New Playlist }");
+    // The playlist added to is stamped, current or not.
+    PresetBrowserModel& model = *rig.browser->GetModel();
+    const std::string tour = model.GetPlaylistKeyId("Tour", "51");
+    ASSERT_EQ(model.GetDatabase()->execute("UPDATE Playlists_V2 SET last_change = 5"), 0);
     RunEntry(menu, "Add To Playlist", "Tour");
+    EXPECT_GT(std::stoll(model.GetPlaylistLastChange(tour)), 5);
     std::vector<PlaylistSong> songs;
     ASSERT_TRUE(playlists.LoadSongs("Tour", songs));
     ASSERT_EQ(songs.size(), 1u);
