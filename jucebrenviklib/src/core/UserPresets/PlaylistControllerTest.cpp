@@ -645,6 +645,40 @@ TEST(PlaylistControllerTest, ArchivesCarryAPlaylistToAFreeNameWithFreshUuids)
     EXPECT_FALSE(fs::exists(rig.Root() + "/tmp") && !fs::is_empty(rig.Root() + "/tmp"));
 }
 
+// The archive holds the playlist's folders as well as its files, below the
+// top folder, each under the one date, so that an empty song travels and
+// the archive of one playlist is the same bytes whenever it is made.
+TEST(PlaylistControllerTest, AnArchiveHoldsThePlaylistsFoldersAndFilesUnderOneDate)
+{
+    PlaylistRig rig;
+    rig.Make("Gig", {{"A", 1}, {"Empty Song", 0}});
+    const std::string archive = rig.root + "/Gig.bplst";
+    ASSERT_TRUE(rig.playlists->Export("Gig", archive, "Gig"));
+    PlaylistFile original("Gig", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
+    const std::string uuid = original.GetData().songs.at(0).presets.at(0).uuid;
+    juce::ZipFile zip{juce::File(archive)};
+    std::vector<std::string> names;
+    const juce::Time fixed(1980, 0, 1, 0, 0, 0, 0, true);
+    for (int k = 0; k < zip.getNumEntries(); ++k)
+    {
+        names.push_back(zip.getEntry(k)->filename.toStdString());
+        EXPECT_EQ(zip.getEntry(k)->fileTime, fixed) << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Gig/", "Gig/A/", "Gig/A/" + uuid + "/", "Gig/A/" + uuid + "/Warm",
+                                        "Gig/Empty Song/", "Gig/Gig.json"}));
+    const std::string bytes = Brenvik::testing::ControllerEditRig::Bytes(archive);
+    ASSERT_TRUE(rig.playlists->Export("Gig", archive, "Gig"));
+    EXPECT_EQ(Brenvik::testing::ControllerEditRig::Bytes(archive), bytes);
+
+    ASSERT_TRUE(rig.playlists->Import(archive));
+    EXPECT_TRUE(fs::is_directory(rig.Folder("Gig (1)") + "/Empty Song"));
+    PlaylistFile copy("Gig (1)", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
+    ASSERT_EQ(copy.GetData().songs.size(), 2u);
+    EXPECT_EQ(copy.GetData().songs[1].name, "Empty Song");
+}
+
 // A playlist archive is known by its extension or, renamed without it, by
 // its top folder holding its own JSON file; a bank's archive is not one.
 TEST(PlaylistControllerTest, PlaylistArchivesAreKnownByNameOrContent)
@@ -696,6 +730,9 @@ TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRef
         {"no JSON file",
          {{"Set/readme", "x"}},
          "[PlaylistController::Import] The playlist doesn't contain any JSON file"},
+        {"no member at all",
+         {},
+         "[PlaylistController::Import] The playlist doesn't contain any JSON file : \""},
         {"not JSON", {{"Set/Set.json", "{"}}, "[PlaylistController::Import] Failed to load : "},
         // Some kilobytes that would unpack to 16 MiB, kept and reported as
         // an imported playlist.
