@@ -203,6 +203,8 @@ void PlaylistFile::Init(const std::string& instrumentName)
     mPlaylistKey = mModel.GetPlaylistKeyId(mName, instrumentKey);
     if (mPlaylistKey.empty())
     {
+        // A file that did not read as a playlist gives no index: it joins
+        // after the others rather than share index 0 with one of them.
         if (!mHasDocument || readVersion < 2)
         {
             std::string count;

@@ -165,12 +165,12 @@ void PlaylistComponent::RebuildRows()
 void PlaylistComponent::UpdateChildrenBounds()
 {
     UserPresetsViewBase::UpdateChildrenBounds();
-    const float scale = GetScale();
     const int h = GetRowHeight();
     // Inside its container the list is as wide as the view beside the
     // scroll bar.
     const int width = mZoomable != nullptr && getParentWidth() > 0 ? getParentWidth() : getWidth();
-    const float textX = GetTextPart().GetBounds().getX() * scale;
+    // The list's own text position, at whatever scale the list holds it.
+    const float textX = GetTextPart().GetBounds().getX();
     const float headerSize = std::clamp(GetTextPart().GetFontSize() * 1.3f, 0.1f, 10000.0f);
     int y = 0;
     for (const auto& item : mItems)
