@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
@@ -263,8 +264,9 @@ TEST(PlaylistComponentTest, RowsAreNamedButtonsAtTheItemHeightAndTheListTellsWhe
     EXPECT_EQ(rig.builder->FindComponent("Playlist Current Playlist Name")->GetText(), "Empty");
 }
 
-// The view needs the browser's playlists and the container that scrolls it.
-TEST(PlaylistComponentTest, TheViewNeedsTheBrowserAndItsContainer)
+// The view needs the container that scrolls it; without the browser it
+// stays empty.
+TEST(PlaylistComponentTest, TheViewNeedsItsContainerAndStaysEmptyWithoutTheBrowser)
 {
     PresetMenuTesting::PresetMenuRig rig;
     DeclarativeUI::testing::ViewFolder folder;
@@ -279,8 +281,13 @@ TEST(PlaylistComponentTest, TheViewNeedsTheBrowserAndItsContainer)
         return builder.GetLastError();
     };
     const std::string view = R"(<playlistcomponent title="Playlist" x="0" y="0" w="100" h="100"/>)";
-    EXPECT_NE(build(nullptr, PlaylistView("")).find("The preset Browser Controller hasn't been created yet"),
-              std::string::npos);
+    {
+        // Without the browser the editor still builds; the view is empty and
+        // the log says why.
+        Brenvik::testing::LogCapture log({"gui"}, kLogError);
+        EXPECT_EQ(build(nullptr, PlaylistView("")), "");
+        EXPECT_EQ(log.Matching("Playlist: The preset Browser Controller hasn't been created yet").size(), 1u);
+    }
     EXPECT_NE(build(&rig.manager, view).find("Playlist Zoomable"), std::string::npos);
     EXPECT_NE(
         build(&rig.manager, view + R"(<smartcomponent title="Playlist Zoomable" x="0" y="0" w="9" h="9"/>)")

@@ -1,6 +1,6 @@
 #include <memory>
-#include <stdexcept>
 
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
@@ -15,15 +15,19 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-// The playlist view edits the playlists of the browser controller.
+// The playlist view edits the playlists of the browser controller. An
+// editor built without one (a tool's, or the editor alone) still builds, as
+// with the browser's other lists: the view stays empty and the log says
+// why.
 SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::string& name, SShared& shared,
                                         UIBuilder& builder)
 {
     WrapperLib::PresetManager* manager = builder.GetPresetManager();
     PresetBrowserController* controller = manager != nullptr ? manager->GetBrowserController() : nullptr;
     if (controller == nullptr)
-        throw std::runtime_error("The preset Browser Controller hasn't been created yet");
-    auto view = std::make_unique<PlaylistComponent>(name, controller->GetPlaylistController());
+        BRENVIK_LOG("gui", kLogError, name, ": The preset Browser Controller hasn't been created yet");
+    auto view = std::make_unique<PlaylistComponent>(
+        name, controller != nullptr ? controller->GetPlaylistController() : nullptr);
     view->ReadStyle(element, shared);
     return view.release();
 }
