@@ -337,11 +337,11 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const std::vector<int>& rows
         if (!names.empty())
             playlists.addSeparator();
         playlists.addItem("+ New Playlist",
-                          [self]
+                          [self, paths = info.paths]
                           {
                               if (self != nullptr && self->mCreateNewPlaylistSignal != nullptr)
                                   DeclarativeUI::GuardCallback("PresetsResultList new playlist",
-                                                               [&] { (*self->mCreateNewPlaylistSignal)(); });
+                                                               [&] { self->EmitNewPlaylist(paths); });
                           });
         menu.addSubMenu("Add To Playlist", playlists);
     }
@@ -374,6 +374,23 @@ void PresetsResultList::AddToPlaylist(const std::vector<std::string>& paths, con
         return;
     if (const std::string why = playlists->AddPresetsToLastSong(paths, playlistName); !why.empty())
         OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
+}
+
+void PresetsResultList::EmitNewPlaylist(const std::vector<std::string>& paths)
+{
+    // The new playlist takes the rows the menu was opened on, which need not
+    // be the loaded preset.
+    mNewPlaylistPaths = paths;
+    try
+    {
+        (*mCreateNewPlaylistSignal)();
+    }
+    catch (...)
+    {
+        mNewPlaylistPaths.clear();
+        throw;
+    }
+    mNewPlaylistPaths.clear();
 }
 
 void PresetsResultList::AskForNewBank(const std::vector<std::string>& paths)
