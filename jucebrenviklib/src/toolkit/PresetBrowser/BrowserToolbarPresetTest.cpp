@@ -1019,6 +1019,46 @@ TEST_F(BrowserToolbarPresetTest, ASaveOntoAFullDiskSaysWhy)
     }
 }
 
+// The preset menu's "Add To Playlist" onto a disk full to its last byte
+// says why in the message popup and adds nothing.
+TEST_F(BrowserToolbarPresetTest, ThePresetMenusAddToPlaylistOnAFullDiskSaysWhy)
+{
+    Brenvik::testing::SmallDisk disk(rig.root + "/Morv V/Playlists",
+                                     Brenvik::testing::SmallDisk::Kind::kTmpfs, 256);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    MakeCurrent("Gamma");
+    ASSERT_EQ(disk.FillTo(0), 0u);
+
+    const juce::PopupMenu menu = Bar()->BuildPresetMenu();
+    bool ran = false;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == "Gig" && it.getItem().action)
+        {
+            it.getItem().action();
+            ran = true;
+            break;
+        }
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Add To Playlist");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+              "Gamma could not be added to the playlist Gig: No space left on device");
+    std::vector<PlaylistSong> songs;
+    ASSERT_TRUE(playlists.LoadSongs("Gig", songs));
+    EXPECT_TRUE(songs.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.root + "/Morv V/Playlists/Gig"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the playlist's file alone";
+}
+
 // While the chooser of a preset's export is open the shared popup says that
 // an export waits; its end closes the popup, a failure shows why in it.
 TEST_F(BrowserToolbarPresetTest, APresetsExportWaitsInThePopupUntilItEnds)
