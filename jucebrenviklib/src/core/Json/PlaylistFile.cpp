@@ -260,7 +260,7 @@ bool PlaylistFile::Save(int sync)
         return false;
     }
     BRENVIK_LOG("playlists", kLogInfo, "Saving playlist ", mData.name);
-    if (!SerializeJsonFile(mPath, mData, true, &mSaveFailure))
+    if (!SerializeJsonFile(mPath, mData, /*create=*/true, &mSaveFailure))
         return false;
     if (!mStaleJson.empty() && JsonFileIo::WeaklyCanonical(mStaleJson) != mPath)
     {

@@ -654,7 +654,8 @@ TEST(PlaylistControllerTest, AnArchiveHoldsThePlaylistsFoldersAndFilesUnderOneDa
     rig.Make("Gig", {{"A", 1}, {"Empty Song", 0}});
     const std::string archive = rig.root + "/Gig.bplst";
     ASSERT_TRUE(rig.playlists->Export("Gig", archive, "Gig"));
-    PlaylistFile original("Gig", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
+    PlaylistFile original("Gig", "Morv V", *rig.controller, *rig.controller->GetModel(), /*local=*/true,
+                          /*keepIndexes=*/false);
     const std::string uuid = original.GetData().songs.at(0).presets.at(0).uuid;
     juce::ZipFile zip{juce::File(archive)};
     std::vector<std::string> names;
@@ -674,7 +675,8 @@ TEST(PlaylistControllerTest, AnArchiveHoldsThePlaylistsFoldersAndFilesUnderOneDa
 
     ASSERT_TRUE(rig.playlists->Import(archive));
     EXPECT_TRUE(fs::is_directory(rig.Folder("Gig (1)") + "/Empty Song"));
-    PlaylistFile copy("Gig (1)", "Morv V", *rig.controller, *rig.controller->GetModel(), true, false);
+    PlaylistFile copy("Gig (1)", "Morv V", *rig.controller, *rig.controller->GetModel(), /*local=*/true,
+                      /*keepIndexes=*/false);
     ASSERT_EQ(copy.GetData().songs.size(), 2u);
     EXPECT_EQ(copy.GetData().songs[1].name, "Empty Song");
 }

@@ -83,7 +83,7 @@ TEST(PlaylistLogLinesTest, TagAndPlaylistFilesTellTheirTextCategoryAndLevel)
     std::string error;
     std::string gig = "Gig";
     ASSERT_TRUE(rig.playlists->CreatePlaylist(gig, error, false, {rig.pad})) << error;
-    PlaylistFile file("Gig", "Morv V", *rig.controller, model, true, false);
+    PlaylistFile file("Gig", "Morv V", *rig.controller, model, /*local=*/true, /*keepIndexes=*/false);
     const std::string copy = file.GetFullPath(file.GetData().songs.at(0).presets.at(0));
     const std::string blocked = rig.root + "/blocked";
     std::ofstream(blocked) << "a file where a folder would be";
@@ -99,7 +99,7 @@ TEST(PlaylistLogLinesTest, TagAndPlaylistFilesTellTheirTextCategoryAndLevel)
          [&]
          {
              TagFile blue("Blue", model);
-             blue.SerializeJsonFile(blocked + "/Blue.json", blue.GetData(), true);
+             blue.SerializeJsonFile(blocked + "/Blue.json", blue.GetData(), /*create=*/true);
          },
          "preset", "error",
          "[INVALID JSON] The json data is not valid " + blocked + "/Blue.jsonNot a directory"},
@@ -118,7 +118,8 @@ TEST(PlaylistLogLinesTest, TagAndPlaylistFilesTellTheirTextCategoryAndLevel)
          [&]
          {
              fs::remove(copy);
-             PlaylistFile again("Gig", "Morv V", *rig.controller, model, true, false);
+             PlaylistFile again("Gig", "Morv V", *rig.controller, model, /*local=*/true,
+                                /*keepIndexes=*/false);
              again.SyncDatabase();
          },
          "playlists", "error",

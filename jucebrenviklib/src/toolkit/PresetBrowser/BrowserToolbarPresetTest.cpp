@@ -1002,7 +1002,7 @@ TEST_F(BrowserToolbarPresetTest, ASaveOntoAFullDiskSaysWhy)
              auto* loader =
                  dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
              ASSERT_NE(loader, nullptr);
-             loader->OnSaveRequested(id, false);
+             loader->OnSaveRequested(id, /*confirmed=*/false);
          }},
     };
     for (const auto& [road, save] : roads)

@@ -154,7 +154,7 @@ TEST_F(NewPlaylistButtonTest, TheResultListsMenuMakesThePlaylistOfItsRows)
             ->connect(ButtonTesting::ButtonSlot<void()>(*button, "NewPlaylistFromToolbar"));
     const auto chooseNewPlaylist = [&list](const std::vector<int>& rows)
     {
-        list.SetSelection(rows, false);
+        list.SetSelection(rows, /*scrollTo=*/false);
         const juce::PopupMenu menu = list.BuildContextMenu(rows, list.BuildPresetSelectionInfo(rows));
         for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
             if (it.getItem().text == "Add To Playlist" && it.getItem().subMenu != nullptr)

@@ -31,7 +31,7 @@ constexpr const char* kHint = "Drag & Drop presets from the presets list";
 // ---- Rows ----
 
 SongDetailComponent::SongDetailComponent(const std::string& name, const PlaylistSong& song)
-    : Button(name, true), mSong(song)
+    : Button(name, /*toggleable=*/true), mSong(song)
 {
     SetText(song.name);
     // The list's row styling gives it its colours; until then, white.
@@ -40,10 +40,10 @@ SongDetailComponent::SongDetailComponent(const std::string& name, const Playlist
 
 PresetsDetailComponent::PresetsDetailComponent(const std::string& name, const PlaylistPresetRecord& preset,
                                                juce::Colour grey)
-    : Button(name, true), mPreset(preset), mGrey(grey)
+    : Button(name, /*toggleable=*/true), mPreset(preset), mGrey(grey)
 {
     SetAccessibilityTexts(std::to_string(preset.presetIndex + 1) + " " + preset.name,
-                          "Loads the playlist's preset " + preset.name, {}, false);
+                          "Loads the playlist's preset " + preset.name, {}, /*notify=*/false);
 }
 
 void PresetsDetailComponent::DrawBackground(juce::Graphics& g)

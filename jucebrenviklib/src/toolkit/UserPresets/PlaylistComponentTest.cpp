@@ -572,7 +572,7 @@ TEST(PlaylistComponentTest, MenusOfARowAndOfThePlaylist)
     // A right click on a song header beside selected presets gives the
     // song's menu: no Copy, no Duplicate.
     view.SelectElement(1);
-    view.ClickRow(0, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), false);
+    view.ClickRow(0, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), /*moved=*/false);
     EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1}));
     EXPECT_EQ(items(view.BuildItemContextMenu(0, paste)), "2:Rename 3:Paste(off) 4:Delete ");
 
