@@ -24,6 +24,7 @@
 #include <public.sdk/source/common/memorystream.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
 #include "ipc/IPCClient.h"
 #include "ipc/IPCType.h"
@@ -585,6 +586,80 @@ TEST(MorvPresetRoadsTest, EveryRoadLoadsFactoryAndUserPresetsIntoTheEngine)
 // A factory preset liked with the heart stays liked when the plug-in starts
 // again, and again once its database is rebuilt; its file stays as shipped.
 // The bank's featured preset is listed first where featured presets lead.
+// The action of the menu's item of that text, at any depth; empty when
+// there is none.
+std::function<void()> MenuAction(const juce::PopupMenu& menu, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+    {
+        const juce::PopupMenu::Item& item = it.getItem();
+        if (item.subMenu != nullptr)
+        {
+            if (std::function<void()> found = MenuAction(*item.subMenu, text))
+                return found;
+        }
+        else if (item.text == text && item.isEnabled)
+            return item.action;
+    }
+    return {};
+}
+
+// A playlist's preset, played from its song and edited, is saved back into
+// the playlist's own copy by the preset menu's "Save Preset".
+TEST(MorvPresetRoadsTest, APlaylistsPresetIsSavedBackIntoItsCopy)
+{
+    RoadsRig rig;
+    ASSERT_TRUE(rig.initialised);
+    std::string copy;
+    WrapperLib::MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PlaylistController* playlists =
+                PlayPlaylist(rig, "Saved Back", {FactoryFile("Warm Pad")});
+            ASSERT_NE(playlists, nullptr);
+            ASSERT_EQ(playlists->GetElements().size(), 2u);
+            copy = playlists->GetElements()[1].preset.filePath;
+            EXPECT_TRUE(playlists->SetCurrentElement(1, false));
+        });
+    ASSERT_TRUE(Brenvik::testing::WaitFor(
+        [&]
+        {
+            bool played = false;
+            WrapperLib::MessageThread::CallSync(
+                [&] { played = Presets(rig).GetCurrentPreset().id.playlistPreset != 0; });
+            return played;
+        }));
+    const auto stored = [&copy]
+    {
+        JuceBrenvikLib::PresetData preset;
+        EXPECT_TRUE(JuceBrenvikLib::PresetData::ReadPresetFile(copy, preset,
+                                                               JuceBrenvikLib::PresetData::kReadForManager))
+            << copy;
+        return preset.paramValues["Filter_Freq"];
+    };
+    const float before = stored();
+    const uint32_t cutoff = rig.Id("Filter_Freq");
+    const double edited = rig.controller->getParamNormalized(cutoff) > 0.5 ? 0.2 : 0.8;
+    EXPECT_EQ(rig.controller->setParamNormalized(cutoff, edited), Steinberg::kResultOk);
+    rig.Render();
+    const float played = rig.Value("Filter_Freq");
+    ASSERT_NE(played, before) << "the edit changes the cutoff";
+
+    Brenvik::testing::LogCapture log({"preset"}, kLogError);
+    rig.WithEditor(
+        [&](UIBuilder& builder)
+        {
+            auto* bar = rig.Find<JuceBrenvikLib::BrowserToolbarPreset>(builder, "Preset Toolbar");
+            ASSERT_NE(bar, nullptr);
+            const std::function<void()> save = MenuAction(bar->BuildPresetMenu(), "Save Preset");
+            ASSERT_TRUE(save) << "the menu offers the save";
+            save();
+        });
+    EXPECT_TRUE(Brenvik::testing::WaitFor([&] { return stored() == played; }))
+        << "the copy holds " << stored() << ", the sound " << played;
+    EXPECT_TRUE(log.Matching("can not save a preset with an empty path").empty());
+}
+
 TEST(MorvPresetRoadsTest, ALikedFactoryPresetStaysLikedAfterARestartAndTheFeaturedOneLeads)
 {
     const std::string database = UserPresetsFolder() + "/db.db3";

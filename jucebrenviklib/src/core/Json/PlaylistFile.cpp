@@ -203,6 +203,8 @@ void PlaylistFile::Init(const std::string& instrumentName)
     mPlaylistKey = mModel.GetPlaylistKeyId(mName, instrumentKey);
     if (mPlaylistKey.empty())
     {
+        // A file that did not read as a playlist gives no index: it joins
+        // after the others rather than share index 0 with one of them.
         if (!mHasDocument || readVersion < 2)
         {
             std::string count;
@@ -251,10 +253,14 @@ bool PlaylistFile::IsBelowFolder(const std::string& path, size_t depth) const
 
 bool PlaylistFile::Save(int sync)
 {
+    mSaveFailure.clear();
     if (sync != 0 && !SyncDatabase())
+    {
+        mSaveFailure = "the preset database could not be written";
         return false;
+    }
     BRENVIK_LOG("playlists", kLogInfo, "Saving playlist ", mData.name);
-    if (!SerializeJsonFile(mPath, mData, true))
+    if (!SerializeJsonFile(mPath, mData, /*create=*/true, &mSaveFailure))
         return false;
     if (!mStaleJson.empty() && JsonFileIo::WeaklyCanonical(mStaleJson) != mPath)
     {
@@ -350,8 +356,9 @@ JsonData::Song& PlaylistFile::AddSong(const std::string& songName, int32_t idx)
     CheckedName(songName);
     if (idx < 0)
         idx = static_cast<int32_t>(mData.songs.size());
-    mData.songs.push_back({songName, idx, {}});
+    // A folder that cannot be made leaves no song behind.
     fs::create_directories(fs::path(GetFolder()) / songName);
+    mData.songs.push_back({songName, idx, {}});
     mModel.InsertPlaylistSong(mPlaylistKey, songName, idx);
     return mData.songs.back();
 }
@@ -383,20 +390,41 @@ std::string PlaylistFile::DefaultSongName()
     }
 }
 
-void PlaylistFile::AddPresetToLastSong(const std::string& presetPath)
+bool PlaylistFile::AddPresetToLastSong(const std::string& presetPath, std::string* why)
 {
-    JsonData::Song& song = mData.songs.empty() ? AddSong(DefaultSongName(), -1) : mData.songs.back();
-    AddPresetToSongAt(presetPath, song, -1);
+    const bool made = mData.songs.empty();
+    JsonData::Song& song = made ? AddSong(DefaultSongName(), -1) : mData.songs.back();
+    if (AddPresetToSongAt(presetPath, song, -1, why))
+        return true;
+    // A song nobody asked for would be the preset's only trace.
+    if (made)
+    {
+        const std::string name = song.name;
+        RemoveSong(name);
+    }
+    return false;
 }
 
-void PlaylistFile::AddPresetToSongAt(const std::string& presetPath, JsonData::Song& song, int32_t index)
+bool PlaylistFile::AddPresetToSongAt(const std::string& presetPath, JsonData::Song& song, int32_t index,
+                                     std::string* why)
 {
     const std::string fileName = fs::path(presetPath).filename().string();
     const std::string uuid = MakeUuid();
-    const std::string destination = (fs::path(GetFolder()) / song.name / uuid / fileName).string();
+    const fs::path folder = fs::path(GetFolder()) / song.name / uuid;
+    const std::string destination = (folder / fileName).string();
     PresetData preset;
-    if (!ConvertPresetToPlaylistPreset(preset, presetPath, destination))
-        return;
+    std::string reason;
+    if (!ConvertPresetToPlaylistPreset(preset, presetPath, destination, &reason))
+    {
+        // The copy's folder is this call's own: nothing of it stays.
+        std::error_code ignored;
+        fs::remove_all(folder, ignored);
+        // The system's reason alone: the copy's path is gone with it.
+        const std::string written = "the file " + destination + " could not be written: ";
+        if (why != nullptr)
+            *why = reason.rfind(written, 0) == 0 ? reason.substr(written.size()) : reason;
+        return false;
+    }
     mBrowser.AddPlaylistPresetCopy(preset.id, destination);
     const size_t count = song.presets.size();
     const size_t position = index < 0 ? count : std::min(static_cast<size_t>(index), count);
@@ -404,6 +432,7 @@ void PlaylistFile::AddPresetToSongAt(const std::string& presetPath, JsonData::So
     song.presets.insert(song.presets.begin() + static_cast<std::ptrdiff_t>(position), std::move(entry));
     for (size_t k = position + 1; k < song.presets.size(); ++k)
         song.presets[k].idx = static_cast<int32_t>(k);
+    return true;
 }
 
 void PlaylistFile::AddPresetsToSong(const std::string& songName,
@@ -436,7 +465,7 @@ void PlaylistFile::AddPresetsToSong(const std::string& songName,
 }
 
 bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& preset, const std::string& source,
-                                                 const std::string& destination)
+                                                 const std::string& destination, std::string* why)
 {
     // The copy keeps the values with the version they were saved with:
     // values brought up to date under that old version would be brought up
@@ -446,6 +475,8 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& preset, const std::
         !PresetData::ReadPresetFile(source, stored, PresetData::kReadCheckFileSystem))
     {
         BRENVIK_LOG("internal", kLogError, "Preset ", source, " could not be read");
+        if (why != nullptr)
+            *why = "the preset " + source + " could not be read";
         return false;
     }
     const auto markAsCopy = [](PresetDataId& id)
@@ -479,7 +510,7 @@ bool PlaylistFile::ConvertPresetToPlaylistPreset(PresetData& preset, const std::
         preset.ConvertHalvecSlotToPluginSingle(1, true);
         written = &preset;
     }
-    if (!PresetData::WritePresetFile(destination, *written))
+    if (!PresetData::WritePresetFile(destination, *written, why))
     {
         BRENVIK_LOG("internal", kLogError, "Preset ", destination, " could not be written");
         return false;

@@ -73,6 +73,8 @@ public:
 
     // Logs "Saving playlist <name>" before writing.
     bool Save(int sync) override;
+    // Why the last Save wrote nothing; empty after one that wrote.
+    const std::string& GetSaveFailure() const { return mSaveFailure; }
     // Drops presets whose copy or row is gone, then rewrites the playlist's
     // Playlist_Presets rows; false (rolled back) when they could not be.
     bool SyncDatabase() override;
@@ -83,18 +85,23 @@ public:
     JsonData::Song* FindSong(const std::string& songName);
     // Falls back to the last song when none has the name.
     void AddPresetToSong(const std::string& presetPath, const std::string& songName, int32_t index);
-    // A new song named by namer first when there is none.
-    void AddPresetToLastSong(const std::string& presetPath);
-    // index negative: at the end. Nothing is added when the preset cannot
-    // be converted.
-    void AddPresetToSongAt(const std::string& presetPath, JsonData::Song& song, int32_t index);
+    // A new song named by namer first when there is none; a song made for a
+    // preset that does not go in goes again. False, with why, when nothing
+    // was added.
+    bool AddPresetToLastSong(const std::string& presetPath, std::string* why = nullptr);
+    // index negative: at the end. Nothing is added, and nothing of the copy
+    // stays, when the preset cannot be converted; false then, with the
+    // reason in why.
+    bool AddPresetToSongAt(const std::string& presetPath, JsonData::Song& song, int32_t index,
+                           std::string* why = nullptr);
     // Copies already placed below the playlist folder: (uuid, full path).
     void AddPresetsToSong(const std::string& songName,
                           const std::vector<std::pair<std::string, std::string>>& entries);
     // Reads source as a playlist preset of this instrument into preset and
-    // writes it to destination; false (logged) when either fails.
+    // writes it to destination; false (logged, and the reason in why) when
+    // either fails.
     static bool ConvertPresetToPlaylistPreset(PresetData& preset, const std::string& source,
-                                              const std::string& destination);
+                                              const std::string& destination, std::string* why = nullptr);
     // A copy under newName with copies of every preset (not saved yet).
     std::unique_ptr<PlaylistFile> Duplicate(const std::string& newName);
     bool UpdateUUID(const std::string& songName, const std::string& oldUuid, const std::string& newUuid);
@@ -150,6 +157,7 @@ private:
     std::function<std::string()> mSongNamer;
     // The file a rename left behind, removed by the next save.
     std::string mStaleJson;
+    std::string mSaveFailure;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -48,8 +48,8 @@ template <typename Exists> std::string MakeUnique(const std::string& base, Exist
 }
 
 // File-system failures of a playlist's file work end the operation, never
-// the caller.
-template <typename Work> bool Guarded(const char* operation, std::string* error, Work work)
+// the caller; the line names the caller's place.
+template <typename Work> bool Guarded(const char* operation, std::string* error, Work work, LogSite site = {})
 {
     try
     {
@@ -57,7 +57,8 @@ template <typename Work> bool Guarded(const char* operation, std::string* error,
     }
     catch (const std::exception& failure)
     {
-        BRENVIK_LOG("playlists", kLogError, "[PlaylistController::", operation, "] ", failure.what());
+        BRENVIK_LOG_FROM(site, "playlists", kLogError, "[PlaylistController::", operation, "] ",
+                         failure.what());
         if (error != nullptr)
             *error = failure.what();
         return false;
@@ -342,8 +343,8 @@ PlaylistInfo IPlaylistController::GetPlaylist(int32_t index) const
 {
     if (index >= 0 && static_cast<size_t>(index) < mPlaylists.size())
         return mPlaylists[static_cast<size_t>(index)];
-    BRENVIK_LOG("playlists", kLogError, "[PlaylistController] Error : GetPlaylist() called with argument ",
-                index, " when there is only ", mPlaylists.size(), " playlists.");
+    BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController] Error : GetPlaylist() called with argument ",
+                   index, " when there is only ", mPlaylists.size(), " playlists.");
     return {};
 }
 
@@ -369,9 +370,9 @@ std::string IPlaylistController::GetCurrentPlaylistInfo()
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("playlists", kLogError,
-                    "[PlaylistController] Error : GetCurrentPlaylistInfo() could not get the right time ",
-                    error.what());
+        BRENVIK_LOG_AT("playlists", kLogError,
+                       "[PlaylistController] Error : GetCurrentPlaylistInfo() could not get the right time ",
+                       error.what());
     }
     return text;
 }
@@ -523,10 +524,14 @@ bool IPlaylistController::CreatePlaylist(std::string& name, std::string& error, 
                                  [&]
                                  {
                                      const std::unique_ptr<PlaylistFile> file = OpenPlaylistFile(name);
-                                     for (const std::string& path : presetPaths)
-                                         file->AddPresetToLastSong(path);
-                                     file->Save(1);
-                                     return true;
+                                     error = AddToLastSong(*file, presetPaths);
+                                     // A playlist whose file could not be
+                                     // written is not kept.
+                                     std::error_code missing;
+                                     if (std::filesystem::exists(file->GetPath(), missing))
+                                         return true;
+                                     file->Delete();
+                                     return false;
                                  });
     ReloadPlaylists();
     return created;
@@ -611,12 +616,12 @@ bool IPlaylistController::DeletePlaylist(const std::string& name)
     if (found != mPlaylists.end())
         deleted = *found;
     else
-        BRENVIK_LOG("playlists", kLogError,
-                    "[PlaylistController] Error : GetPlaylist() called with argument ", name,
-                    " which does not exist.");
+        BRENVIK_LOG_AT("playlists", kLogError,
+                       "[PlaylistController] Error : GetPlaylist() called with argument ", name,
+                       " which does not exist.");
     if (deleted.name.empty() && deleted.index == -1)
     {
-        BRENVIK_LOG("playlists", kLogWarning, "Error: ", "The playlist ", name, " does not exist");
+        BRENVIK_LOG_AT("playlists", kLogWarning, "Error: ", "The playlist ", name, " does not exist");
         return false;
     }
     PresetBrowserModel* model = GetModel();
@@ -629,7 +634,7 @@ bool IPlaylistController::DeletePlaylist(const std::string& name)
                 });
     else if (model != nullptr)
     {
-        BRENVIK_LOG("playlists", kLogWarning, "Cleaning an empty playlist. That should not be possible.");
+        BRENVIK_LOG_AT("playlists", kLogWarning, "Cleaning an empty playlist. That should not be possible.");
         model->DeletePlaylist(model->GetPlaylistKeyId({}, mInstrumentKeyText));
         std::error_code ignored;
         std::filesystem::remove(std::filesystem::path(TagFile::GetRootFolder(*model)) / mProductName /
@@ -663,7 +668,7 @@ void IPlaylistController::MovePlaylist(int32_t playlistIndex, int32_t target)
             mPlaylists, [playlistIndex](const PlaylistInfo& info) { return info.index == playlistIndex; },
             target))
     {
-        BRENVIK_LOG("playlists", kLogError, "Trying to move playlist to invalid index ", target);
+        BRENVIK_LOG_AT("playlists", kLogError, "Trying to move playlist to invalid index ", target);
         return;
     }
     PresetBrowserModel* model = GetModel();
@@ -688,8 +693,8 @@ void IPlaylistController::MovePlaylist(int32_t playlistIndex, int32_t target)
 void IPlaylistController::MovePresets(const std::string& playlistName, std::vector<PlaylistElement>& elements,
                                       const std::vector<PlaylistPresetRecord>& moved, int32_t target)
 {
-    BRENVIK_LOG("playlists", kLogInfo, "Order Presets in playlist ", playlistName, " moving to index ",
-                target);
+    BRENVIK_LOG_AT("playlists", kLogInfo, "Order Presets in playlist ", playlistName, " moving to index ",
+                   target);
     std::set<std::string> uuids;
     for (const PlaylistPresetRecord& record : moved)
         uuids.insert(record.uuid);
@@ -697,7 +702,7 @@ void IPlaylistController::MovePresets(const std::string& playlistName, std::vect
     { return !element.isSong && uuids.count(element.preset.uuid) != 0; };
     if (!MoveToGap(elements, marked, target))
     {
-        BRENVIK_LOG("playlists", kLogError, "Trying to move presets to invalid index ", target);
+        BRENVIK_LOG_AT("playlists", kLogError, "Trying to move presets to invalid index ", target);
         return;
     }
     if (HasFixedSlots())
@@ -732,7 +737,7 @@ void IPlaylistController::MoveSongs(const std::string& playlistName, std::vector
     };
     if (!MoveToGap(songs, marked, target))
     {
-        BRENVIK_LOG("playlists", kLogError, "Trying to move songs to invalid index ", target);
+        BRENVIK_LOG_AT("playlists", kLogError, "Trying to move songs to invalid index ", target);
         return;
     }
     Guarded("MoveSongs", nullptr,
@@ -865,23 +870,81 @@ bool IPlaylistController::RenamePreset(const std::string& playlistName, const st
     return true;
 }
 
-void IPlaylistController::AddPresetsAt(const std::vector<std::string>& presetPaths,
-                                       const std::string& playlistName, int32_t position)
+std::string IPlaylistController::AddToLastSong(PlaylistFile& file,
+                                               const std::vector<std::string>& presetPaths)
 {
-    Guarded("AddPresetsAt", nullptr,
+    const std::string playlist = file.GetName();
+    const size_t songs = file.GetData().songs.size();
+    std::vector<PlaylistPresetRecord> added;
+    std::vector<std::string> refused;
+    std::string why;
+    for (const std::string& path : presetPaths)
+    {
+        std::string reason;
+        bool in = false;
+        try
+        {
+            in = file.AddPresetToLastSong(path, &reason);
+        }
+        catch (const std::exception& failure)
+        {
+            reason = failure.what();
+        }
+        if (!in)
+        {
+            refused.push_back(std::filesystem::path(path).filename().string());
+            if (why.empty())
+                why = reason;
+            continue;
+        }
+        const JsonData::SongPreset& entry = file.GetData().songs.back().presets.back();
+        PlaylistPresetRecord record;
+        record.uuid = entry.uuid;
+        record.filePath = file.GetFullPath(entry);
+        added.push_back(std::move(record));
+    }
+    const auto refusal = [&]
+    {
+        const std::string what =
+            refused.size() == 1 && presetPaths.size() == 1
+                ? refused.front()
+                : std::to_string(refused.size()) + " of " + std::to_string(presetPaths.size()) + " presets";
+        return what + " could not be added to the playlist " + playlist + ": " + why;
+    };
+    if (added.empty() && !refused.empty())
+        return refusal();
+    if (!file.Save(1))
+    {
+        // The playlist's file holds what it held: what went in goes again,
+        // so that nothing is listed that the file does not keep.
+        const std::string failure = file.GetSaveFailure();
+        BRENVIK_LOG_AT("playlists", kLogError, "The playlist ", playlist, " could not be saved: ", failure);
+        file.RemovePresets(added);
+        if (file.GetData().songs.size() > songs)
+        {
+            const std::string made = file.GetData().songs.back().name;
+            file.RemoveSong(made);
+        }
+        file.SyncDatabase();
+        return "The playlist " + playlist + " could not be saved: " + failure;
+    }
+    return refused.empty() ? std::string() : refusal();
+}
+
+std::string IPlaylistController::AddPresetsAt(const std::vector<std::string>& presetPaths,
+                                              const std::string& playlistName, int32_t position)
+{
+    std::string why;
+    Guarded("AddPresetsAt", &why,
             [&]
             {
                 const std::unique_ptr<PlaylistFile> file = OpenPlaylistFile(playlistName);
                 // Positions only matter to playlists of fixed slots.
-                if (position == -1)
-                {
-                    for (const std::string& path : presetPaths)
-                        file->AddPresetToLastSong(path);
-                }
-                file->Save(1);
+                why = AddToLastSong(*file, position == -1 ? presetPaths : std::vector<std::string>());
                 return true;
             });
     RefreshCurrentPlaylist();
+    return why;
 }
 
 void IPlaylistController::RemovePresets(const std::set<int32_t>& elementIndices)

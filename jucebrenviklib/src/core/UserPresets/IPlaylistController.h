@@ -149,8 +149,10 @@ public:
     virtual bool DeletePlaylist(const std::string& name);
     virtual void RemoveSongs(const std::string& playlistName, const std::vector<std::string>& songNames);
     // Position -1: each to the last song; other positions add nothing.
-    virtual void AddPresetsAt(const std::vector<std::string>& presetPaths, const std::string& playlistName,
-                              int32_t position);
+    // Empty when every preset went in, else why not, in the user's words
+    // (what could not be stored is not kept).
+    virtual std::string AddPresetsAt(const std::vector<std::string>& presetPaths,
+                                     const std::string& playlistName, int32_t position);
     // Empty name: the current playlist; position -2: after the last element.
     virtual bool PasteCopiedElements(int32_t position, const std::string& playlistName) = 0;
     virtual void RemovePresets(const std::set<int32_t>& elementIndices);
@@ -230,6 +232,11 @@ protected:
     bool CheckNewPlaylistName(const std::string& name, std::string& error);
     // Reads the current playlist again and tells the views.
     void ReadCurrentPlaylist();
+    // Adds the presets to the file's last song and saves it. What cannot be
+    // stored goes again: a preset whose copy cannot be written, and every
+    // one added when the playlist cannot be saved. Empty when every preset
+    // went in, else why not, in the user's words.
+    std::string AddToLastSong(PlaylistFile& file, const std::vector<std::string>& presetPaths);
     void NotifySelection(int32_t element);
 
     IPresetManager* mPresetManager = nullptr;

@@ -204,21 +204,22 @@ bool PlaylistController::PasteCopiedElements(int32_t position, const std::string
 
 // ---- The preset browser's commands ----
 
-void PlaylistController::AddPresetsToLastSong(const std::vector<std::string>& presetFiles,
-                                              const std::string& playlistName)
+std::string PlaylistController::AddPresetsToLastSong(const std::vector<std::string>& presetFiles,
+                                                     const std::string& playlistName)
 {
+    std::string why;
     try
     {
         const std::unique_ptr<PlaylistFile> file = OpenPlaylistFile(playlistName);
-        for (const std::string& path : presetFiles)
-            file->AddPresetToLastSong(path);
-        file->Save(1);
+        why = AddToLastSong(*file, presetFiles);
     }
     catch (const std::exception& error)
     {
         BRENVIK_LOG("playlists", kLogError, "[PlaylistController::AddPresetsToLastSong] ", error.what());
+        why = "the playlist " + playlistName + " could not be opened: " + error.what();
     }
     PlaylistUpdated(playlistName);
+    return why;
 }
 
 void PlaylistController::AddPresetToSong(const std::string& presetFile, const std::string& playlistName,

@@ -48,9 +48,10 @@ public:
         SelectSongPreset(song, position, withoutLoading);
     }
 
-    // The preset browser's commands.
-    virtual void AddPresetsToLastSong(const std::vector<std::string>& presetFiles,
-                                      const std::string& playlistName);
+    // The preset browser's commands. Empty when every preset went in, else
+    // why not, in the user's words.
+    virtual std::string AddPresetsToLastSong(const std::vector<std::string>& presetFiles,
+                                             const std::string& playlistName);
     virtual void AddPresetToSong(const std::string& presetFile, const std::string& playlistName,
                                  const std::string& songName);
     virtual void AddPresetsToSong(const std::vector<std::pair<std::string, int32_t>>& presets,

@@ -53,6 +53,43 @@ bool PlaylistFolderTaken(const fs::path& root, const std::string& name)
 
 using PresetUuids = std::map<std::string, std::map<std::string, std::string>>;
 
+// A file opened only once the archive's writer reads it, so that a playlist
+// of many presets never holds them all open at once.
+class LateFileStream final : public juce::InputStream
+{
+public:
+    explicit LateFileStream(juce::File file) : mFile(std::move(file)) {}
+
+    juce::int64 getTotalLength() override { return mFile.getSize(); }
+    // One that cannot be opened is not exhausted: its read fails the
+    // archive.
+    bool isExhausted() override { return Open() != nullptr && mStream->isExhausted(); }
+    int read(void* destination, int bytes) override
+    {
+        return Open() != nullptr ? mStream->read(destination, bytes) : -1;
+    }
+    juce::int64 getPosition() override { return mStream != nullptr ? mStream->getPosition() : 0; }
+    bool setPosition(juce::int64 position) override
+    {
+        return Open() != nullptr && mStream->setPosition(position);
+    }
+
+private:
+    juce::FileInputStream* Open()
+    {
+        if (mStream == nullptr && !mFailed)
+        {
+            mStream = mFile.createInputStream();
+            mFailed = mStream == nullptr;
+        }
+        return mStream.get();
+    }
+
+    juce::File mFile;
+    std::unique_ptr<juce::FileInputStream> mStream;
+    bool mFailed = false;
+};
+
 // Unpacks the archive into its own folder; `top` is the archive's first
 // folder, where an archive renamed by hand keeps its playlist.
 bool UnpackImport(const std::string& archivePath, const fs::path& unpack, std::string& top)
@@ -63,7 +100,11 @@ bool UnpackImport(const std::string& archivePath, const fs::path& unpack, std::s
             throw std::runtime_error("no such file");
         fs::create_directories(unpack);
         std::string unpackError;
-        if (!UnpackArchive(archivePath, unpack.string(), unpackError))
+        // An archive without members unpacks to nothing: its playlist is
+        // then missing, not the archive damaged.
+        UnpackBounds bounds;
+        bounds.acceptsEmpty = true;
+        if (!UnpackArchive(archivePath, unpack.string(), unpackError, bounds))
             throw std::runtime_error(unpackError);
         // Listed once the unpacking has checked the archive's end record.
         juce::ZipFile zip{juce::File(archivePath)};
@@ -144,7 +185,8 @@ bool IsPlaylistOf(const fs::path& json, const std::string& productName)
         const nlohmann::json document = ParseBoundedJson(text);
         if (!document.is_object() || !document.contains("instrument"))
         {
-            BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Invalid Json file : ", json);
+            BRENVIK_LOG_AT("playlists", kLogError,
+                           "[PlaylistController::Import] Invalid Json file : ", QuotedForLog(json.string()));
             return false;
         }
         const nlohmann::json& instrument = document["instrument"];
@@ -178,26 +220,40 @@ bool PlaylistController::Export(const std::string& playlistName, const std::stri
             throw std::invalid_argument("not a folder name: " + topFolder);
         const std::unique_ptr<PlaylistFile> file = OpenPlaylistFile(playlistName);
         const juce::File folder(fs::path(file->GetPath()).parent_path().string());
+        // Every entry bears one date, whatever its file's: the archive of a
+        // playlist is the same bytes whenever it is made. The format's first
+        // day stands for the epoch, which it cannot hold.
+        const juce::Time fixed(1980, 0, 1, 0, 0, 0, 0, /*useLocalTime=*/true);
         juce::ZipFile::Builder builder;
-        for (const juce::File& entry : folder.findChildFiles(juce::File::findFiles, true))
+        const juce::String top = juce::String(topFolder) + "/";
+        // Folders are entries too, so that an empty song travels.
+        builder.addEntry(new juce::MemoryInputStream(nullptr, 0, false), 0, top, fixed);
+        for (const juce::File& entry : folder.findChildFiles(juce::File::findFilesAndDirectories, true))
         {
             // Links would carry files from outside the playlist.
             if (entry.isSymbolicLink())
                 continue;
-            builder.addFile(entry, 9, juce::String(topFolder) + "/" + entry.getRelativePathFrom(folder));
+            const juce::String name = top + entry.getRelativePathFrom(folder);
+            if (entry.isDirectory())
+                builder.addEntry(new juce::MemoryInputStream(nullptr, 0, false), 0, name + "/", fixed);
+            else
+                builder.addEntry(new LateFileStream(entry), 9, name, fixed);
         }
         const juce::File target(archivePath);
-        if (!target.getParentDirectory().isDirectory())
-            throw std::runtime_error("no such folder");
-        // The archive replaces an older one only once it is complete.
-        juce::TemporaryFile temporary(target);
+        // Into a folder that is not there nothing is written; the check
+        // below tells.
+        if (target.getParentDirectory().isDirectory())
         {
-            juce::FileOutputStream out(temporary.getFile());
-            if (out.failedToOpen() || !builder.writeToStream(out, nullptr))
-                throw std::runtime_error("cannot write the archive");
+            // The archive replaces an older one only once it is complete.
+            juce::TemporaryFile temporary(target);
+            {
+                juce::FileOutputStream out(temporary.getFile());
+                if (out.failedToOpen() || !builder.writeToStream(out, nullptr))
+                    throw std::runtime_error("cannot write the archive");
+            }
+            if (!temporary.overwriteTargetFileWithTemporary())
+                throw std::runtime_error("cannot replace the archive");
         }
-        if (!temporary.overwriteTargetFileWithTemporary())
-            throw std::runtime_error("cannot replace the archive");
     }
     catch (const std::exception& error)
     {
@@ -269,11 +325,12 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
             ClearPath(unpack);
             return imported;
         }
-        unpacked = unpack / top;
-        if (top.empty() || !fs::is_directory(unpacked))
+        // An empty top names the unpack folder itself.
+        unpacked = top.empty() ? unpack : unpack / top;
+        if (!fs::is_directory(unpacked))
         {
-            BRENVIK_LOG_AT("playlists", kLogError,
-                           "[PlaylistController::Import] Couldn't unzip to : ", unpacked);
+            BRENVIK_LOG_AT("playlists", kLogError, "[PlaylistController::Import] Couldn't unzip to : ",
+                           QuotedForLog(unpacked.string()));
             ClearPath(unpack);
             return false;
         }
@@ -292,7 +349,7 @@ bool PlaylistController::ImportArchive(const std::string& archivePath)
     {
         BRENVIK_LOG_AT("playlists", kLogError,
                        "[PlaylistController::Import] The playlist doesn't contain any JSON file : ",
-                       unpacked / (stem + ".json"));
+                       QuotedForLog((unpacked / (stem + ".json")).string()));
         ClearPath(unpack);
         return false;
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SmallDisk.h"
 #include "basictools/testing/WithoutFileModeOverride.h"
 #include "jucebrenviklib/src/core/Json/PlaylistFile.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
@@ -239,6 +240,77 @@ TEST(PlaylistControllerTest, UsageEventsNameThePlaylistAndThePluginFollowsTheEle
     ASSERT_TRUE(playlists.SetCurrentElement(0, true));
     ASSERT_TRUE(playlists.SetCurrentElement(-1, true));
     EXPECT_EQ(recorder.events, (std::vector<std::string>{"element 2.000000", "element 2.000000"}));
+}
+
+// With the playlists on a disk full to its last byte, adding presets says
+// why and leaves nothing behind: no copy, no folder, no song that the file
+// does not hold. A copy that goes in while the playlist's file cannot be
+// written goes again; a new playlist whose file cannot be written is not
+// kept.
+TEST(PlaylistControllerTest, OnAFullDiskAddingPresetsSaysWhyAndLeavesNothing)
+{
+    PlaylistRig rig;
+    Brenvik::testing::SmallDisk disk(rig.Root() + "/Morv V/Playlists",
+                                     Brenvik::testing::SmallDisk::Kind::kTmpfs, 512);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    rig.Make("Empty", {});
+    rig.Make("Gig", {{"Intro", 1}});
+    // What the disk holds of a playlist, and what the model lists of it.
+    const auto stored = [&](const std::string& name)
+    {
+        std::vector<std::string> found;
+        for (const fs::directory_entry& entry : fs::recursive_directory_iterator(rig.Folder(name)))
+            found.push_back(fs::relative(entry.path(), rig.Folder(name)).string());
+        std::sort(found.begin(), found.end());
+        return found;
+    };
+    const auto listed = [&](const std::string& name)
+    {
+        std::vector<PlaylistSong> songs;
+        EXPECT_TRUE(rig.playlists->LoadSongs(name, songs));
+        std::string text;
+        for (const PlaylistSong& song : songs)
+            text += "[" + song.name + "]" + std::to_string(song.presets.size());
+        return text;
+    };
+    const std::vector<std::string> gig = stored("Gig");
+    ASSERT_EQ(gig.size(), 4u) << "the file, the song, the copy's folder and the copy";
+    ASSERT_EQ(disk.FillTo(0), 0u);
+
+    const std::string full = "No space left on device";
+    EXPECT_EQ(rig.playlists->AddPresetsToLastSong({rig.lead}, "Empty"),
+              "Saw could not be added to the playlist Empty: " + full);
+    EXPECT_EQ(stored("Empty"), std::vector<std::string>{"Empty.json"});
+    EXPECT_EQ(listed("Empty"), "");
+    EXPECT_EQ(rig.playlists->AddPresetsToLastSong({rig.lead, rig.pad}, "Gig"),
+              "2 of 2 presets could not be added to the playlist Gig: " + full);
+    EXPECT_EQ(stored("Gig"), gig);
+    EXPECT_EQ(listed("Gig"), "[Intro]1");
+    EXPECT_EQ(rig.playlists->AddPresetsAt({rig.lead}, "Gig", -1),
+              "Saw could not be added to the playlist Gig: " + full);
+    EXPECT_EQ(stored("Gig"), gig);
+    std::string tour = "Tour";
+    std::string error;
+    EXPECT_FALSE(rig.playlists->CreatePlaylist(tour, error, false, {rig.pad}));
+    EXPECT_EQ(error, "Warm could not be added to the playlist Tour: " + full);
+    EXPECT_FALSE(fs::exists(rig.Folder("Tour")));
+    EXPECT_FALSE(rig.playlists->PlaylistExists("Tour"));
+
+    // Room for the copy alone: the playlist's file cannot take it.
+    disk.Unfill();
+    const uintmax_t copy = fs::file_size(rig.lead);
+    ASSERT_LT(copy, 4096u);
+    disk.FillTo(4);
+    EXPECT_EQ(rig.playlists->AddPresetsToLastSong({rig.lead}, "Gig"),
+              "The playlist Gig could not be saved: cannot write the file: " + full);
+    EXPECT_EQ(stored("Gig"), gig);
+    EXPECT_EQ(listed("Gig"), "[Intro]1");
+    EXPECT_EQ(rig.Query("SELECT count(*) FROM Preset_Id WHERE file_path LIKE '%/Playlists/Gig/%';"), "1\n");
+
+    disk.Unfill();
+    EXPECT_EQ(rig.playlists->AddPresetsToLastSong({rig.lead}, "Gig"), "");
+    EXPECT_EQ(listed("Gig"), "[Intro]2");
 }
 
 TEST(PlaylistControllerTest, ThePlaylistIsReadAsElementsAndTheViewsAreTold)
@@ -573,6 +645,42 @@ TEST(PlaylistControllerTest, ArchivesCarryAPlaylistToAFreeNameWithFreshUuids)
     EXPECT_FALSE(fs::exists(rig.Root() + "/tmp") && !fs::is_empty(rig.Root() + "/tmp"));
 }
 
+// The archive holds the playlist's folders as well as its files, below the
+// top folder, each under the one date, so that an empty song travels and
+// the archive of one playlist is the same bytes whenever it is made.
+TEST(PlaylistControllerTest, AnArchiveHoldsThePlaylistsFoldersAndFilesUnderOneDate)
+{
+    PlaylistRig rig;
+    rig.Make("Gig", {{"A", 1}, {"Empty Song", 0}});
+    const std::string archive = rig.root + "/Gig.bplst";
+    ASSERT_TRUE(rig.playlists->Export("Gig", archive, "Gig"));
+    PlaylistFile original("Gig", "Morv V", *rig.controller, *rig.controller->GetModel(), /*local=*/true,
+                          /*keepIndexes=*/false);
+    const std::string uuid = original.GetData().songs.at(0).presets.at(0).uuid;
+    juce::ZipFile zip{juce::File(archive)};
+    std::vector<std::string> names;
+    const juce::Time fixed(1980, 0, 1, 0, 0, 0, 0, true);
+    for (int k = 0; k < zip.getNumEntries(); ++k)
+    {
+        names.push_back(zip.getEntry(k)->filename.toStdString());
+        EXPECT_EQ(zip.getEntry(k)->fileTime, fixed) << names.back();
+    }
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names,
+              (std::vector<std::string>{"Gig/", "Gig/A/", "Gig/A/" + uuid + "/", "Gig/A/" + uuid + "/Warm",
+                                        "Gig/Empty Song/", "Gig/Gig.json"}));
+    const std::string bytes = Brenvik::testing::ControllerEditRig::Bytes(archive);
+    ASSERT_TRUE(rig.playlists->Export("Gig", archive, "Gig"));
+    EXPECT_EQ(Brenvik::testing::ControllerEditRig::Bytes(archive), bytes);
+
+    ASSERT_TRUE(rig.playlists->Import(archive));
+    EXPECT_TRUE(fs::is_directory(rig.Folder("Gig (1)") + "/Empty Song"));
+    PlaylistFile copy("Gig (1)", "Morv V", *rig.controller, *rig.controller->GetModel(), /*local=*/true,
+                      /*keepIndexes=*/false);
+    ASSERT_EQ(copy.GetData().songs.size(), 2u);
+    EXPECT_EQ(copy.GetData().songs[1].name, "Empty Song");
+}
+
 // A playlist archive is known by its extension or, renamed without it, by
 // its top folder holding its own JSON file; a bank's archive is not one.
 TEST(PlaylistControllerTest, PlaylistArchivesAreKnownByNameOrContent)
@@ -624,6 +732,9 @@ TEST(PlaylistControllerTest, ArchivesOfOtherInstrumentsOrWithUnsafeMembersAreRef
         {"no JSON file",
          {{"Set/readme", "x"}},
          "[PlaylistController::Import] The playlist doesn't contain any JSON file"},
+        {"no member at all",
+         {},
+         "[PlaylistController::Import] The playlist doesn't contain any JSON file : \""},
         {"not JSON", {{"Set/Set.json", "{"}}, "[PlaylistController::Import] Failed to load : "},
         // Some kilobytes that would unpack to 16 MiB, kept and reported as
         // an imported playlist.

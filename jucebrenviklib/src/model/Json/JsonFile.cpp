@@ -78,28 +78,22 @@ bool WriteText(const std::string& path, const std::string& text, bool create, st
         std::filesystem::create_directories(std::filesystem::path(path).parent_path(), error);
         if (error)
         {
-            LogWriteFailure(path, "its folder cannot be made (" + error.message() + ")");
+            LogInvalidData(path, error.message().c_str());
             return failed(error.message());
         }
     }
     std::string reason;
     if (!WriteFileAtomically(path, text, &reason))
     {
-        LogWriteFailure(path, reason);
+        LogInvalidData(path, reason.c_str());
         return failed("cannot write the file: " + reason);
     }
     return true;
 }
 
-// The data was fine: the disk or the folder refused it.
-void LogWriteFailure(const std::string& path, const std::string& reason)
+void LogInvalidFile(const std::string& path)
 {
-    BRENVIK_LOG("preset", kLogError, "The json file ", path, " could not be written: ", reason);
-}
-
-void LogInvalidFile(const std::string& path, const char* error)
-{
-    BRENVIK_LOG("preset", kLogError, "[INVALID JSON] The json file is not valid ", path, " (", error, ")");
+    BRENVIK_LOG("preset", kLogError, "[INVALID JSON] The json file is not valid ", path);
 }
 
 void LogInvalidData(const std::string& path, const char* error)

@@ -29,9 +29,10 @@ void SetInvalidFileAside(const std::string& path);
 // Temporary file and rename; without create nothing is written where no
 // file is. False (logged, and the reason in why when given) on failure.
 bool WriteText(const std::string& path, const std::string& text, bool create, std::string* why = nullptr);
-void LogInvalidFile(const std::string& path, const char* error);
+void LogInvalidFile(const std::string& path);
+// The path and the error's own text, as one word: a folder or a disk that
+// refused the file, or data that has no text.
 void LogInvalidData(const std::string& path, const char* error);
-void LogWriteFailure(const std::string& path, const std::string& reason);
 } // namespace JsonFileIo
 
 // A short-lived object over one JSON file of the user's: read at
@@ -97,10 +98,10 @@ protected:
             mData = JsonData::ParseJsonData<T>(text);
             mHasDocument = true;
         }
-        catch (const std::exception& error)
+        catch (const std::exception&)
         {
             mData = T{};
-            JsonFileIo::LogInvalidFile(mPath, error.what());
+            JsonFileIo::LogInvalidFile(mPath);
             JsonFileIo::SetInvalidFileAside(mPath);
             mDamaged = true;
         }

@@ -121,6 +121,9 @@ public:
     bool IsCurrentPresetModified() const { return currentPresetModified; }
     void SetCurrentPresetModified(bool modified) { currentPresetModified = modified; }
     const std::string& GetCurrentPresetPath() const { return currentPresetPath; }
+    // Why the last save wrote no file, in the user's words; empty after one
+    // that did.
+    const std::string& GetLastSaveFailure() const { return mLastSaveFailure; }
     int32_t GetLoadedChildIndex() const { return loadedChildIndex; }
     const std::string& GetResourcesFolder() const { return resourcesFolder; }
     // What saves and loads hold back meanwhile: a save that leaves the

@@ -393,7 +393,9 @@ bool ImportLegacyQHN::UnzipAndRenameProject(const std::string& project, const st
         ClearPath(unpackFolder);
         return false;
     }
-    if (found.empty() || found.front().string() == target)
+    // The entry's name always differs from the bare project name (it has
+    // an extension), so the move is told also when it lands on itself.
+    if (found.empty() || found.front().filename() == project)
         return true;
     const fs::path& entry = found.front();
     BRENVIK_LOG("init", kLogNotice, " [ImportLegacyQHN::UnzipAndRenameProject] Renaming ", entry.string(),

@@ -65,8 +65,9 @@ std::string CheckMemberName(const std::string& name)
 // for members: a large file that is no archive would be held whole, and
 // more. So the end record must place a directory of just its members before
 // it, and every member's name is checked as its bytes stand, before the
-// toolkit makes a string of them.
-std::string CheckArchive(const std::string& archivePath, int64_t archiveBytes)
+// toolkit makes a string of them. members gets the count the end record
+// gives.
+std::string CheckArchive(const std::string& archivePath, int64_t archiveBytes, int64_t& members)
 {
     const int64_t tailBytes = std::min(archiveBytes, kEndRecordBytes + kMaximumCommentBytes);
     std::string tail(static_cast<size_t>(std::max<int64_t>(tailBytes, 0)), '\0');
@@ -85,7 +86,7 @@ std::string CheckArchive(const std::string& archivePath, int64_t archiveBytes)
     if (tailBytes - at < kEndRecordBytes)
         return "the archive's end record is cut short";
     const int64_t recordStart = archiveBytes - tailBytes + at;
-    const int64_t members = LittleEndian(tail, at + 10, 2);
+    members = LittleEndian(tail, at + 10, 2);
     const int64_t directoryBytes = LittleEndian(tail, at + 12, 4);
     int64_t directoryStart = LittleEndian(tail, at + 16, 4);
     // That reader looks for the record in steps of its size, the first in a
@@ -145,11 +146,14 @@ bool UnpackArchive(const std::string& archivePath, const std::string& folder, st
         error = "the archive cannot be read";
         return false;
     }
-    error = CheckArchive(archivePath, archiveBytes);
+    int64_t members = 0;
+    error = CheckArchive(archivePath, archiveBytes, members);
     if (!error.empty())
         return false;
     juce::ZipFile zip{juce::File(juce::String::fromUTF8(archivePath.c_str()))};
     const juce::File target(juce::String::fromUTF8(folder.c_str()));
+    if (zip.getNumEntries() == 0 && members == 0 && bounds.acceptsEmpty)
+        return true;
     if (zip.getNumEntries() == 0)
     {
         error = "the archive is empty or damaged";

@@ -18,6 +18,9 @@ struct UnpackBounds
     int64_t maximumRatio = 32;
     int64_t maximumBytes = int64_t{8} << 30;
     int32_t maximumMembers = 100000;
+    // An archive whose end record says it holds no member unpacks to
+    // nothing; otherwise it is refused as empty or damaged.
+    bool acceptsEmpty = false;
 };
 
 // True when every member was written below folder (which need not exist).

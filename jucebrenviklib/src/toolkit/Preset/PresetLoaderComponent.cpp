@@ -279,11 +279,14 @@ void PresetLoaderComponent::OnSaveRequested(const PresetDataId& id, bool /*confi
     PresetData preset = mPresetManager->GetCurrentPreset();
     preset.id = id;
     // What stands in the way is said, once, before anything is tried.
-    const std::string why = mPresetManager->WhySaveFails(id);
+    std::string why = mPresetManager->WhySaveFails(id);
     bool saved = false;
     try
     {
         saved = why.empty() && mPresetManager->SavePreset(preset, 0, /*viewFlag=*/true);
+        // Else the reason the save itself met (a full disk, say).
+        if (!saved && why.empty())
+            why = mPresetManager->GetLastSaveFailure();
         if (!saved)
             BRENVIK_LOG("preset", kLogError, "The preset ", id.name, " could not be saved: ", why);
     }

@@ -950,6 +950,9 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
         Emit("SaveDone");
         return true;
     }
+    // Else the reason the save itself met (a full disk, say).
+    if (why.empty() && mPresetManager != nullptr)
+        why = mPresetManager->GetLastSaveFailure();
     BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
                 id.name, ": ", why);
     OpenSaveFailedPopup(why);
@@ -2017,9 +2020,14 @@ void BrowserToolbarPreset::BuildSettingsMenuPlaylists(juce::PopupMenu& menu, con
                                 [name, id](BrowserToolbarPreset& bar)
                                 {
                                     PresetBrowserController* browser = bar.Controller();
-                                    if (IPlaylistController* model =
-                                            browser != nullptr ? browser->GetPlaylistController() : nullptr)
-                                        model->AddPresetsAt(bar.GetTargetPresetPaths(id), name, -1);
+                                    auto* model = dynamic_cast<PlaylistController*>(
+                                        browser != nullptr ? browser->GetPlaylistController() : nullptr);
+                                    if (model == nullptr)
+                                        return;
+                                    if (const std::string why =
+                                            model->AddPresetsToLastSong(bar.GetTargetPresetPaths(id), name);
+                                        !why.empty())
+                                        bar.OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
                                 }));
     playlists.addSeparator();
     playlists.addItem("+ New Playlist",

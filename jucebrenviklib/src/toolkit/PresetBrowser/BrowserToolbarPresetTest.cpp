@@ -8,6 +8,7 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <regex>
 #include <set>
 #include <sstream>
@@ -18,6 +19,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/NoFileGrowth.h"
+#include "basictools/testing/SmallDisk.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
@@ -975,6 +977,86 @@ TEST_F(BrowserToolbarPresetTest, ASaveThatCannotBeMadeSaysWhy)
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "The preset cannot be saved: the folder " + blocked +
                                                            " cannot be written (" + blocked +
                                                            " is not a folder)");
+}
+
+// A save into a bank on a disk full to its last byte says the system's
+// reason in the message popup, from the browser bar's Save As and from the
+// preset bar's save popup alike.
+TEST_F(BrowserToolbarPresetTest, ASaveOntoAFullDiskSaysWhy)
+{
+    const std::string bank = rig.root + "/Morv V/User/Full";
+    Brenvik::testing::SmallDisk disk(bank, Brenvik::testing::SmallDisk::Kind::kTmpfs, 64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    MakeCurrent("Gamma");
+    ASSERT_EQ(disk.FillTo(0), 0u);
+    PresetDataId id = rig.Find("Gamma");
+    id.pack = "Full";
+    const std::vector<std::pair<const char*, std::function<void()>>> roads = {
+        {"the browser bar's Save As", [&] { EXPECT_FALSE(Bar()->PopupSaveOk(id)); }},
+        {"the preset bar's save popup",
+         [&]
+         {
+             auto* loader =
+                 dynamic_cast<PresetLoaderComponent*>(builder.FindComponent("Toolbar_Preset_Preset"));
+             ASSERT_NE(loader, nullptr);
+             loader->OnSaveRequested(id, /*confirmed=*/false);
+         }},
+    };
+    for (const auto& [road, save] : roads)
+    {
+        SCOPED_TRACE(road);
+        popup->setVisible(false);
+        save();
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+                  "The preset cannot be saved: the file " + bank +
+                      "/Gamma could not be written: No space left on "
+                      "device");
+        EXPECT_FALSE(std::filesystem::exists(bank + "/Gamma"));
+    }
+}
+
+// The preset menu's "Add To Playlist" onto a disk full to its last byte
+// says why in the message popup and adds nothing.
+TEST_F(BrowserToolbarPresetTest, ThePresetMenusAddToPlaylistOnAFullDiskSaysWhy)
+{
+    Brenvik::testing::SmallDisk disk(rig.root + "/Morv V/Playlists",
+                                     Brenvik::testing::SmallDisk::Kind::kTmpfs, 256);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    MakeCurrent("Gamma");
+    ASSERT_EQ(disk.FillTo(0), 0u);
+
+    const juce::PopupMenu menu = Bar()->BuildPresetMenu();
+    bool ran = false;
+    for (juce::PopupMenu::MenuItemIterator it(menu, true); it.next();)
+        if (it.getItem().text == "Gig" && it.getItem().action)
+        {
+            it.getItem().action();
+            ran = true;
+            break;
+        }
+    ASSERT_TRUE(ran);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Add To Playlist");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+              "Gamma could not be added to the playlist Gig: No space left on device");
+    std::vector<PlaylistSong> songs;
+    ASSERT_TRUE(playlists.LoadSongs("Gig", songs));
+    EXPECT_TRUE(songs.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.root + "/Morv V/Playlists/Gig"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the playlist's file alone";
 }
 
 // While the chooser of a preset's export is open the shared popup says that

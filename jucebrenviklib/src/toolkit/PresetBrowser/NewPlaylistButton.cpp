@@ -132,7 +132,8 @@ bool NewPlaylistButton::CreateNamedPlaylist(const std::string& text,
     // The controller files dropped presets under a song of its own.
     if (created && presets.empty())
         songAdded = mController->AddSong(name, mController->GetDefaultSongName(false) + " 1", error, true);
-    if (!created || !songAdded)
+    // Presets the new playlist could not take are said too.
+    if (!created || !songAdded || !error.empty())
         OpenMessagePopup("Error", error, false);
     return created;
 }
@@ -145,18 +146,27 @@ void NewPlaylistButton::NewPlaylistFromToolbar()
     std::vector<DraggedPreset> presets;
     const auto* view = dynamic_cast<PresetBrowser*>(browser.GetBrowserComponent());
     const PresetBrowserResultList* list = view != nullptr ? view->GetResultList() : nullptr;
-    if (list != nullptr && list->GetSelection().size() >= 2)
+    const auto take = [&presets](const std::string& path)
+    {
+        DraggedPreset dragged;
+        dragged.path = path;
+        // A file that does not read is left out.
+        if (PresetData::ReadPresetFile(dragged.path, dragged.preset, PresetData::kReadForManager))
+            presets.push_back(std::move(dragged));
+    };
+    // The list's menu names its presets: the rows it was opened on.
+    if (list != nullptr && !list->GetNewPlaylistPresetPaths().empty())
+    {
+        for (const std::string& path : list->GetNewPlaylistPresetPaths())
+            take(path);
+    }
+    else if (list != nullptr && list->GetSelection().size() >= 2)
     {
         const std::vector<PresetListEntry>& rows = browser.GetRows();
         for (const int row : list->GetSelection())
         {
-            if (row < 0 || static_cast<size_t>(row) >= rows.size())
-                continue;
-            DraggedPreset dragged;
-            dragged.path = rows[static_cast<size_t>(row)].filePath;
-            // A file that does not read is left out.
-            if (PresetData::ReadPresetFile(dragged.path, dragged.preset, PresetData::kReadForManager))
-                presets.push_back(std::move(dragged));
+            if (row >= 0 && static_cast<size_t>(row) < rows.size())
+                take(rows[static_cast<size_t>(row)].filePath);
         }
     }
     else

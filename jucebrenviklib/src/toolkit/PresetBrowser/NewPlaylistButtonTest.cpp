@@ -136,5 +136,50 @@ TEST_F(NewPlaylistButtonTest, TheToolbarSlotTakesTheSelectionOfTwoRowsElseTheCur
     EXPECT_EQ(Songs("Two"), Names{"Song 1: " + list.GetCellText(0, 0) + " " + list.GetCellText(3, 0)});
 }
 
+// The result list's "Add To Playlist" > "+ New Playlist", wired to the
+// toolbar slot as the editor wires it, makes the playlist of the rows the
+// menu was opened on, one or more, not of the loaded preset.
+TEST_F(NewPlaylistButtonTest, TheResultListsMenuMakesThePlaylistOfItsRows)
+{
+    auto* browser = dynamic_cast<PresetBrowser*>(builder.FindComponent("Preset Browser"));
+    ASSERT_NE(browser, nullptr);
+    PresetBrowserResultList& list = *browser->GetResultList();
+    ASSERT_TRUE(PresetData::ReadPresetFile(PathOf("Beta"), rig.manager.GetCurrentPreset(),
+                                           PresetData::kReadForManager));
+    ASSERT_NE(list.GetCellText(2, 0), "Beta") << "a row that is not the loaded preset";
+    SignalInfo signal;
+    ASSERT_TRUE(list.GetSignal("CreateNewPlaylist", signal));
+    const boost::signals2::scoped_connection wired =
+        boost::any_cast<boost::signals2::signal<void()>*>(signal.object)
+            ->connect(ButtonTesting::ButtonSlot<void()>(*button, "NewPlaylistFromToolbar"));
+    const auto chooseNewPlaylist = [&list](const std::vector<int>& rows)
+    {
+        list.SetSelection(rows, /*scrollTo=*/false);
+        const juce::PopupMenu menu = list.BuildContextMenu(rows, list.BuildPresetSelectionInfo(rows));
+        for (juce::PopupMenu::MenuItemIterator it(menu); it.next();)
+            if (it.getItem().text == "Add To Playlist" && it.getItem().subMenu != nullptr)
+                for (juce::PopupMenu::MenuItemIterator inner(*it.getItem().subMenu); inner.next();)
+                    if (inner.getItem().text == "+ New Playlist" && inner.getItem().action)
+                        return inner.getItem().action();
+        ADD_FAILURE() << "no + New Playlist";
+    };
+    const struct
+    {
+        const char* playlist;
+        std::vector<int> rows;
+    } cases[] = {{"One Row", {2}}, {"Two Rows", {0, 3}}};
+    for (const auto& [playlist, rows] : cases)
+    {
+        SCOPED_TRACE(playlist);
+        chooseNewPlaylist(rows);
+        Validate(playlist);
+        std::string song = "Song 1:";
+        for (const int row : rows)
+            song += " " + list.GetCellText(row, 0);
+        EXPECT_EQ(Songs(playlist), Names{song});
+        EXPECT_TRUE(list.GetNewPlaylistPresetPaths().empty());
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -647,7 +647,9 @@ void PlaylistsMenu::itemDropped(const SourceDetails& details)
                             GetPresetDescriptionJson(preset.preset.id, /*modified=*/false).dump(), 1);
                         paths.push_back(preset.path);
                     }
-                    mController->AddPresetsAt(paths, target.name, -1);
+                    if (const std::string why = mController->AddPresetsAt(paths, target.name, -1);
+                        !why.empty())
+                        OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
                 }
                 mHoveredItem.reset();
             }

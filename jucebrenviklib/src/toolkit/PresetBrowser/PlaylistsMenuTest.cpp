@@ -233,7 +233,7 @@ TEST_F(PlaylistsMenuTest, CopiedPlaylistElementsDroppedOnAPlaylistWithoutSongsGe
     playlists->SetPlaylist("Gig");
     Pump();
     ASSERT_EQ(playlists->GetElements().size(), 3u);
-    DraggingPlaylistView view("Playlist", {}, playlists);
+    DraggingPlaylistView view("Playlist", playlists);
     playlists->CopyElements({2});
     const juce::DragAndDropTarget::SourceDetails details(PlaylistsMenu::kPlaylistElementsDrag, &view,
                                                          menu->GetItems()[0]->getBounds().getCentre());

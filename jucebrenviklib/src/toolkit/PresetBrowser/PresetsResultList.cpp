@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
+#include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
@@ -336,11 +337,11 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const std::vector<int>& rows
         if (!names.empty())
             playlists.addSeparator();
         playlists.addItem("+ New Playlist",
-                          [self]
+                          [self, paths = info.paths]
                           {
                               if (self != nullptr && self->mCreateNewPlaylistSignal != nullptr)
                                   DeclarativeUI::GuardCallback("PresetsResultList new playlist",
-                                                               [&] { (*self->mCreateNewPlaylistSignal)(); });
+                                                               [&] { self->EmitNewPlaylist(paths); });
                           });
         menu.addSubMenu("Add To Playlist", playlists);
     }
@@ -367,9 +368,29 @@ juce::PopupMenu PresetsResultList::BuildContextMenu(const std::vector<int>& rows
 void PresetsResultList::AddToPlaylist(const std::vector<std::string>& paths, const std::string& playlistName)
 {
     PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
-    if (IPlaylistController* playlists =
-            controller != nullptr ? controller->GetPlaylistController() : nullptr)
-        playlists->AddPresetsAt(paths, playlistName, -1);
+    auto* playlists = dynamic_cast<PlaylistController*>(
+        controller != nullptr ? controller->GetPlaylistController() : nullptr);
+    if (playlists == nullptr)
+        return;
+    if (const std::string why = playlists->AddPresetsToLastSong(paths, playlistName); !why.empty())
+        OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
+}
+
+void PresetsResultList::EmitNewPlaylist(const std::vector<std::string>& paths)
+{
+    // The new playlist takes the rows the menu was opened on, which need not
+    // be the loaded preset.
+    mNewPlaylistPaths = paths;
+    try
+    {
+        (*mCreateNewPlaylistSignal)();
+    }
+    catch (...)
+    {
+        mNewPlaylistPaths.clear();
+        throw;
+    }
+    mNewPlaylistPaths.clear();
 }
 
 void PresetsResultList::AskForNewBank(const std::vector<std::string>& paths)

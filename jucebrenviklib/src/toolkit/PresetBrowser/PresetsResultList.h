@@ -143,6 +143,9 @@ public:
     void AddToPlaylist(const std::vector<std::string>& paths, const std::string& playlistName);
     // Asks for a new bank's name, then copies the presets into it.
     void AskForNewBank(const std::vector<std::string>& paths);
+    // While the menu's "+ New Playlist" tells "CreateNewPlaylist", the
+    // presets the menu was opened on; empty otherwise.
+    const std::vector<std::string>& GetNewPlaylistPresetPaths() const { return mNewPlaylistPaths; }
 
     // ---- Overrides ----
     void HandleRowClick(int kind, int row, int x, const juce::ModifierKeys& mods) override;
@@ -160,6 +163,8 @@ public:
 
 protected:
     bool HandleKey(const juce::KeyPress& key);
+    // Tells "CreateNewPlaylist" with paths as the new playlist's presets.
+    void EmitNewPlaylist(const std::vector<std::string>& paths);
     void NotifyLiked(const std::unordered_map<int, SBrowserRow>& rows);
     IPresetManager* GetPresetManager() const;
 
@@ -180,6 +185,7 @@ protected:
     std::unique_ptr<VoidSignal> mOpenRecommendationSignal;
     std::unique_ptr<VoidSignal> mEscapePressedSignal;
     std::unique_ptr<VoidSignal> mCreateNewPlaylistSignal;
+    std::vector<std::string> mNewPlaylistPaths;
     std::unique_ptr<StringSignal> mNbPresetsChangedSignal;
     std::unique_ptr<boost::signals2::signal<void(int)>> mStartDraggingPresetListSignal;
     std::unique_ptr<VoidSignal> mStartDraggingPresetSignal;

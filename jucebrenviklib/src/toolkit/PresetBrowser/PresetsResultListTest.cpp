@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/testing/SmallDisk.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/TagsController.h"
 #include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
@@ -609,7 +610,12 @@ TEST_F(PresetsResultListTest, TheMenuAddsToPlaylistsAndCopiesToBanks)
     }
     const juce::PopupMenu menu = list.BuildContextMenu({0, 2}, info);
     EXPECT_EQ(tail(MenuTexts(menu)).front(), "Add To Playlist { Gig Tour - + New Playlist }");
+    // The playlist added to is stamped, current or not.
+    PresetBrowserModel& model = *rig.browser->GetModel();
+    const std::string tour = model.GetPlaylistKeyId("Tour", "51");
+    ASSERT_EQ(model.GetDatabase()->execute("UPDATE Playlists_V2 SET last_change = 5"), 0);
     RunEntry(menu, "Add To Playlist", "Tour");
+    EXPECT_GT(std::stoll(model.GetPlaylistLastChange(tour)), 5);
     std::vector<PlaylistSong> songs;
     ASSERT_TRUE(playlists.LoadSongs("Tour", songs));
     ASSERT_EQ(songs.size(), 1u);
@@ -650,6 +656,43 @@ TEST_F(PresetsResultListTest, TheMenuAddsToPlaylistsAndCopiesToBanks)
 
     list.SetPlaylistsInMenu(false);
     EXPECT_EQ(tail(MenuTexts(list.BuildContextMenu({0, 2}, info))), std::vector<std::string>{});
+}
+
+// "Add To Playlist" onto a disk full to its last byte says why in the
+// message popup, and the playlist lists nothing that its file lacks.
+TEST_F(PresetsResultListTest, AddingToAPlaylistOnAFullDiskSaysWhy)
+{
+    Brenvik::testing::SmallDisk disk(rig.root + "/Morv V/Playlists",
+                                     Brenvik::testing::SmallDisk::Kind::kTmpfs, 256);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    ASSERT_EQ(Build("<presetbrowserresultlist title=\"PRL Body\" x=\"0\" y=\"30\" w=\"1000\" h=\"240\" " +
+                    std::string(kListStyle) + "/>" + testing::kUserListPopups),
+              "");
+    PresetBrowserResultList& list = *List();
+    FillFromBrowser(list);
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string name = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(name, error, false, {})) << error;
+    ASSERT_EQ(disk.FillTo(0), 0u);
+
+    const PresetSelectionInfo info = list.BuildPresetSelectionInfo({0});
+    RunEntry(list.BuildContextMenu({0}, info), "Add To Playlist", "Gig");
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
+    ASSERT_TRUE(popup->isVisible());
+    EXPECT_EQ(popup->GetTitleLabelText(), "Add To Playlist");
+    EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+              rig.browser->GetRows()[0].id.name +
+                  " could not be added to the playlist Gig: No space left on device");
+    std::vector<PlaylistSong> songs;
+    ASSERT_TRUE(playlists.LoadSongs("Gig", songs));
+    EXPECT_TRUE(songs.empty());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(rig.root + "/Morv V/Playlists/Gig"),
+                            std::filesystem::directory_iterator()),
+              1)
+        << "the playlist's file alone";
 }
 
 } // namespace

@@ -87,6 +87,7 @@ void UserPresetsViewBase::ApplyListFont(Button& item)
     // The list's size as it is set, not the font's height in points.
     item.SetFont(GetTextPart().GetFont(), false);
     item.GetTextPart().SetFontSize(GetTextPart().GetFontSize());
+    item.GetTextPart().SetJustification(GetTextPart().GetJustification());
 }
 
 void UserPresetsViewBase::AddItem(std::unique_ptr<Button> item)

@@ -50,7 +50,7 @@ public:
 
 protected:
     void StyleItem(Button& item);
-    // The row's text in the list's font and size.
+    // The row's text in the list's font, size and justification.
     void ApplyListFont(Button& item);
     void EmitIsEmpty(bool empty);
 

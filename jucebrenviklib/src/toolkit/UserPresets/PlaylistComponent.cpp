@@ -8,10 +8,12 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/GuardedSlot.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -22,20 +24,62 @@ namespace
 // The icon font's glyphs of the text popups: new, rename.
 constexpr const char* kIconNew = "\xEE\xAC\xAB";
 constexpr const char* kIconRename = "\xEE\xA7\xBE";
+constexpr const char* kHint = "Drag & Drop presets from the presets list";
 
 } // namespace
 
-PlaylistComponent::PlaylistComponent(const std::string& name, const SResultListInfos& infos,
-                                     IPlaylistController* model)
-    : ResultList(name, infos, *this, std::string()), mModel(model)
+// ---- Rows ----
+
+SongDetailComponent::SongDetailComponent(const std::string& name, const PlaylistSong& song)
+    : Button(name, /*toggleable=*/true), mSong(song)
 {
-    // Rows end with the last element: no trailing empty row to click.
-    mExtraRows = 0;
-    mColumns.resize(3);
-    mColumns[0].widthRatio = 0.1f;
-    mColumns[1].widthRatio = 0.45f;
-    mColumns[2].widthRatio = 0.45f;
-    SetDeleteKeyEnabled(false);
+    SetText(song.name);
+    // The list's row styling gives it its colours; until then, white.
+    SetTextColour(juce::Colour(0xFFFFFFFFu));
+}
+
+PresetsDetailComponent::PresetsDetailComponent(const std::string& name, const PlaylistPresetRecord& preset,
+                                               juce::Colour grey)
+    : Button(name, /*toggleable=*/true), mPreset(preset), mGrey(grey)
+{
+    SetAccessibilityTexts(std::to_string(preset.presetIndex + 1) + " " + preset.name,
+                          "Loads the playlist's preset " + preset.name, {}, /*notify=*/false);
+}
+
+void PresetsDetailComponent::DrawBackground(juce::Graphics& g)
+{
+    Button::DrawBackground(g);
+    const int m = static_cast<int>(GetTextPart().GetBounds().getX());
+    const juce::Justification justification(GetTextPart().GetJustification());
+    const int h = getHeight();
+    // A preset this build cannot play shows at half strength.
+    const float alpha = mPreset.isAllowed ? 1.0f : 0.5f;
+    const juce::Colour grey = ResultListScaledAlpha(mGrey, alpha);
+    const juce::Font font = GetTextPart().GetFont();
+    const int n = static_cast<int>(20.0f * GetScale() + font.getStringWidthFloat("9999"));
+    const int third = (getWidth() - (n + 2 * m)) / 3;
+    g.setFont(font);
+    g.setColour(grey);
+    g.drawText(std::to_string(mPreset.presetIndex + 1), m, 0, n, h, justification, false);
+    int style = juce::Font::plain;
+    if (font.getTypefaceStyle().contains("Bold"))
+        style |= juce::Font::bold;
+    if (font.isUnderlined())
+        style |= juce::Font::underlined;
+    if (mPreset.isEmptySlot)
+        style |= juce::Font::italic;
+    g.setFont(font.withStyle(style));
+    g.setColour(mPreset.isEmptySlot ? grey : ResultListScaledAlpha(GetCurrentTextColour(), alpha));
+    g.drawText(mPreset.name, m + n, 0, third, h, justification, false);
+    g.setColour(grey);
+    g.drawText(mPreset.type, m + n + third, 0, third, h, justification, false);
+}
+
+// ---- The view ----
+
+PlaylistComponent::PlaylistComponent(const std::string& name, IPlaylistController* model)
+    : UserPresetsViewBase(name), mModel(model)
+{
     EnsureSignal(mItemDroppedSignal, "ItemDropped", e_void_void);
     EnsureSignal(mRenamePresetDoneSignal, "RenamePresetDone", e_void_string);
     EnsureSignal(mRenamePlaylistSignal, "RenamePlaylist", e_void_void);
@@ -45,11 +89,9 @@ PlaylistComponent::PlaylistComponent(const std::string& name, const SResultListI
     RegisterViewSlot("CreateNewSong", &PlaylistComponent::OpenPopupAddSong);
     RegisterViewSlot("PlaylistMenuClicked", &PlaylistComponent::ShowPlaylistMenu);
     if (mModel == nullptr)
-    {
-        setWantsKeyboardFocus(false);
         return;
-    }
     mModel->AddView(this);
+    setWantsKeyboardFocus(true);
 }
 
 PlaylistComponent::~PlaylistComponent()
@@ -66,88 +108,108 @@ void PlaylistComponent::RegisterViewSlot(const char* name, void (PlaylistCompone
 
 bool PlaylistComponent::IsSongRow(int row) const
 {
-    return mModel != nullptr && row >= 0 && row < GetRowCount() &&
-           mModel->GetElements()[static_cast<size_t>(row)].isSong;
+    return row >= 0 && row < GetRowCount() &&
+           dynamic_cast<const SongDetailComponent*>(mItems[static_cast<size_t>(row)].get()) != nullptr;
 }
 
-int PlaylistComponent::GetRowCount() const
+int PlaylistComponent::GetRowHeight() const
 {
-    return mModel != nullptr ? static_cast<int>(mModel->GetElements().size()) : 0;
+    return static_cast<int>(GetScale() * static_cast<float>(mItemHeight));
 }
 
 std::string PlaylistComponent::GetCellText(int row, int column) const
 {
-    if (mModel == nullptr || row < 0 || row >= GetRowCount())
+    if (row < 0 || row >= GetRowCount())
         return {};
-    const PlaylistElement& element = mModel->GetElements()[static_cast<size_t>(row)];
-    if (element.isSong)
-        return column == 0 ? element.song.name : std::string();
+    const Button* item = mItems[static_cast<size_t>(row)].get();
+    if (const auto* song = dynamic_cast<const SongDetailComponent*>(item))
+        return column == 0 ? song->GetSong().name : std::string();
+    const PlaylistPresetRecord& preset = dynamic_cast<const PresetsDetailComponent&>(*item).GetPreset();
     switch (column)
     {
     case 0:
-        return std::to_string(element.preset.presetIndex + 1);
+        return std::to_string(preset.presetIndex + 1);
     case 1:
-        return element.preset.name;
+        return preset.name;
     case 2:
-        return element.preset.type;
+        return preset.type;
     default:
         return {};
     }
 }
 
-// ---- Rows ----
-
 void PlaylistComponent::RebuildRows()
 {
-    mSelection.clear();
-    mFocusedIndex = -1;
-    mSelectionKind = kNothing;
-    mHoveredRow = -1;
+    ClearItems();
     if (mModel == nullptr)
         return;
+    // A label that fits its text does so as its text is set.
     if (mNameLabel != nullptr)
         mNameLabel->SetText(mModel->GetCurrentPlaylist());
     if (mInfoLabel != nullptr)
         mInfoLabel->SetText(mModel->GetCurrentPlaylistInfo());
+    const std::string prefix = getName().toStdString() + "_Item_";
+    for (const PlaylistElement& element : mModel->GetElements())
+    {
+        const std::string rowName = prefix + std::to_string(mItems.size());
+        if (element.isSong)
+            AddItem(std::make_unique<SongDetailComponent>(rowName, element.song));
+        else
+            AddItem(std::make_unique<PresetsDetailComponent>(rowName, element.preset, mTextColourGrey));
+    }
     MarkCurrentElement(mModel->GetCurrentElement());
     RefreshSelectionStates();
     UpdateChildrenBounds();
 }
 
-int PlaylistComponent::GetContentHeight() const
+void PlaylistComponent::UpdateChildrenBounds()
 {
-    // Inside its container the list is as tall as its rows, and never
-    // shorter than the component named as its minimum height, so that drops
-    // below the last row still land on it.
-    const int minimum = mMinimumHeight != nullptr ? mMinimumHeight->getHeight() : 10;
-    return std::max(GetRowHeight() * GetRowCount(), minimum);
+    UserPresetsViewBase::UpdateChildrenBounds();
+    const int h = GetRowHeight();
+    // Inside its container the list is as wide as the view beside the
+    // scroll bar.
+    const int width = mZoomable != nullptr && getParentWidth() > 0 ? getParentWidth() : getWidth();
+    // The list's own text position, at whatever scale the list holds it.
+    const float textX = GetTextPart().GetBounds().getX();
+    const float headerSize = std::clamp(GetTextPart().GetFontSize() * 1.3f, 0.1f, 10000.0f);
+    int y = 0;
+    for (const auto& item : mItems)
+    {
+        if (!item->isVisible())
+            continue;
+        item->SetTextX(textX);
+        ApplyListFont(*item);
+        if (dynamic_cast<SongDetailComponent*>(item.get()) != nullptr)
+            item->GetTextPart().SetFontSize(headerSize);
+        item->setBounds(0, y, width, h);
+        y += h;
+    }
+    // Never shorter than the component named as its minimum height, so that
+    // drops below the last row still land on it.
+    const int height =
+        std::max(y, mMinimumHeightComponent != nullptr ? mMinimumHeightComponent->getHeight() : 10);
+    if (height != getHeight() || width != getWidth())
+        setSize(width, height);
 }
 
 void PlaylistComponent::MarkCurrentElement(int index)
 {
-    mCurrentRow = index >= 0 && index < GetRowCount() ? index : -1;
-    repaint();
+    for (size_t i = 0; i < mItems.size(); ++i)
+        mItems[i]->SetToggleState(static_cast<int>(i) == index);
+    UpdateChildrenBounds();
 }
 
 void PlaylistComponent::ScrollToElement(int index)
 {
     // A drop keeps the list where the user let go.
-    if (mListDropInProgress || index < 0 || index >= GetRowCount())
+    if (mListDropInProgress || index < 0 || index >= GetRowCount() || mZoomable == nullptr)
         return;
-    const int h = GetRowHeight();
-    const int top = index * h;
-    if (ZoomableComponent* zoomable = GetZoomable())
-    {
-        BrenvikViewport& viewport = zoomable->GetViewport();
-        const int viewY = viewport.getViewPositionY();
-        if (top >= viewY && top + h <= viewY + viewport.getViewHeight())
-            return;
-        viewport.setViewPosition(0, std::max(0, top + h / 2 - zoomable->getHeight() / 2));
+    const juce::Rectangle<int> row = mItems[static_cast<size_t>(index)]->getBounds();
+    BrenvikViewport& viewport = mZoomable->GetViewport();
+    const int viewY = viewport.getViewPositionY();
+    if (row.getY() >= viewY && row.getBottom() <= viewY + viewport.getViewHeight())
         return;
-    }
-    if (top >= mScrollY && top + h <= mScrollY + getHeight())
-        return;
-    SetScrollY(top + h / 2 - getHeight() / 2);
+    viewport.setViewPosition(0, row.getY() + row.getHeight() / 2 - mZoomable->getHeight() / 2);
 }
 
 void PlaylistComponent::SelectElement(int index)
@@ -155,20 +217,25 @@ void PlaylistComponent::SelectElement(int index)
     mSelection.clear();
     mFocusedIndex = index;
     if (index >= 0 && index < GetRowCount())
-        mSelection.push_back(index);
+    {
+        mSelection.insert(index);
+        mSelectionKind = IsSongRow(index) ? kSongs : kPresets;
+    }
+    else
+        mSelectionKind = kNothing;
     RefreshSelectionStates();
+}
+
+bool PlaylistComponent::IsItemSelected(int index) const
+{
+    return index == mDropTargetSongRow || mSelection.count(index) != 0;
 }
 
 void PlaylistComponent::RefreshSelectionStates()
 {
-    std::sort(mSelection.begin(), mSelection.end());
-    if (mSelection.empty())
-        mSelectionKind = kNothing;
-    else
-        mSelectionKind = IsSongRow(mSelection.front()) ? kSongs : kPresets;
+    UpdateItemsSelection();
     if (mModel != nullptr)
         mModel->SetSelectedElements(std::set<int32_t>(mSelection.begin(), mSelection.end()));
-    repaint();
 }
 
 void PlaylistComponent::ClickRow(int row, const juce::ModifierKeys& mods, bool moved)
@@ -179,67 +246,192 @@ void PlaylistComponent::ClickRow(int row, const juce::ModifierKeys& mods, bool m
     const auto rowIsOfKind = [this](int r, int k)
     { return k == kSongs ? IsSongRow(r) : k == kPresets && !IsSongRow(r); };
     bool activate = false;
-    bool keepFocus = false;
+    bool focus = true;
     if (mods.isShiftDown() && mFocusedIndex >= 0 && mFocusedIndex < GetRowCount())
     {
         // The range walks from the focused row and takes only rows of the
         // selection's kind.
-        const int selectionKind = mSelectionKind;
         if (!mods.isCommandDown())
             mSelection.clear();
         const int step = row >= mFocusedIndex ? 1 : -1;
         for (int c = mFocusedIndex;; c += step)
         {
-            if (rowIsOfKind(c, selectionKind) && !IsRowSelected(c))
-                mSelection.push_back(c);
+            if (rowIsOfKind(c, mSelectionKind))
+                mSelection.insert(c);
             if (c == row)
                 break;
         }
-        keepFocus = true;
     }
     else if (mods.isCommandDown())
     {
-        if (IsRowSelected(row) && !mods.isPopupMenu())
+        if (mSelection.count(row) != 0 && !mods.isPopupMenu())
         {
-            mSelection.erase(std::remove(mSelection.begin(), mSelection.end(), row), mSelection.end());
+            mSelection.erase(row);
             mFocusedIndex = -1;
-            RefreshSelectionStates();
-            return;
+            focus = false;
         }
-        if (!mSelection.empty() && mSelectionKind != kind)
-            mSelection.clear();
-        if (!IsRowSelected(row))
-            mSelection.push_back(row);
+        else
+        {
+            if (!mSelection.empty() && mSelectionKind != kind)
+                mSelection.clear();
+            mSelection.insert(row);
+        }
     }
     else if (mods.isPopupMenu())
     {
         if (mSelection.empty())
-            mSelection.push_back(row);
+            mSelection.insert(row);
+        activate = true;
     }
-    else if (mSelection.size() < 2 && IsRowSelected(row))
+    else if (mSelection.size() < 2 && mSelection.count(row) != 0)
     {
         activate = true;
     }
     else
     {
         mSelection.clear();
-        const PlaylistElement& element = mModel->GetElements()[static_cast<size_t>(row)];
-        if (!element.isSong && !element.preset.isAllowed)
+        if (kind == kPresets && !mModel->GetElements()[static_cast<size_t>(row)].preset.isAllowed)
         {
             mFocusedIndex = -1;
-            RefreshSelectionStates();
-            return;
+            focus = false;
         }
-        mSelection.push_back(row);
-        activate = true;
+        else
+        {
+            mSelection.insert(row);
+            activate = true;
+        }
     }
-    if (!keepFocus)
+    if (focus)
+    {
         mFocusedIndex = row;
-    else if (mFocusedIndex < 0)
-        mFocusedIndex = row;
+        mSelectionKind = kind;
+    }
+    if (mSelection.empty())
+        mSelectionKind = kNothing;
     RefreshSelectionStates();
     if (activate && kind == kPresets && !moved && !mods.isPopupMenu())
         mModel->SetCurrentElement(row, false);
+}
+
+// ---- The rows' mouse ----
+
+void PlaylistComponent::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                                const juce::MouseEvent& e)
+{
+    DeclarativeUI::GuardCallback("PlaylistComponent::onSmartComponentClicked",
+                                 [&]
+                                 {
+                                     if (mListDragOver || dynamic_cast<Button*>(component) == nullptr)
+                                         return;
+                                     const int row = IndexOf(component);
+                                     if (row < 0)
+                                         return;
+                                     if (isShowing())
+                                         grabKeyboardFocus();
+                                     ClickRow(row, e.mods, e.mouseWasDraggedSinceMouseDown());
+                                     if (e.mods.isPopupMenu())
+                                         ShowItemContextMenu(row);
+                                 });
+}
+
+void PlaylistComponent::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                                      const juce::MouseEvent& e)
+{
+    const int row = IndexOf(component);
+    const std::string key = ElementKey(row);
+    if (key.empty() || e.mods.isPopupMenu())
+        return;
+    const juce::Component::SafePointer<PlaylistComponent> self(this);
+    juce::MessageManager::callAsync(
+        [self, row, key]
+        {
+            DeclarativeUI::GuardCallback(
+                "PlaylistComponent rename",
+                [&]
+                {
+                    // Nothing once a rebuild gave the row to another element.
+                    if (self == nullptr || self->ElementKey(row) != key)
+                        return;
+                    if (self->IsSongRow(row))
+                        self->OpenPopupRenameSong(row);
+                    else if (!self->mModel->GetElements()[static_cast<size_t>(row)].preset.isEmptySlot)
+                        self->OpenPopupRenamePreset(row);
+                });
+        });
+}
+
+void PlaylistComponent::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                                  const juce::MouseEvent& e)
+{
+    DeclarativeUI::GuardCallback("PlaylistComponent::onSmartComponentMouseDrag",
+                                 [&]
+                                 {
+                                     if (mModel == nullptr || e.mods.isPopupMenu() ||
+                                         std::lround(e.position.getDistanceFrom(e.mouseDownPosition)) <= 6 ||
+                                         dynamic_cast<Button*>(component) == nullptr)
+                                         return;
+                                     const int row = IndexOf(component);
+                                     if (row >= 0)
+                                         StartRowsDrag(row, e);
+                                 });
+}
+
+void PlaylistComponent::StartRowsDrag(int row, const juce::MouseEvent& e)
+{
+    auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
+    if (container == nullptr || container->isDragAndDropActive())
+        return;
+    if (mSelection.count(row) == 0)
+    {
+        if (!e.mods.isCommandDown())
+            mSelection.clear();
+        mSelection.insert(row);
+        mFocusedIndex = row;
+        mSelectionKind = IsSongRow(row) ? kSongs : kPresets;
+        RefreshSelectionStates();
+    }
+    mDragging = true;
+    mDraggedPresets.reset();
+    mModel->CopyElements(std::set<int32_t>(mSelection.begin(), mSelection.end()));
+    mCopySourcePlaylist = mModel->GetCurrentPlaylist();
+    // The grabbed row stays under the pointer.
+    int above = 0;
+    for (int selected : mSelection)
+        if (selected < row)
+            above += mItems[static_cast<size_t>(selected)]->getHeight();
+    const juce::Point<int> at = e.getEventRelativeTo(mItems[static_cast<size_t>(row)].get()).getPosition();
+    const juce::Point<int> offset(-at.x, -(above + at.y));
+    container->startDragging(kDragDescription, this, juce::ScaledImage(CreateRowsDragImage(row)), false,
+                             &offset);
+}
+
+void PlaylistComponent::onSmartComponentMouseUp(DeclarativeUI::SmartComponent* /*component*/,
+                                                const juce::MouseEvent& /*e*/)
+{
+    if (!mDragging)
+        return;
+    mDragging = false;
+    DragEnded();
+}
+
+void PlaylistComponent::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                                   const juce::MouseEvent& /*e*/)
+{
+    if (IsSongRow(IndexOf(component)))
+        ShowHint(kHint);
+}
+
+void PlaylistComponent::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                                  const juce::MouseEvent& /*e*/)
+{
+    if (IsSongRow(IndexOf(component)))
+        ShowHint("");
+}
+
+void PlaylistComponent::ShowHint(const std::string& text)
+{
+    if (mNewTooltipMessageSignal != nullptr)
+        (*mNewTooltipMessageSignal)(text);
 }
 
 // ---- Editing ----
@@ -249,7 +441,7 @@ std::set<int32_t> PlaylistComponent::GetTargetElements() const
     // With no focused row (a Command-click took it out) the selection is
     // the target: {-1} would name no element.
     std::set<int32_t> targets;
-    if (mFocusedIndex < 0 || IsRowSelected(mFocusedIndex))
+    if (mFocusedIndex < 0 || mSelection.count(mFocusedIndex) != 0)
         targets.insert(mSelection.begin(), mSelection.end());
     else
         targets.insert(mFocusedIndex);
@@ -259,7 +451,8 @@ std::set<int32_t> PlaylistComponent::GetTargetElements() const
 
 std::string PlaylistComponent::ElementKey(int row) const
 {
-    if (mModel == nullptr || row < 0 || row >= GetRowCount())
+    if (mModel == nullptr || row < 0 || row >= GetRowCount() ||
+        static_cast<size_t>(row) >= mModel->GetElements().size())
         return {};
     const PlaylistElement& element = mModel->GetElements()[static_cast<size_t>(row)];
     return element.isSong ? "song:" + element.song.name : "preset:" + element.preset.uuid;
@@ -290,10 +483,9 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
         return;
     }
     const int count = static_cast<int>(targets.size());
-    // The question names what goes: a song right-clicked beside selected
-    // presets is a song.
-    const std::string word = !IsSongRow(*targets.begin()) ? (count >= 2 ? "Presets" : "Preset")
-                                                          : mModel->GetDefaultSongName(count > 1);
+    const int kind = mSelectionKind;
+    const std::string word =
+        kind == kPresets ? (count >= 2 ? "Presets" : "Preset") : mModel->GetDefaultSongName(count > 1);
     // What is asked about is what goes: rows that a rebuild meanwhile gave
     // to other elements are left alone.
     std::vector<std::pair<int32_t, std::string>> keys;
@@ -305,7 +497,7 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
                               " ?\n");
     mMessagePopup->SetButton(1, "Cancel", [] { return true; }, {.visible = true, .closeOnClick = true});
     mMessagePopup->SetButton(0, "Ok",
-                             [self, keys]
+                             [self, keys, kind]
                              {
                                  DeclarativeUI::GuardCallback("PlaylistComponent delete",
                                                               [&]
@@ -316,7 +508,7 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
                                                                   for (const auto& [index, key] : keys)
                                                                       if (self->ElementKey(index) == key)
                                                                           still.insert(index);
-                                                                  self->DeleteCurrentSelection(still);
+                                                                  self->DeleteCurrentSelection(still, kind);
                                                               });
                                  return true;
                              },
@@ -324,12 +516,11 @@ void PlaylistComponent::OpenPopupDeleteCurrentSelection()
     mMessagePopup->OpenComponent();
 }
 
-void PlaylistComponent::DeleteCurrentSelection(const std::set<int32_t>& targets)
+void PlaylistComponent::DeleteCurrentSelection(const std::set<int32_t>& targets, int kind)
 {
     if (mModel == nullptr || targets.empty())
         return;
-    // A selection holds one kind of row.
-    if (!IsSongRow(*targets.begin()))
+    if (kind == kPresets)
     {
         std::set<int32_t> presets;
         for (int32_t index : targets)
@@ -358,6 +549,7 @@ void PlaylistComponent::DeleteSelectedPresets()
     if (mModel == nullptr || mModel->GetCurrentElementUuid().empty())
         return;
     mSelection.clear();
+    mSelectionKind = kPresets;
     const std::vector<PlaylistElement>& elements = mModel->GetElements();
     for (size_t i = 0; i < elements.size(); ++i)
         if (!elements[i].isSong && elements[i].preset.uuid == mModel->GetCurrentElementUuid())
@@ -379,9 +571,11 @@ juce::PopupMenu PlaylistComponent::BuildItemContextMenu(int row, int& pastePosit
     if (mModel == nullptr || row < 0 || row >= GetRowCount())
         return menu;
     const bool copied = !mModel->GetCopiedElements().empty();
-    const int h = GetRowHeight();
     if (copied)
-        pastePosition = GetDropIndex({0, (row + 1) * h - 1 - mScrollY});
+    {
+        const juce::Rectangle<int> bounds = mItems[static_cast<size_t>(row)]->getBounds();
+        pastePosition = GetDropIndex({bounds.getX(), bounds.getBottom() - 1});
+    }
     const PlaylistElement& element = mModel->GetElements()[static_cast<size_t>(row)];
     const bool selected = !mSelection.empty();
     if (element.isSong || !element.preset.isEmptySlot)
@@ -615,8 +809,7 @@ void PlaylistComponent::DuplicateCurrentSelection()
             if (self == nullptr || self->mModel == nullptr || self->mSelection.empty())
                 return;
             self->CopyCurrentSelection();
-            const int last = *std::max_element(self->mSelection.begin(), self->mSelection.end());
-            if (self->mModel->PasteCopiedElements(last, {}))
+            if (self->mModel->PasteCopiedElements(*self->mSelection.rbegin(), {}))
                 self->mModel->RefreshCurrentPlaylist();
         });
 }
@@ -655,7 +848,7 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
     else if (letter == 'D')
         DuplicateCurrentSelection();
     else if (letter == 'V')
-        PasteItems(*std::max_element(mSelection.begin(), mSelection.end()));
+        PasteItems(*mSelection.rbegin());
     else
         return false;
     return true;
@@ -665,7 +858,7 @@ bool PlaylistComponent::keyPressed(const juce::KeyPress& key)
 
 int PlaylistComponent::HeaderRowOf(int element) const
 {
-    if (mModel == nullptr || element < 0 || element >= GetRowCount())
+    if (element < 0 || element >= GetRowCount())
         return -1;
     for (int k = element; k >= 0; --k)
         if (IsSongRow(k))
@@ -675,25 +868,34 @@ int PlaylistComponent::HeaderRowOf(int element) const
 
 int PlaylistComponent::GetElementIndexAt(juce::Point<int> position, bool songPlacement) const
 {
-    const int count = GetRowCount();
-    const int h = GetRowHeight();
-    if (count == 0 || h <= 0)
+    if (mItems.empty())
         return kNoPosition;
-    // Rows lie edge to edge, so a row's hit band is its own bounds.
-    const int y = position.y + mScrollY;
-    const int i = y >= 0 ? y / h : -1;
-    if (i >= 0 && i < count)
+    const int y = position.y;
+    int previousBottom = 0;
+    bool first = true;
+    int last = -1;
+    for (int i = 0; i < GetRowCount(); ++i)
     {
+        const Button& row = *mItems[static_cast<size_t>(i)];
+        if (!row.isVisible())
+            continue;
+        // A gap above a row belongs to it.
+        const int top = first ? row.getY() : previousBottom;
+        const juce::Rectangle<int> hit(row.getX(), top, row.getWidth(), std::max(0, row.getBottom() - top));
+        first = false;
+        previousBottom = row.getBottom();
+        last = i;
+        if (!hit.contains(position))
+            continue;
         int result = i;
-        const int top = i * h;
-        if (i > 0 && y < top + h / 2)
+        if (i > 0 && y < row.getY() + row.getHeight() / 2)
             --result;
-        if (songPlacement && mSelectionKind == kSongs && y < h / 2)
+        if (songPlacement && mSelectionKind == kSongs && y < row.getHeight() / 2)
             --result;
         return result;
     }
-    if (position.y >= getHeight() || y >= count * h)
-        return count - 1;
+    if (y >= getHeight() || (last >= 0 && y >= mItems[static_cast<size_t>(last)]->getBottom()))
+        return GetRowCount() - 1;
     return kNoPosition;
 }
 
@@ -722,9 +924,10 @@ int PlaylistComponent::GetDropIndex(juce::Point<int> position) const
     }
     if (i < 0)
         i = b;
-    const int h = GetRowHeight();
-    const int y = position.y + mScrollY;
-    return (std::abs(y - b * h) < std::abs(i * h - y) ? b : i) - 1;
+    const int y = position.y;
+    const int topB = mItems[static_cast<size_t>(b)]->getY();
+    const int topI = mItems[static_cast<size_t>(i)]->getY();
+    return (std::abs(y - topB) < std::abs(topI - y) ? b : i) - 1;
 }
 
 std::string PlaylistComponent::GetDraggedPresetPath()
@@ -732,7 +935,7 @@ std::string PlaylistComponent::GetDraggedPresetPath()
     const bool something = mDraggedPresets ? !mDraggedPresets->empty() : GetDraggedPresetCount() != 0;
     if (!something || mSelection.empty())
         return {};
-    const int first = *std::min_element(mSelection.begin(), mSelection.end());
+    const int first = *mSelection.begin();
     if (first <= 0 || first >= GetRowCount() || IsSongRow(first))
         return {};
     return mModel->GetElements()[static_cast<size_t>(first)].preset.filePath;
@@ -747,68 +950,39 @@ std::vector<DraggedPreset> PlaylistComponent::GetDraggedPresets()
 {
     if (mModel == nullptr || mSelectionKind != kPresets)
         return {};
-    std::vector<int> rows = mSelection;
-    std::sort(rows.begin(), rows.end());
     std::vector<std::string> paths;
-    for (int row : rows)
+    for (int row : mSelection)
         if (row > 0 && row < GetRowCount() && !IsSongRow(row))
             paths.push_back(mModel->GetElements()[static_cast<size_t>(row)].preset.filePath);
     return ReadPresetFiles(paths, "playlists");
 }
 
-juce::Image PlaylistComponent::CreateRowsDragImage() const
+juce::Image PlaylistComponent::CreateRowsDragImage(int row) const
 {
-    const int w = std::max(1, getWidth());
-    const int h = std::max(1, GetRowHeight());
-    std::vector<int> rows = mSelection;
-    std::sort(rows.begin(), rows.end());
-    juce::Image image(juce::Image::ARGB, w, h * std::max<int>(1, static_cast<int>(rows.size())), true);
+    int height = 0;
+    for (int selected : mSelection)
+        if (selected >= 0 && selected < GetRowCount())
+            height += mItems[static_cast<size_t>(selected)]->getHeight();
+    const int width =
+        row >= 0 && row < GetRowCount() ? mItems[static_cast<size_t>(row)]->getWidth() : getWidth();
+    juce::Image image(juce::Image::ARGB, std::max(1, width), std::max(1, height), true);
     {
         juce::Graphics g(image);
         int y = 0;
-        for (int selected : rows)
+        for (int selected : mSelection)
         {
-            DrawRow(g, selected, y, w, h);
-            y += h;
+            if (selected < 0 || selected >= GetRowCount())
+                continue;
+            Button& item = *mItems[static_cast<size_t>(selected)];
+            const juce::Graphics::ScopedSaveState state(g);
+            g.setOrigin(0, y);
+            g.reduceClipRegion(0, 0, item.getWidth(), item.getHeight());
+            item.DrawBackground(g);
+            y += item.getHeight();
         }
     }
     image.multiplyAllAlphas(0.7f);
     return image;
-}
-
-void PlaylistComponent::mouseDrag(const juce::MouseEvent& e)
-{
-    if (mModel == nullptr || mDragging || e.mods.isPopupMenu())
-        return;
-    if (std::lround(e.position.getDistanceFrom(e.mouseDownPosition)) <= 6)
-        return;
-    auto* container = juce::DragAndDropContainer::findParentDragContainerFor(this);
-    const int row = RowAt(e.mouseDownPosition.y);
-    if (container == nullptr || container->isDragAndDropActive() || row < 0 || row >= GetRowCount())
-        return;
-    const int kind = IsSongRow(row) ? kSongs : kPresets;
-    if (!IsRowSelected(row))
-    {
-        if (!e.mods.isCommandDown())
-            mSelection.clear();
-        mSelection.push_back(row);
-        mFocusedIndex = row;
-        RefreshSelectionStates();
-        mSelectionKind = kind;
-    }
-    mDragging = true;
-    mDraggedPresets.reset();
-    mModel->CopyElements(std::set<int32_t>(mSelection.begin(), mSelection.end()));
-    mCopySourcePlaylist = mModel->GetCurrentPlaylist();
-    // The grabbed row stays under the pointer.
-    const int h = GetRowHeight();
-    const int above = h * static_cast<int>(std::count_if(mSelection.begin(), mSelection.end(),
-                                                         [row](int r) { return r < row; }));
-    const int x = static_cast<int>(e.position.x);
-    const int y = static_cast<int>(e.position.y) + mScrollY - row * h;
-    const juce::Point<int> offset(-x, -(above + y));
-    container->startDragging(kDragDescription, this, juce::ScaledImage(CreateRowsDragImage()), false,
-                             &offset);
 }
 
 bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
@@ -823,18 +997,21 @@ bool PlaylistComponent::isInterestedInDragSource(const SourceDetails& details)
            details.description.toString() != juce::String(kDragDescription);
 }
 
+int PlaylistComponent::GetDragLineY() const
+{
+    return mDraggingLine.isVisible() ? mDraggingLine.getY() : -1;
+}
+
 void PlaylistComponent::ShowDragLine(int y)
 {
-    mDragLineY = y < 1 ? 0 : std::min(y - 1, getHeight() - 3);
-    repaint();
+    mDraggingLine.setBounds(0, y < 1 ? 0 : std::min(y - 1, getHeight() - 3), getWidth(), 3);
+    mDraggingLine.setVisible(true);
+    mDraggingLine.toFront(false);
 }
 
 void PlaylistComponent::HideDragLine()
 {
-    if (mDragLineY < 0)
-        return;
-    mDragLineY = -1;
-    repaint();
+    mDraggingLine.setVisible(false);
 }
 
 void PlaylistComponent::itemDragMove(const SourceDetails& details)
@@ -845,9 +1022,8 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
         {
             mListDragOver = true;
             const juce::Point<int> position = details.localPosition;
-            const int h = GetRowHeight();
             const int count = GetRowCount();
-            const auto bottomOf = [&](int row) { return (row + 1) * h - mScrollY; };
+            const auto bottomOf = [this](int row) { return mItems[static_cast<size_t>(row)]->getBottom(); };
             if (details.sourceComponent.get() == this && !mDraggedPresets)
             {
                 const int i = GetDropIndex(position);
@@ -859,19 +1035,16 @@ void PlaylistComponent::itemDragMove(const SourceDetails& details)
             else if (dynamic_cast<IPresetDragSource*>(details.sourceComponent.get()) != nullptr)
             {
                 const int i = GetElementIndexAt(position, true);
-                const int target = i >= 0 ? HeaderRowOf(i) : -1;
-                if (target != mDropTargetSongRow)
-                {
-                    mDropTargetSongRow = target;
-                    RefreshSelectionStates();
-                }
+                mDropTargetSongRow = i >= 0 ? HeaderRowOf(i) : -1;
+                RefreshSelectionStates();
                 if (i < 0)
                     HideDragLine();
                 else
-                    ShowDragLine(bottomOf(i));
+                    ShowDragLine(i + 1 < count ? mItems[static_cast<size_t>(i + 1)]->getY() : bottomOf(i));
+                UpdateChildrenBounds();
             }
-            if (ZoomableComponent* zoomable = GetZoomable())
-                zoomable->ChildDraggedY(zoomable->getLocalPoint(this, position).y);
+            if (mZoomable != nullptr)
+                mZoomable->ChildDraggedY(mZoomable->getLocalPoint(this, position).y);
         });
 }
 
@@ -881,8 +1054,9 @@ void PlaylistComponent::ClearDropTarget()
     RefreshSelectionStates();
     HideDragLine();
     mListDragOver = false;
-    if (ZoomableComponent* zoomable = GetZoomable())
-        zoomable->ChildDraggedY(zoomable->getHeight() / 2);
+    UpdateChildrenBounds();
+    if (mZoomable != nullptr)
+        mZoomable->ChildDraggedY(mZoomable->getHeight() / 2);
 }
 
 void PlaylistComponent::itemDragExit(const SourceDetails& /*details*/)
@@ -949,8 +1123,10 @@ void PlaylistComponent::DropExternalPresets(const SourceDetails& details, IPrese
     if (paths.empty())
         return;
     const size_t before = mModel->GetElements().size();
-    mModel->AddPresetsAt(paths, playlist, -1);
+    const std::string why = mModel->AddPresetsAt(paths, playlist, -1);
     mModel->SetPlaylist(playlist);
+    if (!why.empty())
+        OpenMessagePopup("Add To Playlist", why, /*wait=*/false);
     // Only what the playlist took moves: a preset it refused adds no row.
     const size_t after = mModel->GetElements().size();
     if (after <= before)
@@ -962,150 +1138,24 @@ void PlaylistComponent::DropExternalPresets(const SourceDetails& details, IPrese
     mModel->RefreshCurrentPlaylist();
 }
 
-// ---- Toolkit hooks ----
-
-void PlaylistComponent::mouseUp(const juce::MouseEvent& e)
-{
-    if (mDragging)
-    {
-        mDragging = false;
-        DragEnded();
-        return;
-    }
-    const int row = RowAt(e.position.y);
-    if (row < 0 || row >= GetRowCount())
-        return;
-    if (isShowing())
-        grabKeyboardFocus();
-    ClickRow(row, e.mods, e.mouseWasDraggedSinceMouseDown());
-    if (e.mods.isPopupMenu() && !mListDragOver)
-        ShowItemContextMenu(row);
-}
-
-void PlaylistComponent::mouseDoubleClick(const juce::MouseEvent& e)
-{
-    const int row = RowAt(e.position.y);
-    const std::string key = ElementKey(row);
-    if (key.empty() || e.mods.isPopupMenu())
-        return;
-    const juce::Component::SafePointer<PlaylistComponent> self(this);
-    juce::MessageManager::callAsync(
-        [self, row, key]
-        {
-            DeclarativeUI::GuardCallback(
-                "PlaylistComponent rename",
-                [&]
-                {
-                    // Nothing once a rebuild gave the row to another element.
-                    if (self == nullptr || self->ElementKey(row) != key)
-                        return;
-                    if (self->IsSongRow(row))
-                        self->OpenPopupRenameSong(row);
-                    else if (!self->mModel->GetElements()[static_cast<size_t>(row)].preset.isEmptySlot)
-                        self->OpenPopupRenamePreset(row);
-                });
-        });
-}
-
-void PlaylistComponent::mouseMove(const juce::MouseEvent& e)
-{
-    ResultList::mouseMove(e);
-    const int row = RowAt(e.position.y);
-    const int songRow = IsSongRow(row) ? row : -1;
-    if (songRow == mHintRow)
-        return;
-    mHintRow = songRow;
-    ShowHint(songRow >= 0 ? "Drag & Drop presets from the presets list" : "");
-}
-
-void PlaylistComponent::mouseExit(const juce::MouseEvent& e)
-{
-    ResultList::mouseExit(e);
-    if (mHintRow < 0)
-        return;
-    mHintRow = -1;
-    ShowHint("");
-}
-
-void PlaylistComponent::ShowHint(const std::string& text)
-{
-    if (mNewTooltipMessageSignal != nullptr)
-        (*mNewTooltipMessageSignal)(text);
-}
+// ---- Builder hook ----
 
 void PlaylistComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
-    ResultList::InitAfterAllGUILoaded(shared);
-    const auto find = [&shared](const std::string& name) -> DeclarativeUI::SmartComponent*
+    UserPresetsViewBase::InitAfterAllGUILoaded(shared);
+    setVisible(true);
+    const std::string name = getName().toStdString();
+    mZoomable = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<ZoomableComponent>(
+        shared, name + " Zoomable", "playlistcomponent", "");
+    const auto find = [&shared](const std::string& label) -> DeclarativeUI::SmartComponent*
     {
-        const auto found = shared.mComponents.find(name);
+        const auto found = shared.mComponents.find(label);
         return found != shared.mComponents.end() ? found->second : nullptr;
     };
-    const std::string name = getName().toStdString();
     mNameLabel = find(name + " Current Playlist Name");
     mInfoLabel = find(name + " Current Playlist Info");
-    mMinimumHeight = mMinimumHeightName.empty() ? nullptr : find(mMinimumHeightName);
-    PopupsHelper::Init(shared);
-    RebuildRows();
-}
-
-// ---- Drawing ----
-
-void PlaylistComponent::DrawBackground(juce::Graphics& g)
-{
-    g.fillAll(GetBackgroundFillColour());
-    const int w = getWidth();
-    const int h = GetRowHeight();
-    if (w <= 0 || h <= 0)
-        return;
-    const auto [first, last] = GetVisibleRows();
-    for (int row = first; row < last; ++row)
-        DrawRow(g, row, row * h - mScrollY, w, h);
-    if (mDragLineY >= 0)
-    {
-        g.setColour(mDragLineColour);
-        g.fillRect(0, mDragLineY, w, 3);
-    }
-}
-
-void PlaylistComponent::DrawRow(juce::Graphics& g, int row, int y, int w, int h) const
-{
-    const bool song = IsSongRow(row);
-    const bool active = IsRowSelected(row) || row == mCurrentRow || row == mDropTargetSongRow;
-    if (active)
-        g.setColour(mBgActiveColour);
-    else if (row == mHoveredRow)
-        g.setColour(mBgHoverColour);
-    if (active || row == mHoveredRow)
-        g.fillRect(0, y, w, h);
-    const int p = GetPadding();
-    const juce::Colour text = GetTextColour();
-    g.setColour(ResultListScaledAlpha(text, song ? 0.3f : 0.1f));
-    g.fillRect(p, y + h - 1, w - 2 * p, 1);
-    const juce::Colour primary = active ? mTextActiveColour : row == mHoveredRow ? mTextHoverColour : text;
-    juce::Font font = ListFont();
-    if (song)
-    {
-        g.setFont(font.withHeight(std::clamp(font.getHeight() * 1.3f, 0.1f, 10000.0f)).boldened());
-        g.setColour(primary);
-        g.drawText(GetCellText(row, 0), p, y, w - 2 * p, h, juce::Justification::centredLeft, true);
-        return;
-    }
-    const PlaylistPresetRecord& preset = mModel->GetElements()[static_cast<size_t>(row)].preset;
-    const float alpha = preset.isAllowed ? 1.0f : 0.5f;
-    // On the highlighted row the number and type take its text colour.
-    const juce::Colour grey = ResultListScaledAlpha(active ? mTextActiveColour : mTextGreyColour, alpha);
-    const int n = static_cast<int>(20.0f * GetScale() + font.getStringWidthFloat("9999"));
-    const int third = (w - (n + 2 * p)) / 3;
-    g.setFont(font);
-    g.setColour(grey);
-    g.drawText(GetCellText(row, 0), p, y, n, h, juce::Justification::centredLeft, false);
-    g.setFont(font.withStyle(preset.isEmptySlot ? juce::Font::italic : juce::Font::plain));
-    g.setColour(preset.isEmptySlot ? grey : ResultListScaledAlpha(primary, alpha));
-    g.drawText(preset.name, p + n, y, third, h, juce::Justification::centredLeft, false);
-    g.setFont(font);
-    g.setColour(grey);
-    g.drawText(preset.type, p + n + third, y, third, h, juce::Justification::centredLeft, false);
+    if (mModel != nullptr)
+        RebuildRows();
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -4,13 +4,14 @@
 #include <memory>
 #include <set>
 #include <string>
+#include <vector>
 
 #include <boost/signals2/signal.hpp>
 
 #include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/IPresetDragSource.h"
-#include "jucebrenviklib/src/toolkit/dialogs/PopupsHelper.h"
-#include "jucebrenviklib/src/toolkit/widgets/text/ResultList.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/UserPresetsViewBase.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 
 namespace juce
 {
@@ -20,19 +21,42 @@ class PopupMenu;
 namespace Brenvik::JuceBrenvikLib
 {
 
+class ZoomableComponent;
+
+// A song's header row: the song's name as its text.
+class SongDetailComponent : public Button
+{
+public:
+    SongDetailComponent(const std::string& name, const PlaylistSong& song);
+    const PlaylistSong& GetSong() const { return mSong; }
+
+private:
+    PlaylistSong mSong;
+};
+
+// A preset's row: its position in the song, its name and its type, drawn in
+// columns over the row's background.
+class PresetsDetailComponent : public Button
+{
+public:
+    PresetsDetailComponent(const std::string& name, const PlaylistPresetRecord& preset, juce::Colour grey);
+    const PlaylistPresetRecord& GetPreset() const { return mPreset; }
+    void DrawBackground(juce::Graphics& g) override;
+
+private:
+    PlaylistPresetRecord mPreset;
+    juce::Colour mGrey;
+};
+
 // The current playlist as one column of rows: a header row per song, then
-// a row per preset of that song (its number, name and type). The user
-// selects songs or presets; a plain click on a preset loads it; menus,
-// keys and popups edit them; rows are dragged within the list and out of it,
-// and presets dragged from other views are dropped in. Every edit goes to
-// the model, and the rows follow the model's notifications. Message thread
-// only.
-class PlaylistComponent : public ResultList,
-                          public ISRows,
+// a row per preset of that song. The user selects songs or presets; a plain
+// click on a preset loads it; menus, keys and popups edit them; rows are
+// dragged within the list and out of it, and presets dragged from other
+// views are dropped in. Every edit goes to the model, and the rows follow
+// the model's notifications. Message thread only.
+class PlaylistComponent : public UserPresetsViewBase,
                           public IPlaylistController::IView,
-                          public IPresetDragSource,
-                          public PopupsHelper,
-                          public juce::DragAndDropTarget
+                          public IPresetDragSource
 {
 public:
     // 0 nothing selected, 1 presets, 2 song headers.
@@ -50,28 +74,31 @@ public:
     static constexpr int kBeforeFirst = -1;
 
     // model may be null: the view then stays empty.
-    PlaylistComponent(const std::string& name, const SResultListInfos& infos, IPlaylistController* model);
+    PlaylistComponent(const std::string& name, IPlaylistController* model);
     ~PlaylistComponent() override;
 
     IPlaylistController* GetModel() const { return mModel; }
     int GetSelectionKind() const { return mSelectionKind; }
     int GetFocusedIndex() const { return mFocusedIndex; }
-    int GetCurrentRow() const { return mCurrentRow; }
+    const std::set<int>& GetSelection() const { return mSelection; }
     bool IsSongRow(int row) const;
-    // The component whose height is the list's least height inside its
-    // container; none: 10 pixels.
-    void SetMinimumHeightName(const std::string& name) { mMinimumHeightName = name; }
+    int GetRowCount() const { return static_cast<int>(mItems.size()); }
+    // The height every row takes: the item height at the view's scale.
+    int GetRowHeight() const;
+    // What a row shows. Column 0: the song's name, or the preset's position
+    // in its song from 1; column 1: the preset's name; column 2: its type.
+    std::string GetCellText(int row, int column) const;
 
     // ---- Rows ----
-    int GetRowCount() const override;
-    // Column 0: the song's name, or the preset's position in its song from
-    // 1; column 1: the preset's name; column 2: its type.
-    std::string GetCellText(int row, int column) const override;
-
     void RebuildRows();
     void MarkCurrentElement(int index);
     void ScrollToElement(int index);
     void SelectElement(int index);
+    // Toggles every row as IsItemSelected answers and hands the selection to
+    // the model.
+    void RefreshSelectionStates();
+    // Highlighted: selected, or the song a drag from elsewhere would land in.
+    bool IsItemSelected(int index) const override;
     // The click of a row with its modifiers; moved: the pointer moved since
     // the button went down, and nothing is loaded.
     void ClickRow(int row, const juce::ModifierKeys& mods, bool moved);
@@ -88,8 +115,8 @@ public:
     void DuplicateCurrentSelection();
     // Asks, through the message popup, to delete the target elements.
     void OpenPopupDeleteCurrentSelection();
-    // Removes the presets, or the songs, of the target elements.
-    void DeleteCurrentSelection(const std::set<int32_t>& targets);
+    // Removes the presets (kind 1) or the songs of the target elements.
+    void DeleteCurrentSelection(const std::set<int32_t>& targets, int kind);
     // The slot "DeleteSelectedPresets": asks to delete the loaded preset.
     void DeleteSelectedPresets();
 
@@ -117,12 +144,12 @@ public:
     void DropDraggedRows(int a);
     void DropExternalPresets(const SourceDetails& details, IPresetDragSource& source);
     // The dragging line's top; -1 hidden.
-    int GetDragLineY() const { return mDragLineY; }
+    int GetDragLineY() const;
     int GetDropTargetSongRow() const { return mDropTargetSongRow; }
     const std::string& GetCopySourcePlaylist() const { return mCopySourcePlaylist; }
-    // The picture of the selected rows, in order, at 70 % opacity.
-    juce::Image CreateRowsDragImage() const;
-    void SetDragLineColour(juce::Colour colour) { mDragLineColour = colour; }
+    // The pictures of the selected rows, one below the other, at 70 %
+    // opacity, as wide as row.
+    juce::Image CreateRowsDragImage(int row) const;
 
     std::string GetDraggedPresetPath() override;
     std::vector<DraggedPreset> GetDraggedPresets() override;
@@ -139,25 +166,30 @@ public:
     void ShowElement(int32_t element) override { ScrollToElement(element); }
     void SelectedElementChanged(int32_t element) override { SelectElement(element); }
 
+    // ---- The rows' mouse ----
+    void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                       const juce::MouseEvent& e) override;
+    void onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
+    void onSmartComponentMouseUp(DeclarativeUI::SmartComponent* component,
+                                 const juce::MouseEvent& e) override;
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
+
     // ---- Toolkit and builder hooks ----
     // Up and Down step through the presets; with Command, C copies, V
     // pastes after the selection and D duplicates it.
     bool keyPressed(const juce::KeyPress& key) override;
-    void mouseDrag(const juce::MouseEvent& e) override;
-    void mouseUp(const juce::MouseEvent& e) override;
-    void mouseDoubleClick(const juce::MouseEvent& e) override;
-    void mouseMove(const juce::MouseEvent& e) override;
-    void mouseExit(const juce::MouseEvent& e) override;
+    // Needs "<name> Zoomable", the container that scrolls it; throws when
+    // that is missing or of another kind.
     void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
-    void DrawBackground(juce::Graphics& g) override;
-
-protected:
-    int GetContentHeight() const override;
+    void UpdateChildrenBounds() override;
 
 private:
-    // Sets the selection kind from the selection, mirrors it to the model
-    // and repaints.
-    void RefreshSelectionStates();
     void ShowHint(const std::string& text);
     void RegisterViewSlot(const char* name, void (PlaylistComponent::*action)());
     // What a row shows, to tell later whether it still shows it; empty for
@@ -170,28 +202,23 @@ private:
     int HeaderRowOf(int element) const;
     // Shows the model's reason in the message popup when ok is false.
     void ShowRefusal(bool ok, const std::string& error);
-    // The elements of the set that name a song header, in order.
+    // A copy of each element's song record, in order (a preset's: none).
     std::vector<PlaylistSong> GetSongsOfElements(const std::set<int32_t>& elements) const;
     void ShowDragLine(int y);
     void HideDragLine();
     void ClearDropTarget();
-    // Draws row at y: a song header across the width, a preset in columns.
-    void DrawRow(juce::Graphics& g, int row, int y, int w, int h) const;
+    // Starts the container's drag of the selection from row.
+    void StartRowsDrag(int row, const juce::MouseEvent& e);
 
     IPlaylistController* mModel = nullptr;
+    ZoomableComponent* mZoomable = nullptr;
     DeclarativeUI::SmartComponent* mNameLabel = nullptr;
     DeclarativeUI::SmartComponent* mInfoLabel = nullptr;
-    DeclarativeUI::SmartComponent* mMinimumHeight = nullptr;
-    std::string mMinimumHeightName;
     int mSelectionKind = kNothing;
-    int mFocusedIndex = -1;
-    int mCurrentRow = -1;
-    int mHintRow = -1;
-    int mDragLineY = -1;
-    juce::Colour mDragLineColour = juce::Colours::white;
     int mDropTargetSongRow = -1;
     bool mListDragOver = false;
     bool mListDropInProgress = false;
+    bool mDragging = false;
     std::string mCopySourcePlaylist;
 
     using VoidSignal = boost::signals2::signal<void()>;

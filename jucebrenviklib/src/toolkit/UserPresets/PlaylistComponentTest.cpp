@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
@@ -27,39 +28,78 @@ namespace Brenvik::JuceBrenvikLib
 namespace
 {
 
-SResultListInfos PlaylistViewInfos()
+std::string PlaylistPopupChildren(const std::string& name)
 {
-    SResultListInfos infos;
-    infos.fontSize = 14.0f;
-    infos.rowHeight = 30.0f;
-    infos.paddingX = 0.02f;
-    infos.bgHoverColour = juce::Colour(0xFF303840);
-    infos.bgActiveColour = juce::Colour(0xFF2F6FB0);
-    infos.textHoverColour = juce::Colours::white;
-    infos.textActiveColour = juce::Colours::white;
-    infos.textGreyColour = juce::Colour(0xFF9098A0);
-    return infos;
+    std::string view = "<smartcomponent title=\"" + name + R"( Title" x="0" y="0" w="300" h="20"/>
+        <smartcomponent title=")" +
+                       name + R"( Title Icon" x="0" y="0" w="20" h="20"/>
+        <smartcomponent title=")" +
+                       name + R"( Message" x="0" y="20" w="300" h="40"/>)";
+    for (int b = 1; b <= 2; ++b)
+        view += "<smartcomponent title=\"" + name + " Buttons " + std::to_string(b) + "\" x=\"" +
+                std::to_string(10 + 100 * (b - 1)) + R"(" y="100" w="80" h="20"/>)";
+    return view;
 }
 
+// The view as the editor builds it: in the container that scrolls it,
+// beside its two labels and the shared popups.
+std::string PlaylistView(const std::string& rowAttributes)
+{
+    return R"(<zoomablecomponent title="Playlist Zoomable" attached_comp="Playlist" zooming="0"
+        scroll-x-on-drag="0" use-keyboard="0" x="0" y="0" w="400" h="240">
+      <playlistcomponent title="Playlist" )" +
+           rowAttributes + R"( minimum-height-component="Playlist Zoomable" x="0" y="0" w="400" h="240"/>
+    </zoomablecomponent>
+    <smartcomponent title="Playlist Current Playlist Name" x="0" y="250" w="200" h="20"/>
+    <smartcomponent title="Playlist Current Playlist Info" x="200" y="250" w="200" h="20"/>
+    <message-popup title="MessagePopup" x="0" y="0" w="300" h="150" hide="1">)" +
+           PlaylistPopupChildren("MessagePopup") +
+           R"(</message-popup><text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150" hide="1">)" +
+           PlaylistPopupChildren("TextInputPopup") +
+           R"(<textbox title="TextInputPopup Text Entry" x="10" y="60" w="280" h="20" editable="1"/>)"
+           "</text-input-popup>";
+}
+
+constexpr const char* kRowStyle =
+    R"(item-h="30" text-fontsize="14" text-x="4" text-justify="l" text-color="0xFFFFFFFF"
+    item-active-color="0xFF2F6FB0" text-color-active="0xFFFFFFFF" text-color-hover="0xFFFFFFFF"
+    text-color-grey="0xFF9098A0" separator-color="0xFF404850" dragging-line-color="0xFFFFFFFF")";
+
 // A playlist "Gig" of a real database: song "Intro" with three presets,
-// then song "Ballad" with one, shown by a view on the desktop.
+// then song "Ballad" with one, shown by the view the builder made.
 struct PlaylistViewRig : PresetMenuTesting::PresetMenuRig
 {
     PlaylistController* playlists = nullptr;
-    std::unique_ptr<PlaylistComponent> view;
+    DeclarativeUI::testing::ViewFolder folder;
+    std::unique_ptr<DeclarativeUI::SmartComponent> window =
+        std::make_unique<DeclarativeUI::SmartComponent>("window");
+    std::unique_ptr<DeclarativeUI::UIBuilder> builder;
+    PlaylistComponent* view = nullptr;
     juce::int64 time = 1;
 
-    PlaylistViewRig()
+    explicit PlaylistViewRig(const std::string& rowAttributes = kRowStyle)
     {
         playlists = dynamic_cast<PlaylistController*>(browser->GetPlaylistController());
         if (playlists == nullptr)
             throw std::runtime_error("no playlist controller");
         MakeGig();
-        view = std::make_unique<PlaylistComponent>("Playlist", PlaylistViewInfos(), playlists);
-        view->SetTextColour(juce::Colours::white);
-        view->setBounds(0, 0, 400, 240);
+        window->setBounds(0, 0, 400, 300);
+        builder = std::make_unique<DeclarativeUI::UIBuilder>(&manager, nullptr, window.get(), 0);
+        builder->BuildUI(folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" +
+                                                      PlaylistView(rowAttributes) +
+                                                      "</components></rootnode>"));
+        if (!builder->GetLastError().empty())
+            throw std::runtime_error(builder->GetLastError());
+        view = dynamic_cast<PlaylistComponent*>(builder->FindComponent("Playlist"));
+        if (view == nullptr)
+            throw std::runtime_error("no view");
     }
-    ~PlaylistViewRig() { juce::ModifierKeys::currentModifiers = {}; }
+    ~PlaylistViewRig()
+    {
+        juce::ModifierKeys::currentModifiers = {};
+        if (window->isOnDesktop())
+            window->removeFromDesktop();
+    }
 
     // Makes "Gig" and shows it.
     void MakeGig()
@@ -87,69 +127,53 @@ struct PlaylistViewRig : PresetMenuTesting::PresetMenuRig
         return text;
     }
 
+    // The editor's window: real mouse events reach the rows.
+    juce::ComponentPeer* Show()
+    {
+        WrapperLib::InstallX11ErrorHandler();
+        window->addToDesktop(0);
+        window->setVisible(true);
+        return window->getPeer();
+    }
+    // Where the middle of row lies in the window, at x 100 of the row.
+    juce::Point<float> RowPoint(int row) const
+    {
+        const Button& item = *view->GetItems()[static_cast<size_t>(row)];
+        return window->getLocalPoint(&item, juce::Point<int>(100, item.getHeight() / 2)).toFloat();
+    }
+
     // Presses and releases on row with mods; moved: the pointer travels
     // 6 pixels with the button down.
     void Click(int row, juce::ModifierKeys mods = {}, bool moved = false)
     {
-        juce::ComponentPeer* peer = view->getPeer();
+        juce::ComponentPeer* peer = window->getPeer();
         ASSERT_NE(peer, nullptr);
-        const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(view->GetRowHeight());
-        const auto send = [&](float x, juce::ModifierKeys keys)
+        const juce::Point<float> at = RowPoint(row);
+        const auto send = [&](float dx, juce::ModifierKeys keys)
         {
             // The toolkit reads the keys from the current modifiers.
             juce::ModifierKeys::currentModifiers = keys;
-            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, {x, y}, keys,
-                                   juce::MouseInputSource::defaultPressure,
+            peer->handleMouseEvent(juce::MouseInputSource::InputSourceType::mouse, at.translated(dx, 0.0f),
+                                   keys, juce::MouseInputSource::defaultPressure,
                                    juce::MouseInputSource::defaultOrientation, time);
             time += 10;
         };
         // Far enough apart not to count as double clicks.
         time += 1000;
-        const juce::ModifierKeys down = mods.withFlags(juce::ModifierKeys::leftButtonModifier);
-        send(100.0f, down);
+        const juce::ModifierKeys down =
+            mods.withFlags(mods.isRightButtonDown() ? 0 : juce::ModifierKeys::leftButtonModifier);
+        send(0.0f, down);
         if (moved)
-            send(106.0f, down);
-        send(moved ? 106.0f : 100.0f, mods);
+            send(6.0f, down);
+        send(moved ? 6.0f : 0.0f, mods.withoutMouseButtons());
     }
 
     std::set<int32_t> Selection() const { return playlists->GetSelectedElements(); }
 };
 
-std::string PlaylistPopupChildren(const std::string& name)
-{
-    std::string view = "<smartcomponent title=\"" + name + R"( Title" x="0" y="0" w="300" h="20"/>
-        <smartcomponent title=")" +
-                       name + R"( Title Icon" x="0" y="0" w="20" h="20"/>
-        <smartcomponent title=")" +
-                       name + R"( Message" x="0" y="20" w="300" h="40"/>)";
-    for (int b = 1; b <= 2; ++b)
-        view += "<smartcomponent title=\"" + name + " Buttons " + std::to_string(b) + "\" x=\"" +
-                std::to_string(10 + 100 * (b - 1)) + R"(" y="100" w="80" h="20"/>)";
-    return view;
-}
-
-// The editor's shared message and text popups, handed to the rig's view.
+// The editor's shared message and text popups, as the view finds them.
 struct PlaylistPopupsRig : PlaylistViewRig
 {
-    DeclarativeUI::testing::ViewFolder folder;
-    DeclarativeUI::SmartComponent popupRoot{"popups"};
-    DeclarativeUI::UIBuilder builder{nullptr, nullptr, &popupRoot, 0};
-
-    PlaylistPopupsRig()
-    {
-        popupRoot.setBounds(0, 0, 400, 300);
-        builder.BuildUI(folder.Write(
-            "main.xml",
-            R"(<rootnode syntax_version="2"><components><message-popup title="MessagePopup" x="0" y="0" w="300" h="150">)" +
-                PlaylistPopupChildren("MessagePopup") +
-                R"(</message-popup><text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150">)" +
-                PlaylistPopupChildren("TextInputPopup") +
-                R"(<textbox title="TextInputPopup Text Entry" x="10" y="60" w="280" h="20" editable="1"/>)"
-                "</text-input-popup></components></rootnode>"));
-        if (!builder.GetLastError().empty())
-            throw std::runtime_error(builder.GetLastError());
-        view->PopupsHelper::Init(builder.GetShared());
-    }
     MessagePopup& Messages() { return *view->GetMessagePopup(); }
     TextInputPopup& TextInput() { return *view->GetTextInputPopup(); }
     // The message popup's text while it shows; empty when hidden.
@@ -211,12 +235,99 @@ TEST(PlaylistComponentTest, RowsFollowTheModelsPlaylist)
     EXPECT_EQ(rig.view->GetCellText(0, 0), "");
 }
 
+// Each row is a button named after the view, one under the other at the
+// item height (85 unless the view says otherwise); the list is never
+// shorter than its container, and tells whether it is empty.
+TEST(PlaylistComponentTest, RowsAreNamedButtonsAtTheItemHeightAndTheListTellsWhenEmpty)
+{
+    PlaylistViewRig rig(R"(text-fontsize="14")");
+    std::vector<int> emptied;
+    ButtonTesting::ButtonSignal<void(int)>(*rig.view, "IsEmpty")
+        .connect([&emptied](int empty) { emptied.push_back(empty); });
+    rig.playlists->RefreshCurrentPlaylist();
+    ASSERT_EQ(rig.view->GetRowCount(), 6);
+    for (int row = 0; row < 6; ++row)
+    {
+        const Button& item = *rig.view->GetItems()[static_cast<size_t>(row)];
+        EXPECT_EQ(item.getName().toStdString(), "Playlist_Item_" + std::to_string(row));
+        EXPECT_EQ(item.getBounds(), juce::Rectangle<int>(0, 85 * row, rig.view->getWidth(), 85));
+    }
+    EXPECT_EQ(rig.view->getHeight(), 6 * 85);
+    EXPECT_EQ(emptied.front(), 1);
+    EXPECT_EQ(emptied.back(), 0);
+    std::string name = "Empty";
+    std::string error;
+    ASSERT_TRUE(rig.playlists->CreatePlaylist(name, error, false, {})) << error;
+    rig.playlists->SetPlaylist("Empty");
+    EXPECT_EQ(emptied.back(), 1);
+    EXPECT_EQ(rig.view->getHeight(), rig.builder->FindComponent("Playlist Zoomable")->getHeight());
+    EXPECT_EQ(rig.builder->FindComponent("Playlist Current Playlist Name")->GetText(), "Empty");
+}
+
+// The view needs the container that scrolls it; without the browser it
+// stays empty.
+TEST(PlaylistComponentTest, TheViewNeedsItsContainerAndStaysEmptyWithoutTheBrowser)
+{
+    PresetMenuTesting::PresetMenuRig rig;
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    const auto build = [&](WrapperLib::PresetManager* manager, const std::string& components)
+    {
+        root.ClearRecordedChildren();
+        root.setBounds(0, 0, 400, 300);
+        DeclarativeUI::UIBuilder builder{manager, nullptr, &root, 0};
+        builder.BuildUI(folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" + components +
+                                                     "</components></rootnode>"));
+        return builder.GetLastError();
+    };
+    const std::string view = R"(<playlistcomponent title="Playlist" x="0" y="0" w="100" h="100"/>)";
+    {
+        // Without the browser the editor still builds; the view is empty and
+        // the log says why.
+        Brenvik::testing::LogCapture log({"gui"}, kLogError);
+        EXPECT_EQ(build(nullptr, PlaylistView("")), "");
+        EXPECT_EQ(log.Matching("Playlist: The preset Browser Controller hasn't been created yet").size(), 1u);
+    }
+    EXPECT_NE(build(&rig.manager, view).find("Playlist Zoomable"), std::string::npos);
+    EXPECT_NE(
+        build(&rig.manager, view + R"(<smartcomponent title="Playlist Zoomable" x="0" y="0" w="9" h="9"/>)")
+            .find("[playlistcomponent] Mandatory component Playlist Zoomable has wrong type."),
+        std::string::npos);
+    EXPECT_EQ(build(&rig.manager, PlaylistView("")), "");
+}
+
+// On a highlighted row the preset's name takes the active text colour; its
+// number and type stay grey.
+TEST(PlaylistComponentTest, AHighlightedPresetsNumberAndTypeStayGrey)
+{
+    PlaylistViewRig rig;
+    rig.view->SelectElement(2);
+    const Button& row = *rig.view->GetItems()[2];
+    ASSERT_TRUE(row.GetToggleState());
+    juce::Image image(juce::Image::ARGB, row.getWidth(), row.getHeight(), true);
+    {
+        juce::Graphics g(image);
+        const_cast<Button&>(row).paintEntireComponent(g, false);
+    }
+    // The brightest red of the columns' pixels: white text reaches 255, the
+    // grey 0x90 at most.
+    const auto brightest = [&](int from, int to)
+    {
+        int most = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = from; x < to; ++x)
+                most = std::max(most, static_cast<int>(image.getPixelAt(x, y).getRed()));
+        return most;
+    };
+    EXPECT_LE(brightest(0, 40), 0x90);
+    EXPECT_GE(brightest(60, 160), 0xF0);
+    EXPECT_LE(brightest(175, row.getWidth()), 0x90);
+}
+
 TEST(PlaylistComponentTest, ClicksSelectAndLoadAsTheModifiersSay)
 {
-    WrapperLib::InstallX11ErrorHandler();
     PlaylistViewRig rig;
-    rig.view->addToDesktop(0);
-    rig.view->setVisible(true);
+    ASSERT_NE(rig.Show(), nullptr);
     const juce::ModifierKeys shift(juce::ModifierKeys::shiftModifier);
     const juce::ModifierKeys command(juce::ModifierKeys::commandModifier);
 
@@ -238,7 +349,7 @@ TEST(PlaylistComponentTest, ClicksSelectAndLoadAsTheModifiersSay)
         rig.Click(1);
         EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1}));
         EXPECT_EQ(rig.playlists->GetCurrentElement(), 1);
-        EXPECT_EQ(rig.view->GetCurrentRow(), 1);
+        EXPECT_TRUE(rig.view->GetItems()[1]->GetToggleState());
     }
 
     // Shift from preset 1 to preset 5 takes the presets, not the header 4.
@@ -246,10 +357,14 @@ TEST(PlaylistComponentTest, ClicksSelectAndLoadAsTheModifiersSay)
     EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1, 2, 3, 5}));
     EXPECT_EQ(rig.view->GetSelectionKind(), PlaylistComponent::kPresets);
     EXPECT_EQ(rig.playlists->GetCurrentElement(), 1);
+    // The focus moves to the row Shift-clicked: the next range runs from it.
+    EXPECT_EQ(rig.view->GetFocusedIndex(), 5);
+    rig.Click(2, shift);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{2, 3, 5}));
 
     // Command on a selected row takes it out and leaves no focused row.
     rig.Click(3, command);
-    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1, 2, 5}));
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{2, 5}));
     EXPECT_EQ(rig.view->GetFocusedIndex(), -1);
 
     // Command on a song header while presets are selected replaces them.
@@ -313,7 +428,9 @@ TEST(PlaylistComponentTest, KeysStepCopyPasteAndDuplicate)
     EXPECT_EQ(rig.Rows(), "[Intro] 1.Alpha 2.Gamma 3.Alpha 4.Gamma 5.Alpha[Ballad] 1.Gamma 2.Gamma");
     rig.view->SelectElement(1);
     EXPECT_TRUE(rig.view->keyPressed(command('d')));
-    rig.view.reset();
+    rig.window->ClearRecordedChildren();
+    rig.builder->GetShared().mComponents.clear();
+    rig.view = nullptr;
     ::Brenvik::JuceBrenvikLib::testing::PumpDialogMessages();
     EXPECT_EQ(rig.playlists->GetElements().size(), 9u);
 }
@@ -452,6 +569,13 @@ TEST(PlaylistComponentTest, MenusOfARowAndOfThePlaylist)
     rig.Messages().Hide();
     EXPECT_NE(rig.Rows().find("[Ballad]"), std::string::npos);
 
+    // A right click on a song header beside selected presets gives the
+    // song's menu: no Copy, no Duplicate.
+    view.SelectElement(1);
+    view.ClickRow(0, juce::ModifierKeys(juce::ModifierKeys::rightButtonModifier), /*moved=*/false);
+    EXPECT_EQ(rig.Selection(), (std::set<int32_t>{1}));
+    EXPECT_EQ(items(view.BuildItemContextMenu(0, paste)), "2:Rename 3:Paste(off) 4:Delete ");
+
     // The playlist menu, its signals and its copy.
     EXPECT_EQ(items(view.BuildPlaylistMenu()),
               "1:Rename Playlist 2:Save Playlist As 3:Export Playlist 4:Delete Playlist ");
@@ -496,8 +620,7 @@ TEST(PlaylistComponentTest, TextPopupsAddSongsAndRenamePresets)
 
     // A double click on a song header opens its rename once the posted task
     // runs; a rebuild in between leaves it shut.
-    rig.view->addToDesktop(0);
-    rig.view->setVisible(true);
+    ASSERT_NE(rig.Show(), nullptr);
     rig.TextInput().Hide();
     const auto doubleClick = [&](int row)
     {
@@ -515,7 +638,6 @@ TEST(PlaylistComponentTest, TextPopupsAddSongsAndRenamePresets)
     ASSERT_TRUE(rig.TextInput().isVisible());
     EXPECT_EQ(rig.TextInput().GetTitleLabelText(), "Rename Song");
     EXPECT_EQ(rig.TextInput().GetTextBox()->GetText(), "Encore");
-    rig.view->removeFromDesktop();
 }
 
 TEST(PlaylistComponentTest, DropPositionsFollowTheRowHalves)
@@ -555,7 +677,7 @@ TEST(PlaylistComponentTest, PresetsDraggedInLandAtTheDropPosition)
     const juce::DragAndDropTarget::SourceDetails details("ROW_PRESET_DRAG", &source, {50, 3 * h / 4});
     ASSERT_TRUE(view.isInterestedInDragSource(details));
     // Rows of another playlist view are refused.
-    PlaylistComponent other("Other", PlaylistViewInfos(), rig.playlists);
+    PlaylistComponent other("Other", rig.playlists);
     EXPECT_FALSE(view.isInterestedInDragSource({PlaylistComponent::kDragDescription, &other, {}}));
     EXPECT_FALSE(view.isInterestedInDragSource({"ROW_PRESET_DRAG", nullptr, {}}));
 
@@ -588,11 +710,11 @@ TEST(PlaylistComponentTest, RowsDraggedWithTheMouseMoveWithinTheList)
         if (host != nullptr)
         {
             host->removeFromDesktop();
-            host->removeChildComponent(&view);
+            host->removeChildComponent(rig.window.get());
         }
         host = std::make_unique<PlaylistDragHost>();
-        host->setBounds(0, 0, 400, 240);
-        host->addAndMakeVisible(view);
+        host->setBounds(0, 0, 400, 300);
+        host->addAndMakeVisible(*rig.window);
         host->addToDesktop(0);
         host->setVisible(true);
         peer = host->getPeer();
@@ -645,7 +767,7 @@ TEST(PlaylistComponentTest, RowsDraggedWithTheMouseMoveWithinTheList)
     drag(4, 0.1f * h);
     EXPECT_EQ(rig.Rows(), "[Ballad] 1.Gamma[Intro] 1.Gamma 2.Alpha 3.Alpha");
     host->removeFromDesktop();
-    host->removeChildComponent(&view);
+    host->removeChildComponent(rig.window.get());
 }
 
 TEST(PlaylistComponentTest, DraggedPresetsAreReadFromTheirFilesAndTheImageShowsTheSelection)
@@ -664,7 +786,7 @@ TEST(PlaylistComponentTest, DraggedPresetsAreReadFromTheirFilesAndTheImageShowsT
     ASSERT_EQ(presets.size(), 1u);
     EXPECT_EQ(presets[0].path, elements[5].preset.filePath);
     // Two rows at 70 % of the selection's opacity.
-    const juce::Image image = view.CreateRowsDragImage();
+    const juce::Image image = view.CreateRowsDragImage(1);
     EXPECT_EQ(image.getHeight(), 2 * view.GetRowHeight());
     EXPECT_NEAR(image.getPixelAt(2, 2).getAlpha(), 0.7 * 255, 1.0);
     // Song headers carry no presets.
@@ -735,7 +857,7 @@ TEST(PlaylistComponentTest, APresetThisBuildCannotPlayIsFadedAndNotLoaded)
 TEST(PlaylistComponentTest, WithoutAModelTheViewIsEmptyAndIgnoresClicks)
 {
     juce::ScopedJuceInitialiser_GUI juce;
-    PlaylistComponent view("Playlist", PlaylistViewInfos(), nullptr);
+    PlaylistComponent view("Playlist", nullptr);
     view.setBounds(0, 0, 200, 100);
     EXPECT_EQ(view.GetRowCount(), 0);
     view.ClickRow(0, {}, false);

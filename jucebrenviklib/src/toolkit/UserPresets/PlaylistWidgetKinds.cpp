@@ -1,15 +1,12 @@
 #include <memory>
 
+#include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
-#include "jucebrenviklib/src/model/graphics/AColour.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/toolkit/UserPresets/PlaylistComponent.h"
 #include "jucebrenviklib/src/toolkit/UserPresets/PlaylistLivePanel.h"
-#include "jucebrenviklib/src/toolkit/graphics/ResultListStyle.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -18,22 +15,20 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-// The playlist view edits the playlists of the browser controller; a view
-// built without one (no preset manager) stays empty.
+// The playlist view edits the playlists of the browser controller. An
+// editor built without one (a tool's, or the editor alone) still builds, as
+// with the browser's other lists: the view stays empty and the log says
+// why.
 SmartComponent* CreatePlaylistComponent(const XmlNode* element, const std::string& name, SShared& shared,
                                         UIBuilder& builder)
 {
     WrapperLib::PresetManager* manager = builder.GetPresetManager();
     PresetBrowserController* controller = manager != nullptr ? manager->GetBrowserController() : nullptr;
-    const SResultListInfos infos = ResultListStyle::InitFromXML(element, name, shared);
+    if (controller == nullptr)
+        BRENVIK_LOG("gui", kLogError, name, ": The preset Browser Controller hasn't been created yet");
     auto view = std::make_unique<PlaylistComponent>(
-        name, infos, controller != nullptr ? controller->GetPlaylistController() : nullptr);
-    const XmlNode* style = UIBuilderUtils::GetStyleNodeFromMap(
-        XMLUtils::GetAttribute("predefined-style", element, nullptr), shared.mPredefinedStyles);
-    view->SetMinimumHeightName(XMLUtils::GetAttributeString("minimum-height-component", element, style));
-    if (const auto colour =
-            AColour::GetOptionalColourAttribute("dragging-line-color", element, style, shared))
-        view->SetDragLineColour(*colour);
+        name, controller != nullptr ? controller->GetPlaylistController() : nullptr);
+    view->ReadStyle(element, shared);
     return view.release();
 }
 

@@ -1,5 +1,7 @@
 #include "wrapperlib/src/core/VST3/Presets/PresetBrowserLink.h"
 
+#include "jucebrenviklib/src/core/UserPresets/IPlaylistController.h"
+
 namespace Brenvik::WrapperLib
 {
 
@@ -35,6 +37,20 @@ void PresetBrowserLink::NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetD
 {
     if (mController != nullptr)
         mController->Host().NotifyPresetSaved(preset);
+}
+
+std::string PresetBrowserLink::GetPlaylistPresetPath()
+{
+    const JuceBrenvikLib::IPlaylistController* playlists =
+        mController != nullptr ? mController->GetPlaylistController() : nullptr;
+    if (playlists == nullptr)
+        return {};
+    const int32_t current = playlists->GetCurrentElement();
+    const std::vector<JuceBrenvikLib::PlaylistElement>& elements = playlists->GetElements();
+    if (current < 0 || static_cast<size_t>(current) >= elements.size() ||
+        elements[static_cast<size_t>(current)].isSong)
+        return {};
+    return elements[static_cast<size_t>(current)].preset.filePath;
 }
 
 void PresetBrowserLink::RecordPresetOpened(const std::string& path)

@@ -32,6 +32,9 @@ public:
     JuceBrenvikLib::PresetBrowserModel* GetPresetDatabase() override;
     void UpdatePresetBrowserLists() override;
     void NotifyPresetSavedToBrowser(const JuceBrenvikLib::PresetData& preset) override;
+    // The copy of the playlist's current preset entry; empty when the
+    // current element is no preset.
+    std::string GetPlaylistPresetPath() override;
     void RecordPresetOpened(const std::string& path) override;
 
 private:

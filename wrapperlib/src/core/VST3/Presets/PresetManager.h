@@ -520,9 +520,6 @@ public:
     // A copy without the variation list and extra text (of the preset and
     // its children) is saved.
     bool SavePreset(const JuceBrenvikLib::PresetData& preset, uint32_t slot, bool viewFlag) override;
-    // Why the last save wrote no file, in the user's words; empty after one
-    // that did.
-    const std::string& GetLastSaveFailure() const { return mLastSaveFailure; }
     // Whether the controller reads the keyboard bank file at path.
     bool CanImportHardwareBank(const std::string& path) const override;
     // The bank's presets, named as ReadHardwareBank names them, saved as
