@@ -575,6 +575,54 @@ TEST(MorvProcessorNotesTest, PolyphonyStepsGiveTheirVoiceCounts)
     }
 }
 
+// Fewer voices than the unison stack keeps the stack, and the host's two
+// knobs are told the counts that hold.
+TEST(MorvProcessorNotesTest, PolyphonyBelowTheUnisonSizeKeepsTheStackAndReportsBoth)
+{
+    NotesRig rig(9);
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kUnisonOnId, 1.0f);
+    p.SetParameter(MorvProcessor::kUnisonNbId, 3.0f / 7.0f);
+    rig.Render(1);
+    ASSERT_EQ(p.unisonCount, 4);
+    uint64_t count = 0;
+    p.outputParams.Drain(count);
+
+    p.SetParameter(MorvProcessor::kPolyphonyId, PolyphonyStep(1));
+    rig.Render(1);
+    EXPECT_EQ(p.voiceCount, 4);
+    EXPECT_EQ(p.enabledVoices.size(), 4u);
+    const ParamChange* changes = p.outputParams.Drain(count);
+    std::vector<std::pair<int32_t, float>> reported;
+    for (uint64_t k = 0; k < count; ++k)
+        reported.emplace_back(changes[k].id, changes[k].value);
+    const auto at = [&reported](uint32_t id)
+    {
+        const auto it =
+            std::find_if(reported.begin(), reported.end(),
+                         [id](const auto& change) { return change.first == static_cast<int32_t>(id); });
+        return it != reported.end() ? it->second : -1.0f;
+    };
+    // Polyphony step 3 (4 voices) of 10, UnisonNb 4 of 1 to 8.
+    EXPECT_NEAR(at(MorvProcessor::kPolyphonyId), 3.0f / 9.0f, 1e-6f);
+    EXPECT_NEAR(at(MorvProcessor::kUnisonNbId), 3.0f / 7.0f, 1e-6f);
+}
+
+// The two envelope seeds fan out to the six envelope dispersion seeds: the
+// attack's seed, the decay's 100 on and the release's 200 on.
+TEST(MorvProcessorNotesTest, EnvelopeSeedsReachTheSixEnvelopeDispersionSeeds)
+{
+    NotesRig rig;
+    MorvProcessor& p = *rig.processor;
+    p.SetParameter(MorvProcessor::kEnvelope1SeedId, 5.5f / 100.0f);
+    p.SetParameter(MorvProcessor::kEnvelope2SeedId, 7.5f / 100.0f);
+    rig.Render(1);
+    const float expected[] = {5.0f, 105.0f, 205.0f, 7.0f, 107.0f, 207.0f};
+    EnvelopesCloner& envelopes = p.EnvelopesModule();
+    for (uint32_t k = 0; k < 6; ++k)
+        EXPECT_EQ(envelopes.params[EnvelopesCloner::kCloneParameterCount + k].GetValue(), expected[k]) << k;
+}
+
 // A NaN or out-of-range unison size once gave a zero count (a division by
 // zero) or a count far past the 16 voices.
 TEST(MorvProcessorNotesTest, BadUnisonAndPolyphonyValuesStayWithinTheVoices)
