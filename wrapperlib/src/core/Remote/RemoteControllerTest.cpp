@@ -594,7 +594,8 @@ protected:
         MessageThread::CallSync(
             [&]
             {
-                controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+                controller->mPresetManager =
+                    makeManager ? makeManager() : std::make_unique<PresetManager>(controller.get());
                 auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
                     root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
                     ::Brenvik::testing::SystemSqliteLibrary());
@@ -628,7 +629,30 @@ protected:
     std::string File(const std::string& name) const { return (mFolder / "files" / name).string(); }
 
     std::string root;
+    // The preset manager StartBrowser makes; none: the product's.
+    std::function<std::unique_ptr<PresetManager>()> makeManager;
 };
+
+// A standard exception out of a handler is the reply, in its own words, and
+// the next command is served.
+TEST_F(RemotePresetTest, AHandlersExceptionIsTheReply)
+{
+    class RefusingManager : public PresetManager
+    {
+    public:
+        using PresetManager::PresetManager;
+        bool SavePreset(const JuceBrenvikLib::PresetData&, uint32_t, bool) override
+        {
+            throw std::invalid_argument("no room for the preset");
+        }
+    };
+    makeManager = [this] { return std::make_unique<RefusingManager>(controller.get()); };
+    Write("A", "Pad");
+    StartBrowser();
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    EXPECT_EQ(Ask(client, "saveas Mine Lead"), "Error: no room for the preset");
+    EXPECT_EQ(Ask(client, "is_loading_preset"), "false");
+}
 
 TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
 {
