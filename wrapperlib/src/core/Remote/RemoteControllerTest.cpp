@@ -210,6 +210,10 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     manager->SetNamedDataPoint("probe", "ms", 1.25f);
     EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "1.250000");
     EXPECT_EQ(Ask(client, "perf get_named_dp_value absent"), "null");
+    // Without a name the empty name is looked up.
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value"), "null");
+    manager->SetNamedDataPoint("", "ms", 2.5f);
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value"), "2.500000");
 
     // A bare file name or a plain absolute path: the name comes from outside.
     const std::string nowhere = (mFolder / "no such folder" / "x.json").string();
@@ -652,6 +656,26 @@ TEST_F(RemotePresetTest, AHandlersExceptionIsTheReply)
     IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
     EXPECT_EQ(Ask(client, "saveas Mine Lead"), "Error: no room for the preset");
     EXPECT_EQ(Ask(client, "is_loading_preset"), "false");
+}
+
+// A load the loader holds, queued or waiting for its second step, is a load
+// in progress until the preset is applied.
+TEST_F(RemotePresetTest, AQueuedLoadIsALoadInProgress)
+{
+    const std::string pad = Write("A", "Pad");
+    StartBrowser();
+    MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PresetToLoad request;
+            request.path = pad;
+            request.asynchronous = true;
+            ASSERT_TRUE(controller->mPresetManager->RequestPresetLoad(request));
+            // The second step needs this thread, which the check holds.
+            EXPECT_EQ(remote->Execute("is_loading_preset"), "true");
+        });
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return Run("is_loading_preset") == "false"; }));
+    EXPECT_EQ(Run("get_preset"), "Pad\nA");
 }
 
 TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
