@@ -653,7 +653,8 @@ TEST_F(RemotePresetTest, AHandlersExceptionIsTheReply)
     makeManager = [this] { return std::make_unique<RefusingManager>(controller.get()); };
     Write("A", "Pad");
     StartBrowser();
-    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, false, true);
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, /*privileged=*/false,
+                          /*connectNow=*/true);
     EXPECT_EQ(Ask(client, "saveas Mine Lead"), "Error: no room for the preset");
     EXPECT_EQ(Ask(client, "is_loading_preset"), "false");
 }
