@@ -402,6 +402,18 @@ void Flex::RegisterChild(SmartComponent* child)
     SmartComponent::RegisterChild(child);
 }
 
+SmartComponent* Flex::ReleaseChildByName(const std::string& name)
+{
+    for (const RecordedChild& record : GetRecordedChildren())
+        if (record.name == name)
+        {
+            if (record.child != nullptr)
+                record.child->RemoveListener(this);
+            break;
+        }
+    return SmartComponent::ReleaseChildByName(name);
+}
+
 void Flex::UnregisterChild(SmartComponent* child)
 {
     if (child != nullptr)
@@ -414,6 +426,20 @@ void Flex::DeleteChild(SmartComponent* child)
     if (child != nullptr)
         child->RemoveListener(this);
     SmartComponent::DeleteChild(child);
+}
+
+void Flex::ClearRecordedChildren()
+{
+    while (!GetRecordedChildren().empty())
+    {
+        SmartComponent* first = GetRecordedChildren().front().child.get();
+        if (first == nullptr)
+        {
+            SmartComponent::ClearRecordedChildren();
+            return;
+        }
+        DeleteChild(first);
+    }
 }
 
 void Flex::onSmartComponentResized(SmartComponent*)

@@ -55,8 +55,11 @@ public:
     void UpdateChildrenBounds() override;
     void ShowingChanged(bool showing) override;
     void RegisterChild(SmartComponent* child) override;
+    SmartComponent* ReleaseChildByName(const std::string& name) override;
     void UnregisterChild(SmartComponent* child) override;
     void DeleteChild(SmartComponent* child) override;
+    // Deletes the children one by one, each unlistened first.
+    void ClearRecordedChildren() override;
     const AttributesMap& GetAttributesMap() const override;
 
     void onSmartComponentResized(SmartComponent* component) override;

@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/Flex.h"
 
+#include <memory>
+
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -163,6 +165,33 @@ TEST_F(FlexTest, UnknownNamesAreBuildErrors)
         const std::string error = Build(FlexView("flex-horizontal", attributes));
         EXPECT_NE(error.find(message), std::string::npos) << error;
     }
+}
+
+// A child let go of by name, unregistered or deleted is no longer listened
+// to; clearing deletes each child unlistened, so no deletion lays out.
+TEST_F(FlexTest, ChildrenLetGoOfAreNoLongerListenedTo)
+{
+    Flex& flex = BuildFlex("flex-horizontal", R"(adapt-to-children-length="1")");
+    const auto listens = [&flex](SmartComponent& child) { return child.GetListeners().count(&flex) != 0; };
+    SmartComponent* a = flex.GetChild("A", /*recursive=*/false);
+    SmartComponent* b = flex.GetChild("B", /*recursive=*/false);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    ASSERT_TRUE(listens(*a));
+    const std::unique_ptr<SmartComponent> released(flex.ReleaseChildByName("A"));
+    ASSERT_EQ(released.get(), a);
+    EXPECT_FALSE(listens(*a));
+    flex.removeChildComponent(a);
+    // Three children of 40 fitted: 121. A resize of the released child lays
+    // nothing out (B and C alone would fit in 81).
+    ASSERT_EQ(flex.getWidth(), 121);
+    a->setSize(90, 20);
+    EXPECT_EQ(flex.getWidth(), 121);
+
+    // Clearing deletes B and C without a layout (which would fit none: 1).
+    flex.ClearRecordedChildren();
+    EXPECT_TRUE(flex.GetRecordedChildren().empty());
+    EXPECT_EQ(flex.getWidth(), 121);
 }
 
 // Drives the animation record directly: the editor's root view decides

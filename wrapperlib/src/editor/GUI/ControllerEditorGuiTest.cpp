@@ -36,6 +36,7 @@
 #include "wrapperlib/src/editor/GUI/JucedBaseView.h"
 #include "wrapperlib/src/editor/GUI/JucedUIBuilder.h"
 #include "wrapperlib/src/editor/GUI/JucedViewComp.h"
+#include "wrapperlib/src/editor/GUI/X11FocusRegain.h"
 #include "wrapperlib/src/editor/GUI/fixtures/TestEditor.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
 #include "wrapperlib/src/model/Params/fixtures/ContentXmlFixture.h"
@@ -529,7 +530,10 @@ TEST(BaseControllerGuiTest, TheShownEditorTakesTheKeyboardFromTheHostsWindowOnly
                 (*window)->setVisible(true);
             }
         });
-    // The window takes the keyboard once the server shows it.
+    // The window takes the keyboard once the server shows it. The toolkit
+    // believes its own request at once, while the server may drop a request
+    // for a window it has not mapped yet: asked again until the server says
+    // so, as the editor asks the server.
     const auto focus = [](juce::Component& window)
     {
         return ::Brenvik::testing::WaitFor(
@@ -540,7 +544,9 @@ TEST(BaseControllerGuiTest, TheShownEditorTakesTheKeyboardFromTheHostsWindowOnly
                     [&]
                     {
                         window.grabKeyboardFocus();
-                        focused = window.hasKeyboardFocus(false);
+                        if (!HostWindowHoldsKeyboard(window))
+                            window.getPeer()->grabFocus();
+                        focused = window.hasKeyboardFocus(false) && HostWindowHoldsKeyboard(window);
                     });
                 return focused;
             });

@@ -71,7 +71,7 @@ JoystickPath::JoystickPath(const std::string& name, DeclarativeUI::IParameterCon
 {
     if (mPointCount < kMinPoints || mPointCount > kMaxPoints ||
         mParamIds.size() != kPointGroups * mPointCount + (kRoleCount - kPointGroups))
-        BRENVIK_THROW("JoystickPath " + name + ": nb-points must be 2 to 128");
+        BRENVIK_THROW("JoystickPath " + name + ": nb-points must be 1 to 128");
     // Each per-point id is the group's first id plus the point's index: every
     // one of them must name a parameter.
     for (size_t i = 0; i < mPointCount; ++i)
@@ -131,7 +131,7 @@ JoystickPath* JoystickPath::Create(const XmlNode* node, const std::string& name,
     const WidgetAttributeReader read(node, shared);
     const int32_t count = read.Integer("nb-points", 0, static_cast<int32_t>(kMaxPoints));
     if (count < static_cast<int32_t>(kMinPoints))
-        BRENVIK_THROW("JoystickPath " + name + ": nb-points must be 2 to 128");
+        BRENVIK_THROW("JoystickPath " + name + ": nb-points must be 1 to 128");
     const auto n = static_cast<uint32_t>(count);
     const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
     auto path = std::make_unique<JoystickPath>(name, shared.mGenerator,
@@ -143,19 +143,17 @@ JoystickPath* JoystickPath::Create(const XmlNode* node, const std::string& name,
     if (read.Find("pt-img-index") != nullptr)
     {
         const int32_t index = read.Integer("pt-img-index", -1, static_cast<int32_t>(kMaxPoints));
-        if (index >= 0 && index < count && !path->mPointAttributes.image.empty())
+        if (index >= 0 && index < count)
         {
+            // Of the element's point look only the image reaches the point.
             DraggablePoint& point = *path->mPoints[static_cast<size_t>(index)];
-            DraggablePoint::PointAttributes look = path->mPointAttributes;
-            look.colour = point.GetColour();
-            look.borderThickness = 1.0f;
-            look.displayImage = true;
-            point.SetAttributes(look);
+            point.SetDisplayImage(true);
+            point.SetImagePath("bg-image", path->mPointAttributes.image, /*tryNumbered=*/false);
         }
         else
         {
             BRENVIK_LOG("gui", kLogWarning, "JoystickPath ", name, ": pt-img-index ", index,
-                        " names no point with an image (", count, " points)");
+                        " names no point (", count, " points)");
         }
     }
     path->mSegmentColour = read.Colour("segment-color", path->mSegmentColour);
@@ -186,7 +184,7 @@ std::pair<JoystickPath::Role, size_t> JoystickPath::RoleAt(size_t position) cons
 
 float JoystickPath::IndexValue(uint32_t index) const
 {
-    return static_cast<float>(index) / static_cast<float>(mPointCount - 1);
+    return mPointCount > 1 ? static_cast<float>(index) / static_cast<float>(mPointCount - 1) : 0.0f;
 }
 
 void JoystickPath::Write(Role role, size_t point, float value, bool notify)
@@ -416,10 +414,11 @@ void JoystickPath::mouseDown(const juce::MouseEvent& e)
                                  [&]
                                  {
                                      const uint32_t a = mLastActiveIndex;
-                                     if (IsRemoveClick(e))
+                                     // At the minimum a Ctrl+left click adds, as a left click
+                                     // does.
+                                     if (IsRemoveClick(e) && a + 1 > mMinPoints)
                                      {
-                                         if (a + 1 > mMinPoints)
-                                             RemoveLastPoint();
+                                         RemoveLastPoint();
                                          return;
                                      }
                                      if (!e.mods.isLeftButtonDown() || a + 1 >= mPointCount)
@@ -437,10 +436,9 @@ void JoystickPath::mouseDown(const juce::MouseEvent& e)
 
 void JoystickPath::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>, const juce::MouseEvent& e)
 {
-    if (IsRemoveClick(e))
+    if (IsRemoveClick(e) && mLastActiveIndex + 1 > mMinPoints)
     {
-        if (mLastActiveIndex + 1 > mMinPoints)
-            RemoveLastPoint();
+        RemoveLastPoint();
         return;
     }
     if (!e.mods.isLeftButtonDown())
@@ -451,7 +449,8 @@ void JoystickPath::PointPressed(DraggablePoint&, int32_t index, juce::Point<int>
 void JoystickPath::PointDragged(DraggablePoint&, int32_t index, juce::Point<int> centre,
                                 const juce::MouseEvent& e)
 {
-    if (index < 0 || static_cast<uint32_t>(index) >= mPointCount || !e.mods.isLeftButtonDown())
+    // Whatever the button: a point follows every drag.
+    if (index < 0 || static_cast<uint32_t>(index) >= mPointCount)
         return;
     const auto i = static_cast<size_t>(index);
     juce::Point<float> values = ValuesAt(centre.toFloat());
@@ -513,6 +512,9 @@ void JoystickPath::ResetPath()
 
 void JoystickPath::GenerateRandomPath()
 {
+    // A single point has no path to draw.
+    if (mPointCount < 2)
+        return;
     const auto k = static_cast<uint32_t>(mRandom() % (mPointCount - 1) + 1);
     WriteLastActive(k);
     for (uint32_t i = 1; i <= k; ++i)

@@ -43,7 +43,7 @@ public:
         kRoleCount
     };
     static constexpr size_t kPointGroups = 4;
-    static constexpr uint32_t kMinPoints = 2;
+    static constexpr uint32_t kMinPoints = 1;
     static constexpr uint32_t kMaxPoints = 128;
     static constexpr int kPointReferenceSize = 80;
 

@@ -2,9 +2,12 @@
 
 #include <algorithm>
 #include <set>
+#include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/DesktopMouseTestSupport.h"
@@ -203,6 +206,91 @@ TEST_F(JoystickPathTest, RightOrCtrlClicksRemoveTheLastPointDownToTheMinimum)
     EXPECT_EQ(Shown(), (std::vector<bool>{true, true, false, false}));
 }
 
+// At the minimum a Ctrl+left click is a left click: on the field it adds a
+// point, on a point it selects it. A point follows a drag of any button.
+TEST_F(JoystickPathTest, AtTheMinimumCtrlClicksAddAndSelectAndAnyButtonDrags)
+{
+    ASSERT_EQ(Build(4, R"(min-points="2")"), "");
+    ASSERT_NE(path, nullptr);
+    ASSERT_EQ(path->GetLastActiveIndex(), 1u);
+    model.ChangeFromHost(kJpX + 1, 0.5f);
+    const juce::ModifierKeys ctrl(juce::ModifierKeys::ctrlModifier);
+    Click(path->PointCentre(0), kLeft, ctrl);
+    EXPECT_EQ(path->GetLastActiveIndex(), 1u);
+    EXPECT_EQ(path->GetEditedIndex(), 0u);
+    EXPECT_FLOAT_EQ(Value(kJpEdited), 0.0f);
+    Click(PixelOf(0.75f, 0.25f), kLeft, ctrl);
+    EXPECT_EQ(path->GetLastActiveIndex(), 2u);
+    EXPECT_FLOAT_EQ(Value(kJpX + 2), 0.75f);
+    EXPECT_FLOAT_EQ(Value(kJpY + 2), 0.25f);
+
+    // A right-button drag on point 1: its press takes the last point away,
+    // its moves carry point 1.
+    const juce::Point<float> from = path->PointCentre(1);
+    const juce::Point<float> to = PixelOf(0.25f, 0.75f);
+    for (int i = 0; i <= 10; ++i)
+        mouse.Send(from + (to - from) * (static_cast<float>(i) / 10.0f), kRight);
+    mouse.Send(to, {});
+    EXPECT_EQ(path->GetLastActiveIndex(), 1u);
+    EXPECT_NEAR(Value(kJpX + 1), 0.25f, 1e-6f);
+    EXPECT_NEAR(Value(kJpY + 1), 0.75f, 1e-6f);
+}
+
+// The point that "pt-img-index" names shows the element's "pt-img" and keeps
+// the rest of its own look; a path of one point is built.
+TEST_F(JoystickPathTest, TheImagePointTakesOnlyTheImageAndOnePointIsAPath)
+{
+    ASSERT_EQ(Build(4, R"(pt-img-index="1" pt-shape="square" pt-border-thickness="5")"), "");
+    ASSERT_NE(path, nullptr);
+    for (size_t i = 0; i < 4; ++i)
+    {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(path->GetPoint(i).GetDisplayImage(), i == 1);
+        EXPECT_FLOAT_EQ(path->GetPoint(i).GetBorderThickness(), 1.0f);
+        EXPECT_EQ(path->GetPoint(i).GetColour().getARGB(), 0xffd3d3d3u);
+    }
+
+    ASSERT_EQ(Build(1), "");
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->GetPointCount(), 1u);
+    SignalInfo info;
+    ASSERT_TRUE(path->GetSlot("GenerateRandomPath", info));
+    boost::any_cast<std::function<void()>>(info.object)();
+    Click(PixelOf(0.5f, 0.5f));
+    EXPECT_EQ(path->GetLastActiveIndex(), 0u);
+}
+
+// The joystick path's log lines: category, level and text.
+TEST_F(JoystickPathTest, LogLinesNameTheirCategoryLevelAndText)
+{
+    struct Case
+    {
+        std::string attributes;
+        std::string category;
+        std::string level;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {R"(pt-img-index="7")", "gui", "warning",
+         "JoystickPath jp: pt-img-index 7 names no point (4 points)"},
+        {R"(pt-img-index="-2")", "gui", "warning",
+         "JoystickPath jp: pt-img-index -2 names no point (4 points)"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.attributes);
+        Brenvik::testing::LogCapture log({c.category}, kLogDebug);
+        ASSERT_EQ(Build(4, c.attributes), "");
+        const std::vector<std::string> lines = log.Matching(c.text);
+        ASSERT_EQ(lines.size(), 1u) << (log.Lines().empty() ? std::string("nothing logged")
+                                                            : log.Lines().back());
+        const auto entry = Brenvik::testing::LogCapture::Split(lines.front());
+        EXPECT_EQ(entry.category, c.category);
+        EXPECT_EQ(entry.level, c.level);
+        EXPECT_EQ(entry.text, c.text);
+    }
+}
+
 TEST_F(JoystickPathTest, DraggedPointsSnapOntoTheFirstUnlessShiftIsHeld)
 {
     ASSERT_EQ(Build(4), "");
@@ -360,8 +448,8 @@ TEST_F(JoystickPathTest, BadDescriptionsAreRefusedWithTheirReason)
     const Case cases[] = {
         {"4", noY, "JoystickPath mandatory X or Y param missing"},
         {"4", noFeedback, "JoystickPath mandatory feedback param missing"},
-        {"1", {}, "nb-points must be 2 to 128"},
-        {"-3", {}, "nb-points must be 2 to 128"},
+        {"0", {}, "nb-points must be 1 to 128"},
+        {"-3", {}, "nb-points must be 1 to 128"},
         {"500", {}, "nb-points"},
     };
     for (const Case& c : cases)

@@ -50,7 +50,7 @@ CurveSmallView::CurveSmallView(const std::string& name,
         const auto found = std::find(kCurveViewRoleNames.begin(), kCurveViewRoleNames.end(), role);
         if (found == kCurveViewRoleNames.end())
         {
-            BRENVIK_LOG("parameters", kLogError, "[CurveSmallView] Invalid param name for curve view ", role);
+            BRENVIK_LOG_AT("parameters", kLogError, "Invalid param name for curve view");
             continue;
         }
         mRoleIds[static_cast<size_t>(found - kCurveViewRoleNames.begin())] = static_cast<int32_t>(i);

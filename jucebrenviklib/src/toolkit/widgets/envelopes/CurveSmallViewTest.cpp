@@ -1,12 +1,14 @@
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/CurveSmallView.h"
 
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/CurveEditor.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvelopeWidgetsTestSupport.h"
 
@@ -246,6 +248,52 @@ TEST_F(CurveSmallViewTest, TheCurveEditorShowsTheReadingsAndYieldsToALinkedWidge
     drawable->SetDrawingAllowed(true);
     stroke();
     EXPECT_NE(model.params[kViewCurve].data, before);
+}
+
+// The curve editors' log lines: category, level and text, with the place of
+// the lines that carry one.
+TEST_F(CurveSmallViewTest, LogLinesNameTheirCategoryLevelAndPlace)
+{
+    struct Case
+    {
+        std::function<void()> cause;
+        std::string category;
+        std::string level;
+        std::string text;
+    };
+    const std::vector<Case> cases = {
+        {[&] { Build(Param("Shape", "Curve") + Param("Position", "Wobble")); }, "parameters", "error",
+         "CurveSmallView.cpp:@ [CurveSmallView] Invalid param name for curve view"},
+        {[&]
+         {
+             BuildAll();
+             model.params[kViewCurve].data = CurveViewBytes({0.5f, 0.5f});
+             editor->ParamChanged(kViewCurve);
+         },
+         "parameters", "error", "Data number incorrect Shape"},
+        {[&]
+         {
+             BuildAll();
+             // No block at all: an empty vector without storage.
+             std::vector<uint8_t>().swap(model.params[kViewCurve].data);
+             editor->ParamChanged(kViewCurve);
+         },
+         "parameters", "error", "Data not found for parameter"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.text);
+        SetCurve({1.0f, 0.5f, 0.0f, -0.5f, -1.0f, 3.0f, -3.0f, 0.25f, 0.75f});
+        Brenvik::testing::LogCapture log({c.category}, kLogDebug);
+        c.cause();
+        const std::vector<std::string> lines = log.MatchingPlaced(c.text);
+        ASSERT_EQ(lines.size(), 1u) << (log.Lines().empty() ? std::string("nothing logged")
+                                                            : log.Lines().back());
+        const auto entry = Brenvik::testing::LogCapture::Split(lines.front());
+        EXPECT_EQ(entry.category, c.category);
+        EXPECT_EQ(entry.level, c.level);
+        EXPECT_EQ(entry.text.substr(entry.text.find(c.text)), c.text);
+    }
 }
 
 } // namespace

@@ -117,6 +117,22 @@ void DraggablePoint::SetCircled(bool circled)
     repaint();
 }
 
+void DraggablePoint::SetDisplayImage(bool display)
+{
+    if (display == mLook.displayImage)
+        return;
+    mLook.displayImage = display;
+    repaint();
+}
+
+void DraggablePoint::SetBorderThickness(float thickness)
+{
+    if (thickness == mLook.borderThickness)
+        return;
+    mLook.borderThickness = thickness;
+    repaint();
+}
+
 void DraggablePoint::SetColour(juce::Colour colour)
 {
     if (colour == mLook.colour)

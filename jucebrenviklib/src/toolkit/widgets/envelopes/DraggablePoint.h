@@ -86,6 +86,12 @@ public:
     void SetFillColour(juce::Colour colour);
     void SetCircled(bool circled);
     void SetColour(juce::Colour colour);
+    // Whether a round point shows its "bg-image" in place of its body.
+    void SetDisplayImage(bool display);
+    bool GetDisplayImage() const { return mLook.displayImage; }
+    // The width of the outline at scale 1.
+    void SetBorderThickness(float thickness);
+    float GetBorderThickness() const { return mLook.borderThickness; }
     juce::Colour GetColour() const { return mLook.colour; }
     juce::Colour GetFillColour() const { return mLook.fillColour; }
     bool IsFilled() const { return mLook.filled; }

@@ -142,6 +142,11 @@ void EnvelopeShapeScreen::RebuildIfDirty()
     mDirty = false;
 }
 
+juce::Colour EnvelopeShapeScreen::FillColour() const
+{
+    return static_cast<const ADrawable&>(*this).GetBackground().GetColour();
+}
+
 bool EnvelopeShapeScreen::DrawsWithOpenGL() const
 {
     const DeclarativeUI::RenderContext* context = GetRenderContext();
@@ -155,7 +160,7 @@ void EnvelopeShapeScreen::PublishFrame()
     frame.size = {static_cast<float>(getWidth()), static_cast<float>(getHeight())};
     frame.baseline = mBaseline;
     frame.span = mSpan;
-    frame.colour = GetForeground().GetColour();
+    frame.colour = FillColour();
     frame.topAlpha = mTopAlpha;
     if (!mSamples.empty())
     {
@@ -246,7 +251,7 @@ void EnvelopeShapeScreen::DrawBackground(juce::Graphics& g)
     }
     fill.lineTo(0.0f, h - mBaseline);
     fill.closeSubPath();
-    const juce::Colour colour = GetForeground().GetColour();
+    const juce::Colour colour = FillColour();
     // The fill fades from the top of the span to nothing at the baseline.
     g.setGradientFill(juce::ColourGradient(colour.withAlpha(mTopAlpha), 0.0f, h - (mBaseline + mSpan),
                                            colour.withAlpha(0.0f), 0.0f, h - mBaseline, false));

@@ -106,6 +106,9 @@ protected:
 private:
     float RenderScale() const;
     bool DrawsWithOpenGL() const;
+    // The drawable's fill ("bg-"), inherited from the parents: the shape's
+    // colour.
+    juce::Colour FillColour() const;
 
     std::vector<int32_t> mShapeOrder;
     float mTopAlpha;

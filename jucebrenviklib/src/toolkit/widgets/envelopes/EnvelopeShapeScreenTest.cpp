@@ -77,7 +77,8 @@ TEST(EnvelopeShapeValues, GrainAndGateShapesFollowTheirFormulas)
 }
 
 // A screen "shape" of 206 x 50 (usable width 200) over Type (4 items),
-// Param and Cont.
+// Param and Cont, coloured by its fill (the red foreground is not its
+// colour).
 class EnvelopeShapeScreenTest : public ::testing::Test
 {
 protected:
@@ -94,7 +95,9 @@ protected:
         const std::string main = folder.Write(
             "main.xml",
             "<rootnode syntax_version=\"2\"><components><" + element +
-                " title=\"shape\" x=\"0\" y=\"0\" w=\"206\" h=\"50\" fg-color=\"ff20e0a0\" " + attributes +
+                " title=\"shape\" x=\"0\" y=\"0\" w=\"206\" h=\"50\" bg-color=\"ff20e0a0\" "
+                "fg-color=\"ffff0000\" " +
+                attributes +
                 "><multiple_params title=\"env-type\" param=\"Type\"/><multiple_params title=\"env-param\" "
                 "param=\"Param\"/><multiple_params title=\"env-param-cont\" param=\"Cont\"/></" +
                 element + "></components></rootnode>");
@@ -223,7 +226,7 @@ TEST_F(EnvelopeShapeScreenOpenGLRenderTest, TheOpenGLPassDrawsTheOutlineOverItsF
         [&]
         {
             screen = new TranceGateShapeScreen("gate", &model, {}, {}, {0});
-            screen->GetForeground().SetColour(juce::Colours::lime);
+            screen->GetBackground().SetColour(juce::Colours::lime);
         });
     testing::ReadBackStage stage;
     stage.openGLAlone = true;

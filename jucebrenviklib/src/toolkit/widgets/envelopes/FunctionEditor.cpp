@@ -152,11 +152,10 @@ FunctionEditor::FunctionEditor(const XmlNode* node, const std::string& name, Dec
     ReadPinAttributes(node, shared);
     // Sample presets live under the samples' root, the others under the
     // view's own folder.
-    const std::string root =
-        isSamplePath
-            ? (shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetRootFolder() : std::string())
-            : shared.mResourcesFolder;
-    presetFolderPath = JoinPath(root, presetFolder);
+    rootFolder = isSamplePath ? (shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetRootFolder()
+                                                                   : std::string())
+                              : shared.mResourcesFolder;
+    presetFolderPath = JoinPath(rootFolder, presetFolder);
 
     DraggablePoint::GetPointAttribute(*this, node, shared);
     pointsContainer = std::make_unique<DeclarativeUI::SmartComponent>(name + "PtsContainer");
@@ -363,7 +362,7 @@ bool FunctionEditor::RegisterSlotImpl(const std::string& name)
                                  return;
                              // Cut or padded with zero bytes: the parameter's
                              // data size is all it holds.
-                             const std::string path = JoinPath(presetFolderPath, relative);
+                             const std::string path = JoinPath(rootFolder, relative);
                              const uint64_t size = controller->GetDataSize();
                              if (size == 0 || size > UINT32_MAX)
                                  return;
@@ -482,12 +481,12 @@ void FunctionEditor::RecolourPoints()
         const juce::Colour colour = index == sustainIndex     ? sustainColour
                                     : index == loopStartIndex ? loopStartColour
                                                               : pointColour;
-        const bool changed = point.GetColour() != colour || point.GetFillColour() != unselectedFillColour;
+        // Each setter repaints the point only when its value changes.
         point.SetColour(colour);
+        point.SetFilled(true);
         point.SetFillColour(unselectedFillColour);
+        point.SetBorderThickness(pointBorderSize);
         point.setVisible(true);
-        if (changed)
-            point.repaint();
     }
 }
 
@@ -651,12 +650,13 @@ void FunctionEditor::AddPointAt(int32_t px, int32_t py)
     const float m = points.margin;
     juce::Point<float> pixel{std::clamp(static_cast<float>(px), m, std::max(m, points.width - m)),
                              std::clamp(static_cast<float>(py), m, std::max(m, points.height - m))};
+    // Snapped before it takes its place: a grid line beyond a neighbour puts
+    // the new point beyond that neighbour.
+    if (!updatingFromModel && points.snapActive)
+        pixel = points.SnapToGrid(pixel);
     const juce::Point<float> value = points.ToValue(pixel);
-    // The model inserts after points of the same x and snaps as a move does.
     const auto [point, handle] = points.AddPoint(this, this, false, value.x, value.y, 0.0f);
     const int32_t index = point->GetIndex();
-    if (!updatingFromModel && points.snapActive)
-        points.MovePoint(index, pixel.x, pixel.y, false);
     pressedPoint = point;
     ShowAdded(point, handle);
     MarkCurveDirty();
@@ -852,6 +852,8 @@ void FunctionEditor::PointDragged(DraggablePoint& point, int32_t index, juce::Po
 void FunctionEditor::PointPressed(DraggablePoint& point, int32_t index, juce::Point<int>,
                                   const juce::MouseEvent& e)
 {
+    // The right button alone opens the menu: Ctrl is the command key here
+    // and toggles the selection, so both stay within reach without a Cmd key.
     if (e.mods.isPopupMenu())
     {
         if (!menuShowing)
@@ -1020,8 +1022,10 @@ void FunctionEditor::RefreshSegment(int32_t segmentIndex)
 void FunctionEditor::SegmentDragged(BendableSegment& segment, int32_t segmentIndex, juce::Point<int>,
                                     const juce::MouseEvent& e)
 {
-    BendableSegment::BendFromDrag(segment, std::round(e.position.y - e.mouseDownPosition.y),
-                                  e.mods.isPopupMenu());
+    // Finer with the popup-menu click: the right button, or Ctrl, which the
+    // toolkit leaves out of its popup modifier on Linux.
+    const bool fine = e.mods.isPopupMenu() || e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+    BendableSegment::BendFromDrag(segment, std::round(e.position.y - e.mouseDownPosition.y), fine);
     if (!propagatingDrag)
     {
         propagatingDrag = true;

@@ -263,6 +263,8 @@ protected:
     std::unique_ptr<LooperPin> endPin;
     int32_t grabbedPin = -1;
     std::unique_ptr<boost::signals2::signal<void()>> functionResetSignal;
+    // The view's folder, or the samples' root for sample presets.
+    std::string rootFolder;
     std::string presetFolderPath;
     std::vector<float> vertexCache;
     int32_t vertexCount = 0;

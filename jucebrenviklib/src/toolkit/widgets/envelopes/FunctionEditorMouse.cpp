@@ -248,7 +248,7 @@ void FunctionEditor::DrawColumn(int32_t column, int32_t columns, float level)
         updatingFromModel = true;
         Clear(false);
         updatingFromModel = wasUpdating;
-        // In this order, each after the points already at its x.
+        // All four in this order, each after the points already at its x.
         wanted = {{xs, held, true}, {xs, start, true}, {xe, end, true}, {xe, held, true}};
     }
     else
@@ -267,28 +267,40 @@ void FunctionEditor::DrawColumn(int32_t column, int32_t columns, float level)
         }
     }
 
+    const bool fromScratch = points.size() < 2;
     const auto n = [this] { return static_cast<int32_t>(points.size()); };
+    const auto at = [this](int32_t k) -> const FunctionPoint& { return points[static_cast<size_t>(k)]; };
     for (const Wanted& entry : wanted)
     {
-        int32_t atX = 0;
-        int32_t lastAt = -1;
-        int32_t firstAt = -1;
-        for (int32_t k = 0; k < n(); ++k)
-            if (same(points[static_cast<size_t>(k)].value.x, entry.x))
-            {
-                ++atX;
-                lastAt = k;
-                firstAt = firstAt < 0 ? k : firstAt;
-            }
         // A jump keeps at most two points at one x: the second takes the
-        // new level instead.
-        if (atX >= 2)
+        // new level instead. A point already there with that level is
+        // reused only at the ends of the list.
+        if (!fromScratch && entry.left)
         {
-            SetPointValue(static_cast<size_t>(entry.left ? lastAt : firstAt), entry.value);
-            continue;
+            int32_t upTo = 0;
+            while (upTo < n() && at(upTo).value.x <= entry.x + kSamePlace)
+                ++upTo;
+            if (upTo >= 2 && same(at(upTo - 1).value.x, entry.x) && same(at(upTo - 2).value.x, entry.x))
+            {
+                SetPointValue(static_cast<size_t>(upTo - 1), entry.value);
+                continue;
+            }
+            if (upTo == 1 && same(at(0).value.x, entry.x) && same(at(0).value.y, entry.value))
+                continue;
         }
-        if (atX == 1 && same(points[static_cast<size_t>(lastAt)].value.y, entry.value))
-            continue;
+        else if (!fromScratch)
+        {
+            int32_t from = 0;
+            while (from < n() && at(from).value.x < entry.x - kSamePlace)
+                ++from;
+            if (from + 1 < n() && same(at(from).value.x, entry.x) && same(at(from + 1).value.x, entry.x))
+            {
+                SetPointValue(static_cast<size_t>(from), entry.value);
+                continue;
+            }
+            if (from == n() - 1 && same(at(from).value.x, entry.x) && same(at(from).value.y, entry.value))
+                continue;
+        }
         const auto [point, handle] = points.AddPoint(this, this, !entry.left, entry.x, entry.value, 0.0f);
         point->SetColour(pointColour);
         handle->SetColour(curveColour);

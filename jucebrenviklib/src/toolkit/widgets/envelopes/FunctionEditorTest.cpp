@@ -4,6 +4,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -243,7 +244,7 @@ TEST_F(FunctionEditorFixture, PresetSlotJoinsTheRootAndFillsThePathParameter)
     };
     const auto write = [&](const std::string& attributes, const std::string& relative)
     {
-        Build(attributes, role);
+        Build(attributes + " preset-folder=\"fn\"", role);
         EXPECT_TRUE(editor->RegisterSlotImpl("SetCurrentPresetRelativeToPresetRootFolder"));
         SignalInfo info;
         EXPECT_TRUE(editor->GetSlot("SetCurrentPresetRelativeToPresetRootFolder", info));
@@ -251,19 +252,24 @@ TEST_F(FunctionEditorFixture, PresetSlotJoinsTheRootAndFillsThePathParameter)
         const std::vector<uint8_t>& data = model.params[kPresetPath].data;
         return std::string(data.begin(), data.end());
     };
+    // The path is the root folder's, not the function presets' folder below
+    // it.
     for (const Case& c : cases)
-        EXPECT_EQ(write(std::string("preset-folder=\"") + c.root + "\"", c.relative), c.written)
-            << c.root << " + " << c.relative;
+    {
+        shared.mResourcesFolder = c.root;
+        EXPECT_EQ(write("", c.relative), c.written) << c.root << " + " << c.relative;
+    }
 
-    // The folder lies under the view's resources, or under the samples' root
-    // (none without a samples manager).
+    // The root is the view's resources, or the samples' root (none without a
+    // samples manager).
     shared.mResourcesFolder = "/res";
-    EXPECT_EQ(write("preset-folder=\"fn\"", "a"), std::string("/res/fn/a\0\0\0", 12));
-    EXPECT_EQ(write("preset-folder=\"fn\" is-sample-path=\"true\"", "a"),
-              std::string("fn/a\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(write("", "a"), std::string("/res/a\0\0\0\0\0\0", 12));
+    EXPECT_EQ(editor->GetPresetFolder(), "/res/fn");
+    EXPECT_EQ(write("is-sample-path=\"true\"", "a"), std::string("a\0\0\0\0\0\0\0\0\0\0\0", 12));
+    EXPECT_EQ(editor->GetPresetFolder(), "fn");
     RootOnlySamplesManager samples;
     shared.mSamplesManager = &samples;
-    EXPECT_EQ(write("preset-folder=\"fn\" is-sample-path=\"true\"", "a"), "/samples/fn/");
+    EXPECT_EQ(write("is-sample-path=\"true\"", "a"), std::string("/samples/a\0\0", 12));
     EXPECT_EQ(editor->GetPresetFolder(), "/samples/fn");
     shared.mSamplesManager = nullptr;
 }
@@ -333,6 +339,34 @@ TEST_F(FunctionEditorFixture, ResetPutsTheDefaultPointsOnTheResetLevel)
         }
         EXPECT_GE(editor->writes, 1);
         EXPECT_EQ(editor->GetPointsContainer().getNumChildComponents(), static_cast<int>(2 * values.size()));
+    }
+}
+
+// The slots that refresh the points' look leave every point filled with the
+// unselected fill and drawn with the editor's border size.
+TEST_F(FunctionEditorFixture, RefreshedPointsTakeTheUnselectedFillAndTheBorderSize)
+{
+    Build(R"(unselected-fill-point-color="ff102030" point-border-size="1.5")");
+    const std::vector<std::pair<std::string, std::function<void()>>> refreshes = {
+        {"Clear", [&] { editor->Clear(true); }},
+        {"Shift", [&] { editor->Shift(1); }},
+        {"SetFunctionMode", [&] { editor->SetFunctionMode(1); }},
+        {"SetFunctionMode back", [&] { editor->SetFunctionMode(0); }},
+    };
+    for (const auto& [what, refresh] : refreshes)
+    {
+        SCOPED_TRACE(what);
+        editor->Clear(false);
+        editor->AddPointAt(120, 120);
+        editor->AddPointAt(320, 60);
+        refresh();
+        ASSERT_FALSE(editor->GetPoints().empty());
+        for (const FunctionPoint& record : editor->GetPoints())
+        {
+            EXPECT_TRUE(record.point->IsFilled());
+            EXPECT_EQ(record.point->GetFillColour().getARGB(), 0xff102030u);
+            EXPECT_FLOAT_EQ(record.point->GetBorderThickness(), 1.5f);
+        }
     }
 }
 
@@ -567,6 +601,50 @@ TEST_F(FunctionEditorFixture, DraggingAHandleBendsTheSegmentAndWritesIt)
     EXPECT_EQ(editor->GetPointPixelY(2), editor->GetPointPixelY(0));
 }
 
+// A vertical drag of 10 pixels up from a straight segment: ten times finer
+// with the popup-menu click, the right button or Ctrl.
+TEST_F(FunctionEditorFixture, HandlesBendFinerWithTheRightButtonOrCtrl)
+{
+    Build();
+    editor->Clear(true);
+    editor->AddPointAt(320, 60);
+    BendableSegment& handle = *editor->GetPoints()[0].handle;
+    const auto bend = [&](juce::ModifierKeys mods)
+    {
+        handle.SetCurvature(0.0f);
+        handle.mouseDown(EnvelopeTesting::MouseAt(handle, 10.0f, 10.0f, mods, {10.0f, 10.0f}));
+        handle.mouseDrag(EnvelopeTesting::MouseAt(handle, 10.0f, 0.0f, mods, {10.0f, 10.0f}));
+        handle.mouseUp(EnvelopeTesting::MouseAt(handle, 10.0f, 0.0f, mods, {10.0f, 10.0f}));
+        return handle.GetCurvature();
+    };
+    const float plain = bend({});
+    const float right = bend(juce::ModifierKeys::rightButtonModifier);
+    ASSERT_NE(plain, 0.0f);
+    EXPECT_LT(std::abs(right), std::abs(plain) / 5.0f);
+    EXPECT_FLOAT_EQ(bend(juce::ModifierKeys::ctrlModifier), right);
+}
+
+// With snapping on, a click is taken to its grid line before the point
+// takes its place: beyond a neighbour that lies between the two.
+TEST_F(FunctionEditorFixture, AnAddedPointSnapsBeforeItTakesItsPlace)
+{
+    Build();
+    editor->Clear(false);
+    for (const int x : {100, 117, 300})
+        editor->AddPointAt(x, 120);
+    model.ChangeFromHost(kSnap, 1.0f);
+    ASSERT_TRUE(editor->GetPoints().snapActive);
+    // 16 columns of 25 pixels from 20: the line at 120 lies 4 pixels away.
+    editor->AddPointAt(116, 120);
+    std::vector<float> xs;
+    for (const FunctionPoint& record : editor->GetPoints())
+        xs.push_back(record.pixel.x);
+    ASSERT_EQ(xs.size(), 4u);
+    EXPECT_NEAR(xs[1], 117.0f, 0.01f);
+    EXPECT_NEAR(xs[2], 120.0f, 0.01f);
+    EXPECT_EQ(editor->GetPressedPoint(), editor->GetPoints()[2].point.get());
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
 
@@ -784,6 +862,49 @@ TEST_F(FunctionEditorFixture, DrawModesStepTheColumnsTheMousePasses)
     EXPECT_NEAR(levelAt(6.0f / 16.0f), 0.0f, 1e-5f);
     EXPECT_TRUE(std::is_sorted(values.begin(), values.end(),
                                [](juce::Point<float> a, juce::Point<float> b) { return a.x < b.x; }));
+}
+
+// A drawn step reuses a point already at its place and level only at the
+// start of the list; over fewer than two points it always adds four.
+TEST_F(FunctionEditorFixture, AStepReusesAPointOnlyAtTheStartOfTheList)
+{
+    model.params[9] = EnvelopeParam("DrawMode", 1.0f / 3.0f, {"Off", "Flat", "Rise", "Fall"});
+    model.params[kGridX].value = 12.5f / 15.0f;
+    Build("", Params("") + R"(<multiple_params param="DrawMode" title="draw-mode"/>)");
+    editor->ParamChanged(9);
+    editor->ParamChanged(kGridX);
+    struct Case
+    {
+        const char* what;
+        std::vector<juce::Point<int>> before; // pixels
+        std::vector<juce::Point<float>> after;
+    };
+    const std::vector<Case> cases = {
+        {"one point at the level",
+         {{220, 120}},
+         {{0.1875f, 0.5f}, {0.1875f, 0.5f}, {0.25f, 0.5f}, {0.25f, 0.5f}}},
+        {"a point at the step's start after another",
+         {{20, 220}, {95, 120}, {220, 120}},
+         {{0.0f, 0.0f}, {0.1875f, 0.5f}, {0.1875f, 0.5f}, {0.25f, 0.5f}, {0.5f, 0.5f}}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        editor->Clear(false);
+        for (const juce::Point<int> p : c.before)
+            editor->AddPointAt(p.x, p.y);
+        // Column 3 of 16 at half height.
+        const juce::Point<float> column3(20.0f + 3.5f * 25.0f, 120.0f);
+        editor->mouseDown(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
+        editor->mouseUp(EnvelopeTesting::MouseAt(*editor, column3.x, column3.y, {}, column3));
+        const std::vector<juce::Point<float>> values = Values();
+        ASSERT_EQ(values.size(), c.after.size());
+        for (size_t k = 0; k < values.size(); ++k)
+        {
+            EXPECT_NEAR(values[k].x, c.after[k].x, 1e-5f) << k;
+            EXPECT_NEAR(values[k].y, c.after[k].y, 1e-5f) << k;
+        }
+    }
 }
 
 // Records what the curve shader would be handed, in order.

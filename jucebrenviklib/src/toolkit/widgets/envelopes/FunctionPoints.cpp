@@ -207,16 +207,9 @@ void FunctionPoints::MovePoint(int32_t index, float px, float py, bool noSnap)
     const auto i = static_cast<size_t>(index);
     if (snapActive && !noSnap)
     {
-        const auto snap = [](float p, float m, float span, uint32_t count, float threshold)
-        {
-            if (span <= 0.0f || count == 0)
-                return p;
-            const auto n = static_cast<float>(count);
-            const float s = std::round((p - m) * n / span) * span / n + m;
-            return std::abs(s - p) <= threshold ? s : p;
-        };
-        px = snap(px, margin, width - 2.0f * margin, gridCountX, snapThreshold.x);
-        py = snap(py, margin, height - 2.0f * margin, gridCountY, snapThreshold.y);
+        const juce::Point<float> snapped = SnapToGrid({px, py});
+        px = snapped.x;
+        py = snapped.y;
     }
     const size_t last = size() - 1;
     float left = margin;
@@ -239,6 +232,20 @@ void FunctionPoints::MovePoint(int32_t index, float px, float py, bool noSnap)
     PlacePoint(record);
     PlaceSegmentHandle(i == 0 ? static_cast<int32_t>(last) : index - 1);
     PlaceSegmentHandle(index);
+}
+
+juce::Point<float> FunctionPoints::SnapToGrid(juce::Point<float> pixel) const
+{
+    const auto snap = [](float p, float m, float span, uint32_t count, float threshold)
+    {
+        if (span <= 0.0f || count == 0)
+            return p;
+        const auto n = static_cast<float>(count);
+        const float s = std::round((p - m) * n / span) * span / n + m;
+        return std::abs(s - p) <= threshold ? s : p;
+    };
+    return {snap(pixel.x, margin, width - 2.0f * margin, gridCountX, snapThreshold.x),
+            snap(pixel.y, margin, height - 2.0f * margin, gridCountY, snapThreshold.y)};
 }
 
 void FunctionPoints::MirrorHorizontal()

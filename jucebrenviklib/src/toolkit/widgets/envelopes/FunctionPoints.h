@@ -80,6 +80,9 @@ public:
     // Moves a point to a pixel position within its neighbours and the
     // drawable area, snapping unless noSnap.
     void MovePoint(int32_t index, float px, float py, bool noSnap);
+    // A pixel position taken to the nearest grid line on each axis that lies
+    // within the snap threshold; snapActive is not looked at.
+    juce::Point<float> SnapToGrid(juce::Point<float> pixel) const;
     // Mirrors the function left-right: segments run backwards.
     void MirrorHorizontal();
     // Squeezes the function into the first half of the period and repeats it

@@ -450,12 +450,10 @@ float LfoShapeScreen::GetFeedbackPointY() const
 
 juce::Colour LfoShapeScreen::CurveColour() const
 {
-    if (!isEnabled())
-    {
-        const juce::Colour disabled = GetCurrentDrawable().GetForeground().GetColour();
-        if (disabled.getAlpha() != 0)
-            return disabled;
-    }
+    // Disabled here or above: the widget's disable colour, unless it is
+    // transparent.
+    if (!isEnabled() && mDisabledOverlayColour.getAlpha() != 0)
+        return mDisabledOverlayColour;
     return static_cast<const ADrawable&>(*this).GetForeground().GetColour();
 }
 

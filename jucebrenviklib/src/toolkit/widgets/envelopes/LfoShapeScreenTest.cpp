@@ -353,6 +353,39 @@ TEST_F(LfoShapeScreenTest, PictureShowsTheCurveAxisMarkerAndFade)
     EXPECT_FALSE(screen->IsFadeCurveShown());
 }
 
+// Disabled, itself or through its parent, the screen draws its curve in its
+// disable colour unless that is transparent.
+TEST_F(LfoShapeScreenTest, ADisabledScreenDrawsTheCurveInItsDisableColour)
+{
+    struct Case
+    {
+        const char* attributes;
+        bool disabled;
+        bool parentDisabled;
+        juce::uint32 curve;
+    };
+    const Case cases[] = {
+        {R"(disable-color="ff00ff00")", false, false, 0xff40c0ffu},
+        {R"(disable-color="ff00ff00")", true, false, 0xff00ff00u},
+        {R"(disable-color="ff00ff00")", false, true, 0xff00ff00u},
+        {R"(disable-color="0000ff00" disable-fg-color="ffff0000")", true, false, 0xff40c0ffu},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.attributes) + (c.disabled ? " disabled" : "") +
+                     (c.parentDisabled ? " parent disabled" : ""));
+        ASSERT_EQ(Build(std::string("draw-glow=\"0\" ") + c.attributes), "");
+        CurveAfter({{kLfoTestShape, 1.0f / 3.0f}});
+        screen->setEnabled(!c.disabled);
+        root.setEnabled(!c.parentDisabled);
+        // The triangle's peak at column 50.
+        EXPECT_EQ(Snapshot().getPixelAt(50, 10).getARGB(), c.curve);
+        screen->PublishFrame();
+        EXPECT_EQ(screen->TakeFrame().curveColour.getARGB(), c.curve);
+        root.setEnabled(true);
+    }
+}
+
 TEST_F(LfoShapeScreenTest, UnipolarMovesTheAxisToTheBottom)
 {
     ASSERT_EQ(Build("line-thickness=\"2\""), "");

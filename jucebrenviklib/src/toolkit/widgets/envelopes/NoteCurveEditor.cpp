@@ -145,6 +145,20 @@ void NoteCurveEditor::PointDragged(DraggablePoint& point, int32_t index, juce::P
     SaveGuiData();
 }
 
+void NoteCurveEditor::NotifyPointMoved(int32_t index)
+{
+    const int32_t n = mActiveCount;
+    if (index < 0 || index >= n)
+        return;
+    if (n >= 2)
+    {
+        const int32_t segments = n - 1;
+        for (int32_t s = index == 0 ? 0 : index - 1; s < segments; ++s)
+            PlaceSegmentHandle(s);
+    }
+    IMultiPointEnvelopeEditor::NotifyPointMoved(index);
+}
+
 std::array<float, NoteCurveEditor::kNoteCount> NoteCurveEditor::ComputeNoteTable() const
 {
     std::array<float, kNoteCount> table{};

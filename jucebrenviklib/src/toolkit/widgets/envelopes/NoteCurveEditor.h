@@ -68,6 +68,9 @@ public:
     void SendValuesFrom(int32_t first) override;
     void PointDragged(DraggablePoint& point, int32_t index, juce::Point<int> centre,
                       const juce::MouseEvent& e) override;
+    // Places the bend handles from the segment before point index to the
+    // last, so that they stay on the curve the moved point changed.
+    void NotifyPointMoved(int32_t index) override;
     void DrawBackground(juce::Graphics& g) override;
     void ParamChanged(uint32_t paramId) override;
 

@@ -127,6 +127,41 @@ TEST_F(NoteCurveEditorTest, DraggingAPointWritesTheBlockAndTheNoteTable)
     EXPECT_EQ(StoredTable().size(), 128u);
 }
 
+// The bend handles of the segments a dragged point changes follow it at
+// once, to where a rebuild of the same curve puts them.
+TEST_F(NoteCurveEditorTest, ADraggedPointTakesTheBendHandlesAlong)
+{
+    Block bent;
+    bent.count = 3;
+    bent.x[1] = 0.5f;
+    bent.x[2] = 1.0f;
+    bent.y[0] = 1.0f;
+    bent.y[2] = 0.5f;
+    bent.bend[0] = 4.0f;
+    bent.bend[1] = -3.0f;
+    SetBlock(NoteCurveBytes(bent));
+    ASSERT_EQ(Build(), "");
+    ASSERT_NE(editor, nullptr);
+    DraggablePoint& middle = *editor->GetPoints()[1];
+    const juce::Point<int> to = middle.getBounds().getCentre() + juce::Point<int>(20, 60);
+    editor->PointDragged(
+        middle, 1, to, EnvelopeTesting::MouseAt(*editor, static_cast<float>(to.x), static_cast<float>(to.y)));
+    const auto handles = [this]
+    {
+        std::vector<juce::Rectangle<int>> bounds;
+        for (int32_t s = 0; s + 1 < editor->GetActiveCount(); ++s)
+            bounds.push_back(editor->GetSegmentHandles()[static_cast<size_t>(s)]->getBounds());
+        return bounds;
+    };
+    const std::vector<juce::Rectangle<int>> dragged = handles();
+    ASSERT_EQ(dragged.size(), 2u);
+    SetBlock(model.params.at(kNoteCurveBlockId).data);
+    editor->ParamChanged(kNoteCurveBlockId);
+    const std::vector<juce::Rectangle<int>> rebuilt = handles();
+    for (size_t s = 0; s < dragged.size(); ++s)
+        EXPECT_EQ(dragged[s].toString(), rebuilt[s].toString()) << "segment " << s;
+}
+
 TEST_F(NoteCurveEditorTest, NoteTableFollowsTheCurveBetweenTheFirstAndLastAnchor)
 {
     ASSERT_EQ(Build(), "");

@@ -180,7 +180,10 @@ void DeprecatedBasicCurveEditor::RemovePoint(int32_t index)
 
 void DeprecatedBasicCurveEditor::OnPointPressed(int32_t index, const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu() && index >= 0 && index < static_cast<int32_t>(mPoints.size()))
+    // A popup-menu click: the right button, or Ctrl, which the toolkit leaves
+    // out of its popup modifier on Linux.
+    const bool popup = e.mods.isPopupMenu() || e.mods.isRightButtonDown() || e.mods.isCtrlDown();
+    if (popup && index >= 0 && index < static_cast<int32_t>(mPoints.size()))
     {
         RemovePoint(index);
         RebuildCurvePaths();

@@ -39,10 +39,11 @@ protected:
         editor.mouseDown(
             Event(editor, x, y, juce::ModifierKeys::leftButtonModifier, juce::Point<int>(x, y).toFloat()));
     }
-    void PopupClick(size_t index)
+    // The right button, or the left one with Ctrl held.
+    void PopupClick(size_t index, int mods = juce::ModifierKeys::rightButtonModifier)
     {
         DeprecatedBasicCurveEditor::DeprecatedBasicPoint& point = editor.GetPoint(index);
-        point.mouseDown(Event(point, 20, 20, juce::ModifierKeys::rightButtonModifier, {20.0f, 20.0f}));
+        point.mouseDown(Event(point, 20, 20, mods, {20.0f, 20.0f}));
     }
     juce::Point<int> TopLeft(size_t index) const { return editor.GetPoint(index).getPosition(); }
 
@@ -104,6 +105,10 @@ TEST_F(DeprecatedBasicCurveEditorTest, ClicksAddInnerPointsAndPopupClicksRemoveT
     EXPECT_EQ(editor.GetPoint(1).GetPointIndex(), 1);
     // The line joins the neighbours of the removed point.
     EXPECT_FALSE(editor.GetCurvePath().isEmpty());
+    PopupClick(1, juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier);
+    ASSERT_EQ(editor.GetPointCount(), 2u);
+    ClickBackground(100, 50);
+    ASSERT_EQ(editor.GetPointCount(), 3u);
 
     editor.maxPoints = 3;
     ClickBackground(60, 50);

@@ -232,12 +232,16 @@ EQSpectrum* EQSpectrum::Create(const XmlNode* node, const std::string& name, Dec
     }
     else
         editedBand = placed.editedBand;
-    // Without an "Edited_Band" parameter there is nothing to bind.
-    if (edited && editedBand != kNone)
+    // The first band starts selected; without an "Edited_Band" parameter
+    // there is nothing to bind.
+    if (edited)
     {
-        widget->mEditedBandParamId = editedBand;
-        widget->Init({editedBand});
         widget->mSelectedBand = 0;
+        if (editedBand != kNone)
+        {
+            widget->mEditedBandParamId = editedBand;
+            widget->Init({editedBand});
+        }
     }
     return widget.release();
 }

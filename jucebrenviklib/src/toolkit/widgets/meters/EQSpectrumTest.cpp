@@ -200,6 +200,14 @@ TEST_F(EQSpectrumTest, ParameterListsAreCheckedByMode)
     EXPECT_EQ(eq, nullptr);
     ASSERT_EQ(Build("filter-curve-type=\"simple-hp-lp\"", kEqSimple), "");
     EXPECT_EQ(eq->GetCurveType(), EQSpectrum::SimpleHpLp);
+    EXPECT_EQ(eq->GetSelectedBand(), -1);
+    // With "edited-band-param" the first band starts selected, with or
+    // without an "Edited_Band" parameter to bind, and its value pops up.
+    ASSERT_EQ(Build("filter-curve-type=\"simple-hp-lp\" edited-band-param=\"1\"", kEqSimple), "");
+    EXPECT_EQ(eq->GetSelectedBand(), 0);
+    std::vector<TooltipLine> lines;
+    eq->GetTooltipLines(lines);
+    EXPECT_EQ(lines.size(), 1u);
 }
 
 TEST_F(EQSpectrumTest, TheEqualiserCurveFollowsItsBands)

@@ -358,8 +358,9 @@ ParamEQ* ParamEQ::Create(const XmlNode* node, const std::string& name, Declarati
                       " parameters are needed, " + std::to_string(parameters.ids.size()) + " given");
     if (freqLines < 1)
         BRENVIK_THROW("mNumGridLines must be greater than 0. ParamEQEditor");
-    if (drawGrid && dbLines < 1)
-        BRENVIK_THROW("param-eq " + name + ": dB-lines must be at least 1 with the grid drawn");
+    // The dB spacing divides by it; a negative count draws no dB grid.
+    if (drawGrid && dbLines == 0)
+        BRENVIK_THROW("param-eq " + name + ": dB-lines must not be 0 with the grid drawn");
 
     auto editor = std::make_unique<ParamEQ>(name, shared.mGenerator, parameters.ids);
     ParamEQ& e = *editor;

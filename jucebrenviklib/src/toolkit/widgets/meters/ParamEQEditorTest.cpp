@@ -172,7 +172,7 @@ TEST_F(ParamEQTest, BuildChecksTheListAndTheGrid)
     } cases[] = {
         {"", 17, "param-eq peq: 18 parameters are needed, 17 given"},
         {"freq-lines=\"0\"", 19, "mNumGridLines must be greater than 0."},
-        {"dB-lines=\"0\"", 19, "dB-lines must be at least 1"},
+        {"dB-lines=\"0\"", 19, "dB-lines must not be 0 with the grid drawn"},
         {"pin-image=\"nowhere.png\"", 19, "Can't find image nowhere.png for param-eq"},
     };
     for (const auto& c : cases)
@@ -181,6 +181,21 @@ TEST_F(ParamEQTest, BuildChecksTheListAndTheGrid)
         EXPECT_NE(error.find(c.error), std::string::npos) << error;
         EXPECT_EQ(eq, nullptr) << c.error;
     }
+    // A negative count of dB lines builds the editor and draws no dB grid:
+    // the +15 dB row stays the background's.
+    const auto rowDrawn = [this]
+    {
+        const juce::Image image = eq->createComponentSnapshot(eq->getLocalBounds(), true, 1.0f);
+        const auto row = static_cast<int>(std::floor(eq->GetGeometry().Row(15.0f)));
+        int drawn = 0;
+        for (int x = 10; x < 60; ++x)
+            drawn += image.getPixelAt(x, row).getARGB() != 0xff182028u ? 1 : 0;
+        return drawn;
+    };
+    ASSERT_EQ(Build("dB-lines=\"2\""), "");
+    EXPECT_GT(rowDrawn(), 10);
+    ASSERT_EQ(Build("dB-lines=\"-2\""), "");
+    EXPECT_EQ(rowDrawn(), 0);
     // Without the grid no dB spacing is needed; 18 parameters select nothing.
     ASSERT_EQ(Build("dB-lines=\"0\" draw-grid=\"0\"", 18), "");
     EXPECT_EQ(eq->getNumChildComponents(), 5);

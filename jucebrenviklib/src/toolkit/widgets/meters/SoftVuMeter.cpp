@@ -218,6 +218,12 @@ void SoftVuMeter::DrawBackground(juce::Graphics& g)
     const bool clipping = mClippingColor.has_value() && std::max(lv, pk) >= mClippingColor->threshold;
     OptionalColor base;
     base.colour = GetForeground().GetColour();
+    // A foreground with its gradient on runs towards the background fill.
+    if (GetForeground().GetUseGradient())
+    {
+        base.hasGradient = true;
+        base.gradientColour = GetBackground().GetColour();
+    }
 
     // Segment k runs up to band k's threshold, in the colour below it.
     float start = 0.0f;

@@ -167,6 +167,21 @@ TEST_F(SoftVuMeterTest, BandsColourTheBar)
     EXPECT_NEAR(meter->GetBands()[0].threshold, 0.5f, 1e-5f);
 }
 
+// With the foreground's gradient on, the lowest band runs from the
+// foreground at its top to the background fill at the bottom.
+TEST_F(SoftVuMeterTest, AForegroundGradientShadesTheLowestBand)
+{
+    ASSERT_EQ(Build("release-time=\"0\" fg-gradient=\"1\""), "");
+    model.ChangeFromHost(kVuLevel, 1.0f);
+    const juce::Image image = Snapshot();
+    const juce::Colour top = image.getPixelAt(10, 2);
+    const juce::Colour middle = image.getPixelAt(10, 100);
+    const juce::Colour bottom = image.getPixelAt(10, 197);
+    EXPECT_GT(top.getGreen(), 0xf0) << top.toDisplayString(true);
+    EXPECT_LT(bottom.getGreen(), 0x30) << bottom.toDisplayString(true);
+    EXPECT_NEAR(middle.getGreen(), (0xff + 0x20) / 2, 8) << middle.toDisplayString(true);
+}
+
 TEST_F(SoftVuMeterTest, SheenGlowAndRepaintRule)
 {
     EXPECT_EQ(SoftVuMeter::SheenOf(juce::Colour(100, 100, 100), 1.0f).getRed(), 177);

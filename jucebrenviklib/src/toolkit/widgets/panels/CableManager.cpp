@@ -464,10 +464,13 @@ void CableManager::onSmartComponentMouseDrag(DeclarativeUI::SmartComponent* comp
     {
         const auto position = static_cast<size_t>(k);
         mCarriedIndex = CurrentIndex(position);
+        // The colours of the pin it is plugged into: the none item's for a
+        // free input.
+        if (const CableOutput* current = OutputAt(mCarriedIndex))
+            carried.SetColours(current->GetCableColour());
         CableOutput* source = mCarriedIndex > mNoneIndex ? OutputAt(mCarriedIndex) : nullptr;
         if (source != nullptr)
         {
-            carried.SetColours(source->GetCableColour());
             mDragState = DragFromPluggedInput;
             const juce::Point<int> from = CentreOf(*source);
             carried.Reset(from.x, from.y, m.x, m.y);

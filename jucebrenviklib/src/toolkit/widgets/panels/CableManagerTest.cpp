@@ -33,7 +33,8 @@ std::string PatchXml(const std::string& extra = "", const std::string& children 
           <cableinput title="patch In 1" x="40" y="150" w="20" h="20" param="Filter In" bypass-index="1"
                       bg-color="ff606060"/>
           <cableinput title="patch In 2" x="200" y="150" w="20" h="20" param="Amp In" bg-color="ff606060"/>
-          <cableoutput title="patch Out 1" x="0" y="0" w="10" h="10" out-target="None"/>
+          <cableoutput title="patch Out 1" x="0" y="0" w="10" h="10" out-target="None"
+                       cable-color="ff40c040"/>
           <cableoutput title="patch Out 2" x="60" y="20" w="20" h="20" out-target="Osc"
                        cable-color="ffe04020" bg-color="ffa0a0a0"/>
           <cableoutput title="patch Out 3" x="220" y="20" w="20" h="20" out-target="Noise"
@@ -250,8 +251,12 @@ TEST_F(CableManagerTest, MouseDragsPatchCablesEachOneUndoStep)
     undo.undo.Undo();
     EXPECT_EQ(undone, (std::vector<std::string>{"plug", "unplug"}));
 
-    // From a free input onto an output.
-    onCarried = [&] { EXPECT_TRUE(Widget("patch Out 3").GetBorderEnabled()); };
+    // From a free input onto an output: carried in the none item's colours.
+    onCarried = [&]
+    {
+        EXPECT_TRUE(Widget("patch Out 3").GetBorderEnabled());
+        EXPECT_EQ(manager->GetCurrentCable().GetStyle().GetColourRamp(), RampOf(0xff40c040u));
+    };
     Drag(CentreOf("patch In 2"), CentreOf("patch Out 3"));
     EXPECT_EQ(Value(kAmpIn), 1.0f);
 

@@ -83,6 +83,7 @@ DispersionPanel::DispersionPanel(const std::string& name, int32_t voices, const 
         throw CException("[DispersionPanel] Dispersion panel must define a discrete parameter named "
                          "Dispersion_ParameterSelection",
                          kDispersionSource, __LINE__);
+    mSelectorPosition = static_cast<int32_t>(selectorIndex);
     mItemCount = selector->GetItemCount();
     const auto n = static_cast<size_t>(mItemCount);
     const auto v = static_cast<size_t>(voices);
@@ -184,9 +185,15 @@ DispersionPanel* DispersionPanel::Create(const XmlNode* node, const std::string&
 
 void DispersionPanel::UpdateAfterChildrenLoading()
 {
+    // The selector, the buttons, the sliders, then the LEDs.
+    std::stable_partition(mPendingChildren.begin(), mPendingChildren.end(),
+                          [](const std::unique_ptr<SmartComponent>& child)
+                          { return dynamic_cast<const Led*>(child.get()) == nullptr; });
     for (std::unique_ptr<SmartComponent>& child : mPendingChildren)
     {
         addChildComponent(child.get(), -1);
+        // Their text heights follow the panel's scale.
+        child->InheritRenderContext();
         RegisterChild(child.release());
     }
     mPendingChildren.clear();
@@ -200,7 +207,10 @@ void DispersionPanel::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 
 int32_t DispersionPanel::GetSelectedDataParamId()
 {
-    const int32_t k = GetParameterControllerAt(0).GetDiscreteIndex();
+    // The item the selector shows: its combo box shows the parameter's item
+    // as it is, and the parameter does not depend on which of the two hears
+    // of a change first.
+    const int32_t k = GetParameterControllerAt(static_cast<size_t>(mSelectorPosition)).GetDiscreteIndex();
     // No item shown: the selector itself holds no list.
     if (k < 0 || k >= mItemCount || static_cast<size_t>(k) + 1 >= mParamIds.size())
         return -1;
@@ -262,10 +272,14 @@ void DispersionPanel::ShowMessage(const std::string& message)
     mPopups.OpenMessagePopup("Dispersion", message, false);
 }
 
+juce::File DispersionPanel::GetChooserFolder()
+{
+    return juce::File::getCurrentWorkingDirectory();
+}
+
 void DispersionPanel::ChooseExportFile()
 {
-    mChooser = std::make_unique<juce::FileChooser>(
-        "Export", juce::File::getSpecialLocation(juce::File::userDocumentsDirectory), "*");
+    mChooser = std::make_unique<juce::FileChooser>("Export", GetChooserFolder(), "*");
     juce::Component::SafePointer<DispersionPanel> self(this);
     mChooser->launchAsync(juce::FileBrowserComponent::saveMode | juce::FileBrowserComponent::canSelectFiles |
                               juce::FileBrowserComponent::warnAboutOverwriting,
@@ -286,8 +300,7 @@ void DispersionPanel::ChooseExportFile()
 
 void DispersionPanel::ChooseImportFile()
 {
-    mChooser = std::make_unique<juce::FileChooser>(
-        "Import", juce::File::getSpecialLocation(juce::File::userDocumentsDirectory), "*");
+    mChooser = std::make_unique<juce::FileChooser>("Import", GetChooserFolder(), "*");
     juce::Component::SafePointer<DispersionPanel> self(this);
     mChooser->launchAsync(juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
                           [self](const juce::FileChooser& chooser)
@@ -370,10 +383,7 @@ std::string DispersionPanel::ImportFrom(const juce::File& file)
             skipped.push_back(where + ": \"" + name + "\" has no list of numbers");
             continue;
         }
-        // One value per voice at most: the sliders show no more. A panel
-        // without sliders keeps the lists whole rather than emptying them.
-        if (!mVoiceSliders.empty() && values.size() > mVoiceSliders.size())
-            values.resize(mVoiceSliders.size());
+        // The list is taken whole: values beyond the voices have no slider.
         SetParamData(mParamIds[position], values.data(), static_cast<uint32_t>(values.size() * sizeof(float)),
                      true);
         ++taken;

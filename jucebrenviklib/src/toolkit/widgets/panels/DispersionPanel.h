@@ -70,6 +70,8 @@ public:
     std::string ImportFrom(const juce::File& file);
     // The selected entry's data parameter id; -1 when none is selected.
     int32_t GetSelectedDataParamId();
+    // Where the export and import dialogs open.
+    static juce::File GetChooserFolder();
 
     int64_t GetItemCount() const { return mItemCount; }
     const std::vector<DispersionSlider*>& GetSliders() const { return mVoiceSliders; }
@@ -89,6 +91,8 @@ private:
     std::vector<int32_t> mParamIds;
     std::vector<std::string> mParamNames;
     int64_t mItemCount = 0;
+    // Where the selector stands in the parameter list.
+    int32_t mSelectorPosition = 0;
     // Children, owned here until they are recorded.
     Combobox* mSelector = nullptr;
     Button* mResetButton = nullptr;

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
@@ -143,6 +144,31 @@ TEST_F(DispersionPanelTest, TheParameterListDecidesSlidersAndLeds)
     }
 }
 
+// The panel's own children come in the order selector, buttons, sliders,
+// LEDs, and draw at the panel's scale; its dialogs open in the working
+// folder.
+TEST_F(DispersionPanelTest, ItsChildrenComeInOrderAtThePanelsScale)
+{
+    DeclarativeUI::RenderContext context;
+    context.uiScale = 2.0f;
+    root.SetRenderContext(&context);
+    ASSERT_EQ(BuildFull(), "");
+    ASSERT_NE(panel, nullptr);
+    std::vector<std::string> names;
+    for (int i = 0; i < panel->getNumChildComponents(); ++i)
+        names.push_back(panel->getChildComponent(i)->getName().toStdString());
+    EXPECT_EQ(names, (std::vector<std::string>{"dp_ParameterSelection", "dp_ResetButton", "dp_ExportButton",
+                                               "dp_ImportButton", "Dispersion_Voice_0", "Dispersion_Voice_1",
+                                               "Dispersion_Voice_2", "dp_VoiceLed_0", "dp_VoiceLed_1",
+                                               "dp_VoiceLed_2"}));
+    EXPECT_FLOAT_EQ(panel->GetSelector()->GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(panel->GetSliders().front()->GetScale(), 2.0f);
+    EXPECT_FLOAT_EQ(panel->GetLeds().back()->GetScale(), 2.0f);
+    root.ClearRecordedChildren();
+    root.SetRenderContext(nullptr);
+    EXPECT_EQ(DispersionPanel::GetChooserFolder(), juce::File::getCurrentWorkingDirectory());
+}
+
 // The panel binds its selector itself; the selector still reads what its
 // parameter is learned on and shows the learn overlay.
 TEST_F(DispersionPanelTest, TheSelectorShowsItsLearnedControllerInLearnMode)
@@ -231,11 +257,13 @@ TEST_F(DispersionPanelTest, ExportAndImportRoundTripAndBadLinesAreReported)
     // The selected entry's sliders follow.
     EXPECT_EQ(Shown(), (std::vector<float>{0.25f, -0.1f, 0.0f}));
 
-    // Two values write two floats; more than the voices are cut to three.
+    // Two values write two floats and five write five, whatever the voices;
+    // the sliders show the first three.
     file.replaceWithText("Cutoff : 0.5, -0.25\nPitch : 1, 2, 3, 4, 5\n");
     ASSERT_EQ(panel->ImportFrom(file), "");
     EXPECT_EQ(model.params[kDispCutoffId].data.size(), 8u);
-    EXPECT_EQ(Floats(kDispPitchId), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(Floats(kDispPitchId), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f}));
+    EXPECT_EQ(Shown(), (std::vector<float>{1.0f, 2.0f, 3.0f}));
 
     // Bad lines are skipped and told; the good one is still taken.
     file.replaceWithText("Unknown : 1\nPitch : abc\nPitch\nCutoff : 0.5, nan\nCutoff : 0.75\n");
@@ -245,7 +273,7 @@ TEST_F(DispersionPanelTest, ExportAndImportRoundTripAndBadLinesAreReported)
     EXPECT_NE(message.find("line 2: \"Pitch\" has no list of numbers"), std::string::npos) << message;
     EXPECT_NE(message.find("line 3:"), std::string::npos) << message;
     EXPECT_NE(message.find("line 4:"), std::string::npos) << message;
-    EXPECT_EQ(Floats(kDispPitchId), (std::vector<float>{1.0f, 2.0f, 3.0f}));
+    EXPECT_EQ(Floats(kDispPitchId), (std::vector<float>{1.0f, 2.0f, 3.0f, 4.0f, 5.0f}));
     EXPECT_EQ(Floats(kDispCutoffId), (std::vector<float>{0.75f}));
 
     EXPECT_NE(panel->ImportFrom(juce::File(folder.Path() + "/missing.txt")).find("Cannot read"),

@@ -9,11 +9,13 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlledWithParamList.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -68,8 +70,14 @@ MiniFileBrowser* MiniFileBrowser::Create(const XmlNode* node, const std::string&
             XMLUtils::RequireAttribute(XMLUtils::GetAttribute("path", child, nullptr), __FILE__, __LINE__,
                                        "path");
             const std::string written = ReadText(child, "path", shared, "");
-            // Relative to the view's resources; an absolute path stays.
-            const fs::path path = fs::path(shared.mResourcesFolder) / written;
+            // Relative to the view's resources, or to the samples' root; an
+            // absolute path stays.
+            const std::string root =
+                flag(child, "is-sample-path")
+                    ? (shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetRootFolder()
+                                                         : std::string())
+                    : shared.mResourcesFolder;
+            const fs::path path = fs::path(root) / written;
             entry.type = kFolder;
             entry.text = path.lexically_normal().string();
             entry.flags = (flag(child, "is-read-only") ? kReadOnly : 0) |
@@ -111,26 +119,23 @@ MiniFileBrowser* MiniFileBrowser::Create(const XmlNode* node, const std::string&
         entries.push_back(std::move(entry));
     }
 
+    // The titled parameters take their roles; the element's own "param"
+    // is the file path when no title names one.
+    const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
+    std::vector<uint32_t> roles = IViewControlledWithParamList::GetParamIdsFromNames(
+        nullptr, 2, {"file-path", "file-name"}, parameters.ids, parameters.names);
+    if (roles[0] == IViewControlled::kNoParamId && XMLUtils::GetAttribute("param", node, nullptr) != nullptr)
+        roles[0] = static_cast<uint32_t>(parameters.id);
+    std::vector<uint32_t> bound;
+    for (const uint32_t id : roles)
+        if (id != IViewControlled::kNoParamId)
+            bound.push_back(id);
     std::unique_ptr<MiniFileBrowser> browser;
-    if (XMLUtils::GetAttribute("param", node, nullptr) != nullptr)
-    {
-        const ParametersAttributes parameters = GetParametersAttributes(node, name, shared, "param");
-        int32_t pathId = -1;
-        int32_t nameId = -1;
-        for (size_t i = 0; i < parameters.ids.size(); ++i)
-        {
-            const std::string role = i < parameters.names.size() ? parameters.names[i] : std::string();
-            const auto id = static_cast<int32_t>(parameters.ids[i]);
-            if (role == "file-path" || (role.empty() && i == 0))
-                pathId = id;
-            else if (role == "file-name" || (role.empty() && i == 1))
-                nameId = id;
-        }
-        browser = std::make_unique<MiniFileBrowserControlled>(name, shared.mGenerator, parameters.ids, pathId,
-                                                              nameId);
-    }
-    else
+    if (bound.empty())
         browser = std::make_unique<MiniFileBrowser>(name);
+    else
+        browser = std::make_unique<MiniFileBrowserControlled>(
+            name, shared.mGenerator, bound, static_cast<int32_t>(roles[0]), static_cast<int32_t>(roles[1]));
     browser->mEmptySelectionText = ReadText(node, "empty-selection-text", shared, "");
     browser->SetUpDropDown(node, shared);
     browser->SetEntries(std::move(entries), std::move(extensions));

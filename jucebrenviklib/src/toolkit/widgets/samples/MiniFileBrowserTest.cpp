@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -210,6 +211,80 @@ TEST_F(MiniFileBrowserTest, TheControlledBrowserSelectsThroughItsPathParameter)
     const std::vector<uint8_t>& name = model.params[21].data;
     EXPECT_EQ(std::string(name.begin(), name.end()), std::string("kick\0\0\0\0", 8));
     EXPECT_THROW(MiniFileBrowserControlled("bad", &model, {4}, 4, -1), CException);
+}
+
+// The element's own "param" is the file path unless a titled parameter
+// names it; titles give the roles; no parameter makes a plain browser.
+TEST_F(MiniFileBrowserTest, ParametersTakeTheirRolesFromTheElement)
+{
+    const std::string sounds = Dir("sounds");
+    File(sounds + "/kick.wav");
+    model.params[20] = {"Path", {}, 0.0f, 0.0f, 1024, {}};
+    model.params[21] = {"Name", {}, 0.0f, 0.0f, 8, {}};
+    const std::string path = R"(<multiple_params param="Path" title="file-path"/>)";
+    const std::string name = R"(<multiple_params param="Name" title="file-name"/>)";
+    const struct
+    {
+        std::string attributes;
+        std::string children;
+        bool controlled;
+        bool pathWritten;
+        bool nameWritten;
+    } cases[] = {
+        {"", "", false, false, false},       {R"(param="Path")", "", true, true, false},
+        {"", path, true, true, false},       {R"(param="Path")", path, true, true, false},
+        {"", path + name, true, true, true}, {R"(param="Path")", name, true, true, true},
+        {"", name, true, false, true},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.attributes + c.children);
+        StartOver();
+        model.params[20].data.clear();
+        model.params[21].data.clear();
+        MiniFileBrowser* browser =
+            BuildBrowser(c.attributes, "<folder path=\"" + sounds + "\"/>" + c.children);
+        ASSERT_NE(browser, nullptr);
+        EXPECT_EQ(dynamic_cast<MiniFileBrowserControlled*>(browser) != nullptr, c.controlled);
+        browser->SelectFile(sounds + "/kick.wav");
+        EXPECT_EQ(browser->GetCurrentFile(), sounds + "/kick.wav");
+        const std::vector<uint8_t>& written = model.params[20].data;
+        EXPECT_EQ(std::string(written.begin(), written.end()), c.pathWritten ? sounds + "/kick.wav" : "");
+        EXPECT_EQ(model.params[21].data.empty(), !c.nameWritten);
+    }
+    StartOver();
+    EXPECT_NE(Build(R"(<mini_file_browser title="b" x="0" y="0" w="9" h="9">)"
+                    R"(<multiple_params param="Path" title="path"/></mini_file_browser>)")
+                  .find("unsupported parameter path"),
+              std::string::npos);
+}
+
+// A samples manager that only knows its root folder.
+class RootSamplesManager : public WrapperLib::ISamplesManager
+{
+public:
+    explicit RootSamplesManager(std::string root) : mRoot(std::move(root)) {}
+    std::vector<int32_t> GetSampleParamIds() const override { return {}; }
+    std::vector<std::string> GetAcceptedExtensions() const override { return {}; }
+    unsigned int SetSamplePath(const std::string&, int32_t, int32_t) override { return Success; }
+    std::string GetRootFolder() const override { return mRoot; }
+
+private:
+    std::string mRoot;
+};
+
+// A folder marked as a sample path lies under the samples' root.
+TEST_F(MiniFileBrowserTest, ASamplePathFolderIsUnderTheSamplesRoot)
+{
+    const std::string root = Dir("samples");
+    Dir("samples/loops");
+    File(root + "/loops/beat.wav");
+    RootSamplesManager samples(root);
+    builder.GetShared().mSamplesManager = &samples;
+    MiniFileBrowser* browser = BuildBrowser("", R"(<folder path="loops" is-sample-path="1"/>)");
+    builder.GetShared().mSamplesManager = nullptr;
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(MenuTexts(browser->BuildMenu()), (std::vector<std::string>{"beat"}));
 }
 
 } // namespace

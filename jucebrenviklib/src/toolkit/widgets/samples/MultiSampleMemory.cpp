@@ -330,13 +330,14 @@ void SwappableSampleMemory::ParamChanged(uint32_t paramId)
     const IParameterController* controller = FindBoundController(mSelectedSlotParamId);
     if (controller == nullptr)
         return;
-    // The plain value: the item index of a discrete parameter.
-    const float value = controller->GetValue();
-    const int32_t items = controller->IsDiscrete() ? controller->GetItemCount() : 0;
-    const auto index =
-        items > 0 ? std::min<int64_t>(items - 1, static_cast<int64_t>(value * static_cast<float>(items)))
-                  : static_cast<int64_t>(value);
-    if (index < 0 || static_cast<uint64_t>(index) >= mSlotCount || index == mCurrentSlot)
+    // The plain value, truncated: the item index of a discrete parameter.
+    const float plain = controller->IsDiscrete() ? static_cast<float>(controller->GetDiscreteIndex())
+                                                 : controller->GetDisplayValue();
+    // Truncation takes a value above -1 to slot 0.
+    if (!(plain > -1.0f) || plain >= static_cast<float>(mSlotCount))
+        return;
+    const auto index = static_cast<int64_t>(plain);
+    if (index == mCurrentSlot)
         return;
     ClearSlot(mCurrentSlot);
     mCurrentSlot = index;

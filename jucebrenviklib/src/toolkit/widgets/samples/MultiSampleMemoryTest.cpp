@@ -202,5 +202,39 @@ TEST_F(SampleMemoryTest, SwappableMemoryLoadsOnlyTheSelectedSlot)
     memory->RemoveListener(&third, 2);
 }
 
+// A continuous "selected-slot" selects by its plain value, truncated.
+TEST_F(SampleMemoryTest, AContinuousSelectorTakesItsPlainValue)
+{
+    // Gain reads 0 to 2 over its travel.
+    generator.params[4].plainMin = 0.0f;
+    generator.params[4].plainMax = 2.0f;
+    auto memory =
+        Create<SwappableSampleMemory>("swappable_sample_memory", Slots({{"S1", "sample-path-1"},
+                                                                        {"S2", "sample-path-2"},
+                                                                        {"S3", "sample-path-3"},
+                                                                        {"Gain", "selected-slot"}}));
+    const struct
+    {
+        float value;
+        int64_t slot;
+    } moves[] = {{0.5f, 1}, {1.0f, 2}, {0.74f, 1}, {0.2f, 0}, {0.99f, 1}};
+    for (const auto& move : moves)
+    {
+        generator.ChangeFromHost(4, move.value);
+        EXPECT_EQ(memory->GetCurrentSlot(), move.slot) << move.value;
+    }
+    // Over -1 to 2, a plain value just below 0 truncates to slot 0, and
+    // one of -1 or less selects nothing.
+    generator.params[4].plainMin = -1.0f;
+    generator.params[4].plainMax = 2.0f;
+    generator.ChangeFromHost(4, 0.9f);
+    ASSERT_EQ(memory->GetCurrentSlot(), 1);
+    generator.ChangeFromHost(4, 0.2f);
+    EXPECT_EQ(memory->GetCurrentSlot(), 0);
+    generator.ChangeFromHost(4, 0.9f);
+    generator.ChangeFromHost(4, 0.0f);
+    EXPECT_EQ(memory->GetCurrentSlot(), 1);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

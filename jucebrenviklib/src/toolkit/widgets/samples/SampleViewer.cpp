@@ -237,6 +237,46 @@ juce::Colour ISampleViewer::GetResolvedCurveColour() const
     return mCurveColours.Current(isEnabled(), isMouseOver());
 }
 
+void ISampleViewer::UpdateDrawnColour(bool hovered)
+{
+    const juce::Colour colour = mCurveColours.Current(isEnabled(), hovered);
+    {
+        const std::lock_guard<std::mutex> lock(mGeometryLock);
+        if (mGeometry == nullptr || mGeometry->colour == colour)
+            return;
+        // The render thread may hold the old one: it is replaced, not changed.
+        auto geometry = std::make_shared<Geometry>(*mGeometry);
+        geometry->colour = colour;
+        mGeometry = std::move(geometry);
+    }
+    repaint();
+    TriggerOpenGLRepaint();
+}
+
+void ISampleViewer::mouseEnter(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<ISampleViewer> self(this);
+    SmartComponent::mouseEnter(e);
+    if (self != nullptr)
+        UpdateDrawnColour(true);
+}
+
+void ISampleViewer::mouseExit(const juce::MouseEvent& e)
+{
+    const juce::Component::SafePointer<ISampleViewer> self(this);
+    SmartComponent::mouseExit(e);
+    if (self != nullptr)
+        UpdateDrawnColour(false);
+}
+
+void ISampleViewer::enablementChanged()
+{
+    const juce::Component::SafePointer<ISampleViewer> self(this);
+    SmartComponent::enablementChanged();
+    if (self != nullptr)
+        UpdateDrawnColour(isMouseOver());
+}
+
 void ISampleViewer::ListenSlot(int64_t slot)
 {
     if (memory == nullptr)
@@ -408,9 +448,10 @@ DiscreteSampleViewer* DiscreteSampleViewer::Create(const XmlNode* node, const st
         XMLUtils::GetOptionalAttributeWithMax<float>("bar-width", node, style, 6.0f, constants, kMax);
     const float padding =
         XMLUtils::GetOptionalAttributeWithMax<float>("bar-padding", node, style, 4.0f, constants, kMax);
-    // The pitch divides the width into bars.
-    if (!(width >= 1.0f) || !(padding >= 0.0f))
-        BRENVIK_THROW(name + ": bar-width must be 1 or more and bar-padding 0 or more");
+    // The pitch divides the width into bars: below a pixel their count
+    // would have no bound.
+    if (!(width >= 0.0f) || !(width + padding >= 1.0f))
+        BRENVIK_THROW(name + ": bar-width must be 0 or more and bar-width + bar-padding 1 or more");
     auto viewer = std::make_unique<DiscreteSampleViewer>(name, FindSampleMemory(node, shared),
                                                          ReadListenSlot(node, shared), width, padding);
     ReadCurveColours(*viewer, node, shared);
@@ -472,9 +513,10 @@ void DiscreteSampleViewer::UpdateGeometry(const SamplePoints& points, Geometry& 
     const auto height = static_cast<float>(getHeight());
     std::vector<float>& triangles = geometry.triangles;
     triangles.reserve(bars * templateSize * 6);
-    for (size_t b = 0; b < bars; ++b)
+    // Left edges are summed, as the bars are laid one after the other.
+    float left = 0.0f;
+    for (size_t b = 0; b < bars; ++b, left += pitch)
     {
-        const float left = static_cast<float>(b) * pitch;
         const auto first = static_cast<size_t>(left);
         const size_t last = std::min(static_cast<size_t>(left + pitch), n);
         float low = kNoMin;

@@ -69,6 +69,10 @@ public:
     void UpdateChildrenBounds() override;
     void DrawBackground(juce::Graphics& g) override;
     void RenderOpenGLContent() override;
+    // The curve colour follows the hover and enabled states at once.
+    void mouseEnter(const juce::MouseEvent& e) override;
+    void mouseExit(const juce::MouseEvent& e) override;
+    void enablementChanged() override;
 
     void OnSampleChanged(int64_t slot) override;
     // Shows nothing from then on.
@@ -103,6 +107,8 @@ protected:
 
 private:
     void Rebuild();
+    // Gives the drawn geometry the colour of the current state.
+    void UpdateDrawnColour(bool hovered);
 
     SamplePoints mPoints;
     JuceBrenvikLib::StateColour mCurveColours{juce::Colour(0xFFFFFFFFu), std::nullopt, std::nullopt};
@@ -144,8 +150,8 @@ class DiscreteSampleViewer : public ISampleViewer
 public:
     DiscreteSampleViewer(const std::string& name, MultiSampleMemory* memory, int64_t slot, float barWidth,
                          float barPadding);
-    // Throws CException for a bar width below 1 or a negative padding: no
-    // bar pitch could come of them.
+    // Throws CException for a negative bar width or a bar pitch (width and
+    // padding) below 1.
     static DiscreteSampleViewer* Create(const XmlNode* node, const std::string& name,
                                         DeclarativeUI::SShared& shared);
 

@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/samples/SampleViewer.h"
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -221,9 +222,60 @@ TEST_F(SampleViewerTest, BarsCoverTenColumnsEachAndRoundTheirEnds)
         EXPECT_LE(std::abs(rounded[i + 1]), 3.0001f);
     }
 
-    const XmlFixtures::Fragment bad("<v memory-index=\"3\" listen-slot=\"0\" bar-width=\"0\"/>");
-    EXPECT_NE(XmlFixtures::ErrorOf([&] { delete DiscreteSampleViewer::Create(bad.Node(), "bars", shared); }),
-              "");
+    // Any width and padding that leave a pitch of a pixel or more.
+    const struct
+    {
+        const char* attributes;
+        bool accepted;
+    } bars[] = {
+        {"bar-width=\"0.5\" bar-padding=\"0.5\"", true}, {"bar-width=\"0\"", true},
+        {"bar-width=\"3\" bar-padding=\"-1\"", true},    {"bar-width=\"0.5\" bar-padding=\"0\"", false},
+        {"bar-width=\"-1\" bar-padding=\"4\"", false},   {"bar-width=\"2\" bar-padding=\"-2\"", false},
+    };
+    for (const auto& c : bars)
+    {
+        const XmlFixtures::Fragment element(std::string("<v memory-index=\"3\" listen-slot=\"0\" ") +
+                                            c.attributes + "/>");
+        const std::string error = XmlFixtures::ErrorOf(
+            [&] { delete DiscreteSampleViewer::Create(element.Node(), "bars", shared); });
+        EXPECT_EQ(error.empty(), c.accepted) << c.attributes << ": " << error;
+    }
+}
+
+// The curve takes its disabled and hover colours as soon as the state
+// changes, in the drawn picture too.
+TEST_F(SampleViewerTest, TheCurveFollowsTheDisabledAndHoverStates)
+{
+    juce::Component parent;
+    auto viewer = Build<SampleViewer>("listen-slot=\"0\" curve-color=\"FFFF0000\" "
+                                      "disable-curve-color=\"FF0000FF\" hover-curve-color=\"FF00FF00\"",
+                                      100, 50);
+    parent.addAndMakeVisible(*viewer);
+    SetPath(*memory, 1, Samples("flat.wav", std::vector<float>(1000, 0.0f), 1));
+    const juce::MouseEvent event(juce::Desktop::getInstance().getMainMouseSource(), {5, 5}, {}, 0, 0, 0, 0, 0,
+                                 viewer.get(), viewer.get(), juce::Time(), {5, 5}, juce::Time(), 0, false);
+    const struct
+    {
+        const char* step;
+        std::function<void()> action;
+        juce::uint32 colour;
+    } steps[] = {
+        {"at rest", [] {}, 0xFFFF0000u},
+        {"disabled", [&] { viewer->setEnabled(false); }, 0xFF0000FFu},
+        {"enabled", [&] { viewer->setEnabled(true); }, 0xFFFF0000u},
+        {"parent disabled", [&] { parent.setEnabled(false); }, 0xFF0000FFu},
+        {"parent enabled", [&] { parent.setEnabled(true); }, 0xFFFF0000u},
+        {"mouse in", [&] { viewer->mouseEnter(event); }, 0xFF00FF00u},
+        {"mouse out", [&] { viewer->mouseExit(event); }, 0xFFFF0000u},
+    };
+    for (const auto& step : steps)
+    {
+        step.action();
+        EXPECT_EQ(viewer->GetGeometry()->colour.getARGB(), step.colour) << step.step;
+        // The silent band lies just below the centre line.
+        EXPECT_EQ(viewer->CreateSnapshot().getPixelAt(50, 26).getARGB(), step.colour) << step.step;
+    }
+    parent.removeChildComponent(viewer.get());
 }
 
 TEST_F(SampleViewerTest, SnapshotsShowTheWaveformInTheCurveColour)

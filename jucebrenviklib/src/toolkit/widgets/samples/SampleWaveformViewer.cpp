@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/widgets/samples/SampleWaveformViewer.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <filesystem>
@@ -36,11 +37,17 @@ float ClampUnit(float value)
 struct Lines
 {
     std::vector<juce::Point<float>> wave;
-    // Glow strokes: from a point on the wave to g pixels away from it.
+    // Columns mode: strokes from a point on the wave to g pixels away.
     std::vector<std::pair<juce::Point<float>, juce::Point<float>>> glow;
+    // Points mode: per segment a band g pixels deep on either side, fading
+    // out from the segment: a, b, b shifted, a shifted.
+    std::vector<std::array<juce::Point<float>, 4>> bands;
 };
 
-Lines MakeLines(const SampleWaveformViewer::Display& display, float width, float height, float amplitude)
+constexpr juce::uint8 kColumnGlowAlpha = 26;
+constexpr juce::uint8 kBandGlowAlpha = 51;
+
+Lines MakeLines(const SampleWaveformViewer::Display& display, float height, float amplitude)
 {
     Lines lines;
     const float h = height / 2.0f;
@@ -49,12 +56,15 @@ Lines MakeLines(const SampleWaveformViewer::Display& display, float width, float
     if (display.points)
     {
         for (const juce::Point<float>& point : display.polyline)
-        {
-            const juce::Point<float> onWave(point.x, point.y * m + h);
-            lines.wave.push_back(onWave);
-            lines.glow.push_back({onWave, onWave.translated(0.0f, g)});
-            lines.glow.push_back({onWave, onWave.translated(0.0f, -g)});
-        }
+            lines.wave.emplace_back(point.x, point.y * m + h);
+        if (lines.wave.size() > 1)
+            for (size_t i = 0; i + 1 < lines.wave.size(); ++i)
+                for (const float shift : {g, -g})
+                {
+                    const juce::Point<float> a = lines.wave[i];
+                    const juce::Point<float> b = lines.wave[i + 1];
+                    lines.bands.push_back({a, b, b.translated(0.0f, shift), a.translated(0.0f, shift)});
+                }
     }
     else if (display.lower.size() == display.upper.size())
     {
@@ -69,8 +79,29 @@ Lines MakeLines(const SampleWaveformViewer::Display& display, float width, float
             lines.glow.push_back({bottom, bottom.translated(0.0f, g)});
         }
     }
-    (void)width;
     return lines;
+}
+
+// A band fades along its vertical shift, as the OpenGL quad's colours
+// interpolate: the gradient runs across the segment's slope.
+void FillBand(juce::Graphics& g, const std::array<juce::Point<float>, 4>& band, juce::Colour colour)
+{
+    const juce::Point<float> a = band[0];
+    const juce::Point<float> b = band[1];
+    const float shift = band[3].y - a.y;
+    if (b.x == a.x || shift == 0.0f)
+        return;
+    const float slope = (b.y - a.y) / (b.x - a.x);
+    const float t = shift / (1.0f + slope * slope);
+    g.setGradientFill(juce::ColourGradient(colour.withAlpha(kBandGlowAlpha), a,
+                                           colour.withAlpha(juce::uint8(0)),
+                                           a + juce::Point<float>(-slope * t, t), false));
+    juce::Path path;
+    path.startNewSubPath(band[0]);
+    for (size_t i = 1; i < band.size(); ++i)
+        path.lineTo(band[i]);
+    path.closeSubPath();
+    g.fillPath(path);
 }
 
 } // namespace
@@ -180,7 +211,8 @@ bool SampleWaveformViewer::LoadFile(const std::string& path)
     {
         std::vector<float> first;
         std::vector<float> second;
-        const bool complete = mSoundFile.ReadAllFrames(first, second, kMaxDurationMs);
+        // The whole file, however long: the viewer shows all of it.
+        const bool complete = mSoundFile.ReadAllFrames(first, second, 0);
         mSoundFile.Close();
         if (!complete)
         {
@@ -329,10 +361,7 @@ void SampleWaveformViewer::DrawBackground(juce::Graphics& g)
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
     const float lineWidth = 2.0f * GetScale();
-    const Lines lines = MakeLines(*display, width, height, mAmplitude);
-    g.setColour(mGlowColour.withAlpha(static_cast<juce::uint8>(26)));
-    for (const auto& [from, to] : lines.glow)
-        g.drawLine({from, to}, lineWidth);
+    const Lines lines = MakeLines(*display, height, mAmplitude);
     g.setColour(mCurveColour.withMultipliedAlpha(0.5f));
     g.drawLine(0.0f, height / 2.0f, width, height / 2.0f, lineWidth / 2.0f);
     juce::Path wave;
@@ -340,6 +369,16 @@ void SampleWaveformViewer::DrawBackground(juce::Graphics& g)
         i == 0 ? wave.startNewSubPath(lines.wave[i]) : wave.lineTo(lines.wave[i]);
     g.setColour(mCurveColour);
     g.strokePath(wave, juce::PathStrokeType(lineWidth));
+    for (const auto& [from, to] : lines.glow)
+    {
+        if (from == to)
+            continue;
+        g.setGradientFill(juce::ColourGradient(mGlowColour.withAlpha(kColumnGlowAlpha), from,
+                                               mGlowColour.withAlpha(juce::uint8(0)), to, false));
+        g.drawLine({from, to}, lineWidth);
+    }
+    for (const auto& band : lines.bands)
+        FillBand(g, band, mGlowColour);
 }
 
 void SampleWaveformViewer::RenderOpenGLContent()
@@ -352,7 +391,7 @@ void SampleWaveformViewer::RenderOpenGLContent()
     }
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
-    const Lines lines = MakeLines(*display, width, height, mAmplitude);
+    const Lines lines = MakeLines(*display, height, mAmplitude);
     const float lineWidth = 2.0f * GetScale();
     const auto colour = [](juce::Colour c)
     { glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()); };
@@ -378,11 +417,19 @@ void SampleWaveformViewer::RenderOpenGLContent()
     glBegin(GL_LINES);
     for (const auto& [from, to] : lines.glow)
     {
-        colour(mGlowColour.withAlpha(static_cast<juce::uint8>(26)));
+        colour(mGlowColour.withAlpha(kColumnGlowAlpha));
         glVertex2f(from.x, from.y);
-        colour(mGlowColour.withAlpha(static_cast<juce::uint8>(0)));
+        colour(mGlowColour.withAlpha(juce::uint8(0)));
         glVertex2f(to.x, to.y);
     }
+    glEnd();
+    glBegin(GL_QUADS);
+    for (const auto& band : lines.bands)
+        for (size_t i = 0; i < band.size(); ++i)
+        {
+            colour(mGlowColour.withAlpha(i < 2 ? kBandGlowAlpha : juce::uint8(0)));
+            glVertex2f(band[i].x, band[i].y);
+        }
     glEnd();
     glLineWidth(1.0f);
     glMatrixMode(GL_PROJECTION);

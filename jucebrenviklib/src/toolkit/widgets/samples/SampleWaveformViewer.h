@@ -28,10 +28,6 @@ class SampleWaveformViewer : public DeclarativeUI::SmartComponent,
                              public juce::MultiTimer
 {
 public:
-    // Longer files are shown up to this length: the file is read on the
-    // message thread.
-    static constexpr uint64_t kMaxDurationMs = 10 * 60 * 1000;
-
     // What one frame draws, in pixels with y down.
     struct Display
     {

@@ -101,6 +101,40 @@ TEST_F(SampleWaveformViewerTest, LoadsTheNamedFileOnceAndAnnouncesIt)
     EXPECT_TRUE(viewer->GetSamples().empty());
 }
 
+// However long the file, all of it is shown and announced.
+TEST_F(SampleWaveformViewerTest, ALongFileIsReadWhole)
+{
+    auto viewer = Build(400);
+    // Eleven minutes at 1 kHz.
+    Show(*viewer, Ramp("long.wav", 1, 660000, 1000));
+    EXPECT_EQ(viewer->GetSamples().size(), 660000u);
+    EXPECT_EQ(signals, (std::vector<std::string>{"empty 0", "zoom 1 0", "length 660", "frames 660000",
+                                                 "frames+rate 660000 1000", "zoom 1 0"}));
+}
+
+// Zoomed in to a few samples, the glow is a band along every segment of the
+// line, fading out g pixels above and below it.
+TEST_F(SampleWaveformViewerTest, ThePolylineGlowsAlongEachSegment)
+{
+    // Only the glow has a colour: the wave and centre line are transparent.
+    auto viewer = Build(400, "glow-color=\"FFFF0000\"");
+    // 20 samples over 400 pixels: a point every 20 pixels, at y = 40 - 0.5 x 32.
+    Show(*viewer, Samples("flat.wav", std::vector<float>(20, 0.5f), 1));
+    ASSERT_TRUE(viewer->GetDisplay()->points);
+    const juce::Image picture = viewer->CreateSnapshot();
+    ASSERT_TRUE(picture.isValid());
+    // Halfway between two points, 2 of the g = 4 pixels off the line: about
+    // half of the band's 51.
+    for (const int y : {24 - 2, 24 + 2})
+    {
+        const juce::Colour glow = picture.getPixelAt(30, y);
+        EXPECT_GT(glow.getRed(), 0) << y;
+        EXPECT_NEAR(glow.getAlpha(), 25, 8) << y;
+    }
+    // Past the band, nothing.
+    EXPECT_EQ(picture.getPixelAt(30, 24 + 6).getAlpha(), 0);
+}
+
 TEST_F(SampleWaveformViewerTest, StereoShowsTheSecondChannelAndBadFilesShowNothing)
 {
     auto viewer = Build(200);

@@ -559,21 +559,10 @@ void TimeRuler::DrawBackground(juce::Graphics& g)
         const bool labelled = labelAll || IsMultipleOf(t, label);
         if (labelled)
         {
-            // Labels of the axis' ends lean inwards rather than being cut.
-            int boxX = x - labelWidth / 2;
-            juce::Justification justification = juce::Justification::centred;
-            if (boxX < 0)
-            {
-                boxX = 0;
-                justification = juce::Justification::centredLeft;
-            }
-            else if (boxX + labelWidth > getWidth())
-            {
-                boxX = getWidth() - labelWidth;
-                justification = juce::Justification::centredRight;
-            }
+            // Centred on its tick, cut by the ruler's ends like the axis.
             g.setColour(mMarkerTextColour);
-            g.drawFittedText(FormatTickLabel(t), boxX, quarter, labelWidth, labelHeight, justification, 1);
+            g.drawFittedText(FormatTickLabel(t), x - labelWidth / 2, quarter, labelWidth, labelHeight,
+                             juce::Justification::centred, 1);
         }
         const int length = labelled ? longTick : shortTick;
         if (length > 0)

@@ -386,12 +386,20 @@ TEST_F(TimeRulerTest, TicksAndLabelsAreDrawnInTheStripAtTheirTimes)
     const juce::Image unzoomed = SnapshotOfWindow();
     EXPECT_TRUE(testing::MatchesApprovedPicture(unzoomed, "timeruler-unzoomed"));
     check(unzoomed, "unzoomed", 40.0, 0.0);
-    // The last label leans inside the ruler instead of being cut at its end.
-    int endText = 0;
-    for (int y = 0; y < 20; ++y)
-        for (int x = 385; x < 400; ++x)
-            endText += unzoomed.getPixelAt(x, y).getGreen() > 0x80 ? 1 : 0;
-    EXPECT_GT(endText, 10);
+    // Every label is centred on its tick: the ruler's ends show half of the
+    // first and of the last.
+    const auto textIn = [&unzoomed](int from, int to)
+    {
+        int count = 0;
+        for (int y = 0; y < 20; ++y)
+            for (int x = from; x < to; ++x)
+                count += unzoomed.getPixelAt(x, y).getGreen() > 0x80 ? 1 : 0;
+        return count;
+    };
+    EXPECT_GT(textIn(0, 4), 0);
+    EXPECT_EQ(textIn(5, 20), 0);
+    EXPECT_EQ(textIn(380, 392), 0);
+    EXPECT_GT(textIn(393, 400), 0);
 
     testing::CallSlot(ruler, "NewZoom", 0.25, 0.25);
     const juce::Image zoomed = SnapshotOfWindow();

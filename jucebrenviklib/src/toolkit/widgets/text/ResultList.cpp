@@ -674,6 +674,9 @@ void ResultList::focusGained(FocusChangeType cause)
 
 void ResultList::DrawBackground(juce::Graphics& g)
 {
+    // Nothing shows before the builder has made the list ready.
+    if (!mReady)
+        return;
     g.fillAll(GetBackgroundFillColour());
     DrawRows(g);
 }
@@ -687,7 +690,8 @@ void ResultList::DrawRows(juce::Graphics& g)
     const int p = GetPadding();
     const auto [first, last] = GetVisibleRows();
     const juce::Rectangle<int> clip = g.getClipBounds();
-    const auto rowBounds = [&](int row) { return juce::Rectangle<int>(0, row * h - mScrollY, w, h); };
+    // Rows are drawn from the left margin on; the right edge clips them.
+    const auto rowBounds = [&](int row) { return juce::Rectangle<int>(p, row * h - mScrollY, w, h); };
     const auto active = [&](int row) { return row == mHoveredRow || row == mHighlightedRow; };
     for (int row = first; row < last; ++row)
     {
@@ -704,7 +708,8 @@ void ResultList::DrawRows(juce::Graphics& g)
     const juce::Colour text = GetTextColour();
     g.setColour(ResultListScaledAlpha(text, 0.1f));
     for (int row = first; row < last; ++row)
-        g.fillRect(p, (row + 1) * h - 1 - mScrollY, w - 2 * p, 1);
+        if (rowBounds(row).intersects(clip))
+            g.drawRect(p, (row + 1) * h - 1 - mScrollY, w, 1, 1);
     const juce::Font font = ListFont();
     for (int row = first; row < last; ++row)
     {
@@ -717,19 +722,29 @@ void ResultList::DrawRows(juce::Graphics& g)
             primary = secondary = mTextActiveColour;
         else if (active(row))
             primary = secondary = mTextHoverColour;
-        if (!IsRowClickable(row))
+        const int y = row * h - mScrollY;
+        const bool clickable = IsRowClickable(row);
+        if (!clickable)
         {
             primary = ResultListScaledAlpha(primary, 0.5f);
             secondary = ResultListScaledAlpha(secondary, 0.5f);
+            if (!mNonClickableIcon.empty() && !mColumns.empty())
+            {
+                g.setFont(ResultListFont(std::string(FontFileNames::IconFontFile), 1.3f * font.getHeight()));
+                g.setColour(primary);
+                g.drawText(juce::String::fromUTF8(mNonClickableIcon.c_str()), mColumns[0].textX, y,
+                           mColumns[0].textWidth - h / 2, h, juce::Justification::centredRight, false);
+            }
         }
         g.setFont(row == 0 && !mFirstRowFont.empty() ? ResultListFont(mFirstRowFont, font.getHeight())
                                                      : font);
-        const int y = row * h - mScrollY;
         for (size_t column = 0; column < mColumns.size(); ++column)
         {
             const SResultListColumn& layout = mColumns[column];
             g.setColour(column == 0 ? primary : secondary);
-            const int width = GetColumnTextWidth(static_cast<int>(column));
+            // Column 0 leaves room for the icon of a row that is not clickable.
+            const int width =
+                GetColumnTextWidth(static_cast<int>(column)) - (column == 0 && !clickable ? h : 0);
             if (width <= 0)
                 continue;
             const int offset =

@@ -12,7 +12,7 @@ ResultListHeader::ResultListHeader(const std::string& name, const SResultListInf
       mTitleColour(infos.titleColour), mHeaderColour(infos.headerColour), mBarColour(infos.barColour),
       mTextActiveColour(infos.textActiveColour), mTextGreyColour(infos.textGreyColour),
       mTitleFontName(infos.titleFont), mFontName(infos.font), mTitleFontSize(infos.titleFontSize),
-      mFontSize(infos.fontSize), mPaddingX(infos.paddingX)
+      mFontSize(infos.fontSize), mPaddingX(infos.paddingX), mScrollBarWidth(infos.scrollBarWidth)
 {
     RegisterSlotImpl("SetTitleColor");
     RegisterSlotImpl("SetTextActiveColor");
@@ -60,6 +60,12 @@ void ResultListHeader::UpdateAfterChildrenLoading()
     }
     SetActiveColumn(0);
     mReady = true;
+}
+
+void ResultListHeader::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
+{
+    SmartComponent::InitAfterAllGUILoaded(shared);
+    mBuiltWidth = static_cast<float>(getWidth());
 }
 
 void ResultListHeader::UpdateChildrenBounds()
@@ -291,6 +297,33 @@ void ResultListHeader::onSmartComponentClicked(DeclarativeUI::SmartComponent* co
         });
 }
 
+int64_t ResultListHeader::ColumnOfHeaderComponent(const DeclarativeUI::SmartComponent* component) const
+{
+    for (size_t index = 0; index < mColumns.size(); ++index)
+        if (component != nullptr && mColumns[index].headerComponent == component)
+            return static_cast<int64_t>(index);
+    return -1;
+}
+
+void ResultListHeader::onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                                  const juce::MouseEvent&)
+{
+    if (ColumnOfHeaderComponent(component) < 0)
+        return;
+    component->SetTextColour(GetTextColour());
+    component->repaint();
+}
+
+void ResultListHeader::onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                                 const juce::MouseEvent&)
+{
+    const int64_t column = ColumnOfHeaderComponent(component);
+    if (column < 0)
+        return;
+    component->SetTextColour(column == mActiveColumn ? GetTextColour() : mTextGreyColour);
+    component->repaint();
+}
+
 namespace
 {
 
@@ -329,23 +362,37 @@ void ResultListHeader::mouseUp(const juce::MouseEvent& e)
                                  });
 }
 
+float ResultListHeader::GetTitleFontHeight() const
+{
+    const int w = getWidth();
+    const int built = GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : w;
+    return mTitleFontSize * static_cast<float>(w) / std::max(1.0f, static_cast<float>(built));
+}
+
 void ResultListHeader::DrawBackground(juce::Graphics& g)
 {
-    g.fillAll(GetBackgroundFillColour());
+    if (!mReady)
+        return;
+    const juce::Colour background = GetBackgroundFillColour();
+    g.fillAll(background);
     const int w = getWidth();
     const int h = getHeight();
     const int p = GetPadding();
+    const int u = w - 2 * p;
     const int q = h / 4;
     const int t = mDisplayTitle && !mTitle.empty() ? 2 * q : 0;
     if (t > 0)
     {
-        g.setFont(ResultListFont(
-            mTitleFontName,
-            mTitleFontSize * static_cast<float>(w) /
-                std::max(1.0f,
-                         static_cast<float>(GetXmlBounds().getWidth() > 0 ? GetXmlBounds().getWidth() : w))));
+        g.setFont(ResultListFont(mTitleFontName, GetTitleFontHeight()));
         g.setColour(mTitleColour);
-        g.drawText(mTitle, p, q, w - 2 * p, q, juce::Justification::centredLeft, false);
+        g.drawText(mTitle, p, q, u, q, juce::Justification::centredLeft, false);
+    }
+    if (mDisplayTitle && !mSubtitle.empty())
+    {
+        const int a = static_cast<int>(0.25f * static_cast<float>(u));
+        g.setFont(ResultListFont(mFontName, GetTitleFontHeight()));
+        g.setColour(mTextActiveColour);
+        g.drawText(mSubtitle, a, q, u - a, q, juce::Justification::centredLeft, false);
     }
     g.setFont(GetTitlesFont());
     const juce::Colour text = GetTextColour();
@@ -362,10 +409,17 @@ void ResultListHeader::DrawBackground(juce::Graphics& g)
         g.drawText(column.label, column.textX, t, column.textWidth, h - t,
                    juce::Justification(column.justification), false);
     }
+    if (t < h)
+    {
+        // Gaps in the background colour between the columns.
+        g.setColour(background);
+        for (size_t index = 1; index < mColumns.size(); ++index)
+            g.fillRect(mColumns[index].x, t, 1, h - t);
+    }
     if (p < w)
     {
         g.setColour(mBarColour);
-        g.fillRect(p, static_cast<int>(static_cast<float>(h) - 4.0f * GetScale()), w - 2 * p, 1);
+        g.fillRect(p, static_cast<int>(static_cast<float>(h) - 4.0f * GetScale()), w - p, 1);
     }
 }
 

@@ -51,10 +51,16 @@ public:
     void FollowColumnsOf(juce::Component* list);
 
     void UpdateAfterChildrenLoading() override;
+    void InitAfterAllGUILoaded(DeclarativeUI::SShared& shared) override;
     void UpdateChildrenBounds() override;
     void DrawBackground(juce::Graphics& g) override;
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
+    // A column's title component lights up under the mouse.
+    void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* component,
+                                    const juce::MouseEvent& e) override;
+    void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* component,
+                                   const juce::MouseEvent& e) override;
     // A click on a title the header draws itself (a column without its own
     // title component) sorts by that column, or the other way round when it
     // sorts already.
@@ -70,13 +76,19 @@ protected:
     // header draws just after that title.
     void PlaceTitleButtons();
     juce::Font GetTitlesFont() const;
+    // The title font's height at the current width.
+    float GetTitleFontHeight() const;
+    // The title component of a column, or -1.
+    int64_t ColumnOfHeaderComponent(const DeclarativeUI::SmartComponent* component) const;
     void componentMovedOrResized(juce::Component& component, bool moved, bool resized) override;
     void componentBeingDeleted(juce::Component& component) override;
 
     std::set<IListener*> mHeaderListeners;
     bool mReady = false;
     bool mDisplayTitle = true;
+    // Set by the derived headers; the subtitle shares the title line.
     std::string mTitle;
+    std::string mSubtitle;
     juce::Colour mTitleColour;
     juce::Colour mHeaderColour;
     juce::Colour mBarColour;
@@ -87,6 +99,9 @@ protected:
     float mTitleFontSize = 0.0f;
     float mFontSize = 0.0f;
     float mPaddingX = 0.0f;
+    // Kept for the derived headers.
+    float mScrollBarWidth = 0.0f;
+    float mBuiltWidth = 0.0f;
     int64_t mActiveColumn = 0;
     std::vector<SResultListColumn> mColumns;
     juce::Component::SafePointer<juce::Component> mFollowed;

@@ -248,5 +248,104 @@ TEST(ResultListLayoutTest, ArrowsScrollByARowAndAHalfAndWrapsAcrossTheList)
     }
 }
 
+// Rows "Row n" in one column of a 200 x 100 list, 20 px high, white text on
+// a clear ground; row 1 is not clickable.
+class PaintTestList : public ResultList, public ISRows
+{
+public:
+    explicit PaintTestList(float paddingX, const std::string& icon = "", int justification = 33)
+        : ResultList("Paint", Infos(paddingX, icon), *this, "")
+    {
+        SetTextColour(juce::Colours::white);
+        mColumns.emplace_back();
+        mColumns.back().widthRatio = 1.0f;
+        mColumns.back().justification = justification;
+        setBounds(0, 0, 200, 100);
+    }
+    static SResultListInfos Infos(float paddingX, const std::string& icon)
+    {
+        SResultListInfos infos;
+        infos.fontSize = 12.0f;
+        infos.rowHeight = 20.0f;
+        infos.paddingX = paddingX;
+        infos.bgActiveColour = juce::Colour(0xFFFF0000u);
+        infos.textActiveColour = juce::Colours::white;
+        infos.nonClickableIcon = icon;
+        return infos;
+    }
+    int GetRowCount() const override { return 3; }
+    std::string GetCellText(int row, int) const override
+    {
+        return row >= 0 && row < 3 ? "Row " + std::to_string(row) : "";
+    }
+    bool IsRowClickable(int row) const override { return row != 1; }
+    void OnRowsChanged() override {}
+
+    // The rightmost column painted in row's band, -1 when none.
+    static int RightmostInk(const juce::Image& image, int row)
+    {
+        for (int x = image.getWidth() - 1; x >= 0; --x)
+            for (int y = row * 20 + 2; y < row * 20 + 18; ++y)
+                if (image.getPixelAt(x, y).getAlpha() > 0)
+                    return x;
+        return -1;
+    }
+};
+
+// Rows are drawn from the left margin on and their separators run to the
+// right edge; nothing is drawn before the list is ready.
+TEST(ResultListPaintTest, RowsStartAtTheMarginAndSeparatorsReachTheRightEdge)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    PaintTestList grounded(0.0f);
+    grounded.SetBackgroundColour(juce::Colours::black);
+    EXPECT_EQ(grounded.CreateSnapshot().getPixelAt(100, 50).getAlpha(), 0) << "not ready";
+    grounded.UpdateAfterChildrenLoading();
+    EXPECT_EQ(grounded.CreateSnapshot().getPixelAt(100, 50).getARGB(), 0xFF000000u) << "ready";
+
+    PaintTestList list(0.1f);
+    list.UpdateAfterChildrenLoading();
+    list.UpdateChildrenBounds();
+    list.SetSelection({0}, /*scrollTo=*/false);
+    const juce::Image image = list.CreateSnapshot();
+    // p = 20: the selected row's fill starts there.
+    EXPECT_EQ(image.getPixelAt(5, 2).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(150, 2).getARGB(), 0xFFFF0000u);
+    // Row 1's separator, in the text colour at a tenth, from p to the edge.
+    EXPECT_EQ(image.getPixelAt(5, 39).getAlpha(), 0);
+    EXPECT_EQ(image.getPixelAt(25, 39).getARGB(), 0x1AFFFFFFu);
+    EXPECT_EQ(image.getPixelAt(199, 39).getARGB(), 0x1AFFFFFFu);
+}
+
+// A row that is not clickable leaves a row height of column 0 free, and its
+// icon, when there is one, ends half a row height short of the column's end.
+TEST(ResultListPaintTest, RowsThatAreNotClickableShowTheirIconAndAShorterText)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    const struct
+    {
+        const char* icon;
+        int justification;
+        int row;
+        int from;
+        int to;
+    } cases[] = {
+        {"", juce::Justification::centredRight, 0, 190, 199},
+        {"", juce::Justification::centredRight, 1, 170, 180},
+        {"X", juce::Justification::centredLeft, 1, 180, 190},
+        {"X", juce::Justification::centredLeft, 2, 20, 60},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.icon) + " row " + std::to_string(c.row));
+        PaintTestList list(0.0f, c.icon, c.justification);
+        list.UpdateAfterChildrenLoading();
+        list.UpdateChildrenBounds();
+        const int ink = PaintTestList::RightmostInk(list.CreateSnapshot(), c.row);
+        EXPECT_GE(ink, c.from);
+        EXPECT_LE(ink, c.to);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -277,8 +277,8 @@ void SCList::ReorganizeToFit(int firstIndex)
     {
         if (static_cast<size_t>(firstIndex - 1) >= mRows.size())
         {
-            BRENVIK_LOG("gui", kLogError, "SCList: ReorganizeToFit called with invalid index ", firstIndex,
-                        " (size = ", mRows.size(), ")");
+            BRENVIK_LOG_AT("gui", kLogError, "SCList: ReorganizeToFit called with invalid index ", firstIndex,
+                           " (size = ", mRows.size(), ")");
             mReorganizing = false;
             return;
         }

@@ -7,6 +7,7 @@
 #include <boost/any.hpp>
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/widgets/controls/DiscreteControllerTestSupport.h"
 
@@ -206,6 +207,43 @@ TEST_F(SCListTest, FitOnChildResizeRestacksVisibleRows)
     Signal("SCList_LastActive").connect([&slot](const std::string&, int i) { slot(i); });
     slot(1);
     EXPECT_EQ(list->GetActiveIndex(), 1);
+}
+
+// The lines the lists log, each with its category, level and place.
+TEST_F(SCListTest, LogLinesNameTheirCategoryLevelAndPlace)
+{
+    ASSERT_EQ(Build(3), "");
+    struct Case
+    {
+        std::function<void()> cause;
+        LogLevel level;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {[&] { list->HandleNavigationKey(juce::KeyPress::upKey); }, kLogNotice,
+         "Upkey pressed on SCList L, current idx = 0"},
+        {[&] { list->HandleNavigationKey(juce::KeyPress::downKey); }, kLogNotice,
+         "Downkey pressed on SCList L, current idx = 1"},
+        {[&] { list->HandleNavigationKey(juce::KeyPress::pageDownKey); }, kLogNotice,
+         "pageDownKey pressed on SCList L, current idx = 2"},
+        {[&] { list->HandleNavigationKey(juce::KeyPress::pageUpKey); }, kLogNotice,
+         "pageUpKey pressed on SCList L, current idx = 1"},
+        {[&] { list->ReorganizeToFit(5); }, kLogError,
+         "SCList.cpp:@ [ReorganizeToFit] SCList: ReorganizeToFit called with invalid index 5 (size = 3)"},
+    };
+    list->SetActive(0, /*notify=*/false);
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Brenvik::testing::LogCapture log({"gui"}, c.level);
+        c.cause();
+        const std::vector<std::string> found = log.MatchingPlaced("| " + c.line);
+        ASSERT_EQ(found.size(), 1u) << (log.Lines().empty() ? std::string("nothing logged")
+                                                            : log.Lines().back());
+        EXPECT_EQ(Brenvik::testing::LogCapture::Split(found.front()).category, "gui");
+        EXPECT_EQ(Brenvik::testing::LogCapture::Split(found.front()).level,
+                  c.level == kLogNotice ? "notice" : "error");
+    }
 }
 
 } // namespace

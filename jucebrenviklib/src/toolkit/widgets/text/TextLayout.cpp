@@ -139,13 +139,16 @@ void TextLayout::ParseMarkupNode(const XmlNode* child, DeclarativeUI::SShared& s
         XMLUtils::RequireAttribute(attribute, __FILE__, __LINE__, "param");
         if (!shared.mResolveParameterId)
             BRENVIK_THROW("[TextLayout] no parameter names can be resolved for <param>");
-        const ParameterRef parameter = GetParameterIdFromNode(child, "TextLayout", attribute, shared);
+        // The name as written: no constant is substituted in it.
+        const std::string name(ValueOf(attribute));
+        bool internal = false;
+        const int32_t id = GetParameterId("TextLayout", shared, name, internal);
         // A run bound to no parameter would have nothing to show.
-        if (parameter.id < 0)
-            BRENVIK_THROW("[TextLayout] parameter not found: " + parameter.name);
+        if (id < 0)
+            BRENVIK_THROW("[TextLayout] parameter not found: " + name);
         AttributedString run = TextLayoutRunLike(current);
         run.content = static_cast<unsigned>(paramIds.size());
-        paramIds.push_back(static_cast<uint32_t>(parameter.id));
+        paramIds.push_back(static_cast<uint32_t>(id));
         runs.push_back(std::move(run));
     }
     else if (tag == "br")

@@ -145,6 +145,9 @@ TEST_F(TextLayoutTest, RefusesFaultyMarkup)
          "[TextLayout] node <br> can't have child nodes ! (Found i)"},
         {R"(<param/>)", "Attribute (param) required not defined"},
         {R"(<param param="Nope"/>)", "[TextLayout] parameter not found: Nope"},
+        // A parameter's name is taken as written: no constant is substituted.
+        {R"(<with src="P" string="Switch"><param param="${P}"/></with>)",
+         "[TextLayout] parameter not found: ${P}"},
         {R"(only text)", "Init failed, no param id defined for component"},
     };
     for (const auto& [content, message] : cases)
