@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -30,6 +31,8 @@ namespace Brenvik::IPC
 namespace
 {
 constexpr const char* kDefaultThreadName = "SocketServer";
+// How often a name held by another server is tried again, and how long the
+// listener rests after a connection it had no room for.
 constexpr int kCycleMs = 50;
 // Scripts connect many at once, and the server thread may be busy with a
 // command meanwhile: a short queue refuses the rest (EAGAIN).
@@ -48,6 +51,26 @@ public:
           lockPath(SocketFrame::GetLockPath(name))
     {
         sessions.reserve(5);
+        wakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    }
+
+    ~Run()
+    {
+        if (wakeFd >= 0)
+            ::close(wakeFd);
+    }
+
+    Run(const Run&) = delete;
+    Run& operator=(const Run&) = delete;
+
+    // An idle server sleeps on its descriptors; a notification, a posted
+    // message or the stop wakes it through this one.
+    void Wake() const
+    {
+        if (wakeFd < 0)
+            return;
+        const uint64_t one = 1;
+        [[maybe_unused]] const ssize_t written = ::write(wakeFd, &one, sizeof(one));
     }
 
     void ServerLoop();
@@ -96,6 +119,7 @@ public:
     AcceptCounts acceptCounts;
     std::atomic<bool> stopRequested{false};
     std::atomic<bool> started{false};
+    int wakeFd = -1;
 
 private:
     void OpenListeningSocket();
@@ -107,6 +131,9 @@ private:
     void DeliverNotifications(bool blocking, std::chrono::steady_clock::time_point deadline);
     void HandlePostedMessages();
     void ServeCycle();
+    // Sleeps until woken or timeoutMs have passed.
+    void WaitForWake(int timeoutMs) const;
+    void DrainWake() const;
 };
 
 namespace
@@ -302,8 +329,11 @@ void SocketServer::Run::ServeCycle()
 {
     std::vector<pollfd> descriptors;
     std::vector<std::shared_ptr<SocketSession>> polled;
-    const bool accepting = std::chrono::steady_clock::now() >= acceptPausedUntil;
+    const auto now = std::chrono::steady_clock::now();
+    const bool accepting = now >= acceptPausedUntil;
     descriptors.push_back({listenFd.load(), static_cast<short>(accepting ? POLLIN : 0), 0});
+    descriptors.push_back({wakeFd, POLLIN, 0});
+    constexpr size_t kFirstSession = 2;
     {
         std::lock_guard<std::mutex> lock(sessionsMutex);
         for (const auto& session : sessions)
@@ -317,7 +347,13 @@ void SocketServer::Run::ServeCycle()
             polled.push_back(session);
         }
     }
-    const int ready = poll(descriptors.data(), descriptors.size(), kCycleMs);
+    // Nothing to do until a descriptor is ready, unless the wake descriptor
+    // could not be made: then look for notifications every cycle.
+    int timeoutMs = wakeFd < 0 ? kCycleMs : -1;
+    if (!accepting)
+        timeoutMs =
+            static_cast<int>(std::chrono::ceil<std::chrono::milliseconds>(acceptPausedUntil - now).count());
+    const int ready = poll(descriptors.data(), descriptors.size(), timeoutMs);
     if (ready == 0)
     {
         std::lock_guard<std::mutex> countsLock(acceptCountsMutex);
@@ -325,6 +361,8 @@ void SocketServer::Run::ServeCycle()
     }
     if (ready <= 0)
         return; // time-out, or interrupted: the next cycle starts over
+    if (descriptors[1].revents & POLLIN)
+        DrainWake();
 
     if (accepting && (descriptors[0].revents & POLLIN))
     {
@@ -339,7 +377,7 @@ void SocketServer::Run::ServeCycle()
     // reads or writes a session.
     for (size_t i = 0; i < polled.size(); ++i)
     {
-        if (descriptors[i + 1].revents == 0)
+        if (descriptors[i + kFirstSession].revents == 0)
             continue;
         SocketSession& session = *polled[i];
         const SocketSession::State state = session.GetState();
@@ -352,6 +390,24 @@ void SocketServer::Run::ServeCycle()
     }
 }
 
+void SocketServer::Run::WaitForWake(int timeoutMs) const
+{
+    if (wakeFd < 0)
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(timeoutMs));
+        return;
+    }
+    pollfd wake{wakeFd, POLLIN, 0};
+    if (poll(&wake, 1, timeoutMs) > 0)
+        DrainWake();
+}
+
+void SocketServer::Run::DrainWake() const
+{
+    uint64_t count = 0;
+    [[maybe_unused]] const ssize_t drained = ::read(wakeFd, &count, sizeof(count));
+}
+
 void SocketServer::Run::ServerLoop()
 {
     SetCurrentThreadName(threadName.data(), threadName.size());
@@ -360,17 +416,13 @@ void SocketServer::Run::ServerLoop()
     while (!stopRequested)
     {
         if (listenFd < 0)
-        {
             OpenListeningSocket();
-            if (listenFd < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(kCycleMs));
-        }
         DeliverNotifications(false, {});
         HandlePostedMessages();
         if (listenFd < 0)
         {
             // Another owner holds the name: retry until it lets go.
-            std::this_thread::sleep_for(std::chrono::milliseconds(kCycleMs));
+            WaitForWake(kCycleMs);
             continue;
         }
         ServeCycle();
@@ -424,6 +476,7 @@ void SocketServer::RunServer(const MessageHandler& handler)
         {
             // A run that ended on its own: collect it before the next one.
             run->stopRequested = true;
+            run->Wake();
             thread.join();
         }
     }
@@ -475,6 +528,7 @@ bool SocketServer::StopServer()
     if (!current)
         return false;
     current->stopRequested = true;
+    current->Wake();
     if (serverThread.joinable())
     {
         if (done.wait_for(std::chrono::milliseconds(kStopWaitMs)) == std::future_status::ready)
@@ -502,6 +556,7 @@ void SocketServer::SendNotification(std::weak_ptr<Session> session, const std::s
         return;
     std::lock_guard<std::mutex> lock(current->notificationsMutex);
     current->notifications.emplace_back(std::move(session), text);
+    current->Wake();
 }
 
 bool SocketServer::HasPendingNotifications() const
@@ -553,6 +608,7 @@ void SocketServer::PostMessage(const std::string& source, const std::string& tex
         return;
     std::lock_guard<std::mutex> lock(current->postedMutex);
     current->posted.emplace_back(source, text);
+    current->Wake();
 }
 
 std::string SocketServer::GetSocketPath() const

@@ -458,6 +458,61 @@ TEST_F(SocketServerTest, AFullFileTableLeavesTheServerAtRestUntilThereIsRoom)
     close(peer);
 }
 
+namespace
+{
+// The system call the thread named name is in, from
+// /proc/self/task/<id>/syscall: its number and arguments ("running" or
+// empty when it is in none).
+std::vector<std::string> SystemCallOfThreadNamed(const std::string& name)
+{
+    for (const auto& task : std::filesystem::directory_iterator("/proc/self/task"))
+    {
+        std::ifstream comm(task.path() / "comm");
+        std::string text;
+        std::getline(comm, text);
+        if (text != name)
+            continue;
+        std::ifstream call(task.path() / "syscall");
+        std::vector<std::string> fields;
+        for (std::string field; call >> field;)
+            fields.push_back(field);
+        return fields;
+    }
+    return {};
+}
+} // namespace
+
+// An idle server sleeps in its wait for the descriptors with no time-out
+// (every wake of an idle plug-in costs the host), and a posted message, a
+// notification or the stop still reach it at once.
+TEST_F(SocketServerTest, AnIdleServerWaitsWithNoTimeOut)
+{
+#if defined(__x86_64__)
+    mServer->RunServer(Recorder());
+    ASSERT_TRUE(mServer->IsListening());
+    int peer = RawConnect(Path());
+    ASSERT_GE(peer, 0);
+    ASSERT_TRUE(RawSendAll(peer, Frame("source:c\nreply:1\nmessage:first")));
+    EXPECT_EQ(RawReadFrame(peer), ReplyFrame("echo:first"));
+    // poll (7) with its time-out, or ppoll (271) with its time pointer.
+    std::vector<std::string> call;
+    ASSERT_TRUE(WaitFor(
+        [&]
+        {
+            call = SystemCallOfThreadNamed("SocketServer");
+            return call.size() > 3 && (call[0] == "7" || call[0] == "271");
+        }));
+    // The int -1, or a null time.
+    const uint64_t timeOut = std::stoull(call[3], nullptr, 16);
+    const bool untimed = call[0] == "7" ? static_cast<int32_t>(timeOut) == -1 : timeOut == 0;
+    EXPECT_TRUE(untimed) << "system call " << call[0] << " time-out " << call[3];
+    PassCycles(*mServer);
+    close(peer);
+#else
+    GTEST_SKIP() << "reads x86-64 system call numbers";
+#endif
+}
+
 TEST_F(SocketServerTest, SecondServerOfTheSameNameWaitsForTheFirst)
 {
     mServer->RunServer(Recorder());

@@ -526,8 +526,16 @@ void HardwareParts::ShowPartTransposeOrOctave(int32_t part, const std::string& v
 {
     if (mDisplay.HasScreenTree())
     {
-        // The tree shows the change on its own screens.
-        (void)value;
+        if (MidiControllerBrowser* browser = mDisplay.GetControllerBrowser())
+        {
+            ControllerEvent event;
+            event.kind = ControllerEvent::kPartValueShown;
+            event.number = part;
+            event.text = valueText;
+            event.flag = transpose ? 1 : 0;
+            event.amount = value;
+            SysexComponent::DispatchEvent(*browser, event);
+        }
         UpdatePartShortcutLeds();
         return;
     }

@@ -865,6 +865,14 @@ void OutputHWManager::SetFilterBrowsing(bool on)
     if (mFilterBrowsing == on)
         return;
     mFilterBrowsing = on;
+    // These two browse a playlist's songs instead of filters.
+    if (on && (HasControllerScreens() || IsDorvelZiderivid3()))
+    {
+        PresetManager* presets = mController->GetPresetManager();
+        if (presets != nullptr && presets->GetBrowserController() != nullptr &&
+            presets->GetBrowserController()->IsPlaylistActive())
+            return;
+    }
     if (!on && (HasControllerScreens() || IsDorvelZiderivid3()))
     {
         // The next category starts from the root, not from a list whose

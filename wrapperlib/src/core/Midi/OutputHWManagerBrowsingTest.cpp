@@ -1543,5 +1543,36 @@ TEST(OutputHWManagerBrowsing, TheBrowserTakesTheZiderividBackToItsPresets)
         });
 }
 
+// In a playlist the ziderivid model's filter button leaves it on the
+// playlist's songs: no filter screen.
+TEST(OutputHWManagerBrowsing, AZiderividBrowsingAPlaylistStaysOnItsSongs)
+{
+    HwBrowsingFixture fixture(Keyboard::kZiderivid);
+    fixture.Run(
+        [&]
+        {
+            auto* playlist =
+                dynamic_cast<JuceBrenvikLib::PlaylistController*>(fixture.browser->GetPlaylistController());
+            ASSERT_NE(playlist, nullptr);
+            std::string error;
+            std::string name = "Live";
+            ASSERT_TRUE(playlist->CreatePlaylist(name, error, false, {})) << error;
+            ASSERT_TRUE(playlist->AddSong("Live", "Verse", error, false)) << error;
+            playlist->AddPresetToSong(fixture.folder / "a.preset", "Live", "Verse");
+            playlist->SetPlaylist("Live");
+            playlist->SetPlaylistViewOpen(true);
+            fixture.Sent();
+            fixture.Hw().SetFilterBrowsing(true);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
+            EXPECT_TRUE(fixture.Sent().empty());
+            fixture.Hw().SetFilterBrowsing(false);
+
+            // Out of the playlist the filters show.
+            playlist->SetPlaylistViewOpen(false);
+            fixture.Hw().SetFilterBrowsing(true);
+            EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
+        });
+}
+
 } // namespace
 } // namespace Brenvik::WrapperLib

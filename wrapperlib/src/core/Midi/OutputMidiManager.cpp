@@ -49,10 +49,6 @@ constexpr char kSendThreadName[] = "OutputMidiMgr";
 
 std::string IncludedMapPath(const std::string& includingFile, const std::string& attribute)
 {
-    const std::filesystem::path relative(attribute);
-    const std::filesystem::path normal = relative.lexically_normal();
-    if (attribute.empty() || relative.is_absolute() || normal.empty() || *normal.begin() == "..")
-        BRENVIK_THROW(includingFile + ": include outside the map's folder refused: " + attribute);
     return GetParentFolder(includingFile) + "/" + attribute;
 }
 

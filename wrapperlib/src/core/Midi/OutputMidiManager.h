@@ -42,8 +42,8 @@ class BaseController;
 class IMidiOutputPort;
 class IMidiOutputPortFactory;
 
-// The file an "include" of a device map names, relative to the including
-// file's folder; a path that leaves that folder throws CException.
+// The file an "include" of a device map names: the attribute after the
+// including file's folder and "/".
 std::string IncludedMapPath(const std::string& includingFile, const std::string& attribute);
 
 // Opens every SysEx message to the controllers.

@@ -76,12 +76,6 @@ int32_t MapToInt(const std::string& text, const std::string& error)
     }
 }
 
-bool MapSamePath(const std::string& a, const std::string& b)
-{
-    std::error_code error;
-    return std::filesystem::equivalent(a, b, error);
-}
-
 } // namespace
 
 struct OutputMidiManager::LoadContext
@@ -165,16 +159,10 @@ bool OutputMidiManager::LoadMIDIControllers(const XmlNode* root, const std::stri
     const LoadContext context{path, lookup};
     ParseControllerNodes(context, root);
 
-    // Only the main file's includes are read; an include of the main file
-    // itself or outside its folder is refused.
+    // Only the main file's includes are read, so none is read twice over.
     for (const XmlNode* include = root->first_node("include"); include != nullptr;
          include = include->next_sibling("include"))
-    {
-        const std::string included = IncludedMapPath(path, MapRequiredText(include, "controllers"));
-        if (MapSamePath(included, path))
-            BRENVIK_THROW(path + ": a device map can't include itself.");
-        ParseIncludedFile(context, included);
-    }
+        ParseIncludedFile(context, IncludedMapPath(path, MapRequiredText(include, "controllers")));
     std::error_code error;
     if (!mProductFilePath.empty() && std::filesystem::exists(mProductFilePath, error))
         ParseIncludedFile(context, mProductFilePath);

@@ -161,11 +161,6 @@ TEST(OutputMidiManagerDeviceMap, BadMapsFailWithTheirTextAndLeaveTheMapEmpty)
         {WithController(R"(<controller midiname="a"/>)"), "Attribute (name) required not defined"},
         {"<rootnode><controller name=\"C\" midiname=\"a\"/></rootnode>",
          "Node (defaultcontroller) required not defined"},
-        {WithController(R"(<controller name="C" midiname="a"/><include controllers="../outside.xml"/>)"),
-         "include outside the map's folder refused: ../outside.xml"},
-        {WithController(
-             R"(<controller name="C" midiname="a"/><include controllers="./controllers.prefmidi.xml"/>)"),
-         "a device map can't include itself."},
         {WithController(R"(<controller name="C" midiname="a"/><include controllers="broken.xml"/>)"),
          "expected"},
         {"<rootnode><controller name=\"C\"></rootnode>", "expected"},
@@ -350,13 +345,23 @@ TEST(OutputMidiManagerActions, VersionsOfEveryType)
     }
 }
 
-TEST(OutputMidiManagerNames, IncludesOutsideTheFolderAreRefused)
+// An include names a file after the including file's folder and "/",
+// wherever that leads: a shared file beside the map's folder loads, an
+// include of the map itself loads its controllers once more, and a name
+// with a leading "/" stays below the folder.
+TEST(OutputMidiManagerDeviceMap, IncludesAreTakenAfterTheIncludingFilesFolder)
 {
-    Brenvik::testing::TempFolder folder;
-    folder.Write("main.xml", R"(<rootnode><defaultcontroller name="D"/><controller name="A"/>
-      <include controllers="/etc/passwd"/></rootnode>)");
-    OutputMidiManager manager{nullptr, MidiRPN::kUnsigned, nullptr, false};
-    EXPECT_THROW(manager.ParseControllerNames(folder / "main.xml", true), CException);
+    DeviceMapFixture map;
+    map.folder.Write("shared.xml", R"(<rootnode><controller name="Shared" midiname="s"/></rootnode>)");
+    map.folder.Write("maps/main.xml", R"(<rootnode><defaultcontroller name="D"/>
+      <controller name="A" midiname="a"/><include controllers="../shared.xml"/>
+      <include controllers="./main.xml"/><include controllers="/etc/passwd"/></rootnode>)");
+    Brenvik::testing::LogCapture log({"midi"}, kLogError);
+    ASSERT_TRUE(map.manager.LoadMIDIControllersFromFile(map.folder / "maps/main.xml", &LookUpMapParam));
+    EXPECT_EQ(map.Names(), (MapNames{"A", "Shared", "A", "D"}));
+    EXPECT_EQ(log.Matching("Error on opening XML file : " + map.folder / "maps//etc/passwd").size(), 1u);
+    EXPECT_EQ(map.manager.ParseControllerNames(map.folder / "maps/main.xml", true),
+              (MapNames{"D", "A", "Shared"}));
 }
 
 } // namespace

@@ -126,7 +126,10 @@ private:
 
     // The list is one choice among exclusive items: all off, then the chosen
     // one on; item 0 stands for none.
-    template <typename SendItem> void ChooseAmongItems(SendItem sendItem, const char* name, const char* what)
+    // what names the items' kind in the plural for the reset, one the
+    // chosen item's.
+    template <typename SendItem>
+    void ChooseAmongItems(SendItem sendItem, const char* name, const char* what, const char* one)
     {
         const std::vector<int32_t>& items = mAction.mItems;
         BRENVIK_LOG("midi", kLogDebug, name, ": set itemids [", JoinItems(items), "] ", what, " to 0.");
@@ -139,7 +142,7 @@ private:
             items[static_cast<size_t>(StepOf(Float(), static_cast<int32_t>(items.size())))];
         if (chosen != 0)
         {
-            BRENVIK_LOG("midi", kLogDebug, name, ": set itemid ", static_cast<uint32_t>(chosen), " ", what,
+            BRENVIK_LOG("midi", kLogDebug, name, ": set itemid ", static_cast<uint32_t>(chosen), " ", one,
                         " to ", On());
             sendItem(static_cast<uint8_t>(chosen), On());
         }
@@ -163,7 +166,7 @@ private:
             return;
         }
         ChooseAmongItems([this, version](uint8_t item, int32_t value) { SendValue(version, item, value); },
-                         "SetValue", "values");
+                         "SetValue", "values", "value");
     }
 
     void SetLed(uint64_t version)
@@ -178,7 +181,7 @@ private:
         if (mAction.mItems.empty())
             return;
         ChooseAmongItems([this, version](uint8_t item, int32_t value) { SendLed(version, item, value); },
-                         "SetLed", "LEDs");
+                         "SetLed", "LEDs", "LED");
     }
 
     void SetLedColor()
@@ -219,7 +222,7 @@ private:
             return;
         }
         ChooseAmongItems([this](uint8_t item, int32_t value) { SendWide(item, value); }, "SetValueWide",
-                         "values");
+                         "values", "value");
     }
 
     void SetProperty()

@@ -194,17 +194,66 @@ TEST(OutputMidiMessages, SignedRpnSendsLogTheirBitsAndRefuseValuesOutOfRange)
         1u);
 }
 
-// LED colour sends say what they light, for one item and for a list.
-TEST(OutputMidiMessages, LedColourSendsAreLogged)
+// What the sends to the controller log: category, level and text of each
+// line, in order, for one item and for a list of items.
+TEST(OutputMidiMessages, SendsLogWhatTheySet)
 {
-    EncodingFixture fixture;
-    Brenvik::testing::LogCapture log({"midi"}, kLogDebug);
-    fixture.Send(MakeAction(OutputMessageType::kSetLedColor, 2, 3), ParamValue(0.75f));
-    OutputAction list = MakeAction(OutputMessageType::kSetLedColor, 2, -1);
-    list.mItems = {3, 0, 7};
-    EXPECT_EQ(fixture.Send(list, ParamValue(0.0f)).size(), 2u);
-    EXPECT_EQ(log.Matching("SetLedColor: itemid 3, LED color127 (float val: 0.75)").size(), 1u);
-    EXPECT_EQ(log.Matching("SetLed: set itemids [3,0,7] LEDs color to 127").size(), 1u);
+    using T = OutputMessageType;
+    const auto list = [](T type, uint64_t version)
+    {
+        OutputAction action = MakeAction(type, version, -1);
+        action.mItems = {3, 0, 7};
+        return action;
+    };
+    OutputAction multiple = list(T::kSetValue, 2);
+    multiple.mUseMultipleItems = true;
+    OutputAction multipleWide = list(T::kSetValueWide, 2);
+    multipleWide.mUseMultipleItems = true;
+    using Line = std::tuple<std::string, std::string, std::string>;
+    const std::vector<std::tuple<OutputAction, float, std::vector<Line>>> cases{
+        {MakeAction(T::kSetValue, 2, 5),
+         0.5f,
+         {{"midi", "debug", "SetValue: itemid 5, value 64 (float val: 0.5)"}}},
+        {list(T::kSetValue, 2),
+         1.0f,
+         {{"midi", "debug", "SetValue: set itemids [3,0,7] values to 0."},
+          {"midi", "debug", "SetValue: set itemid 7 value to 127"}}},
+        {MakeAction(T::kSetLed, 2, 4),
+         0.75f,
+         {{"midi", "debug", "SetLed: itemid 4, LED value 127 (float val: 0.75)"}}},
+        {list(T::kSetLed, 1),
+         1.0f,
+         {{"midi", "debug", "SetLed: set itemids [3,0,7] LEDs to 0."},
+          {"midi", "debug", "SetLed: set itemid 7 LED to 127"}}},
+        {list(T::kSetValueWide, 2),
+         1.0f,
+         {{"midi", "debug", "SetValueWide: set itemids [3,0,7] values to 0."},
+          {"midi", "debug", "SetValueWide: set itemid 7 value to 127"}}},
+        {MakeAction(T::kSetLedColor, 2, 3),
+         0.75f,
+         {{"midi", "debug", "SetLedColor: itemid 3, LED color127 (float val: 0.75)"}}},
+        {list(T::kSetLedColor, 2),
+         0.0f,
+         {{"midi", "debug", "SetLed: set itemids [3,0,7] LEDs color to 127"}}},
+        {multiple, 1.0f, {{"midi", "error", "SetValue: mUseMultipleItems support not implemented."}}},
+        {multipleWide, 1.0f, {{"midi", "error", "SetValueWide: mUseMultipleItems support not implemented."}}},
+    };
+    for (const auto& [action, value, expected] : cases)
+    {
+        EncodingFixture fixture;
+        Brenvik::testing::LogCapture log({"midi"}, kLogDebug);
+        fixture.Send(action, ParamValue(value));
+        std::vector<Line> lines;
+        for (const std::string& line : log.Lines())
+        {
+            const Brenvik::testing::LogCapture::Entry entry = Brenvik::testing::LogCapture::Split(line);
+            // The bytes sent are logged too, byte by byte; the errors come
+            // after their place in the source.
+            if (entry.text.find("Set") != std::string::npos)
+                lines.emplace_back(entry.category, entry.level, entry.text.substr(entry.text.rfind("Set")));
+        }
+        EXPECT_EQ(lines, expected) << std::get<2>(expected.front());
+    }
 }
 
 // Every message the port is handed is logged byte by byte at debug level.

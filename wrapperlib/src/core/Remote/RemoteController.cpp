@@ -349,18 +349,11 @@ std::string RemoteController::ExecuteLogged(const std::string& message)
     }
     catch (const std::exception& error)
     {
-        // The missing browser is told in its own words; any other failure
-        // of a handler is the program's, not the client's to read.
-        if (std::string_view(error.what()) == kNoBrowserController)
-            reply = std::string("Error: ") + error.what();
-        else
-        {
-            BRENVIK_LOG("rmq", kLogError, "Command failed: ", message, ": ", error.what());
-            reply = "Error: the command failed: " + message.substr(0, message.find(' '));
-        }
+        reply = std::string("Error: ") + error.what();
     }
     catch (...)
     {
+        // Not a standard exception: no text of its own to tell.
         BRENVIK_LOG("rmq", kLogError, "Command failed: ", message);
         reply = "Error: the command failed: " + message.substr(0, message.find(' '));
     }

@@ -210,6 +210,10 @@ TEST_F(RemoteControllerTest, PerfRecordsAndDumpsTheReportIntoTheUserFolder)
     manager->SetNamedDataPoint("probe", "ms", 1.25f);
     EXPECT_EQ(Ask(client, "perf get_named_dp_value probe"), "1.250000");
     EXPECT_EQ(Ask(client, "perf get_named_dp_value absent"), "null");
+    // Without a name the empty name is looked up.
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value"), "null");
+    manager->SetNamedDataPoint("", "ms", 2.5f);
+    EXPECT_EQ(Ask(client, "perf get_named_dp_value"), "2.500000");
 
     // A bare file name or a plain absolute path: the name comes from outside.
     const std::string nowhere = (mFolder / "no such folder" / "x.json").string();
@@ -594,7 +598,8 @@ protected:
         MessageThread::CallSync(
             [&]
             {
-                controller->mPresetManager = std::make_unique<PresetManager>(controller.get());
+                controller->mPresetManager =
+                    makeManager ? makeManager() : std::make_unique<PresetManager>(controller.get());
                 auto browser = std::make_unique<JuceBrenvikLib::PresetBrowserController>(
                     root + "/db.db3", controller->mPresetManager.get(), std::vector<std::string>{"Morv V"},
                     ::Brenvik::testing::SystemSqliteLibrary());
@@ -628,7 +633,51 @@ protected:
     std::string File(const std::string& name) const { return (mFolder / "files" / name).string(); }
 
     std::string root;
+    // The preset manager StartBrowser makes; none: the product's.
+    std::function<std::unique_ptr<PresetManager>()> makeManager;
 };
+
+// A standard exception out of a handler is the reply, in its own words, and
+// the next command is served.
+TEST_F(RemotePresetTest, AHandlersExceptionIsTheReply)
+{
+    class RefusingManager : public PresetManager
+    {
+    public:
+        using PresetManager::PresetManager;
+        bool SavePreset(const JuceBrenvikLib::PresetData&, uint32_t, bool) override
+        {
+            throw std::invalid_argument("no room for the preset");
+        }
+    };
+    makeManager = [this] { return std::make_unique<RefusingManager>(controller.get()); };
+    Write("A", "Pad");
+    StartBrowser();
+    IPC::IPCClient client("t", serverName, IPC::kIPCTypeSocket, nullptr, 5000, /*privileged=*/false,
+                          /*connectNow=*/true);
+    EXPECT_EQ(Ask(client, "saveas Mine Lead"), "Error: no room for the preset");
+    EXPECT_EQ(Ask(client, "is_loading_preset"), "false");
+}
+
+// A load the loader holds, queued or waiting for its second step, is a load
+// in progress until the preset is applied.
+TEST_F(RemotePresetTest, AQueuedLoadIsALoadInProgress)
+{
+    const std::string pad = Write("A", "Pad");
+    StartBrowser();
+    MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PresetToLoad request;
+            request.path = pad;
+            request.asynchronous = true;
+            ASSERT_TRUE(controller->mPresetManager->RequestPresetLoad(request));
+            // The second step needs this thread, which the check holds.
+            EXPECT_EQ(remote->Execute("is_loading_preset"), "true");
+        });
+    EXPECT_TRUE(::Brenvik::testing::WaitFor([&] { return Run("is_loading_preset") == "false"; }));
+    EXPECT_EQ(Run("get_preset"), "Pad\nA");
+}
 
 TEST_F(RemotePresetTest, PresetCommandsFindListAndRefuseWhatTheyMustNot)
 {

@@ -23,6 +23,7 @@
 #include "wrapperlib/src/core/Remote/RemoteController.h"
 #include "wrapperlib/src/core/Remote/RemotePaths.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
+#include "wrapperlib/src/core/VST3/Presets/AsyncPresetLoader.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/EngineCache.h"
 #include "ziptool/src/ZipFile.h"
@@ -480,7 +481,12 @@ std::string RemoteController::IsLoadingPreset(const Tokens&)
     PresetManager* manager = controller->GetPresetManager();
     if (manager == nullptr)
         return "Error: no access to preset manager.";
-    return manager->IsPresetLoading() || manager->IsPresetLoadingOrBusy() ? "true" : "false";
+    // Queued, read on the loader's worker or waiting for its second step on
+    // the message thread. The engine loads no preset data of its own after
+    // that, so the load then is over.
+    const AsyncPresetLoader* loader = manager->GetPresetLoader();
+    const bool busy = (loader != nullptr && !loader->IsIdle()) || manager->IsSecondStepPending();
+    return busy || manager->IsPresetLoading() ? "true" : "false";
 }
 
 std::string RemoteController::SmoothPresetTransition(const Tokens& tokens)

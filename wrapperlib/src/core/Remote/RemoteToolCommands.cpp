@@ -168,11 +168,11 @@ std::string RemoteController::Perf(const Tokens& tokens)
     }
     if (command == "get_named_dp_value")
     {
-        if (tokens.size() < 3)
-            return "Error: incorrect number of arguements in command 'perf'";
+        // Without a name the empty name is looked up.
+        const std::string name = tokens.size() > 2 ? tokens[2] : std::string();
         std::string unit;
         float value = 0.0f;
-        if (!manager->GetNamedDataPoint(tokens[2], unit, value))
+        if (!manager->GetNamedDataPoint(name, unit, value))
             return "null";
         char text[64] = {};
         std::snprintf(text, sizeof(text), "%.6f", static_cast<double>(value));

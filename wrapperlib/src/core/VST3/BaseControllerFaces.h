@@ -660,6 +660,10 @@ struct BaseController::Faces
         {
             mController.mHardwareControls.SetMidiControllerName(name);
         }
+        void TryOpenMidiPort(const std::string& name) override
+        {
+            mController.mHardwareControls.TryOpenMidiPort(name);
+        }
         void CreateOutputHWManager() override
         {
             mController.mHardwareControls.CreateOutputHWManager();

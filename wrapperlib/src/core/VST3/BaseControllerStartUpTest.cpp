@@ -5,6 +5,8 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/BrenvikProcessor/ProcessDataManager.h"
+#include "wrapperlib/src/core/Midi/OutputMidiManager.h"
+#include "wrapperlib/src/core/Midi/fixtures/FakeMidiPorts.h"
 #include "wrapperlib/src/core/VST3/Hardware/MidiControllerChoice.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
@@ -118,6 +120,39 @@ TEST(BaseControllerStartUpTest, TheProductsOwnDeviceMapAddsItsControllers)
     EXPECT_EQ(
         product.controller->GetInstruments().GetControllerNames(),
         (std::vector<std::string>{"Sabrel mkII", "Generic MIDI Controller", "Generic 9 Knobs", "Morv Keys"}));
+}
+
+// The keyboard plugged in when the plug-in starts is the one chosen, and
+// its port is opened; the ports found are logged.
+TEST(BaseControllerStartUpTest, TheConnectedControllerIsChosenAtStartUp)
+{
+    Product product;
+    product.rig.Write("controllers/controllers.prefmidi.xml",
+                      R"(<rootnode><defaultcontroller name="Generic MIDI Controller"/>)"
+                      R"(<controller name="Sabrel mkII" midiname="Sabrel mkII"/>)"
+                      R"(<controller name="Generic 9 Knobs" midiname="Knobs"/></rootnode>)");
+    auto ports = std::make_shared<testing::FakePortLog>();
+    ports->portNames = {"Through", "Sabrel mkII"};
+    ports->portCount = 2;
+    product.controller->GetHardwareControls().SetOutputMidiManager(std::make_unique<OutputMidiManager>(
+        product.controller, MidiRPN::kUnsigned, std::make_unique<testing::FakeMidiOutputPortFactory>(ports),
+        false));
+    Brenvik::testing::LogCapture log({"midi"}, kLogNotice);
+    ASSERT_EQ(product.controller->initialize(nullptr), Steinberg::kResultOk);
+
+    // Item 1 of 3; the default controller has no port.
+    EXPECT_FLOAT_EQ(product.Value("MIDI Controller"), 0.5f);
+    EXPECT_EQ(product.controller->GetHardwareControls().FindOutputMidiManager()->GetCurrentControllerName(),
+              "Sabrel mkII");
+    EXPECT_EQ(ports->Calls(), (std::vector<std::string>{"open 1"}));
+    EXPECT_EQ(product.controller->GetPresetManager()
+                  ->GetStatistics()
+                  .GetDocument()
+                  .at("session_data")
+                  .at("controller"),
+              "Sabrel mkII");
+    EXPECT_EQ(log.Matching("Device found : Through").size(), 1u);
+    EXPECT_EQ(log.Matching("Device found : Sabrel mkII").size(), 1u);
 }
 
 TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)

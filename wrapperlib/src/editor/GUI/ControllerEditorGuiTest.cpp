@@ -227,6 +227,36 @@ TEST(BaseControllerGuiTest, RebuildReplacesTheTreeOfTheOpenEditor)
     view->release();
 }
 
+// A keyboard without screens of its own shows the loaded preset again once
+// the editor is rebuilt.
+TEST(BaseControllerGuiTest, RebuildRefreshesTheDisplayOfAKeyboardWithoutScreens)
+{
+    GuiProduct product;
+    Steinberg::IPlugView* view = fixture::OpenEditorView(*product.controller);
+    ASSERT_NE(view, nullptr);
+    OutputHWManager* hardware = nullptr;
+    MessageThread::CallSync(
+        [&]
+        {
+            product.controller->GetHardwareControls().CreateOutputHWManager();
+            hardware = product.controller->GetHardwareControls().GetOutputHWManager();
+            ASSERT_EQ(hardware->GetSysexScreenTree().Root(), nullptr);
+            EXPECT_TRUE(hardware->GetRememberedDisplay().empty());
+        });
+    ASSERT_NE(hardware, nullptr);
+    JucedBaseView* editor = product.controller->Editor().GetEditorView();
+    MessageThread::CallSync([&] { EXPECT_TRUE(editor->Rebuild()); });
+    MessageThread::CallSync(
+        [&]
+        {
+            EXPECT_EQ(hardware->GetSysexScreenTree().Root(), nullptr);
+            EXPECT_NE(hardware->GetRememberedDisplay().find("Preset"), std::string::npos)
+                << hardware->GetRememberedDisplay();
+            product.controller->GetHardwareControls().ReleaseOutputHWManager();
+        });
+    view->release();
+}
+
 // What the building of an editor, first or rebuilt, leaves the new tree to
 // find: the macro mappings holding back the slot parameters' changes and,
 // in a rebuild, the browser letting go of the old tree's views; the

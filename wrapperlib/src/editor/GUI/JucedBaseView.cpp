@@ -448,10 +448,10 @@ int32_t JucedBaseView::RebuildGui()
     const bool loaded = mController->GetEditorLink().LoadGui(false);
 
     // The keyboard's screens are built over the browser's lists again, and
-    // show where the browser stands.
+    // the keyboard, with screens of its own or not, shows where the browser
+    // stands.
     if (OutputHWManager* hardware = mController->GetHardwareControls().GetOutputHWManager();
-        hardware != nullptr && hardware->GetSysexScreenTree().Root() != nullptr &&
-        hardware->BuildSysexBrowser("", /*rebuild=*/true))
+        hardware != nullptr && hardware->BuildSysexBrowser("", /*rebuild=*/true))
         hardware->RefreshBrowserDisplay(true);
 
     const ControllerEditor* editor = ControllerEditor::Of(*mController);

@@ -413,14 +413,9 @@ TEST(SysexProductScreens, ThePopupsAndTheLikeButtonFollowTheBrowser)
     rig.Run(
         [&]
         {
-            // Part 2's transpose, shown once by the transpose popup.
-            ControllerEvent transpose;
-            transpose.kind = ControllerEvent::kPartValueShown;
-            transpose.number = 2;
-            transpose.text = "+1";
-            transpose.flag = 1;
-            transpose.amount = 1;
-            EXPECT_TRUE(SysexComponent::DispatchEvent(*browser, transpose));
+            // Part 2's transpose changed from the keyboard, shown once by the
+            // transpose popup.
+            rig.Hw().GetParts().ShowPartTransposeOrOctave(2, "+1", /*transpose=*/true, 1);
 
             // The liked state shows on the like button without liking again.
             browser->likeChanged(1);

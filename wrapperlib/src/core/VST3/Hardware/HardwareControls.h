@@ -149,6 +149,7 @@ public:
     // The controller the MIDI output drives now: remembered as the user's
     // "MidiController" choice and named in the preset browser.
     void SetMidiControllerName(const std::string& name) override;
+    void TryOpenMidiPort(const std::string& name) override { mPortLock.TryOpenMidiPort(name); }
     // The keyboard's port and its lock to this instance.
     KeyboardPortLock& GetPortLock() { return mPortLock; }
 

@@ -23,6 +23,9 @@ public:
     // Remembered as the user's "MidiController" choice and named in the
     // preset browser.
     virtual void SetMidiControllerName(const std::string& name) = 0;
+    // Makes the controller of that name current and opens its port; one
+    // that will not open may ask the user to free it.
+    virtual void TryOpenMidiPort(const std::string& name) = 0;
     // The hardware manager, which tells the keyboard at once that the
     // plug-in is there (soft connect).
     virtual void CreateOutputHWManager() = 0;

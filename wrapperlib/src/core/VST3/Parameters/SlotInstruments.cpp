@@ -784,6 +784,7 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
 void SlotInstruments::LoadDeviceMap()
 {
     mControllerNames.clear();
+    mConnectedControllerNames.clear();
     if (mLinks.status.GetResources().mMidiPrefsPath.empty())
         return;
     // A bad device map costs the controller integration, never the plug-in.
@@ -822,6 +823,8 @@ void SlotInstruments::LoadDeviceMap()
                                                return id == kInvalidParamId ? -1 : static_cast<int64_t>(id);
                                            });
         output.RegisterParamListeners(mLinks.parameters.GetListenerRegistry());
+        // The start-up's choice of controller follows what is plugged in.
+        output.GetConnectedControllerNames(mConnectedControllerNames);
     }
     catch (const std::exception& error)
     {

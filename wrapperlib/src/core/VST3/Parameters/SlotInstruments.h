@@ -115,6 +115,9 @@ public:
     void LoadDeviceMap();
     int32_t LoadOwnParamFile();
     const std::vector<std::string>& GetControllerNames() const { return mControllerNames; }
+    // The described controllers whose output port was present when the
+    // device map was loaded, once per matching port.
+    const std::vector<std::string>& GetConnectedControllerNames() const { return mConnectedControllerNames; }
 
 private:
     // Slot 0 of several processor slots: its parameters are remade and its
@@ -137,6 +140,7 @@ private:
     // MIDI assignments.
     bool mDefaultAssignmentsReset = false;
     std::vector<std::string> mControllerNames;
+    std::vector<std::string> mConnectedControllerNames;
     std::unique_ptr<ContentLoader> mContentLoader;
 };
 

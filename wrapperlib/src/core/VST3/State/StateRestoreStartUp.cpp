@@ -111,11 +111,13 @@ private:
     PlugInsManager* mEngines;
 };
 
-// The controller the preferences name, selected in the controller list;
-// empty without a list.
-std::string SelectStartUpMidiController(SlotParameters& parameters, const Preferences& preferences)
+// The controller for the connected ones and the preferences, selected in
+// the controller list; empty without a list. selected is the one the device
+// map's load made current.
+std::string SelectStartUpMidiController(SlotParameters& parameters, const Preferences& preferences,
+                                        const std::vector<std::string>& connected,
+                                        const std::string& selected)
 {
-    const std::vector<std::string> connected;
     const std::optional<uint32_t> listId =
         parameters.GetReservedInternalParamId(InternalParamIds::kMidiController, 0);
     BaseParameter* list = listId ? parameters.GetParameter(*listId) : nullptr;
@@ -123,7 +125,7 @@ std::string SelectStartUpMidiController(SlotParameters& parameters, const Prefer
         return {};
     std::string preference;
     preferences.GetGuiString("MidiController", preference);
-    const std::string name = ChooseMidiControllerName(connected, preference, {});
+    const std::string name = ChooseMidiControllerName(connected, preference, selected);
     const std::vector<std::string>& items = list->GetItemList().mNames;
     for (size_t k = 0; k < items.size(); ++k)
     {
@@ -228,13 +230,22 @@ void StateRestore::StartUpAfterInitProcessing()
     mLinks.owner.SetHostApplication(application);
     const uint32_t hostCode = ToCode(application);
 
-    // The MIDI preference file names the controllers the product knows; no
-    // MIDI output port is opened here, so no device counts as connected.
+    // The MIDI preference file names the controllers the product knows; the
+    // device map's load found which of them are plugged in.
+    const OutputMidiManager* output = mLinks.hardware.FindOutputMidiManager();
     const std::string controllerName =
         mLinks.status.GetResources().mMidiPrefsPath.empty()
             ? std::string()
-            : SelectStartUpMidiController(mLinks.parameters,
-                                          mLinks.parameters.GetSlots(false)[0].mPreferences);
+            : SelectStartUpMidiController(
+                  mLinks.parameters, mLinks.parameters.GetSlots(false)[0].mPreferences,
+                  mLinks.instruments.GetConnectedControllerNames(),
+                  output != nullptr ? output->GetCurrentControllerName() : std::string());
+    // A connected controller other than the one the map's load made current
+    // gets its port; the learned assignments below bind to it.
+    if (output != nullptr && !controllerName.empty() &&
+        controllerName != output->GetCurrentControllerName() &&
+        output->FindController(controllerName).name == controllerName)
+        mLinks.hardware.TryOpenMidiPort(controllerName);
 
     LoadMidiLearnFiles(controllerName);
     if (auto* manager =
