@@ -997,6 +997,46 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsThePlayingPlaylistPresetWithou
     EXPECT_EQ(builder.FindComponent("Preset Name Editor")->GetText(), "Other");
 }
 
+// The information of a playlist's copy that plays, edited in the panel: the
+// sound shows as edited, a database preset's edit does not.
+TEST_F(PresetBrowserTest, AnEditedPlaylistCopyShowsThePlayingSoundAsEdited)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    auto& comments = *dynamic_cast<TextBox*>(builder.FindComponent("Preset Comments Editor"));
+    PresetData copy;
+    copy.id.instrumentId = 51;
+    copy.id.name = "Stage Pad";
+    copy.id.pack = "Live";
+    copy.id.type = "Pad";
+    copy.id.soundDesigner = "Eve";
+    copy.id.playlistPreset = 1;
+    const std::string path = rig.root + "/Morv V/Playlists/Live/Song 1/1/Stage Pad";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(PresetData::WritePresetFile(path, copy));
+    rig.browser->AddOrUpdatePreset(copy.id, path);
+
+    for (const bool playlist : {false, true})
+    {
+        SCOPED_TRACE(playlist ? "playlist copy" : "database preset");
+        if (playlist)
+            rig.manager.SetCurrentPreset(copy, path, 0);
+        else
+        {
+            ClickRow(3, 1000);
+            rig.manager.GetCurrentPreset().id = rig.Find("Gamma");
+        }
+        rig.browser->ListState().SetSelectedRows({});
+        viewer.UpdateInfo();
+        ASSERT_EQ(viewer.GetShown().keys.size(), 1u);
+        viewer.EnableEditing(true);
+        rig.manager.SetCurrentPresetModified(false);
+        comments.SetText("Edited");
+        ASSERT_TRUE(viewer.SaveChanges());
+        EXPECT_EQ(rig.manager.IsCurrentPresetModified(), playlist);
+    }
+}
+
 TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)
 {
     ASSERT_EQ(Build(ViewerXml()), "");
