@@ -524,7 +524,8 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
     for (const PresetListEntry& entry : entries)
     {
         const PresetDataId& id = entry.id;
-        const std::string type = id.subtype.empty() ? id.type : id.type + " > " + id.subtype;
+        // The subtype says the type as well.
+        const std::string& type = id.subtype.empty() ? id.type : id.subtype;
         const bool multi = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) &&
                            id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
         rows.emplace_back(id.name, type, third == 1 ? id.pack : id.soundDesigner, multi, id.isFavorite, false,
@@ -843,7 +844,18 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
 {
     mController->StoreResultListFeatured(on);
-    mController->ListState().GetListOptions().featuredOrder = on;
+    PresetListOptions& options = mController->ListState().GetListOptions();
+    options.featuredOrder = on;
+    // The featured order is no column's: the header marks none while it
+    // holds, the column that sorts again once it ends.
+    if (mResultHeader != nullptr)
+    {
+        const auto sort = static_cast<PresetSortKind>(options.sortColumn);
+        mResultHeader->SetActiveColumn(on                              ? -1
+                                       : sort == PresetSortKind::kName ? 0
+                                       : sort == PresetSortKind::kType ? 1
+                                                                       : 2);
+    }
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)
         mResultList->SetScrollY(0);

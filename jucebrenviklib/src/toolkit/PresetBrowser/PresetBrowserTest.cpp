@@ -170,7 +170,7 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     ASSERT_EQ(Build(), "");
     EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
     ASSERT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
-    EXPECT_EQ(List().GetCellText(1, 1), "Pad > Choir");
+    EXPECT_EQ(List().GetCellText(1, 1), "Choir");
     EXPECT_EQ(List().GetCellText(1, 2), "Ann");
     EXPECT_EQ(Browser().GetResultHeader()->GetCountText(), "4 presets");
 
@@ -775,13 +775,21 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     header.SetSortOrder(0, true);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 
+    // The featured order marks no column; off, the name column sorts again.
     Button& featured = *header.GetFeaturedButton();
     featured.SetToggleState(true);
     Browser().OnFeaturedToggled(true, true);
     EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_EQ(header.GetActiveColumn(), -1);
+    featured.SetToggleState(false);
+    Browser().OnFeaturedToggled(false, true);
+    EXPECT_EQ(header.GetActiveColumn(), 0);
+    featured.SetToggleState(true);
+    Browser().OnFeaturedToggled(true, true);
     header.SetSortOrder(1, true);
     EXPECT_FALSE(rig.browser->ListState().GetListOptions().featuredOrder);
     EXPECT_FALSE(featured.GetToggleState());
+    EXPECT_EQ(header.GetActiveColumn(), 1);
 
     EXPECT_EQ(List().GetCellText(0, 2), "Ann");
     header.ChooseOption(2, 1);
