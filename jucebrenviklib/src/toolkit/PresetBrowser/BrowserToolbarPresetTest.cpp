@@ -671,6 +671,8 @@ TEST_F(BrowserToolbarPresetTest, ShowingAPresetsBankInTheResultsNeedsBanksChosen
                         R"(<presetbrowser title="Preset Browser" x="0" y="30" w="300" h="70">
                              <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="20" item-h="20"/>
                              <smartfilledcomponent title="Grid Types Filter" x="0" y="20" w="200" h="20" item-h="20"/>
+                             <smartfilledcomponent title="Browser Sound Banks Filter" x="0" y="40" w="200" h="20"
+                               item-h="20"/>
                              <presetbrowserresultlist title="PRL Body" x="0" y="0" w="300" h="70" )" +
                         testing::kResultListStyle + "/></presetbrowser>"),
               "");

@@ -161,6 +161,7 @@ void PresetBrowser::RegisterListSlots()
                          RunGuarded(self, "SetSelectedPreset",
                                     [&](PresetBrowser& b)
                                     {
+                                        b.SwitchToFilterMode(true);
                                         b.Filter(true);
                                         b.mController->LoadPresetAtIndex(index);
                                     });
@@ -168,6 +169,7 @@ void PresetBrowser::RegisterListSlots()
     AddVoidSlot("ClearAllFilters",
                 [](PresetBrowser& b)
                 {
+                    b.SwitchToFilterMode(false);
                     b.mController->ClearFilters(true);
                     if (b.mResultList != nullptr)
                         b.mResultList->SetScrollY(0);
@@ -198,6 +200,7 @@ void PresetBrowser::RegisterListSlots()
     AddVoidSlot("SelectFirstPreset",
                 [](PresetBrowser& b)
                 {
+                    b.SwitchToFilterMode(true);
                     b.Filter(true);
                     b.mController->LoadPresetAtIndex(0);
                 });
@@ -220,16 +223,23 @@ void PresetBrowser::RegisterModeSlots()
             b.mController->SetPresetListMode(listMode, true);
         };
     };
-    AddVoidSlot("SwitchToFilterModePreset", [](PresetBrowser& b) { b.Filter(true); });
+    AddVoidSlot("SwitchToFilterModePreset",
+                [](PresetBrowser& b)
+                {
+                    b.SwitchToFilterMode(true);
+                    b.Filter(true);
+                });
     AddVoidSlot("SetHomeMode", mode(kListAllPresets));
-    // The home page keeps the list as it is; from it, the filters go too.
+    // The home page keeps the list as it is; from the sound banks, the
+    // filters go too.
     AddVoidSlot("SetExploreMode",
                 [](PresetBrowser& b)
                 {
                     b.CloseFilterPanels();
-                    if (b.IsChildShowing("Home Panel"))
+                    if (b.IsChildOn("Home Page Button"))
                         return;
-                    b.mController->SetPresetListMode(kListAllPresets, b.IsChildShowing("Home Page Button"));
+                    b.mController->SetPresetListMode(kListAllPresets,
+                                                     b.IsChildOn("Browser Sound Banks Button"));
                 });
     AddVoidSlot("SetLikedMode", mode(kListFavourites));
     AddVoidSlot("SetTagsMode", mode(kListTag));
@@ -296,20 +306,22 @@ void PresetBrowser::RegisterFilterSlots()
                [](PresetBrowser& b, int value)
                {
                    // The shortcut that opened the home page is not meant for the search.
-                   if (b.mHomePageShown)
+                   if (b.mHomePageShown || b.IsChildOn("Home Page Button"))
                    {
                        b.mHomePageShown = false;
                        return;
                    }
-                   if (b.IsChildShowing("Home Panel"))
-                       return;
                    b.CloseFilterPanels();
                    if (b.mSearchBar == nullptr || !b.mSearchBar->isShowing())
                        return;
                    if (value != 0)
                        b.mSearchBar->StartEditing();
                    else
-                       b.mSearchBar->giveAwayKeyboardFocus();
+                   {
+                       // The bar itself, out of typing, as after Tab.
+                       b.mSearchBar->setWantsKeyboardFocus(true);
+                       b.mSearchBar->grabKeyboardFocus();
+                   }
                });
 }
 
@@ -323,28 +335,42 @@ void PresetBrowser::HandleTabSwitch(int tab)
         controls.push_back(GetChild(name, true));
     if (mPresetManager.IsSoundDesignMode())
         controls.push_back(GetChild("Artists Filter Button", true));
-    const bool homePanel = GetChild("Home Panel", /*recursive=*/true) != nullptr;
     const bool homeButton = GetChild("Home Page Button", /*recursive=*/true) != nullptr;
+    const bool soundBanksButton = GetChild("Browser Sound Banks Button", /*recursive=*/true) != nullptr;
     const auto show = [&controls](bool visible)
     {
         for (juce::Component* control : controls)
             if (control != nullptr)
                 control->setVisible(visible);
     };
-    if (tab == 0 && homePanel)
+    if (tab == 0 && homeButton)
     {
         show(false);
         if (mSearchBar != nullptr)
             mSearchBar->setVisible(true);
     }
     else
-        show(!(homeButton && tab == (homePanel ? 2 : 1)));
+        show(!(soundBanksButton && tab == (homeButton ? 2 : 1)));
 }
 
 bool PresetBrowser::IsChildShowing(const char* name)
 {
     const SmartComponent* child = GetChild(name, /*recursive=*/true);
     return child != nullptr && child->isShowing();
+}
+
+bool PresetBrowser::IsChildOn(const char* name)
+{
+    const auto* button = dynamic_cast<Button*>(GetChild(name, /*recursive=*/true));
+    return button != nullptr && button->GetToggleState();
+}
+
+void PresetBrowser::SwitchToFilterMode(bool closePanels)
+{
+    mPresetManager.SetControlParameterA(1.0f);
+    Emit<void()>("OpenGuiPageExplore");
+    if (closePanels)
+        CloseFilterPanels();
 }
 
 bool PresetBrowser::IsHomePageShown()
@@ -730,6 +756,10 @@ bool PresetBrowser::IsBrowsingAllowed() const
 
 void PresetBrowser::SelectPackInBrowser(const std::string& bank, bool showPanel)
 {
+    SwitchToFilterMode(true);
+    // A bank is shown where the sound banks' tiles are.
+    if (mController->FilterLists().SoundBanks().GetComponents().empty())
+        return;
     mController->SetPresetListMode(kListAllPresets, false);
     mController->ClearFilters(false);
     if (showPanel)
