@@ -539,6 +539,19 @@ void PresetBrowser::ShowingChanged(bool showing)
 
 // ---- Rows ----
 
+namespace
+{
+
+// The third column's kinds: the designer, the bank, the instrument.
+int ThirdColumnSortKind(int option)
+{
+    return static_cast<int>(option == 1   ? PresetSortKind::kBank
+                            : option == 2 ? PresetSortKind::kInstrument
+                                          : PresetSortKind::kSoundDesigner);
+}
+
+} // namespace
+
 std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
 {
     const std::vector<PresetListEntry>& entries = mController->GetRows();
@@ -554,8 +567,11 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
         const std::string& type = id.subtype.empty() ? id.type : id.subtype;
         const bool multi = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) &&
                            id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
-        rows.emplace_back(id.name, type, third == 1 ? id.pack : id.soundDesigner, multi, id.isFavorite, false,
-                          entry.featured, true);
+        const std::string thirdText = third == 1   ? id.pack
+                                      : third == 2 ? GetInstrumentDisplayName(id)
+                                                   : id.soundDesigner;
+        rows.emplace_back(id.name, type, thirdText, multi, id.isFavorite, false, entry.featured,
+                          mController->IsPresetEnabled(entry));
     }
     return rows;
 }
@@ -833,8 +849,7 @@ void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
     if (column != 2)
         return;
     mController->StoreResultListColumnChoice(static_cast<size_t>(std::max(option, 0)));
-    const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
-                                 : static_cast<int>(PresetSortKind::kSoundDesigner);
+    const int code = ThirdColumnSortKind(option);
     PresetListOptions& options = mController->ListState().GetListOptions();
     if (options.sortColumn == static_cast<int>(PresetSortKind::kSoundDesigner) ||
         options.sortColumn == static_cast<int>(PresetSortKind::kBank) ||
@@ -848,8 +863,7 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
     PresetListOptions& options = mController->ListState().GetListOptions();
     options.sortColumn = column == 0   ? static_cast<int>(PresetSortKind::kName)
                          : column == 1 ? static_cast<int>(PresetSortKind::kType)
-                         : option == 1 ? static_cast<int>(PresetSortKind::kBank)
-                                       : static_cast<int>(PresetSortKind::kSoundDesigner);
+                                       : ThirdColumnSortKind(option);
     options.sortDescending = !ascending;
     // Featured mode ends everywhere, its button and its stored state with it.
     if (options.featuredOrder && mResultHeader != nullptr && mResultHeader->GetFeaturedButton() != nullptr)
