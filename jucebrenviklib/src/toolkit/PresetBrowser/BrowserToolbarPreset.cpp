@@ -57,32 +57,43 @@ constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
 constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
 constexpr const char* kBankExportFailed = "An error occured while exporting the bank.";
 
-const char* const kVoidSignals[] = {
-    "LoadAnyPreset",
-    "LoadPreset",
-    "LoadPresetMulti",
-    "StartLoadPresetMulti",
-    "StopLoadPresetMulti",
-    "StartLoadPreset",
-    "StopLoadPreset",
-    "OpenAudioSettings",
-    "OpenAbout",
-    "ImportSuccessful",
-    "SaveDone",
-    "TutoClicked",
-    "ZoomIn",
-    "ZoomOut",
-    "PresetLoadedAllDone",
-    "DeletePreset",
-    "DeletePlaylistPreset",
-    "CreateNewPlaylist",
-    "PresetSelectedInToolbar",
-    "DiscoverSimilarPresets",
-    "SoundStoreClicked",
+// In the order the bar registers them; the last is the product's own.
+constexpr std::pair<const char*, SignalType> kSignals[] = {
+    {"CustomItemClicked", e_void_int},
+    {"LoadAnyPreset", e_void_void},
+    {"LoadPreset", e_void_void},
+    {"LoadPresetMulti", e_void_void},
+    {"IsPlaylistPreset", e_void_int},
+    {"ChangeCurrentPresetName", e_void_string},
+    {"ChangeCurrentPresetMultiName", e_void_string},
+    {"StartLoadPresetMulti", e_void_void},
+    {"StopLoadPresetMulti", e_void_void},
+    {"StartLoadPreset", e_void_void},
+    {"StopLoadPreset", e_void_void},
+    {"OpenAudioSettings", e_void_void},
+    {"OpenAbout", e_void_void},
+    {"IsPreviewMode", e_void_int},
+    {"ImportSuccessful", e_void_void},
+    {"Save", e_void_int},
+    {"SaveDone", e_void_void},
+    {"TutoClicked", e_void_void},
+    {"ZoomIn", e_void_void},
+    {"ZoomOut", e_void_void},
+    {"PresetLoadedAllDone", e_void_void},
+    {"DeletePreset", e_void_void},
+    {"DeletePlaylistPreset", e_void_void},
+    {"IsStandalone", e_void_int},
+    {"CreateNewPlaylist", e_void_void},
+    {"PresetSelectedInToolbar", e_void_void},
+    {"DiscoverSimilarPresets", e_void_void},
+    {"SoundStoreClicked", e_void_void},
 };
-const char* const kIntSignals[] = {"CustomItemClicked", "IsPlaylistPreset", "IsPreviewMode", "Save",
-                                   "IsStandalone"};
-const char* const kTextSignals[] = {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"};
+
+bool IsOn(const DeclarativeUI::SmartComponent* component)
+{
+    const auto* button = dynamic_cast<const ButtonBase*>(component);
+    return button != nullptr && button->GetToggleState();
+}
 
 void SetToggle(DeclarativeUI::SmartComponent* component, bool on)
 {
@@ -98,7 +109,8 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(const XmlNode* node, const st
                                                    DeclarativeUI::UIBuilder* builder)
 {
     const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, false, 0, slot);
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, shared.mStandalone,
+                                                          shared.mHostFamily, slot);
     toolbar->ReadAttributes(node, shared, builder);
     return toolbar.release();
 }
@@ -112,7 +124,10 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mBuilder = builder;
     mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
-    mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
+    mPresetLoadDelay = std::max(0, XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+                                       "preset-load-delay", node, nullptr, 10, constants, INT32_MAX));
+    const auto playlists = constants.find("IS_USING_PLAYLISTS");
+    mPlaylistsInMenu = playlists == constants.end() || playlists->second == 1.0;
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
     mMenuShowsSubtypes =
         XMLUtils::GetAttributeBool("popup-show-subtype", node, style, /*defaultValue=*/false, constants);
@@ -166,17 +181,22 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
       mPresetManager(presetManager), mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
       mExportFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
 {
-    for (const char* signal : kVoidSignals)
-        RegisterSignal(signal, e_void_void,
-                       (mVoidSignals[signal] = std::make_unique<boost::signals2::signal<void()>>()).get());
-    for (const char* signal : kIntSignals)
-        RegisterSignal(signal, e_void_int,
-                       (mIntSignals[signal] = std::make_unique<boost::signals2::signal<void(int)>>()).get());
-    for (const char* signal : kTextSignals)
-        RegisterSignal(
-            signal, e_void_string,
-            (mTextSignals[signal] = std::make_unique<boost::signals2::signal<void(const std::string&)>>())
-                .get());
+    for (const auto& [signal, type] : kSignals)
+    {
+        if (type == e_void_int)
+            RegisterSignal(
+                signal, type,
+                (mIntSignals[signal] = std::make_unique<boost::signals2::signal<void(int)>>()).get());
+        else if (type == e_void_string)
+            RegisterSignal(
+                signal, type,
+                (mTextSignals[signal] = std::make_unique<boost::signals2::signal<void(const std::string&)>>())
+                    .get());
+        else
+            RegisterSignal(
+                signal, type,
+                (mVoidSignals[signal] = std::make_unique<boost::signals2::signal<void()>>()).get());
+    }
 
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const auto slot = [self](const char* where, std::function<void(BrowserToolbarPreset&)> body)
@@ -214,10 +234,9 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                                                             bar.Controller())
                                                         controller->RequestToolbarSave(saveAs);
                                                 })));
-    RegisterSlot(
-        "DeleteCurrentPreset", e_void_void,
-        std::function<void()>(slot("BrowserToolbarPreset::DeleteCurrentPreset",
-                                   [](BrowserToolbarPreset& bar) { bar.ConfirmDeleteCurrentPreset(); })));
+    RegisterSlot("OpenSettingsMenu", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::OpenSettingsMenu",
+                                            [](BrowserToolbarPreset& bar) { bar.OpenSettingsMenu(); })));
     RegisterSlot("ConvertSingleToMulti", e_void_void,
                  std::function<void()>(
                      slot("BrowserToolbarPreset::ConvertSingleToMulti",
@@ -242,9 +261,6 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                                        if (bar.mPresetManager != nullptr)
                                            bar.mPresetManager->ConvertCurrentEditedPresetFromMultiToSingle();
                                    })));
-    RegisterSlot("OpenSettingsMenu", e_void_void,
-                 std::function<void()>(slot("BrowserToolbarPreset::OpenSettingsMenu",
-                                            [](BrowserToolbarPreset& bar) { bar.OpenSettingsMenu(); })));
     RegisterSlot("PresetInfoMenuClicked", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::OpenPresetMenu",
                                             [](BrowserToolbarPreset& bar) { bar.OpenPresetMenu(); })));
@@ -256,7 +272,14 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                              DeclarativeUI::GuardCallback("BrowserToolbarPreset::LoadPreviousOrNextPreset",
                                                           [&] { self->Step(next != 0 ? 1 : -1); });
                      }));
-    // A file dropped on the editor.
+    RegisterSlot("FocusToolbar", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
+                                            [](BrowserToolbarPreset& bar) { bar.GrabToolbarFocus(); })));
+    // The product's own: the bar's deletion and a file dropped on the editor.
+    RegisterSlot(
+        "DeleteCurrentPreset", e_void_void,
+        std::function<void()>(slot("BrowserToolbarPreset::DeleteCurrentPreset",
+                                   [](BrowserToolbarPreset& bar) { bar.ConfirmDeleteCurrentPreset(); })));
     RegisterSlot("ImportFile", e_void_string,
                  std::function<void(const std::string&)>(
                      [self](const std::string& path)
@@ -264,9 +287,6 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                          if (self != nullptr && !path.empty())
                              self->ImportAndTell(path);
                      }));
-    RegisterSlot("FocusToolbar", e_void_void,
-                 std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
-                                            [](BrowserToolbarPreset& bar) { bar.GrabToolbarFocus(); })));
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
 }
@@ -303,8 +323,9 @@ PresetBrowserController* BrowserToolbarPreset::Controller() const
 {
     if (mPresetManager == nullptr || !mPresetManager->BrowserHooks().HasPresetBrowser())
     {
-        BRENVIK_LOG("preset", kLogWarning,
-                    "[BrowserToolbarPreset] no preset browser: ", getName().toStdString());
+        // What the error would say at the callback it left; the bar stays.
+        BRENVIK_LOG("gui", kLogError,
+                    "[BrowserToolbarPreset] The preset Browser Controller hasn't been created yet");
         return nullptr;
     }
     return &mPresetManager->GetPresetBrowserController();
@@ -491,7 +512,8 @@ void BrowserToolbarPreset::UpdateTypeImage(const PresetDataId& id)
         return;
     const std::string path =
         mBackgroundFolder + BackgroundPiece(mBackgroundCounts, id.type, id.name) + "PRESET-INFO.png";
-    mBackgroundView->SetImagePath("bg-image", path, false);
+    if (mBackgroundView->SetImagePath("bg-image", path, false))
+        mBackgroundView->SetImagePath("bg-image-hover", path, false);
     mBackgroundView->repaint();
 }
 
@@ -509,7 +531,7 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
                                          LoadPreviousPreset();
                                      else if (clicked == mFavoriteButton)
                                          ToggleFavorite();
-                                     else if (clicked == mSettingsButton)
+                                     else if (clicked == mSettingsButton && IsOn(mSettingsButton))
                                          OpenSettingsMenu();
                                      else if (clicked == mPresetButton && mPresetButton != nullptr)
                                          OpenPresetList();
@@ -642,7 +664,9 @@ void BrowserToolbarPreset::OnPresetLoaded()
     if (PlainNameButton() != nullptr && !IsLoadPending())
     {
         const std::string name = GetShownId().name;
-        ShowName(name + (mPresetManager->IsCurrentPresetModified() ? "*" : ""), name);
+        // The delayed choice told its name already.
+        ShowName(name + (mPresetManager->IsCurrentPresetModified() ? "*" : ""), name, !mNameAnnounced);
+        mNameAnnounced = false;
     }
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
@@ -735,11 +759,11 @@ DeclarativeUI::SmartComponent* BrowserToolbarPreset::PlainNameButton() const
                : nullptr;
 }
 
-void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title)
+void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title, bool announce)
 {
     mPresetButton->SetText(text);
     mPresetButton->setTitle(juce::String::fromUTF8(title.c_str()));
-    if (auto* handler = mPresetButton->getAccessibilityHandler())
+    if (auto* handler = mPresetButton->getAccessibilityHandler(); handler != nullptr && announce)
         handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
     mPresetButton->repaint();
 }
@@ -865,7 +889,15 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
     if (mPresetButton != nullptr)
     {
         if (auto* handler = mPresetButton->getAccessibilityHandler())
-            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::valueChanged);
+        {
+            if (handler->hasFocus(false))
+                handler->notifyAccessibilityEvent(juce::AccessibilityEvent::valueChanged);
+            else // told only to an active accessibility client
+                juce::AccessibilityHandler::postAnnouncement(
+                    juce::String::fromUTF8(id.name.c_str()),
+                    juce::AccessibilityHandler::AnnouncementPriority::medium);
+            mNameAnnounced = true;
+        }
         mPresetButton->repaint();
     }
     // Quick steps only restart the wait: the preset stopped on loads once.

@@ -97,6 +97,7 @@ public:
     // on the preset the bar shows.
     void CompletePendingStep();
     void SetPresetLoadDelay(int32_t milliseconds) { mPresetLoadDelay = milliseconds; }
+    int32_t GetPresetLoadDelay() const { return mPresetLoadDelay; }
 
     // ---- Saving and export ----
     // The controller's save shortcut lands here: a save over the current
@@ -265,8 +266,9 @@ private:
     void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
     // The name button when the bar sets its text, null for a preset loader.
     DeclarativeUI::SmartComponent* PlainNameButton() const;
-    // The name button's text and accessible title, told to screen readers.
-    void ShowName(const std::string& text, const std::string& title);
+    // The name button shows text; title is its accessible title, told to
+    // assistive software when announce is set.
+    void ShowName(const std::string& text, const std::string& title, bool announce = true);
     void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
     // The save popup closed: the arrows that may have opened it show off.
     void OnSavePopupClosed() override;
@@ -299,6 +301,9 @@ private:
 
     bool IsCurrentPresetLocked() const;
     bool mPlaylistsInMenu = true;
+    // The delayed choice told the name it shows: its landing tells it no
+    // more.
+    bool mNameAnnounced = false;
     // The name's preset menu, as the view's "popup-*" attributes shape it.
     PresetPopupMenu mPresetMenu;
     bool mMenuShowsSubtypes = false;

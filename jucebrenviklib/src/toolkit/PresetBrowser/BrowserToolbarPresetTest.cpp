@@ -855,6 +855,45 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
         EXPECT_EQ(row.find("Opening"), std::string::npos) << row;
 }
 
+// The bar built from a view takes the builder's host and shell, the view's
+// playlists switch and its load delay as an expression.
+TEST_F(BrowserToolbarPresetTest, TheViewsBarTakesTheHostTheShellAndThePlaylistsSwitch)
+{
+    MakeCurrent("Gamma");
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string gig = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(gig, error, false, {})) << error;
+    const auto has = [](const juce::PopupMenu& menu, const std::string& start)
+    {
+        const std::vector<std::string> rows = MenuRowTexts(menu);
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+    };
+    struct Case
+    {
+        bool standalone;
+        int32_t host;
+        const char* playlists; // the view's IS_USING_PLAYLISTS, or none
+        bool opening;
+        bool playlistMenu;
+    };
+    for (const Case& c : {Case{false, 0, nullptr, true, true}, Case{false, 7, "1", false, true},
+                          Case{true, 0, "0", false, false}})
+    {
+        builder.GetShared().mStandalone = c.standalone;
+        builder.GetShared().mHostFamily = c.host;
+        builder.GetShared().mNumericConstants.erase("IS_USING_PLAYLISTS");
+        if (c.playlists != nullptr)
+            builder.GetShared().mNumericConstants["IS_USING_PLAYLISTS"] = std::stod(c.playlists);
+        ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="2 * 15")"), "");
+        const std::string name = std::to_string(c.standalone) + "/" + std::to_string(c.host);
+        EXPECT_EQ(has(Bar()->BuildSettingsMenu(), "Save as Opening Preset"), c.opening) << name;
+        EXPECT_EQ(has(Bar()->BuildPresetMenu(), "Add To Playlist"), c.playlistMenu) << name;
+        EXPECT_EQ(Bar()->GetPresetLoadDelay(), 30) << name;
+    }
+}
+
 // The Help entries open the product's addresses with the system's opener;
 // when there is no address, or the system cannot open one, the message
 // popup says so instead of nothing happening.

@@ -913,9 +913,11 @@ void PresetBrowser::OnRowClicked(int row, int kind)
     if (kind != 1)
         return;
     mController->LoadPresetAtIndex(row);
-    mPresetManager.AddUsageEvent(
-        "Preset", "Clicked",
-        GetPresetDescriptionJson(mPresetManager.GetCurrentPreset().id, /*modified=*/false).dump(), 1);
+    // The row's preset, whose load may still be on its way.
+    const PresetDataId& clicked = mController->GetModel() != nullptr ? mController->GetModel()->currentPresetId
+                                                                     : mPresetManager.GetCurrentPreset().id;
+    mPresetManager.AddUsageEvent("Preset", "Clicked",
+                                 GetPresetDescriptionJson(clicked, /*modified=*/false).dump(), 1);
     if (auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar))
         bar->CloseDialog();
 }

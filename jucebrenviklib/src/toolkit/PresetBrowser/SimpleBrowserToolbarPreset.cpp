@@ -32,7 +32,8 @@ SimpleBrowserToolbarPreset* SimpleBrowserToolbarPreset::Create(const XmlNode* no
                                                                DeclarativeUI::UIBuilder* builder)
 {
     const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
-    auto toolbar = std::make_unique<SimpleBrowserToolbarPreset>(name, presetManager, false, 0, slot);
+    auto toolbar = std::make_unique<SimpleBrowserToolbarPreset>(name, presetManager, shared.mStandalone,
+                                                                shared.mHostFamily, slot);
     toolbar->ReadAttributes(node, shared, builder);
     toolbar->mFilterMode = kAllPresets;
     return toolbar.release();
