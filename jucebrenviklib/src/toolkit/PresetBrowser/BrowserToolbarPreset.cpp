@@ -270,7 +270,13 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                      {
                          if (self != nullptr)
                              DeclarativeUI::GuardCallback("BrowserToolbarPreset::LoadPreviousOrNextPreset",
-                                                          [&] { self->Step(next != 0 ? 1 : -1); });
+                                                          [&]
+                                                          {
+                                                              if (next != 0)
+                                                                  self->LoadNextPreset();
+                                                              else
+                                                                  self->LoadPreviousPreset();
+                                                          });
                      }));
     RegisterSlot("FocusToolbar", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
@@ -838,14 +844,24 @@ void BrowserToolbarPreset::EmitText(const std::string& name, const std::string& 
 
 void BrowserToolbarPreset::LoadNextPreset()
 {
-    BRENVIK_LOG("preset", kLogInfo, "Load Next Preset - val:1");
+    if (IsSavePopupShown())
+        return;
+    BRENVIK_LOG("preset", kLogNotice, "Load Next Preset - val:1");
     Step(1);
 }
 
 void BrowserToolbarPreset::LoadPreviousPreset()
 {
-    BRENVIK_LOG("preset", kLogInfo, "Load Previous Preset - val:1");
+    if (IsSavePopupShown())
+        return;
+    BRENVIK_LOG("preset", kLogNotice, "Load Previous Preset - val:1");
     Step(-1);
+}
+
+bool BrowserToolbarPreset::IsSavePopupShown() const
+{
+    // A step would change the preset the dialog is saving.
+    return mSavePopup != nullptr && mSavePopup->isVisible();
 }
 
 void BrowserToolbarPreset::Step(int32_t direction)
@@ -879,7 +895,7 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
     mNavigationTarget = path;
     mNavigationTargetId = id;
     mTargetFavourite.reset();
-    BRENVIK_LOG("preset", kLogInfo, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
+    BRENVIK_LOG("preset", kLogNotice, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
     // The heart shows the mark of the preset the bar shows.
     SetToggle(mFavoriteButton, id.isFavorite);
     if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
@@ -983,7 +999,7 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
         return true;
     }
     BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
-                id.name, ": ", why);
+                id.name);
     OpenSaveFailedPopup(why);
     return false;
 }
@@ -1070,6 +1086,9 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
     const PresetDataId* pending = PendingChoice();
     SetToggle(mFavoriteButton,
               (pending != nullptr ? *pending : mPresetManager->GetCurrentPreset().id).isFavorite);
+    // A keyboard that shows the preset shows its mark too.
+    if (mPresetManager->BrowserHooks().HasPresetBrowser())
+        mPresetManager->GetPresetBrowserController().Host().UpdateHardwareDisplay();
 }
 
 void BrowserToolbarPreset::ShowPresetInResults(const std::string& bank, bool showPanel)
@@ -1132,14 +1151,20 @@ void BrowserToolbarPreset::CompletePendingStep()
         BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] could not load ", mNavigationTarget);
 }
 
-std::string BrowserToolbarPreset::ExportFileName(const PresetDataId& id, std::time_t when)
+std::string BrowserToolbarPreset::ExportFileName(const PresetData& preset, std::time_t when)
 {
+    const PresetDataId& id = preset.id;
     int32_t product = id.instrumentId;
     if (product == 1 || product == 50 || product == 60)
     {
         const bool bothParts = id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        // The first part that names its product; else the first of several
+        // children.
         if (!(id.mode == 1 && (product == 1 || product == 60) && bothParts))
-            product = id.instrumentPart1 != 0 ? id.instrumentPart1 : id.instrumentPart2;
+            product = id.instrumentPart1 != 0       ? id.instrumentPart1
+                      : id.instrumentPart2 != 0     ? id.instrumentPart2
+                      : preset.children.size() >= 2 ? preset.children.front().instrumentId
+                                                    : 0;
     }
     const std::string instrument =
         product > 0 && product <= 104 ? GetInstrumentName(product, false) : std::string();
@@ -1201,7 +1226,9 @@ void BrowserToolbarPreset::onExportPreset()
         return;
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     const std::string start =
-        mExportFolder.getChildFile(ExportFileName(id, std::time(nullptr))).getFullPathName().toStdString();
+        mExportFolder.getChildFile(ExportFileName(mPresetManager->GetCurrentPreset(), std::time(nullptr)))
+            .getFullPathName()
+            .toStdString();
     // The shared popup tells that an export waits while the chooser is open;
     // the export's end closes it, or shows why it failed.
     if (mMessagePopup != nullptr)
@@ -2029,8 +2056,11 @@ std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const Preset
 
 void BrowserToolbarPreset::BuildSettingsMenuTags(juce::PopupMenu& menu, const PresetDataId& id)
 {
+    // The stand-alone shell (the host table's kind 9) offers no tags here.
+    if (mStandalone || id.playlistPreset != 0)
+        return;
     PresetBrowserController* controller = Controller();
-    if (id.playlistPreset != 0 || controller == nullptr)
+    if (controller == nullptr)
         return;
     const std::vector<std::string> paths = GetTargetPresetPaths(id);
     if (paths.empty())

@@ -84,8 +84,10 @@ public:
         "Some critical files are corrupted. Please reinstall your plugin.";
 
     // ---- Navigation: the selection moves now, the load follows the delay ----
+    // Nothing while the save dialog shows.
     void LoadNextPreset();
     void LoadPreviousPreset();
+    bool IsSavePopupShown() const;
     // Shows the browsed row's preset and (re)arms the delayed load.
     void ApplyNavigationSelection(const PresetDataId& id, const std::string& path);
     // The delayed load, at once; what the timer runs.
@@ -120,7 +122,7 @@ public:
     void ShowFavoriteFailure(const PresetBrowserController& controller, bool liked);
     // instrument + "_Preset_" + preset + "_" + the local time as
     // "%Y%m%d_%Hh%M"; a product without a name gives an empty instrument.
-    static std::string ExportFileName(const PresetDataId& id, std::time_t when);
+    static std::string ExportFileName(const PresetData& preset, std::time_t when);
     // The versioned instrument + "_Bank_" + bank + "_" + the same time.
     static std::string ExportPackFileName(const std::string& bankName, std::time_t when);
     // Asks where, then exports; without a chooser answer nothing happens.

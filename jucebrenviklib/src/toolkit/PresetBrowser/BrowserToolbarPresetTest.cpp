@@ -276,7 +276,7 @@ TEST_F(BrowserToolbarPresetTest, TheMainBarNeedsItsFiveButtonsAndRegistersUntilI
 }
 
 // An arrow may have left its toggle on when a save as opened the popup.
-TEST_F(BrowserToolbarPresetTest, ClosingTheSavePopupShowsTheArrowsOff)
+TEST_F(BrowserToolbarPresetTest, TheSavePopupHoldsTheStepsAndItsClosingShowsTheArrowsOff)
 {
     MakeCurrent("Alpha");
     std::string children = kAllChildren;
@@ -300,6 +300,13 @@ TEST_F(BrowserToolbarPresetTest, ClosingTheSavePopupShowsTheArrowsOff)
     auto* popup = dynamic_cast<PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(arrows[0]->GetToggleState());
+    // While it shows, the bar steps to no other preset.
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_TRUE(Bar()->GetSlot("LoadPreviousOrNextPreset", slot));
+    boost::any_cast<std::function<void(int)>>(slot.object)(1);
+    Click("Toolbar_Preset_Next");
+    EXPECT_FALSE(Bar()->IsLoadPending());
+    EXPECT_EQ(Shown(), "Alpha");
     popup->CloseComponent();
     for (const ButtonBase* arrow : arrows)
         EXPECT_FALSE(arrow->GetToggleState());
@@ -890,6 +897,9 @@ TEST_F(BrowserToolbarPresetTest, TheViewsBarTakesTheHostTheShellAndThePlaylistsS
         const std::string name = std::to_string(c.standalone) + "/" + std::to_string(c.host);
         EXPECT_EQ(has(Bar()->BuildSettingsMenu(), "Save as Opening Preset"), c.opening) << name;
         EXPECT_EQ(has(Bar()->BuildPresetMenu(), "Add To Playlist"), c.playlistMenu) << name;
+        EXPECT_EQ(has(Bar()->BuildPresetMenu(), rig.browser->GetModel()->GetTags(true).front().displayName),
+                  !c.standalone)
+            << name;
         EXPECT_EQ(Bar()->GetPresetLoadDelay(), 30) << name;
     }
 }
@@ -1068,21 +1078,29 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     local.tm_min = 5;
     local.tm_isdst = -1;
     const std::time_t when = std::mktime(&local);
-    PresetDataId id;
-    id.name = "Pad";
+    PresetData preset;
+    preset.id.name = "Pad";
     struct Case
     {
         int32_t product;
         int32_t part1;
+        size_t children; // of product 14
         std::string instrument;
     };
-    for (const Case& c : std::vector<Case>{
-             {51, 0, GetInstrumentName(51, false)}, {60, 12, GetInstrumentName(12, false)}, {105, 0, ""}})
+    for (const Case& c : std::vector<Case>{{51, 0, 0, GetInstrumentName(51, false)},
+                                           {60, 12, 0, GetInstrumentName(12, false)},
+                                           {60, 0, 2, GetInstrumentName(14, false)},
+                                           {60, 0, 1, ""},
+                                           {105, 0, 0, ""}})
     {
-        id.instrumentId = c.product;
-        id.instrumentPart1 = c.part1;
-        EXPECT_EQ(BrowserToolbarPreset::ExportFileName(id, when), c.instrument + "_Preset_Pad_20240131_14h05")
-            << c.product;
+        preset.id.instrumentId = c.product;
+        preset.id.instrumentPart1 = c.part1;
+        preset.children.assign(c.children, PresetDataId());
+        for (PresetDataId& child : preset.children)
+            child.instrumentId = 14;
+        EXPECT_EQ(BrowserToolbarPreset::ExportFileName(preset, when),
+                  c.instrument + "_Preset_Pad_20240131_14h05")
+            << c.product << "/" << c.children;
     }
     EXPECT_EQ(GetInstrumentName(51, false), "Morv V");
     EXPECT_EQ(BrowserToolbarPreset::ExportPackFileName("Pads", when),
