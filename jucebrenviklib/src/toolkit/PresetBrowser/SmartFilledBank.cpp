@@ -174,15 +174,14 @@ bool ISmartFilledBank::HandleBankClick(DeclarativeUI::SmartComponent* clicked, c
     juce::PopupMenu menu = BuildBankMenu(bankName);
     if (menu.getNumItems() == 0)
         return true;
-    BRENVIK_LOG("gui", kLogInfo, "Right-Click - bank menu of ", bankName);
     const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
     menu.showMenuAsync(
         juce::PopupMenu::Options().withTargetComponent(clicked).withMousePosition().withMinimumWidth(
             clicked->getWidth()),
-        [alive, bankName](int chosen)
+        [alive, bankName, clickedName = clicked->getName().toStdString()](int chosen)
         {
             if (const auto tile = alive.lock(); tile != nullptr && *tile != nullptr)
-                (*tile)->RunBankCommand(chosen, bankName);
+                (*tile)->RunBankCommand(chosen, bankName, clickedName);
         });
     return true;
 }
@@ -216,16 +215,15 @@ bool ISmartFilledBank::ImportBankImage(const std::string& bankName, const std::s
     const int side = std::min(picture.getWidth(), picture.getHeight());
     if (!picture.isValid() || side <= 0)
         return false;
-    juce::Image square = picture.getClippedImage(
+    const juce::Image square = picture.getClippedImage(
         {(picture.getWidth() - side) / 2, (picture.getHeight() - side) / 2, side, side});
-    if (side > kBankImageMaxSide)
-        square = square.rescaled(kBankImageMaxSide, kBankImageMaxSide, juce::Graphics::highResamplingQuality);
     std::filesystem::create_directories(std::filesystem::path(destination).parent_path());
     ReplaceBankImage(bankName, destination, square.createCopy());
     return true;
 }
 
-void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankName)
+void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankName,
+                                      const std::string& clickedName)
 {
     const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
     try
@@ -233,7 +231,7 @@ void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankNa
         switch (command)
         {
         case kDeleteBankCommand:
-            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Delete ", bankName);
+            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Delete ", clickedName);
             if (mMessagePopup != nullptr)
                 AskDeleteBank(bankName, *mMessagePopup);
             break;
@@ -257,18 +255,19 @@ void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankNa
                     }
                     return true;
                 },
-                bankName, "Please choose a new name for this bank :", kRenameGlyph, kBankNameMaxLength);
+                bankName, "Please choose a new name for this bank :", kRenameGlyph, kBankNameMaxLength,
+                /*allowedCharacters=*/"");
             mTextInputPopup->Show();
             break;
         case kExportBankCommand:
-            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Export ", bankName);
+            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Export ", clickedName);
             if (PresetBrowserController* controller = GetBankController())
                 if (BrowserToolbarPreset* toolbar = controller->Toolbar().Get())
                     toolbar->onExportPack(bankName);
             break;
         case kImportImageCommand:
         {
-            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Import Pack Image ", bankName);
+            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Import Pack Image ", clickedName);
             const auto chosen = [alive, bankName](const std::string& file)
             {
                 const auto tile = alive.lock();
