@@ -176,11 +176,19 @@ TEST_F(PresetSearchTest, TheDialogShowsTheMatchingTypesSubtypesAndBanksAsChips)
     }
 }
 
-TEST_F(PresetSearchTest, ADialogWithoutItsZonesIsRefused)
+TEST_F(PresetSearchTest, ADialogWithoutItsZonesOrOfAnotherKindIsRefused)
 {
     EXPECT_NE(Build(false).find("SearchResultDialog not all mandatory Zones component have been found."),
               std::string::npos)
         << Build(false);
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    const std::string error =
+        BuildView(R"(<smartsearchbarpresetbrowser title="searchbar" x="200" y="0" w="400" h="24"/>
+                     <smartcomponent title="SearchResultDialog" x="0" y="0" w="10" h="10"/>)");
+    EXPECT_NE(error.find("Mandatory component SearchResultDialog has wrong type."), std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("[SmartSearchBarPresetBrowser]"), std::string::npos) << error;
 }
 
 TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
