@@ -1555,7 +1555,7 @@ void BrowserToolbarPreset::ImportNext()
                     // waits for its end.
                     mPresetManager->AddUsageEvent("Preset", "Import Files", 1);
                     auto work = std::make_unique<ArchiveWork>();
-                    work->import = mPresetManager->StartBankImport(path, /*keepInstrumentVersion=*/false);
+                    work->import = mPresetManager->StartBankImport(path, /*keepInstrumentVersion=*/true);
                     work->task = work->import;
                     work->path = path;
                     StartArchiveWork(std::move(work), "Import", "Importing, please wait . . .");
@@ -1700,7 +1700,8 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", path);
         return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
     }
-    mPresetManager->AddPresetsToDataBase(presets, false);
+    // Each keeps the version of the instrument that saved it.
+    mPresetManager->AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
     std::vector<PresetDataId> imported;
     for (const PresetData& preset : presets)
         imported.push_back(preset.id);

@@ -1415,6 +1415,50 @@ TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNa
     root.removeFromDesktop();
 }
 
+// An imported preset, alone or in an archive, keeps the version of the
+// instrument that saved it: a newer one stays known as newer.
+TEST_F(BrowserToolbarPresetTest, ImportedPresetsKeepTheirInstrumentVersion)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup + kProgressPopup), "");
+    BrowserToolbarPreset* bar = Bar();
+    const auto newer = [](const std::string& name)
+    {
+        PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = "Elsewhere";
+        preset.id.instrumentId = 51;
+        preset.id.soundDesigner = "Ann";
+        preset.id.instrumentVersion = "99.0.0";
+        return preset;
+    };
+    const std::string single = rig.folder / "Newer One";
+    ASSERT_TRUE(PresetData::WritePresetFile(single, newer("Newer One")));
+    const std::string archive = rig.folder / "newer.bpack";
+    std::vector<PresetData> inArchive{newer("Newer Two")};
+    ASSERT_TRUE(PresetData::Export(archive, inArchive, {}).success);
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+    for (const auto& [file, name] :
+         {std::pair{single, std::string("Newer One")}, std::pair{archive, std::string("Newer Two")}})
+    {
+        bar->chooseOpenFiles = [&, file = file](const std::string&, bool,
+                                                BrowserToolbarPreset::FilesChoice done) { done({file}); };
+        bar->onImport();
+        ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+        rig.browser->ClearFilters(/*refilter=*/true);
+        std::string stored;
+        for (const PresetListEntry& row : rig.browser->GetRows())
+            if (row.id.name == name)
+                stored = row.filePath;
+        ASSERT_FALSE(stored.empty()) << name;
+        PresetData read;
+        ASSERT_TRUE(PresetData::ReadPresetFile(stored, read, 1)) << stored;
+        EXPECT_EQ(read.id.instrumentVersion, "99.0.0") << name;
+    }
+    root.removeFromDesktop();
+}
+
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
 {
     const std::unordered_map<std::string, int32_t> counts{{"Keys", 3}, {"Bass", 0}};
