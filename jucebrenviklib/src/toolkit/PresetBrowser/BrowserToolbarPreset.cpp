@@ -1184,6 +1184,19 @@ std::string BrowserToolbarPreset::ExportPackFileName(const std::string& bankName
     return GetInstrumentName(kProductId, true) + "_Bank_" + bankName + "_" + stamp;
 }
 
+void BrowserToolbarPreset::OpenWaitingPopup(int32_t kind, const std::string& title,
+                                            const std::string& message)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(kind);
+    if (!title.empty())
+        mMessagePopup->SetTitleLabelText(title);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->SetButton(0, "Please wait", [] { return true; }, {.closeOnClick = true});
+    mMessagePopup->OpenComponent();
+}
+
 void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::string& start,
                                            std::function<std::string(const std::string&)> exportTo,
                                            const std::string& patterns)
@@ -1191,8 +1204,13 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const FileChoice done = [self, exportTo](const std::string& path)
     {
-        if (self == nullptr || path.empty())
+        if (self == nullptr)
             return;
+        if (path.empty())
+        {
+            self->CloseMessagePopup();
+            return;
+        }
         DeclarativeUI::GuardCallback("BrowserToolbarPreset::Export",
                                      [&]
                                      {
@@ -1274,14 +1292,19 @@ void BrowserToolbarPreset::onExportPack(const std::string& bankName)
     PresetBrowserController* controller = Controller();
     const bool user = controller != nullptr && controller->HasBank(bankName);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    // The shared popup tells that an export waits while the chooser is open.
+    OpenWaitingPopup(IMessagePopup::kTypeInfo, "Export Bank", "Exporting, please wait . . .");
     ChooseAndExport(
         std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
         [self, bankName](const std::string& path)
         {
             // A refusal to start is told as the failure of the export.
             if (self != nullptr)
+            {
+                self->CloseMessagePopup();
                 if (const std::string refused = self->ExportPackTo(bankName, path); !refused.empty())
                     self->OpenErrorPopup(refused);
+            }
             return std::string();
         },
         GetExportPatterns());
@@ -1425,10 +1448,11 @@ void BrowserToolbarPreset::ShowLeftOut(const std::string& path, const std::vecto
     const std::string message = "An error occured while importing " + path + ". List of preset in error :";
     BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] ", message, " ",
                 stlutils::join(leftOut.begin(), leftOut.end(), "; "));
-    ShowErrorLines(message, leftOut);
+    ShowErrorLines(message, leftOut, ImportTold());
 }
 
-void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std::vector<std::string>& lines)
+void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std::vector<std::string>& lines,
+                                          std::function<bool()> onOk)
 {
     if (mMessagePopup == nullptr)
         return;
@@ -1440,7 +1464,8 @@ void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std:
     // Without a details box the lines follow the message.
     if (!mMessagePopup->ShowDetails(details))
         mMessagePopup->SetMessage(message + "\n" + details);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(0, "Ok", onOk ? std::move(onOk) : [] { return true; },
+                             {.visible = true, .closeOnClick = true});
     mMessagePopup->OpenComponent();
 }
 
@@ -1496,9 +1521,14 @@ void BrowserToolbarPreset::onImport()
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const FilesChoice done = [self](const std::vector<std::string>& paths)
     {
-        if (self != nullptr && !paths.empty())
+        if (self == nullptr)
+            return;
+        self->CloseMessagePopup();
+        if (!paths.empty())
             self->ImportAllAndTell(paths);
     };
+    // The shared popup tells that an import waits while the chooser is open.
+    OpenWaitingPopup(kImportWaitingKind, "", "Importing, please wait . . .");
     if (chooseOpenFiles)
     {
         chooseOpenFiles("Import", several, done);
@@ -1562,13 +1592,14 @@ void BrowserToolbarPreset::ImportNext()
                     return;
                 }
                 // Playlists, single preset files and refusals: at once.
-                outcome.error = ImportFrom(path, &outcome.playedOnly);
+                outcome.error = ImportFrom(path, &outcome);
             }
             catch (const std::exception& error)
             {
                 BRENVIK_LOG("preset", kLogError, "An error occured while importing ", path, " : ",
                             error.what());
                 outcome.error = "An error occured while importing " + path;
+                outcome.title = "Error";
             }
             ImportFinished(std::move(outcome));
         });
@@ -1588,12 +1619,14 @@ void BrowserToolbarPreset::TellImportOutcomes()
     if (outcomes.size() == 1)
     {
         const ImportOutcome& outcome = outcomes.front();
-        if (!outcome.error.empty())
-            OpenMessagePopup("Import", outcome.error, /*wait=*/false);
+        if (!outcome.error.empty() && outcome.errorLook)
+            OpenErrorPopup(outcome.error);
+        else if (!outcome.error.empty())
+            OpenMessagePopup(outcome.title, outcome.error, /*wait=*/false);
         else if (!outcome.leftOut.empty())
             ShowLeftOut(outcome.path, outcome.leftOut);
         else if (!outcome.playedOnly)
-            OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
+            ShowImportSucceeded();
         return;
     }
     std::vector<std::string> lines;
@@ -1615,7 +1648,30 @@ void BrowserToolbarPreset::TellImportOutcomes()
     }
     else if (!std::all_of(outcomes.begin(), outcomes.end(),
                           [](const ImportOutcome& o) { return o.playedOnly; }))
-        OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
+        ShowImportSucceeded();
+}
+
+void BrowserToolbarPreset::ShowImportSucceeded()
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(kImportWaitingKind);
+    mMessagePopup->SetTitleLabelText("Import");
+    mMessagePopup->SetMessage("Presets imported successfully.");
+    mMessagePopup->SetButton(0, "Ok", ImportTold(), {.visible = true, .closeOnClick = true});
+    mMessagePopup->OpenComponent();
+}
+
+std::function<bool()> BrowserToolbarPreset::ImportTold()
+{
+    // The user closing the outcome is the import's end for the view.
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    return [self]
+    {
+        if (self != nullptr)
+            self->Emit("ImportSuccessful");
+        return true;
+    };
 }
 
 bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
@@ -1631,8 +1687,9 @@ bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
     return std::string(magic, sizeof(magic)) == std::string("PK\x03\x04", 4);
 }
 
-std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* playedOnly)
+std::string BrowserToolbarPreset::ImportFrom(const std::string& path, ImportOutcome* outcome)
 {
+    bool* playedOnly = outcome != nullptr ? &outcome->playedOnly : nullptr;
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return "There is no preset browser to import into.";
@@ -1646,6 +1703,8 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
             mPresetManager->AddUsageEvent("Preset", "Import Sysex", 1);
             mPresetManager->ImportHardwareBank(path, bank, "User");
         }
+        if (outcome != nullptr)
+            outcome->title = "Error";
         return bank.empty() ? "The Sysex file could not be converted." : std::string();
     }
     if (IsBackupFile(path))
@@ -1662,6 +1721,8 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         if (playlists->Import(path))
             return {};
         BRENVIK_LOG("playlist", kLogError, "An error occured while importing ", path);
+        if (outcome != nullptr)
+            outcome->errorLook = true;
         return "An error occured while importing " + path;
     }
     std::vector<PresetData> presets;
@@ -1740,7 +1801,6 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path,
             file = controller->GetPresetDestinationPath(presets.front());
         controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, file, kToolbarLoadFlags);
     }
-    Emit("ImportSuccessful");
     return {};
 }
 

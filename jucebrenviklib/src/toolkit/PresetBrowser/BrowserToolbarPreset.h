@@ -146,10 +146,21 @@ public:
     // Asks for an exchange file (several in sound-design mode) and adds
     // their presets as user presets.
     void onImport();
+    // What one file's import came to: an error, told under its title or
+    // in the error look, or the presets left out.
+    struct ImportOutcome
+    {
+        std::string path;
+        std::string error;
+        std::string title = "Import";
+        bool errorLook = false;
+        std::vector<std::string> leftOut;
+        bool playedOnly = false;
+    };
     // The import once the file is known, on the caller's thread; the error
-    // text, empty on success, when "ImportSuccessful" is told. A preset file
-    // of the preset folders is played instead (playedOnly then set).
-    std::string ImportFrom(const std::string& path, bool* playedOnly = nullptr);
+    // text, empty on success. A preset file of the preset folders is played
+    // instead (the outcome's playedOnly then set).
+    std::string ImportFrom(const std::string& path, ImportOutcome* outcome = nullptr);
     // The import, then its outcome in the message popup ("ImportFile"). A
     // preset archive is read and saved on a task's thread, the progress
     // popup following it; the message thread answers meanwhile. One bank's
@@ -367,16 +378,18 @@ private:
     // The presets an import left out, a line each with why, in the popup's
     // details under its message.
     void ShowLeftOut(const std::string& path, const std::vector<std::string>& leftOut);
-    // The error popup with message and a line each in its details.
-    void ShowErrorLines(const std::string& message, const std::vector<std::string>& lines);
-    // What one file's import came to: an error or the presets left out.
-    struct ImportOutcome
-    {
-        std::string path;
-        std::string error;
-        std::vector<std::string> leftOut;
-        bool playedOnly = false;
-    };
+    // The error popup with message and a line each in its details; onOk
+    // runs on its "Ok".
+    void ShowErrorLines(const std::string& message, const std::vector<std::string>& lines,
+                        std::function<bool()> onOk = {});
+    // "Presets imported successfully.", whose "Ok" tells "ImportSuccessful".
+    void ShowImportSucceeded();
+    std::function<bool()> ImportTold();
+    // The popup that waits, without a button to press, while a chooser is
+    // open; its title is the kind's own for an empty title.
+    void OpenWaitingPopup(int32_t kind, const std::string& title, const std::string& message);
+    // The look of the import's popups.
+    static constexpr int32_t kImportWaitingKind = 3;
     // The files still to import and the outcomes so far.
     std::vector<std::string> mImportQueue;
     std::vector<ImportOutcome> mImportOutcomes;

@@ -1107,9 +1107,19 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
               GetInstrumentName(51, true) + "_Bank_Pads_20240131_14h05");
 
     MakeCurrent("Gamma");
-    ASSERT_EQ(Build(kAllChildren), "");
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
     BrowserToolbarPreset* bar = Bar();
     SignalInfo info;
+    // The import's outcome told, its "Ok" pressed.
+    const auto pressOk = [this]
+    {
+        SmartComponent* ok = builder.FindComponent("MessagePopup Buttons 1");
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->GetText(), "Ok");
+        const juce::MouseEvent press = ok->MakeSyntheticMouseEvent();
+        ok->mouseDown(press);
+        ok->mouseUp(press);
+    };
     const std::string out = rig.folder / "out";
     std::string offered;
     bar->chooseSaveFile =
@@ -1147,6 +1157,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     { done({out + "/mine"}); };
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(imported, 0);
+    pressOk();
     EXPECT_EQ(imported, 1);
     // The browser shows the bank they went into.
     ASSERT_EQ(rig.browser->FilterLists().Banks().GetSelection().size(), 1u);
@@ -1174,6 +1186,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     MakeCurrent("Alpha");
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    pressOk();
     EXPECT_EQ(imported, 2);
     imported = 1;
     const std::string played = rig.browser->GetModel()->currentPresetPath;
@@ -1412,6 +1425,74 @@ TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNa
     chosen = {};
     bar->onImport();
     EXPECT_EQ(asked, (std::vector<bool>{true, true, false}));
+    root.removeFromDesktop();
+}
+
+// While the chooser is open the popup says that an import or a bank's
+// export waits; a cancelled chooser closes it. A failed file is told in its
+// own look: a keyboard's bank and a read that threw under "Error", a
+// playlist in the error look.
+TEST_F(BrowserToolbarPresetTest, TheChoosersWaitInThePopupAndFailuresTakeTheirLooks)
+{
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    struct Shown
+    {
+        bool visible = false;
+        int32_t type = -1;
+        std::string title;
+        std::string message;
+    };
+    const auto look = [&]
+    {
+        return Shown{popup->isVisible(), popup->GetType(), popup->GetTitleLabelText(),
+                     popup->GetMessageComponent()->GetText()};
+    };
+    Shown waiting;
+    bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+    {
+        waiting = look();
+        done({});
+    };
+    bar->onImport();
+    EXPECT_TRUE(waiting.visible);
+    EXPECT_EQ(waiting.type, 3);
+    EXPECT_EQ(waiting.message, "Importing, please wait . . .");
+    EXPECT_FALSE(popup->isVisible());
+    bar->chooseSaveFile = [&](const std::string&, const std::string&, BrowserToolbarPreset::FileChoice done)
+    {
+        waiting = look();
+        done("");
+    };
+    bar->onExportPack("Mine");
+    EXPECT_TRUE(waiting.visible);
+    EXPECT_EQ(waiting.type, IMessagePopup::kTypeInfo);
+    EXPECT_EQ(waiting.title, "Export Bank");
+    EXPECT_EQ(waiting.message, "Exporting, please wait . . .");
+    EXPECT_FALSE(popup->isVisible());
+
+    const std::string out = rig.folder / "out";
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/Bank.syx") << "\xF0\x00\xF7";
+    std::ofstream(out + "/bad.bplst") << "junk";
+    struct Case
+    {
+        std::string file;
+        int32_t type;
+        std::string title;
+    };
+    for (const Case& c : {Case{"Bank.syx", IMessagePopup::kTypeInfo, "Error"},
+                          Case{"bad.bplst", IMessagePopup::kTypeError, "Error"}})
+    {
+        bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+        { done({out + "/" + c.file}); };
+        bar->onImport();
+        ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+        EXPECT_TRUE(popup->isVisible()) << c.file;
+        EXPECT_EQ(popup->GetType(), c.type) << c.file;
+        EXPECT_EQ(popup->GetTitleLabelText(), c.title) << c.file;
+    }
     root.removeFromDesktop();
 }
 
