@@ -145,7 +145,13 @@ void SimpleBrowserToolbarPreset::ConfirmDeleteCurrent()
     const PresetDataId id = GetShownId();
     if (id.isFactory && !manager.IsSoundDesignMode())
     {
-        OpenMessagePopup("Delete Preset", "You are not allowed to delete the selected preset", false);
+        if (IMessagePopup* popup = GetMessagePopup())
+        {
+            popup->Reset(IMessagePopup::kTypeDelete);
+            popup->SetMessage("You are not allowed to delete the selected preset");
+            popup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+            popup->Show();
+        }
         return;
     }
     // The path as it was when asked: a load meanwhile deletes nothing else.
