@@ -134,8 +134,12 @@ TEST_F(PresetSearchTest, TheDialogShowsTheMatchingTypesSubtypesAndBanksAsChips)
 {
     AddLeadTypes();
     ASSERT_EQ(Build(), "");
-    // The dialog floats over the whole view.
+    // The dialog floats over the whole view; its rows show their zones.
     EXPECT_EQ(Dialog().getParentComponent(), &root);
+    for (const char* kind : SearchResultDialog::kSectionNames)
+        EXPECT_EQ(builder.FindComponent(std::string(kind) + " Filter Result")->GetBackground().GetOwnColour(),
+                  std::optional<juce::Colour>(juce::Colours::transparentWhite))
+            << kind;
     const struct
     {
         const char* text;
