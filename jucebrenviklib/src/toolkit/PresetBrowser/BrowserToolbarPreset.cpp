@@ -1736,9 +1736,11 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, ImportOutc
     const std::string head(magic, sizeof(magic));
     if (head.compare(0, 4, std::string("PK\x03\x04", 4)) != 0)
     {
+        // Read as it was saved: it is stored with its own version, and
+        // brought up to date when it is loaded, as an archive's are.
         PresetData single;
         if (head.find("serialization::archive") == std::string::npos ||
-            !PresetData::ReadPresetFile(path, single, PresetData::kReadApplyCompatibility))
+            !PresetData::ReadPresetFile(path, single, 0))
         {
             BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] not a preset file: ", path);
             return juce::File(path).getFileName().toStdString() + " is not a preset file.";
@@ -1754,6 +1756,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, ImportOutc
         // A copy of a factory preset goes to a bank of the user's.
         if (single.id.isFactory || IsFactoryBankOfProduct(kProductId, single.id.pack))
             single.id.pack = "Imported";
+        single.id.ApplyTypeUpdates();
         presets.push_back(std::move(single));
     }
     else if (!mPresetManager->Import(path, presets, failed) || presets.empty())
@@ -2063,18 +2066,10 @@ void BrowserToolbarPreset::OpenRoziDeviviWindow()
         mBuilder == nullptr)
         return;
     DeclarativeUI::SShared& shared = mBuilder->GetShared();
-    const auto action = shared.mActions.find("Tutorial");
-    auto* tutoAction =
-        action != shared.mActions.end() ? dynamic_cast<TutorialAction*>(action->second.get()) : nullptr;
-    TutoZoneSelection* zones = nullptr;
-    for (const auto& [name, component] : shared.mComponents)
-        if (auto* found = dynamic_cast<TutoZoneSelection*>(component))
-        {
-            zones = found;
-            break;
-        }
     mRoziDeviviWindow = std::make_unique<RoziDevivi::RoziDeviviWindow>(
-        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::ReadModeFile("debug"));
+        *mPresetManager, mBuilder->GetKeptObjects().tutorialAction,
+        mBuilder->GetKeptObjects().zoneSelection.getComponent(), shared, true,
+        DeclarativeUI::ReadModeFile("debug"));
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     // Deleting the window from its own close button: once the click is over.
     mRoziDeviviWindow->mCloseCallback = [self]

@@ -1496,46 +1496,59 @@ TEST_F(BrowserToolbarPresetTest, TheChoosersWaitInThePopupAndFailuresTakeTheirLo
     root.removeFromDesktop();
 }
 
-// An imported preset, alone or in an archive, keeps the version of the
-// instrument that saved it: a newer one stays known as newer.
-TEST_F(BrowserToolbarPresetTest, ImportedPresetsKeepTheirInstrumentVersion)
+// A preset saved by a newer version of the instrument keeps that version
+// when it is imported, from a bank archive (in the background or at once)
+// or as a file of its own, so its load is still refused as newer.
+TEST_F(BrowserToolbarPresetTest, AnImportedPresetKeepsTheVersionItWasSavedWith)
 {
     ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup + kProgressPopup), "");
-    BrowserToolbarPreset* bar = Bar();
     const auto newer = [](const std::string& name)
     {
         PresetData preset;
         preset.id.name = name;
-        preset.id.pack = "Elsewhere";
+        preset.id.pack = "Later";
         preset.id.instrumentId = 51;
-        preset.id.soundDesigner = "Ann";
-        preset.id.instrumentVersion = "99.0.0";
+        preset.id.instrumentVersion = "9.2.0";
         return preset;
     };
-    const std::string single = rig.folder / "Newer One";
-    ASSERT_TRUE(PresetData::WritePresetFile(single, newer("Newer One")));
-    const std::string archive = rig.folder / "newer.bpack";
-    std::vector<PresetData> inArchive{newer("Newer Two")};
-    ASSERT_TRUE(PresetData::Export(archive, inArchive, {}).success);
+    const std::string background = rig.folder / "later.bpack";
+    const std::string atOnce = rig.folder / "sooner.bpack";
+    const std::string single = rig.folder / "elsewhere/Single Later";
+    std::vector<PresetData> archived{newer("Archived Later")};
+    std::vector<PresetData> direct{newer("Direct Later")};
+    ASSERT_TRUE(PresetData::Export(background, archived, {}).success);
+    ASSERT_TRUE(PresetData::Export(atOnce, direct, {}).success);
+    std::filesystem::create_directories(rig.folder / "elsewhere");
+    ASSERT_TRUE(PresetData::WritePresetFile(single, newer("Single Later")));
+    ASSERT_FALSE(rig.browser->IsPathAllowed(single));
     WrapperLib::InstallX11ErrorHandler();
     root.addToDesktop(0);
     root.setVisible(true);
-    for (const auto& [file, name] :
-         {std::pair{single, std::string("Newer One")}, std::pair{archive, std::string("Newer Two")}})
+
+    struct Road
     {
-        bar->chooseOpenFiles = [&, file = file](const std::string&, bool,
-                                                BrowserToolbarPreset::FilesChoice done) { done({file}); };
-        bar->onImport();
-        ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+        std::string path;
+        std::string preset;
+        bool direct;
+    };
+    for (const Road& road : {Road{background, "Archived Later", false}, Road{atOnce, "Direct Later", true},
+                             Road{single, "Single Later", false}})
+    {
+        if (road.direct)
+            EXPECT_EQ(Bar()->ImportFrom(road.path), "");
+        else
+            Bar()->ImportAndTell(road.path);
+        ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([this] { return !Bar()->IsImportRunning(); }));
         rig.browser->ClearFilters(/*refilter=*/true);
-        std::string stored;
-        for (const PresetListEntry& row : rig.browser->GetRows())
-            if (row.id.name == name)
-                stored = row.filePath;
-        ASSERT_FALSE(stored.empty()) << name;
-        PresetData read;
-        ASSERT_TRUE(PresetData::ReadPresetFile(stored, read, 1)) << stored;
-        EXPECT_EQ(read.id.instrumentVersion, "99.0.0") << name;
+        const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(),
+                         [&](const PresetListEntry& entry) { return entry.id.name == road.preset; });
+        ASSERT_NE(row, rows.end()) << road.preset;
+        PresetData saved;
+        ASSERT_TRUE(PresetData::ReadPresetFile(rig.browser->FindPresetFilePath(row->id), saved, 0));
+        EXPECT_EQ(saved.id.instrumentVersion, "9.2.0") << road.preset;
+        EXPECT_FALSE(IsPresetVersionSupported(rig.manager, saved, 51)) << road.preset;
     }
     root.removeFromDesktop();
 }

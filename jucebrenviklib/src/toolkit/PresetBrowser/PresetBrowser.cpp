@@ -184,6 +184,10 @@ void PresetBrowser::RegisterListSlots()
                     b.UpdateResultListToCurrentPreset();
                     b.Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
                 });
+    AddTextSlot("SelectPackInBrowser",
+                [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
+    AddTextSlot("SelectVariation",
+                [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
     AddVoidSlot("ScrollToCurrentPresetOnResultList",
                 [](PresetBrowser& b)
                 {
@@ -197,20 +201,6 @@ void PresetBrowser::RegisterListSlots()
                    b.mController->ListState().SetShuffle(value > 0);
                    b.Filter(true);
                });
-    AddVoidSlot("SelectFirstPreset",
-                [](PresetBrowser& b)
-                {
-                    b.SwitchToFilterMode(true);
-                    b.Filter(true);
-                    b.mController->LoadPresetAtIndex(0);
-                });
-    AddVoidSlot("FocusResultList",
-                [](PresetBrowser& b)
-                {
-                    b.Filter(true);
-                    if (b.mResultList != nullptr)
-                        b.mResultList->ShowAndFocus();
-                });
 }
 
 void PresetBrowser::RegisterModeSlots()
@@ -258,27 +248,42 @@ void PresetBrowser::RegisterModeSlots()
                           "the user's presets.",
                     {}, {}, true);
         });
-    AddTextSlot("SelectPackInBrowser",
-                [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
-    AddTextSlot("SelectVariation",
-                [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
-    AddTextSlot("SetCurrentTag",
-                [](PresetBrowser& b, const std::string& tag)
+    AddVoidSlot("SelectFirstPreset",
+                [](PresetBrowser& b)
                 {
-                    // The list follows the tag whether or not the view shows its name.
-                    if (SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true))
-                    {
-                        title->SetText(tag == "Liked" ? tag + " Presets" : tag);
-                        title->repaint();
-                    }
-                    if (b.mController->ListState().GetListOptions().listMode == kListTag)
-                        b.Filter(true);
-                    // A keyboard that browses the tags shows the new one.
-                    b.mController->Host().UpdateHardwareDisplay();
+                    b.SwitchToFilterMode(true);
+                    b.Filter(true);
+                    b.mController->LoadPresetAtIndex(0);
                 });
+    AddVoidSlot("FocusResultList",
+                [](PresetBrowser& b)
+                {
+                    b.Filter(true);
+                    if (b.mResultList != nullptr)
+                        b.mResultList->ShowAndFocus();
+                });
+    AddIntSlot("FocusSearchBar",
+               [](PresetBrowser& b, int value)
+               {
+                   // The shortcut that opened the home page is not meant for the search.
+                   if (b.mHomePageShown || b.IsChildOn("Home Page Button"))
+                   {
+                       b.mHomePageShown = false;
+                       return;
+                   }
+                   b.CloseFilterPanels();
+                   if (b.mSearchBar == nullptr || !b.mSearchBar->isShowing())
+                       return;
+                   if (value != 0)
+                       b.mSearchBar->StartEditing();
+                   else
+                   {
+                       // The bar itself, out of typing, as after Tab.
+                       b.mSearchBar->setWantsKeyboardFocus(true);
+                       b.mSearchBar->grabKeyboardFocus();
+                   }
+               });
     AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
-    AddTextSlot("SelectMidiController", [](PresetBrowser& b, const std::string& name)
-                { b.mPresetManager.SetListParameterFromText(name); });
 }
 
 void PresetBrowser::RegisterFilterSlots()
@@ -302,27 +307,23 @@ void PresetBrowser::RegisterFilterSlots()
     for (const auto& [name, list, button] : toggles)
         AddIntSlot(name, [list = list, button = button](PresetBrowser& b, int value)
                    { b.SetFilterVisible(list(*b.mController), button, value != 0); });
-    AddIntSlot("FocusSearchBar",
-               [](PresetBrowser& b, int value)
-               {
-                   // The shortcut that opened the home page is not meant for the search.
-                   if (b.mHomePageShown || b.IsChildOn("Home Page Button"))
-                   {
-                       b.mHomePageShown = false;
-                       return;
-                   }
-                   b.CloseFilterPanels();
-                   if (b.mSearchBar == nullptr || !b.mSearchBar->isShowing())
-                       return;
-                   if (value != 0)
-                       b.mSearchBar->StartEditing();
-                   else
-                   {
-                       // The bar itself, out of typing, as after Tab.
-                       b.mSearchBar->setWantsKeyboardFocus(true);
-                       b.mSearchBar->grabKeyboardFocus();
-                   }
-               });
+    AddTextSlot("SetCurrentTag",
+                [](PresetBrowser& b, const std::string& tag)
+                {
+                    // The list follows the tag whether or not the view shows its name.
+                    if (SmartComponent* title =
+                            b.GetChild("Browse Panel Title Current Tag", /*recursive=*/true))
+                    {
+                        title->SetText(tag == "Liked" ? tag + " Presets" : tag);
+                        title->repaint();
+                    }
+                    if (b.mController->ListState().GetListOptions().listMode == kListTag)
+                        b.Filter(true);
+                    // A keyboard that browses the tags shows the new one.
+                    b.mController->Host().UpdateHardwareDisplay();
+                });
+    AddTextSlot("SelectMidiController", [](PresetBrowser& b, const std::string& name)
+                { b.mPresetManager.SetListParameterFromText(name); });
 }
 
 void PresetBrowser::HandleTabSwitch(int tab)
@@ -715,7 +716,7 @@ void PresetBrowser::ShowBankDeletion(const std::string& bank, uint64_t done, uin
 
 void PresetBrowser::RemoveCachedImage(const std::string& path)
 {
-    BrenvikImageManager::GetInstance()->RemoveCachedImage(path);
+    BrenvikImageManager::GetInstance()->RemoveImage(path);
     juce::ImageCache::releaseUnusedImages();
 }
 
