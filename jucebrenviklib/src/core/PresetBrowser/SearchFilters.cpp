@@ -176,8 +176,8 @@ void SearchFilters::UpdateFromControllers()
     if (mBrowser.FilterLists().Variations().enabled)
         SyncCategory(mBrowser.FilterLists().Variations(), kInstrument);
     SyncCategory(mBrowser.FilterLists().Characteristics(), kStyle);
+    // The sound banks' tiles show their choice themselves: no chip.
     SyncCategory(mBrowser.FilterLists().Banks(), kBank);
-    SyncCategory(mBrowser.FilterLists().SoundBanks(), kBank);
     SyncCategory(mBrowser.FilterLists().Designers(), kDesigner);
     SyncCategory(mBrowser.FilterLists().Artists(), kArtist);
     mUpdating = false;

@@ -131,6 +131,19 @@ TEST_F(ActiveFiltersTest, TheLastFilterRemovedTakesAKeyboardsWalkOutOfItsSubtype
     tree.SetCurrent(nullptr);
 }
 
+// A bank chosen in the bank list and on the sound banks' tiles is one
+// chip: the tiles show their own choice.
+TEST_F(ActiveFiltersTest, ABankChosenInBothBankListsIsOneChip)
+{
+    Attach();
+    browser->FilterLists().SoundBanks().SetSelectedItems({"User"}, /*notify=*/false);
+    browser->FilterLists().Banks().SelectItem("User", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(Chips(), ChipNames{"User"});
+    browser->FilterLists().Banks().ClearSelection(false);
+    browser->GetSearchFilters().UpdateFromControllers();
+    EXPECT_TRUE(Chips().empty());
+}
+
 TEST_F(ActiveFiltersTest, OfTwoChipsOfOneNameTheClickedOneGoes)
 {
     Sql("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Bass', 1);"
