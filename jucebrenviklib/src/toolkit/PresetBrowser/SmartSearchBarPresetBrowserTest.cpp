@@ -219,6 +219,9 @@ TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
     EXPECT_EQ(Bar().GetText(), "");
     EXPECT_FALSE(Dialog().IsOpen());
     EXPECT_EQ(Listed(), Names{"Beta"});
+    // The filtered list's first row is picked as a click picks it: its preset loads.
+    EXPECT_EQ(rig.browser->GetModel()->currentPresetIndex, 0);
+    EXPECT_EQ(rig.browser->GetModel()->currentPresetId.name, "Beta");
     auto* strip = dynamic_cast<ActiveFiltersComponent*>(builder.FindComponent("Active Filters"));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->GetCount(), 1u);
