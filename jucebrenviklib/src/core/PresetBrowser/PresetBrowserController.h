@@ -39,7 +39,6 @@ namespace juce
 {
 class Component;
 class KeyPress;
-class ModifierKeys;
 class Timer;
 } // namespace juce
 
@@ -424,14 +423,6 @@ public:
     // Whether a file may be loaded (the host's ResolveLoadablePresetFile
     // finds it).
     virtual bool IsPathAllowed(const std::string& path) const;
-    // Whether the list's row of the preset takes clicks (drawn faded when
-    // not): every preset's does here.
-    virtual bool IsPresetEnabled(const PresetListEntry& /*entry*/) const { return true; }
-    // A click on a row that is not enabled, as the list was given it.
-    virtual void OnDisabledRowClicked(int /*kind*/, int /*row*/, int /*x*/,
-                                      const juce::ModifierKeys& /*mods*/)
-    {
-    }
     // Whether this build plays a preset of that identity: the loader
     // refuses one its instrument saved with a newer version.
     bool IsPresetAllowed(const PresetDataId& id) const;
