@@ -915,8 +915,9 @@ void PresetBrowser::OnRowClicked(int row, int kind)
         return;
     mController->LoadPresetAtIndex(row);
     // The row's preset, whose load may still be on its way.
-    const PresetDataId& clicked = mController->GetModel() != nullptr ? mController->GetModel()->currentPresetId
-                                                                     : mPresetManager.GetCurrentPreset().id;
+    const PresetDataId& clicked = mController->GetModel() != nullptr
+                                      ? mController->GetModel()->currentPresetId
+                                      : mPresetManager.GetCurrentPreset().id;
     mPresetManager.AddUsageEvent("Preset", "Clicked",
                                  GetPresetDescriptionJson(clicked, /*modified=*/false).dump(), 1);
     if (auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar))

@@ -105,8 +105,7 @@ TEST(PresetBrowserLogLinesTest, LinesHaveTheirTextCategoryAndLevel)
              request.path = rig.browser->FindPresetFilePath(alpha);
              rig.manager.LoadPresetData(preset, request);
          },
-         "PresetLoader::LoadPreset", "timing", "info",
-         R"(PresetLoader::LoadPreset .*Alpha.* : [0-9]+ ms)"},
+         "PresetLoader::LoadPreset", "timing", "info", R"(PresetLoader::LoadPreset .*Alpha.* : [0-9]+ ms)"},
     };
     for (const Case& entry : cases)
     {
