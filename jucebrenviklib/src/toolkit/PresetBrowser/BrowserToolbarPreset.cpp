@@ -518,8 +518,8 @@ void BrowserToolbarPreset::UpdateTypeImage(const PresetDataId& id)
         return;
     const std::string path =
         mBackgroundFolder + BackgroundPiece(mBackgroundCounts, id.type, id.name) + "PRESET-INFO.png";
-    if (mBackgroundView->SetImagePath("bg-image", path, false))
-        mBackgroundView->SetImagePath("bg-image-hover", path, false);
+    if (mBackgroundView->SetImagePath("bg-image", path, /*tryNumbered=*/false))
+        mBackgroundView->SetImagePath("bg-image-hover", path, /*tryNumbered=*/false);
     mBackgroundView->repaint();
 }
 

@@ -1087,9 +1087,9 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
         size_t children; // of product 14
         std::string instrument;
     };
-    for (const Case& c : std::vector<Case>{{51, 0, 0, GetInstrumentName(51, false)},
-                                           {60, 12, 0, GetInstrumentName(12, false)},
-                                           {60, 0, 2, GetInstrumentName(14, false)},
+    for (const Case& c : std::vector<Case>{{51, 0, 0, GetInstrumentName(51, /*withVersion=*/false)},
+                                           {60, 12, 0, GetInstrumentName(12, /*withVersion=*/false)},
+                                           {60, 0, 2, GetInstrumentName(14, /*withVersion=*/false)},
                                            {60, 0, 1, ""},
                                            {105, 0, 0, ""}})
     {

@@ -50,7 +50,7 @@ TEST(PresetBrowserLogLinesTest, LinesHaveTheirTextCategoryAndLevel)
          []
          {
              WrapperLib::PresetManager alone(nullptr);
-             BrowserToolbarPreset bar("bar", &alone, false, 0, 0);
+             BrowserToolbarPreset bar("bar", &alone, /*standalone=*/false, 0, 0);
              bar.LoadNextPreset();
          },
          "hasn't been created", "gui", "error",
@@ -58,28 +58,28 @@ TEST(PresetBrowserLogLinesTest, LinesHaveTheirTextCategoryAndLevel)
         {"a step forward",
          [&]
          {
-             BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+             BrowserToolbarPreset bar("bar", &rig.manager, /*standalone=*/false, 0, 0);
              bar.LoadNextPreset();
          },
          "Load Next Preset", "preset", "notice", R"(Load Next Preset - val:1)"},
         {"a step back",
          [&]
          {
-             BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+             BrowserToolbarPreset bar("bar", &rig.manager, /*standalone=*/false, 0, 0);
              bar.LoadPreviousPreset();
          },
          "Load Previous Preset", "preset", "notice", R"(Load Previous Preset - val:1)"},
         {"the step's choice",
          [&]
          {
-             BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+             BrowserToolbarPreset bar("bar", &rig.manager, /*standalone=*/false, 0, 0);
              bar.LoadNextPreset();
          },
          "PreviousNextReloadTimer", "preset", "notice", R"(PreviousNextReloadTimer Selected : [^,]+,.*)"},
         {"a save that fails",
          [&]
          {
-             BrowserToolbarPreset bar("bar", &rig.manager, false, 0, 0);
+             BrowserToolbarPreset bar("bar", &rig.manager, /*standalone=*/false, 0, 0);
              PresetDataId nameless = alpha;
              nameless.name.clear();
              nameless.pack = "Mine";

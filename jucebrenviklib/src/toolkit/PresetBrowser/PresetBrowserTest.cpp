@@ -837,14 +837,14 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     // The featured order marks no column; off, the name column sorts again.
     Button& featured = *header.GetFeaturedButton();
     featured.SetToggleState(true);
-    Browser().OnFeaturedToggled(true, true);
+    Browser().OnFeaturedToggled(/*on=*/true, /*refilter=*/true);
     EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
     EXPECT_EQ(header.GetActiveColumn(), -1);
     featured.SetToggleState(false);
-    Browser().OnFeaturedToggled(false, true);
+    Browser().OnFeaturedToggled(/*on=*/false, /*refilter=*/true);
     EXPECT_EQ(header.GetActiveColumn(), 0);
     featured.SetToggleState(true);
-    Browser().OnFeaturedToggled(true, true);
+    Browser().OnFeaturedToggled(/*on=*/true, /*refilter=*/true);
     header.SetSortOrder(1, true);
     EXPECT_FALSE(rig.browser->ListState().GetListOptions().featuredOrder);
     EXPECT_FALSE(featured.GetToggleState());

@@ -222,10 +222,64 @@ bool ISmartFilledBank::ImportBankImage(const std::string& bankName, const std::s
     return true;
 }
 
+void ISmartFilledBank::AskRenameBank(const std::string& bankName)
+{
+    if (mTextInputPopup == nullptr)
+        return;
+    const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
+    mTextInputPopup->Show(
+        [alive, bankName](const std::string& newName)
+        {
+            const auto tile = alive.lock();
+            if (tile == nullptr || *tile == nullptr)
+                return true;
+            const std::string error = (*tile)->RenameBankTo(bankName, newName);
+            if (!error.empty() && (*tile)->mMessagePopup != nullptr)
+            {
+                IMessagePopup& popup = *(*tile)->mMessagePopup;
+                popup.Reset(IMessagePopup::kTypeInfo);
+                popup.SetTitleLabelText("Operation canceled");
+                popup.SetMessage(error, true);
+                popup.Show();
+            }
+            return true;
+        },
+        bankName, "Please choose a new name for this bank :", kRenameGlyph, kBankNameMaxLength,
+        /*allowedCharacters=*/"");
+    mTextInputPopup->Show();
+}
+
+void ISmartFilledBank::AskBankImage(const std::string& bankName)
+{
+    const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
+    const auto chosen = [alive, bankName](const std::string& file)
+    {
+        const auto tile = alive.lock();
+        if (file.empty() || tile == nullptr || *tile == nullptr)
+            return;
+        try
+        {
+            (*tile)->ImportBankImage(bankName, file);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("preset", kLogError,
+                        "could not find bank image for : ", (*tile)->BankImagePath(bankName),
+                        ". error : ", error.what());
+        }
+    };
+    if (chooseImageFile)
+        chooseImageFile(chosen);
+    else
+        mImageChooser = std::make_unique<EditorFileChooser>(
+            dynamic_cast<juce::Component*>(this), "Import png Image", juce::File(), "*.png",
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+            [chosen](const juce::File& file) { chosen(file.getFullPathName().toStdString()); });
+}
+
 void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankName,
                                       const std::string& clickedName)
 {
-    const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
     try
     {
         switch (command)
@@ -236,28 +290,7 @@ void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankNa
                 AskDeleteBank(bankName, *mMessagePopup);
             break;
         case kRenameBankCommand:
-            if (mTextInputPopup == nullptr)
-                break;
-            mTextInputPopup->Show(
-                [alive, bankName](const std::string& newName)
-                {
-                    const auto tile = alive.lock();
-                    if (tile == nullptr || *tile == nullptr)
-                        return true;
-                    const std::string error = (*tile)->RenameBankTo(bankName, newName);
-                    if (!error.empty() && (*tile)->mMessagePopup != nullptr)
-                    {
-                        IMessagePopup& popup = *(*tile)->mMessagePopup;
-                        popup.Reset(IMessagePopup::kTypeInfo);
-                        popup.SetTitleLabelText("Operation canceled");
-                        popup.SetMessage(error, true);
-                        popup.Show();
-                    }
-                    return true;
-                },
-                bankName, "Please choose a new name for this bank :", kRenameGlyph, kBankNameMaxLength,
-                /*allowedCharacters=*/"");
-            mTextInputPopup->Show();
+            AskRenameBank(bankName);
             break;
         case kExportBankCommand:
             BRENVIK_LOG("gui", kLogInfo, "Right-Click - Export ", clickedName);
@@ -266,35 +299,9 @@ void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankNa
                     toolbar->onExportPack(bankName);
             break;
         case kImportImageCommand:
-        {
             BRENVIK_LOG("gui", kLogInfo, "Right-Click - Import Pack Image ", clickedName);
-            const auto chosen = [alive, bankName](const std::string& file)
-            {
-                const auto tile = alive.lock();
-                if (file.empty() || tile == nullptr || *tile == nullptr)
-                    return;
-                try
-                {
-                    (*tile)->ImportBankImage(bankName, file);
-                }
-                catch (const std::exception& error)
-                {
-                    BRENVIK_LOG("preset", kLogError,
-                                "could not find bank image for : ", (*tile)->BankImagePath(bankName),
-                                ". error : ", error.what());
-                }
-            };
-            if (chooseImageFile)
-                chooseImageFile(chosen);
-            else
-            {
-                mImageChooser = std::make_unique<EditorFileChooser>(
-                    dynamic_cast<juce::Component*>(this), "Import png Image", juce::File(), "*.png",
-                    juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                    [chosen](const juce::File& file) { chosen(file.getFullPathName().toStdString()); });
-            }
+            AskBankImage(bankName);
             break;
-        }
         case kDeleteImageCommand:
             if (const std::string path = BankImagePath(bankName); !path.empty())
                 ReplaceBankImage(bankName, path, juce::Image());

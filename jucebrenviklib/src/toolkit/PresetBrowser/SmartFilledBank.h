@@ -46,6 +46,10 @@ public:
     // Asks through popup whether to delete bankName; Ok deletes it later,
     // Cancel does nothing. Opens the popup and returns at once.
     void AskDeleteBank(const std::string& bankName, IMessagePopup& popup);
+    // Asks for the bank's new name; the answer renames it or tells why not.
+    void AskRenameBank(const std::string& bankName);
+    // Asks for a picture file, which becomes the bank's picture.
+    void AskBankImage(const std::string& bankName);
     // Deletes the pending bank through the browser's controller; nothing
     // without a browser or a controller.
     void ConfirmDeleteBank();
