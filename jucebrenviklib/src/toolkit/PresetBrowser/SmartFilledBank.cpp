@@ -239,7 +239,7 @@ void ISmartFilledBank::AskRenameBank(const std::string& bankName)
                 IMessagePopup& popup = *(*tile)->mMessagePopup;
                 popup.Reset(IMessagePopup::kTypeInfo);
                 popup.SetTitleLabelText("Operation canceled");
-                popup.SetMessage(error, true);
+                popup.SetMessage(error, /*resize=*/true);
                 popup.Show();
             }
             return true;
