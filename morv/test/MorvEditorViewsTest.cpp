@@ -56,6 +56,11 @@ const juce::Point<int> kNewPlaylist{1150, 730};
 const juce::Rectangle<int> kPlaylistName{420, 392, 360, 150};
 const juce::Point<int> kPlaylistNameOk{713, 512};
 const juce::Point<int> kFirstPlaylist{1054, 751};
+// The bar's settings menu over a playlist's copy: its Delete Preset; the
+// question it asks in the editor's message popup, with its OK.
+const juce::Point<int> kDeletePresetEntry{783, 86};
+const juce::Rectangle<int> kConfirmationBody{420, 470, 140, 16};
+const juce::Point<int> kConfirmationOk{723, 500};
 // MIDI learn: the bottom bar's switch, the assignments it opens with their
 // Assign... and their list, and Assign...'s group of the keyboard's
 // buttons with its undo.
@@ -1280,6 +1285,35 @@ bool ChooseFromMenuAt(Brenvik::vst3host::Vst3Host& host, const std::string& wind
                      })
                 .isEmpty() &&
            ChooseMenuEntry(host, window, entry);
+}
+
+// The settings menu's Delete Preset for the playing copy of a playlist asks
+// to take it out of the playlist, and OK does.
+TEST(MorvEditorLibraryTest, TheBarsDeleteOfAPlaylistsCopyTakesItOutOfThePlaylist)
+{
+    if (!Xdotool({"--version"}))
+        GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
+    ViewsRig rig;
+    rig.frame = rig.Settled();
+    rig.FillFirstPlaylist();
+    juce::Image before = rig.Settled();
+    ASSERT_TRUE(Click(rig.window, kFirstPlaylist));
+    ASSERT_TRUE(WaitForChangeIn(rig.host, before, kBrowserList)) << "the playlist does not open";
+    // A program change plays the song's first copy, as a keyboard picks it.
+    rig.host.SetParameter("VST_ProgramChange_0", 0.0f);
+    ASSERT_TRUE(rig.WaitForPlaying("Acid Line"));
+    before = rig.Settled();
+    const juce::Rectangle<int> menu =
+        OpenMenu(rig.host, {730, 36, 200, 300}, [&] { return Click(rig.window, kSettingsButton); });
+    ASSERT_FALSE(menu.isEmpty()) << "no settings menu";
+    ASSERT_TRUE(ChooseMenuEntry(rig.host, rig.window, kDeletePresetEntry)) << "no Delete Preset";
+    juce::Image frame = before;
+    ASSERT_TRUE(WaitForChangeIn(rig.host, frame, kConfirmationBody)) << "no question";
+    ASSERT_TRUE(Click(rig.window, kConfirmationOk));
+    EXPECT_TRUE(Brenvik::testing::WaitFor(
+        [&] { return rig.FirstPlaylist() == "Playlist 1;Song 1;Bell Tines;"; }, kEditorPaintLimit))
+        << rig.FirstPlaylist();
+    rig.host.CloseEditor();
 }
 
 // Solo Bank's export from its row's menu in BANKS, and the dialog it opens.

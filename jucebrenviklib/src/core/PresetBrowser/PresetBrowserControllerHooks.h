@@ -7,13 +7,20 @@
 #include "jucebrenviklib/src/core/PresetBrowser/SubMenuSet.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 
+namespace juce
+{
+class ModifierKeys;
+} // namespace juce
+
 namespace Brenvik::JuceBrenvikLib
 {
 
+struct PresetListEntry;
+
 // What a derived browser controller may add or answer: its default preset's
-// name, its context menus, what it does before a load, and what it tells a
-// connected keyboard's display of the browsing. The base adds nothing and
-// tells nobody. Message thread only.
+// name, its context menus, what it does before a load, which rows take
+// clicks, and what it tells a connected keyboard's display of the browsing.
+// The base adds nothing and tells nobody. Message thread only.
 class PresetBrowserControllerHooks
 {
 public:
@@ -35,6 +42,14 @@ public:
     // Context menus the controller adds to the browser's own: none here.
     virtual SubMenuSet GetContextSubMenus() { return {}; }
     virtual void OnBeforePresetLoad(const std::string& /*path*/) {}
+    // Whether the list's row of the preset takes clicks (drawn faded when
+    // not): every preset's does here.
+    virtual bool IsPresetEnabled(const PresetListEntry& /*entry*/) const { return true; }
+    // A click on a row that is not enabled, as the list was given it.
+    virtual void OnDisabledRowClicked(int /*kind*/, int /*row*/, int /*x*/,
+                                      const juce::ModifierKeys& /*mods*/)
+    {
+    }
 
     // What the hardware output is told; nothing without one.
     virtual void SendBrowsingInfoToHardware(const BrowsingInfo& /*info*/) {}

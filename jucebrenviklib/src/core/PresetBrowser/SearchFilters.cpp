@@ -176,8 +176,8 @@ void SearchFilters::UpdateFromControllers()
     if (mBrowser.FilterLists().Variations().enabled)
         SyncCategory(mBrowser.FilterLists().Variations(), kInstrument);
     SyncCategory(mBrowser.FilterLists().Characteristics(), kStyle);
+    // The sound banks' tiles show their choice themselves: no chip.
     SyncCategory(mBrowser.FilterLists().Banks(), kBank);
-    SyncCategory(mBrowser.FilterLists().SoundBanks(), kBank);
     SyncCategory(mBrowser.FilterLists().Designers(), kDesigner);
     SyncCategory(mBrowser.FilterLists().Artists(), kArtist);
     mUpdating = false;
@@ -205,7 +205,14 @@ void SearchFilters::RemoveFilter(size_t index, bool runAction)
     // The action may already have taken it away.
     if (index < mFilters.size() && mFilters[index].name == filter.name &&
         mFilters[index].category == filter.category)
+    {
+        // The keyboard's walk in a subtype goes back up with the last filter.
+        PresetBrowsingTree& tree = mBrowser.Hardware().Tree();
+        if (mFilters.size() == 1 && tree.Current() != nullptr && tree.Current()->kind == kSubtypesNode &&
+            tree.Current()->parent != nullptr)
+            tree.SetCurrent(tree.Current()->parent);
         mFilters.erase(mFilters.begin() + static_cast<std::ptrdiff_t>(index));
+    }
     UpdateFromControllers();
 }
 

@@ -104,6 +104,46 @@ TEST_F(ActiveFiltersTest, EachActiveFilterIsAChipWithACrossAndAClickRemovesIt)
     EXPECT_EQ(Listed().size(), 8u);
 }
 
+// The last filter removed while a keyboard's walk stands in a subtype: the
+// walk goes up to the subtype's parent; with filters left it stays.
+TEST_F(ActiveFiltersTest, TheLastFilterRemovedTakesAKeyboardsWalkOutOfItsSubtype)
+{
+    Attach();
+    PresetBrowsingTree& tree = browser->Hardware().Tree();
+    PresetBrowsingNode& types =
+        PresetBrowsingTree::AddNode(tree.Root(), "Types", kTypesNode, nullptr, nullptr);
+    PresetBrowsingNode& subtype =
+        PresetBrowsingTree::AddNode(types, "Sub Bass", kSubtypesNode, nullptr, nullptr);
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    browser->FilterLists().Characteristics().SelectItem("Warm", {.notify = true, .refreshFilters = true});
+    SearchFilters& filters = browser->GetSearchFilters();
+    ASSERT_EQ(filters.GetFilters().size(), 2u);
+    // A name that left its list's selection unseen: its chip goes alone.
+    tree.SetCurrent(&subtype);
+    browser->FilterLists().Types().ClearSelection(false);
+    filters.RemoveFilter(0, /*runAction=*/false);
+    ASSERT_EQ(filters.GetFilters().size(), 1u);
+    EXPECT_EQ(tree.Current(), &subtype);
+    browser->FilterLists().Characteristics().ClearSelection(false);
+    filters.RemoveFilter(0, /*runAction=*/false);
+    EXPECT_TRUE(filters.GetFilters().empty());
+    EXPECT_EQ(tree.Current(), &types);
+    tree.SetCurrent(nullptr);
+}
+
+// A bank chosen in the bank list and on the sound banks' tiles is one
+// chip: the tiles show their own choice.
+TEST_F(ActiveFiltersTest, ABankChosenInBothBankListsIsOneChip)
+{
+    Attach();
+    browser->FilterLists().SoundBanks().SetSelectedItems({"User"}, /*notify=*/false);
+    browser->FilterLists().Banks().SelectItem("User", {.notify = true, .refreshFilters = true});
+    EXPECT_EQ(Chips(), ChipNames{"User"});
+    browser->FilterLists().Banks().ClearSelection(false);
+    browser->GetSearchFilters().UpdateFromControllers();
+    EXPECT_TRUE(Chips().empty());
+}
+
 TEST_F(ActiveFiltersTest, OfTwoChipsOfOneNameTheClickedOneGoes)
 {
     Sql("INSERT INTO Characteristics (key_id, name, type_key) VALUES (4, 'Bass', 1);"

@@ -57,32 +57,43 @@ constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
 constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
 constexpr const char* kBankExportFailed = "An error occured while exporting the bank.";
 
-const char* const kVoidSignals[] = {
-    "LoadAnyPreset",
-    "LoadPreset",
-    "LoadPresetMulti",
-    "StartLoadPresetMulti",
-    "StopLoadPresetMulti",
-    "StartLoadPreset",
-    "StopLoadPreset",
-    "OpenAudioSettings",
-    "OpenAbout",
-    "ImportSuccessful",
-    "SaveDone",
-    "TutoClicked",
-    "ZoomIn",
-    "ZoomOut",
-    "PresetLoadedAllDone",
-    "DeletePreset",
-    "DeletePlaylistPreset",
-    "CreateNewPlaylist",
-    "PresetSelectedInToolbar",
-    "DiscoverSimilarPresets",
-    "SoundStoreClicked",
+// In the order the bar registers them; the last is the product's own.
+constexpr std::pair<const char*, SignalType> kSignals[] = {
+    {"CustomItemClicked", e_void_int},
+    {"LoadAnyPreset", e_void_void},
+    {"LoadPreset", e_void_void},
+    {"LoadPresetMulti", e_void_void},
+    {"IsPlaylistPreset", e_void_int},
+    {"ChangeCurrentPresetName", e_void_string},
+    {"ChangeCurrentPresetMultiName", e_void_string},
+    {"StartLoadPresetMulti", e_void_void},
+    {"StopLoadPresetMulti", e_void_void},
+    {"StartLoadPreset", e_void_void},
+    {"StopLoadPreset", e_void_void},
+    {"OpenAudioSettings", e_void_void},
+    {"OpenAbout", e_void_void},
+    {"IsPreviewMode", e_void_int},
+    {"ImportSuccessful", e_void_void},
+    {"Save", e_void_int},
+    {"SaveDone", e_void_void},
+    {"TutoClicked", e_void_void},
+    {"ZoomIn", e_void_void},
+    {"ZoomOut", e_void_void},
+    {"PresetLoadedAllDone", e_void_void},
+    {"DeletePreset", e_void_void},
+    {"DeletePlaylistPreset", e_void_void},
+    {"IsStandalone", e_void_int},
+    {"CreateNewPlaylist", e_void_void},
+    {"PresetSelectedInToolbar", e_void_void},
+    {"DiscoverSimilarPresets", e_void_void},
+    {"SoundStoreClicked", e_void_void},
 };
-const char* const kIntSignals[] = {"CustomItemClicked", "IsPlaylistPreset", "IsPreviewMode", "Save",
-                                   "IsStandalone"};
-const char* const kTextSignals[] = {"ChangeCurrentPresetName", "ChangeCurrentPresetMultiName"};
+
+bool IsOn(const DeclarativeUI::SmartComponent* component)
+{
+    const auto* button = dynamic_cast<const ButtonBase*>(component);
+    return button != nullptr && button->GetToggleState();
+}
 
 void SetToggle(DeclarativeUI::SmartComponent* component, bool on)
 {
@@ -98,7 +109,8 @@ BrowserToolbarPreset* BrowserToolbarPreset::Create(const XmlNode* node, const st
                                                    DeclarativeUI::UIBuilder* builder)
 {
     const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
-    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, false, 0, slot);
+    auto toolbar = std::make_unique<BrowserToolbarPreset>(name, presetManager, shared.mStandalone,
+                                                          shared.mHostFamily, slot);
     toolbar->ReadAttributes(node, shared, builder);
     return toolbar.release();
 }
@@ -112,7 +124,10 @@ void BrowserToolbarPreset::ReadAttributes(const XmlNode* node, DeclarativeUI::SS
     mBuilder = builder;
     mEnableSave = XMLUtils::GetAttributeBool("enable-save", node, style, true, constants);
     mInlineDelete = XMLUtils::GetAttributeBool("inline-delete", node, style, false, constants);
-    mPresetLoadDelay = std::max(0, XMLUtils::GetAttributeDecimal("preset-load-delay", node, 10));
+    mPresetLoadDelay = std::max(0, XMLUtils::GetOptionalAttributeWithMax<int32_t>(
+                                       "preset-load-delay", node, nullptr, 10, constants, INT32_MAX));
+    const auto playlists = constants.find("IS_USING_PLAYLISTS");
+    mPlaylistsInMenu = playlists == constants.end() || playlists->second == 1.0;
     mBrowserButtonName = XMLUtils::GetAttributeString("browser-button", node, style);
     mMenuShowsSubtypes =
         XMLUtils::GetAttributeBool("popup-show-subtype", node, style, /*defaultValue=*/false, constants);
@@ -166,17 +181,22 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
       mPresetManager(presetManager), mSlotIndex(slotIndex), mStandalone(standalone), mHostKind(hostKind),
       mExportFolder(juce::File::getSpecialLocation(juce::File::userDocumentsDirectory))
 {
-    for (const char* signal : kVoidSignals)
-        RegisterSignal(signal, e_void_void,
-                       (mVoidSignals[signal] = std::make_unique<boost::signals2::signal<void()>>()).get());
-    for (const char* signal : kIntSignals)
-        RegisterSignal(signal, e_void_int,
-                       (mIntSignals[signal] = std::make_unique<boost::signals2::signal<void(int)>>()).get());
-    for (const char* signal : kTextSignals)
-        RegisterSignal(
-            signal, e_void_string,
-            (mTextSignals[signal] = std::make_unique<boost::signals2::signal<void(const std::string&)>>())
-                .get());
+    for (const auto& [signal, type] : kSignals)
+    {
+        if (type == e_void_int)
+            RegisterSignal(
+                signal, type,
+                (mIntSignals[signal] = std::make_unique<boost::signals2::signal<void(int)>>()).get());
+        else if (type == e_void_string)
+            RegisterSignal(
+                signal, type,
+                (mTextSignals[signal] = std::make_unique<boost::signals2::signal<void(const std::string&)>>())
+                    .get());
+        else
+            RegisterSignal(
+                signal, type,
+                (mVoidSignals[signal] = std::make_unique<boost::signals2::signal<void()>>()).get());
+    }
 
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const auto slot = [self](const char* where, std::function<void(BrowserToolbarPreset&)> body)
@@ -214,10 +234,9 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                                                             bar.Controller())
                                                         controller->RequestToolbarSave(saveAs);
                                                 })));
-    RegisterSlot(
-        "DeleteCurrentPreset", e_void_void,
-        std::function<void()>(slot("BrowserToolbarPreset::DeleteCurrentPreset",
-                                   [](BrowserToolbarPreset& bar) { bar.ConfirmDeleteCurrentPreset(); })));
+    RegisterSlot("OpenSettingsMenu", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::OpenSettingsMenu",
+                                            [](BrowserToolbarPreset& bar) { bar.OpenSettingsMenu(); })));
     RegisterSlot("ConvertSingleToMulti", e_void_void,
                  std::function<void()>(
                      slot("BrowserToolbarPreset::ConvertSingleToMulti",
@@ -242,9 +261,6 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                                        if (bar.mPresetManager != nullptr)
                                            bar.mPresetManager->ConvertCurrentEditedPresetFromMultiToSingle();
                                    })));
-    RegisterSlot("OpenSettingsMenu", e_void_void,
-                 std::function<void()>(slot("BrowserToolbarPreset::OpenSettingsMenu",
-                                            [](BrowserToolbarPreset& bar) { bar.OpenSettingsMenu(); })));
     RegisterSlot("PresetInfoMenuClicked", e_void_void,
                  std::function<void()>(slot("BrowserToolbarPreset::OpenPresetMenu",
                                             [](BrowserToolbarPreset& bar) { bar.OpenPresetMenu(); })));
@@ -254,9 +270,22 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                      {
                          if (self != nullptr)
                              DeclarativeUI::GuardCallback("BrowserToolbarPreset::LoadPreviousOrNextPreset",
-                                                          [&] { self->Step(next != 0 ? 1 : -1); });
+                                                          [&]
+                                                          {
+                                                              if (next != 0)
+                                                                  self->LoadNextPreset();
+                                                              else
+                                                                  self->LoadPreviousPreset();
+                                                          });
                      }));
-    // A file dropped on the editor.
+    RegisterSlot("FocusToolbar", e_void_void,
+                 std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
+                                            [](BrowserToolbarPreset& bar) { bar.GrabToolbarFocus(); })));
+    // The product's own: the bar's deletion and a file dropped on the editor.
+    RegisterSlot(
+        "DeleteCurrentPreset", e_void_void,
+        std::function<void()>(slot("BrowserToolbarPreset::DeleteCurrentPreset",
+                                   [](BrowserToolbarPreset& bar) { bar.ConfirmDeleteCurrentPreset(); })));
     RegisterSlot("ImportFile", e_void_string,
                  std::function<void(const std::string&)>(
                      [self](const std::string& path)
@@ -264,9 +293,6 @@ BrowserToolbarPreset::BrowserToolbarPreset(const std::string& name, IPresetManag
                          if (self != nullptr && !path.empty())
                              self->ImportAndTell(path);
                      }));
-    RegisterSlot("FocusToolbar", e_void_void,
-                 std::function<void()>(slot("BrowserToolbarPreset::FocusToolbar",
-                                            [](BrowserToolbarPreset& bar) { bar.GrabToolbarFocus(); })));
     if (mPresetManager != nullptr)
         mPresetManager->AddListener(this);
 }
@@ -303,8 +329,9 @@ PresetBrowserController* BrowserToolbarPreset::Controller() const
 {
     if (mPresetManager == nullptr || !mPresetManager->BrowserHooks().HasPresetBrowser())
     {
-        BRENVIK_LOG("preset", kLogWarning,
-                    "[BrowserToolbarPreset] no preset browser: ", getName().toStdString());
+        // What the error would say at the callback it left; the bar stays.
+        BRENVIK_LOG("gui", kLogError,
+                    "[BrowserToolbarPreset] The preset Browser Controller hasn't been created yet");
         return nullptr;
     }
     return &mPresetManager->GetPresetBrowserController();
@@ -491,7 +518,8 @@ void BrowserToolbarPreset::UpdateTypeImage(const PresetDataId& id)
         return;
     const std::string path =
         mBackgroundFolder + BackgroundPiece(mBackgroundCounts, id.type, id.name) + "PRESET-INFO.png";
-    mBackgroundView->SetImagePath("bg-image", path, false);
+    if (mBackgroundView->SetImagePath("bg-image", path, /*tryNumbered=*/false))
+        mBackgroundView->SetImagePath("bg-image-hover", path, /*tryNumbered=*/false);
     mBackgroundView->repaint();
 }
 
@@ -509,7 +537,7 @@ void BrowserToolbarPreset::onSmartComponentClicked(DeclarativeUI::SmartComponent
                                          LoadPreviousPreset();
                                      else if (clicked == mFavoriteButton)
                                          ToggleFavorite();
-                                     else if (clicked == mSettingsButton)
+                                     else if (clicked == mSettingsButton && IsOn(mSettingsButton))
                                          OpenSettingsMenu();
                                      else if (clicked == mPresetButton && mPresetButton != nullptr)
                                          OpenPresetList();
@@ -642,7 +670,9 @@ void BrowserToolbarPreset::OnPresetLoaded()
     if (PlainNameButton() != nullptr && !IsLoadPending())
     {
         const std::string name = GetShownId().name;
-        ShowName(name + (mPresetManager->IsCurrentPresetModified() ? "*" : ""), name);
+        // The delayed choice told its name already.
+        ShowName(name + (mPresetManager->IsCurrentPresetModified() ? "*" : ""), name, !mNameAnnounced);
+        mNameAnnounced = false;
     }
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     if (mRegistered && mPresetManager->BrowserHooks().HasPresetBrowser())
@@ -735,11 +765,11 @@ DeclarativeUI::SmartComponent* BrowserToolbarPreset::PlainNameButton() const
                : nullptr;
 }
 
-void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title)
+void BrowserToolbarPreset::ShowName(const std::string& text, const std::string& title, bool announce)
 {
     mPresetButton->SetText(text);
     mPresetButton->setTitle(juce::String::fromUTF8(title.c_str()));
-    if (auto* handler = mPresetButton->getAccessibilityHandler())
+    if (auto* handler = mPresetButton->getAccessibilityHandler(); handler != nullptr && announce)
         handler->notifyAccessibilityEvent(juce::AccessibilityEvent::titleChanged);
     mPresetButton->repaint();
 }
@@ -814,14 +844,24 @@ void BrowserToolbarPreset::EmitText(const std::string& name, const std::string& 
 
 void BrowserToolbarPreset::LoadNextPreset()
 {
-    BRENVIK_LOG("preset", kLogInfo, "Load Next Preset - val:1");
+    if (IsSavePopupShown())
+        return;
+    BRENVIK_LOG("preset", kLogNotice, "Load Next Preset - val:1");
     Step(1);
 }
 
 void BrowserToolbarPreset::LoadPreviousPreset()
 {
-    BRENVIK_LOG("preset", kLogInfo, "Load Previous Preset - val:1");
+    if (IsSavePopupShown())
+        return;
+    BRENVIK_LOG("preset", kLogNotice, "Load Previous Preset - val:1");
     Step(-1);
+}
+
+bool BrowserToolbarPreset::IsSavePopupShown() const
+{
+    // A step would change the preset the dialog is saving.
+    return mSavePopup != nullptr && mSavePopup->isVisible();
 }
 
 void BrowserToolbarPreset::Step(int32_t direction)
@@ -855,7 +895,7 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
     mNavigationTarget = path;
     mNavigationTargetId = id;
     mTargetFavourite.reset();
-    BRENVIK_LOG("preset", kLogInfo, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
+    BRENVIK_LOG("preset", kLogNotice, "PreviousNextReloadTimer Selected : ", id.name, ",", id.pack);
     // The heart shows the mark of the preset the bar shows.
     SetToggle(mFavoriteButton, id.isFavorite);
     if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
@@ -865,7 +905,15 @@ void BrowserToolbarPreset::ApplyNavigationSelection(const PresetDataId& id, cons
     if (mPresetButton != nullptr)
     {
         if (auto* handler = mPresetButton->getAccessibilityHandler())
-            handler->notifyAccessibilityEvent(juce::AccessibilityEvent::valueChanged);
+        {
+            if (handler->hasFocus(false))
+                handler->notifyAccessibilityEvent(juce::AccessibilityEvent::valueChanged);
+            else // told only to an active accessibility client
+                juce::AccessibilityHandler::postAnnouncement(
+                    juce::String::fromUTF8(id.name.c_str()),
+                    juce::AccessibilityHandler::AnnouncementPriority::medium);
+            mNameAnnounced = true;
+        }
         mPresetButton->repaint();
     }
     // Quick steps only restart the wait: the preset stopped on loads once.
@@ -954,7 +1002,7 @@ bool BrowserToolbarPreset::PopupSaveOk(const PresetDataId& id)
     if (why.empty() && mPresetManager != nullptr)
         why = mPresetManager->GetLastSaveFailure();
     BRENVIK_LOG("preset", kLogError, "BrowserToolbarPreset:498 [PopupSaveOk] could not save preset ... ",
-                id.name, ": ", why);
+                id.name);
     OpenSaveFailedPopup(why);
     return false;
 }
@@ -1041,6 +1089,9 @@ void BrowserToolbarPreset::UpdateFavoriteButton()
     const PresetDataId* pending = PendingChoice();
     SetToggle(mFavoriteButton,
               (pending != nullptr ? *pending : mPresetManager->GetCurrentPreset().id).isFavorite);
+    // A keyboard that shows the preset shows its mark too.
+    if (mPresetManager->BrowserHooks().HasPresetBrowser())
+        mPresetManager->GetPresetBrowserController().Host().UpdateHardwareDisplay();
 }
 
 void BrowserToolbarPreset::ShowPresetInResults(const std::string& bank, bool showPanel)
@@ -1103,14 +1154,20 @@ void BrowserToolbarPreset::CompletePendingStep()
         BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] could not load ", mNavigationTarget);
 }
 
-std::string BrowserToolbarPreset::ExportFileName(const PresetDataId& id, std::time_t when)
+std::string BrowserToolbarPreset::ExportFileName(const PresetData& preset, std::time_t when)
 {
+    const PresetDataId& id = preset.id;
     int32_t product = id.instrumentId;
     if (product == 1 || product == 50 || product == 60)
     {
         const bool bothParts = id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
+        // The first part that names its product; else the first of several
+        // children.
         if (!(id.mode == 1 && (product == 1 || product == 60) && bothParts))
-            product = id.instrumentPart1 != 0 ? id.instrumentPart1 : id.instrumentPart2;
+            product = id.instrumentPart1 != 0       ? id.instrumentPart1
+                      : id.instrumentPart2 != 0     ? id.instrumentPart2
+                      : preset.children.size() >= 2 ? preset.children.front().instrumentId
+                                                    : 0;
     }
     const std::string instrument =
         product > 0 && product <= 104 ? GetInstrumentName(product, false) : std::string();
@@ -1130,6 +1187,19 @@ std::string BrowserToolbarPreset::ExportPackFileName(const std::string& bankName
     return GetInstrumentName(kProductId, true) + "_Bank_" + bankName + "_" + stamp;
 }
 
+void BrowserToolbarPreset::OpenWaitingPopup(int32_t kind, const std::string& title,
+                                            const std::string& message)
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(kind);
+    if (!title.empty())
+        mMessagePopup->SetTitleLabelText(title);
+    mMessagePopup->SetMessage(message);
+    mMessagePopup->SetButton(0, "Please wait", [] { return true; }, {.closeOnClick = true});
+    mMessagePopup->OpenComponent();
+}
+
 void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::string& start,
                                            std::function<std::string(const std::string&)> exportTo,
                                            const std::string& patterns)
@@ -1137,8 +1207,13 @@ void BrowserToolbarPreset::ChooseAndExport(const std::string& title, const std::
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const FileChoice done = [self, exportTo](const std::string& path)
     {
-        if (self == nullptr || path.empty())
+        if (self == nullptr)
             return;
+        if (path.empty())
+        {
+            self->CloseMessagePopup();
+            return;
+        }
         DeclarativeUI::GuardCallback("BrowserToolbarPreset::Export",
                                      [&]
                                      {
@@ -1172,7 +1247,9 @@ void BrowserToolbarPreset::onExportPreset()
         return;
     const PresetDataId id = mPresetManager->GetCurrentPreset().id;
     const std::string start =
-        mExportFolder.getChildFile(ExportFileName(id, std::time(nullptr))).getFullPathName().toStdString();
+        mExportFolder.getChildFile(ExportFileName(mPresetManager->GetCurrentPreset(), std::time(nullptr)))
+            .getFullPathName()
+            .toStdString();
     // The shared popup tells that an export waits while the chooser is open;
     // the export's end closes it, or shows why it failed.
     if (mMessagePopup != nullptr)
@@ -1218,14 +1295,19 @@ void BrowserToolbarPreset::onExportPack(const std::string& bankName)
     PresetBrowserController* controller = Controller();
     const bool user = controller != nullptr && controller->HasBank(bankName);
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    // The shared popup tells that an export waits while the chooser is open.
+    OpenWaitingPopup(IMessagePopup::kTypeInfo, "Export Bank", "Exporting, please wait . . .");
     ChooseAndExport(
         std::string("Export Bank ") + (user ? "User" : "Factory") + "/" + bankName, start,
         [self, bankName](const std::string& path)
         {
             // A refusal to start is told as the failure of the export.
             if (self != nullptr)
+            {
+                self->CloseMessagePopup();
                 if (const std::string refused = self->ExportPackTo(bankName, path); !refused.empty())
                     self->OpenErrorPopup(refused);
+            }
             return std::string();
         },
         GetExportPatterns());
@@ -1369,10 +1451,11 @@ void BrowserToolbarPreset::ShowLeftOut(const std::string& path, const std::vecto
     const std::string message = "An error occured while importing " + path + ". List of preset in error :";
     BRENVIK_LOG("preset", kLogWarning, "[BrowserToolbarPreset] ", message, " ",
                 stlutils::join(leftOut.begin(), leftOut.end(), "; "));
-    ShowErrorLines(message, leftOut);
+    ShowErrorLines(message, leftOut, ImportTold());
 }
 
-void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std::vector<std::string>& lines)
+void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std::vector<std::string>& lines,
+                                          std::function<bool()> onOk)
 {
     if (mMessagePopup == nullptr)
         return;
@@ -1384,7 +1467,8 @@ void BrowserToolbarPreset::ShowErrorLines(const std::string& message, const std:
     // Without a details box the lines follow the message.
     if (!mMessagePopup->ShowDetails(details))
         mMessagePopup->SetMessage(message + "\n" + details);
-    mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+    mMessagePopup->SetButton(0, "Ok", onOk ? std::move(onOk) : [] { return true; },
+                             {.visible = true, .closeOnClick = true});
     mMessagePopup->OpenComponent();
 }
 
@@ -1440,9 +1524,14 @@ void BrowserToolbarPreset::onImport()
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     const FilesChoice done = [self](const std::vector<std::string>& paths)
     {
-        if (self != nullptr && !paths.empty())
+        if (self == nullptr)
+            return;
+        self->CloseMessagePopup();
+        if (!paths.empty())
             self->ImportAllAndTell(paths);
     };
+    // The shared popup tells that an import waits while the chooser is open.
+    OpenWaitingPopup(kImportWaitingKind, "", "Importing, please wait . . .");
     if (chooseOpenFiles)
     {
         chooseOpenFiles("Import", several, done);
@@ -1506,13 +1595,14 @@ void BrowserToolbarPreset::ImportNext()
                     return;
                 }
                 // Playlists, single preset files and refusals: at once.
-                outcome.error = ImportFrom(path, &outcome.playedOnly);
+                outcome.error = ImportFrom(path, &outcome);
             }
             catch (const std::exception& error)
             {
                 BRENVIK_LOG("preset", kLogError, "An error occured while importing ", path, " : ",
                             error.what());
                 outcome.error = "An error occured while importing " + path;
+                outcome.title = "Error";
             }
             ImportFinished(std::move(outcome));
         });
@@ -1532,12 +1622,14 @@ void BrowserToolbarPreset::TellImportOutcomes()
     if (outcomes.size() == 1)
     {
         const ImportOutcome& outcome = outcomes.front();
-        if (!outcome.error.empty())
-            OpenMessagePopup("Import", outcome.error, /*wait=*/false);
+        if (!outcome.error.empty() && outcome.errorLook)
+            OpenErrorPopup(outcome.error);
+        else if (!outcome.error.empty())
+            OpenMessagePopup(outcome.title, outcome.error, /*wait=*/false);
         else if (!outcome.leftOut.empty())
             ShowLeftOut(outcome.path, outcome.leftOut);
         else if (!outcome.playedOnly)
-            OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
+            ShowImportSucceeded();
         return;
     }
     std::vector<std::string> lines;
@@ -1559,7 +1651,30 @@ void BrowserToolbarPreset::TellImportOutcomes()
     }
     else if (!std::all_of(outcomes.begin(), outcomes.end(),
                           [](const ImportOutcome& o) { return o.playedOnly; }))
-        OpenMessagePopup("Import", "Presets imported successfully.", /*wait=*/false);
+        ShowImportSucceeded();
+}
+
+void BrowserToolbarPreset::ShowImportSucceeded()
+{
+    if (mMessagePopup == nullptr)
+        return;
+    mMessagePopup->Reset(kImportWaitingKind);
+    mMessagePopup->SetTitleLabelText("Import");
+    mMessagePopup->SetMessage("Presets imported successfully.");
+    mMessagePopup->SetButton(0, "Ok", ImportTold(), {.visible = true, .closeOnClick = true});
+    mMessagePopup->OpenComponent();
+}
+
+std::function<bool()> BrowserToolbarPreset::ImportTold()
+{
+    // The user closing the outcome is the import's end for the view.
+    const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
+    return [self]
+    {
+        if (self != nullptr)
+            self->Emit("ImportSuccessful");
+        return true;
+    };
 }
 
 bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
@@ -1575,8 +1690,9 @@ bool BrowserToolbarPreset::IsPresetArchiveToImport(const std::string& path)
     return std::string(magic, sizeof(magic)) == std::string("PK\x03\x04", 4);
 }
 
-std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* playedOnly)
+std::string BrowserToolbarPreset::ImportFrom(const std::string& path, ImportOutcome* outcome)
 {
+    bool* playedOnly = outcome != nullptr ? &outcome->playedOnly : nullptr;
     PresetBrowserController* controller = Controller();
     if (controller == nullptr)
         return "There is no preset browser to import into.";
@@ -1590,6 +1706,8 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
             mPresetManager->AddUsageEvent("Preset", "Import Sysex", 1);
             mPresetManager->ImportHardwareBank(path, bank, "User");
         }
+        if (outcome != nullptr)
+            outcome->title = "Error";
         return bank.empty() ? "The Sysex file could not be converted." : std::string();
     }
     if (IsBackupFile(path))
@@ -1606,6 +1724,8 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         if (playlists->Import(path))
             return {};
         BRENVIK_LOG("playlist", kLogError, "An error occured while importing ", path);
+        if (outcome != nullptr)
+            outcome->errorLook = true;
         return "An error occured while importing " + path;
     }
     std::vector<PresetData> presets;
@@ -1647,6 +1767,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", path);
         return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
     }
+    // Each keeps the version of the instrument that saved it.
     mPresetManager->AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
     std::vector<PresetDataId> imported;
     for (const PresetData& preset : presets)
@@ -1686,7 +1807,6 @@ std::string BrowserToolbarPreset::AfterImport(const std::string& path,
             file = controller->GetPresetDestinationPath(presets.front());
         controller->LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, file, kToolbarLoadFlags);
     }
-    Emit("ImportSuccessful");
     return {};
 }
 
@@ -1995,8 +2115,11 @@ std::vector<std::string> BrowserToolbarPreset::GetTargetPresetPaths(const Preset
 
 void BrowserToolbarPreset::BuildSettingsMenuTags(juce::PopupMenu& menu, const PresetDataId& id)
 {
+    // The stand-alone shell (the host table's kind 9) offers no tags here.
+    if (mStandalone || id.playlistPreset != 0)
+        return;
     PresetBrowserController* controller = Controller();
-    if (id.playlistPreset != 0 || controller == nullptr)
+    if (controller == nullptr)
         return;
     const std::vector<std::string> paths = GetTargetPresetPaths(id);
     if (paths.empty())

@@ -84,8 +84,10 @@ public:
         "Some critical files are corrupted. Please reinstall your plugin.";
 
     // ---- Navigation: the selection moves now, the load follows the delay ----
+    // Nothing while the save dialog shows.
     void LoadNextPreset();
     void LoadPreviousPreset();
+    bool IsSavePopupShown() const;
     // Shows the browsed row's preset and (re)arms the delayed load.
     void ApplyNavigationSelection(const PresetDataId& id, const std::string& path);
     // The delayed load, at once; what the timer runs.
@@ -97,6 +99,7 @@ public:
     // on the preset the bar shows.
     void CompletePendingStep();
     void SetPresetLoadDelay(int32_t milliseconds) { mPresetLoadDelay = milliseconds; }
+    int32_t GetPresetLoadDelay() const { return mPresetLoadDelay; }
 
     // ---- Saving and export ----
     // The controller's save shortcut lands here: a save over the current
@@ -119,7 +122,7 @@ public:
     void ShowFavoriteFailure(const PresetBrowserController& controller, bool liked);
     // instrument + "_Preset_" + preset + "_" + the local time as
     // "%Y%m%d_%Hh%M"; a product without a name gives an empty instrument.
-    static std::string ExportFileName(const PresetDataId& id, std::time_t when);
+    static std::string ExportFileName(const PresetData& preset, std::time_t when);
     // The versioned instrument + "_Bank_" + bank + "_" + the same time.
     static std::string ExportPackFileName(const std::string& bankName, std::time_t when);
     // Asks where, then exports; without a chooser answer nothing happens.
@@ -143,10 +146,21 @@ public:
     // Asks for an exchange file (several in sound-design mode) and adds
     // their presets as user presets.
     void onImport();
+    // What one file's import came to: an error, told under its title or
+    // in the error look, or the presets left out.
+    struct ImportOutcome
+    {
+        std::string path;
+        std::string error;
+        std::string title = "Import";
+        bool errorLook = false;
+        std::vector<std::string> leftOut;
+        bool playedOnly = false;
+    };
     // The import once the file is known, on the caller's thread; the error
-    // text, empty on success, when "ImportSuccessful" is told. A preset file
-    // of the preset folders is played instead (playedOnly then set).
-    std::string ImportFrom(const std::string& path, bool* playedOnly = nullptr);
+    // text, empty on success. A preset file of the preset folders is played
+    // instead (the outcome's playedOnly then set).
+    std::string ImportFrom(const std::string& path, ImportOutcome* outcome = nullptr);
     // The import, then its outcome in the message popup ("ImportFile"). A
     // preset archive is read and saved on a task's thread, the progress
     // popup following it; the message thread answers meanwhile. One bank's
@@ -265,8 +279,9 @@ private:
     void OnPresetModified(const PresetDataId& id, int32_t child, int32_t subChild) override;
     // The name button when the bar sets its text, null for a preset loader.
     DeclarativeUI::SmartComponent* PlainNameButton() const;
-    // The name button's text and accessible title, told to screen readers.
-    void ShowName(const std::string& text, const std::string& title);
+    // The name button shows text; title is its accessible title, told to
+    // assistive software when announce is set.
+    void ShowName(const std::string& text, const std::string& title, bool announce = true);
     void OnSaveRequested(const PresetDataId& id, bool confirmed) override;
     // The save popup closed: the arrows that may have opened it show off.
     void OnSavePopupClosed() override;
@@ -299,6 +314,9 @@ private:
 
     bool IsCurrentPresetLocked() const;
     bool mPlaylistsInMenu = true;
+    // The delayed choice told the name it shows: its landing tells it no
+    // more.
+    bool mNameAnnounced = false;
     // The name's preset menu, as the view's "popup-*" attributes shape it.
     PresetPopupMenu mPresetMenu;
     bool mMenuShowsSubtypes = false;
@@ -360,16 +378,18 @@ private:
     // The presets an import left out, a line each with why, in the popup's
     // details under its message.
     void ShowLeftOut(const std::string& path, const std::vector<std::string>& leftOut);
-    // The error popup with message and a line each in its details.
-    void ShowErrorLines(const std::string& message, const std::vector<std::string>& lines);
-    // What one file's import came to: an error or the presets left out.
-    struct ImportOutcome
-    {
-        std::string path;
-        std::string error;
-        std::vector<std::string> leftOut;
-        bool playedOnly = false;
-    };
+    // The error popup with message and a line each in its details; onOk
+    // runs on its "Ok".
+    void ShowErrorLines(const std::string& message, const std::vector<std::string>& lines,
+                        std::function<bool()> onOk = {});
+    // "Presets imported successfully.", whose "Ok" tells "ImportSuccessful".
+    void ShowImportSucceeded();
+    std::function<bool()> ImportTold();
+    // The popup that waits, without a button to press, while a chooser is
+    // open; its title is the kind's own for an empty title.
+    void OpenWaitingPopup(int32_t kind, const std::string& title, const std::string& message);
+    // The look of the import's popups.
+    static constexpr int32_t kImportWaitingKind = 3;
     // The files still to import and the outcomes so far.
     std::vector<std::string> mImportQueue;
     std::vector<ImportOutcome> mImportOutcomes;

@@ -278,7 +278,7 @@ TEST_F(BrowserToolbarPresetTest, TheMainBarNeedsItsFiveButtonsAndRegistersUntilI
 }
 
 // An arrow may have left its toggle on when a save as opened the popup.
-TEST_F(BrowserToolbarPresetTest, ClosingTheSavePopupShowsTheArrowsOff)
+TEST_F(BrowserToolbarPresetTest, TheSavePopupHoldsTheStepsAndItsClosingShowsTheArrowsOff)
 {
     MakeCurrent("Alpha");
     std::string children = kAllChildren;
@@ -302,6 +302,13 @@ TEST_F(BrowserToolbarPresetTest, ClosingTheSavePopupShowsTheArrowsOff)
     auto* popup = dynamic_cast<PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(arrows[0]->GetToggleState());
+    // While it shows, the bar steps to no other preset.
+    ASSERT_TRUE(popup->isVisible());
+    ASSERT_TRUE(Bar()->GetSlot("LoadPreviousOrNextPreset", slot));
+    boost::any_cast<std::function<void(int)>>(slot.object)(1);
+    Click("Toolbar_Preset_Next");
+    EXPECT_FALSE(Bar()->IsLoadPending());
+    EXPECT_EQ(Shown(), "Alpha");
     popup->CloseComponent();
     for (const ButtonBase* arrow : arrows)
         EXPECT_FALSE(arrow->GetToggleState());
@@ -673,6 +680,8 @@ TEST_F(BrowserToolbarPresetTest, ShowingAPresetsBankInTheResultsNeedsBanksChosen
                         R"(<presetbrowser title="Preset Browser" x="0" y="30" w="300" h="70">
                              <smartfilledcomponent title="List Packs Filter" x="0" y="0" w="200" h="20" item-h="20"/>
                              <smartfilledcomponent title="Grid Types Filter" x="0" y="20" w="200" h="20" item-h="20"/>
+                             <smartfilledcomponent title="Browser Sound Banks Filter" x="0" y="40" w="200" h="20"
+                               item-h="20"/>
                              <presetbrowserresultlist title="PRL Body" x="0" y="0" w="300" h="70" )" +
                         testing::kResultListStyle + "/></presetbrowser>"),
               "");
@@ -853,6 +862,48 @@ TEST_F(BrowserToolbarPresetTest, TheSettingsMenuFollowsSavingTheHostAndTheTempla
     BrowserToolbarPreset standalone("bar", &rig.manager, true, 0, 0);
     for (const std::string& row : MenuRowTexts(standalone.BuildSettingsMenu()))
         EXPECT_EQ(row.find("Opening"), std::string::npos) << row;
+}
+
+// The bar built from a view takes the builder's host and shell, the view's
+// playlists switch and its load delay as an expression.
+TEST_F(BrowserToolbarPresetTest, TheViewsBarTakesTheHostTheShellAndThePlaylistsSwitch)
+{
+    MakeCurrent("Gamma");
+    IPlaylistController& playlists = *rig.browser->GetPlaylistController();
+    std::string gig = "Gig";
+    std::string error;
+    ASSERT_TRUE(playlists.CreatePlaylist(gig, error, false, {})) << error;
+    const auto has = [](const juce::PopupMenu& menu, const std::string& start)
+    {
+        const std::vector<std::string> rows = MenuRowTexts(menu);
+        return std::any_of(rows.begin(), rows.end(),
+                           [&](const std::string& row) { return row.rfind(start, 0) == 0; });
+    };
+    struct Case
+    {
+        bool standalone;
+        int32_t host;
+        const char* playlists; // the view's IS_USING_PLAYLISTS, or none
+        bool opening;
+        bool playlistMenu;
+    };
+    for (const Case& c : {Case{false, 0, nullptr, true, true}, Case{false, 7, "1", false, true},
+                          Case{true, 0, "0", false, false}})
+    {
+        builder.GetShared().mStandalone = c.standalone;
+        builder.GetShared().mHostFamily = c.host;
+        builder.GetShared().mNumericConstants.erase("IS_USING_PLAYLISTS");
+        if (c.playlists != nullptr)
+            builder.GetShared().mNumericConstants["IS_USING_PLAYLISTS"] = std::stod(c.playlists);
+        ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="2 * 15")"), "");
+        const std::string name = std::to_string(c.standalone) + "/" + std::to_string(c.host);
+        EXPECT_EQ(has(Bar()->BuildSettingsMenu(), "Save as Opening Preset"), c.opening) << name;
+        EXPECT_EQ(has(Bar()->BuildPresetMenu(), "Add To Playlist"), c.playlistMenu) << name;
+        EXPECT_EQ(has(Bar()->BuildPresetMenu(), rig.browser->GetModel()->GetTags(true).front().displayName),
+                  !c.standalone)
+            << name;
+        EXPECT_EQ(Bar()->GetPresetLoadDelay(), 30) << name;
+    }
 }
 
 // The Help entries open the product's addresses with the system's opener;
@@ -1109,30 +1160,48 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     local.tm_min = 5;
     local.tm_isdst = -1;
     const std::time_t when = std::mktime(&local);
-    PresetDataId id;
-    id.name = "Pad";
+    PresetData preset;
+    preset.id.name = "Pad";
     struct Case
     {
         int32_t product;
         int32_t part1;
+        size_t children; // of product 14
         std::string instrument;
     };
-    for (const Case& c : std::vector<Case>{
-             {51, 0, GetInstrumentName(51, false)}, {60, 12, GetInstrumentName(12, false)}, {105, 0, ""}})
+    for (const Case& c : std::vector<Case>{{51, 0, 0, GetInstrumentName(51, /*withVersion=*/false)},
+                                           {60, 12, 0, GetInstrumentName(12, /*withVersion=*/false)},
+                                           {60, 0, 2, GetInstrumentName(14, /*withVersion=*/false)},
+                                           {60, 0, 1, ""},
+                                           {105, 0, 0, ""}})
     {
-        id.instrumentId = c.product;
-        id.instrumentPart1 = c.part1;
-        EXPECT_EQ(BrowserToolbarPreset::ExportFileName(id, when), c.instrument + "_Preset_Pad_20240131_14h05")
-            << c.product;
+        preset.id.instrumentId = c.product;
+        preset.id.instrumentPart1 = c.part1;
+        preset.children.assign(c.children, PresetDataId());
+        for (PresetDataId& child : preset.children)
+            child.instrumentId = 14;
+        EXPECT_EQ(BrowserToolbarPreset::ExportFileName(preset, when),
+                  c.instrument + "_Preset_Pad_20240131_14h05")
+            << c.product << "/" << c.children;
     }
     EXPECT_EQ(GetInstrumentName(51, false), "Morv V");
     EXPECT_EQ(BrowserToolbarPreset::ExportPackFileName("Pads", when),
               GetInstrumentName(51, true) + "_Bank_Pads_20240131_14h05");
 
     MakeCurrent("Gamma");
-    ASSERT_EQ(Build(kAllChildren), "");
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup), "");
     BrowserToolbarPreset* bar = Bar();
     SignalInfo info;
+    // The import's outcome told, its "Ok" pressed.
+    const auto pressOk = [this]
+    {
+        SmartComponent* ok = builder.FindComponent("MessagePopup Buttons 1");
+        ASSERT_NE(ok, nullptr);
+        EXPECT_EQ(ok->GetText(), "Ok");
+        const juce::MouseEvent press = ok->MakeSyntheticMouseEvent();
+        ok->mouseDown(press);
+        ok->mouseUp(press);
+    };
     const std::string out = rig.folder / "out";
     std::string offered;
     bar->chooseSaveFile =
@@ -1170,6 +1239,8 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     { done({out + "/mine"}); };
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    EXPECT_EQ(imported, 0);
+    pressOk();
     EXPECT_EQ(imported, 1);
     // The browser shows the bank they went into.
     ASSERT_EQ(rig.browser->FilterLists().Banks().GetSelection().size(), 1u);
@@ -1197,6 +1268,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     MakeCurrent("Alpha");
     bar->onImport();
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+    pressOk();
     EXPECT_EQ(imported, 2);
     imported = 1;
     const std::string played = rig.browser->GetModel()->currentPresetPath;
@@ -1435,6 +1507,74 @@ TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNa
     chosen = {};
     bar->onImport();
     EXPECT_EQ(asked, (std::vector<bool>{true, true, false}));
+    root.removeFromDesktop();
+}
+
+// While the chooser is open the popup says that an import or a bank's
+// export waits; a cancelled chooser closes it. A failed file is told in its
+// own look: a keyboard's bank and a read that threw under "Error", a
+// playlist in the error look.
+TEST_F(BrowserToolbarPresetTest, TheChoosersWaitInThePopupAndFailuresTakeTheirLooks)
+{
+    MessagePopup* popup = BuildOnScreenWithMessagePopup();
+    ASSERT_NE(popup, nullptr);
+    BrowserToolbarPreset* bar = Bar();
+    struct Shown
+    {
+        bool visible = false;
+        int32_t type = -1;
+        std::string title;
+        std::string message;
+    };
+    const auto look = [&]
+    {
+        return Shown{popup->isVisible(), popup->GetType(), popup->GetTitleLabelText(),
+                     popup->GetMessageComponent()->GetText()};
+    };
+    Shown waiting;
+    bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+    {
+        waiting = look();
+        done({});
+    };
+    bar->onImport();
+    EXPECT_TRUE(waiting.visible);
+    EXPECT_EQ(waiting.type, 3);
+    EXPECT_EQ(waiting.message, "Importing, please wait . . .");
+    EXPECT_FALSE(popup->isVisible());
+    bar->chooseSaveFile = [&](const std::string&, const std::string&, BrowserToolbarPreset::FileChoice done)
+    {
+        waiting = look();
+        done("");
+    };
+    bar->onExportPack("Mine");
+    EXPECT_TRUE(waiting.visible);
+    EXPECT_EQ(waiting.type, IMessagePopup::kTypeInfo);
+    EXPECT_EQ(waiting.title, "Export Bank");
+    EXPECT_EQ(waiting.message, "Exporting, please wait . . .");
+    EXPECT_FALSE(popup->isVisible());
+
+    const std::string out = rig.folder / "out";
+    std::filesystem::create_directories(out);
+    std::ofstream(out + "/Bank.syx") << "\xF0\x00\xF7";
+    std::ofstream(out + "/bad.bplst") << "junk";
+    struct Case
+    {
+        std::string file;
+        int32_t type;
+        std::string title;
+    };
+    for (const Case& c : {Case{"Bank.syx", IMessagePopup::kTypeInfo, "Error"},
+                          Case{"bad.bplst", IMessagePopup::kTypeError, "Error"}})
+    {
+        bar->chooseOpenFiles = [&](const std::string&, bool, BrowserToolbarPreset::FilesChoice done)
+        { done({out + "/" + c.file}); };
+        bar->onImport();
+        ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
+        EXPECT_TRUE(popup->isVisible()) << c.file;
+        EXPECT_EQ(popup->GetType(), c.type) << c.file;
+        EXPECT_EQ(popup->GetTitleLabelText(), c.title) << c.file;
+    }
     root.removeFromDesktop();
 }
 

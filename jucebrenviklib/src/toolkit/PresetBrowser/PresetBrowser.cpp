@@ -161,6 +161,7 @@ void PresetBrowser::RegisterListSlots()
                          RunGuarded(self, "SetSelectedPreset",
                                     [&](PresetBrowser& b)
                                     {
+                                        b.SwitchToFilterMode(true);
                                         b.Filter(true);
                                         b.mController->LoadPresetAtIndex(index);
                                     });
@@ -168,6 +169,7 @@ void PresetBrowser::RegisterListSlots()
     AddVoidSlot("ClearAllFilters",
                 [](PresetBrowser& b)
                 {
+                    b.SwitchToFilterMode(false);
                     b.mController->ClearFilters(true);
                     if (b.mResultList != nullptr)
                         b.mResultList->SetScrollY(0);
@@ -211,16 +213,23 @@ void PresetBrowser::RegisterModeSlots()
             b.mController->SetPresetListMode(listMode, true);
         };
     };
-    AddVoidSlot("SwitchToFilterModePreset", [](PresetBrowser& b) { b.Filter(true); });
+    AddVoidSlot("SwitchToFilterModePreset",
+                [](PresetBrowser& b)
+                {
+                    b.SwitchToFilterMode(true);
+                    b.Filter(true);
+                });
     AddVoidSlot("SetHomeMode", mode(kListAllPresets));
-    // The home page keeps the list as it is; from it, the filters go too.
+    // The home page keeps the list as it is; from the sound banks, the
+    // filters go too.
     AddVoidSlot("SetExploreMode",
                 [](PresetBrowser& b)
                 {
                     b.CloseFilterPanels();
-                    if (b.IsChildShowing("Home Panel"))
+                    if (b.IsChildOn("Home Page Button"))
                         return;
-                    b.mController->SetPresetListMode(kListAllPresets, b.IsChildShowing("Home Page Button"));
+                    b.mController->SetPresetListMode(kListAllPresets,
+                                                     b.IsChildOn("Browser Sound Banks Button"));
                 });
     AddVoidSlot("SetLikedMode", mode(kListFavourites));
     AddVoidSlot("SetTagsMode", mode(kListTag));
@@ -242,6 +251,7 @@ void PresetBrowser::RegisterModeSlots()
     AddVoidSlot("SelectFirstPreset",
                 [](PresetBrowser& b)
                 {
+                    b.SwitchToFilterMode(true);
                     b.Filter(true);
                     b.mController->LoadPresetAtIndex(0);
                 });
@@ -256,20 +266,22 @@ void PresetBrowser::RegisterModeSlots()
                [](PresetBrowser& b, int value)
                {
                    // The shortcut that opened the home page is not meant for the search.
-                   if (b.mHomePageShown)
+                   if (b.mHomePageShown || b.IsChildOn("Home Page Button"))
                    {
                        b.mHomePageShown = false;
                        return;
                    }
-                   if (b.IsChildShowing("Home Panel"))
-                       return;
                    b.CloseFilterPanels();
                    if (b.mSearchBar == nullptr || !b.mSearchBar->isShowing())
                        return;
                    if (value != 0)
                        b.mSearchBar->StartEditing();
                    else
-                       b.mSearchBar->giveAwayKeyboardFocus();
+                   {
+                       // The bar itself, out of typing, as after Tab.
+                       b.mSearchBar->setWantsKeyboardFocus(true);
+                       b.mSearchBar->grabKeyboardFocus();
+                   }
                });
     AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
 }
@@ -324,28 +336,42 @@ void PresetBrowser::HandleTabSwitch(int tab)
         controls.push_back(GetChild(name, true));
     if (mPresetManager.IsSoundDesignMode())
         controls.push_back(GetChild("Artists Filter Button", true));
-    const bool homePanel = GetChild("Home Panel", /*recursive=*/true) != nullptr;
     const bool homeButton = GetChild("Home Page Button", /*recursive=*/true) != nullptr;
+    const bool soundBanksButton = GetChild("Browser Sound Banks Button", /*recursive=*/true) != nullptr;
     const auto show = [&controls](bool visible)
     {
         for (juce::Component* control : controls)
             if (control != nullptr)
                 control->setVisible(visible);
     };
-    if (tab == 0 && homePanel)
+    if (tab == 0 && homeButton)
     {
         show(false);
         if (mSearchBar != nullptr)
             mSearchBar->setVisible(true);
     }
     else
-        show(!(homeButton && tab == (homePanel ? 2 : 1)));
+        show(!(soundBanksButton && tab == (homeButton ? 2 : 1)));
 }
 
 bool PresetBrowser::IsChildShowing(const char* name)
 {
     const SmartComponent* child = GetChild(name, /*recursive=*/true);
     return child != nullptr && child->isShowing();
+}
+
+bool PresetBrowser::IsChildOn(const char* name)
+{
+    const auto* button = dynamic_cast<Button*>(GetChild(name, /*recursive=*/true));
+    return button != nullptr && button->GetToggleState();
+}
+
+void PresetBrowser::SwitchToFilterMode(bool closePanels)
+{
+    mPresetManager.SetControlParameterA(1.0f);
+    Emit<void()>("OpenGuiPageExplore");
+    if (closePanels)
+        CloseFilterPanels();
 }
 
 bool PresetBrowser::IsHomePageShown()
@@ -514,6 +540,19 @@ void PresetBrowser::ShowingChanged(bool showing)
 
 // ---- Rows ----
 
+namespace
+{
+
+// The third column's kinds: the designer, the bank, the instrument.
+int ThirdColumnSortKind(int option)
+{
+    return static_cast<int>(option == 1   ? PresetSortKind::kBank
+                            : option == 2 ? PresetSortKind::kInstrument
+                                          : PresetSortKind::kSoundDesigner);
+}
+
+} // namespace
+
 std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
 {
     const std::vector<PresetListEntry>& entries = mController->GetRows();
@@ -525,11 +564,15 @@ std::vector<SBrowserRow> PresetBrowser::BuildResultRows() const
     for (const PresetListEntry& entry : entries)
     {
         const PresetDataId& id = entry.id;
-        const std::string type = id.subtype.empty() ? id.type : id.type + " > " + id.subtype;
+        // The subtype says the type as well.
+        const std::string& type = id.subtype.empty() ? id.type : id.subtype;
         const bool multi = id.mode == 1 && (id.instrumentId == 1 || id.instrumentId == 60) &&
                            id.instrumentPart1 != 0 && id.instrumentPart2 != 0;
-        rows.emplace_back(id.name, type, third == 1 ? id.pack : id.soundDesigner, multi, id.isFavorite, false,
-                          entry.featured, true);
+        const std::string thirdText = third == 1   ? id.pack
+                                      : third == 2 ? GetInstrumentDisplayName(id)
+                                                   : id.soundDesigner;
+        rows.emplace_back(id.name, type, thirdText, multi, id.isFavorite, false, entry.featured,
+                          mController->IsPresetEnabled(entry));
     }
     return rows;
 }
@@ -730,6 +773,10 @@ bool PresetBrowser::IsBrowsingAllowed() const
 
 void PresetBrowser::SelectPackInBrowser(const std::string& bank, bool showPanel)
 {
+    SwitchToFilterMode(true);
+    // A bank is shown where the sound banks' tiles are.
+    if (mController->FilterLists().SoundBanks().GetComponents().empty())
+        return;
     mController->SetPresetListMode(kListAllPresets, false);
     mController->ClearFilters(false);
     if (showPanel)
@@ -803,8 +850,7 @@ void PresetBrowser::OnOptionChosen(int column, int option, bool refilter)
     if (column != 2)
         return;
     mController->StoreResultListColumnChoice(static_cast<size_t>(std::max(option, 0)));
-    const int code = option == 1 ? static_cast<int>(PresetSortKind::kBank)
-                                 : static_cast<int>(PresetSortKind::kSoundDesigner);
+    const int code = ThirdColumnSortKind(option);
     PresetListOptions& options = mController->ListState().GetListOptions();
     if (options.sortColumn == static_cast<int>(PresetSortKind::kSoundDesigner) ||
         options.sortColumn == static_cast<int>(PresetSortKind::kBank) ||
@@ -818,8 +864,7 @@ void PresetBrowser::OnSortChanged(int column, int option, bool ascending)
     PresetListOptions& options = mController->ListState().GetListOptions();
     options.sortColumn = column == 0   ? static_cast<int>(PresetSortKind::kName)
                          : column == 1 ? static_cast<int>(PresetSortKind::kType)
-                         : option == 1 ? static_cast<int>(PresetSortKind::kBank)
-                                       : static_cast<int>(PresetSortKind::kSoundDesigner);
+                                       : ThirdColumnSortKind(option);
     options.sortDescending = !ascending;
     // Featured mode ends everywhere, its button and its stored state with it.
     if (options.featuredOrder && mResultHeader != nullptr && mResultHeader->GetFeaturedButton() != nullptr)
@@ -844,7 +889,18 @@ void PresetBrowser::OnFavoritesToggled(bool on, bool refilter)
 void PresetBrowser::OnFeaturedToggled(bool on, bool refilter)
 {
     mController->StoreResultListFeatured(on);
-    mController->ListState().GetListOptions().featuredOrder = on;
+    PresetListOptions& options = mController->ListState().GetListOptions();
+    options.featuredOrder = on;
+    // The featured order is no column's: the header marks none while it
+    // holds, the column that sorts again once it ends.
+    if (mResultHeader != nullptr)
+    {
+        const auto sort = static_cast<PresetSortKind>(options.sortColumn);
+        mResultHeader->SetActiveColumn(on                              ? -1
+                                       : sort == PresetSortKind::kName ? 0
+                                       : sort == PresetSortKind::kType ? 1
+                                                                       : 2);
+    }
     mController->FilterPresetList({.refilter = refilter, .revealCurrent = true});
     if (on && mResultList != nullptr)
         mResultList->SetScrollY(0);
@@ -858,9 +914,12 @@ void PresetBrowser::OnRowClicked(int row, int kind)
     if (kind != 1)
         return;
     mController->LoadPresetAtIndex(row);
-    mPresetManager.AddUsageEvent(
-        "Preset", "Clicked",
-        GetPresetDescriptionJson(mPresetManager.GetCurrentPreset().id, /*modified=*/false).dump(), 1);
+    // The row's preset, whose load may still be on its way.
+    const PresetDataId& clicked = mController->GetModel() != nullptr
+                                      ? mController->GetModel()->currentPresetId
+                                      : mPresetManager.GetCurrentPreset().id;
+    mPresetManager.AddUsageEvent("Preset", "Clicked",
+                                 GetPresetDescriptionJson(clicked, /*modified=*/false).dump(), 1);
     if (auto* bar = dynamic_cast<SmartSearchBarPresetBrowser*>(mSearchBar))
         bar->CloseDialog();
 }

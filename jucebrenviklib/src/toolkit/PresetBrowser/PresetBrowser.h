@@ -76,8 +76,8 @@ public:
     bool IsBrowsingAllowed() const;
     // The search bar's text becomes the controller's, and the list follows.
     void UpdateSearch();
-    // Tab 0 of a home page shows only the search bar, the banks tab hides
-    // the browsing controls, any other tab shows them.
+    // Tab 0 of a home page shows only the search bar, the sound banks' tab
+    // hides the browsing controls, any other tab shows them.
     void HandleTabSwitch(int tab);
     // The home page shows when its button is on and its panel shows.
     bool IsHomePageShown();
@@ -154,6 +154,11 @@ private:
     void Filter(bool refilter);
     // The child exists and the user can see it.
     bool IsChildShowing(const char* name);
+    // The child is a button and it is on.
+    bool IsChildOn(const char* name);
+    // The filters take over from a keyboard's preset browsing, the editor
+    // is told so, and with closePanels the filter panels close.
+    void SwitchToFilterMode(bool closePanels);
     template <typename Sig, typename... Args> void Emit(const std::string& name, Args&&... args);
 
     IPresetManager& mPresetManager;

@@ -170,7 +170,7 @@ TEST_F(PresetBrowserTest, ListsTheDatabasesPresetsAndLoadsTheClickedOne)
     ASSERT_EQ(Build(), "");
     EXPECT_EQ(rig.browser->GetBrowserComponent(), &Browser());
     ASSERT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
-    EXPECT_EQ(List().GetCellText(1, 1), "Pad > Choir");
+    EXPECT_EQ(List().GetCellText(1, 1), "Choir");
     EXPECT_EQ(List().GetCellText(1, 2), "Ann");
     EXPECT_EQ(Browser().GetResultHeader()->GetCountText(), "4 presets");
 
@@ -361,9 +361,15 @@ TEST_F(PresetBrowserTest, TheBarsTagShortcutsActOnTheBrowsersSelection)
     EXPECT_EQ(tags(), std::vector<std::string>{"Red"});
 }
 
+// The sound banks' tiles, where a bank chosen for the browser is shown.
+const std::string kSoundBankTiles =
+    R"(<smartfilledcomponent title="Browser Sound Banks Filter" x="0" y="440" w="200" h="20" item-h="20"/>)";
+
 TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
 {
-    ASSERT_EQ(Build(R"(<label title="Browse Panel Title Current Tag" x="0" y="560" w="200" h="20"/>)"), "");
+    ASSERT_EQ(Build(kSoundBankTiles +
+                    R"(<label title="Browse Panel Title Current Tag" x="0" y="560" w="200" h="20"/>)"),
+              "");
     const auto textSlot = [&](const std::string& name, const std::string& text)
     {
         SignalInfo info;
@@ -412,6 +418,39 @@ TEST_F(PresetBrowserTest, SlotsShowABankTheLikedPresetsAndTheCurrentTagsTitle)
     EXPECT_EQ(*refreshes, 3);
 }
 
+// The slots that pick presets by the filters take over from a keyboard's
+// browsing: its filter mode, the editor's explore page, and all but
+// ClearAllFilters close the filter panels.
+TEST_F(PresetBrowserTest, TheFilterSlotsEndAKeyboardsBrowsing)
+{
+    ASSERT_EQ(Build(), "");
+    int explored = 0;
+    int closed = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("OpenGuiPageExplore", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&explored] { ++explored; });
+    ASSERT_TRUE(Browser().GetSignal("CloseFilterPanels", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&closed] { ++closed; });
+    ASSERT_TRUE(Browser().GetSlot("SetSelectedPreset", info));
+    const auto setSelected = boost::any_cast<std::function<void(const std::string&, int)>>(info.object);
+    const std::pair<const char*, int> slots[] = {{"SwitchToFilterModePreset", 1},
+                                                 {"SelectFirstPreset", 1},
+                                                 {"SetSelectedPreset", 1},
+                                                 {"ClearAllFilters", 0}};
+    for (const auto& [slot, closes] : slots)
+    {
+        explored = closed = 0;
+        rig.manager.filterModes.clear();
+        if (std::string(slot) == "SetSelectedPreset")
+            setSelected("", 1);
+        else
+            Slot(slot);
+        EXPECT_EQ(explored, 1) << slot;
+        EXPECT_EQ(closed, closes) << slot;
+        EXPECT_EQ(rig.manager.filterModes, std::vector<float>{1.0f}) << slot;
+    }
+}
+
 // The slots that pick a row list what the database holds first: a preset
 // added behind the list is the row they load.
 TEST_F(PresetBrowserTest, TheSlotsThatPickARowFilterTheListFirst)
@@ -437,7 +476,7 @@ TEST_F(PresetBrowserTest, TheSlotsThatPickARowFilterTheListFirst)
 
 TEST_F(PresetBrowserTest, ABanksSelectionShowsItsPanelWithItsNameAndImage)
 {
-    ASSERT_EQ(Build(), "");
+    ASSERT_EQ(Build(kSoundBankTiles), "");
     std::vector<std::string> events;
     SignalInfo info;
     for (const char* name : {"SetBankName", "SetBankImage"})
@@ -459,45 +498,61 @@ TEST_F(PresetBrowserTest, ABanksSelectionShowsItsPanelWithItsNameAndImage)
     TextSlot("SelectPackInBrowser", "");
     EXPECT_EQ(events.back(), "Panel 0");
     EXPECT_EQ(std::count(events.begin(), events.end(), "Panel 1"), 0);
+
+    // Without the tiles a bank is not shown: the filters give way to no
+    // keyboard browsing, and stay.
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    ASSERT_EQ(Build(), "");
+    int explored = 0;
+    ASSERT_TRUE(Browser().GetSignal("OpenGuiPageExplore", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&explored] { ++explored; });
+    rig.browser->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/true);
+    TextSlot("SelectPackInBrowser", "Bright");
+    EXPECT_EQ(explored, 1);
+    EXPECT_TRUE(rig.browser->FilterLists().Banks().GetSelection().empty());
+    EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Gamma"}));
 }
 
 // A home page: its panel and the toggle that opens it.
 const std::string kHomePage = R"(<smartcomponent title="Home Panel" x="0" y="420" w="60" h="20"/>)"
                               R"(<button title="Home Page Button" x="60" y="420" w="60" h="20" toggle="1"/>)";
 
-// A home page that shows keeps the list when explored; its button decides
-// whether the filters go.
-TEST_F(PresetBrowserTest, ExploringLeavesAShownHomePageAloneAndClearsFiltersFromItsButton)
+// A home page whose button is on keeps the list when explored; from the
+// sound banks (their button on) the filters go too.
+TEST_F(PresetBrowserTest, ExploringLeavesAShownHomePageAloneAndClearsFiltersFromTheSoundBanks)
 {
-    ASSERT_EQ(Build(kHomePage), "");
-    if (!ShowWindow())
-        GTEST_SKIP() << "showing components needs a window on an X display";
-    SmartComponent& panel = *builder.FindComponent("Home Panel");
-    SmartComponent& button = *builder.FindComponent("Home Page Button");
+    ASSERT_EQ(Build(kHomePage + R"(<button title="Browser Sound Banks Button" x="120" y="420" w="60" h="20" )"
+                                R"(toggle="1"/>)"),
+              "");
+    auto& home = *dynamic_cast<Button*>(builder.FindComponent("Home Page Button"));
+    auto& banks = *dynamic_cast<Button*>(builder.FindComponent("Browser Sound Banks Button"));
     rig.browser->SetFavorite(rig.browser->GetRows()[3].key, /*favourite=*/true, /*notifyViews=*/false, 3,
                              /*updateDatabase=*/true);
     Slot("SetLikedMode");
     ASSERT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+    home.SetToggleState(true);
+    banks.SetToggleState(true);
     Slot("SetExploreMode");
     EXPECT_EQ(Shown(), std::vector<std::string>{"Gamma"});
 
     struct Case
     {
-        bool buttonShown;
+        bool banksOn;
         std::vector<std::string> listed;
     };
-    panel.setVisible(false);
+    home.SetToggleState(false);
     for (const Case& c : {Case{false, {"Alpha", "Beta"}}, Case{true, {"Alpha", "Beta", "Delta", "Gamma"}}})
     {
-        button.setVisible(c.buttonShown);
         Slot("SetLikedMode");
         rig.browser->FilterLists().Banks().SetSelectedItems({"Bright"}, /*notify=*/true);
+        banks.SetToggleState(c.banksOn);
         Slot("SetExploreMode");
-        EXPECT_EQ(Shown(), c.listed) << c.buttonShown;
+        EXPECT_EQ(Shown(), c.listed) << c.banksOn;
     }
 }
 
-TEST_F(PresetBrowserTest, TheSearchShortcutFocusesOrReleasesTheSearchBarUnlessTheHomePageShows)
+TEST_F(PresetBrowserTest, TheSearchShortcutFocusesTheSearchBarUnlessTheHomePageShows)
 {
     ASSERT_EQ(Build(kHomePage), "");
     if (!ShowWindow())
@@ -505,15 +560,21 @@ TEST_F(PresetBrowserTest, TheSearchShortcutFocusesOrReleasesTheSearchBarUnlessTh
     auto& search = *dynamic_cast<SmartSearchBar*>(builder.FindComponent("searchbar"));
     SmartComponent& panel = *builder.FindComponent("Home Panel");
     auto& button = *dynamic_cast<Button*>(builder.FindComponent("Home Page Button"));
+    // The home page's button on: the search stays where it is.
+    button.SetToggleState(true);
     List().ShowAndFocus();
     IntSlot("FocusSearchBar", 1);
     EXPECT_FALSE(search.hasKeyboardFocus(true));
 
-    panel.setVisible(false);
+    // 1 starts typing in the bar, 0 gives it the keys without typing.
+    button.SetToggleState(false);
     IntSlot("FocusSearchBar", 1);
-    EXPECT_TRUE(search.hasKeyboardFocus(true));
+    EXPECT_TRUE(search.GetEditor().hasKeyboardFocus(true));
+    search.SetEditMode(false);
+    List().ShowAndFocus();
     IntSlot("FocusSearchBar", 0);
-    EXPECT_FALSE(search.hasKeyboardFocus(true));
+    EXPECT_TRUE(search.hasKeyboardFocus(true));
+    EXPECT_FALSE(search.IsInEditMode());
 
     // The home page was shown when the editor last looked: the next
     // shortcut only forgets it.
@@ -521,11 +582,12 @@ TEST_F(PresetBrowserTest, TheSearchShortcutFocusesOrReleasesTheSearchBarUnlessTh
     SignalInfo info;
     ASSERT_TRUE(Browser().GetSignal("OpenGuiPageExplore", info));
     boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&explored] { ++explored; });
+    List().ShowAndFocus();
     panel.setVisible(true);
     button.SetToggleState(true);
     Browser().UpdateOpenState();
     EXPECT_EQ(explored, 1);
-    panel.setVisible(false);
+    button.SetToggleState(false);
     IntSlot("FocusSearchBar", 1);
     EXPECT_FALSE(search.hasKeyboardFocus(true));
     IntSlot("FocusSearchBar", 1);
@@ -669,22 +731,19 @@ TEST_F(PresetBrowserTest, ClearingAllFiltersListsEveryPresetAndIsAnnouncedInAcce
 
 TEST_F(PresetBrowserTest, TabSwitchesShowOrHideTheBrowsingControls)
 {
-    const std::string buttons =
-        R"(<button title="Types Filter Button" x="0" y="420" w="60" h="20"/>)"
-        R"(<button title="Browser Sound Banks Button" x="60" y="420" w="60" h="20"/>)";
-    const std::string panel = R"(<smartcomponent title="Home Panel" x="120" y="400" w="60" h="20"/>)";
+    const std::string filter = R"(<button title="Types Filter Button" x="0" y="420" w="60" h="20"/>)";
+    const std::string banks = R"(<button title="Browser Sound Banks Button" x="60" y="420" w="60" h="20"/>)";
     const std::string home = R"(<button title="Home Page Button" x="120" y="420" w="60" h="20"/>)";
     struct Case
     {
-        bool withPanel;
         bool withHome;
+        bool withBanks;
         int tab;
         bool listShown;
         bool searchShown;
     };
-    // With a home page button the tab after the browsing tabs (1, or 2
-    // after a home panel's tab 0) hides browsing; tab 0 of a home panel
-    // keeps only the search bar.
+    // Tab 0 of a home page keeps only the search bar; the sound banks' tab
+    // (1, or 2 after a home page's tab 0) hides browsing.
     const Case cases[] = {
         {false, false, 1, true, true}, {false, true, 1, false, false}, {false, true, 0, true, true},
         {false, true, 2, true, true},  {true, true, 1, true, true},    {true, true, 2, false, false},
@@ -693,10 +752,10 @@ TEST_F(PresetBrowserTest, TabSwitchesShowOrHideTheBrowsingControls)
     {
         root.ClearRecordedChildren();
         builder.GetShared().mComponents.clear();
-        ASSERT_EQ(Build(buttons + (c.withPanel ? panel : "") + (c.withHome ? home : "")), "");
+        ASSERT_EQ(Build(filter + (c.withBanks ? banks : "") + (c.withHome ? home : "")), "");
         IntSlot("HandleTabSwitch", c.tab);
         const std::string name =
-            std::to_string(c.withPanel) + std::to_string(c.withHome) + "/" + std::to_string(c.tab);
+            std::to_string(c.withHome) + std::to_string(c.withBanks) + "/" + std::to_string(c.tab);
         EXPECT_EQ(List().isVisible(), c.listShown) << name;
         EXPECT_EQ(builder.FindComponent("Types Filter Button")->isVisible(), c.listShown) << name;
         EXPECT_EQ(builder.FindComponent("searchbar")->isVisible(), c.searchShown) << name;
@@ -775,13 +834,21 @@ TEST_F(PresetBrowserTest, SortingByAColumnEndsFeaturedModeAndTheThirdColumnShows
     header.SetSortOrder(0, true);
     EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
 
+    // The featured order marks no column; off, the name column sorts again.
     Button& featured = *header.GetFeaturedButton();
     featured.SetToggleState(true);
-    Browser().OnFeaturedToggled(true, true);
+    Browser().OnFeaturedToggled(/*on=*/true, /*refilter=*/true);
     EXPECT_TRUE(rig.browser->ListState().GetListOptions().featuredOrder);
+    EXPECT_EQ(header.GetActiveColumn(), -1);
+    featured.SetToggleState(false);
+    Browser().OnFeaturedToggled(/*on=*/false, /*refilter=*/true);
+    EXPECT_EQ(header.GetActiveColumn(), 0);
+    featured.SetToggleState(true);
+    Browser().OnFeaturedToggled(/*on=*/true, /*refilter=*/true);
     header.SetSortOrder(1, true);
     EXPECT_FALSE(rig.browser->ListState().GetListOptions().featuredOrder);
     EXPECT_FALSE(featured.GetToggleState());
+    EXPECT_EQ(header.GetActiveColumn(), 1);
 
     EXPECT_EQ(List().GetCellText(0, 2), "Ann");
     header.ChooseOption(2, 1);
@@ -995,6 +1062,46 @@ TEST_F(PresetBrowserTest, TheInformationPanelShowsThePlayingPlaylistPresetWithou
     viewer.UpdateInfo();
     EXPECT_EQ(builder.FindComponent("Preset Playlist Title")->GetText(), "");
     EXPECT_EQ(builder.FindComponent("Preset Name Editor")->GetText(), "Other");
+}
+
+// The information of a playlist's copy that plays, edited in the panel: the
+// sound shows as edited, a database preset's edit does not.
+TEST_F(PresetBrowserTest, AnEditedPlaylistCopyShowsThePlayingSoundAsEdited)
+{
+    ASSERT_EQ(Build(ViewerXml()), "");
+    auto& viewer = *dynamic_cast<PresetInfoViewer*>(builder.FindComponent("Preset Viewer"));
+    auto& comments = *dynamic_cast<TextBox*>(builder.FindComponent("Preset Comments Editor"));
+    PresetData copy;
+    copy.id.instrumentId = 51;
+    copy.id.name = "Stage Pad";
+    copy.id.pack = "Live";
+    copy.id.type = "Pad";
+    copy.id.soundDesigner = "Eve";
+    copy.id.playlistPreset = 1;
+    const std::string path = rig.root + "/Morv V/Playlists/Live/Song 1/1/Stage Pad";
+    std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+    ASSERT_TRUE(PresetData::WritePresetFile(path, copy));
+    rig.browser->AddOrUpdatePreset(copy.id, path);
+
+    for (const bool playlist : {false, true})
+    {
+        SCOPED_TRACE(playlist ? "playlist copy" : "database preset");
+        if (playlist)
+            rig.manager.SetCurrentPreset(copy, path, 0);
+        else
+        {
+            ClickRow(3, 1000);
+            rig.manager.GetCurrentPreset().id = rig.Find("Gamma");
+        }
+        rig.browser->ListState().SetSelectedRows({});
+        viewer.UpdateInfo();
+        ASSERT_EQ(viewer.GetShown().keys.size(), 1u);
+        viewer.EnableEditing(true);
+        rig.manager.SetCurrentPresetModified(false);
+        comments.SetText("Edited");
+        ASSERT_TRUE(viewer.SaveChanges());
+        EXPECT_EQ(rig.manager.IsCurrentPresetModified(), playlist);
+    }
 }
 
 TEST_F(PresetBrowserTest, AnEditKeepsTheArtistAndTheSaveSlotsSaveThroughTheBar)

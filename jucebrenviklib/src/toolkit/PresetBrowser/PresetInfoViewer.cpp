@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/model/PresetDatabase/SqlText.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
@@ -566,6 +567,7 @@ bool PresetInfoViewer::SaveChanges()
     {
         edited.artist = unmixed(TrimCharacters(mArtistBox->GetText(), kWhiteSpaceCharacters));
         edited.artistCleared = mArtistCleared;
+        mArtistCleared = false;
     }
     else
     {
@@ -615,6 +617,8 @@ bool PresetInfoViewer::SaveChanges()
         if (pack > 0)
             edited.packKey = std::to_string(pack);
     }
+    // A bank typed here is one of its names from now on.
+    mPackSelector->RefreshItems();
     edited.favorite = mShown.favorite;
     // One preset keeps its like as it stands now: the heart may have changed
     // it since the panel showed the preset.
@@ -648,6 +652,8 @@ bool PresetInfoViewer::SaveChanges()
     const bool characteristics = SaveCharacteristicSets(*model);
     for (const std::string& key : mShown.keys)
         mController->UpdatePresetInfo(edited, key, characteristics);
+    // A bank, type or designer the edit left without presets goes.
+    CleanDatabase(*model, /*ownTransaction=*/false);
     mController->UpdateSmartFilledControllers(false);
     // The list's refill must not load a preset over the one being rewritten.
     mPresetManager.GetHolds().changingPresetInfo = true;
@@ -665,6 +671,10 @@ bool PresetInfoViewer::SaveChanges()
     // follow a rename or a move as they follow a load.
     if (!multiple)
         mPresetManager.NotifyPresetLoadedNow();
+    // The playing copy of a playlist shows as edited, as after a change of
+    // its sound.
+    if (IsPlaylistPreset())
+        mPresetManager.NotifyPresetModified(0);
     UpdateInfo();
     // The keys go back to the list, as after a choice made in it.
     GiveFocusToResultList();

@@ -76,12 +76,12 @@ PresetsResultList::PresetsResultList(const std::string& name, DeclarativeUI::Sma
     SetDragEnabled(true);
     SetPopupClicksAct(true);
     mColumns = ColumnsFor(columns);
+    EnsureSignal(mStartDraggingPresetSignal, "StartDraggingPreset", e_void_void);
+    EnsureSignal(mStartDraggingPresetRestrictedSignal, "StartDraggingPresetRestricted", e_void_void);
+    EnsureSignal(mStartDraggingPresetListSignal, "StartDraggingPresetList", e_void_int);
     EnsureSignal(mPresetDroppedSignal, "PresetDropped", e_void_void);
     EnsureSignal(mOpenRecommendationSignal, "OpenRecommendation", e_void_void);
     EnsureSignal(mEscapePressedSignal, "EscapePressed", e_void_void);
-    EnsureSignal(mStartDraggingPresetListSignal, "StartDraggingPresetList", e_void_int);
-    EnsureSignal(mStartDraggingPresetSignal, "StartDraggingPreset", e_void_void);
-    EnsureSignal(mStartDraggingPresetRestrictedSignal, "StartDraggingPresetRestricted", e_void_void);
     EnsureSignal(mCreateNewPlaylistSignal, "CreateNewPlaylist", e_void_void);
     EnsureSignal(mNbPresetsChangedSignal, "NbPresetsChanged", e_void_string);
     const juce::Component::SafePointer<PresetsResultList> self(this);
@@ -89,9 +89,22 @@ PresetsResultList::PresetsResultList(const std::string& name, DeclarativeUI::Sma
                  std::function<void()>(
                      [self]
                      {
-                         if (self != nullptr && !self->mDragging)
-                             (*self->mOpenRecommendationSignal)();
+                         if (self != nullptr)
+                             DeclarativeUI::GuardCallback("PresetsResultList::OpenRecommendation",
+                                                          [&] { self->OpenRecommendation(); });
                      }));
+}
+
+void PresetsResultList::OpenRecommendation()
+{
+    if (mDragging)
+        return;
+    const juce::Component::SafePointer<PresetsResultList> self(this);
+    (*mOpenRecommendationSignal)();
+    if (self == nullptr || mSelection.empty() || GetZoomable() == nullptr)
+        return;
+    const int row = mSelection.front();
+    SetScrollY(row >= 0 && row < SRows::GetRowCount() ? row * GetRowHeight() : 0);
 }
 
 PresetsResultList::~PresetsResultList() = default;
@@ -112,11 +125,15 @@ int PresetsResultList::GetHeartCentre() const
 
 bool PresetsResultList::IsInHeartZone(float x) const
 {
-    if (mColumnsToDisplay == OnlyPresetName)
-        return false;
     const float centre = static_cast<float>(GetHeartCentre());
     const float half = static_cast<float>(GetRowHeight() / 4);
     return x > centre - half && x < centre + half;
+}
+
+bool PresetsResultList::IsInRecommendationZone(float x) const
+{
+    const int inset = mColumns.empty() ? 0 : mColumns[0].textX - mColumns[0].x;
+    return x > static_cast<float>(getWidth() - GetPadding() - GetRowHeight() / 4 - inset / 2);
 }
 
 juce::Rectangle<int> PresetsResultList::GetStarBox(int row) const
@@ -534,6 +551,12 @@ void PresetsResultList::mouseUp(const juce::MouseEvent& e)
                                          HandleRightClick(e);
                                          return;
                                      }
+                                     if (mRecommendationsEnabled && !mDragging &&
+                                         IsInRecommendationZone(e.position.x))
+                                     {
+                                         ClickRecommendation(e);
+                                         return;
+                                     }
                                      if (IsInHeartZone(e.position.x) && !mDragging)
                                      {
                                          const bool keep = mClicksKeepSelection;
@@ -546,12 +569,31 @@ void PresetsResultList::mouseUp(const juce::MouseEvent& e)
                                  });
 }
 
+void PresetsResultList::ClickRecommendation(const juce::MouseEvent& e)
+{
+    const int row = RowAt(e.position.y);
+    if (row < 0 || row >= SRows::GetRowCount())
+        return;
+    // An unselected row is chosen first, as a click on it.
+    const bool selected = IsRowSelected(row);
+    const juce::Component::SafePointer<PresetsResultList> self(this);
+    if (!selected)
+        ResultList::mouseUp(e);
+    if (self != nullptr && (mFirstRowSeparator ? row != 0 : selected))
+        OpenRecommendation();
+}
+
 void PresetsResultList::HandleRowClick(int kind, int row, int x, const juce::ModifierKeys& mods)
 {
     if (row < 0 || row >= SRows::GetRowCount())
         return;
     if (!IsRowClickable(row))
+    {
+        PresetBrowserController* controller = mController != nullptr ? mController->GetController() : nullptr;
+        if (controller != nullptr)
+            controller->OnDisabledRowClicked(kind, row, x, mods);
         return;
+    }
     if (IsInHeartZone(static_cast<float>(x)) && kind != 2)
     {
         const std::vector<int> rows = IsRowSelected(row) ? mSelection : std::vector<int>{row};
@@ -661,7 +703,7 @@ void PresetsResultList::DrawBackground(juce::Graphics& g)
     ResultList::DrawBackground(g);
     const int w = getWidth();
     const int h = GetRowHeight();
-    if (w <= 0 || h <= 0 || mColumnsToDisplay == OnlyPresetName)
+    if (w <= 0 || h <= 0)
         return;
     const auto [first, last] = GetVisibleRows();
     const int current = mSelection.size() == 1 ? mSelection.front() : GetCurrentPresetRow();

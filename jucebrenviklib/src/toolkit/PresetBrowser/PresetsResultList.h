@@ -95,6 +95,7 @@ public:
     int GetHeartCentre() const;
     bool IsInHeartZone(float x) const;
     juce::Rectangle<int> GetStarBox(int row) const;
+    bool IsInRecommendationZone(float x) const;
 
     // ---- Rows ----
     void OnRowsChanged() override;
@@ -105,6 +106,9 @@ public:
     // now, telling no listener (the mark is stored already).
     void ShowRowLiked(int row, bool value);
     void UpdatePresetCountText();
+    // Asks for the recommendation of the selected preset and scrolls its
+    // row to the top of the list's container; nothing while rows are dragged.
+    void OpenRecommendation();
     // The texts of the delete confirmation for count presets.
     static std::string DeleteTitle(size_t count);
     static std::string DeleteMessage(size_t count);
@@ -136,6 +140,9 @@ public:
 
     // The menu of a right click on row; empty when there is nothing to act on.
     virtual void HandleRightClick(const juce::MouseEvent& e);
+    // A click in the recommendation zone: its row chosen, then asked for
+    // its recommendation.
+    void ClickRecommendation(const juce::MouseEvent& e);
     // The right click's menu for rows: delete, tags, "Add To Playlist" and
     // the controller's sub-menus ("Copy To Bank").
     juce::PopupMenu BuildContextMenu(const std::vector<int>& rows, const PresetSelectionInfo& info);

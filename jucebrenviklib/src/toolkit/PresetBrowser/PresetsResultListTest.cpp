@@ -20,6 +20,7 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/UserListsFixture.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -199,7 +200,50 @@ TEST(PresetBrowserResultListRecommendationsTest, TheListOffersThemWhenTheManager
     current.id = rows[1].id;
     rig.manager.SetCurrentPreset(current, rows[1].filePath, 0);
     EXPECT_EQ(list->GetCurrentPresetRow(), 1);
+
+    // A click at the row's right end chooses the row; on the chosen row it
+    // asks for the recommendation.
+    std::vector<SBrowserRow> shown;
+    for (const PresetListEntry& entry : rows)
+        shown.emplace_back(entry.id.name, entry.id.type, entry.id.pack, false, false, false, false, true);
+    list->SetRows(std::move(shown));
+    list->OnRowsChanged();
+    int asked = 0;
+    ButtonTesting::ButtonSignal<void()>(*list, "OpenRecommendation").connect([&asked] { ++asked; });
+    const int h = list->GetRowHeight();
+    const float end = static_cast<float>(list->getWidth() - 2);
+    ASSERT_TRUE(list->IsInRecommendationZone(end));
+    EXPECT_FALSE(list->IsInRecommendationZone(static_cast<float>(list->GetColumns()[0].textX + 10)));
+    const auto click = [&](float y, int64_t ms)
+    {
+        list->mouseDown(SliderTesting::SliderTestEvent(*list, end, y, juce::ModifierKeys::leftButtonModifier,
+                                                       ms, {end, y}));
+        list->mouseUp(SliderTesting::SliderTestEvent(*list, end, y, {}, ms, {end, y}));
+    };
+    click(2.5f * static_cast<float>(h), 1000);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{2});
+    EXPECT_EQ(asked, 0);
+    click(2.5f * static_cast<float>(h), 3000);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{2});
     BrenvikImageManager::DestroyInstance();
+}
+
+// The one-column list draws and toggles its hearts as the others do.
+TEST_F(PresetsResultListTest, TheNameOnlyListTogglesItsHearts)
+{
+    ASSERT_EQ(BuildList(R"(display-only-preset-name="1")"), "");
+    PresetBrowserResultList& list = *List();
+    FillFromBrowser(list);
+    ListWatcher watcher;
+    list.AddListener(&watcher);
+    const float heart = static_cast<float>(list.GetHeartCentre());
+    ASSERT_TRUE(list.IsInHeartZone(heart));
+    Click(list, heart, 1.5f * static_cast<float>(list.GetRowHeight()), 1000);
+    ASSERT_EQ(watcher.liked.size(), 1u);
+    EXPECT_TRUE(list.GetRow(1)->mFavourite);
+    EXPECT_TRUE(list.GetSelection().empty());
+    list.RemoveListener(&watcher);
 }
 
 TEST_F(PresetsResultListTest, ClicksSelectHeartsLikeAndCtrlLFollowsTheFirstSelectedRow)

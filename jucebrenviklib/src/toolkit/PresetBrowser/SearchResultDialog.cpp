@@ -139,6 +139,8 @@ void SearchResultDialog::UpdateAfterChildrenLoading()
             throw std::runtime_error(
                 "SearchResultDialog not all mandatory Results component have been found.");
         mSections[i]->setWantsKeyboardFocus(false);
+        // The zone behind a row shows through it.
+        mSections[i]->SetBackgroundColour(juce::Colours::transparentWhite);
     }
     for (size_t i = 0; i < sectionCount; ++i)
     {

@@ -8,6 +8,7 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -32,7 +33,8 @@ SimpleBrowserToolbarPreset* SimpleBrowserToolbarPreset::Create(const XmlNode* no
                                                                DeclarativeUI::UIBuilder* builder)
 {
     const uint32_t slot = builder != nullptr ? static_cast<uint32_t>(builder->GetSlotIndex()) : 0;
-    auto toolbar = std::make_unique<SimpleBrowserToolbarPreset>(name, presetManager, false, 0, slot);
+    auto toolbar = std::make_unique<SimpleBrowserToolbarPreset>(name, presetManager, shared.mStandalone,
+                                                                shared.mHostFamily, slot);
     toolbar->ReadAttributes(node, shared, builder);
     toolbar->mFilterMode = kAllPresets;
     return toolbar.release();
@@ -144,7 +146,13 @@ void SimpleBrowserToolbarPreset::ConfirmDeleteCurrent()
     const PresetDataId id = GetShownId();
     if (id.isFactory && !manager.IsSoundDesignMode())
     {
-        OpenMessagePopup("Delete Preset", "You are not allowed to delete the selected preset", false);
+        if (IMessagePopup* popup = GetMessagePopup())
+        {
+            popup->Reset(IMessagePopup::kTypeDelete);
+            popup->SetMessage("You are not allowed to delete the selected preset");
+            popup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+            popup->Show();
+        }
         return;
     }
     // The path as it was when asked: a load meanwhile deletes nothing else.

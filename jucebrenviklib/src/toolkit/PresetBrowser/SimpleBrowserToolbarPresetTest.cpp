@@ -151,6 +151,7 @@ TEST_F(SimpleToolbarTest, DeleteCurrentAsksFirstAndRefusesFactoryPresets)
     Bar().ApplyFilterChoice(-7);
     ASSERT_TRUE(Popup().isVisible());
     EXPECT_EQ(Popup().GetMessageComponent()->GetText(), "You are not allowed to delete the selected preset");
+    EXPECT_EQ(Popup().GetType(), IMessagePopup::kTypeDelete);
     EXPECT_FALSE(Popup().GetButtonComponent(1)->isVisible());
     Popup().Hide();
 

@@ -174,15 +174,14 @@ bool ISmartFilledBank::HandleBankClick(DeclarativeUI::SmartComponent* clicked, c
     juce::PopupMenu menu = BuildBankMenu(bankName);
     if (menu.getNumItems() == 0)
         return true;
-    BRENVIK_LOG("gui", kLogInfo, "Right-Click - bank menu of ", bankName);
     const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
     menu.showMenuAsync(
         juce::PopupMenu::Options().withTargetComponent(clicked).withMousePosition().withMinimumWidth(
             clicked->getWidth()),
-        [alive, bankName](int chosen)
+        [alive, bankName, clickedName = clicked->getName().toStdString()](int chosen)
         {
             if (const auto tile = alive.lock(); tile != nullptr && *tile != nullptr)
-                (*tile)->RunBankCommand(chosen, bankName);
+                (*tile)->RunBankCommand(chosen, bankName, clickedName);
         });
     return true;
 }
@@ -216,86 +215,93 @@ bool ISmartFilledBank::ImportBankImage(const std::string& bankName, const std::s
     const int side = std::min(picture.getWidth(), picture.getHeight());
     if (!picture.isValid() || side <= 0)
         return false;
-    juce::Image square = picture.getClippedImage(
+    const juce::Image square = picture.getClippedImage(
         {(picture.getWidth() - side) / 2, (picture.getHeight() - side) / 2, side, side});
-    if (side > kBankImageMaxSide)
-        square = square.rescaled(kBankImageMaxSide, kBankImageMaxSide, juce::Graphics::highResamplingQuality);
     std::filesystem::create_directories(std::filesystem::path(destination).parent_path());
     ReplaceBankImage(bankName, destination, square.createCopy());
     return true;
 }
 
-void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankName)
+void ISmartFilledBank::AskRenameBank(const std::string& bankName)
+{
+    if (mTextInputPopup == nullptr)
+        return;
+    const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
+    mTextInputPopup->Show(
+        [alive, bankName](const std::string& newName)
+        {
+            const auto tile = alive.lock();
+            if (tile == nullptr || *tile == nullptr)
+                return true;
+            const std::string error = (*tile)->RenameBankTo(bankName, newName);
+            if (!error.empty() && (*tile)->mMessagePopup != nullptr)
+            {
+                IMessagePopup& popup = *(*tile)->mMessagePopup;
+                popup.Reset(IMessagePopup::kTypeInfo);
+                popup.SetTitleLabelText("Operation canceled");
+                popup.SetMessage(error, /*resize=*/true);
+                popup.Show();
+            }
+            return true;
+        },
+        bankName, "Please choose a new name for this bank :", kRenameGlyph, kBankNameMaxLength,
+        /*allowedCharacters=*/"");
+    mTextInputPopup->Show();
+}
+
+void ISmartFilledBank::AskBankImage(const std::string& bankName)
 {
     const std::weak_ptr<ISmartFilledBank*> alive = mAlive;
+    const auto chosen = [alive, bankName](const std::string& file)
+    {
+        const auto tile = alive.lock();
+        if (file.empty() || tile == nullptr || *tile == nullptr)
+            return;
+        try
+        {
+            (*tile)->ImportBankImage(bankName, file);
+        }
+        catch (const std::exception& error)
+        {
+            BRENVIK_LOG("preset", kLogError,
+                        "could not find bank image for : ", (*tile)->BankImagePath(bankName),
+                        ". error : ", error.what());
+        }
+    };
+    if (chooseImageFile)
+        chooseImageFile(chosen);
+    else
+        mImageChooser = std::make_unique<EditorFileChooser>(
+            dynamic_cast<juce::Component*>(this), "Import png Image", juce::File(), "*.png",
+            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
+            [chosen](const juce::File& file) { chosen(file.getFullPathName().toStdString()); });
+}
+
+void ISmartFilledBank::RunBankCommand(int32_t command, const std::string& bankName,
+                                      const std::string& clickedName)
+{
     try
     {
         switch (command)
         {
         case kDeleteBankCommand:
-            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Delete ", bankName);
+            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Delete ", clickedName);
             if (mMessagePopup != nullptr)
                 AskDeleteBank(bankName, *mMessagePopup);
             break;
         case kRenameBankCommand:
-            if (mTextInputPopup == nullptr)
-                break;
-            mTextInputPopup->Show(
-                [alive, bankName](const std::string& newName)
-                {
-                    const auto tile = alive.lock();
-                    if (tile == nullptr || *tile == nullptr)
-                        return true;
-                    const std::string error = (*tile)->RenameBankTo(bankName, newName);
-                    if (!error.empty() && (*tile)->mMessagePopup != nullptr)
-                    {
-                        IMessagePopup& popup = *(*tile)->mMessagePopup;
-                        popup.Reset(IMessagePopup::kTypeInfo);
-                        popup.SetTitleLabelText("Operation canceled");
-                        popup.SetMessage(error, true);
-                        popup.Show();
-                    }
-                    return true;
-                },
-                bankName, "Please choose a new name for this bank :", kRenameGlyph, kBankNameMaxLength);
-            mTextInputPopup->Show();
+            AskRenameBank(bankName);
             break;
         case kExportBankCommand:
-            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Export ", bankName);
+            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Export ", clickedName);
             if (PresetBrowserController* controller = GetBankController())
                 if (BrowserToolbarPreset* toolbar = controller->Toolbar().Get())
                     toolbar->onExportPack(bankName);
             break;
         case kImportImageCommand:
-        {
-            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Import Pack Image ", bankName);
-            const auto chosen = [alive, bankName](const std::string& file)
-            {
-                const auto tile = alive.lock();
-                if (file.empty() || tile == nullptr || *tile == nullptr)
-                    return;
-                try
-                {
-                    (*tile)->ImportBankImage(bankName, file);
-                }
-                catch (const std::exception& error)
-                {
-                    BRENVIK_LOG("preset", kLogError,
-                                "could not find bank image for : ", (*tile)->BankImagePath(bankName),
-                                ". error : ", error.what());
-                }
-            };
-            if (chooseImageFile)
-                chooseImageFile(chosen);
-            else
-            {
-                mImageChooser = std::make_unique<EditorFileChooser>(
-                    dynamic_cast<juce::Component*>(this), "Import png Image", juce::File(), "*.png",
-                    juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles,
-                    [chosen](const juce::File& file) { chosen(file.getFullPathName().toStdString()); });
-            }
+            BRENVIK_LOG("gui", kLogInfo, "Right-Click - Import Pack Image ", clickedName);
+            AskBankImage(bankName);
             break;
-        }
         case kDeleteImageCommand:
             if (const std::string path = BankImagePath(bankName); !path.empty())
                 ReplaceBankImage(bankName, path, juce::Image());

@@ -46,6 +46,10 @@ public:
     // Asks through popup whether to delete bankName; Ok deletes it later,
     // Cancel does nothing. Opens the popup and returns at once.
     void AskDeleteBank(const std::string& bankName, IMessagePopup& popup);
+    // Asks for the bank's new name; the answer renames it or tells why not.
+    void AskRenameBank(const std::string& bankName);
+    // Asks for a picture file, which becomes the bank's picture.
+    void AskBankImage(const std::string& bankName);
     // Deletes the pending bank through the browser's controller; nothing
     // without a browser or a controller.
     void ConfirmDeleteBank();
@@ -60,8 +64,6 @@ public:
         kDeleteImageCommand = 5,
     };
     static constexpr int kBankNameMaxLength = 24;
-    // The largest side a bank picture is stored at.
-    static constexpr int kBankImageMaxSide = 512;
     // What a right or control click on a bank offers: nothing for a factory
     // bank; "Delete bank" for any other, and for a user bank also rename,
     // export and its picture's import and (when there is one) removal.
@@ -70,7 +72,8 @@ public:
     // false, with nothing done, for any other click.
     bool HandleBankClick(DeclarativeUI::SmartComponent* clicked, const juce::MouseEvent& e);
     // Runs a command of the menu; logs what fails, never throws.
-    void RunBankCommand(int32_t command, const std::string& bankName);
+    // clickedName: the item the menu was opened on, for the log.
+    void RunBankCommand(int32_t command, const std::string& bankName, const std::string& clickedName = {});
     // The rename dialog's answer: the refusal text, empty when renamed.
     std::string RenameBankTo(const std::string& oldName, const std::string& newName);
     // The centred square of the file's picture, scaled down to the largest

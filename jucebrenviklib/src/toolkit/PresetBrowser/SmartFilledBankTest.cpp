@@ -11,13 +11,16 @@
 #include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartFilledBank.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/FilterListFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/IMessagePopup.h"
+#include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
+#include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -240,10 +243,8 @@ TEST_F(BankMenuTest, AnImportedPictureIsItsCentredSquare)
         int side;
         int firstColumn;
     };
-    for (const Case& c : std::vector<Case>{{300, 200, 200, 50},
-                                           {301, 200, 200, 50},
-                                           {200, 250, 200, 0},
-                                           {1200, 900, ISmartFilledBank::kBankImageMaxSide, -1}})
+    for (const Case& c : std::vector<Case>{
+             {300, 200, 200, 50}, {301, 200, 200, 50}, {200, 250, 200, 0}, {1200, 900, 900, 150}})
     {
         const std::string source = WritePicture(c.width, c.height);
         tile.chooseImageFile = [&](std::function<void(const std::string&)> done) { done(source); };
@@ -263,8 +264,7 @@ TEST_F(BankMenuTest, AnImportedPictureIsItsCentredSquare)
     EXPECT_FALSE(tile.ImportBankImage("Mine", text));
     tile.chooseImageFile = [](std::function<void(const std::string&)> done) { done(""); };
     tile.RunBankCommand(ISmartFilledBank::kImportImageCommand, "Mine");
-    EXPECT_EQ(juce::ImageFileFormat::loadFrom(juce::File(images + "/Mine.png")).getWidth(),
-              ISmartFilledBank::kBankImageMaxSide);
+    EXPECT_EQ(juce::ImageFileFormat::loadFrom(juce::File(images + "/Mine.png")).getWidth(), 900);
     // A name that leaves the folder gets no picture path at all.
     for (const char* bad : {"../Mine", "a/b", "..", ""})
         EXPECT_FALSE(tile.ImportBankImage(bad, WritePicture(10, 10))) << bad;
@@ -272,6 +272,35 @@ TEST_F(BankMenuTest, AnImportedPictureIsItsCentredSquare)
     tile.RunBankCommand(ISmartFilledBank::kDeleteImageCommand, "Mine");
     EXPECT_FALSE(std::filesystem::exists(images + "/Mine.png"));
     EXPECT_EQ(browser.refreshes, 1);
+}
+
+// The new name is typed freely up to the bank limit; the browser's checks
+// then decide.
+TEST_F(BankMenuTest, TheRenameDialogTakesAnyCharacterUpToTheBankLimit)
+{
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root{"root"};
+    root.setBounds(0, 0, 400, 200);
+    DeclarativeUI::UIBuilder builder{&rig.manager, nullptr, &root, 0};
+    builder.BuildUI(folder.Write("main.xml", R"(<rootnode syntax_version="2"><components>
+        <text-input-popup title="TextInputPopup" x="0" y="0" w="300" h="150">
+          <smartcomponent title="TextInputPopup Title" x="0" y="0" w="300" h="20"/>
+          <smartcomponent title="TextInputPopup Title Icon" x="0" y="0" w="20" h="20"/>
+          <smartcomponent title="TextInputPopup Message" x="0" y="20" w="300" h="10"/>
+          <textbox title="TextInputPopup Text Entry" x="10" y="40" w="280" h="20" editable="1"/>
+          <smartcomponent title="TextInputPopup Buttons 1" x="10" y="100" w="80" h="20"/>
+          <smartcomponent title="TextInputPopup Buttons 2" x="200" y="100" w="80" h="20"/>
+        </text-input-popup></components></rootnode>)"));
+    ASSERT_EQ(builder.GetLastError(), "");
+    auto* input = dynamic_cast<TextInputPopup*>(builder.FindComponent("TextInputPopup"));
+    ASSERT_NE(input, nullptr);
+    tile.SetPopups(nullptr, input);
+    tile.RunBankCommand(ISmartFilledBank::kRenameBankCommand, "Mine");
+    juce::TextEditor& editor = input->GetTextBox()->GetEditor();
+    EXPECT_EQ(editor.getText(), "Mine");
+    editor.selectAll();
+    editor.insertTextAtCaret(juce::String::fromUTF8("Rock+Roll \xC3\xA9t\xC3\xA9 #1 and then some"));
+    EXPECT_EQ(editor.getText(), juce::String::fromUTF8("Rock+Roll \xC3\xA9t\xC3\xA9 #1 and the"));
 }
 
 TEST_F(BankMenuTest, RenamingIsCheckedAndExportGoesThroughTheToolbar)

@@ -100,7 +100,7 @@ void SmartSearchBarPresetBrowser::InitAfterAllGUILoaded(DeclarativeUI::SShared& 
 {
     SmartSearchBar::InitAfterAllGUILoaded(shared);
     mResultDialog = DeclarativeUI::UIBuilderUtils::GetRequiredComponentAs<SearchResultDialog>(
-        shared, "SearchResultDialog", "SmartSearchBarPresetBrowser", "");
+        shared, "SearchResultDialog", "", "");
     if (mHost == nullptr)
         mHost = shared.mRootComponent;
     // It floats over the whole view, outside the bar's bounds.

@@ -134,8 +134,12 @@ TEST_F(PresetSearchTest, TheDialogShowsTheMatchingTypesSubtypesAndBanksAsChips)
 {
     AddLeadTypes();
     ASSERT_EQ(Build(), "");
-    // The dialog floats over the whole view.
+    // The dialog floats over the whole view; its rows show their zones.
     EXPECT_EQ(Dialog().getParentComponent(), &root);
+    for (const char* kind : SearchResultDialog::kSectionNames)
+        EXPECT_EQ(builder.FindComponent(std::string(kind) + " Filter Result")->GetBackground().GetOwnColour(),
+                  std::optional<juce::Colour>(juce::Colours::transparentWhite))
+            << kind;
     const struct
     {
         const char* text;
@@ -176,11 +180,19 @@ TEST_F(PresetSearchTest, TheDialogShowsTheMatchingTypesSubtypesAndBanksAsChips)
     }
 }
 
-TEST_F(PresetSearchTest, ADialogWithoutItsZonesIsRefused)
+TEST_F(PresetSearchTest, ADialogWithoutItsZonesOrOfAnotherKindIsRefused)
 {
     EXPECT_NE(Build(false).find("SearchResultDialog not all mandatory Zones component have been found."),
               std::string::npos)
         << Build(false);
+    root.ClearRecordedChildren();
+    builder.GetShared().mComponents.clear();
+    const std::string error =
+        BuildView(R"(<smartsearchbarpresetbrowser title="searchbar" x="200" y="0" w="400" h="24"/>
+                     <smartcomponent title="SearchResultDialog" x="0" y="0" w="10" h="10"/>)");
+    EXPECT_NE(error.find("Mandatory component SearchResultDialog has wrong type."), std::string::npos)
+        << error;
+    EXPECT_EQ(error.find("[SmartSearchBarPresetBrowser]"), std::string::npos) << error;
 }
 
 TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
@@ -207,6 +219,9 @@ TEST_F(PresetSearchTest, AClickedChipBecomesAFilterAndTheTextIsEmptied)
     EXPECT_EQ(Bar().GetText(), "");
     EXPECT_FALSE(Dialog().IsOpen());
     EXPECT_EQ(Listed(), Names{"Beta"});
+    // The filtered list's first row is picked as a click picks it: its preset loads.
+    EXPECT_EQ(rig.browser->GetModel()->currentPresetIndex, 0);
+    EXPECT_EQ(rig.browser->GetModel()->currentPresetId.name, "Beta");
     auto* strip = dynamic_cast<ActiveFiltersComponent*>(builder.FindComponent("Active Filters"));
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(strip->GetCount(), 1u);

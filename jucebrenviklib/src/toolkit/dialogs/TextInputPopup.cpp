@@ -33,7 +33,8 @@ TextInputPopup::~TextInputPopup()
 }
 
 void TextInputPopup::Show(std::function<bool(const std::string&)> onValidate, std::string_view text,
-                          std::string_view title, std::string_view titleIcon, int maxLength)
+                          std::string_view title, std::string_view titleIcon, int maxLength,
+                          const std::string& allowedCharacters)
 {
     if (mTitle != nullptr)
         mTitle->SetText(title);
@@ -42,7 +43,7 @@ void TextInputPopup::Show(std::function<bool(const std::string&)> onValidate, st
     if (mTextBox != nullptr)
     {
         mTextBox->SetText(text);
-        mTextBox->SetInputRestriction(maxLength, kAllowedNameCharacters);
+        mTextBox->SetInputRestriction(maxLength, allowedCharacters);
     }
     mValidateCallback = std::move(onValidate);
     mSelectGivenText = false;

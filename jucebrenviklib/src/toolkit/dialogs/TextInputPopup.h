@@ -30,9 +30,12 @@ public:
 
     using IMessagePopup::Show;
     // Fills the popup: onValidate gets the text and answers whether the
-    // popup closes. Any cancel callback is dropped. Does not open it.
+    // popup closes; the text box takes maxLength of allowedCharacters (any
+    // character for an empty text). Any cancel callback is dropped. Does not
+    // open it.
     void Show(std::function<bool(const std::string&)> onValidate, std::string_view text,
-              std::string_view title, std::string_view titleIcon, int maxLength);
+              std::string_view title, std::string_view titleIcon, int maxLength,
+              const std::string& allowedCharacters = kAllowedNameCharacters);
     // Cancel calls it, then closes.
     void SetCancelCallback(const std::function<void()>& callback);
     // The text given to Show comes up selected, so that typing replaces it

@@ -1686,9 +1686,10 @@ TEST_F(ProductViewTest, TheBrowsersColumnTitlesSortItsList)
             EXPECT_EQ(column(0), (std::vector<std::string>{"Gamma", "Delta", "Beta", "Alpha"}));
             clickAt(header, title(1));
             EXPECT_EQ(header.GetActiveColumn(), 1);
-            EXPECT_EQ(column(1), sorted(column(1), false));
+            // By type (Bass, Keys, Pad), then subtype; the column shows the subtypes.
+            EXPECT_EQ(column(1), (std::vector<std::string>{"Sub Bass", "Piano", "Piano", "Choir"}));
             clickAt(header, title(1));
-            EXPECT_EQ(column(1), sorted(column(1), true));
+            EXPECT_EQ(column(1), (std::vector<std::string>{"Choir", "Piano", "Piano", "Sub Bass"}));
 
             SmartComponent* arrow = builder.FindComponent("PRL Header Sel Button 3");
             ASSERT_NE(arrow, nullptr);

@@ -157,7 +157,8 @@ void ResultListHeader::componentBeingDeleted(juce::Component& component)
 
 void ResultListHeader::SetActiveColumn(int64_t column)
 {
-    if (column < 0 || static_cast<size_t>(column) >= mColumns.size())
+    // -1: no column sorts the list.
+    if (column < -1 || column >= static_cast<int64_t>(mColumns.size()))
         return;
     mActiveColumn = column;
     const juce::Colour text = GetTextColour();

@@ -39,6 +39,7 @@ public:
     std::vector<SResultListColumn>& GetColumns() { return mColumns; }
     const std::vector<SResultListColumn>& GetColumns() const { return mColumns; }
     int64_t GetActiveColumn() const { return mActiveColumn; }
+    // Marks the column that sorts the list; -1 marks none.
     void SetActiveColumn(int64_t column);
     void SetSortOrder(size_t column, bool sortFlag);
     // Shows option of column, as a choice in its menu would, and tells the

@@ -19,6 +19,7 @@
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
 #include "jucebrenviklib/src/model/debug/ScopedTimer.h"
 #include "wrapperlib/src/core/BrenvikProcessor/UrlAudioPlayer.h"
@@ -691,6 +692,9 @@ bool PresetManager::ApplyLoadedPreset(const JuceBrenvikLib::PresetToLoad& reques
         const std::string timerName = LoadStepTimerName(preset, "Step 2");
         const JuceBrenvikLib::Performance::ScopedTimer timer(timerName.c_str(), GetPerformanceManager(),
                                                              kLogNotice);
+        // The loader's line, as every application of a preset writes it.
+        const CTiming timing("timing", kLogInfo,
+                             "PresetLoader::LoadPreset " + JuceBrenvikLib::PresetDataId::ToString(preset.id));
         if (staged == nullptr)
             return LoadPreset(preset, options, options.mSlot) != 0;
         return LoadPresetFramed(preset, options, options.mSlot, staged) != 0;
