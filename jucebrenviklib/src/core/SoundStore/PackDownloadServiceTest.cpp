@@ -298,6 +298,27 @@ TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheData
     EXPECT_FALSE(fs::exists(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets"));
 }
 
+// A descriptor whose pack has no preset in the database is left from an
+// installation that did not finish: it goes the first time it is asked
+// about, and the pack installs again. One whose presets are there stays.
+TEST(PackDownloadServiceTest, AStaleDescriptorGoesAndThePackInstallsAgain)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+    const std::string descriptor = rig.library + "/Pack A.json";
+    std::ofstream(descriptor) << "{\"version\":\"1.0\",\"is_preview\":false}";
+    EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_FALSE(fs::exists(descriptor));
+
+    EXPECT_FALSE(rig.store->InstallPack(5, "Pack A"));
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Pack A"); }))
+        << "the pack never installed";
+    rig.store->RefreshPacks(false);
+    EXPECT_TRUE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(ReadBytes(descriptor), "{\"is_preview\":false,\"version\":\"1.2\"}");
+}
+
 // Presets a pack still files under a product's former name are installed
 // under its current one; an older version of an instrument keeps its own
 // folder, and so does a current name.

@@ -183,8 +183,13 @@ public:
     std::string GetPackName(int32_t productId) const;
     int32_t GetPackProductId(const std::string& name) const;
     // The pack's descriptor is in the preset library and some of its presets
-    // are in the database. Never changes anything.
+    // are in the database. A descriptor the database has no preset for is
+    // stale: it goes (ForgetStaleDescriptor), so that the pack installs again.
     bool IsPackInstalled(const std::string& name) const;
+    // Removes the pack's descriptor from the preset library when the
+    // database, neither filling nor being read into the short infos, holds
+    // none of the pack's presets; true when it went.
+    bool ForgetStaleDescriptor(const std::string& name) const;
     // The folder the installed packs' descriptors are in; the presets root
     // unless set.
     void SetPresetLibraryFolder(std::string folder) { mPresetLibraryFolder = std::move(folder); }
