@@ -407,6 +407,16 @@ public:
     bool IsShowing() const override { return true; }
     void SetResultRows(std::vector<StoreResultListRow> list) override { rows = std::move(list); }
     void SelectResultRow(int32_t row) override { selected.push_back(row); }
+    // A list whose selection is the last row selected.
+    std::optional<ResultListPosition> GetResultListPosition() const override
+    {
+        ResultListPosition position;
+        position.count = static_cast<int32_t>(rows.size());
+        position.current = selected.empty() ? -1 : selected.back();
+        if (position.current >= 0 && position.current < position.count)
+            position.currentPath = rows[static_cast<size_t>(position.current)].filePath;
+        return position;
+    }
     std::vector<std::string> signals;
     std::vector<StoreResultListRow> rows;
     std::vector<int32_t> selected;
@@ -453,7 +463,8 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
                          {view.rows[1].filePath, PresetLoadFlags::kEditor}}));
     rig.store->SelectPrevious(true);
     rig.store->SelectPrevious(true);
-    EXPECT_EQ(rig.store->GetResultRow(), 0);
+    // The load selected its row again.
+    EXPECT_EQ(view.selected, (std::vector<int32_t>{0, 1, 1, 0}));
 
     // Chosen again once installed, it reaches its installed state at once.
     int requests = 0;
@@ -814,7 +825,6 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 EXPECT_FALSE(product.controller->GetMessages().IsStorePreviewMode());
                 EXPECT_TRUE(product.controller->GetMessages().CanGetState());
                 EXPECT_EQ(product.PreviewModeValue(), 0.0f);
-                EXPECT_EQ(product.store->GetResultRow(), -1);
                 EXPECT_FALSE(product.store->IsStoreVisible());
                 EXPECT_TRUE(product.store->GetRestorePreset().empty());
             });

@@ -275,12 +275,13 @@ void SoundStoreController::OnTimer(int32_t id)
     else if (id == kPreviewTimer)
     {
         mTimers->stopTimer(kPreviewTimer);
-        if (mResultRow >= 0 && mResultRow < static_cast<int32_t>(mResultRows.size()) &&
-            !mResultRows[static_cast<size_t>(mResultRow)].filePath.empty())
+        const std::optional<IStoreView::ResultListPosition> position =
+            mStoreView != nullptr ? mStoreView->GetResultListPosition() : std::nullopt;
+        if (position && position->current >= 0 && position->current < position->count &&
+            !position->currentPath.empty())
         {
-            const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
-            if (mStoreView != nullptr)
-                mStoreView->SelectResultRow(mResultRow);
+            const std::string path = position->currentPath;
+            mStoreView->SelectResultRow(position->current);
             WrapperLib::PresetManager* manager = GetPresetManager();
             // A preview the sound of before could not come back from would
             // lose the user's sound.
@@ -379,7 +380,6 @@ void SoundStoreController::ReturnToSoundBeforeStore()
     if (manager != nullptr && manager->IsStorePreview())
     {
         manager->SetStorePreview(false);
-        mResultRow = -1;
         PresetToLoad load;
         load.path = mRestorePreset;
         load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);

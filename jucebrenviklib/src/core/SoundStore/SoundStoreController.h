@@ -45,6 +45,16 @@ public:
     // Row of the pack page's presets becomes the selected one; its comment
     // is shown.
     virtual void SelectResultRow(int32_t /*row*/) {}
+    // Where the pack page's preset list stands: its current row (else its
+    // first selected row, -1 when none), its row count and the current
+    // row's preset file. None when the view has no such list.
+    struct ResultListPosition
+    {
+        int32_t current = -1;
+        int32_t count = 0;
+        std::string currentPath;
+    };
+    virtual std::optional<ResultListPosition> GetResultListPosition() const { return std::nullopt; }
     // The current pack's state changed; downloadStarted when its download
     // has just begun (the pack page's progress starts over).
     virtual void PackStateChanged(bool /*downloadStarted*/) {}
@@ -212,7 +222,6 @@ public:
     // stays on loads a second later.
     void SelectPrevious(bool stepPresets) override;
     void SelectNext(bool stepPresets) override;
-    int32_t GetResultRow() const { return mResultRow; }
     const std::vector<StoreResultListRow>& GetResultRows() const { return mResultRows; }
     // The current pack's first demo song goes to the preview player.
     void LoadPackDemoSong();
@@ -328,7 +337,6 @@ private:
     DownloadStarter mDownloadStarter;
     std::string mSamplesRoot;
     std::vector<StoreResultListRow> mResultRows;
-    int32_t mResultRow = -1;
     std::string mDemoSongUrl;
     PresetLoader mPresetLoader;
     bool mDestroying = false;

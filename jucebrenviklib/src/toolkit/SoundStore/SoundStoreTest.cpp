@@ -457,6 +457,13 @@ TEST_F(SoundStoreTest, AChosenPackShowsItsPageWithItsFirstPresetSelected)
     list->SetSelection({1}, /*scrollTo=*/true);
     store->OnFiltersChanged(&store->GetBankList());
     EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+    // The previous and next keys step from the row the user clicked.
+    list->SetSelection({1}, /*scrollTo=*/true);
+    store->SelectPrevious(true);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+    store->SelectNext(true);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
+    EXPECT_EQ(Find("Sound Store Preset Comments")->GetText(), "");
 }
 
 // Closing the store empties its search field, which says it is empty.
