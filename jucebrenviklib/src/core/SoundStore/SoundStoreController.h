@@ -64,6 +64,9 @@ public:
     virtual void PackDownloadChanged(const std::string& /*packName*/) {}
     // The pack page's first preset becomes the selected one and plays.
     virtual void SelectFirstPreset() {}
+    // The pack page's first preset of that name becomes the selected one
+    // and plays; nothing when no row has the name.
+    virtual void SelectPresetByName(const std::string& /*name*/) {}
     // The store closed: its search field is emptied.
     virtual void ClearSearchField() {}
     // The current pack's download has ended; on the pack page its first
@@ -162,6 +165,10 @@ public:
     void UpdatePackStatus(int32_t productId);
     void RefreshStorePresetList();
     void HandlePackEvent(const std::string& packName);
+    // The search results' picks: the pack, or the pack that has a preset of
+    // that name, is shown in the store's lists; the preset on its page.
+    void ShowStorePack(const std::string& packName) override { HandlePackEvent(packName); }
+    void ShowStorePreset(const std::string& presetName) override;
     void SetPacksNewFlag(int32_t value);
     // A copy; a zeroed record, logged, for an unknown pack or during a
     // refresh.

@@ -277,6 +277,20 @@ void SoundStoreController::HandlePackEvent(const std::string& packName)
     }
 }
 
+void SoundStoreController::ShowStorePreset(const std::string& presetName)
+{
+    std::string pack;
+    if (Database* database = GetStoreDatabase())
+        database->execute("SELECT pp.name FROM Purchasable_Packs pp INNER JOIN Purchasable_Packs_Presets ppp "
+                          "WHERE ppp.name = ? AND pp.product_id = ppp.product_id",
+                          {presetName}, SingleTextRowCallback, &pack);
+    if (pack.empty())
+        return;
+    HandlePackEvent(pack);
+    if (mStoreView != nullptr)
+        mStoreView->SelectPresetByName(presetName);
+}
+
 void SoundStoreController::SetPacksNewFlag(int32_t value)
 {
     if (Database* database = GetStoreDatabase())

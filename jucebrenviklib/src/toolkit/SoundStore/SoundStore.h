@@ -58,7 +58,7 @@ public:
     // The editor's Escape: leaves the pack page, then the store.
     void CloseByEscape();
     void SelectFirstPreset() override;
-    void SelectPresetByName(const std::string& name);
+    void SelectPresetByName(const std::string& name) override;
     void ShowPresetComment(int32_t row);
 
     // ---- IStoreView ----
