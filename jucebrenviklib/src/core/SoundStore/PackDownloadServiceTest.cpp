@@ -698,7 +698,7 @@ struct PreviewProduct
     std::unique_ptr<PackDownloadService> service;
 };
 
-// A row of the pack page the user stays on plays as a preview: the editor
+// A row of the pack page the user stays on, or clicks, plays as a preview: the editor
 // is told, the host's project does not take the previewed sound, and closing
 // the store (or the editor on it) brings back the sound of before, with its
 // unsaved changes. An edited sound that cannot be kept is never replaced by
@@ -710,8 +710,12 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
         const char* name;
         bool edited;
         bool keepable;
-    } cases[] = {
-        {"saved sound", false, true}, {"edited sound", true, true}, {"edited, not keepable", true, false}};
+        bool clicked;
+    } cases[] = {{"saved sound", false, true, false},
+                 {"edited sound", true, true, false},
+                 {"edited, not keepable", true, false, false},
+                 {"edited sound, row clicked", true, true, true},
+                 {"edited, not keepable, row clicked", true, false, true}};
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -776,8 +780,15 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                         events.emplace_back(event.mName, event.mContent);
                 EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
                                       {"Open", ""}, {"Selected", "Pack A"}, {"Install Pack", "Pack A"}}));
-                product.store->SelectNext(true);
-                EXPECT_FALSE(product.Presets().IsStorePreview());
+                if (test.clicked)
+                    // What the store view does with a click on a row.
+                    EXPECT_EQ(product.store->PreviewStorePreset(PresetLoadOrigin::kAsynchronous,
+                                                                product.store->GetResultRows()[0].filePath,
+                                                                PresetLoadFlags::kCallerOnly),
+                              test.keepable);
+                else
+                    product.store->SelectNext(true);
+                EXPECT_EQ(product.Presets().IsStorePreview(), test.clicked && test.keepable);
             });
         if (!test.keepable)
         {

@@ -282,21 +282,7 @@ void SoundStoreController::OnTimer(int32_t id)
         {
             const std::string path = position->currentPath;
             mStoreView->SelectResultRow(position->current);
-            WrapperLib::PresetManager* manager = GetPresetManager();
-            // A preview the sound of before could not come back from would
-            // lose the user's sound.
-            if (manager != nullptr && mRestorePreset.empty())
-            {
-                BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: no preview of ", path,
-                            ": the current sound could not be kept");
-                return;
-            }
-            if (manager != nullptr)
-                manager->SetStorePreview(true);
-            if (mPresetLoader)
-                mPresetLoader(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
-            else
-                LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
+            PreviewStorePreset(PresetLoadOrigin::kImmediate, path, PresetLoadFlags::kEditor);
         }
     }
     else if (id == kInstallTimer)
@@ -310,6 +296,29 @@ void SoundStoreController::OnTimer(int32_t id)
         if (mInstallQueue.empty())
             mTimers->stopTimer(kInstallTimer);
     }
+}
+
+bool SoundStoreController::PreviewStorePreset(PresetLoadOrigin origin, const std::string& path,
+                                              PresetLoadFlags flags)
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    // A preview the sound of before could not come back from would lose the
+    // user's sound.
+    if (manager != nullptr && mRestorePreset.empty())
+    {
+        BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: no preview of ", path,
+                    ": the current sound could not be kept");
+        return false;
+    }
+    const bool previewing = manager != nullptr && manager->IsStorePreview();
+    if (manager != nullptr)
+        manager->SetStorePreview(true);
+    const bool loaded =
+        mPresetLoader ? mPresetLoader(origin, 0, path, flags) : LoadPresetFromPath(origin, 0, path, flags);
+    // A refused load leaves the sound that plays, and what it is, alone.
+    if (!loaded && manager != nullptr)
+        manager->SetStorePreview(previewing);
+    return loaded;
 }
 
 void SoundStoreController::StartTimer(int32_t id, int32_t intervalMs)

@@ -240,6 +240,10 @@ public:
     // the sound of before.
     using PresetLoader = std::function<bool(PresetLoadOrigin, int32_t, const std::string&, PresetLoadFlags)>;
     void SetPresetLoader(PresetLoader loader) { mPresetLoader = std::move(loader); }
+    // Loads a preset of the store's lists as a preview: a clicked row as
+    // well as the row stepped to. Refused (false) when the sound of before
+    // could not be kept.
+    bool PreviewStorePreset(PresetLoadOrigin origin, const std::string& path, PresetLoadFlags flags);
     void HandlePackPageAction();
     void HandlePackAction(const std::string& name);
 

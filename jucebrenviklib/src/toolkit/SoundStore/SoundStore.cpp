@@ -460,7 +460,7 @@ void SoundStore::OnRowClicked(int row, int kind)
         return;
     const StoreResultListRow& record = list->GetRow(row);
     if (row >= 0 && row < list->GetRowCount())
-        mController.LoadPresetFromPath(PresetLoadOrigin::kAsynchronous, 0, record.filePath,
+        mController.PreviewStorePreset(PresetLoadOrigin::kAsynchronous, record.filePath,
                                        PresetLoadFlags::kCallerOnly);
     if (auto* comments = mComments.getComponent())
     {
