@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -1327,7 +1328,13 @@ TEST_F(TutorialEditorTest, ExportsCopyTheTutorialsAndPackThemWithTheirPresets)
     for (const auto& [name, bytes] : archive.GetData())
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"1_Intro.xml", "2_Filters.xml", "presets/1_Intro_Step1"}));
-    EXPECT_EQ(archive.GetData().at("presets/1_Intro_Step1"), "preset bytes");
+    // Every member deflated; what it holds comes out as it went in.
+    for (const DirectoryEntry& entry : archive.GetDirectory())
+        EXPECT_EQ(entry.method, 8) << entry.name;
+    const std::string extract =
+        "unzip -p '" + second + ".zip' presets/1_Intro_Step1 > '" + (folder / "extracted") + "'";
+    EXPECT_EQ(std::system(extract.c_str()), 0);
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "extracted"), "preset bytes");
 }
 
 TEST_F(TutorialEditorTest, MigrationGivesZonesWithoutAParentTheComponentTheyLieOn)
