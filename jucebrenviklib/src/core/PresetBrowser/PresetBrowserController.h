@@ -402,8 +402,12 @@ public:
     // The search results' picks of a store pack and of a store pack's
     // preset: the store shows the pack, and the preset on its page. The
     // base has no store.
-    virtual void ShowStorePack(const std::string& /*packName*/) {}
-    virtual void ShowStorePreset(const std::string& /*presetName*/) {}
+    enum class StorePick
+    {
+        kPack,
+        kPreset,
+    };
+    virtual void ShowInStore(StorePick /*pick*/, const std::string& /*name*/) {}
     // The search bar's text; the view refilters afterwards.
     virtual void OnSearchTextChanged(const std::string& text);
     // ---- End of filter lists ----

@@ -116,9 +116,9 @@ SearchFilters::Filter SearchFilters::MakeFilter(int32_t category, const std::str
 void SearchFilters::ApplyFilter(const Filter& filter)
 {
     if (filter.category == kStoreBank)
-        mBrowser.ShowStorePack(filter.name);
+        mBrowser.ShowInStore(PresetBrowserController::StorePick::kPack, filter.name);
     else if (filter.category == kStorePreset)
-        mBrowser.ShowStorePreset(filter.name);
+        mBrowser.ShowInStore(PresetBrowserController::StorePick::kPreset, filter.name);
     if (filter.list == nullptr)
         return;
     // A chip of a filter already in force keeps it.

@@ -145,7 +145,6 @@ public:
     const std::string& GetTemporaryDirectoryPath() const { return mTemporaryDirectory.GetPath(); }
     void CreateTemporaryDirectory() { mTemporaryDirectory.Create(); }
     const std::string& GetRestorePreset() const { return mRestorePreset; }
-    bool IsRestoreFromFile() const { return mRestoreFromFile; }
     void SetSearchText(const std::string& text) { mStoreSearchText = text; }
     const std::string& GetStoreSearchText() const { return mStoreSearchText; }
     void SetSort(int32_t column, bool ascending);
@@ -167,14 +166,12 @@ public:
     void HandlePackEvent(const std::string& packName);
     // The search results' picks: the pack, or the pack that has a preset of
     // that name, is shown in the store's lists; the preset on its page.
-    void ShowStorePack(const std::string& packName) override { HandlePackEvent(packName); }
-    void ShowStorePreset(const std::string& presetName) override;
+    void ShowInStore(StorePick pick, const std::string& name) override;
     void SetPacksNewFlag(int32_t value);
     // A copy; a zeroed record, logged, for an unknown pack or during a
     // refresh.
     PackShortInfo GetPresetPackShortInfo(const std::string& name) const;
     const std::unordered_map<std::string, PackShortInfo>& GetShortInfos() const { return mShortInfos; }
-    bool IsRefreshing() const { return mRefreshing; }
     std::vector<std::string> GetSubgenresOfGenre(const std::string& genre);
     std::optional<std::string> GetGenreOfSubgenre(const std::string& subgenre);
     // The presets of the store's temporary folder are shown while the store
@@ -218,7 +215,6 @@ public:
     void AdvancePackState();
     void RefreshCurrentPackStatus();
     bool IsInstallPending() const { return mInstallPending; }
-    void SetInstallPending(bool pending) { mInstallPending = pending; }
 
     // ---- Selection, preview and timers ----
     // A store list's selection chooses the current pack; a genre filter's

@@ -277,18 +277,23 @@ void SoundStoreController::HandlePackEvent(const std::string& packName)
     }
 }
 
-void SoundStoreController::ShowStorePreset(const std::string& presetName)
+void SoundStoreController::ShowInStore(StorePick pick, const std::string& name)
 {
+    if (pick == StorePick::kPack)
+    {
+        HandlePackEvent(name);
+        return;
+    }
     std::string pack;
     if (Database* database = GetStoreDatabase())
         database->execute("SELECT pp.name FROM Purchasable_Packs pp INNER JOIN Purchasable_Packs_Presets ppp "
                           "WHERE ppp.name = ? AND pp.product_id = ppp.product_id",
-                          {presetName}, SingleTextRowCallback, &pack);
+                          {name}, SingleTextRowCallback, &pack);
     if (pack.empty())
         return;
     HandlePackEvent(pack);
     if (mStoreView != nullptr)
-        mStoreView->SelectPresetByName(presetName);
+        mStoreView->SelectPresetByName(name);
 }
 
 void SoundStoreController::SetPacksNewFlag(int32_t value)
