@@ -422,7 +422,7 @@ TEST(SoundDesignerModeControllerTest, SavingAFixReplacesThePresetOnlyOnceTheNewF
 TEST(SoundDesignerModeControllerTest, ABankThatAFixEmptiesLeavesTheDatabase)
 {
     SoundDesignRig rig;
-    rig.Write(MakePreset("Night_Pack", "Lead One", "A long enough comment here.", false));
+    rig.Write(MakePreset("Night_Pack", "Lead One", "A long enough comment here.", /*factory=*/false));
     rig.Start();
     SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
     controller.selectedPack = "Night_Pack";
