@@ -6,6 +6,7 @@
 #include <ctime>
 #include <istream>
 #include <limits>
+#include <optional>
 #include <ostream>
 #include <set>
 #include <sstream>
@@ -23,6 +24,9 @@ constexpr uint32_t kLocalHeaderSignature = 0x04034B50;
 constexpr uint32_t kCentralHeaderSignature = 0x02014B50;
 constexpr uint32_t kEndRecordSignature = 0x06054B50;
 constexpr uint16_t kUtf8NameFlag = 0x0800;
+constexpr uint16_t kDeflateMethod = 8;
+// The version of the format that knows deflate (2.0).
+constexpr uint16_t kDeflateVersionNeeded = 20;
 constexpr uint64_t kLocalHeaderSize = 30;
 constexpr uint64_t kEndRecordSize = 22;
 
@@ -132,6 +136,26 @@ DirectoryEntry StoredEntry(const std::string& name, std::string_view bytes)
     return entry;
 }
 
+// Raw deflate (the form a zip member holds); nothing when zlib fails.
+std::optional<std::string> Deflate(std::string_view bytes)
+{
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_BEST_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK)
+        return std::nullopt;
+    std::string out(deflateBound(&stream, static_cast<uLong>(bytes.size())), '\0');
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(bytes.data()));
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    stream.next_out = reinterpret_cast<Bytef*>(out.data());
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int result = deflate(&stream, Z_FINISH);
+    const uLong produced = stream.total_out;
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return std::nullopt;
+    out.resize(produced);
+    return out;
+}
+
 std::string LocalHeader(const DirectoryEntry& entry)
 {
     std::string out;
@@ -223,7 +247,7 @@ bool ZipFile::IsSafeMemberName(std::string_view name)
     return true;
 }
 
-bool ZipFile::AddFile(const std::string& name, std::istream& input)
+bool ZipFile::AddFile(const std::string& name, std::istream& input, Storage storage)
 {
     if (data.count(name) != 0)
     {
@@ -257,6 +281,19 @@ bool ZipFile::AddFile(const std::string& name, std::istream& input)
     }
 
     DirectoryEntry entry = StoredEntry(name, bytes);
+    if (storage == Storage::kDeflated)
+    {
+        std::optional<std::string> deflated = Deflate(bytes);
+        if (!deflated)
+        {
+            BRENVIK_LOG("common", kLogWarning, "This file ", name, " cannot be compressed into the ZipFile");
+            return false;
+        }
+        bytes = std::move(*deflated);
+        entry.method = kDeflateMethod;
+        entry.versionNeeded = kDeflateVersionNeeded;
+        entry.compressedSize = static_cast<uint32_t>(bytes.size());
+    }
     entry.localHeaderOffset =
         static_cast<uint32_t>(std::min<uint64_t>(offset, std::numeric_limits<uint32_t>::max()));
     data.emplace(name, std::move(bytes));

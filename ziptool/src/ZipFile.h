@@ -38,7 +38,7 @@ struct DirectoryEntry
 };
 
 // A small in-memory ZIP archive: members are added whole and written stored
-// (uncompressed); read members keep their bytes exactly as they stand in the
+// (uncompressed) or deflated; read members keep their bytes exactly as they stand in the
 // file, compressed or not. Single disk, no data descriptors, no ZIP64. Used
 // by one thread at a time.
 class ZipFile
@@ -63,9 +63,16 @@ public:
         std::string mUserText;
     };
 
+    // How AddFile keeps a member: as it is, or deflated at the best
+    // compression.
+    enum class Storage
+    {
+        kStored,
+        kDeflated,
+    };
     // Adds a member with the whole content of input; false (and a warning)
     // when the name is taken or the stream cannot be read.
-    bool AddFile(const std::string& name, std::istream& input);
+    bool AddFile(const std::string& name, std::istream& input, Storage storage = Storage::kStored);
 
     // Writes the archive from the stream's start; throws CException when the
     // archive is inconsistent or too large for the format.

@@ -148,10 +148,35 @@ TEST(ZipFileTest, UnzipAcceptsTheArchive)
     ZipFile archive = TwoMembers();
     std::istringstream preset(std::string(3000, 'p'));
     ASSERT_TRUE(archive.AddFile("Bank/My preset.mvp", preset));
+    // A deflated member, after the stored ones and before another.
+    const std::string line = "Tutorial text, tutorial text, tutorial text.\n";
+    std::string repeated;
+    for (int i = 0; i < 100; ++i)
+        repeated += line;
+    std::istringstream deflatedInput(repeated);
+    ASSERT_TRUE(archive.AddFile("Bank/Deflated.xml", deflatedInput, ZipFile::Storage::kDeflated));
+    std::istringstream last("last");
+    ASSERT_TRUE(archive.AddFile("last", last));
+    const DirectoryEntry& deflated = archive.GetDirectory()[3];
+    EXPECT_EQ(deflated.method, 8);
+    EXPECT_EQ(deflated.uncompressedSize, repeated.size());
+    EXPECT_LT(deflated.compressedSize, 200u);
     {
         std::ofstream file(folder / "export.zip", std::ios::binary);
         ZipFile::Write(file, archive);
     }
+    // Read back, the member keeps its deflated bytes and its fields.
+    {
+        std::ifstream file(folder / "export.zip", std::ios::binary);
+        ZipFile read;
+        ZipFile::Read(file, read);
+        EXPECT_EQ(read.GetDirectory()[3].method, 8);
+        EXPECT_EQ(read.GetData().at("Bank/Deflated.xml"), archive.GetData().at("Bank/Deflated.xml"));
+    }
+    const std::string extract = "unzip -p '" + (folder / "export.zip").string() + "' Bank/Deflated.xml > '" +
+                                (folder / "deflated.xml").string() + "'";
+    EXPECT_EQ(std::system(extract.c_str()), 0);
+    EXPECT_EQ(::Brenvik::testing::ReadWhole((folder / "deflated.xml").string()), repeated);
     const std::string command = "unzip -t '" + (folder / "export.zip").string() + "' > '" +
                                 (folder / "unzip.txt").string() + "' 2>&1";
     const int status = std::system(command.c_str());

@@ -100,7 +100,7 @@ SmartFilledController* SearchFilters::ListOf(FiltersCategories category) const
     case kArtist:
         return &mBrowser.FilterLists().Artists();
     default:
-        // This product has no sound store.
+        // The store's categories act through the store, not a filter list.
         return nullptr;
     }
 }
@@ -115,6 +115,10 @@ SearchFilters::Filter SearchFilters::MakeFilter(int32_t category, const std::str
 
 void SearchFilters::ApplyFilter(const Filter& filter)
 {
+    if (filter.category == kStoreBank)
+        mBrowser.ShowInStore(PresetBrowserController::StorePick::kPack, filter.name);
+    else if (filter.category == kStorePreset)
+        mBrowser.ShowInStore(PresetBrowserController::StorePick::kPreset, filter.name);
     if (filter.list == nullptr)
         return;
     // A chip of a filter already in force keeps it.

@@ -54,7 +54,8 @@ public:
     // The filter of a category and name, bound to its list. Throws
     // std::runtime_error "Filter callback not found" above the last category.
     Filter MakeFilter(int32_t category, const std::string& name);
-    // Makes the filter's name a selected item of its list and refilters.
+    // Makes the filter's name a selected item of its list and refilters; a
+    // store pack or preset is shown by the store.
     void ApplyFilter(const Filter& filter);
     bool IsActive(FiltersCategories category, const std::string& name) const;
 

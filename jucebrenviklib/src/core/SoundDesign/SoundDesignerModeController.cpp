@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/model/PresetChecks/PresetNameChecks.h"
 #include "jucebrenviklib/src/model/PresetChecks/PresetPartChecks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/model/Utils/SpellChecker.h"
 #include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "jucebrenviklib/src/model/basics/PresetTaxonomies.h"
@@ -599,6 +600,9 @@ bool SoundDesignerModeController::SaveFixedPreset(PresetCheckEntry& entry, bool 
         UpdatePresetCheckEntriesAfterFix(errors, fixed);
         UpdatePresetCheckEntriesAfterFix(warnings, fixed);
     }
+    // A bank or type the fix emptied is offered nowhere any more.
+    if (PresetBrowserModel* model = browser.GetModel())
+        CleanDatabase(*model, /*ownTransaction=*/true);
     browser.UpdateSmartFilledControllers(false);
     browser.FilterPresetList({.refilter = true, .revealCurrent = true});
     if (report)

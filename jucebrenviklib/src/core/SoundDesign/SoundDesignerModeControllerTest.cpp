@@ -417,6 +417,33 @@ TEST(SoundDesignerModeControllerTest, SavingAFixReplacesThePresetOnlyOnceTheNewF
     EXPECT_NE(FindEntry(controller.errors, PresetCheckCode::kNameUnderscore, "lead_one"), nullptr);
 }
 
+// A bank that a fix empties is offered nowhere afterwards (the save
+// popup's bank list reads the banks of the database).
+TEST(SoundDesignerModeControllerTest, ABankThatAFixEmptiesLeavesTheDatabase)
+{
+    SoundDesignRig rig;
+    rig.Write(MakePreset("Night_Pack", "Lead One", "A long enough comment here.", /*factory=*/false));
+    rig.Start();
+    SoundDesignerModeController controller(rig.manager, kProduct, NoDictionaries());
+    controller.selectedPack = "Night_Pack";
+    Validate(controller);
+    const PresetCheckEntry* underscore =
+        FindEntry(controller.errors, PresetCheckCode::kPackUnderscore, "Lead One");
+    ASSERT_NE(underscore, nullptr) << Listing(controller.errors);
+    PresetCheckEntry entry = *underscore;
+    ASSERT_TRUE(controller.FixPreset(entry));
+    ASSERT_TRUE(controller.SaveFixedPreset(entry, false));
+    const auto banks = [&rig](const std::string& name)
+    {
+        uint64_t count = 0;
+        rig.manager.GetBrowserController()->GetModel()->GetDatabase()->execute(
+            "SELECT COUNT(*) FROM Packs WHERE name = ?", {name}, SingleUnsignedRowCallback, &count);
+        return count;
+    };
+    EXPECT_EQ(banks("Night_Pack"), 0u);
+    EXPECT_EQ(banks("Night Pack"), 1u);
+}
+
 TEST(SoundDesignerModeControllerTest, TheExportFolderIsKeptByThePresetManager)
 {
     SoundDesignRig rig;

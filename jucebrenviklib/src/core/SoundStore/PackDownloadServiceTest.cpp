@@ -298,6 +298,27 @@ TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheData
     EXPECT_FALSE(fs::exists(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets"));
 }
 
+// A descriptor whose pack has no preset in the database is left from an
+// installation that did not finish: it goes the first time it is asked
+// about, and the pack installs again. One whose presets are there stays.
+TEST(PackDownloadServiceTest, AStaleDescriptorGoesAndThePackInstallsAgain)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+    const std::string descriptor = rig.library + "/Pack A.json";
+    std::ofstream(descriptor) << "{\"version\":\"1.0\",\"is_preview\":false}";
+    EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_FALSE(fs::exists(descriptor));
+
+    EXPECT_FALSE(rig.store->InstallPack(5, "Pack A"));
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Pack A"); }))
+        << "the pack never installed";
+    rig.store->RefreshPacks(false);
+    EXPECT_TRUE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(ReadBytes(descriptor), "{\"is_preview\":false,\"version\":\"1.2\"}");
+}
+
 // Presets a pack still files under a product's former name are installed
 // under its current one; an older version of an instrument keeps its own
 // folder, and so does a current name.
@@ -386,6 +407,16 @@ public:
     bool IsShowing() const override { return true; }
     void SetResultRows(std::vector<StoreResultListRow> list) override { rows = std::move(list); }
     void SelectResultRow(int32_t row) override { selected.push_back(row); }
+    // A list whose selection is the last row selected.
+    std::optional<ResultListPosition> GetResultListPosition() const override
+    {
+        ResultListPosition position;
+        position.count = static_cast<int32_t>(rows.size());
+        position.current = selected.empty() ? -1 : selected.back();
+        if (position.current >= 0 && position.current < position.count)
+            position.currentPath = rows[static_cast<size_t>(position.current)].filePath;
+        return position;
+    }
     std::vector<std::string> signals;
     std::vector<StoreResultListRow> rows;
     std::vector<int32_t> selected;
@@ -432,7 +463,8 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
                          {view.rows[1].filePath, PresetLoadFlags::kEditor}}));
     rig.store->SelectPrevious(true);
     rig.store->SelectPrevious(true);
-    EXPECT_EQ(rig.store->GetResultRow(), 0);
+    // The load selected its row again.
+    EXPECT_EQ(view.selected, (std::vector<int32_t>{0, 1, 1, 0}));
 
     // Chosen again once installed, it reaches its installed state at once.
     int requests = 0;
@@ -666,7 +698,7 @@ struct PreviewProduct
     std::unique_ptr<PackDownloadService> service;
 };
 
-// A row of the pack page the user stays on plays as a preview: the editor
+// A row of the pack page the user stays on, or clicks, plays as a preview: the editor
 // is told, the host's project does not take the previewed sound, and closing
 // the store (or the editor on it) brings back the sound of before, with its
 // unsaved changes. An edited sound that cannot be kept is never replaced by
@@ -678,8 +710,12 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
         const char* name;
         bool edited;
         bool keepable;
-    } cases[] = {
-        {"saved sound", false, true}, {"edited sound", true, true}, {"edited, not keepable", true, false}};
+        bool clicked;
+    } cases[] = {{"saved sound", false, true, false},
+                 {"edited sound", true, true, false},
+                 {"edited, not keepable", true, false, false},
+                 {"edited sound, row clicked", true, true, true},
+                 {"edited, not keepable, row clicked", true, false, true}};
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -744,8 +780,15 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                         events.emplace_back(event.mName, event.mContent);
                 EXPECT_EQ(events, (std::vector<std::pair<std::string, std::string>>{
                                       {"Open", ""}, {"Selected", "Pack A"}, {"Install Pack", "Pack A"}}));
-                product.store->SelectNext(true);
-                EXPECT_FALSE(product.Presets().IsStorePreview());
+                if (test.clicked)
+                    // What the store view does with a click on a row.
+                    EXPECT_EQ(product.store->PreviewStorePreset(PresetLoadOrigin::kAsynchronous,
+                                                                product.store->GetResultRows()[0].filePath,
+                                                                PresetLoadFlags::kCallerOnly),
+                              test.keepable);
+                else
+                    product.store->SelectNext(true);
+                EXPECT_EQ(product.Presets().IsStorePreview(), test.clicked && test.keepable);
             });
         if (!test.keepable)
         {
@@ -793,7 +836,6 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 EXPECT_FALSE(product.controller->GetMessages().IsStorePreviewMode());
                 EXPECT_TRUE(product.controller->GetMessages().CanGetState());
                 EXPECT_EQ(product.PreviewModeValue(), 0.0f);
-                EXPECT_EQ(product.store->GetResultRow(), -1);
                 EXPECT_FALSE(product.store->IsStoreVisible());
                 EXPECT_TRUE(product.store->GetRestorePreset().empty());
             });

@@ -275,27 +275,14 @@ void SoundStoreController::OnTimer(int32_t id)
     else if (id == kPreviewTimer)
     {
         mTimers->stopTimer(kPreviewTimer);
-        if (mResultRow >= 0 && mResultRow < static_cast<int32_t>(mResultRows.size()) &&
-            !mResultRows[static_cast<size_t>(mResultRow)].filePath.empty())
+        const std::optional<IStoreView::ResultListPosition> position =
+            mStoreView != nullptr ? mStoreView->GetResultListPosition() : std::nullopt;
+        if (position && position->current >= 0 && position->current < position->count &&
+            !position->currentPath.empty())
         {
-            const std::string path = mResultRows[static_cast<size_t>(mResultRow)].filePath;
-            if (mStoreView != nullptr)
-                mStoreView->SelectResultRow(mResultRow);
-            WrapperLib::PresetManager* manager = GetPresetManager();
-            // A preview the sound of before could not come back from would
-            // lose the user's sound.
-            if (manager != nullptr && mRestorePreset.empty())
-            {
-                BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: no preview of ", path,
-                            ": the current sound could not be kept");
-                return;
-            }
-            if (manager != nullptr)
-                manager->SetStorePreview(true);
-            if (mPresetLoader)
-                mPresetLoader(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
-            else
-                LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path, PresetLoadFlags::kEditor);
+            const std::string path = position->currentPath;
+            mStoreView->SelectResultRow(position->current);
+            PreviewStorePreset(PresetLoadOrigin::kImmediate, path, PresetLoadFlags::kEditor);
         }
     }
     else if (id == kInstallTimer)
@@ -309,6 +296,29 @@ void SoundStoreController::OnTimer(int32_t id)
         if (mInstallQueue.empty())
             mTimers->stopTimer(kInstallTimer);
     }
+}
+
+bool SoundStoreController::PreviewStorePreset(PresetLoadOrigin origin, const std::string& path,
+                                              PresetLoadFlags flags)
+{
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    // A preview the sound of before could not come back from would lose the
+    // user's sound.
+    if (manager != nullptr && mRestorePreset.empty())
+    {
+        BRENVIK_LOG("soundstore", kLogError, "SoundStoreController: no preview of ", path,
+                    ": the current sound could not be kept");
+        return false;
+    }
+    const bool previewing = manager != nullptr && manager->IsStorePreview();
+    if (manager != nullptr)
+        manager->SetStorePreview(true);
+    const bool loaded =
+        mPresetLoader ? mPresetLoader(origin, 0, path, flags) : LoadPresetFromPath(origin, 0, path, flags);
+    // A refused load leaves the sound that plays, and what it is, alone.
+    if (!loaded && manager != nullptr)
+        manager->SetStorePreview(previewing);
+    return loaded;
 }
 
 void SoundStoreController::StartTimer(int32_t id, int32_t intervalMs)
@@ -379,7 +389,6 @@ void SoundStoreController::ReturnToSoundBeforeStore()
     if (manager != nullptr && manager->IsStorePreview())
     {
         manager->SetStorePreview(false);
-        mResultRow = -1;
         PresetToLoad load;
         load.path = mRestorePreset;
         load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);

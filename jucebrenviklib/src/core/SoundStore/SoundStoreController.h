@@ -45,6 +45,16 @@ public:
     // Row of the pack page's presets becomes the selected one; its comment
     // is shown.
     virtual void SelectResultRow(int32_t /*row*/) {}
+    // Where the pack page's preset list stands: its current row (else its
+    // first selected row, -1 when none), its row count and the current
+    // row's preset file. None when the view has no such list.
+    struct ResultListPosition
+    {
+        int32_t current = -1;
+        int32_t count = 0;
+        std::string currentPath;
+    };
+    virtual std::optional<ResultListPosition> GetResultListPosition() const { return std::nullopt; }
     // The current pack's state changed; downloadStarted when its download
     // has just begun (the pack page's progress starts over).
     virtual void PackStateChanged(bool /*downloadStarted*/) {}
@@ -54,6 +64,9 @@ public:
     virtual void PackDownloadChanged(const std::string& /*packName*/) {}
     // The pack page's first preset becomes the selected one and plays.
     virtual void SelectFirstPreset() {}
+    // The pack page's first preset of that name becomes the selected one
+    // and plays; nothing when no row has the name.
+    virtual void SelectPresetByName(const std::string& /*name*/) {}
     // The store closed: its search field is emptied.
     virtual void ClearSearchField() {}
     // The current pack's download has ended; on the pack page its first
@@ -132,7 +145,6 @@ public:
     const std::string& GetTemporaryDirectoryPath() const { return mTemporaryDirectory.GetPath(); }
     void CreateTemporaryDirectory() { mTemporaryDirectory.Create(); }
     const std::string& GetRestorePreset() const { return mRestorePreset; }
-    bool IsRestoreFromFile() const { return mRestoreFromFile; }
     void SetSearchText(const std::string& text) { mStoreSearchText = text; }
     const std::string& GetStoreSearchText() const { return mStoreSearchText; }
     void SetSort(int32_t column, bool ascending);
@@ -152,12 +164,14 @@ public:
     void UpdatePackStatus(int32_t productId);
     void RefreshStorePresetList();
     void HandlePackEvent(const std::string& packName);
+    // The search results' picks: the pack, or the pack that has a preset of
+    // that name, is shown in the store's lists; the preset on its page.
+    void ShowInStore(StorePick pick, const std::string& name) override;
     void SetPacksNewFlag(int32_t value);
     // A copy; a zeroed record, logged, for an unknown pack or during a
     // refresh.
     PackShortInfo GetPresetPackShortInfo(const std::string& name) const;
     const std::unordered_map<std::string, PackShortInfo>& GetShortInfos() const { return mShortInfos; }
-    bool IsRefreshing() const { return mRefreshing; }
     std::vector<std::string> GetSubgenresOfGenre(const std::string& genre);
     std::optional<std::string> GetGenreOfSubgenre(const std::string& subgenre);
     // The presets of the store's temporary folder are shown while the store
@@ -183,8 +197,13 @@ public:
     std::string GetPackName(int32_t productId) const;
     int32_t GetPackProductId(const std::string& name) const;
     // The pack's descriptor is in the preset library and some of its presets
-    // are in the database. Never changes anything.
+    // are in the database. A descriptor the database has no preset for is
+    // stale: it goes (ForgetStaleDescriptor), so that the pack installs again.
     bool IsPackInstalled(const std::string& name) const;
+    // Removes the pack's descriptor from the preset library when the
+    // database, neither filling nor being read into the short infos, holds
+    // none of the pack's presets; true when it went.
+    bool ForgetStaleDescriptor(const std::string& name) const;
     // The folder the installed packs' descriptors are in; the presets root
     // unless set.
     void SetPresetLibraryFolder(std::string folder) { mPresetLibraryFolder = std::move(folder); }
@@ -196,7 +215,6 @@ public:
     void AdvancePackState();
     void RefreshCurrentPackStatus();
     bool IsInstallPending() const { return mInstallPending; }
-    void SetInstallPending(bool pending) { mInstallPending = pending; }
 
     // ---- Selection, preview and timers ----
     // A store list's selection chooses the current pack; a genre filter's
@@ -207,7 +225,6 @@ public:
     // stays on loads a second later.
     void SelectPrevious(bool stepPresets) override;
     void SelectNext(bool stepPresets) override;
-    int32_t GetResultRow() const { return mResultRow; }
     const std::vector<StoreResultListRow>& GetResultRows() const { return mResultRows; }
     // The current pack's first demo song goes to the preview player.
     void LoadPackDemoSong();
@@ -219,6 +236,10 @@ public:
     // the sound of before.
     using PresetLoader = std::function<bool(PresetLoadOrigin, int32_t, const std::string&, PresetLoadFlags)>;
     void SetPresetLoader(PresetLoader loader) { mPresetLoader = std::move(loader); }
+    // Loads a preset of the store's lists as a preview: a clicked row as
+    // well as the row stepped to. Refused (false) when the sound of before
+    // could not be kept.
+    bool PreviewStorePreset(PresetLoadOrigin origin, const std::string& path, PresetLoadFlags flags);
     void HandlePackPageAction();
     void HandlePackAction(const std::string& name);
 
@@ -323,7 +344,6 @@ private:
     DownloadStarter mDownloadStarter;
     std::string mSamplesRoot;
     std::vector<StoreResultListRow> mResultRows;
-    int32_t mResultRow = -1;
     std::string mDemoSongUrl;
     PresetLoader mPresetLoader;
     bool mDestroying = false;

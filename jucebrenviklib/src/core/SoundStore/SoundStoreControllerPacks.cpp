@@ -543,6 +543,7 @@ void SoundStoreController::InstallCurrentPack()
     // Neither downloaded nor installed: the state machine starts over from
     // checking, which asks for the download, rather than calling back here.
     mInstallPending = true;
+    ForgetStaleDescriptor(name);
     if (mPackState == kReady)
         SetPackState(kChecking);
     AdvancePackState();

@@ -277,6 +277,25 @@ void SoundStoreController::HandlePackEvent(const std::string& packName)
     }
 }
 
+void SoundStoreController::ShowInStore(StorePick pick, const std::string& name)
+{
+    if (pick == StorePick::kPack)
+    {
+        HandlePackEvent(name);
+        return;
+    }
+    std::string pack;
+    if (Database* database = GetStoreDatabase())
+        database->execute("SELECT pp.name FROM Purchasable_Packs pp INNER JOIN Purchasable_Packs_Presets ppp "
+                          "WHERE ppp.name = ? AND pp.product_id = ppp.product_id",
+                          {name}, SingleTextRowCallback, &pack);
+    if (pack.empty())
+        return;
+    HandlePackEvent(pack);
+    if (mStoreView != nullptr)
+        mStoreView->SelectPresetByName(name);
+}
+
 void SoundStoreController::SetPacksNewFlag(int32_t value)
 {
     if (Database* database = GetStoreDatabase())
@@ -379,10 +398,44 @@ bool SoundStoreController::IsPackInstalled(const std::string& name) const
     std::error_code error;
     const std::filesystem::path descriptor =
         std::filesystem::path(GetPresetLibraryFolder()) / (name + ".json");
-    if (!std::filesystem::is_regular_file(descriptor, error))
+    if (!std::filesystem::exists(std::filesystem::symlink_status(descriptor, error)))
         return false;
     const auto found = mShortInfos.find(name);
-    return found != mShortInfos.end() && found->second.installedPresetCount != 0;
+    if (found != mShortInfos.end() && found->second.installedPresetCount != 0 &&
+        std::filesystem::is_regular_file(descriptor, error))
+        return true;
+    // A half-finished installation is retried rather than trusted.
+    ForgetStaleDescriptor(name);
+    return false;
+}
+
+bool SoundStoreController::ForgetStaleDescriptor(const std::string& name) const
+{
+    // Only once the database is known to hold none of the pack's presets:
+    // counts read while it fills, or before the catalogue knows the pack,
+    // say nothing of what is installed.
+    if (mRefreshing || IsDatabasePopulating() || mShortInfos.count(name) == 0)
+        return false;
+    Database* database = GetStoreDatabase();
+    if (database == nullptr)
+        return false;
+    uint64_t count = 0;
+    if (database->execute("SELECT COUNT(preset.key_id) FROM Preset_Id preset INNER JOIN Packs pack ON "
+                          "pack.key_id = preset.pack WHERE pack.factory = 1 AND pack.name = ?",
+                          {name}, SingleUnsignedRowCallback, &count) != 0 ||
+        count != 0)
+        return false;
+    const std::filesystem::path descriptor =
+        std::filesystem::path(GetPresetLibraryFolder()) / (name + ".json");
+    std::error_code error;
+    if (std::filesystem::remove_all(descriptor, error) == 0 || error)
+    {
+        if (error)
+            BRENVIK_LOG("soundstore", kLogError, "Failed to remove folder ", descriptor.string(), " : ",
+                        error.message(), " (error code ", error.value(), ")");
+        return false;
+    }
+    return true;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

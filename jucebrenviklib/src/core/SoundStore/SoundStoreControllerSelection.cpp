@@ -23,7 +23,6 @@ void ReadPreviewName(void* context, const StatementRow& row)
 void SoundStoreController::SetResultRows(std::vector<StoreResultListRow> rows)
 {
     mResultRows = std::move(rows);
-    mResultRow = -1;
     if (mStoreView != nullptr)
         mStoreView->SetResultRows(mResultRows);
 }
@@ -135,17 +134,21 @@ std::string SoundStoreController::GetPresetComment(const std::string& path)
 
 void SoundStoreController::StepResultRow(int32_t step)
 {
-    const auto count = static_cast<int32_t>(mResultRows.size());
+    // From where the list stands: a row the user clicked counts as much as
+    // one stepped to.
+    const std::optional<IStoreView::ResultListPosition> position =
+        mStoreView != nullptr ? mStoreView->GetResultListPosition() : std::nullopt;
+    if (!position)
+        return;
+    const int32_t from = position->current;
     int32_t target = -1;
     if (step > 0)
-        target = mResultRow == -1 ? 0 : (mResultRow + 1 < count ? mResultRow + 1 : -1);
+        target = from == -1 ? 0 : (from + 1 < position->count ? from + 1 : -1);
     else
-        target = mResultRow > 0 ? mResultRow - 1 : -1;
-    if (target < 0 || target >= count)
+        target = from > 0 ? from - 1 : -1;
+    if (target < 0 || target >= position->count)
         return;
-    mResultRow = target;
-    if (mStoreView != nullptr)
-        mStoreView->SelectResultRow(target);
+    mStoreView->SelectResultRow(target);
     // Restarted by every step: only the row the user stays on loads.
     StartTimer(kPreviewTimer, kPreviewDelayMs);
 }

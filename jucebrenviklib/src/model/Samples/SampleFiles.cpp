@@ -243,18 +243,30 @@ bool RemoveBank(const fs::path& category, const std::string& bank)
 }
 
 bool RemoveSample(const std::string& path, const std::function<bool(const fs::path&)>& allowed,
-                  const char* refusal)
+                  const char* refusal, SampleRemoval removal)
 {
     if (path.empty())
         return false;
     std::error_code error;
     const fs::file_type type = fs::symlink_status(path, error).type();
-    if (type != fs::file_type::regular && type != fs::file_type::symlink)
+    const bool folder = type == fs::file_type::directory && removal == SampleRemoval::kFilesAndFolders;
+    if (type != fs::file_type::regular && type != fs::file_type::symlink && !folder)
         return false;
     if (!allowed(path))
     {
         BRENVIK_LOG("sample", kLogError, "Refused to delete ", path, ": ", refusal, ".");
         return false;
+    }
+    if (folder)
+    {
+        // remove_all removes a link inside, never what it leads to.
+        if (fs::remove_all(path, error) == 0 || error)
+        {
+            if (error)
+                BRENVIK_LOG("sample", kLogError, "Cannot delete ", path, ": ", error.message());
+            return false;
+        }
+        return true;
     }
     if (!fs::remove(path, error) || error)
     {

@@ -65,9 +65,15 @@ void ForEachDropped(const std::string& paths, const std::function<void(const std
 // bank must be a plain name. Whether something was removed.
 bool RemoveBank(const std::filesystem::path& category, const std::string& bank);
 
-// Removes a sample file or link when allowed takes it, else logs that it
+// Removes a sample file or link (with folders, a folder too, with what it
+// holds, links not followed) when allowed takes it, else logs that it
 // refused because of refusal. Whether it was removed.
+enum class SampleRemoval
+{
+    kFilesOnly,
+    kFilesAndFolders,
+};
 bool RemoveSample(const std::string& path, const std::function<bool(const std::filesystem::path&)>& allowed,
-                  const char* refusal);
+                  const char* refusal, SampleRemoval removal = SampleRemoval::kFilesOnly);
 
 } // namespace Brenvik::JuceBrenvikLib::SampleFiles

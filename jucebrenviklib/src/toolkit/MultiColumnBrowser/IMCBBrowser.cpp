@@ -413,8 +413,9 @@ void IMCBBrowser::SyncColumns()
         MCBBrowserListContainer* column = GetOrCreateList(k);
         if (mShown.size() <= k)
             mShown.resize(k + 1, {nullptr, -1});
-        if (mShown[k].first != holder || mShown[k].second != count ||
-            column->GetSlotCount() != static_cast<uint64_t>(count))
+        const bool opened = mShown[k].first != holder || mShown[k].second != count ||
+                            column->GetSlotCount() != static_cast<uint64_t>(count);
+        if (opened)
         {
             column->SetItemCount(count);
             column->Open();
@@ -422,11 +423,13 @@ void IMCBBrowser::SyncColumns()
         }
         if (column->GetSelectedIndex() != state.selectedRow)
             column->SetSelectedIndex(state.selectedRow, false);
-        if (column->GetPreSelectedIndex() != state.preSelectedRow)
+        if (opened || column->GetPreSelectedIndex() != state.preSelectedRow)
         {
             const bool backward = column->GetPreSelectedIndex() > state.preSelectedRow;
             column->SetPreSelectedIndex(state.preSelectedRow);
-            column->ScrollToPreSelected(false, backward);
+            // A column opened (or built again) shows its row in the middle;
+            // a step within it only keeps the row in view.
+            column->ScrollToPreSelected(opened, backward);
         }
     }
     CloseColumnsFrom(states.size());

@@ -1,3 +1,4 @@
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 
@@ -286,6 +287,31 @@ TEST_F(MCBFileBrowserTest, LongColumnsMakeTheirRowsLazily)
     EXPECT_EQ(column.GetItem(50)->GetText(), "f50");
     column.CreateRowsAround(90);
     EXPECT_NE(column.GetItem(99), nullptr);
+}
+
+// A column opened on a chosen file shows that row in the middle of the
+// column, not at its edge; a step down from there scrolls nothing.
+TEST_F(MCBFileBrowserTest, AnOpenedColumnCentresItsChosenRow)
+{
+    for (int i = 0; i < 100; ++i)
+        Touch("Sounds/User/Many/f" + std::to_string(i) + ".wav");
+    SetText(20, Sounds("User/Many/f50.wav"));
+    ASSERT_EQ(Build(Browser("", kPathParam)), "");
+    Files().setVisible(true);
+    Files().OpenBrowser();
+    MCBBrowserListContainer& column = *Files().GetColumns().at(1);
+    ASSERT_EQ(column.GetSlotCount(), 100u);
+    const IMCBBrowserItem* chosen = column.GetItem(50);
+    ASSERT_NE(chosen, nullptr);
+    const auto middle = [&column](const IMCBBrowserItem& item)
+    {
+        const int top = column.GetViewport().getViewPositionY();
+        return item.getY() + item.getHeight() / 2 - (top + column.getHeight() / 2);
+    };
+    EXPECT_LE(std::abs(middle(*chosen)), 20) << "view at " << column.GetViewport().getViewPositionY();
+    const int top = column.GetViewport().getViewPositionY();
+    EXPECT_TRUE(Files().keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_EQ(column.GetViewport().getViewPositionY(), top);
 }
 
 // Deleting asks first and acts only on user content: a factory file has no

@@ -315,15 +315,16 @@ void NewSampleBrowser::OnSampleDoubleClicked(const std::string&)
 
 void NewSampleBrowser::DeleteSampleFile(const std::string& path)
 {
-    // One sample file of the user's own: of a user bank, or of the added
-    // folder on screen; a factory file only in the sound-design mode; never
-    // a folder.
+    // A sample file or folder of the user's own, inside a bank (a bank itself
+    // goes through DeleteBank): of a user bank, or of the added folder on
+    // screen; a factory one only in the sound-design mode.
     const auto allowed = [this](const fs::path& file)
     {
         return InEditableBank(file) ||
                (mUserBankListShown && !mShownBank.empty() && SampleFiles::IsBelow(file, mShownBank));
     };
-    RemoveSampleFile(path, allowed, "not one of the user's samples");
+    RemoveSampleFile(path, allowed, "not one of the user's samples",
+                     SampleFiles::SampleRemoval::kFilesAndFolders);
 }
 
 void NewSampleBrowser::RemoveFolderEntry(const std::string& folder)

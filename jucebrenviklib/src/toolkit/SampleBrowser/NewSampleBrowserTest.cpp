@@ -274,10 +274,17 @@ TEST(NewSampleBrowserTest, DeletionKeepsToTheUsersBanksFilesAndFolderEntries)
     rig.heard.clear();
     rig.browser->DeleteSampleFile(root + "/User/MyBank/kick.wav");
     EXPECT_FALSE(fs::exists(rig.samples / "User/MyBank/kick.wav"));
+    // A folder of a user bank (a folder row's removal) goes with its files.
+    fs::create_directories(rig.samples / "User/MyBank/Kicks/Deep");
+    testing::WriteSampleWav(rig.samples / "User/MyBank/Kicks/Deep/k.wav");
+    rig.browser->DeleteSampleFile(root + "/User/MyBank/Kicks");
+    EXPECT_FALSE(fs::exists(rig.samples / "User/MyBank/Kicks"));
+    EXPECT_TRUE(fs::is_directory(rig.samples / "User/MyBank"));
     rig.browser->DeleteBank("Loops");
     EXPECT_FALSE(fs::exists(rig.samples / "User/Loops"));
     EXPECT_EQ(rig.Loaded(), "Factory|Kits|");
     EXPECT_EQ(rig.heard, (std::vector<std::string>{"RemovedSample " + root + "/User/MyBank/kick.wav",
+                                                   "RemovedSample " + root + "/User/MyBank/Kicks",
                                                    "RemovedFolder " + root + "/User/Loops/"}));
     EXPECT_TRUE(Brenvik::testing::PumpMessagesUntil(
         [&] { return rig.Rows(*rig.browser->GetCurrentBankList()) == "Kits* Pads MyBank "; }));

@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 // ---- Shared ----
 
 std::vector<std::string> SampleBankLists::ListBankFolders(const std::string& folder,
-                                                          const std::vector<std::string>& ignored)
+                                                          const std::vector<std::string>& ignored,
+                                                          std::error_code* listingError)
 {
     std::vector<std::string> names;
     std::error_code error;
@@ -33,6 +34,8 @@ std::vector<std::string> SampleBankLists::ListBankFolders(const std::string& fol
         if (std::find(ignored.begin(), ignored.end(), name) == ignored.end())
             names.push_back(std::move(name));
     }
+    if (listingError != nullptr)
+        *listingError = error;
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -62,7 +65,12 @@ std::vector<std::string> SampleBankLists::ListUserBanks(const std::string& root,
         BRENVIK_LOG("sample", kLogError,
                     "Failed to create sample default user bank directory: ", error.what());
     }
-    return ListBankFolders(folder, ignored);
+    std::error_code error;
+    std::vector<std::string> banks = ListBankFolders(folder, ignored, &error);
+    if (error)
+        BRENVIK_LOG("sample", kLogError, "Failed to create sample default user bank directory: ",
+                    fs::filesystem_error("directory_iterator", folder, error).what());
+    return banks;
 }
 
 std::vector<std::string> SampleBankLists::SplitIgnoredBanks(const std::string& text)

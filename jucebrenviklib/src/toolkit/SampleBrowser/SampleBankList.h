@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <system_error>
 #include <vector>
 
 #include "basictools/xml/XMLTypes.h"
@@ -18,8 +19,10 @@ namespace SampleBankLists
 {
 
 // The folders (links followed) in folder, without the ignored names,
-// sorted by bytes; none when folder does not exist.
-std::vector<std::string> ListBankFolders(const std::string& folder, const std::vector<std::string>& ignored);
+// sorted by bytes; none when folder does not exist. A listing that fails
+// part way keeps the names read before, and sets listingError when given.
+std::vector<std::string> ListBankFolders(const std::string& folder, const std::vector<std::string>& ignored,
+                                         std::error_code* listingError = nullptr);
 // root/category[/subfolder].
 std::string CategoryFolder(const std::string& root, const char* category, const std::string& subfolder);
 // The user banks, after creating the category and the default bank when

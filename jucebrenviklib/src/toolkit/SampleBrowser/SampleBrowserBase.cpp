@@ -184,9 +184,9 @@ void SampleBrowserBase::FinishBankRemoval(const std::string& bank, const std::st
 
 void SampleBrowserBase::RemoveSampleFile(const std::string& path,
                                          const std::function<bool(const fs::path&)>& allowed,
-                                         const char* refusal)
+                                         const char* refusal, SampleFiles::SampleRemoval removal)
 {
-    if (!SampleFiles::RemoveSample(path, allowed, refusal))
+    if (!SampleFiles::RemoveSample(path, allowed, refusal, removal))
         return;
     postMessage(new RebuildMessage(Rebuild::Samples));
     if (mRemovedSample != nullptr)

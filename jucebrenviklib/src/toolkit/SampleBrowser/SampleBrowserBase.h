@@ -12,6 +12,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include "jucebrenviklib/src/model/Samples/SampleFiles.h"
 #include "jucebrenviklib/src/toolkit/SampleBrowser/SampleBankList.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -137,7 +138,8 @@ protected:
     // and "RemovedSample" told.
     void RemoveSampleFile(const std::string& path,
                           const std::function<bool(const std::filesystem::path&)>& allowed,
-                          const char* refusal);
+                          const char* refusal,
+                          SampleFiles::SampleRemoval removal = SampleFiles::SampleRemoval::kFilesOnly);
 
     // The children name + "_Close", "_ImportFolder" and "_ImportSample",
     // listened to by listener; throws CException on a missing close button,

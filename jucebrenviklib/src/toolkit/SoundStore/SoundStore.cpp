@@ -410,6 +410,21 @@ void SoundStore::SelectResultRow(int32_t row)
     ShowPresetComment(row);
 }
 
+std::optional<IStoreView::ResultListPosition> SoundStore::GetResultListPosition() const
+{
+    auto* list = GetResultList();
+    if (list == nullptr)
+        return std::nullopt;
+    ResultListPosition position;
+    position.count = list->GetRowCount();
+    position.current = list->GetHighlightedRow();
+    if (position.current < 0 && !list->GetSelection().empty())
+        position.current = list->GetSelection().front();
+    if (position.current >= 0 && position.current < position.count)
+        position.currentPath = list->GetRow(position.current).filePath;
+    return position;
+}
+
 void SoundStore::SelectFirstPreset()
 {
     auto* list = GetResultList();
@@ -445,7 +460,7 @@ void SoundStore::OnRowClicked(int row, int kind)
         return;
     const StoreResultListRow& record = list->GetRow(row);
     if (row >= 0 && row < list->GetRowCount())
-        mController.LoadPresetFromPath(PresetLoadOrigin::kAsynchronous, 0, record.filePath,
+        mController.PreviewStorePreset(PresetLoadOrigin::kAsynchronous, record.filePath,
                                        PresetLoadFlags::kCallerOnly);
     if (auto* comments = mComments.getComponent())
     {

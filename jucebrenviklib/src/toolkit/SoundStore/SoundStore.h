@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -57,7 +58,7 @@ public:
     // The editor's Escape: leaves the pack page, then the store.
     void CloseByEscape();
     void SelectFirstPreset() override;
-    void SelectPresetByName(const std::string& name);
+    void SelectPresetByName(const std::string& name) override;
     void ShowPresetComment(int32_t row);
 
     // ---- IStoreView ----
@@ -70,6 +71,7 @@ public:
     void SetPackProgress(const std::string& packName, float fraction) override;
     void RefreshPackPage() override;
     void SelectResultRow(int32_t row) override;
+    std::optional<ResultListPosition> GetResultListPosition() const override;
     void PackStateChanged(bool downloadStarted) override;
     void PackTileStatusChanged(const std::string& packName, int32_t code, bool current) override;
     void PackDownloadChanged(const std::string& packName) override;

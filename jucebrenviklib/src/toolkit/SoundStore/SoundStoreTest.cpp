@@ -4,12 +4,14 @@
 
 #include <boost/any.hpp>
 
+#include <algorithm>
 #include <filesystem>
 #include <limits>
 #include <memory>
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/core/PresetBrowser/SearchFilters.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/EditableButton.h"
@@ -457,6 +459,45 @@ TEST_F(SoundStoreTest, AChosenPackShowsItsPageWithItsFirstPresetSelected)
     list->SetSelection({1}, /*scrollTo=*/true);
     store->OnFiltersChanged(&store->GetBankList());
     EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+    // The previous and next keys step from the row the user clicked.
+    list->SetSelection({1}, /*scrollTo=*/true);
+    store->SelectPrevious(true);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{0});
+    store->SelectNext(true);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
+    EXPECT_EQ(Find("Sound Store Preset Comments")->GetText(), "");
+}
+
+// A store preset picked among the search results opens the store on its
+// pack's page with that preset selected; a picked store pack opens its page.
+TEST_F(SoundStoreTest, ASearchResultsStorePickShowsItsPackAndPreset)
+{
+    ASSERT_EQ(BuildView(), "");
+    auto* view = Find<SoundStore>("Sound Store");
+    ASSERT_NE(view, nullptr);
+    StoreResultList* list = view->GetResultList();
+    ASSERT_NE(list, nullptr);
+    AddPacks(2);
+    StorePackOne({{"Alpha", "Warm and worn"}, {"Beta", "Bright"}}, SoundStoreController::kInstrumentId,
+                 "INSERT INTO Preset_ProductIds(preset_key, product_id) SELECT key_id, 1 FROM Preset_Id;"
+                 "INSERT OR IGNORE INTO Variations (key_id, name, variation_idx, instrument_id) "
+                 "VALUES (77, 'Plain', 0, 1);"
+                 "UPDATE Preset_Id SET instrument_variation_key_id = 77, hide_in_browser = 0;"
+                 "INSERT INTO Purchasable_Packs_Presets(product_id, name) VALUES(1, 'Beta');");
+    store->SetStoreVisible(true);
+    Listen(*view);
+    SearchFilters& filters = store->GetSearchFilters();
+    filters.ApplyFilter(filters.MakeFilter(SearchFilters::kStorePreset, "Beta"));
+    EXPECT_EQ(store->GetCurrentPack().name, "Pack 1");
+    ASSERT_EQ(list->GetRowCount(), 2);
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
+    EXPECT_EQ(Find("Sound Store Preset Comments")->GetText(), "Bright");
+    // A preset no pack lists changes nothing.
+    filters.ApplyFilter(filters.MakeFilter(SearchFilters::kStorePreset, "Gamma"));
+    EXPECT_EQ(list->GetSelection(), std::vector<int>{1});
+    filters.ApplyFilter(filters.MakeFilter(SearchFilters::kStoreBank, "Pack 2"));
+    EXPECT_EQ(store->GetCurrentPack().name, "Pack 2");
+    EXPECT_EQ(std::count(heard.begin(), heard.end(), "OpenStore"), 2);
 }
 
 // Closing the store empties its search field, which says it is empty.

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,7 +11,6 @@
 #include "basictools/testing/LogCapture.h"
 #include "basictools/xml/XMLFile.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
-#include "jucebrenviklib/src/core/SoundStore/fixtures/LocalHttpServer.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -1327,7 +1327,13 @@ TEST_F(TutorialEditorTest, ExportsCopyTheTutorialsAndPackThemWithTheirPresets)
     for (const auto& [name, bytes] : archive.GetData())
         names.push_back(name);
     EXPECT_EQ(names, (std::vector<std::string>{"1_Intro.xml", "2_Filters.xml", "presets/1_Intro_Step1"}));
-    EXPECT_EQ(archive.GetData().at("presets/1_Intro_Step1"), "preset bytes");
+    // Every member deflated; what it holds comes out as it went in.
+    for (const DirectoryEntry& entry : archive.GetDirectory())
+        EXPECT_EQ(entry.method, 8) << entry.name;
+    const std::string extract =
+        "unzip -p '" + second + ".zip' presets/1_Intro_Step1 > '" + (folder / "extracted") + "'";
+    EXPECT_EQ(std::system(extract.c_str()), 0);
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "extracted"), "preset bytes");
 }
 
 TEST_F(TutorialEditorTest, MigrationGivesZonesWithoutAParentTheComponentTheyLieOn)
@@ -1357,34 +1363,32 @@ TEST_F(TutorialEditorTest, MigrationGivesZonesWithoutAParentTheComponentTheyLieO
     EXPECT_EQ(log.Matching("MigrationEnd migration of all tuto").size(), 1u);
 }
 
-// Records its arguments; writes a tutorial when the downloaded document
-// holds "document text".
+// Records its arguments; writes a tutorial unless the document is one it
+// cannot reach ("Other").
 constexpr const char* kFakeParser = R"(#!/bin/sh
 printf '%s\n' "$@" > "$(dirname "$0")/args.txt"
-out=""; doc=""
-while [ $# -gt 0 ]; do case "$1" in -o) out="$2";; -input) doc="$2";; esac; shift; done
-if grep -q "document text" "$doc"; then
+out=""; id=""
+while [ $# -gt 0 ]; do case "$1" in -o) out="$2";; -id) id="$2";; esac; shift; done
+if [ "$id" != "Other" ]; then
   printf '<rootnode><screen cond="next" title="Imported"/></rootnode>' > "$out/5_Imported.xml"
 fi
 )";
 
-TEST_F(TutorialEditorTest, ImportDownloadsTheDocumentRunsTheParserAndBacksUpTheCurrentTutorials)
+// The parser reads the document itself: it is given the id as typed, its
+// output folder and the token file, and nothing else.
+TEST_F(TutorialEditorTest, ImportRunsTheParserOnTheIdAndBacksUpTheCurrentTutorials)
 {
     Tutorial("1_Intro.xml", R"(<screen cond="next" title="A"/>)");
     Open();
-    Brenvik::testing::LocalHttpServer server;
-    server.Set("/d/ABC-1/export", {"the document text"});
-    server.Set("/d/Other/export", {"nothing useful"});
     const std::string parser = folder / "parse_tuto/";
     folder.Write("parse_tuto/parse_tuto", kFakeParser);
     namespace fs = std::filesystem;
     fs::permissions(parser + "parse_tuto",
                     fs::perms::owner_all | fs::perms::group_read | fs::perms::others_read);
-    const auto request = [&](const std::string& id, const std::string& base, const std::string& parserFolder)
+    const auto request = [&](const std::string& id, const std::string& parserFolder)
     {
         RoziDevivi::ImportRequest made;
         made.id = id;
-        made.documentUrl = base + "/d/" + id + "/export";
         made.parserFolder = parserFolder;
         made.tutorialsFolder = folder / "gui_xml/tutorials";
         return made;
@@ -1392,23 +1396,17 @@ TEST_F(TutorialEditorTest, ImportDownloadsTheDocumentRunsTheParserAndBacksUpTheC
     struct Case
     {
         std::string id;
-        std::string base;
         std::string parserFolder;
         std::string message;
     };
     const std::vector<Case> failures{
-        {"", server.BaseUrl(), parser, RoziDevivi::kImportEmptyId},
-        {"a;rm", server.BaseUrl(), parser, "The Tuto ID may hold only"},
-        {"ABC-1", server.BaseUrl(), folder / "nowhere/",
-         std::string(RoziDevivi::kImportParserMissing) + (folder / "nowhere/")},
-        {"ABC-1", "http://127.0.0.1:1", parser, RoziDevivi::kImportNoNetwork},
-        {"Missing", server.BaseUrl(), parser,
-         std::string(RoziDevivi::kImportNoNetwork) + server.BaseUrl() + "/d/Missing/export (HTTP 404)"},
-        {"Other", server.BaseUrl(), parser, RoziDevivi::kImportNoFiles},
+        {"", parser, RoziDevivi::kImportEmptyId},
+        {"ABC-1", folder / "nowhere/", std::string(RoziDevivi::kImportParserMissing) + (folder / "nowhere/")},
+        {"Other", parser, RoziDevivi::kImportNoFiles},
     };
     for (const Case& c : failures)
     {
-        const RoziDevivi::ImportResult result = RoziDevivi::RunImport(request(c.id, c.base, c.parserFolder));
+        const RoziDevivi::ImportResult result = RoziDevivi::RunImport(request(c.id, c.parserFolder));
         EXPECT_FALSE(result.ok) << c.id;
         EXPECT_EQ(result.message.rfind(c.message, 0), 0u) << result.message;
     }
@@ -1417,17 +1415,17 @@ TEST_F(TutorialEditorTest, ImportDownloadsTheDocumentRunsTheParserAndBacksUpTheC
     // A parser others may rewrite is not run.
     fs::permissions(parser + "parse_tuto", fs::perms::group_write, fs::perm_options::add);
     fs::remove(parser + "args.txt");
-    EXPECT_FALSE(RoziDevivi::RunImport(request("ABC-1", server.BaseUrl(), parser)).ok);
+    EXPECT_FALSE(RoziDevivi::RunImport(request("ABC-1", parser)).ok);
     EXPECT_FALSE(fs::exists(parser + "args.txt"));
     fs::permissions(parser + "parse_tuto", fs::perms::group_write, fs::perm_options::remove);
 
-    const RoziDevivi::ImportRequest good = request("ABC-1", server.BaseUrl(), parser);
+    // The field's own first text, blank included, is an id like another.
+    const RoziDevivi::ImportRequest good = request("Tuto ID", parser);
     RoziDevivi::ImportResult result = RoziDevivi::RunImport(good);
     ASSERT_TRUE(result.ok) << result.message;
     const std::string output = result.outputFolder;
     EXPECT_EQ(Brenvik::testing::ReadWhole(parser + "args.txt"),
-              "-id\nABC-1\n-o\n" + output + "\n-token\n" + parser + "token.json\n-input\n" +
-                  fs::path(output).parent_path().string() + "/document.txt\n");
+              "-id\nTuto ID\n-o\n" + output + "\n-token\n" + parser + "token.json\n");
     editor->LoadTutoFromName("1_Intro");
     ASSERT_TRUE(RoziDevivi::ApplyImport(*editor, good, result));
     EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"5_Imported"}));

@@ -34,7 +34,7 @@ bool CopyReplacing(const std::string& from, const std::string& to)
 bool AddToArchive(ZipFile& archive, const fs::path& file, const std::string& name)
 {
     RegularFileStream input(file);
-    return input.is_open() && archive.AddFile(name, input);
+    return input.is_open() && archive.AddFile(name, input, ZipFile::Storage::kDeflated);
 }
 
 } // namespace

@@ -1,20 +1,16 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialImport.h"
 
 #include <algorithm>
-#include <atomic>
 #include <filesystem>
 #include <memory>
-#include <optional>
 #include <system_error>
 
 #include <juce_core/juce_core.h>
 
-#include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLFile.h"
-#include "jucebrenviklib/src/core/SoundStore/HttpFetch.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/RoziDeviviController.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 
@@ -26,21 +22,7 @@ namespace fs = std::filesystem;
 namespace
 {
 
-constexpr int kConnectionTimeoutMs = 10000;
-constexpr int64_t kDocumentLimit = 16 * 1024 * 1024;
-constexpr int32_t kDocumentTimeoutMs = 120000;
 constexpr int kParserTimeoutMs = 120000;
-constexpr const char* kExportAddress = "https://docs.google.com/document/d/";
-
-bool IsValidId(const std::string& id)
-{
-    return std::all_of(id.begin(), id.end(),
-                       [](char c)
-                       {
-                           return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') ||
-                                  (c >= '0' && c <= '9') || c == '-' || c == '_';
-                       });
-}
 
 // A program others cannot rewrite: a regular file, executable, not
 // writable by its group or by others.
@@ -53,29 +35,6 @@ bool IsTrustedProgram(const fs::path& program)
     const fs::perms perms = status.permissions();
     return (perms & fs::perms::owner_exec) != fs::perms::none &&
            (perms & (fs::perms::group_write | fs::perms::others_write)) == fs::perms::none;
-}
-
-// The body of a 200 answer; empty optional otherwise. Every wait is bounded:
-// the thread that runs it is not waited for when the plug-in goes.
-std::optional<std::string> Download(const std::string& url, int& status)
-{
-    std::string body;
-    HttpLimits limits;
-    limits.maximumBytes = kDocumentLimit;
-    limits.connectTimeoutMs = kConnectionTimeoutMs;
-    limits.totalTimeoutMs = kDocumentTimeoutMs;
-    limits.redirects = 5;
-    static const std::atomic<bool> keepGoing{true};
-    const HttpResult result = HttpGet(url, limits, keepGoing,
-                                      [&body](const char* data, size_t size)
-                                      {
-                                          body.append(data, size);
-                                          return true;
-                                      });
-    status = static_cast<int>(result.status);
-    if (!result.Ok())
-        return std::nullopt;
-    return body;
 }
 
 ImportResult Failed(std::string message, const std::string& folder = {})
@@ -108,7 +67,6 @@ ImportRequest MakeImportRequest(const std::string& id, const std::string& tutori
 {
     ImportRequest request;
     request.id = id;
-    request.documentUrl = kExportAddress + id + "/export?format=txt";
     request.parserFolder = Resources::GetInstance()->GetProgramDataFolder() + "/Brenvik/parse_tuto/";
     request.tutorialsFolder = tutorialsFolder;
     return request;
@@ -118,8 +76,6 @@ std::string RefuseImportRequest(const ImportRequest& request)
 {
     if (request.id.empty())
         return kImportEmptyId;
-    if (!IsValidId(request.id))
-        return "The Tuto ID may hold only letters, digits, '-' and '_'.";
     const fs::path parserFolder(request.parserFolder);
     std::error_code error;
     if (!fs::is_directory(parserFolder, error))
@@ -139,25 +95,20 @@ ImportResult RunImport(const ImportRequest& request)
     const fs::path program = parserFolder / "parse_tuto";
     std::error_code error;
 
-    int status = 0;
-    const std::optional<std::string> document = Download(request.documentUrl, status);
-    if (!document)
-        return Failed(kImportNoNetwork + request.documentUrl +
-                      (status != 0 ? " (HTTP " + std::to_string(status) + ")" : std::string()));
-
     const juce::File work = juce::File::createTempFile("tutorial_import");
     if (!work.createDirectory())
         return Failed("Couldn't create a temporary folder");
     const std::string workFolder = work.getFullPathName().toStdString();
     const std::string output = workFolder + "/tutorials";
-    const std::string documentPath = workFolder + "/document.txt";
-    if (!fs::create_directory(output, error) || !WriteFileAtomically(documentPath, *document))
+    if (!fs::create_directory(output, error))
         return Failed("Couldn't write into the temporary folder " + workFolder, workFolder);
 
+    // The parser reads the document itself, with the token: a private one
+    // too. The id goes as typed, one argument of its own, without a shell.
     juce::StringArray arguments;
     for (const std::string& argument :
          {program.string(), std::string("-id"), request.id, std::string("-o"), output, std::string("-token"),
-          (parserFolder / "token.json").string(), std::string("-input"), documentPath})
+          (parserFolder / "token.json").string()})
         arguments.add(juce::String::fromUTF8(argument.c_str()));
     juce::ChildProcess parser;
     if (!parser.start(arguments, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))

@@ -8,15 +8,14 @@ namespace Brenvik::JuceBrenvikLib::RoziDevivi
 
 class RoziDeviviController;
 
-// Importing tutorials written in an online document: the document is
-// downloaded, the external parser turns it into tutorial files in a folder
-// of its own, and only a run that produced readable tutorials replaces the
+// Importing tutorials written in an online document: the external parser
+// reads the document and turns it into tutorial files in a folder of its
+// own, and only a run that produced readable tutorials replaces the
 // current ones, which move into a backup folder first.
 struct ImportRequest
 {
-    // The document's identifier: letters, digits, '-' and '_'.
+    // The document's identifier, as the user typed it.
     std::string id;
-    std::string documentUrl;
     // Holds the parser program "parse_tuto" and its "token.json".
     std::string parserFolder;
     // Where the tutorials live; the backup goes beside it.
@@ -38,19 +37,16 @@ inline constexpr const char* kImportEmptyId = "Error parsing the tutorial (inter
 inline constexpr const char* kImportNoFiles =
     "Error parsing the tutorial, no file were generated. Check the Tuto ID.";
 inline constexpr const char* kImportParserMissing = "The parser hasn't been found in : ";
-inline constexpr const char* kImportNoNetwork =
-    "Couldn't download the document (is the network reachable?): ";
 
-// The request for id with the product's folders and the online service's
-// export address.
+// The request for id with the product's folders.
 ImportRequest MakeImportRequest(const std::string& id, const std::string& tutorialsFolder);
 
-// Why the request cannot run (an empty or malformed id, no parser folder, a
-// parser others may rewrite); empty when it can. Reads the disk only.
+// Why the request cannot run (an empty id, no parser folder, a parser
+// others may rewrite); empty when it can. Reads the disk only.
 std::string RefuseImportRequest(const ImportRequest& request);
 
-// Checks the request, downloads the document and runs the parser (an
-// argument vector, no shell) into a new temporary folder, then checks what
+// Checks the request and runs the parser (an argument vector, no shell)
+// into a new temporary folder, then checks what
 // it wrote. Touches no tutorial; any thread.
 ImportResult RunImport(const ImportRequest& request);
 

@@ -4,12 +4,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <sstream>
 
-#include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "basictools/xml/XMLFile.h"
+#include "jucebrenviklib/src/core/SoundStore/ContentDigest.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/actions/ActionFileParsingHelper.h"
@@ -72,14 +73,18 @@ void Rewrite(JuceBrenvikLib::PresetData& preset, const std::string& name, const 
     preset.paramTexts[name] = SerializeAudioSample(AudioSample(path, 0, 0));
 }
 
+// By size, then digest: a file of another size is never read.
 bool IsSameFileContent(const std::string& path, const std::string& content)
 {
-    std::error_code error;
-    if (fs::file_size(path, error) != content.size() || error)
+    std::istringstream stream(content);
+    try
+    {
+        return JuceBrenvikLib::FileEqualsStream(path, stream, content.size());
+    }
+    catch (const fs::filesystem_error&)
+    {
         return false;
-    RegularFileStream file(path);
-    return std::equal(content.begin(), content.end(), std::istreambuf_iterator<char>(file),
-                      std::istreambuf_iterator<char>());
+    }
 }
 
 bool IsRegularFile(const std::string& path)
