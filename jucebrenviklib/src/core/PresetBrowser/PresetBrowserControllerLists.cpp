@@ -101,10 +101,12 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
                                       : "UpdateSmartFilledControllers");
         PresetListQueryInput input =
             mListState.QueryInput(mTagsController->GetCurrentTag(), mInstrumentKeys, kProductInstrumentKey);
-        // The items are every name there is, whatever the search or the
-        // other lists choose: those only mark which match, so the items are
-        // the same however and whenever a filter was set.
+        // The items are every name there is, whatever the search, the other
+        // lists or the favourites, tag or user-presets view choose: those
+        // only mark which match, so the items are the same however and
+        // whenever a filter was set.
         input.searchText.clear();
+        input.options.listMode = kListAllPresets;
         const PresetListQuery query = BuildPresetListQuery(input, PresetFilterConditions{});
         for (const PresetFilterLists::Slot& slot : mFilterLists.Slots())
         {

@@ -62,8 +62,11 @@ struct ControllerRig
         preset.id = std::move(id);
         preset.id.instrumentId = 51;
         preset.id.soundDesigner = "Ann";
-        preset.id.type = "Keys";
-        preset.id.subtype = "Piano";
+        if (preset.id.type.empty())
+        {
+            preset.id.type = "Keys";
+            preset.id.subtype = "Piano";
+        }
         EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
     }
     std::unique_ptr<CountingController> Make(std::vector<std::string> names = {"Morv V"}) const
@@ -765,6 +768,61 @@ TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
     EXPECT_EQ(controller.GetRows().size(), 1u);
     controller.SetPresetListMode(kListAllPresets, true);
     EXPECT_EQ(controller.GetRows().size(), 3u);
+}
+
+// The favourites, tag and user-presets views narrow which items match, not
+// which are there: a refresh of the filter lists in them still offers every
+// bank and type, and so does the whole list after them.
+TEST(PresetBrowserControllerTest, TheFilterListsOfferEveryBankAndTypeInEveryListView)
+{
+    ControllerRig rig(0);
+    struct Written
+    {
+        const char* folder;
+        const char* name;
+        const char* type;
+        const char* subtype;
+    };
+    for (const Written& w :
+         {Written{"User/Liked", "Heart", "Pad", "Choir"}, Written{"User/Other", "Plain", "Bass", "Sub Bass"},
+          Written{"Factory/Shipped", "Given", "Keys", "Piano"}})
+    {
+        PresetDataId id;
+        id.name = w.name;
+        id.pack = std::filesystem::path(w.folder).filename().string();
+        id.isFactory = std::string(w.folder).rfind("Factory", 0) == 0;
+        id.type = w.type;
+        id.subtype = w.subtype;
+        ControllerRig::WritePreset(rig.root + "/Morv V/" + w.folder + "/" + w.name, id);
+    }
+    auto controller = rig.Make();
+    controller->Initialize(true, false, false);
+    controller->SetBrowserOpen(true);
+    rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Heart'; "
+              "INSERT INTO Tags_V2 (name, display_name) VALUES ('Chosen', 'Chosen'); "
+              "INSERT INTO Preset_Tags_V2 SELECT pi.key_id, t.key_id, '0' FROM Preset_Id pi, Tags_V2 t "
+              "WHERE pi.name = 'Heart' AND t.name = 'Chosen';");
+    controller->GetTagsController().SetCurrentTag("Chosen", false);
+    const auto items = [](SmartFilledController& list)
+    {
+        std::vector<std::string> names = list.GetItems();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> banks{"Liked", "Other", "Shipped"};
+    const std::vector<std::string> types{"Bass", "Keys", "Pad"};
+    for (const int32_t mode : {kListFavourites, kListTag, kListUserPresets, kListAllPresets})
+    {
+        SCOPED_TRACE(mode);
+        controller->SetPresetListMode(mode, false);
+        controller->UpdateSmartFilledControllers(true);
+        EXPECT_EQ(items(controller->FilterLists().Banks()), banks);
+        EXPECT_EQ(items(controller->FilterLists().Types()), types);
+        // What the view lists is still its own.
+        EXPECT_EQ(controller->GetRows().size(), mode == kListAllPresets    ? 3u
+                                                : mode == kListUserPresets ? 2u
+                                                                           : 1u);
+    }
 }
 
 TEST(PresetBrowserControllerTest, TheTagListShowsThePresetsOfTheTagsControllersTag)
