@@ -338,6 +338,60 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     return mModel->rows[static_cast<size_t>(position)].id;
 }
 
+int32_t PresetBrowserController::SelectNextPreset(bool wrap)
+{
+    return StepListedPreset(1, wrap);
+}
+
+int32_t PresetBrowserController::SelectPreviousPreset(bool wrap)
+{
+    return StepListedPreset(-1, wrap);
+}
+
+int32_t PresetBrowserController::StepListedPreset(int32_t direction, bool wrap)
+{
+    if (IsPlaylistActive())
+    {
+        LivePlaylistSteps::StepAndLoad(*mPlaylistController, direction);
+        return -1;
+    }
+    mPopulation.CatchUp(true);
+    if (mModel == nullptr || mModel->rows.empty())
+        return -1;
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    const auto count = static_cast<int32_t>(rows.size());
+    const auto named = [&rows](int32_t row) { return !rows[static_cast<size_t>(row)].id.name.empty(); };
+    int32_t from = mModel->browseIndex;
+    if (from < 0 || from >= count)
+        from = mHost->FindLoadedPresetRow(mModel.get());
+    int32_t target = 0;
+    if (from < 0)
+    {
+        // Nothing listed plays (none yet, or the list was filtered away from
+        // it): either arrow starts at the list's first preset.
+        while (target < count - 1 && !named(target))
+            ++target;
+    }
+    else
+    {
+        target = from + direction;
+        if (wrap)
+            target = (target + count) % count;
+        // Before the first row without wrap: no row is chosen any more.
+        if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && target < 0)
+            view->SetSelectedRow(-1, true);
+        while (target >= 0 && target < count && !named(target))
+            target += direction;
+        if (target < 0 || target >= count)
+            return -1;
+    }
+    mModel->browseIndex = target;
+    ShowBrowsedRow(target);
+    if (target != from)
+        OnBrowseIndexChanged();
+    return target;
+}
+
 void PresetBrowserController::ShowBrowsedRow(int32_t row)
 {
     // The list is what is browsed: it leaves the home page and lights the

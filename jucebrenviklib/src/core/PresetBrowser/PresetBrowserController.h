@@ -115,6 +115,13 @@ public:
     // Moves the browsed row by step from the browsed or current row,
     // wrapping round; the id of the row, a default id without rows.
     PresetDataId BrowsePreset(const BrowseDelta& step) override;
+    // The toolbar's arrows: the next or previous listed preset becomes the
+    // browsed row (its load is the caller's), from the browsed or current
+    // row; with none of them listed, the list's first preset. The row, or
+    // -1 when none was chosen: an empty list, an end without wrap, or the
+    // live playlist, whose neighbouring preset is loaded instead.
+    virtual int32_t SelectNextPreset(bool wrap);
+    virtual int32_t SelectPreviousPreset(bool wrap);
     static constexpr int32_t kProductInstrumentKey = kProductPresetInstrumentKey;
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
@@ -515,6 +522,7 @@ public:
     // ---- End of preset details and saving ----
 
 private:
+    int32_t StepListedPreset(int32_t direction, bool wrap);
     PresetFolders mFolders;
     std::string mSqliteLibrary;
     WrapperLib::PresetManager* mPresetManager;

@@ -615,6 +615,67 @@ public:
     std::vector<std::string> told;
 };
 
+// The arrows step from the browsed or current row; with nothing listed
+// playing they start at the first preset. Without wrap the ends choose
+// nothing, and previous at the first row leaves no row chosen in the view.
+TEST(PresetBrowserControllerTest, TheArrowsStepFromTheCurrentRowOrStartAtTheFirst)
+{
+    ControllerRig rig(4);
+    auto controller = rig.Make();
+    controller->Initialize(true, false, false);
+    controller->FilterPresetList();
+    ASSERT_EQ(controller->GetRows().size(), 4u);
+    BrowsingView view;
+    controller->setBrowserComponent(&view);
+    struct Case
+    {
+        const char* current; // empty: none; "elsewhere": one the list lacks
+        bool next;
+        bool wrap;
+        int32_t row;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"", true, true, 0, {"browsed 0"}},
+        {"", false, true, 0, {"browsed 0"}},
+        {"elsewhere", true, true, 0, {"browsed 0"}},
+        {"elsewhere", false, true, 0, {"browsed 0"}},
+        {"p1", true, true, 2, {"browsed 2"}},
+        {"p1", false, true, 0, {"browsed 0"}},
+        {"p3", true, true, 0, {"browsed 0"}},
+        {"p0", false, true, 3, {"browsed 3"}},
+        {"p3", true, false, -1, {}},
+        {"p0", false, false, -1, {"selected -1 told"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.current) + (c.next ? " next" : " previous") + (c.wrap ? " wrap" : ""));
+        controller->ClearCurrentPreset();
+        controller->GetModel()->browseIndex = -1;
+        if (std::string(c.current) == "elsewhere")
+        {
+            PresetDataId away;
+            away.name = "Away";
+            away.pack = "Bank 9";
+            controller->GetModel()->SetCurrentPresetId(away, rig.root + "/Morv V/User/Bank 9/Away", -1);
+        }
+        else if (*c.current != '\0')
+            ASSERT_TRUE(
+                controller->SelectPresetByPath(controller->GetRows()[std::stoul(c.current + 1)].filePath));
+        view.told.clear();
+        const int32_t row =
+            c.next ? controller->SelectNextPreset(c.wrap) : controller->SelectPreviousPreset(c.wrap);
+        EXPECT_EQ(row, c.row);
+        std::erase_if(view.told, [](const std::string& line)
+                      { return line.rfind("browsed", 0) != 0 && line != "selected -1 told"; });
+        EXPECT_EQ(view.told, c.told);
+        if (c.row >= 0)
+            EXPECT_EQ(controller->GetBrowsedPresetId().name,
+                      controller->GetRows()[static_cast<size_t>(c.row)].id.name);
+    }
+    controller->SetBrowserOpen(false);
+}
+
 // The hardware controller's name and the browser mode are kept for the
 // next view and shown by the attached one.
 TEST(PresetBrowserControllerTest, TheHardwareControllerAndTheBrowserModeReachTheView)

@@ -842,9 +842,9 @@ void BrowserToolbarPreset::Step(int32_t direction)
     // load landing in between moves the list's current row back.
     if (!mNavigationTarget.empty())
         BrowseFrom(*controller, mNavigationTarget);
-    const PresetDataId id = controller->BrowsePreset(BrowseDelta{direction, 0.0f});
-    if (id.name.empty())
+    if ((direction > 0 ? controller->SelectNextPreset(true) : controller->SelectPreviousPreset(true)) < 0)
         return;
+    const PresetDataId id = controller->GetBrowsedPresetId();
     ApplyNavigationSelection(id, controller->FindPresetFilePath(id));
 }
 

@@ -364,6 +364,42 @@ TEST_F(BrowserToolbarPresetTest, AStepTakenWhileTheOneBeforeWaitsGoesOnFromIt)
     bar->LoadNavigationTarget();
 }
 
+// With no listed preset playing (none loaded yet, or the list filtered away
+// from it) either arrow starts at the list's first preset.
+TEST_F(BrowserToolbarPresetTest, WithNothingListedPlayingEitherArrowStartsAtTheFirstPreset)
+{
+    struct Case
+    {
+        const char* what;
+        const char* arrow;
+        bool filteredAway;
+    };
+    for (const Case& c : {Case{"nothing loaded", "Toolbar_Preset_Next", false},
+                          Case{"nothing loaded", "Toolbar_Preset_Previous", false},
+                          Case{"filtered away", "Toolbar_Preset_Next", true},
+                          Case{"filtered away", "Toolbar_Preset_Previous", true}})
+    {
+        SCOPED_TRACE(std::string(c.what) + " " + c.arrow);
+        ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+        rig.browser->ClearCurrentPreset();
+        rig.browser->GetModel()->browseIndex = -1;
+        if (c.filteredAway)
+        {
+            // Delta plays; the list shows the keys, Alpha and Gamma.
+            MakeCurrent("Delta");
+            rig.browser->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+            ASSERT_EQ(rig.browser->GetRows().size(), 2u);
+        }
+        Click(c.arrow);
+        EXPECT_EQ(Shown(), rig.browser->GetRows().front().id.name);
+        Bar()->LoadNavigationTarget();
+        EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, rig.browser->GetRows().front().id.name);
+        rig.browser->FilterLists().Types().SetSelectedItems({}, /*notify=*/false);
+        rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+    }
+}
+
 // With the live playlist on, the arrows load its neighbouring presets, not
 // the list's, drop a list step still waiting and stop at the playlist's ends.
 TEST_F(BrowserToolbarPresetTest, WithTheLivePlaylistOnTheArrowsLoadItsNeighbours)
