@@ -486,16 +486,20 @@ size_t RemoveMissingPresets(PresetBrowserModel& model, const std::string& folder
     for (const auto& [path, key] : presets.rows)
         if (IsBelowARoot(path, under) && IsPresetFileGone(path))
             gone.push_back(key);
-    if (gone.empty())
-        return 0;
-    std::optional<ScopedTransaction> transaction;
-    if (ownTransaction)
-        transaction.emplace(*database);
-    for (const int64_t key : gone)
-        model.DeletePreset(key, /*useTransaction=*/false);
-    if (transaction)
-        transaction->Commit();
+    if (!gone.empty())
+    {
+        std::optional<ScopedTransaction> transaction;
+        if (ownTransaction)
+            transaction.emplace(*database);
+        for (const int64_t key : gone)
+            model.DeletePreset(key, /*useTransaction=*/false);
+        if (transaction)
+            transaction->Commit();
+    }
+    // Whatever went, the lookup rows nothing uses go, and the other
+    // instances look again.
     CleanDatabase(model, ownTransaction);
+    IncrementUpdateCounter(model);
     return gone.size();
 }
 
@@ -788,6 +792,7 @@ void DatabasePopulation::RemoveVanishedPresets()
     }
     transaction.Commit();
     CleanDatabase(mModel, true);
+    IncrementUpdateCounter(mModel);
 }
 
 bool DatabasePopulation::IsThroughALink(const std::string& path) const

@@ -1005,7 +1005,13 @@ TEST(PresetDatabasePopulationTest, MissingPresetsBelowAFolderLoseTheirRows)
     EXPECT_EQ(RemoveMissingPresets(*rig.model, folder, true), 3u);
     EXPECT_EQ(rig.Names(), "beside\nelsewhere\nkept\n");
     EXPECT_EQ(rig.Query("SELECT name FROM Packs;"), "Mine\n");
+    // With nothing gone the bank nothing uses still goes, and the other
+    // instances are told to look again.
+    rig.Query("INSERT INTO Packs (key_id, name, factory) VALUES (3, 'Empty', 0);");
+    const std::string counter = rig.Query("SELECT value FROM Status WHERE name = 'UpdateCounter'");
     EXPECT_EQ(RemoveMissingPresets(*rig.model, folder, true), 0u);
+    EXPECT_EQ(rig.Query("SELECT name FROM Packs;"), "Mine\n");
+    EXPECT_NE(rig.Query("SELECT value FROM Status WHERE name = 'UpdateCounter'"), counter);
 }
 
 TEST(PresetDatabasePopulationTest, PresetsUnderTheDefaultVariationTakeTheOneTheirParameterSelects)
