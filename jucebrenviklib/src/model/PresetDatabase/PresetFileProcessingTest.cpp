@@ -135,6 +135,16 @@ TEST(PresetFileProcessingTest, NewFilesAreAddedAndUnchangedOnesNotOpened)
                             std::filesystem::canonical(b).string())
                   .size(),
               1u);
+    // An empty save time is delivered as it is and says nothing; the rows
+    // of one instrument are that instrument's alone.
+    tree.Query("UPDATE Preset_Id SET time_last_save = '' WHERE name = 'b'");
+    gathering.Clear();
+    const KnownPresetFiles all = GetKnownPresetFiles(*tree.model);
+    ASSERT_EQ(all.count(std::filesystem::canonical(b).string()), 1u);
+    EXPECT_EQ(all.at(std::filesystem::canonical(b).string()).first, "");
+    EXPECT_TRUE(gathering.Matching("[FillPathsAndStamps]").empty());
+    EXPECT_EQ(GetKnownPresetFiles(*tree.model, 1).size(), all.size());
+    EXPECT_TRUE(GetKnownPresetFiles(*tree.model, 51).empty());
 }
 
 TEST(PresetFileProcessingTest, ABankFilterMatchesTheWholeNameInAnyCase)
