@@ -95,6 +95,8 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         mPresetManager->SetCurrentPresetFavorite(favourite);
         mToolbar.NotifyLikeChanged();
     }
+    // A connected keyboard shows the mark at once.
+    mHost->UpdateHardwareDisplay();
     WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(preset.id.name + " : " + mark);
     // An unliked preset leaves the favourites view.
     if (updateDatabase &&

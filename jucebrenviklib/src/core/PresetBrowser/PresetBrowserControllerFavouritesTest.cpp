@@ -52,6 +52,32 @@ TEST(PresetBrowserControllerFavouritesTest, TheMarkSurvivesARestartAndARebuild)
     EXPECT_EQ(FavoriteColumn(rig, "Pad"), "0\n");
 }
 
+// Counts the keyboard display's refreshes.
+class DisplayCountingHost : public PresetBrowserHost
+{
+public:
+    using PresetBrowserHost::PresetBrowserHost;
+    void UpdateHardwareDisplay() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// A like or unlike that is stored shows on a connected keyboard at once; one
+// that is not changes nothing there.
+TEST(PresetBrowserControllerFavouritesTest, AStoredMarkRefreshesTheKeyboardsDisplay)
+{
+    ControllerEditRig rig;
+    const std::string user = rig.Write("Mine", "Lead");
+    PresetBrowserController& controller = rig.Start();
+    auto host = std::make_unique<DisplayCountingHost>(controller.Folders(), nullptr);
+    DisplayCountingHost& counting = *host;
+    controller.SetHost(std::move(host));
+    EXPECT_FALSE(controller.SetFavorite(9999, true, false, -1, true));
+    EXPECT_EQ(counting.refreshes, 0);
+    for (const bool liked : {true, false})
+        EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(user), liked, false, -1, true));
+    EXPECT_EQ(counting.refreshes, 2);
+}
+
 TEST(PresetBrowserControllerFavouritesTest, AFileOutsideTheRootIsNotWritten)
 {
     ControllerEditRig rig;
