@@ -172,7 +172,7 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     {
         if (!entry.list->enabled || !entry.list->updateAvailability)
             continue;
-        const CTiming timing("timing", kLogInfo, entry.logLine);
+        BRENVIK_LOG("timing", kLogInfo, entry.logLine);
         // The subtypes follow the types: offered under the same filters.
         if (entry.list == &mFilterLists.Types() && mFilterLists.Subtypes().enabled)
             update(mFilterLists.Subtypes(), "st");
