@@ -367,7 +367,10 @@ public:
     virtual void UpdateSmartFilledMatchingNames();
     // Clears the search text and the lists' selections (the sound banks'
     // too with soundBanks), then with refilter the result list.
-    void ClearFilters(bool refilter, bool soundBanks = false) override;
+    void ClearFilters(bool refilter, bool soundBanks) override;
+    // The user's "clear all": with refilter the sound-bank tiles' choice goes
+    // as well, and the list is read again.
+    void ClearFilters(bool refilter) { ClearFilters(refilter, refilter); }
     // Attaches the browser view's filter views, found by name under view.
     // Throws std::runtime_error for a null view or a missing bank or type
     // list.

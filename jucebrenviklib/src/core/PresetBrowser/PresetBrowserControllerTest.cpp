@@ -831,6 +831,22 @@ TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
     EXPECT_EQ(controller.GetRows().size(), 3u);
 }
 
+// Clearing every filter with the list read again clears the sound-bank
+// tiles' choice as well; without, that choice stays.
+TEST(PresetBrowserControllerTest, ClearingAllFiltersClearsTheSoundBanksWithTheRefilter)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    for (const bool refilter : {false, true})
+    {
+        controller.FilterLists().SoundBanks().SetSelectedItems({"Bank 0"}, /*notify=*/false);
+        controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
+        controller.ClearFilters(refilter);
+        EXPECT_TRUE(controller.FilterLists().Types().GetSelection().empty()) << refilter;
+        EXPECT_EQ(controller.FilterLists().SoundBanks().GetSelection().empty(), refilter) << refilter;
+    }
+}
+
 // The favourites, tag and user-presets views narrow which items match, not
 // which are there: a refresh of the filter lists in them still offers every
 // bank and type, and so does the whole list after them.
