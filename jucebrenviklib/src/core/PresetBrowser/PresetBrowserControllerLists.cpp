@@ -190,6 +190,14 @@ void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
     const auto [refilter, revealCurrent] = refresh;
     if (mFiltering)
         return;
+    // Several rows chosen in the view stay chosen, those still listed:
+    // showing the current preset would leave it chosen alone.
+    auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView);
+    std::set<int64_t> chosen;
+    if (browser != nullptr && mModel != nullptr && mListState.GetSelectedRows().size() > 1)
+        for (const int32_t row : mListState.GetSelectedRows())
+            if (row >= 0 && static_cast<size_t>(row) < mModel->rows.size())
+                chosen.insert(mModel->rows[static_cast<size_t>(row)].key);
     // Without refilter the rows stay; the view still shows them afresh (a
     // changed column kind, say).
     if (refilter)
@@ -202,8 +210,18 @@ void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
         mFiltering = false;
         mSearchFilters.UpdateFromControllers();
     }
-    if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
-        browser->RefreshResultList(revealCurrent);
+    auto* shown = dynamic_cast<IPresetBrowser*>(mBrowserView);
+    if (shown == nullptr)
+        return;
+    shown->RefreshResultList(revealCurrent);
+    if (shown == browser && chosen.size() > 1)
+    {
+        std::vector<int> rows;
+        for (size_t row = 0; row < mModel->rows.size(); ++row)
+            if (chosen.count(mModel->rows[row].key) != 0)
+                rows.push_back(static_cast<int>(row));
+        shown->SetSelectedRows(rows);
+    }
 }
 
 void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)

@@ -620,6 +620,12 @@ void PresetBrowser::ShowCurrentPreset()
     SetSelectedRow(mController->GetModel()->currentPresetIndex, /*notify=*/false);
 }
 
+void PresetBrowser::SetSelectedRows(const std::vector<int>& rows)
+{
+    if (mResultList != nullptr)
+        mResultList->SetSelection(rows, true);
+}
+
 void PresetBrowser::SetSelectedRow(int row, bool notify)
 {
     if (mResultList == nullptr)

@@ -311,6 +311,28 @@ TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsThe
     EXPECT_TRUE(List().GetRow(0)->mFavourite);
 }
 
+// Several rows chosen in the list stay chosen, by their presets, when the
+// list is read again (a like in the favourites, a scan's commit), instead of
+// the playing preset's row alone.
+TEST_F(PresetBrowserTest, SeveralChosenRowsStayChosenWhenTheListIsReadAgain)
+{
+    ASSERT_EQ(Build(), "");
+    ClickRow(1, 1000);
+    ClickRow(3, 3000, juce::ModifierKeys::shiftModifier);
+    ASSERT_EQ(List().GetSelection().size(), 3u);
+    AddBehindTheList("Aardvark");
+    rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+    ASSERT_EQ(Shown().front(), "Aardvark");
+    std::vector<int> chosen = List().GetSelection();
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(rig.browser->ListState().GetSelectedRows().size(), 3u);
+    // One row chosen is the playing preset's, wherever it moved.
+    ClickRow(2, 6000);
+    rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{2});
+}
+
 // A heart clicked in the list whose preset file cannot take the mark (its
 // disk full to the last byte) leaves the row as it is stored and says why
 // in the editor's message popup, for a like as for an unlike.
