@@ -595,25 +595,23 @@ void SimpleFilledComponent::UpdateItemTitle(EditableButton& item, const std::str
         addAndMakeVisible(*title);
         found = mTitles.emplace(&item, std::move(title)).first;
     }
-    // The title shows with its item, dimmed as the item's label where the
-    // list obscures names that lead nowhere.
+    // The title names an item that leads somewhere: it shows with its item
+    // while the item is available, in the list's colour or the chosen one.
     SmartComponent& title = *found->second;
     title.SetText(name);
-    const juce::Colour text =
-        IsSetColour(item.GetStateTextColour(false)) ? item.GetStateTextColour(false) : ListTextColour();
+    const juce::Colour text = ListTextColour();
+    const juce::Colour chosen = IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text;
     if (auto* button = dynamic_cast<Button*>(&title))
     {
-        button->SetStateTextColours(text,
-                                    IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
+        button->SetStateTextColours(text, chosen);
         if (button->GetToggleState() != selected)
             button->SetToggleState(selected);
         button->SetTextColour(button->GetStateTextColour(selected));
     }
     else
-        title.SetTextColour(selected && IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive
-                                                                             : text);
+        title.SetTextColour(selected ? chosen : text);
     title.setEnabled(item.isEnabled());
-    title.setVisible(item.isVisible() && (available || mStyle.notMatching != NotMatchingMode::Hide));
+    title.setVisible(item.isVisible() && available);
     title.repaint();
 }
 
@@ -635,8 +633,7 @@ void SimpleFilledComponent::LayoutItem(size_t index)
     if (SmartComponent* title = GetItemTitle(&item))
     {
         PlaceItemTitle(item, *title);
-        title->setVisible(item.isVisible() && (IsItemAvailable(item.GetFullText()) ||
-                                               mStyle.notMatching != NotMatchingMode::Hide));
+        title->setVisible(item.isVisible() && IsItemAvailable(item.GetFullText()));
     }
 }
 

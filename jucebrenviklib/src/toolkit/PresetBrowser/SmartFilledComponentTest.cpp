@@ -337,6 +337,23 @@ TEST_F(SmartFilledViewTest, ATypeTileListsItsSubtypesUnderItsTitleAndTheKeysMove
         ASSERT_NE(chips, nullptr);
         EXPECT_TRUE(view.GetSubtypePanel(item)->isParentOf(chips)) << item->GetFullText();
     }
+    // A type that leads nowhere under the other filters keeps its tile,
+    // without its title; an available one's title is in the list's colour,
+    // or the chosen colour while it is chosen.
+    types.SetSelectedItems({"Keys"}, /*notify=*/false);
+    types.SetAvailableItems({"Keys"});
+    const EditableButton* keys = ItemNamed(view, "Keys");
+    bass = ItemNamed(view, "Bass");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(bass, nullptr);
+    EXPECT_TRUE(bass->isVisible());
+    EXPECT_FALSE(view.GetItemTitle(bass)->isVisible());
+    ASSERT_TRUE(view.GetItemTitle(keys)->isVisible());
+    EXPECT_EQ(view.GetItemTitle(keys)->GetTextColour(), juce::Colour(0xffff9900u));
+    types.SetSelectedItems({}, /*notify=*/false);
+    types.SetAvailableItems({"Bass", "Keys"});
+    EXPECT_TRUE(view.GetItemTitle(bass)->isVisible());
+    EXPECT_EQ(view.GetItemTitle(keys)->GetTextColour(), juce::Colour(0xffd0d0d0u));
 }
 
 // A browser view that records what the filter lists tell it.
