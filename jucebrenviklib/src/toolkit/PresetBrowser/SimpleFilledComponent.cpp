@@ -129,6 +129,19 @@ juce::uint8 SimpleFilledComponent::HighlightAlphaByte() const
     return static_cast<juce::uint8>(std::lround(alpha * 255.0f));
 }
 
+void SimpleFilledComponent::ApplyItemHighlight(Button& item, bool keepStyleHover) const
+{
+    // A bordered list marks a hovered item in its active border's colour, or
+    // the chosen text's, at its highlight alpha.
+    if (!GetBorderEnabled() || !(GetEffectiveBorderThickness() > 0.0f))
+        return;
+    const bool ownBorder = IsSetColour(mStyle.borderColourActive);
+    const juce::Colour colour = ownBorder ? mStyle.borderColourActive : mStyle.textColourActive;
+    if (!IsSetColour(colour) || (keepStyleHover && ownBorder && IsSetColour(item.GetHoverColour())))
+        return;
+    item.SetHoverColour(colour.withAlpha(HighlightAlphaByte()));
+}
+
 bool SimpleFilledComponent::IsAddItemName(const std::string& name) const
 {
     return name == GetAddItemLabel() || (!mStyle.lastElementName.empty() && name == mStyle.lastElementName);
@@ -349,6 +362,7 @@ void SimpleFilledComponent::EnsureItemCount(size_t count)
         if (mStyle.icon.valid && !mStyle.icon.iconText.empty())
             item->SetIconAttributes(mStyle.icon);
         ApplyItemStyle(*item);
+        ApplyItemHighlight(*item, /*keepStyleHover=*/true);
         item->SetMaxDisplayChars(mStyle.charsBeforeEllipsis);
         item->SetMaxEditLength(mMaxEditLength);
         item->SetAllowedCharacters(mAllowedCharacters);
@@ -1225,7 +1239,10 @@ void SimpleFilledComponent::SetTextColourActive(const std::string& text)
     {
         item->SetStateTextColours(item->GetStateTextColour(false), colour);
         item->SetTextColour(item->GetStateTextColour(item->GetToggleState()));
+        ApplyItemHighlight(*item, /*keepStyleHover=*/false);
     }
+    for (size_t i = 0; i < mCount; ++i)
+        UpdateItem(i);
     UpdateTitleColour();
     repaint();
 }

@@ -18,6 +18,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class Button;
 class EditableButton;
 class MessagePopup;
 
@@ -180,6 +181,9 @@ protected:
     juce::Colour ListTextColour() const;
     // The highlight's alpha byte from highlightAlpha.
     juce::uint8 HighlightAlphaByte() const;
+    // In a bordered list, the item's hover text colour; with keepStyleHover
+    // a hover colour the style gave stays beside an active border colour.
+    void ApplyItemHighlight(Button& item, bool keepStyleHover) const;
     bool IsAddItemName(const std::string& name) const;
     // The first component named name below root, depth first; null if none.
     static juce::Component* FindDescendantNamed(juce::Component& root, const juce::String& name);
