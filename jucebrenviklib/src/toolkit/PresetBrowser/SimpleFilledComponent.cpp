@@ -813,6 +813,8 @@ void SimpleFilledComponent::UpdateLayout()
                 : static_cast<int>(mScale);
         setSize(getWidth(), listHeight);
     }
+    // The parent's next layout keeps the size the items need.
+    SaveBoundsToParentRecord();
     mLayingOut = false;
     PlaceSeparators();
     if (mReorganizedSignal != nullptr)
@@ -1132,13 +1134,18 @@ void SimpleFilledComponent::SetHighlightedIndex(size_t index)
 {
     if (index >= mItems.size())
         return;
+    // The keys' highlight is told as the mouse's hover is.
+    EditableButton& item = *mItems[index];
+    item.SetHighlighted(true);
+    item.mouseEnter(item.MakeSyntheticMouseEvent());
+    item.repaint();
     if (mHasHighlight && mHighlightedIndex != index && mHighlightedIndex < mItems.size())
     {
-        mItems[mHighlightedIndex]->SetHighlighted(false);
-        mItems[mHighlightedIndex]->repaint();
+        EditableButton& left = *mItems[mHighlightedIndex];
+        left.SetHighlighted(false);
+        left.mouseExit(left.MakeSyntheticMouseEvent());
+        left.repaint();
     }
-    mItems[index]->SetHighlighted(true);
-    mItems[index]->repaint();
     mHighlightedIndex = index;
     mHasHighlight = true;
     ScrollToIndex(index);
@@ -1148,8 +1155,10 @@ void SimpleFilledComponent::ClearHighlight()
 {
     if (mHasHighlight && mHighlightedIndex < mItems.size())
     {
-        mItems[mHighlightedIndex]->SetHighlighted(false);
-        mItems[mHighlightedIndex]->repaint();
+        EditableButton& left = *mItems[mHighlightedIndex];
+        left.SetHighlighted(false);
+        left.mouseExit(left.MakeSyntheticMouseEvent());
+        left.repaint();
     }
     mHasHighlight = false;
 }

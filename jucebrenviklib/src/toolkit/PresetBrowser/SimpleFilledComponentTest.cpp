@@ -205,6 +205,15 @@ TEST_F(SimpleFilledComponentTest, AFlowWrapsItemsAsWideAsTheirText)
     EXPECT_EQ(Item(wide, 2).getBounds(), juce::Rectangle<int>(88, 0, 40, 20));
     EXPECT_EQ(wide.getWidth(), 132);
     EXPECT_EQ(wide.getHeight(), 20);
+    // The parent's next layout keeps the sizes the items gave the lists.
+    const juce::Rectangle<int> flowed = list.getBounds();
+    const juce::Rectangle<int> widened = wide.getBounds();
+    ASSERT_NE(flowed.getHeight(), 20);
+    auto* parent = dynamic_cast<DeclarativeUI::SmartComponent*>(list.getParentComponent());
+    ASSERT_NE(parent, nullptr);
+    parent->UpdateChildrenBounds();
+    EXPECT_EQ(list.getBounds(), flowed);
+    EXPECT_EQ(wide.getBounds(), widened);
 }
 
 TEST_F(SimpleFilledComponentTest, PagingMovesTheWindowByOneLessThanARow)

@@ -124,6 +124,34 @@ TEST_F(SmartFilledViewTest, TheHighlightedItemTakesTheHoverColourOrAPaleWhite)
         EXPECT_EQ(view.GetItemBackgroundColour(1, false).getARGB(), c.expected) << c.attributes;
         EXPECT_NE(view.GetItemBackgroundColour(0, false).getARGB(), c.expected) << c.attributes;
     }
+    // The keys' highlight tells the item the mouse came in, as a hover
+    // does, and the item it leaves that the mouse went.
+    struct HoverLog : DeclarativeUI::ISmartComponentListener
+    {
+        void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* c, const juce::MouseEvent&) override
+        {
+            told.push_back("enter " + c->GetText());
+        }
+        void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* c, const juce::MouseEvent&) override
+        {
+            told.push_back("exit " + c->GetText());
+        }
+        std::vector<std::string> told;
+    } log;
+    auto& view = BuildView("smartfilledcomponent", R"(item-h="20")");
+    FilterTypesController& types = browser->FilterLists().Types();
+    types.AddComponent(&view);
+    for (size_t i : {1u, 2u})
+        view.GetItemButtons()[i]->AddListener(&log);
+    types.SetHighlightedIndex(1);
+    types.SetHighlightedIndex(2);
+    types.SetHighlightedIndex(-1);
+    for (size_t i : {1u, 2u})
+        view.GetItemButtons()[i]->RemoveListener(&log);
+    const std::string first = view.GetItemButtons()[1]->GetText();
+    const std::string second = view.GetItemButtons()[2]->GetText();
+    EXPECT_EQ(log.told, (std::vector<std::string>{"enter " + first, "enter " + second, "exit " + first,
+                                                  "exit " + second}));
 }
 
 TEST_F(SmartFilledViewTest, ItemInformationKnowsWhereTheItemSitsInItsRow)
