@@ -700,6 +700,8 @@ int SimpleFilledComponent::LayoutFlow()
         const bool addOfList = isAdd && mStyle.lastElement;
         if (mStyle.cross && !addOfList)
             itemWidth += static_cast<int>(30.0f * mScale);
+        else if (mStyle.cross && item.GetDeleteButton() != nullptr)
+            item.SetDeleteButton(nullptr);
         if (x + itemWidth + gap > static_cast<float>(width) && !mStyle.adaptToChildrenWidth && inRow > 0)
         {
             mRowItemCounts.push_back(inRow);
