@@ -129,6 +129,7 @@ public:
     void UpdateTitleColour() override;
     size_t GetItemButtonCount() const override { return mItems.size(); }
     juce::Component& GetListComponent() override { return *this; }
+    bool StaysActiveWhileDisabled() const override { return GetReactToMouseWhenDisabled(); }
 
     size_t GetCount() const { return mCount; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItemButtons() const { return mItems; }
