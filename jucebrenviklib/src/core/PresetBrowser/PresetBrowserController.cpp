@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -319,6 +320,8 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     if (IsPlaylistActive())
     {
         LivePlaylistSteps::Browse(*mPlaylistController, step.steps);
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(
+            LivePlaylistSteps::CurrentPresetName(*mPlaylistController, /*numbered=*/false));
         return LivePlaylistSteps::CurrentPresetId(*mPlaylistController);
     }
     mPopulation.CatchUp(true);

@@ -359,12 +359,16 @@ PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseStep(const Br
             LivePlaylistSteps::Browse(playlist, steps > 0 ? 1 : -1);
         else if (auto* songs = dynamic_cast<PlaylistController*>(&playlist); songs != nullptr && steps != 0)
             songs->GoToAdjacentSong(steps > 0);
-        return LivePlaylistInfo(playlist, /*numbered=*/true);
+        const BrowsingInfo info = LivePlaylistInfo(playlist, /*numbered=*/true);
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(info.secondText);
+        return info;
     }
     MoveInNode(steps, 1, clamp);
     if (steps != 0)
         mHooks.OnBrowseStep();
-    return GetBrowsingInfo();
+    const BrowsingInfo info = GetBrowsingInfo();
+    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(info.firstText);
+    return info;
 }
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseEnter(bool notify)
@@ -422,7 +426,10 @@ void PresetHardwareBrowsing::StartBrowsing()
     }
     mTree.SetHardwareBrowsing(true);
     BrowseBack(true);
-    mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
+    const BrowsingInfo info = GetBrowsingInfo();
+    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Browsing " + info.secondText + ", " +
+                                                                       info.firstText);
+    mHooks.SendBrowsingInfoToHardware(info);
     mHooks.OnHardwareBrowsingStarted();
 }
 
