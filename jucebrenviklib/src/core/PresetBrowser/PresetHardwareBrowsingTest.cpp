@@ -308,6 +308,26 @@ TEST_F(BrowsingWalkTest, ABoundViewRebuildsTheTreeOverItsButtons)
     controller->Hardware().StopBrowsing();
 }
 
+// Entering a category from the root browses the list: a browser on its
+// home page shows every preset; entering further down does not ask again.
+TEST_F(BrowsingWalkTest, EnteringFromTheRootLeavesTheHomePage)
+{
+    struct HomeView : testing::FakeBrowserView
+    {
+        void ShowAllSoundsIfHome() override { ++asked; }
+        int asked = 0;
+    } view;
+    controller->setBrowserComponent(&view);
+    controller->Hardware().BuildTree();
+    controller->Hardware().StartBrowsing();
+    const int atStart = view.asked;
+    EXPECT_GE(atStart, 1);
+    controller->Hardware().BrowseEnter(true);
+    EXPECT_EQ(view.asked, atStart);
+    controller->Hardware().StopBrowsing();
+    controller->SetBrowserOpen(false);
+}
+
 // The browser controller's lines, each read back with its category and
 // level: the filter lists' refresh, a favourite that cannot be read, and
 // what the hardware's browsing announces while accessibility is on (at
