@@ -1054,8 +1054,14 @@ void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string&
             break;
         const std::string name = entry.path().filename().string();
         std::error_code error;
-        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) || entry.is_symlink(error) ||
-            !fs::is_directory(entry.path(), error))
+        // A link is walked when it is one of the library's linked folders
+        // (an instrument's folder kept on another disk); no other is.
+        const fs::path place = entry.path().lexically_normal();
+        const bool linked = std::any_of(mLinkedFolders.begin(), mLinkedFolders.end(),
+                                        [&place](const LinkedLibraryFolder& link)
+                                        { return link.place.lexically_normal() == place; });
+        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) ||
+            (entry.is_symlink(error) && !linked) || !fs::is_directory(entry.path(), error))
             continue;
         const bool changed = ProcessPresetsFiles(mModel, entry.path().string(), known, {}, false, Feedback());
         if (changed && !mDatabaseExisted)
