@@ -141,7 +141,7 @@ TEST(PresetServices, PlayerVersionStampsAndDescriptions)
     described.mode = 1;
     described.characteristics = {{"Mood", {"Dark", "Warm"}}, {"Timbre", {}}};
     EXPECT_EQ(PresetDataId::ToString(described),
-              "p : Lead sd : Ann pk : Mine i : " + GetInstrumentBaseName(51) +
+              "p : Lead sd : Ann pk : Mine i : " + GetInstrumentName(51, true) +
                   " -1 t : Keys st : Piano m : Multi c : [ [Mood, Dark, Warm]  [Timbre, ] ] (User)");
     described.instrumentId = 105;
     described.isFactory = true;

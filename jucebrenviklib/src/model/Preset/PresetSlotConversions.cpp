@@ -111,7 +111,7 @@ void SetPartFields(PresetDataId& id, uint32_t slot, const PresetDataId* part)
 std::string PresetDataId::ToString(const PresetDataId& id)
 {
     std::string text = "p : " + id.name + " sd : " + id.soundDesigner + " pk : " + id.pack +
-                       " i : " + GetInstrumentBaseName(id.instrumentId) + " " +
+                       " i : " + GetInstrumentName(id.instrumentId, /*withVersion=*/true) + " " +
                        std::to_string(id.variationIndex) + " t : " + id.type + " st : " + id.subtype +
                        " m : " + (id.mode == 0 ? "Single" : "Multi") + " c : [";
     for (const auto& [type, names] : id.characteristics)

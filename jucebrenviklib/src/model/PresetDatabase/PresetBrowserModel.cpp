@@ -1356,22 +1356,6 @@ std::string FormatPresetTypeLabel(int32_t typeDisplayMode, const PresetDataId& i
     return label;
 }
 
-std::string PresetIdToString(const PresetDataId& id)
-{
-    std::string text = "p : " + id.name + " sd : " + id.soundDesigner + " pk : " + id.pack +
-                       " i : " + GetInstrumentName(id.instrumentId, true) + " " +
-                       std::to_string(id.variationIndex) + " t : " + id.type + " st : " + id.subtype +
-                       " m : " + (id.mode == 0 ? "Single" : "Multi") + " c : [";
-    for (const auto& [type, names] : id.characteristics)
-    {
-        text += " [" + type + ", ";
-        for (size_t i = 0; i < names.size(); ++i)
-            text += (i == 0 ? "" : ", ") + names[i];
-        text += "] ";
-    }
-    return text + "] (" + (id.isFactory ? "Factory" : "User") + ")";
-}
-
 void PresetBrowserModel::SetCurrentPresetId(const PresetDataId& id, const std::string& path, int32_t rowIndex)
 {
     if (path.empty())

@@ -303,7 +303,4 @@ std::vector<std::string> GetTaxonomyTypeNames(bool effectProduct);
 // the subtype "Other"; "<type> > <subtype>" in display mode 2.
 std::string FormatPresetTypeLabel(int32_t typeDisplayMode, const PresetDataId& id, bool effectProduct);
 
-// One line describing a preset for the log.
-std::string PresetIdToString(const PresetDataId& id);
-
 } // namespace Brenvik::JuceBrenvikLib

@@ -557,7 +557,7 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("database", kLogError, "Error on updatePresetFromFile ", PresetIdToString(id), ": ",
+        BRENVIK_LOG("database", kLogError, "Error on updatePresetFromFile ", PresetDataId::ToString(id), ": ",
                     error.what());
     }
 }
@@ -620,7 +620,7 @@ int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, con
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("database", kLogError, "Error on addPresetFromFile ", PresetIdToString(id), ": ",
+        BRENVIK_LOG("database", kLogError, "Error on addPresetFromFile ", PresetDataId::ToString(id), ": ",
                     error.what());
         return 0;
     }
