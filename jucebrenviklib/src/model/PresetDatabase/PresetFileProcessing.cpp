@@ -355,7 +355,7 @@ uint64_t LastWriteSeconds(const std::filesystem::path& path)
 {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0)
-        throw std::filesystem::filesystem_error("last_write_time", path,
+        throw std::filesystem::filesystem_error("boost::filesystem::last_write_time", path,
                                                 std::error_code(errno, std::generic_category()));
     return static_cast<uint64_t>(status.st_mtime);
 }

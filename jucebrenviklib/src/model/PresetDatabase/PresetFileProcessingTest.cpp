@@ -66,6 +66,23 @@ struct PresetTree
     std::string Query(const std::string& sql) const { return RunSqliteShell(root + "/db.db3", sql); }
 };
 
+// A file whose time cannot be read says so under the operation's name.
+TEST(PresetFileProcessingTest, ATimeThatCannotBeReadNamesItsOperation)
+{
+    PresetTree tree;
+    try
+    {
+        LastWriteSeconds(tree.root + "/none");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("boost::filesystem::last_write_time"), std::string::npos)
+            << error.what();
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
 TEST(PresetFileProcessingTest, AFolderThatIsNotThereIsLogged)
 {
     PresetTree tree;
