@@ -136,13 +136,10 @@ void PolyConstrainer::OnParamChanged(uint32_t id, const ParamValue& value, Param
     const ActionNestingScope scope(id);
     if (!scope.Entered())
         return;
-    if (id == mIds[2])
-    {
-        // Not during a load either: a sound's stored counts are its own, and
-        // a switch applied before them would overwrite them.
-        if (!(value.GetFloat() > 0.5f) && !RulesSuspended())
-            RaisePolyphonyToUnison(source);
-    }
+    // The switch applies the rule during a load too: a count the load
+    // writes after it is stored as it comes.
+    if (id == mIds[2] && !(value.GetFloat() > 0.5f))
+        RaisePolyphonyToUnison(source);
     if (id == mIds[0])
     {
         mUnisonVoices = mPolyphonyValues[StepOf(value.GetFloat(), UnisonStepCount())];

@@ -15,8 +15,8 @@ namespace Brenvik::WrapperLib::Morv
 // count. Raising the unison voices above the polyphony raises the
 // polyphony; lowering the polyphony below the unison voices lowers them.
 // The third parameter, a switch, applies the first rule again whenever it
-// goes to its middle or below. All three wait while a preset is applied or
-// a state restored. Its own changes carry the source
+// goes to its middle or below, also while a preset is applied or a state
+// restored, when the two counts only follow. Its own changes carry the source
 // of the change that caused them, except that a host's change makes
 // changes of the controller's own: written with the host's source they
 // would reach neither the host nor the engine. Message thread.

@@ -96,7 +96,7 @@ TEST(PolyConstrainerTest, PolyphonyFollowsTheUnisonVoicesBothWays)
         });
 }
 
-TEST(PolyConstrainerTest, TheCountsStartFromTheSlotLoadsLeaveThemAloneAndTheSwitchRestoresTheirOrder)
+TEST(PolyConstrainerTest, TheCountsStartFromTheSlotLoadsOnlyFollowThemAndTheSwitchRestoresTheirOrder)
 {
     VoicesRig rig;
     rig.Run(
@@ -113,16 +113,21 @@ TEST(PolyConstrainerTest, TheCountsStartFromTheSlotLoadsLeaveThemAloneAndTheSwit
             rig.Set(rig.unison, 3.0f / 7.0f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 3.0f / 9.0f);
 
-            // During a preset load the counts may end in any order, the
-            // switch's move included: they are the sound's own ...
+            // During a preset load the two counts may end in any order ...
             rig.controller.GetHostState().ExchangePresetLoading(true);
+            rig.Set(rig.switchId, 0.8f);
             rig.Set(rig.unison, 5.0f / 7.0f);
             rig.Set(rig.poly, 0.0f);
-            rig.Set(rig.switchId, 0.3f);
             EXPECT_FLOAT_EQ(rig.Value(rig.unison), 5.0f / 7.0f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 0.0f);
+            // ... but the switch at its middle or below restores the order,
+            // in the load as well ...
+            rig.Set(rig.switchId, 0.3f);
+            EXPECT_FLOAT_EQ(rig.Value(rig.poly), 5.0f / 9.0f);
+            // ... and a count the load writes after it stands.
+            rig.Set(rig.poly, 0.0f);
+            EXPECT_FLOAT_EQ(rig.Value(rig.poly), 0.0f);
             rig.controller.GetHostState().ExchangePresetLoading(false);
-            // ... until the switch at its middle or below restores the order.
             rig.Set(rig.switchId, 0.8f);
             rig.Set(rig.switchId, 0.3f);
             EXPECT_FLOAT_EQ(rig.Value(rig.poly), 5.0f / 9.0f);

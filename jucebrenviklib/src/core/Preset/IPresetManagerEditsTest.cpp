@@ -126,15 +126,16 @@ TEST(IPresetManagerEditsTest, ASingleBecomesAMultiOfItsInstrumentsPartsInOneUndo
     EXPECT_EQ(manager.GetCurrentPreset().children.size(), 12u);
 }
 
-TEST(IPresetManagerEditsTest, AnInstrumentWithoutPartsStaysSingle)
+TEST(IPresetManagerEditsTest, AnInstrumentWithoutPartsBecomesAMultiWithoutChildren)
 {
     EditingManager manager;
     manager.GetCurrentPreset().id = SingleOf(51);
+    manager.GetCurrentPreset().childrenParts.resize(1);
     manager.ConvertCurrentEditedPresetFromSingleToMulti(true);
-    EXPECT_EQ(manager.GetCurrentPreset().id.mode, 0);
+    EXPECT_EQ(manager.GetCurrentPreset().id.mode, 1);
     EXPECT_TRUE(manager.GetCurrentPreset().children.empty());
-    EXPECT_EQ(manager.undo.GetNumberOfTransactions(), 0);
-    EXPECT_TRUE(manager.loadingChanges.empty());
+    EXPECT_TRUE(manager.GetCurrentPreset().childrenParts.empty());
+    EXPECT_TRUE(manager.loadingChanges.empty()) << "no part to copy into";
 }
 
 TEST(IPresetManagerEditsTest, CopyingTheFirstPartWritesItOnceUnderTheLoadingFlag)

@@ -48,7 +48,7 @@ uint64_t PresetBrowserController::GetInstrumentPresetCount()
     uint64_t count = 0;
     if (mModel == nullptr || mModel->GetDatabase() == nullptr || mInstrumentKeys.empty())
         return count;
-    const InstrumentCondition instruments = BuildInstrumentCondition(mInstrumentKeys);
+    const InstrumentCondition instruments = BuildInstrumentCondition(mInstrumentKeys, /*honourPairing=*/true);
     SqlValues values = instruments.prefix.values;
     values.insert(values.end(), instruments.condition.values.begin(), instruments.condition.values.end());
     mModel->GetDatabase()->execute(instruments.prefix.text +

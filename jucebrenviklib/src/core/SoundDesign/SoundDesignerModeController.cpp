@@ -405,6 +405,9 @@ void SoundDesignerModeController::ValidatePack()
     const std::unique_ptr<SpellCheckerAdapter> spelling =
         spellChecker != nullptr ? std::make_unique<SpellCheckerAdapter>(*spellChecker) : nullptr;
     const double step = 0.75 / static_cast<double>(presets.size());
+    // One flag for the whole pack: once a rule repaired a preset of it, the
+    // rules that wait for an unmodified pack leave the later ones alone.
+    bool modified = false;
     for (const PresetDataId& id : presets)
     {
         if (IsCancelRequested())
@@ -433,7 +436,6 @@ void SoundDesignerModeController::ValidatePack()
                     "bank by calling Export To Tarn6 Format from the menu and then revalidate your pack",
                 preset);
         const int32_t instrument = preset.id.instrumentId;
-        bool modified = false;
         CheckPresetMetadata(errors, warnings, preset, TaxonomyForInstrument(instrument),
                             CharacteristicsForInstrument(instrument), {selectedPack}, modified, true,
                             validationNames != nullptr ? *validationNames : GetPresetValidationNames());

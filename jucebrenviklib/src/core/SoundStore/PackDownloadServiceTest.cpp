@@ -22,6 +22,7 @@
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "jucebrenviklib/src/model/UserPresets/fixtures/ArchiveWriter.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/Parameters/InternalParamIds.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -295,6 +296,48 @@ TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheData
     EXPECT_TRUE(rig.store->GetInstallQueue().empty());
     // The working copy is gone.
     EXPECT_FALSE(fs::exists(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets"));
+}
+
+// Presets a pack still files under a product's former name are installed
+// under its current one; an older version of an instrument keeps its own
+// folder, and so does a current name.
+TEST(PackDownloadServiceTest, PresetsUnderAFormerProductNameAreInstalledUnderItsCurrentName)
+{
+    InstallRig rig;
+    rig.AddPack(7, "Pack R");
+    const std::string older = GetInstrumentName(4, /*withVersion=*/true);
+    ASSERT_FALSE(older.empty());
+    Members members = {{"Presets/Pack R.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
+    for (const std::string& folder : {std::string("Morv Synth"), std::string("Rimeline Chorus"),
+                                      std::string("Halvec 4"), older, std::string("Morv V")})
+        members.emplace_back("Presets/" + folder + "/Factory/Pack R/" + folder + ".preset",
+                             PresetBytes(rig.folder, folder, "Pack R"));
+    ServePack(rig.server, 7, ZipBytes(rig.folder, members));
+
+    LogCapture log({"soundstore"}, kLogWarning);
+    EXPECT_FALSE(rig.store->InstallPack(7, "Pack R"));
+    ASSERT_TRUE(PumpMessagesUntil([&rig] { return rig.store->IsPackInstalled("Pack R"); }))
+        << "the pack never installed";
+    const struct
+    {
+        const char* former;
+        const char* current;
+    } renames[] = {{"Morv Synth", "Morv V"}, {"Rimeline Chorus", "Rime Chorus"}, {"Halvec 4", "Halvec V"}};
+    for (const auto& r : renames)
+    {
+        EXPECT_TRUE(
+            fs::is_regular_file(rig.library + "/" + r.current + "/Factory/Pack R/" + r.former + ".preset"))
+            << r.former;
+        EXPECT_FALSE(fs::exists(rig.library + "/" + r.former)) << r.former;
+        EXPECT_EQ(log.Matching(std::string("Deprecated instrument ") + r.former + ", move presets into " +
+                               r.current)
+                      .size(),
+                  1u)
+            << r.former;
+    }
+    EXPECT_TRUE(fs::is_regular_file(rig.library + "/" + older + "/Factory/Pack R/" + older + ".preset"));
+    EXPECT_TRUE(fs::is_regular_file(rig.library + "/Morv V/Factory/Pack R/Morv V.preset"));
+    EXPECT_EQ(log.Matching("Deprecated instrument ").size(), 3u);
 }
 
 TEST(PackDownloadServiceTest, AFailedDownloadInstallsNothingAndOffersTheDownloadAgain)

@@ -12,7 +12,6 @@
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
-#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/actions/ISamplesManager.h"
 
@@ -76,23 +75,6 @@ size_t ForgetWorkingCopyPresets(PresetBrowserModel* model, const fs::path& worki
         return 0;
     }
     return RemoveMissingPresets(*model, canonical.string(), /*ownTransaction=*/true);
-}
-
-// Former instruments' folders and the folders of the instruments that
-// replaced them.
-std::map<std::string, std::string> DeprecatedInstrumentFolders()
-{
-    std::map<std::string, std::string> folders;
-    for (const auto& [former, successor] : SupersededInstruments())
-    {
-        const std::string from = GetInstrumentName(static_cast<int32_t>(former), true);
-        const std::string to = GetInstrumentName(static_cast<int32_t>(successor), true);
-        if (!from.empty() && !to.empty() && from != to)
-            folders.emplace(from, to);
-        if (folders.size() == 3)
-            break;
-    }
-    return folders;
 }
 
 } // namespace
@@ -443,7 +425,8 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
         }
         else
         {
-            const std::map<std::string, std::string> deprecated = DeprecatedInstrumentFolders();
+            // A pack may still file presets under a product's former name.
+            const std::map<std::string, std::string>& deprecated = ProductRenames();
             for (const fs::directory_entry& entry : fs::directory_iterator(presets))
             {
                 const std::string folder = entry.path().filename().string();

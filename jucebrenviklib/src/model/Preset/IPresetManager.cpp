@@ -12,6 +12,7 @@
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
+#include "jucebrenviklib/src/model/PresetChecks/PresetCheckResults.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -202,7 +203,8 @@ namespace
 // The installed version is lower than the saved one, major then minor.
 bool IsInstalledOlder(const std::string& installed, const std::string& saved)
 {
-    return ParseVersionString(installed) < ParseVersionString(saved);
+    return ParseMajorMinorVersion(installed.data(), installed.size()) <
+           ParseMajorMinorVersion(saved.data(), saved.size());
 }
 
 // The first of the preset's instruments the installed one is older than:

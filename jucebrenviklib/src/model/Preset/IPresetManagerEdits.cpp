@@ -127,14 +127,10 @@ void IPresetManager::ConvertCurrentEditedPresetFromSingleToMulti(bool copyFirstP
     if (edited->mode == 1)
         return;
     std::vector<PresetDataId>* children = EditedChildren();
-    const uint32_t parts = GetPartCount(edited->instrumentId);
-    // A multi preset without parts would be a preset nothing can play.
-    if (children == nullptr || parts == 0)
-    {
-        LogEdit(kLogError, "ConvertCurrentEditedPresetFromSingleToMulti",
-                "Cannot convert a preset without parts to multi - " + PresetDataId::ToString(*edited));
+    // A child without its part list was told of by EditedChildren.
+    if (children == nullptr)
         return;
-    }
+    const uint32_t parts = GetPartCount(edited->instrumentId);
     // Checked before anything changes, so that a missing wrapper leaves the
     // preset and the loading flag as they were.
     if (copyFirstPart)

@@ -375,8 +375,7 @@ void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
     if (version == 6)
     {
         const uint64_t sampleDuration = archive.ReadUInt(UINT64_MAX, "PresetDataId.sampleDuration");
-        if (sampleDuration != 0)
-            id.metadata.emplace(kSampleDurationKey, std::to_string(sampleDuration));
+        id.metadata.emplace(kSampleDurationKey, std::to_string(sampleDuration));
     }
     if (version >= 7)
     {

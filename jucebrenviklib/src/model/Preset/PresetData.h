@@ -438,10 +438,6 @@ void SetPartFields(PresetDataId& id, uint32_t slot, const PresetDataId* part);
 // Keeps a multi-slot player preset's part fields in line with its children.
 void FillPartInstruments(PresetData& preset);
 
-// (major, minor) of a version text: the numbers around its first "."; (0, 0)
-// without one.
-std::pair<int32_t, int32_t> ParseVersionString(const std::string& text);
-
 // Saved version against a reference on their first three numbers, each read
 // as atoi reads it; only the first 8 characters of the reference count.
 bool IsVersionLower(const std::string& saved, const std::string& reference);

@@ -1,5 +1,4 @@
 #include <algorithm>
-#include <cstdlib>
 #include <string>
 #include <utility>
 #include <vector>
@@ -174,20 +173,6 @@ bool PresetData::SetFxSelectorsFromChild(PresetData& preset)
     preset.paramValues["FX1_SELECTOR"] = static_cast<float>(first) * kSelectorStep;
     preset.paramValues["FX2_SELECTOR"] = static_cast<float>(second) * kSelectorStep;
     return true;
-}
-
-std::pair<int32_t, int32_t> ParseVersionString(const std::string& text)
-{
-    const size_t dot = text.find('.');
-    std::pair<int32_t, int32_t> version{0, 0};
-    if (dot != std::string::npos)
-    {
-        version.first = static_cast<int32_t>(std::strtol(text.substr(0, dot).c_str(), nullptr, 10));
-        version.second = static_cast<int32_t>(std::strtol(text.c_str() + dot + 1, nullptr, 10));
-    }
-    if (version.first == 0 && version.second == 0)
-        BRENVIK_LOG("preset", kLogWarning, "Invalid version string : ", text);
-    return version;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

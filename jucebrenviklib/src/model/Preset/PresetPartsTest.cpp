@@ -130,15 +130,5 @@ TEST(PresetParts, EffectSelectorsFromTheFirstChild)
     EXPECT_EQ(GetDefaultFxSelectors(59), (std::pair<int32_t, int32_t>{5, 6}));
 }
 
-TEST(PresetParts, VersionStrings)
-{
-    testing::LogCapture log({"preset"});
-    EXPECT_EQ(ParseVersionString("1.7.4.6366"), (std::pair<int32_t, int32_t>{1, 7}));
-    EXPECT_EQ(ParseVersionString("1.8"), (std::pair<int32_t, int32_t>{1, 8}));
-    EXPECT_EQ(ParseVersionString("17"), (std::pair<int32_t, int32_t>{0, 0}));
-    EXPECT_EQ(ParseVersionString(""), (std::pair<int32_t, int32_t>{0, 0}));
-    EXPECT_EQ(log.Matching("Invalid version string : ").size(), 2u);
-}
-
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

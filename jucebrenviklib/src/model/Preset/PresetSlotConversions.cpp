@@ -29,13 +29,14 @@ std::string SlotKey(uint32_t slot)
     return GetPresetChildKeyAndName(slot, kPresetPlayerInstrument).first;
 }
 
-// The control number held by a hardware mapping entry moved by offset; -1
-// (not mapped) stays -1.
+// The control number held by a hardware mapping entry moved by offset. The
+// player numbers slot 2 from 20 up, so an unmapped control (-1) enters it as
+// 19 and comes back as -1; a -1 found there stays -1 on the way out.
 std::string ShiftControl(const std::string& bytes, int32_t offset)
 {
     int32_t control = 0;
     std::memcpy(&control, bytes.data(), sizeof control); // little-endian, as stored
-    if (control == -1)
+    if (control == -1 && offset < 0)
         return bytes;
     control += offset;
     std::string shifted = bytes;

@@ -47,8 +47,8 @@ TEST(PresetSlotConversions, SingleIntoSlotTwoAndBack)
     EXPECT_EQ(preset.paramValues.count("_Slot2_P"), 1u);
     EXPECT_EQ(preset.paramValues.size(), 1u);
     EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("_Slot2___HW_Mapped__0")), 23);
-    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("_Slot2___HW_Mapped__1")), -1)
-        << "an unmapped control stays unmapped";
+    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("_Slot2___HW_Mapped__1")), 19)
+        << "an unmapped control is numbered as the player numbers slot 2";
     EXPECT_EQ(preset.paramTexts.count("_Slot2___HW_Mapped__2"), 0u) << "too short to hold a control";
     EXPECT_EQ(log.Matching("VERSION_STRING not defined !").size(), 1u);
 
@@ -58,6 +58,12 @@ TEST(PresetSlotConversions, SingleIntoSlotTwoAndBack)
     EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("__HW_Mapped__0")), 3);
     EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("__HW_Mapped__1")), -1);
     EXPECT_TRUE(preset.children.empty());
+
+    // A player preset that stores -1 in slot 2 gives -1 back.
+    ASSERT_TRUE(preset.ConvertPresetToHalvecSlot(2, 1));
+    preset.paramTexts["_Slot2___HW_Mapped__1"] = fixture::Int32Bytes(-1);
+    ASSERT_TRUE(preset.ConvertHalvecSlotToPluginSingle(2, false));
+    EXPECT_EQ(fixture::Int32Of(preset.paramTexts.at("__HW_Mapped__1")), -1);
 }
 
 TEST(PresetSlotConversions, SlotOneKeepsControlNumbers)

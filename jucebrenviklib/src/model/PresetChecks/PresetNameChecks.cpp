@@ -6,6 +6,7 @@
 
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/model/PresetChecks/GuidelineInstruments.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 
@@ -84,13 +85,6 @@ bool HasLowerCaseWord(const std::string& text, bool withExceptions)
 bool HasCharacterOutside(const std::string& text, std::string_view allowed)
 {
     return text.find_first_not_of(allowed) != std::string::npos;
-}
-
-std::string PackLengthInstrumentName(int32_t instrumentId)
-{
-    if (instrumentId < 0 || instrumentId >= kInstrumentCount)
-        return {};
-    return std::string(GetInstrumentTable()[static_cast<size_t>(instrumentId)].name);
 }
 
 char ClosingOf(char opening)
@@ -191,7 +185,7 @@ void CheckPackLength(PresetCheckResultContainer& error, const PresetData& preset
         FindOrInsertPresetCheckEntry(error, PresetCheckCode::kPackNameLength,
                                      std::to_string(kPackNameLengthLimit) +
                                          " characters max for instrument " +
-                                         PackLengthInstrumentName(preset.id.instrumentId),
+                                         DisplayNameOfInstrument(preset.id.instrumentId),
                                      preset);
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <set>
+#include <utility>
 
 #include "jucebrenviklib/src/model/PresetChecks/fixtures/PresetCheckFindings.h"
 
@@ -173,11 +174,20 @@ TEST(PresetNameChecksTest, NameFormPackFormAndForbiddenWord)
         CheckNameForm(error, preset, "key");
         EXPECT_EQ(Codes(error), check.expected);
     }
-    PresetData preset = NamedPreset("Lead");
-    preset.id.pack = std::string(25, 'P');
-    PresetCheckResultContainer error;
-    CheckPackLength(error, preset);
-    EXPECT_EQ(error.Of(C::kPackNameLength).at(0).message, "24 characters max for instrument Morv");
+    // The instrument is named by its short display name where it has one.
+    const std::pair<int32_t, const char*> instruments[] = {
+        {51, "Morv"}, {60, "Multi"}, {11, "Cor. ORGAN"}, {105, ""}};
+    for (const auto& [instrument, shown] : instruments)
+    {
+        PresetData preset = NamedPreset("Lead");
+        preset.id.instrumentId = instrument;
+        preset.id.pack = std::string(25, 'P');
+        PresetCheckResultContainer error;
+        CheckPackLength(error, preset);
+        ASSERT_EQ(error.Of(C::kPackNameLength).size(), 1u) << instrument;
+        EXPECT_EQ(error.Of(C::kPackNameLength).at(0).message,
+                  std::string("24 characters max for instrument ") + shown);
+    }
 }
 
 // A dictionary of a few words, with suggestions for one misspelling.

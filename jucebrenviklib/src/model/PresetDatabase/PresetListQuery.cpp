@@ -83,7 +83,8 @@ PresetListQuery BuildPresetListQuery(const PresetListQueryInput& input, const Pr
 {
     const PresetListOptions& options = input.options;
     const bool searching = !input.searchText.empty();
-    const InstrumentCondition instruments = BuildInstrumentCondition(input.instrumentKeys);
+    const InstrumentCondition instruments =
+        BuildInstrumentCondition(input.instrumentKeys, /*honourPairing=*/true);
 
     const bool byMetadata = !input.metadataCondition.text.empty();
     std::string extraJoins = filters.joins + kListAllowedJoin;

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
+#include <iterator>
 
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -73,9 +75,26 @@ void AddModeCondition(SqlConditions& conditions, PresetModeFilter mode)
 
 } // namespace
 
-InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys)
+InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys, bool honourPairing)
 {
     InstrumentCondition result;
+    // A former major version's presets are its successor's to show: asked
+    // to, the condition leaves such keys out, and a lone one restricts
+    // nothing.
+    const auto paired = [honourPairing](int32_t key) { return honourPairing && IsSupersededInstrument(key); };
+    if (keys.size() > 1 && std::any_of(keys.begin(), keys.end(), paired))
+    {
+        std::vector<int32_t> kept;
+        std::copy_if(keys.begin(), keys.end(), std::back_inserter(kept),
+                     [&](int32_t key) { return !paired(key); });
+        if (!kept.empty())
+            return BuildInstrumentCondition(kept, /*honourPairing=*/false);
+    }
+    if (!keys.empty() && std::all_of(keys.begin(), keys.end(), paired))
+    {
+        result.condition.text = "(0=0)";
+        return result;
+    }
     if (keys.size() == 1)
     {
         result.condition.text = keys[0] == kMultiModeOnlyInstrument ? "(pi.mode=1 AND pi.instrument_key=?)"
@@ -129,7 +148,8 @@ std::set<int64_t> PresetQueries::GetProductIds()
             0 &&
         any == "0")
         return ids;
-    const InstrumentCondition instruments = BuildInstrumentCondition(mState.instrumentKeys);
+    const InstrumentCondition instruments =
+        BuildInstrumentCondition(mState.instrumentKeys, /*honourPairing=*/true);
     SqlValues values = instruments.prefix.values;
     Append(values, instruments.condition.values);
     database->execute(
@@ -160,7 +180,7 @@ InstrumentCondition PresetQueries::InstrumentConditionOf(int32_t instrumentId, b
     if (instrumentId == kAllInstruments)
         return {};
     if (instrumentId == kMultiInstrument && multiInstrument)
-        return BuildInstrumentCondition(mState.instrumentKeys);
+        return BuildInstrumentCondition(mState.instrumentKeys, /*honourPairing=*/true);
     InstrumentCondition result;
     result.condition = {" pi.instrument_key = ?", {int64_t{instrumentId}}};
     return result;

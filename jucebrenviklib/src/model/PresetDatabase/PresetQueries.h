@@ -43,13 +43,14 @@ struct PresetQueryState
 };
 
 // A WITH clause to put before the SELECT (empty for one key) and the
-// condition that keeps the presets of keys.
+// condition that keeps the presets of keys; honouring the pairing, a
+// superseded instrument's key is left out (alone, it keeps every preset).
 struct InstrumentCondition
 {
     SqlFragment prefix;
     SqlFragment condition;
 };
-InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys);
+InstrumentCondition BuildInstrumentCondition(const std::vector<int32_t>& keys, bool honourPairing);
 
 // The preset identity statement (the columns FillPresetDataIdFromRow reads,
 // the source and the lookup joins); conditions follow it.

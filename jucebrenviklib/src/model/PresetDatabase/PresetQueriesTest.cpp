@@ -141,6 +141,28 @@ TEST(PresetQueriesTest, PresetsOfAnInstrumentFollowProductsAndSortOrder)
     EXPECT_EQ(lines.size(), 1u);
 }
 
+// A former major version of an instrument is its successor's to show: its
+// key drops out of the instrument conditions, and alone restricts nothing.
+TEST(PresetQueriesTest, ASupersededInstrumentsKeyIsLeftOutOfTheInstrumentCondition)
+{
+    constexpr int32_t kFormer = 4;
+    QueriesRig rig;
+    rig.Add("a", "Factory", "Keys");
+    rig.Add("c", "Factory", "Keys", {}, kOther);
+    rig.Add("e", "Factory", "Keys", {}, kFormer);
+    PresetQueries queries(*rig.model, rig.state);
+    rig.state.instrumentKeys = {kProduct, kFormer, kOther};
+    EXPECT_EQ(Names(queries.GetPresets(PresetModeFilter::kBoth, PresetQueries::kMultiInstrument)),
+              (std::vector<std::string>{"a/Factory", "c/Factory"}));
+    rig.state.instrumentKeys = {kProduct, kFormer};
+    EXPECT_EQ(Names(queries.GetPresets(PresetModeFilter::kBoth, PresetQueries::kMultiInstrument)),
+              (std::vector<std::string>{"a/Factory"}));
+
+    EXPECT_EQ(BuildInstrumentCondition({kFormer}, true).condition.text, "(0=0)");
+    EXPECT_EQ(BuildInstrumentCondition({kFormer}, false).condition.text, "(pi.instrument_key=?)");
+    EXPECT_EQ(BuildInstrumentCondition({kFormer, 72}, false).prefix.values.size(), 2u);
+}
+
 // A sound saved from a preset without subtype, or with its fields emptied,
 // stays in the menus.
 TEST(PresetQueriesTest, PresetsWithoutTypeSubtypeOrDesignerAreListed)

@@ -152,27 +152,25 @@ std::unique_ptr<ISmartComponentListener> BuildDiscreteConverter(const ActionCrea
     return converter;
 }
 
-// The base and its margins are read before the pages, whose default
-// activation sizes the base.
+// The plain form's base and margins are read before the pages, whose
+// default activation sizes the base.
 std::unique_ptr<ISmartComponentListener> CreateResizableTabbedGroup(const ActionCreation& creation)
 {
     const XMLUtils::FoundNode first = XMLUtils::FindChildNode(creation.element, "default");
     std::unique_ptr<TabbedGroup> group;
-    ResizableTabbedGroupBase* resizable = nullptr;
     if (first && XMLUtils::GetAttribute("param", first.node, nullptr) != nullptr)
     {
-        auto* controlled =
-            ResizableTabbedGroupControlled::Create(creation.element, creation.title, creation.shared);
-        group.reset(controlled);
-        resizable = controlled;
+        // The controlled form keeps the resize defaults: its base is set
+        // only through SetBaseComponent.
+        group.reset(
+            ResizableTabbedGroupControlled::Create(creation.element, creation.title, creation.shared));
     }
     else
     {
         auto* plain = ResizableTabbedGroup::Create(creation.element, creation.title, creation.shared);
         group.reset(plain);
-        resizable = plain;
+        plain->ReadResizeAttributes(creation.element, creation.shared);
     }
-    resizable->ReadResizeAttributes(creation.element, creation.shared);
     creation.builder.BuildTabbedGroupActions(group.get(), creation.element, creation.title);
     return group;
 }

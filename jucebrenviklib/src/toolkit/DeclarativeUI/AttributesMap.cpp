@@ -119,13 +119,14 @@ AttributesMap& AttributesMap::DefConstant(std::string_view name, const Attribute
 }
 
 AttributesMap& AttributesMap::DefAccessors(std::string_view name, TypedGetter getter, Setter setter,
-                                           const AttributeValue& defaultValue, uint32_t flags)
+                                           const AttributeValue& defaultValue, uint32_t flags, Parser parser)
 {
     Entry entry;
     entry.type = getter.type;
     entry.defaultValue = detail::ToType(entry.type, defaultValue);
     entry.getter = std::move(getter.getter);
     entry.setter = std::move(setter);
+    entry.parser = std::move(parser);
     entry.flags = flags;
     return Store(name, std::move(entry));
 }

@@ -115,9 +115,11 @@ public:
     AttributesMap& DefImage(std::string_view name);
     // A read-only value, the same for every holder; never copied.
     AttributesMap& DefConstant(std::string_view name, const AttributeValue& value);
-    // An attribute served by accessors (see WrapGetter and WrapSetter).
+    // An attribute served by accessors (see WrapGetter and WrapSetter), with
+    // the parser of its texts when it has one (see WrapParser).
     AttributesMap& DefAccessors(std::string_view name, TypedGetter getter, Setter setter,
-                                const AttributeValue& defaultValue, uint32_t flags = None);
+                                const AttributeValue& defaultValue, uint32_t flags = None,
+                                Parser parser = {});
 
 private:
     AttributesMap& Store(std::string_view name, Entry entry);

@@ -464,6 +464,14 @@ TEST_F(SmartComponentAttributesTest, ResizeModeQueriesAndSetters)
         EXPECT_EQ(static_cast<bool>(Get(c, "using-scale")), step.expected == kPositionScaled);
         EXPECT_EQ(static_cast<bool>(Get(c, "using-desktop-scale")), step.expected == kPositionDesktopScaled);
     }
+    // The view file sets the mode: the set-attribute slots refuse it, and a
+    // copy of the widget takes it.
+    for (const char* name : {"is-resizing", "using-scale", "using-desktop-scale"})
+    {
+        const AttributesMap::Entry& entry = c.GetAttributesMap().GetEntry(name);
+        EXPECT_EQ(entry.flags, AttributesMap::ReadOnly) << name;
+        EXPECT_FALSE(static_cast<bool>(entry.defaultValue)) << name;
+    }
 }
 
 TEST_F(SmartComponentAttributesTest, StateSwitchesOfTheComponent)

@@ -139,7 +139,8 @@ BaseView::XmlCopyList BaseView::ReadXmlCopyList(const std::string& path)
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("gui", kLogError, "Error while reading xml_files.txt", ": ", error.what());
+        // The text stands in the category's place, the error in the message's.
+        BRENVIK_LOG("Error while reading xml_files.txt", kLogError, error.what());
     }
     return list;
 }
@@ -163,8 +164,8 @@ void BaseView::CopyXmlFiles()
             {
                 std::error_code ignored;
                 fs::remove(destination + ".copying", ignored);
-                BRENVIK_LOG("gui", kLogError, "Error while copying xml file ", source, " to ", destination,
-                            ": ", error.what());
+                BRENVIK_LOG("Error while copying xml file ", kLogError, source, " to ", destination,
+                            error.what());
             }
         }
 }

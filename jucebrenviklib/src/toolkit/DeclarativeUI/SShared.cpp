@@ -17,7 +17,8 @@ namespace
 {
 
 // The side (Signals or Slots) of the named component or action; what
-// answers "can't send" or "can't receive" for an action without it.
+// answers "can't send" or "can't receive" for an action without it. Only
+// signals come from sample memories: nothing connects to one.
 template <typename Side>
 Side* FindConnectableSide(const SShared& shared, const std::string& name, const char* missingSide)
 {
@@ -32,14 +33,11 @@ Side* FindConnectableSide(const SShared& shared, const std::string& name, const 
             return side;
         BRENVIK_THROW("Action '" + name + "' " + missingSide);
     }
-    for (const std::unique_ptr<MultiSampleMemory>& memory : shared.mSampleMemories)
+    if constexpr (std::is_base_of_v<Side, MultiSampleMemory>)
     {
-        if (memory->GetTitle() != name)
-            continue;
-        if constexpr (std::is_base_of_v<Side, MultiSampleMemory>)
-            return memory.get();
-        else
-            BRENVIK_THROW("Sample memory '" + name + "' " + missingSide);
+        for (const std::unique_ptr<MultiSampleMemory>& memory : shared.mSampleMemories)
+            if (memory->GetTitle() == name)
+                return memory.get();
     }
     return nullptr;
 }

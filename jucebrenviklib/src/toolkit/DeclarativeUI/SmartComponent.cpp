@@ -885,12 +885,16 @@ const AttributesMap& SmartComponent::GetAttributesMap() const
             .DefAccessors(SmartComponentNames::kHide,
                           WrapGetter([](const juce::Component& c) { return !c.isVisible(); }, own),
                           WrapSetter(&SmartComponent::CloseOrOpen, method), false)
+            // The resize mode is the view file's: read by name, never set by
+            // name (a copy of the widget still takes it).
             .DefAccessors("is-resizing", PositionModeQuery(kPositionRelative),
-                          PositionModeSetter(kPositionRelative, kPositionFixed), true)
+                          PositionModeSetter(kPositionRelative, kPositionFixed), false,
+                          AttributesMap::ReadOnly)
             .DefAccessors("using-scale", PositionModeQuery(kPositionScaled),
-                          PositionModeSetter(kPositionScaled, std::nullopt), false)
+                          PositionModeSetter(kPositionScaled, std::nullopt), false, AttributesMap::ReadOnly)
             .DefAccessors("using-desktop-scale", PositionModeQuery(kPositionDesktopScaled),
-                          PositionModeSetter(kPositionDesktopScaled, std::nullopt), false)
+                          PositionModeSetter(kPositionDesktopScaled, std::nullopt), false,
+                          AttributesMap::ReadOnly)
             .DefAccessors("is-opaque", WrapGetter(&juce::Component::isOpaque, method),
                           WrapSetter(&juce::Component::setOpaque, method), false)
             .DefAccessors("bring-to-front-on-click",

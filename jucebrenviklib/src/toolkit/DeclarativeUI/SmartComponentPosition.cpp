@@ -157,9 +157,11 @@ XmlPlacement SmartComponent::ComputeXmlPlacement(const XmlNode* node, const XmlN
     const XmlAttribute* h = attribute("h");
     if (defaultHeight < 0.0)
         XMLUtils::RequireAttribute(h, kSource, __LINE__, "h", name);
+    // Without a background image the reference is only the current size.
+    const bool hasImage = attribute(SmartComponentNames::kBgImage) != nullptr;
     const auto requireReference = [&]
     {
-        if (!(reference.x > 0.0 && reference.y > 0.0))
+        if (!hasImage || !(reference.x > 0.0 && reference.y > 0.0))
             Fail(name + ": '" + std::string(kScale) +
                      "' is available only when using an image to deduce the size.",
                  __LINE__);

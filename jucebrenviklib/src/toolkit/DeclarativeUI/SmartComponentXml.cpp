@@ -216,7 +216,7 @@ void SmartComponent::XmlSteps::FlexItem() const
                 align = static_cast<juce::FlexItem::AlignSelf>(value);
         }
         if (!align)
-            FailSmartComponentXml(name + ": '" + alignText + "' doesn't exist.", __LINE__);
+            FailSmartComponentXml(alignText + ": '" + alignText + "' doesn't exist.", __LINE__);
         w.mFlexOrder = order;
         w.mFlex = flex;
         w.mMinWidth = minWidth;

@@ -275,8 +275,8 @@ TEST_F(SmartComponentXmlTest, FlexChildrenReadTheirItemSettings)
     EXPECT_EQ(widget->mAlignSelf, juce::FlexItem::AlignSelf::center);
     EXPECT_FALSE(widget->mForceScaleResize);
 
-    EXPECT_EQ(MessageOf(Read("align-self=\"middle\"", "", true)), "w: 'middle' doesn't exist.");
-    EXPECT_EQ(MessageOf(Read("align-self=\"Stretch\"", "", true)), "w: 'Stretch' doesn't exist.");
+    EXPECT_EQ(MessageOf(Read("align-self=\"middle\"", "", true)), "middle: 'middle' doesn't exist.");
+    EXPECT_EQ(MessageOf(Read("align-self=\"Stretch\"", "", true)), "Stretch: 'Stretch' doesn't exist.");
     // Nothing is written when one setting fails.
     EXPECT_EQ(Read("flex=\"2\" align-self=\"middle\"", "", true).empty(), false);
     EXPECT_EQ(widget->mFlex, -1);

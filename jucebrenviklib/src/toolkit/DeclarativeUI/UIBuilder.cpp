@@ -58,12 +58,6 @@ namespace
 
 using Performance::ScopedTimer;
 
-// The editor's MIDI learn addresses 16 channels of 130 controllers; widgets
-// and the controller must agree on the layout of the assignment table.
-static_assert(MidiAssignmentConfig::kNbChannels == 16 &&
-                  MidiAssignmentConfig::kNbControllersPerChannel == 130,
-              "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
-
 constexpr const char* kTemplateFileElement = "template-xml-file";
 constexpr const char* kSkinConstant = ViewLayoutNames::SkinMacro.data();
 constexpr const char* kSizeConstant = ViewLayoutNames::SizeMacro.data();
@@ -180,6 +174,13 @@ UIBuilder::UIBuilder(WrapperLib::PresetManager* presetManager, IMidiAssignmentMa
         [this](const std::string& component, const std::string& parameter, bool& internal)
     { return ResolveParameterId(component, parameter, internal); };
     mShared.mStrict = (mBuildFlags & 2u) != 0;
+    // The editor's MIDI learn addresses 16 channels of 130 controllers: the
+    // widgets and the controller must agree on the assignment table.
+    if (midiAssignmentManager != nullptr &&
+        !midiAssignmentManager->IsAssignmentLayoutLinked(MidiAssignmentConfig::kNbChannels,
+                                                         MidiAssignmentConfig::kNbControllersPerChannel))
+        BRENVIK_THROW(
+            "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side");
     mResolutions = std::make_unique<UIResolutions>(mShared, *this);
     mStyles = std::make_unique<PredefinedStyles>(mShared, *this);
     mAccessibilityLayersManager = std::make_unique<AccessibilityLayersManager>();
@@ -364,21 +365,18 @@ bool UIBuilder::BuildUIFromXML(const std::string& file, const XmlNode* component
             AttachMessageManager();
         {
             ScopedTimer phase("InitAfterAllGUILoaded", mPerformanceListener, kLogInfo);
-            if (componentsNode == nullptr)
-                InitComponentsAfterAllGUILoaded();
+            InitComponentsAfterAllGUILoaded();
             InitAfterAllGUILoaded();
             InitActionsAfterAllGUILoaded();
             // Last: the layers take widgets that the steps above may make.
-            if (componentsNode == nullptr)
-                mAccessibilityLayersManager->BuildLayers(mShared);
+            mAccessibilityLayersManager->BuildLayers(mShared);
             if (!Resources::IsUiLibraryTestRun() && !Resources::IsWrapperTestRun())
-                mBrowserComponents.Cache(mShared);
+                mKept.Cache(mShared);
         }
         {
             ScopedTimer phase("InitAsynchronouslyAtTheEnd (not asynchronous for now)", mPerformanceListener,
                               kLogInfo);
-            if (componentsNode == nullptr)
-                ForEachBuiltWidget([](SmartComponent& widget) { widget.InitAsynchronouslyAtTheEnd(); });
+            ForEachBuiltWidget([](SmartComponent& widget) { widget.InitAsynchronouslyAtTheEnd(); });
             InitAsynchronouslyAtTheEnd();
         }
         mTimes.Report(mShared.mComponents.size());
@@ -690,8 +688,9 @@ void UIBuilder::LoadPredefinedStylesXmlFile(const XmlNode* element)
 
 ViewDocumentPtr UIBuilder::LoadViewDocument(const std::string& path)
 {
+    // Walked once while the image manager checks letter case.
     if (BrenvikImageManager::IsCreated())
-        BrenvikImageManager::GetInstance()->Record(path);
+        BrenvikImageManager::GetInstance()->Check(path);
     auto document = std::make_unique<ViewDocument>();
     document->path = path;
     if (!LoadXmlFile(path, document->document, document->text))
@@ -777,7 +776,7 @@ void CacheComponent(const SShared& shared, const char* name, juce::Component::Sa
 
 } // namespace
 
-void UIBuilder::BrowserComponents::Cache(const SShared& shared)
+void UIBuilder::KeptObjects::Cache(const SShared& shared)
 {
     CacheComponent(shared, "ToolbarPreset", toolbarPreset);
     CacheComponent(shared, "searchbar", searchBar);

@@ -40,6 +40,9 @@ class SmartSearchBarPresetBrowser;
 class TagsListComponent;
 class TextTooltipManager;
 class Tooltip;
+class SampleMissingPopup;
+class TutorialAction;
+class TutoZoneSelection;
 } // namespace Brenvik::JuceBrenvikLib
 
 namespace Brenvik::JuceBrenvikLib::Performance
@@ -134,21 +137,27 @@ public:
     AccessibilityLayersManager& GetAccessibilityLayersManager() const { return *mAccessibilityLayersManager; }
     const SShared& GetShared() const { return mShared; }
 
-    // The preset browser's widgets, each null when the tree has none of that
-    // name and class, or once it is gone.
-    struct BrowserComponents
+    // What other parts of the editor reach through the builder: the preset
+    // browser's widgets, each null when the tree has none of that name and
+    // class; the last missing-sample popup, tutorial zone selection and
+    // tutorial action (none included) the build made. Each is null once it
+    // is gone; the actions table owns the tutorial action.
+    struct KeptObjects
     {
         juce::Component::SafePointer<BrowserToolbarPreset> toolbarPreset;
         juce::Component::SafePointer<SmartSearchBarPresetBrowser> searchBar;
         juce::Component::SafePointer<Button> allSoundsButton;
         juce::Component::SafePointer<Button> presetLibButton;
         juce::Component::SafePointer<TagsListComponent> tagsList;
+        juce::Component::SafePointer<SampleMissingPopup> sampleMissingPopup;
+        juce::Component::SafePointer<TutoZoneSelection> zoneSelection;
+        TutorialAction* tutorialAction = nullptr;
 
-        // Fills what is not cached yet from the built components; the build
-        // does it last, except in the test programs.
+        // Fills the browser's widgets not cached yet from the built
+        // components; the build does it last, except in the test programs.
         void Cache(const SShared& shared);
     };
-    const BrowserComponents& GetBrowserComponents() const { return mBrowserComponents; }
+    const KeptObjects& GetKeptObjects() const { return mKept; }
 
     // Builds the editor from viewFile (or, when alternateFile is given, from
     // that file). addResourceFolders makes the view file's folder (and an
@@ -390,9 +399,19 @@ private:
     std::unique_ptr<PredefinedStyles> mStyles;
     // Gone before the build context, whatever the layers point at.
     std::unique_ptr<AccessibilityLayersManager> mAccessibilityLayersManager;
-    BrowserComponents mBrowserComponents;
+    KeptObjects mKept;
     // Gone first: its controller listens to the built components.
     std::unique_ptr<Debug::DebugWindow> mDebugWindow;
 };
+
+// The flags the controller gives the editor's build: besides them, unknown
+// parameter names are errors, and any of bits 2 to 7 records the used
+// components.
+inline void SetEditorBuildFlags(UIBuilder& builder, uint32_t flags)
+{
+    builder.SetBuildFlags(flags);
+    builder.GetShared().mStrict = true;
+    builder.GetShared().mRecord = ((flags & 0xFFu) >> 2) != 0;
+}
 
 } // namespace Brenvik::JuceBrenvikLib::DeclarativeUI

@@ -15,6 +15,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/AccessibilityLayersManager.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/TabbedGroup.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
@@ -115,6 +116,9 @@ void UIBuilder::BuildAction(const XmlNode* element)
             return;
         }
         std::unique_ptr<ISmartComponentListener> action = CreateAction(element, name, title);
+        // The tutorial's action, none included, before it is registered.
+        if (entry != nullptr && entry->handling == ActionHandling::Tutorial)
+            mKept.tutorialAction = dynamic_cast<TutorialAction*>(action.get());
         if (action != nullptr)
         {
             const bool layout = entry != nullptr && entry->handling == ActionHandling::Layout;
@@ -126,9 +130,11 @@ void UIBuilder::BuildAction(const XmlNode* element)
             }
             catch (...)
             {
-                // The refused layout is destroyed: the list must not keep it.
+                // The refused action is destroyed: nothing may keep it.
                 if (layout)
                     mLayouts.pop_back();
+                if (entry != nullptr && entry->handling == ActionHandling::Tutorial)
+                    mKept.tutorialAction = nullptr;
                 throw;
             }
         }
@@ -293,16 +299,20 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* action, const X
                     BRENVIK_THROW("Controller (" + control->getName().toStdString() + ") on group " + name +
                                   " should be a ButtonBase object (button, ibutton)");
             }
-            // "component" may be written several times; every value counts.
+            // "component" may be written several times; every value counts,
+            // cut at each comma with its empty pieces (none from an empty value).
             std::vector<SmartComponent*> components;
             for (XMLUtils::FoundAttribute found = XMLUtils::FindAttribute(controller, "component"); found;
                  XMLUtils::Advance(found))
             {
-                std::vector<std::string> names;
-                SplitString(mShared.ReplaceConstants(ValueOf(found.attribute)), names, ",", true);
-                for (const std::string& componentName : names)
-                    components.push_back(
-                        UIBuilderUtils::GetRequiredComponent(mShared, componentName, {}, {}));
+                const std::string value = mShared.ReplaceConstants(ValueOf(found.attribute));
+                for (size_t begin = 0; !value.empty() && begin <= value.size();)
+                {
+                    const size_t comma = std::min(value.find(',', begin), value.size());
+                    components.push_back(UIBuilderUtils::GetRequiredComponent(
+                        mShared, value.substr(begin, comma - begin), name, {}));
+                    begin = comma + 1;
+                }
             }
             SmartComponent* off = GetComponentFromAttribute(
                 XMLUtils::GetAttribute("component_off", controller, nullptr), "component_off", name, false);

@@ -295,12 +295,22 @@ TEST_F(UIBuilderActionsTest, ARefusedConnectionNamesItsEnds)
          "[multi_connect] Connector src (l) not found on component or listener"},
         {R"x(<multi_connect signal="Out" slot="Nope"><src name="p"/><dest name="a"/></multi_connect>)x",
          "[multi_connect] Cannot connect signal Out from component  (p) to slot Nope for component (a)"},
+        {R"x(<signal_dispatcher title="d1" slot_transfered="SignalAllVoid"><target title="l" slot="Other"/>
+            </signal_dispatcher>)x",
+         R"(The SignalDispatcher target component "l" has no slots.)"},
+        {R"x(<signal_dispatcher title="d2" slot_transfered="SignalAllVoid"><target title="zz" slot="Other"/>
+            </signal_dispatcher>)x",
+         R"(The SignalDispatcher target component "zz" has not been found.)"},
     };
     for (const auto& [element, message] : refused)
     {
         const std::string error = builder.Build(std::string("<actions>") + element + "</actions>");
         EXPECT_TRUE(Begins(error, message)) << element << ": " << error;
     }
+    // An action that only receives is a dispatcher's target like a component.
+    EXPECT_EQ(builder.Build(R"x(<actions><signal_dispatcher title="d3" slot_transfered="SignalAllVoid">
+        <target title="r" slot="Other"/><target title="a" slot="SetWidth(1)"/></signal_dispatcher></actions>)x"),
+              "");
 }
 
 TEST_F(UIBuilderActionsTest, TheEndsOfAConverterAreReadInPairs)

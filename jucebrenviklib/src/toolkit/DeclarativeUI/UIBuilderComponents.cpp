@@ -7,6 +7,7 @@
 #include "basictools/CException.h"
 #include "basictools/files/PathUtils.h"
 #include "basictools/log/CLog.h"
+#include "basictools/log/CTiming.h"
 #include "basictools/xml/XMLAttributes.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
@@ -18,9 +19,11 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetVocabulary.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogFactory.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/toolkit/dialogs/SampleMissingPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/dialogs/WindowResizerButton.h"
 #include "jucebrenviklib/src/toolkit/graphics/EffectComponentFactory.h"
@@ -133,8 +136,10 @@ bool UIBuilder::BuildComponentsNode(const XmlNode* element, SmartComponent* pare
             else if (tag != "params")
                 BuildComponentNode(child, parent, depth);
             setParentSize();
-            if (target == nullptr || target->GetLastChildName().empty())
+            if (target == nullptr)
                 return;
+            // Before the parent's first child the lookup finds nothing and
+            // says so; the constants keep their values.
             if (SmartComponent* previous = target->GetChild(target->GetLastChildName(), false))
             {
                 const juce::Rectangle<int> bounds = previous->getBounds();
@@ -178,8 +183,11 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
     auto start = std::chrono::steady_clock::now();
     const XmlAttribute* title = XMLUtils::GetAttribute("title", element, nullptr);
     if (title == nullptr)
+    {
+        const SmartComponent* holder = ParentOrRoot(mShared, parent);
         BRENVIK_THROW(tag + ": Attribute (title) required not defined. Parent: " +
-                      (parent != nullptr ? parent->getName().toStdString() : std::string("root")));
+                      (holder != nullptr ? holder->getName().toStdString() : std::string()));
+    }
     const std::string name = mShared.ReplaceConstants(ValueOf(title));
 
     bool buildChildren = true;
@@ -188,6 +196,10 @@ void UIBuilder::BuildComponentNode(const XmlNode* element, SmartComponent* paren
         BRENVIK_THROW("[XML] " + std::string(static_cast<size_t>(depth) * 4u, ' ') + "(" +
                       std::to_string(depth) + ") Node not existing " + tag + " title = " + name);
     AddComponent(component, parent, element);
+    if (auto* popup = dynamic_cast<SampleMissingPopup*>(component))
+        mKept.sampleMissingPopup = popup;
+    if (auto* zones = dynamic_cast<TutoZoneSelection*>(component))
+        mKept.zoneSelection = zones;
     int32_t& time = mTimes.Components()[tag];
     time += ComponentsElapsedMicroseconds(start);
 
@@ -250,21 +262,23 @@ SmartComponent* UIBuilder::CreateComponent(const XmlNode* element, const std::st
             (entry->flags & kWidgetPlainForKeldra) != 0 && !mainSlot && mInstrumentName == "Keldra V";
         if (plainHere || plainForInstrument || (entry->flags & kWidgetOwnChildren) != 0)
             buildChildren = false;
-        if (!plainHere && !plainForInstrument)
-            if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
-            {
-                if (dynamic_cast<IWindowResizer*>(dialog) != nullptr)
-                    mResolutions->AddWindowResizer(dialog);
-                return dialog;
-            }
+        // The main editor's browser widgets stand empty in other slots.
+        if (plainHere || plainForInstrument)
+            return new SmartComponent(name);
+        if (SmartComponent* dialog = CreateDialogComponent(element, tag, name, mShared))
+        {
+            if (dynamic_cast<IWindowResizer*>(dialog) != nullptr)
+                mResolutions->AddWindowResizer(dialog);
+            return dialog;
+        }
         if (SmartComponent* decorated = CreateEffectComponent(element, tag, name, mShared))
             return decorated;
         if (SmartComponent* grouped = CreateGroupedComponent(tag, name))
             return grouped;
         if (SmartComponent* widget = CreateRegisteredWidget(element, tag, name, buildChildren))
             return widget;
-        // Plain by design where the entry or this editor says so.
-        if ((entry->flags & kWidgetPlain) != 0 || plainHere || plainForInstrument)
+        // Plain by design where the entry says so.
+        if ((entry->flags & kWidgetPlain) != 0)
             return new SmartComponent(name);
         return CreatePlaceholder(tag, name);
     }
@@ -349,7 +363,8 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
     const std::string title = mShared.ReplaceConstants(ValueOf(titleAttribute));
     if (element->first_node() != nullptr)
         BRENVIK_THROW("XML File component " + title + " Should not have children");
-    const auto start = std::chrono::steady_clock::now();
+    // Logged however the splice ends: read, skipped or failed.
+    const CTiming stopwatch("timing", kLogInfo, "XML File component " + title);
     const XmlAttribute* fileAttribute = XMLUtils::GetAttribute("filename", element, nullptr);
     XMLUtils::RequireAttribute(fileAttribute, __FILE__, __LINE__, "filename");
     const std::string file = mShared.ReplaceConstants(ValueOf(fileAttribute));
@@ -370,8 +385,6 @@ void UIBuilder::BuildXMLFileComponentNode(SmartComponent* parent, int32_t depth,
     BRENVIK_LOG("gui", kLogInfo, "Read xmlfilecomponent ", file);
     ProcessViewDocument(file, [&](const XmlNode* root)
                         { ReadFileComponentDocument(root, parent, depth, title, file); });
-    BRENVIK_LOG("timing", kLogInfo, "XML File component ", title, " : ",
-                ComponentsElapsedMicroseconds(start) / 1000, " ms");
 }
 
 void UIBuilder::ReadFileComponentDocument(const XmlNode* root, SmartComponent* parent, int32_t depth,
@@ -512,6 +525,8 @@ void UIBuilder::AttachMessageManager()
         BRENVIK_THROW("No root component to attach " + mMessageManager->getName().toStdString());
     mMessageManager->setVisible(true);
     parent->addChildComponent(mMessageManager.get());
+    // The root's drawing context, as every attached component has.
+    mMessageManager->InheritRenderContext();
     mMessageManager->ReadMessageManagerAttributes(element, mShared);
     mMessageManager->UpdateAfterChildrenLoading();
     mMessageManager->InitAfterAllGUILoaded(mShared);

@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -11,6 +13,8 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributeValue.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/BaseView.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
@@ -19,9 +23,11 @@
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/SmartSearchBarPresetBrowser.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/TagsListComponent.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/toolkit/actions/modulation/DraggableModulationContainer.h"
 #include "jucebrenviklib/src/toolkit/debug/gui/ColorSelector.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessageManager.h"
+#include "jucebrenviklib/src/toolkit/dialogs/SampleMissingPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -36,6 +42,20 @@ namespace
 
 using testing::ViewFolder;
 
+// Records the late initialisations it gets.
+class LateWidget : public SmartComponent
+{
+public:
+    LateWidget(const std::string& name, std::vector<std::string>& calls) : SmartComponent(name), mCalls(calls)
+    {
+    }
+    void InitAfterAllGUILoaded(SShared&) override { mCalls.push_back(getName().toStdString() + " loaded"); }
+    void InitAsynchronouslyAtTheEnd() override { mCalls.push_back(getName().toStdString() + " at the end"); }
+
+private:
+    std::vector<std::string>& mCalls;
+};
+
 // A builder whose root is a 400 x 300 component and whose product hook
 // makes a widget for "product-widget" and, when asked, for the toolbar.
 class TreeBuilder : public UIBuilder
@@ -48,6 +68,8 @@ public:
         const std::string_view tag = NameOf(static_cast<const XmlNode*>(element));
         if (tag == "product-widget" || (tag == "browser_toolbar_preset" && productToolbar))
             return new SmartComponent("product:" + name);
+        if (tag == "late-widget")
+            return new LateWidget(name, lateCalls);
         return nullptr;
     }
 
@@ -62,6 +84,7 @@ public:
     }
 
     bool productToolbar = false;
+    std::vector<std::string> lateCalls;
 };
 
 // "name(x y w h)" and its recorded children in braces.
@@ -152,7 +175,7 @@ TEST_F(UIBuilderComponentsTest, TheBuildCachesTheBrowserWidgetsByNameAndClass)
           <label title="Toolbar_Preset_Lib" x="0" y="20" w="10" h="10"/>
         </components>)"),
               "");
-    const UIBuilder::BrowserComponents& cached = builder->GetBrowserComponents();
+    const UIBuilder::KeptObjects& cached = builder->GetKeptObjects();
     // This program is not one the build recognises as a test program by name.
     EXPECT_EQ(cached.allSoundsButton.getComponent(), builder->FindComponent("All Sounds Button"));
     EXPECT_NE(cached.allSoundsButton, nullptr);
@@ -331,6 +354,8 @@ TEST_F(UIBuilderComponentsTest, AFailedBuildLeavesNoListenerBehind)
 
 TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
 {
+    // A top-level element's parent is the root, named as it is.
+    root.setName("MainRoot");
     struct Case
     {
         const char* body;
@@ -338,7 +363,9 @@ TEST_F(UIBuilderComponentsTest, FaultyElementsStopTheBuildNamingTheElement)
     };
     const Case cases[] = {
         {R"(<button x="0" y="0" w="1" h="1"/>)",
-         "button: Attribute (title) required not defined. Parent: root"},
+         "button: Attribute (title) required not defined. Parent: MainRoot"},
+        {R"(<label title="box" x="0" y="0" w="9" h="9"><button x="0" y="0" w="1" h="1"/></label>)",
+         "button: Attribute (title) required not defined. Parent: box"},
         {R"(<component title="c" component="" x="0" y="0" w="1" h="1"/>)",
          "Use of generic component tag <component/> but \" component\" attribute is left empty."},
         {R"(<label title="a" x="0" y="0" w="50" h="50"><label title="b" x="0" y="0" w="9" h="9">)"
@@ -378,6 +405,22 @@ TEST_F(UIBuilderComponentsTest, SlotAndHooksChooseWhatAnEntryBuilds)
     ASSERT_NE(builder->FindComponent("pb"), nullptr);
     EXPECT_EQ(builder->FindComponent("inner"), nullptr);
     EXPECT_NE(builder->FindComponent("tb"), nullptr);
+    root.ClearRecordedChildren();
+
+    // The main editor's browser and MIDI widgets stand empty in a processor slot.
+    ASSERT_EQ(Build(R"(<components>
+        <presetbrowser title="pb" x="0" y="0" w="10" h="10"/>
+        <preset-viewer title="pv" x="0" y="0" w="10" h="10"/>
+        <toolbar_midiconfig title="mc" x="0" y="0" w="10" h="10"/>
+      </components>)",
+                    1),
+              "");
+    for (const char* name : {"pb", "pv", "mc"})
+    {
+        SmartComponent* built = builder->FindComponent(name);
+        ASSERT_NE(built, nullptr) << name;
+        EXPECT_EQ(typeid(*built), typeid(SmartComponent)) << name;
+    }
     root.ClearRecordedChildren();
 
     EXPECT_NE(Build(R"(<components><nope title="n" x="0" y="0" w="1" h="1"/></components>)")
@@ -583,8 +626,14 @@ TEST_F(UIBuilderComponentsTest, TheMessageManagerGoesIntoTheComponentItsParentNa
 {
     const std::string panel = R"(<components><smartcomponent title="panel" x="0" y="0" w="400" h="280"/>
         </components>)";
+    RenderContext drawing;
+    root.SetRenderContext(&drawing);
     ASSERT_EQ(Build(R"(<sharedcomponents><messagemanager parent="panel"/></sharedcomponents>)" + panel), "");
     EXPECT_EQ(builder->GetMessageManager()->getParentComponent(), builder->FindComponent("panel"));
+    // It draws in the root's context, as the components built beside it do.
+    EXPECT_EQ(builder->GetMessageManager()->GetRenderContext(), &drawing);
+    root.ClearRecordedChildren();
+    root.SetRenderContext(nullptr);
 
     // The name is taken as written, and one that no component bears ends the build.
     const std::string error = Build(R"(<constants><string name="P" value="panel"/></constants>
@@ -703,6 +752,94 @@ void OutlineTree(juce::Graphics& g, const juce::Component& component, juce::Poin
     g.drawText(component.getName(), area.reduced(3), juce::Justification::topLeft);
     for (const juce::Component* child : component.getChildren())
         OutlineTree(g, *child, area.getPosition(), depth + 1);
+}
+
+// The tutorial editor works on the last zone selection the builder made.
+TEST_F(UIBuilderComponentsTest, TheBuilderKeepsTheLastZoneSelectionItMade)
+{
+    ASSERT_EQ(Build(R"(<components>
+        <tuto-zone-selection title="z1" x="0" y="0" w="5" h="5"/>
+        <tuto-zone-selection title="z2" x="0" y="0" w="5" h="5"/>
+      </components>)"),
+              "");
+    EXPECT_EQ(static_cast<SmartComponent*>(builder->GetKeptObjects().zoneSelection.getComponent()),
+              builder->FindComponent("z2"));
+    EXPECT_EQ(builder->GetKeptObjects().sampleMissingPopup.getComponent(), nullptr);
+    root.ClearRecordedChildren();
+    EXPECT_EQ(builder->GetKeptObjects().zoneSelection.getComponent(), nullptr);
+}
+
+// A partial build (the widget previewer's) starts the widgets it builds as
+// a whole build does.
+TEST_F(UIBuilderComponentsTest, APartialBuildInitialisesItsWidgetsLate)
+{
+    const std::string main =
+        folder.Write("main.xml", R"(<rootnode syntax_version="2"><components/></rootnode>)");
+    std::string text = R"(<components><late-widget title="w" x="0" y="0" w="5" h="5"/></components>)";
+    XmlDocument subtree;
+    subtree.parse<0>(text.data());
+    builder = std::make_unique<TreeBuilder>(root, 0);
+    ASSERT_TRUE(builder->BuildUI(main, {}, {}, false, subtree.first_node())) << builder->GetLastError();
+    EXPECT_EQ(builder->lateCalls, (std::vector<std::string>{"w loaded", "w at the end"}));
+}
+
+// The builder's own log lines: their category, level and text.
+TEST_F(UIBuilderComponentsTest, TheBuildersLinesCarryTheirCategoryAndLevel)
+{
+    struct Case
+    {
+        const char* name;
+        std::function<void()> run;
+        const char* category;
+        const char* level;
+        std::string text;
+    };
+    const std::string copyList =
+        folder.Write("xml_files.txt", (folder / "absent.xml") + ";" + (folder / "copy.xml") + "\n");
+    std::filesystem::create_directories(folder / "list-folder");
+    const Case cases[] = {
+        {"first child of a group",
+         [&] { Build(R"(<components><params/><label title="a" x="0" y="0" w="1" h="1"/></components>)"); },
+         "gui", "info", "Child  not found for component root - recursive search : 0"},
+        {"file component read",
+         [&]
+         {
+             folder.Write("part.xml", R"(<rootnode syntax_version="2"><components/></rootnode>)");
+             Build(R"(<components><xmlfile_component title="P" filename="part.xml"/></components>)");
+         },
+         "timing", "info", "XML File component P : "},
+        {"file component missing",
+         [&] { Build(R"(<components><xmlfile_component title="M" filename="nothere.xml"/></components>)"); },
+         "timing", "info", "XML File component M : "},
+        {"file component skipped in a slot",
+         [&]
+         {
+             Build(R"(<components><xmlfile_component title="S" filename="gui_xml/gui-macro-generated.xml"/>
+                 </components>)",
+                   1);
+         },
+         "timing", "info", "XML File component S : "},
+        {"copy list unreadable", [&] { BaseView::ReadXmlCopyList(folder / "list-folder"); },
+         "Error while reading xml_files.txt", "error", "Is a directory"},
+        {"copy failed",
+         [&]
+         {
+             BaseView view(nullptr, nullptr, /*guiLoaded=*/true, copyList);
+             view.CopyXmlFiles();
+         },
+         "Error while copying xml file ", "error", (folder / "absent.xml") + " to " + (folder / "copy.xml")},
+    };
+    for (const Case& c : cases)
+    {
+        const Brenvik::testing::LogCapture log({"gui", "timing"});
+        c.run();
+        root.ClearRecordedChildren();
+        const std::vector<std::string> lines = log.Matching(c.text);
+        ASSERT_EQ(lines.size(), 1u) << c.name;
+        const std::string& line = lines.front();
+        EXPECT_NE(line.find(std::string("| ") + c.category), std::string::npos) << c.name << ": " << line;
+        EXPECT_NE(line.find(std::string(" | ") + c.level + " "), std::string::npos) << c.name << ": " << line;
+    }
 }
 
 TEST_F(UIBuilderComponentsTest, SnapshotOfASmallView)

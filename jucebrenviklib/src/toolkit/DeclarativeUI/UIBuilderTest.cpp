@@ -7,9 +7,11 @@
 #include "basictools/files/Resources.h"
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
+#include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
@@ -261,6 +263,52 @@ TEST(UIBuilderTest, NestedFilesAreReadWithTheirOwnCurrentFile)
                                 });
     EXPECT_EQ(seen, included);
     EXPECT_EQ(builder.GetCurrentFile(), "");
+
+    // While the image manager checks letter case, each view file it reads
+    // is walked once.
+    BrenvikImageManager& images = *BrenvikImageManager::GetInstance();
+    images.SetEnabled(true);
+    builder.ProcessViewDocument("inc.xml", [](const XmlNode*) {});
+    EXPECT_EQ(images.GetCheckedNames().count(included), 1u);
+    images.SetEnabled(false);
+}
+
+// A controller whose MIDI assignments are laid out otherwise than the
+// editor's 16 channels of 130 controllers gets no builder.
+TEST(UIBuilderTest, TheMidiAssignmentLayoutMustMatchTheEditors)
+{
+    struct OtherLayout : BasicMidiAssignmentManager
+    {
+        bool IsAssignmentLayoutLinked(int32_t channels, int32_t controllers) const override
+        {
+            asked = std::to_string(channels) + "x" + std::to_string(controllers);
+            return false;
+        }
+        mutable std::string asked;
+    } other;
+    const std::string error = testing::ErrorOf([&] { UIBuilder builder(nullptr, &other, nullptr, 0); });
+    EXPECT_EQ(other.asked, "16x130");
+    EXPECT_EQ(
+        error.rfind(
+            "MidiAssignmentConfig NbChannels/kNbControllersPerChannel not linked to values on VST3 side", 0),
+        0u)
+        << error;
+    BasicMidiAssignmentManager linked;
+    EXPECT_EQ(testing::ErrorOf([&] { UIBuilder builder(nullptr, &linked, nullptr, 0); }), "");
+}
+
+// The editor's flags make unknown parameter names errors, and bits 2 to 7
+// record the used components.
+TEST(UIBuilderTest, TheEditorsBuildFlagsSetStrictnessAndTheRecord)
+{
+    for (const auto& [flags, record] : {std::pair{2u, false}, std::pair{6u, true}, std::pair{0x102u, false}})
+    {
+        UIBuilder builder(nullptr, nullptr, nullptr, 0);
+        SetEditorBuildFlags(builder, flags);
+        EXPECT_EQ(builder.GetBuildFlags(), flags);
+        EXPECT_TRUE(builder.GetShared().mStrict) << flags;
+        EXPECT_EQ(builder.GetShared().mRecord, record) << flags;
+    }
 }
 
 TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)

@@ -61,16 +61,30 @@ std::optional<int32_t> ReadResolutionNumber(std::string_view text)
 }
 
 // Clears the guard of SetResolution however it ends.
+// Marks the setting, and the root view when the root is one, so that what
+// animates its own resizing holds still while the size changes.
 class SettingResolutionScope
 {
 public:
-    explicit SettingResolutionScope(bool& flag) : mFlag(flag) { mFlag = true; }
-    ~SettingResolutionScope() { mFlag = false; }
+    SettingResolutionScope(bool& flag, juce::Component* root)
+        : mFlag(flag), mRootView(dynamic_cast<ViewComp*>(root))
+    {
+        mFlag = true;
+        if (mRootView != nullptr)
+            mRootView->SetResolutionChanging(true);
+    }
+    ~SettingResolutionScope()
+    {
+        if (mRootView != nullptr)
+            mRootView->SetResolutionChanging(false);
+        mFlag = false;
+    }
     SettingResolutionScope(const SettingResolutionScope&) = delete;
     SettingResolutionScope& operator=(const SettingResolutionScope&) = delete;
 
 private:
     bool& mFlag;
+    juce::Component::SafePointer<ViewComp> mRootView;
 };
 
 } // namespace
@@ -118,7 +132,7 @@ void UIResolutions::SetResolution(const std::string& name)
     // Moving the size parameter calls back here.
     if (mSettingResolution)
         return;
-    SettingResolutionScope guard(mSettingResolution);
+    SettingResolutionScope guard(mSettingResolution, mShared.mRootComponent);
     try
     {
         mShared.mCurrentResolution = name;

@@ -10,6 +10,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IResolutionListener.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/ViewComp.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
@@ -313,6 +314,26 @@ TEST_F(UIResolutionsGuiTest, AChosenSizeSizesAndScalesTheRootAndMovesTheParamete
     EXPECT_EQ(builder.Resolutions().GetCurrentResolution(), "85%");
     EXPECT_EQ(first.calls, 4);
     EXPECT_EQ(second.calls, 3);
+}
+
+// A root view knows while its size changes, so that what animates its own
+// resizing (a flex container) holds still meanwhile.
+TEST_F(UIResolutionsGuiTest, TheRootViewIsMarkedWhileASizeIsSet)
+{
+    ViewComp root("View Component");
+    root.setBounds(0, 0, 10, 10);
+    SizingBuilder builder(&root);
+    builder.Resolutions().SetResolutions({{"50%", "50/", 500, 300}, {"100%", "100/", 1000, 600}});
+    Listener listener;
+    std::vector<bool> seen;
+    listener.onChange = [&] { seen.push_back(root.IsResolutionChanging()); };
+    builder.Resolutions().AddResolutionListener(&listener);
+    builder.SetResolution("50%");
+    EXPECT_EQ(seen, std::vector<bool>{true});
+    EXPECT_FALSE(root.IsResolutionChanging());
+    builder.SetResolution("nope");
+    EXPECT_FALSE(root.IsResolutionChanging());
+    builder.Resolutions().RemoveResolutionListener(&listener);
 }
 
 TEST_F(UIResolutionsGuiTest, TheParameterValueOfASize)

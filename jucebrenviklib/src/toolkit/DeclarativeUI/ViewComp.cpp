@@ -409,6 +409,10 @@ void ViewComp::InitOpenGL()
     ApplyOpenGLPixelFormat();
     mOpenGLContext->attachTo(mBaseView->GetBaseViewComponent());
     mOpenGLCalls = std::make_unique<OpenGLCalls>(*mOpenGLContext);
+    // The build's error popup lays itself out for the new painting.
+    if (mErrorPopup != nullptr)
+        if (SmartComponent* popup = mErrorPopup->GetPopupComponent())
+            popup->UpdateChildrenBounds();
     WindowRepaintRest::Update();
     mBaseViewWatch.UpdateOverlays();
     // Painted on the next turn, while the render thread sets the context up.

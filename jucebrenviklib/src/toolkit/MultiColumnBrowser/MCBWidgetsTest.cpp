@@ -337,7 +337,8 @@ TEST_F(MCBWidgetsTest, ItemImageAttributesAreInTheAttributeMap)
 
 // The item icon takes the template icon's colours by state (its disabled
 // colour at rest, its normal colour when selected), shows its hover look
-// with the row's, and a pre-selected row shows its pre-selected image.
+// with the row's, and a pre-selected row shows its pre-selected image (a
+// pre-selected fill would lie over it, as a button's fill does).
 TEST_F(MCBWidgetsTest, ItemIconColoursHoverAndPreSelectedImageFollowTheRow)
 {
     const auto plain = [](juce::Colour colour)
@@ -349,7 +350,7 @@ TEST_F(MCBWidgetsTest, ItemIconColoursHoverAndPreSelectedImageFollowTheRow)
         Build(R"(<MCBBrowsertextitem title="row" x="0" y="0" w="120" h="20" list-names="L" text="Row"
                          image-folder=")" +
               folder.Path() +
-              R"(/images" image-extension=".png" image-is-background="1" bg-color-pre-selected="#FF3060A0">
+              R"(/images" image-extension=".png" image-is-background="1" text-color-pre-selected="#FF3060A0">
                          <smartcomponent title="row_ItemIcon" x="2" y="2" w="16" h="16" text-color="#FF111111"
                            hover-text-color="#FF222222" disable-text-color="#FF333333"/>
                        </MCBBrowsertextitem>)"),

@@ -9,7 +9,10 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/Preset/BasicUIBuilder.h"
+#include "jucebrenviklib/src/toolkit/PresetBrowser/fixtures/BrowserViewFixture.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -197,6 +200,28 @@ TEST_F(BasicPresetManagerTest, TheBuilderFindsParametersByNameAndDumpsTheTable)
     ASSERT_EQ(lines.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         EXPECT_NE(lines[i].find(expected[i]), std::string::npos) << lines[i];
+}
+
+// The widget editor's preset components run on the basic preset manager:
+// a loader shows its current preset, a multi-loader is built.
+TEST(BasicUIBuilderManagers, ThePresetComponentsOfAViewWithoutThePlugInUseTheBasicManager)
+{
+    DeclarativeUI::testing::ViewFolder folder;
+    DeclarativeUI::SmartComponent root("root");
+    root.setBounds(0, 0, 300, 100);
+    BasicUIBuilder builder(&root);
+    BasicPresetManager::GetInstance()->GetCurrentPreset().id.name = "Basic Pad";
+    builder.BuildUI(folder.Write(
+        "main.xml", R"(<rootnode syntax_version="2"><components>)"
+                    R"(<presetloader title="loader" x="0" y="0" w="200" h="24" current-preset="1"/>)"
+                    R"(<presetmultiloader title="multi" x="0" y="30" w="200" h="40" nb-child="0"/>)" +
+                        testing::kSavePopup + "</components></rootnode>"));
+    EXPECT_EQ(builder.GetLastError(), "");
+    DeclarativeUI::SmartComponent* loader = builder.FindComponent("loader");
+    ASSERT_NE(loader, nullptr);
+    EXPECT_EQ(loader->GetText(), "Basic Pad");
+    EXPECT_NE(builder.FindComponent("multi"), nullptr);
+    root.ClearRecordedChildren();
 }
 
 TEST(BasicUIBuilderManagers, TheBuilderDestroysTheSharedManagersAndTheNextMakesThemAnew)

@@ -12,7 +12,8 @@ namespace Brenvik::JuceBrenvikLib
 
 BasicUIBuilder::BasicUIBuilder(juce::Component* root)
     // The base takes the host's preset manager, which the basic one is not:
-    // widgets reach the basic one through its instance.
+    // widgets reach the basic one through its instance (the preset
+    // components know this builder's kind).
     : UIBuilder(nullptr, SharedBasicMidiAssignmentManager::GetInstance(), root, 0)
 {
     BasicPresetManager::GetInstance();

@@ -3,6 +3,8 @@
 #include "basictools/CException.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/WidgetRegistry.h"
+#include "jucebrenviklib/src/toolkit/Preset/BasicPresetManager.h"
+#include "jucebrenviklib/src/toolkit/Preset/BasicUIBuilder.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetLoaderComponent.h"
 #include "jucebrenviklib/src/toolkit/Preset/PresetMultiLoaderComponent.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -13,11 +15,20 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
+// The plug-in's preset manager, or the basic one of a view built to run
+// without the plug-in.
+IPresetManager* PresetManagerOf(const UIBuilder& builder)
+{
+    if (dynamic_cast<const BasicUIBuilder*>(&builder) != nullptr)
+        return BasicPresetManager::GetInstance();
+    return builder.GetPresetManager();
+}
+
 // The loaders take the builder's preset manager.
 SmartComponent* CreatePresetLoader(const XmlNode* element, const std::string& name, SShared& shared,
                                    UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
+    IPresetManager* manager = PresetManagerOf(builder);
     return PresetLoaderComponent::Create(element, name, shared, manager);
 }
 
@@ -25,7 +36,7 @@ SmartComponent* CreatePresetLoader(const XmlNode* element, const std::string& na
 SmartComponent* CreatePresetMultiLoader(const XmlNode* element, const std::string& name, SShared& shared,
                                         UIBuilder& builder)
 {
-    IPresetManager* manager = builder.GetPresetManager();
+    IPresetManager* manager = PresetManagerOf(builder);
     if (manager == nullptr)
         throw CException(name + ": presetmultiloader needs a preset manager", __FILE__, __LINE__);
     const PresetMultiLoaderAttributes attributes = ReadPresetMultiLoaderAttributes(element, name, shared);

@@ -1496,7 +1496,7 @@ void BrowserToolbarPreset::ImportNext()
                     // waits for its end.
                     mPresetManager->AddUsageEvent("Preset", "Import Files", 1);
                     auto work = std::make_unique<ArchiveWork>();
-                    work->import = mPresetManager->StartBankImport(path, /*keepInstrumentVersion=*/false);
+                    work->import = mPresetManager->StartBankImport(path, /*keepInstrumentVersion=*/true);
                     work->task = work->import;
                     work->path = path;
                     StartArchiveWork(std::move(work), "Import", "Importing, please wait . . .");
@@ -1616,9 +1616,11 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
     const std::string head(magic, sizeof(magic));
     if (head.compare(0, 4, std::string("PK\x03\x04", 4)) != 0)
     {
+        // Read as it was saved: it is stored with its own version, and
+        // brought up to date when it is loaded, as an archive's are.
         PresetData single;
         if (head.find("serialization::archive") == std::string::npos ||
-            !PresetData::ReadPresetFile(path, single, PresetData::kReadApplyCompatibility))
+            !PresetData::ReadPresetFile(path, single, 0))
         {
             BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] not a preset file: ", path);
             return juce::File(path).getFileName().toStdString() + " is not a preset file.";
@@ -1634,6 +1636,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         // A copy of a factory preset goes to a bank of the user's.
         if (single.id.isFactory || IsFactoryBankOfProduct(kProductId, single.id.pack))
             single.id.pack = "Imported";
+        single.id.ApplyTypeUpdates();
         presets.push_back(std::move(single));
     }
     else if (!mPresetManager->Import(path, presets, failed) || presets.empty())
@@ -1641,7 +1644,7 @@ std::string BrowserToolbarPreset::ImportFrom(const std::string& path, bool* play
         BRENVIK_LOG("preset", kLogError, "[BrowserToolbarPreset] nothing imported from ", path);
         return "No preset could be imported from " + juce::File(path).getFileName().toStdString() + ".";
     }
-    mPresetManager->AddPresetsToDataBase(presets, false);
+    mPresetManager->AddPresetsToDataBase(presets, /*keepInstrumentVersion=*/true);
     std::vector<PresetDataId> imported;
     for (const PresetData& preset : presets)
         imported.push_back(preset.id);
@@ -1943,18 +1946,10 @@ void BrowserToolbarPreset::OpenRoziDeviviWindow()
         mBuilder == nullptr)
         return;
     DeclarativeUI::SShared& shared = mBuilder->GetShared();
-    const auto action = shared.mActions.find("Tutorial");
-    auto* tutoAction =
-        action != shared.mActions.end() ? dynamic_cast<TutorialAction*>(action->second.get()) : nullptr;
-    TutoZoneSelection* zones = nullptr;
-    for (const auto& [name, component] : shared.mComponents)
-        if (auto* found = dynamic_cast<TutoZoneSelection*>(component))
-        {
-            zones = found;
-            break;
-        }
     mRoziDeviviWindow = std::make_unique<RoziDevivi::RoziDeviviWindow>(
-        *mPresetManager, tutoAction, zones, shared, true, DeclarativeUI::ReadModeFile("debug"));
+        *mPresetManager, mBuilder->GetKeptObjects().tutorialAction,
+        mBuilder->GetKeptObjects().zoneSelection.getComponent(), shared, true,
+        DeclarativeUI::ReadModeFile("debug"));
     const juce::Component::SafePointer<BrowserToolbarPreset> self(this);
     // Deleting the window from its own close button: once the click is over.
     mRoziDeviviWindow->mCloseCallback = [self]

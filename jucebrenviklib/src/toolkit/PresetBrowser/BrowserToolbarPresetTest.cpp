@@ -1392,6 +1392,63 @@ TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNa
     root.removeFromDesktop();
 }
 
+// A preset saved by a newer version of the instrument keeps that version
+// when it is imported, from a bank archive (in the background or at once)
+// or as a file of its own, so its load is still refused as newer.
+TEST_F(BrowserToolbarPresetTest, AnImportedPresetKeepsTheVersionItWasSavedWith)
+{
+    ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup + kProgressPopup), "");
+    const auto newer = [](const std::string& name)
+    {
+        PresetData preset;
+        preset.id.name = name;
+        preset.id.pack = "Later";
+        preset.id.instrumentId = 51;
+        preset.id.instrumentVersion = "9.2.0";
+        return preset;
+    };
+    const std::string background = rig.folder / "later.bpack";
+    const std::string atOnce = rig.folder / "sooner.bpack";
+    const std::string single = rig.folder / "elsewhere/Single Later";
+    std::vector<PresetData> archived{newer("Archived Later")};
+    std::vector<PresetData> direct{newer("Direct Later")};
+    ASSERT_TRUE(PresetData::Export(background, archived, {}).success);
+    ASSERT_TRUE(PresetData::Export(atOnce, direct, {}).success);
+    std::filesystem::create_directories(rig.folder / "elsewhere");
+    ASSERT_TRUE(PresetData::WritePresetFile(single, newer("Single Later")));
+    ASSERT_FALSE(rig.browser->IsPathAllowed(single));
+    WrapperLib::InstallX11ErrorHandler();
+    root.addToDesktop(0);
+    root.setVisible(true);
+
+    struct Road
+    {
+        std::string path;
+        std::string preset;
+        bool direct;
+    };
+    for (const Road& road : {Road{background, "Archived Later", false}, Road{atOnce, "Direct Later", true},
+                             Road{single, "Single Later", false}})
+    {
+        if (road.direct)
+            EXPECT_EQ(Bar()->ImportFrom(road.path), "");
+        else
+            Bar()->ImportAndTell(road.path);
+        ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([this] { return !Bar()->IsImportRunning(); }));
+        rig.browser->ClearFilters(/*refilter=*/true);
+        const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
+        const auto row =
+            std::find_if(rows.begin(), rows.end(),
+                         [&](const PresetListEntry& entry) { return entry.id.name == road.preset; });
+        ASSERT_NE(row, rows.end()) << road.preset;
+        PresetData saved;
+        ASSERT_TRUE(PresetData::ReadPresetFile(rig.browser->FindPresetFilePath(row->id), saved, 0));
+        EXPECT_EQ(saved.id.instrumentVersion, "9.2.0") << road.preset;
+        EXPECT_FALSE(IsPresetVersionSupported(rig.manager, saved, 51)) << road.preset;
+    }
+    root.removeFromDesktop();
+}
+
 TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
 {
     const std::unordered_map<std::string, int32_t> counts{{"Keys", 3}, {"Bass", 0}};

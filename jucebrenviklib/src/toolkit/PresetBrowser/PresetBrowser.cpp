@@ -182,6 +182,10 @@ void PresetBrowser::RegisterListSlots()
                     b.UpdateResultListToCurrentPreset();
                     b.Emit<void(const std::string&, int)>("NewPresetToDisplay", std::string(), 0);
                 });
+    AddTextSlot("SelectPackInBrowser",
+                [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
+    AddTextSlot("SelectVariation",
+                [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
     AddVoidSlot("ScrollToCurrentPresetOnResultList",
                 [](PresetBrowser& b)
                 {
@@ -195,19 +199,6 @@ void PresetBrowser::RegisterListSlots()
                    b.mController->ListState().SetShuffle(value > 0);
                    b.Filter(true);
                });
-    AddVoidSlot("SelectFirstPreset",
-                [](PresetBrowser& b)
-                {
-                    b.Filter(true);
-                    b.mController->LoadPresetAtIndex(0);
-                });
-    AddVoidSlot("FocusResultList",
-                [](PresetBrowser& b)
-                {
-                    b.Filter(true);
-                    if (b.mResultList != nullptr)
-                        b.mResultList->ShowAndFocus();
-                });
 }
 
 void PresetBrowser::RegisterModeSlots()
@@ -248,27 +239,39 @@ void PresetBrowser::RegisterModeSlots()
                           "the user's presets.",
                     {}, {}, true);
         });
-    AddTextSlot("SelectPackInBrowser",
-                [](PresetBrowser& b, const std::string& bank) { b.SelectPackInBrowser(bank); });
-    AddTextSlot("SelectVariation",
-                [](PresetBrowser& b, const std::string& name) { b.mController->SelectVariation(name); });
-    AddTextSlot("SetCurrentTag",
-                [](PresetBrowser& b, const std::string& tag)
+    AddVoidSlot("SelectFirstPreset",
+                [](PresetBrowser& b)
                 {
-                    // The list follows the tag whether or not the view shows its name.
-                    if (SmartComponent* title = b.GetChild("Browse Panel Title Current Tag", true))
-                    {
-                        title->SetText(tag == "Liked" ? tag + " Presets" : tag);
-                        title->repaint();
-                    }
-                    if (b.mController->ListState().GetListOptions().listMode == kListTag)
-                        b.Filter(true);
-                    // A keyboard that browses the tags shows the new one.
-                    b.mController->Host().UpdateHardwareDisplay();
+                    b.Filter(true);
+                    b.mController->LoadPresetAtIndex(0);
                 });
+    AddVoidSlot("FocusResultList",
+                [](PresetBrowser& b)
+                {
+                    b.Filter(true);
+                    if (b.mResultList != nullptr)
+                        b.mResultList->ShowAndFocus();
+                });
+    AddIntSlot("FocusSearchBar",
+               [](PresetBrowser& b, int value)
+               {
+                   // The shortcut that opened the home page is not meant for the search.
+                   if (b.mHomePageShown)
+                   {
+                       b.mHomePageShown = false;
+                       return;
+                   }
+                   if (b.IsChildShowing("Home Panel"))
+                       return;
+                   b.CloseFilterPanels();
+                   if (b.mSearchBar == nullptr || !b.mSearchBar->isShowing())
+                       return;
+                   if (value != 0)
+                       b.mSearchBar->StartEditing();
+                   else
+                       b.mSearchBar->giveAwayKeyboardFocus();
+               });
     AddIntSlot("HandleTabSwitch", [](PresetBrowser& b, int tab) { b.HandleTabSwitch(tab); });
-    AddTextSlot("SelectMidiController", [](PresetBrowser& b, const std::string& name)
-                { b.mPresetManager.SetListParameterFromText(name); });
 }
 
 void PresetBrowser::RegisterFilterSlots()
@@ -292,25 +295,23 @@ void PresetBrowser::RegisterFilterSlots()
     for (const auto& [name, list, button] : toggles)
         AddIntSlot(name, [list = list, button = button](PresetBrowser& b, int value)
                    { b.SetFilterVisible(list(*b.mController), button, value != 0); });
-    AddIntSlot("FocusSearchBar",
-               [](PresetBrowser& b, int value)
-               {
-                   // The shortcut that opened the home page is not meant for the search.
-                   if (b.mHomePageShown)
-                   {
-                       b.mHomePageShown = false;
-                       return;
-                   }
-                   if (b.IsChildShowing("Home Panel"))
-                       return;
-                   b.CloseFilterPanels();
-                   if (b.mSearchBar == nullptr || !b.mSearchBar->isShowing())
-                       return;
-                   if (value != 0)
-                       b.mSearchBar->StartEditing();
-                   else
-                       b.mSearchBar->giveAwayKeyboardFocus();
-               });
+    AddTextSlot("SetCurrentTag",
+                [](PresetBrowser& b, const std::string& tag)
+                {
+                    // The list follows the tag whether or not the view shows its name.
+                    if (SmartComponent* title =
+                            b.GetChild("Browse Panel Title Current Tag", /*recursive=*/true))
+                    {
+                        title->SetText(tag == "Liked" ? tag + " Presets" : tag);
+                        title->repaint();
+                    }
+                    if (b.mController->ListState().GetListOptions().listMode == kListTag)
+                        b.Filter(true);
+                    // A keyboard that browses the tags shows the new one.
+                    b.mController->Host().UpdateHardwareDisplay();
+                });
+    AddTextSlot("SelectMidiController", [](PresetBrowser& b, const std::string& name)
+                { b.mPresetManager.SetListParameterFromText(name); });
 }
 
 void PresetBrowser::HandleTabSwitch(int tab)
@@ -678,7 +679,7 @@ void PresetBrowser::ShowBankDeletion(const std::string& bank, uint64_t done, uin
 
 void PresetBrowser::RemoveCachedImage(const std::string& path)
 {
-    BrenvikImageManager::GetInstance()->RemoveCachedImage(path);
+    BrenvikImageManager::GetInstance()->RemoveImage(path);
     juce::ImageCache::releaseUnusedImages();
 }
 

@@ -237,6 +237,14 @@ constexpr const char* kThreeSteps = R"(<category title="Basics"/>
     <screen cond="next" title="Two" components="Env"/>
     <screen cond="next" title="Three"/>)";
 
+// The builder keeps the tutorial action it made, for the tutorial editor.
+TEST_F(TutorialPanel, TheBuilderKeepsItsTutorialAction)
+{
+    ASSERT_EQ(Build(), "");
+    ASSERT_NE(builder->GetKeptObjects().tutorialAction, nullptr);
+    EXPECT_EQ(builder->GetKeptObjects().tutorialAction, &Action());
+}
+
 TEST_F(TutorialPanel, ATutorialPlaysStepByStepAndClosesAfterItsLastStep)
 {
     Tutorial("12_Filters.xml", kThreeSteps);

@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/toolkit/actions/PresetValueText.h"
 #include "jucebrenviklib/src/toolkit/actions/UndoRecordingPause.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -171,8 +172,7 @@ MiniPresetManager::MiniPresetManager(const std::string& name, int32_t loadParamI
 MiniPresetManager::~MiniPresetManager() = default;
 
 MiniPresetManager* MiniPresetManager::Create(const XmlNode* node, const std::string& name,
-                                             IPresetManager* presetManager, DeclarativeUI::SShared& shared,
-                                             const std::string& samplesFolder)
+                                             IPresetManager* presetManager, DeclarativeUI::SShared& shared)
 {
     const auto resolveOptional = [&](std::string_view attribute) -> int32_t
     {
@@ -223,7 +223,8 @@ MiniPresetManager* MiniPresetManager::Create(const XmlNode* node, const std::str
                                                  { self->Load(path, kResourcesFolder); });
     self->RegisterSlot<void(const std::string&)>(
         "SavePreset", e_void_string, [self](const std::string& path) { self->SaveInternal(path); });
-    manager->mSamplesFolder = samplesFolder;
+    if (shared.mSamplesManager != nullptr)
+        manager->mSamplesFolder = shared.mSamplesManager->GetRootFolder();
     manager->mDontReload =
         XMLUtils::GetAttributeBool("dont-reload", node, nullptr, false, shared.mNumericConstants);
     manager->mUndoRedoTransaction =

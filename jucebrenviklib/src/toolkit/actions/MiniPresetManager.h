@@ -75,11 +75,10 @@ public:
                       const std::vector<uint32_t>& boundIds, IPresetUndoHooks* undoHooks);
     ~MiniPresetManager() override;
 
-    // samplesFolder: the samples manager's folder text, empty without one.
-    // Throws CException on a fault of the element.
+    // The samples folder is the folder text of the build's samples manager,
+    // empty without one. Throws CException on a fault of the element.
     static MiniPresetManager* Create(const XmlNode* node, const std::string& name,
-                                     IPresetManager* presetManager, DeclarativeUI::SShared& shared,
-                                     const std::string& samplesFolder = {});
+                                     IPresetManager* presetManager, DeclarativeUI::SShared& shared);
 
     // Nothing for an empty path; failures are reported, never thrown.
     void Load(const std::string& path, LoadMode mode);

@@ -11,6 +11,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
+#include "jucebrenviklib/src/toolkit/SampleBrowser/fixtures/SampleBrowserRig.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/HighlightTestSupport.h"
@@ -81,19 +82,24 @@ protected:
                                                                      "</mini_preset_manager>");
     }
     MiniPresetManager& Manager() { return Get<MiniPresetManager>("m"); }
-    // A manager made directly, with a samples folder and the undo history.
+    // A manager made directly, with the undo history, in a view whose
+    // samples manager keeps its samples in "/samples/"; "m" has that
+    // folder too.
     std::unique_ptr<MiniPresetManager> Direct(const std::string& attributes)
     {
+        samples.root = "/samples/";
+        samplesManager = &samples;
         EXPECT_EQ(BuildManager(), "");
         const DeclarativeUI::testing::Fragment element("<mini_preset_manager " + attributes + ">" + Params() +
                                                        "</mini_preset_manager>");
-        return std::unique_ptr<MiniPresetManager>(MiniPresetManager::Create(
-            element.Node(), "d", &presetManager, builder->GetShared(), "/samples/"));
+        return std::unique_ptr<MiniPresetManager>(
+            MiniPresetManager::Create(element.Node(), "d", &presetManager, builder->GetShared()));
     }
     MessagePopup& Popup() { return dynamic_cast<MessagePopup&>(Widget("MessagePopup")); }
     std::string Data(uint32_t id) const { return model.parameters.at(id).data; }
     float Value(uint32_t id) const { return model.parameters.at(id).value; }
 
+    testing::RootSamplesManager samples;
     Brenvik::testing::TempFolder home;
     Brenvik::testing::ScopedEnvironment configHome{"XDG_CONFIG_HOME", (home.Path() + "/config").c_str()};
     UndoPresetManager presetManager;
@@ -152,6 +158,10 @@ TEST_F(MiniPresetManagerTest, SavedFilesHoldTheValuesWhoseConditionsHoldAndLoadB
     // A path below the samples folder is stored without it.
     EXPECT_NE(text.find(R"(<param key="file" value="drums/kick.wav"/>)"), std::string::npos) << text;
     EXPECT_NE(text.find(R"(key="level")"), std::string::npos) << text;
+    // So does the manager the view built.
+    testing::CallSlot(Manager(), "SavePreset", home / "presets/view.xml");
+    EXPECT_NE(ReadAll(home / "presets/view.xml").find(R"(<param key="file" value="drums/kick.wav"/>)"),
+              std::string::npos);
 
     // Poly: the innermost condition fails, so File is not saved.
     model.parameters.at(2).value = 0.0f;

@@ -22,15 +22,10 @@ Slots* FindActionTargetSlots(DeclarativeUI::SShared& shared, const std::string& 
 {
     if (DeclarativeUI::SmartComponent* component = FindBuiltComponent(shared, name))
         return component;
-    Slots* slots = nullptr;
-    try
-    {
-        slots = shared.GetSlots(name);
-    }
-    catch (const CException&)
-    {
+    const auto action = shared.mActions.find(name);
+    if (action == shared.mActions.end() || action->second == nullptr)
         BRENVIK_THROW(messagePrefix + "\"" + name + "\" has not been found.");
-    }
+    auto* slots = dynamic_cast<Slots*>(action->second.get());
     if (slots == nullptr)
         BRENVIK_THROW(messagePrefix + "\"" + name + "\" has no slots.");
     return slots;

@@ -8,7 +8,6 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SignalConnectorTestNode.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/actions/SignalDispatcher.h"
-#include "jucebrenviklib/src/toolkit/actions/SignalDispatcherTestShared.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -20,16 +19,25 @@ using DeclarativeUI::testing::ErrorOf;
 using DeclarativeUI::testing::Fragment;
 using DeclarativeUI::testing::TestNode;
 
-// Two target objects A and B (and a sender S) whose slots are named after
-// their tags and record every call.
+// A target action of the build: slots and signals named after their tags.
+class TestAction : public DeclarativeUI::ISmartComponentListener, public TestNode
+{
+public:
+    explicit TestAction(Calls& calls) : TestNode(calls) {}
+};
+
+// An action that sends but receives nothing.
+class SenderAction : public DeclarativeUI::ISmartComponentListener, public Signals
+{
+};
+
+// Two target actions A and B (and a sender S) of a real build context,
+// whose slots are named after their tags and record every call.
 struct DispatcherFixture
 {
-    DispatcherFixture()
+    DispatcherFixture() : a(Add("A", aCalls)), b(Add("B", bCalls)), sender(Add("S", senderCalls))
     {
-        shared.actions["A"] = {&a, &a};
-        shared.actions["B"] = {&b, &b};
-        shared.actions["S"] = {&sender, &sender};
-        shared.actions["NoSlots"] = {&sender, nullptr};
+        shared.mActions.emplace("NoSlots", std::make_unique<SenderAction>());
     }
 
     std::unique_ptr<SignalDispatcher> Create(const std::string& xml)
@@ -51,10 +59,19 @@ struct DispatcherFixture
     Calls aCalls;
     Calls bCalls;
     Calls senderCalls;
-    TestNode a{aCalls};
-    TestNode b{bCalls};
-    TestNode sender{senderCalls};
-    testing::ActionsShared shared;
+    DeclarativeUI::SShared shared;
+    TestNode& a;
+    TestNode& b;
+    TestNode& sender;
+
+private:
+    TestNode& Add(const std::string& name, Calls& calls)
+    {
+        auto action = std::make_unique<TestAction>(calls);
+        TestNode& node = *action;
+        shared.mActions.emplace(name, std::move(action));
+        return node;
+    }
 };
 
 TEST(SignalDispatcherTest, TransfertRoutesByIndexCountingEmptyTargets)

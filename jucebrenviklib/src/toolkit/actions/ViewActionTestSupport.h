@@ -178,6 +178,7 @@ public:
     {
         model.bindings.clear();
         builder = std::make_unique<ViewActionBuilder>(root, model);
+        builder->GetShared().mSamplesManager = samplesManager;
         const std::string main =
             folder.Write("main.xml", "<rootnode syntax_version=\"2\"><components>" + components +
                                          "</components><actions>" + actions + "</actions></rootnode>");
@@ -202,6 +203,8 @@ public:
     ViewParameterModel model;
     DeclarativeUI::SmartComponent root{"root"};
     std::unique_ptr<ViewActionBuilder> builder;
+    // The build's samples manager, none by default.
+    WrapperLib::ISamplesManager* samplesManager = nullptr;
 };
 
 // A preset manager whose loading the test decides.

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/graphics/AFont.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
+#include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -65,9 +66,7 @@ void SampleMissingPopup::Attributes::InitFromXML(const XmlNode* node, Declarativ
         if (buttonSize > 0.0f)
             button.font = button.font.withPointHeight(buttonSize);
     }
-    // The element's own setting only: a shared style cannot turn locating
-    // into copying.
-    if (const XmlAttribute* copy = XMLUtils::GetAttribute(PopupNames::CopyNoRelocateAttr, node, nullptr))
+    if (const XmlAttribute* copy = XMLUtils::GetAttribute(PopupNames::CopyNoRelocateAttr, node, style))
         copyNoRelocate = XMLUtils::StringToBoolWithConstants(ValueOf(copy), PopupNames::CopyNoRelocateAttr,
                                                              NameOf(node), shared.mNumericConstants);
 }
@@ -223,7 +222,8 @@ void SampleMissingPopup::UpdateAfterChildrenLoading()
     mRowRatio = static_cast<float>(kDesignRowHeight) / w0;
     mTextBoxFontRatio = mTextBoxStyle.font.getHeightInPoints() / w0;
     mButtonFontRatio = mButtonStyle.font.getHeightInPoints() / w0;
-    mOkButton = GetChild("SampleMissingPopup Ok Button", true);
+    SmartComponent* ok = GetChild("SampleMissingPopup Ok Button", /*recursive=*/true);
+    mOkButton = dynamic_cast<ButtonBase*>(ok) != nullptr ? ok : nullptr;
     if (mOkButton == nullptr)
         BRENVIK_THROW("Missing mandatory Ok Button in SampleMissingPopup");
     mOkButton->AddListener(this);

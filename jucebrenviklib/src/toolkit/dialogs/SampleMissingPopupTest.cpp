@@ -229,7 +229,8 @@ TEST_F(SampleMissingPopupTest, ReimportCopiesIntoTheMissingFolderWithoutReplacin
     EXPECT_EQ(manager.calls, std::vector<std::string>{"12=" + pickedSnare + "/1"});
 }
 
-TEST_F(SampleMissingPopupTest, OnlyThePopupsOwnElementChoosesCopying)
+// The popup's style may choose copying, as it chooses the popup's look.
+TEST_F(SampleMissingPopupTest, ThePopupsStyleMayChooseCopying)
 {
     ASSERT_EQ(Build(SampleMissingView(R"(predefined-style="copying")"), "",
                     R"(<predefined-style title="copying" copy-no-relocate="1"/>)"),
@@ -238,7 +239,9 @@ TEST_F(SampleMissingPopupTest, OnlyThePopupsOwnElementChoosesCopying)
     ASSERT_NE(popup, nullptr);
     popup->AttachSamplesManager(&manager);
     manager.Report(11, 3, "/samples/kick.wav");
-    EXPECT_EQ(popup->GetRowButton(0)->GetText(), "Locate");
+    EXPECT_EQ(popup->GetRowButton(0)->GetText(), "Reimport");
+    // The builder keeps the popup it made, for the editor to attach samples to.
+    EXPECT_EQ(builder->GetKeptObjects().sampleMissingPopup.getComponent(), popup);
 }
 
 TEST_F(SampleMissingPopupTest, RemovedOrReplacedManagersTakeTheirRowsAlong)
@@ -284,6 +287,13 @@ TEST_F(SampleMissingPopupTest, BadDeclarationsGiveTheirMessages)
         {R"(<sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="600" h="200">
               <smartcomponent title="SampleMissingPopup Top" x="0" y="0" w="600" h="60"/>
               <smartcomponent title="SampleMissingPopup Bottom" x="0" y="140" w="600" h="60"/>
+            </sample-missing-popup>)",
+         "Missing mandatory Ok Button in SampleMissingPopup"},
+        {R"(<sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="600" h="200">
+              <smartcomponent title="SampleMissingPopup Top" x="0" y="0" w="600" h="60"/>
+              <smartcomponent title="SampleMissingPopup Bottom" x="0" y="140" w="600" h="60">
+                <smartcomponent title="SampleMissingPopup Ok Button" x="0" y="0" w="10" h="10"/>
+              </smartcomponent>
             </sample-missing-popup>)",
          "Missing mandatory Ok Button in SampleMissingPopup"},
         {R"(<sample-missing-popup title="SampleMissingPopup" x="0" y="0" w="0" h="200">

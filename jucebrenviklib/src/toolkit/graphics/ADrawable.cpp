@@ -160,10 +160,14 @@ const DeclarativeUI::AttributesMap& ADrawable::GetAttributesMap() const
                           WrapGetter([](const ADrawable& d) { return d.GetBorderStyle(); }, own),
                           WrapSetter([](ADrawable& d, uint32_t s) { d.SetBorderStyle(s); }, own),
                           static_cast<uint32_t>(kAllSides))
+            // Texts of corners read as view files write them ("tl"); the
+            // context names the drawable in the errors.
             .DefAccessors("rounded-corners",
                           WrapGetter([](const ADrawable& d) { return d.GetCorners(); }, own),
                           WrapSetter([](ADrawable& d, uint32_t s) { d.SetCorners(s); }, own),
-                          static_cast<uint32_t>(kNoSide))
+                          static_cast<uint32_t>(kNoSide), DeclarativeUI::AttributesMap::None,
+                          DeclarativeUI::WrapParser([](const std::string& text, const std::string& context)
+                                                    { return GetSidesFromAttribute(text, context, 2); }))
             .DefAccessors("rounded-corners-size",
                           WrapGetter([](const ADrawable& d) { return d.GetCornerSize(); }, own),
                           WrapSetter([](ADrawable& d, float v) { d.SetCornerSize(v); }, own), 0.0f)

@@ -247,6 +247,15 @@ TEST(ADrawableTest, TextSettersAndAttributesByName)
     EXPECT_EQ(static_cast<uint32_t>(map.GetEntry("border-style").getter(drawable)), 15u);
     EXPECT_EQ(static_cast<std::string>(map.GetEntry("title").getter(drawable)), "W");
 
+    // Corners read from their letters, as view files write them; the border
+    // style has no letters.
+    const DeclarativeUI::AttributesMap::Parser& corners = map.GetEntry("rounded-corners").parser;
+    ASSERT_TRUE(corners);
+    map.GetEntry("rounded-corners").setter(drawable, corners("tl", "W"));
+    EXPECT_EQ(drawable.GetCorners(), 5u);
+    EXPECT_EQ(ErrorOf([&] { corners("tbl", "W"); }), "Bad corner flag for drawable W: \"tbl\".");
+    EXPECT_FALSE(map.GetEntry("border-style").parser);
+
     // An equal font is not a change; its size still is.
     const juce::Font font(juce::Font::getDefaultSansSerifFontName(), 20.0f, juce::Font::plain);
     drawable.SetFont(font, false);

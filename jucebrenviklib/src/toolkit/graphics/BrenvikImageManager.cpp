@@ -1,11 +1,12 @@
 #include "BrenvikImageManager.h"
 
+#include <cerrno>
 #include <chrono>
 #include <climits>
+#include <cstring>
 #include <exception>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 #include "basictools/files/PathUtils.h"
 #include "basictools/files/RegularFileStream.h"
@@ -212,8 +213,7 @@ const juce::Image& BrenvikImageManager::GetImage(const std::string& path)
     auto entry = mImages.find(path);
     if (entry != mImages.end() && entry->second.image.isValid())
         return entry->second.image;
-    if (mMissingImages.count(path) != 0)
-        return NullManagedImage();
+    // A miss is not remembered: a file that appears later shows at once.
     ReloadImage(path);
     entry = mImages.find(path);
     return entry != mImages.end() ? entry->second.image : NullManagedImage();
@@ -239,10 +239,6 @@ void BrenvikImageManager::ReloadImage(const std::string& path)
         entry.image = image;
         entry.width = image.isValid() ? image.getWidth() : 0;
         entry.height = image.isValid() ? image.getHeight() : 0;
-        if (image.isValid())
-            mMissingImages.erase(path);
-        else
-            mMissingImages.insert(path);
     }
     catch (const std::exception&)
     {
@@ -323,7 +319,6 @@ void BrenvikImageManager::ReloadImageStrip(const std::string& name)
     StripRecord& record = mStrips[name];
     record.resolvedPath = ExpandConstants(name);
     record.frames.clear();
-    record.failed.clear();
 }
 
 const juce::Image& BrenvikImageManager::GetImageFromStrip(const std::string& name, int frame)
@@ -337,8 +332,6 @@ const juce::Image& BrenvikImageManager::GetImageFromStrip(const std::string& nam
     StripRecord& record = found->second;
     if (const auto cached = record.frames.find(frame); cached != record.frames.end())
         return cached->second;
-    if (record.failed.count(frame) != 0)
-        return NullManagedImage();
 
     const std::string stripPath = GetStripPath(record.resolvedPath);
     const bool fromStrip =
@@ -361,8 +354,8 @@ const juce::Image& BrenvikImageManager::GetImageFromStrip(const std::string& nam
 
     if (image.isValid())
         return record.frames[frame] = image;
+    // Nothing is kept of a failure: the next request tries again.
     BRENVIK_LOG_AT("gui", kLogError, "image was not found : ", tried, "(", name, ")");
-    record.failed.insert(frame);
     return NullManagedImage();
 }
 
@@ -372,7 +365,13 @@ juce::Image BrenvikImageManager::ReadStripFrame(const std::string& stripPath, in
     const int64_t index = static_cast<int64_t>(frame) - 1;
     const juce::int64 key = juce::String(stripPath + ":" + std::to_string(index)).hashCode64();
     juce::Image image = juce::ImageCache::getFromHashCode(key);
-    if (!image.isValid() && ImagePathIsRooted(stripPath))
+    if (!image.isValid() && !ImagePathIsRooted(stripPath))
+    {
+        // A name no resource folder holds: there is no file to open.
+        BRENVIK_LOG_AT("gui", kLogError, "Failed to read image strip file '", stripPath,
+                       "': ", std::strerror(ENOENT));
+    }
+    else if (!image.isValid())
     {
         juce::FileInputStream stream{juce::File(stripPath)};
         const auto truncated = [&stripPath] {
@@ -427,6 +426,19 @@ bool BrenvikImageManager::GetImageSize(const std::string& name, int frame, int& 
     return true;
 }
 
+std::optional<std::pair<int, int>> BrenvikImageManager::ProbeImageSize(const std::string& path)
+{
+    if (const auto [width, height] = GetCachedImageSize(path); width > 0 && height > 0)
+        return std::make_pair(width, height);
+    const std::string full = GetFullPath(path);
+    if (const auto probed = mProbedSizes.find(full); probed != mProbedSizes.end())
+        return probed->second;
+    const std::optional<std::pair<int, int>> size = GetImageFileSize(full);
+    if (size)
+        mProbedSizes.emplace(full, *size);
+    return size;
+}
+
 std::optional<std::pair<int, int>> BrenvikImageManager::GetImageFileSize(const std::string& path)
 {
     if (ImageNameEndsWith(path, ".svg"))
@@ -477,21 +489,11 @@ void BrenvikImageManager::ReloadAll()
         entry.image = LoadImageFile(ExpandConstants(name));
         entry.width = entry.image.isValid() ? entry.image.getWidth() : 0;
         entry.height = entry.image.isValid() ? entry.image.getHeight() : 0;
-        if (!entry.image.isValid())
-            mMissingImages.insert(name);
-    }
-    // What was missing at the old size may exist at the new one.
-    for (const std::string& name : std::unordered_set<std::string>(mMissingImages))
-    {
-        const auto entry = mImages.find(name);
-        if (entry == mImages.end() || !entry->second.image.isValid())
-            mMissingImages.erase(name);
     }
     for (auto& [name, record] : mStrips)
     {
         record.resolvedPath = ExpandConstants(name);
         record.frames.clear();
-        record.failed.clear();
     }
     juce::ImageCache::releaseUnusedImages();
 }
@@ -518,49 +520,25 @@ void BrenvikImageManager::RemoveImage(const std::string& path)
     for (auto entry = mImages.begin(); entry != mImages.end();)
     {
         if (GetFileName(entry->first) == fileName)
-        {
-            mMissingImages.erase(entry->first);
             entry = mImages.erase(entry);
-        }
         else
             ++entry;
     }
-}
-
-void BrenvikImageManager::RemoveCachedImage(const std::string& path)
-{
-    if (path.empty())
-        return;
-    const auto normal = [this](const std::string& name)
-    { return std::filesystem::path(ExpandConstants(name)).lexically_normal(); };
-    const std::filesystem::path target = normal(path);
-    for (auto entry = mImages.begin(); entry != mImages.end();)
-    {
-        if (normal(entry->first) == target)
-        {
-            mMissingImages.erase(entry->first);
-            entry = mImages.erase(entry);
-        }
-        else
-            ++entry;
-    }
-    for (auto missing = mMissingImages.begin(); missing != mMissingImages.end();)
-        missing = normal(*missing) == target ? mMissingImages.erase(missing) : std::next(missing);
 }
 
 void BrenvikImageManager::ClearCache()
 {
+    mProbedSizes.clear();
     mImages.clear();
-    mMissingImages.clear();
     mStrips.clear();
     juce::ImageCache::releaseUnusedImages();
 }
 
 void BrenvikImageManager::Clear()
 {
+    mProbedSizes.clear();
     mLoadingTime = 0;
     mImages.clear();
-    mMissingImages.clear();
     mStrips.clear();
     CaseChecker::Clear();
 }

@@ -4,10 +4,8 @@
 #include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <utility>
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -48,8 +46,7 @@ public:
     bool FindImage(const std::string& name, std::string& path, bool tryNumbered, bool warn);
 
     // The cached image of a path, loaded on first use; the null image when it
-    // cannot be loaded. A path that failed is not tried again until the next
-    // size change, ReloadImage or cache clearing.
+    // cannot be loaded, which the next call tries to load again.
     const juce::Image& GetImage(const std::string& path);
     // The pixel size of a cached image; (0, 0) for an unknown or null one.
     std::pair<int, int> GetCachedImageSize(const std::string& path) const;
@@ -69,6 +66,9 @@ public:
     bool GetImageSize(const std::string& name, int frame, int& width, int& height);
     // The pixel size in a PNG, JPEG, GIF or strip file's header.
     static std::optional<std::pair<int, int>> GetImageFileSize(const std::string& path);
+    // The size of a cached image, else its file header's, read once per
+    // full path until the cache is cleared; none for an unreadable file.
+    std::optional<std::pair<int, int>> ProbeImageSize(const std::string& path);
 
     // The resolution folder that "__SIZE__" stands for; a new value reloads
     // every cached image and forgets the strips' frames.
@@ -78,11 +78,9 @@ public:
     void InitSharedFolder();
     const std::string& GetSharedFolder() const { return mSharedFolder; }
 
-    // Forgets the cached images of the file name of path, in any folder.
+    // Forgets the cached images of the file name of path, in any folder, so
+    // that the next use reads the file anew.
     void RemoveImage(const std::string& path);
-    // Forgets the cached images of that very file (placeholders expanded,
-    // the path normalised), so that the next use reads the file anew.
-    void RemoveCachedImage(const std::string& path);
     void ClearCache();
     void Clear() override;
 
@@ -102,9 +100,6 @@ private:
     {
         std::string resolvedPath;
         std::map<int, juce::Image> frames;
-        // Frames that could not be read, so that painting does not retry
-        // and log them on every frame.
-        std::set<int> failed;
     };
 
     void ReloadAll();
@@ -114,8 +109,8 @@ private:
     int32_t mLoadingTime = 0;
     std::map<std::string, std::unique_ptr<juce::Drawable>> mDrawables;
     std::unordered_map<std::string, ImageEntry> mImages;
-    // Paths whose image could not be loaded.
-    std::unordered_set<std::string> mMissingImages;
+    // Header sizes read by ProbeImageSize, by full path.
+    std::unordered_map<std::string, std::pair<int, int>> mProbedSizes;
     std::unordered_map<std::string, StripRecord> mStrips;
     std::string mSize;
     std::string mSharedFolder;

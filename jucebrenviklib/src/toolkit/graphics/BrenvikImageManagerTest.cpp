@@ -98,21 +98,28 @@ TEST_F(BrenvikImageManagerTest, SizeChangeReloadsTheSameEntryFromTheNewFolder)
     EXPECT_EQ(image.getPixelAt(1, 1).getARGB(), kManagerBlue);
 }
 
-TEST_F(BrenvikImageManagerTest, MissingImagesAreNullAndRetriedOnlyAfterAReload)
+// An image file that appears while the editor is open shows on the next
+// paint: a miss is not remembered.
+TEST_F(BrenvikImageManagerTest, AMissingImageIsTriedAgainOnEveryRequest)
 {
     const std::string name = mTemp / "later.png";
     LogCapture log({"gui"});
     EXPECT_FALSE(Images().GetImage(name).isValid());
     EXPECT_EQ(Images().GetCachedImageSize(name), std::make_pair(0, 0));
-    const size_t attempts = log.Matching("Load image from file").size();
-    // Painting asks again and again: the miss is not read or logged anew.
     EXPECT_FALSE(Images().GetImage(name).isValid());
-    EXPECT_EQ(log.Matching("Load image from file").size(), attempts);
+    EXPECT_EQ(log.Matching("[BrenvikImageManager] Load image from file " + name).size(), 2u);
 
     WritePng("later.png", kManagerGreen, 2, 3);
-    Images().ReloadImage(name);
     EXPECT_EQ(Images().GetImage(name).getPixelAt(0, 0).getARGB(), kManagerGreen);
     EXPECT_EQ(Images().GetCachedImageSize(name), std::make_pair(2, 3));
+
+    // So does a frame: the strip written after a failed request is read.
+    const std::string strip = mTemp / "late.bstr";
+    EXPECT_FALSE(Images().GetImageFromStrip(strip, 1).isValid());
+    EXPECT_FALSE(Images().GetImageFromStrip(strip, 1).isValid());
+    EXPECT_EQ(log.Matching("image was not found : " + strip).size(), 2u);
+    mTemp.Write("late.bstr", ManagerStripBytes({kManagerBlue}, 2, 2));
+    EXPECT_EQ(Images().GetImageFromStrip(strip, 1).getPixelAt(0, 0).getARGB(), kManagerBlue);
 }
 
 TEST_F(BrenvikImageManagerTest, FindImageSearchesStripsNumberedFramesAndThePlainName)
@@ -193,12 +200,14 @@ TEST_F(BrenvikImageManagerTest, NumberedFramesAreReadWhenThereIsNoStrip)
     EXPECT_FALSE(Images().GetImageSize(mTemp / "led.png", 3, width, height));
 }
 
+// The image manager's messages, each on "gui" at its level.
 TEST_F(BrenvikImageManagerTest, MalformedStripsAndFrameNamesGiveTheirMessages)
 {
     std::string truncatedTable = ManagerStripBytes({kManagerRed, kManagerGreen}, 2, 2).substr(0, 22);
     struct Case
     {
         std::string file;
+        // Not written when empty: a name the resource folders do not hold.
         std::string content;
         std::string message;
     };
@@ -207,28 +216,50 @@ TEST_F(BrenvikImageManagerTest, MalformedStripsAndFrameNamesGiveTheirMessages)
         {"tiny.bstr", "BS", "': truncated header"},
         {"other.bstr", std::string(40, 'x'), ""},
         {"table.bstr", truncatedTable, "': truncated header"},
+        {"nowhere/absent.bstr", "", "': No such file or directory"},
     };
     for (const Case& c : cases)
     {
-        const std::string path = mTemp.Write(c.file, c.content);
+        const std::string path = c.content.empty() ? c.file : mTemp.Write(c.file, c.content);
         LogCapture log({"gui"});
         EXPECT_FALSE(Images().GetImageFromStrip(path, 1).isValid()) << c.file;
-        const size_t specific = log.Matching("Failed to read image strip file '" + path + c.message).size();
-        EXPECT_EQ(specific, c.message.empty() ? 0u : 1u) << c.file;
-        EXPECT_EQ(log.Matching("image was not found : " + path).size(), 1u) << c.file;
+        const std::vector<std::string> specific =
+            log.Matching("Failed to read image strip file '" + path + c.message);
+        ASSERT_EQ(specific.size(), c.message.empty() ? 0u : 1u) << c.file;
+        const std::vector<std::string> missing = log.Matching("image was not found : " + path);
+        ASSERT_EQ(missing.size(), 1u) << c.file;
+        for (const std::string& line : specific)
+            EXPECT_NE(line.find("| error   |"), std::string::npos) << line;
+        EXPECT_NE(missing[0].find("| error   |"), std::string::npos) << missing[0];
+        EXPECT_NE(missing[0].find("BrenvikImageManager.cpp:"), std::string::npos) << missing[0];
     }
 
-    LogCapture log({"gui"});
-    EXPECT_FALSE(Images().LoadImageFile(mTemp / "short.bstr]").isValid());
-    EXPECT_EQ(log.Matching("Cannot load specific image from strip file defined as \"" +
-                           (mTemp / "short.bstr]") + "\" : missing [ ")
-                  .size(),
-              1u);
-    EXPECT_FALSE(Images().LoadImageFile(mTemp / "short.bstr[x]").isValid());
-    EXPECT_EQ(
-        log.Matching("Cannot load specific image from strip file defined as " + (mTemp / "short.bstr[x]"))
-            .size(),
-        1u);
+    struct Line
+    {
+        std::string name;
+        std::string message;
+        const char* level;
+    };
+    const Line lines[] = {
+        {mTemp / "short.bstr]",
+         "[BrenvikImageManager] Cannot load specific image from strip file defined as \"" +
+             (mTemp / "short.bstr]") + "\" : missing [ ",
+         "| error   |"},
+        {mTemp / "short.bstr[x]",
+         "[BrenvikImageManager] Cannot load specific image from strip file defined as " +
+             (mTemp / "short.bstr[x]"),
+         "| error   |"},
+        {mTemp / "plain.png", "[BrenvikImageManager] Load image from file " + (mTemp / "plain.png"),
+         "| info    |"},
+    };
+    for (const Line& line : lines)
+    {
+        LogCapture log({"gui"});
+        EXPECT_FALSE(Images().LoadImageFile(line.name).isValid());
+        const std::vector<std::string> found = log.Matching(line.message);
+        ASSERT_EQ(found.size(), 1u) << line.message;
+        EXPECT_NE(found[0].find(line.level), std::string::npos) << found[0];
+    }
 }
 
 TEST_F(BrenvikImageManagerTest, SizesComeFromFileHeaders)
@@ -271,6 +302,19 @@ TEST_F(BrenvikImageManagerTest, SizesComeFromFileHeaders)
     };
     for (const Case& c : cases)
         EXPECT_EQ(BrenvikImageManager::GetImageFileSize(mTemp.Write(c.file, c.content)), c.size) << c.file;
+}
+
+TEST_F(BrenvikImageManagerTest, ProbedSizesAreReadOnceUntilTheCacheIsCleared)
+{
+    const std::string missing = mTemp.Path() + "/later.png";
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::nullopt);
+    // A failed probe is not kept: the file is read once it exists.
+    mTemp.Write("later.png", ManagerBytes(EncodeManagerImage(kManagerRed, 6, 9)));
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::make_pair(6, 9));
+    mTemp.Write("later.png", ManagerBytes(EncodeManagerImage(kManagerRed, 12, 4)));
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::make_pair(6, 9));
+    Images().ClearCache();
+    EXPECT_EQ(Images().ProbeImageSize(missing), std::make_pair(12, 4));
 }
 
 TEST_F(BrenvikImageManagerTest, VectorDrawablesAreReadOnceAndSurviveClear)

@@ -33,12 +33,6 @@ public:
     // from the directory entry, or which no entry matches.
     static void CheckPathCase(const std::string& path);
 
-    // Notes a name when checking is on, without walking it.
-    void Record(const std::string& name)
-    {
-        if (mEnabled)
-            mCheckedNames.insert(name);
-    }
     const std::unordered_set<std::string>& GetCheckedNames() const { return mCheckedNames; }
 
     virtual void Clear() { mCheckedNames.clear(); }

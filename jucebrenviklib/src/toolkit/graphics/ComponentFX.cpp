@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -198,6 +199,13 @@ ComponentFXStack ComponentFXStack::CreateFromXML(DeclarativeUI::SmartComponent& 
         const std::string p = prefix + "-";
         const auto readBool = [&](std::string_view name, bool fallback)
         { return XMLUtils::GetAttributeBool(p + std::string(name), node, styleNode, fallback, constants); };
+        // A number: any value but 0 puts the inner shadow over the children.
+        const auto readOverChildren = [&](std::string_view name)
+        {
+            return XMLUtils::GetOptionalAttributeWithMax<int32_t>(p + std::string(name), node, styleNode, 0,
+                                                                  constants,
+                                                                  std::numeric_limits<int32_t>::max()) != 0;
+        };
         const auto readShadow = [&](std::string_view kind, bool inner)
         {
             ShadowEffect shadow{true, juce::Colour(0xff000000u), 0.0f, 0, 0, inner};
@@ -217,7 +225,7 @@ ComponentFXStack ComponentFXStack::CreateFromXML(DeclarativeUI::SmartComponent& 
         {
             const ShadowEffect shadow = readShadow(ShadowEffectNames::kInnerPrefix, true);
             effect = std::make_unique<ComponentInnerShadow>(
-                owner, ComponentFXInnerLayer(readBool(ShadowEffectNames::kInnerShadowOverChildren, false)),
+                owner, ComponentFXInnerLayer(readOverChildren(ShadowEffectNames::kInnerShadowOverChildren)),
                 shadow);
             effect->SetAllowApproximation(readBool(ShadowEffectNames::kInnerShadowAllowApproximation, true));
         }
@@ -226,7 +234,7 @@ ComponentFXStack ComponentFXStack::CreateFromXML(DeclarativeUI::SmartComponent& 
             const ShadowEffect shadow = readShadow(ShadowEffectNames::kDualInnerPrefix, true);
             effect = std::make_unique<ComponentDualInnerShadow>(
                 owner,
-                ComponentFXInnerLayer(readBool(ShadowEffectNames::kDualInnerShadowOverChildren, false)),
+                ComponentFXInnerLayer(readOverChildren(ShadowEffectNames::kDualInnerShadowOverChildren)),
                 shadow);
             effect->SetAllowApproximation(
                 readBool(ShadowEffectNames::kDualInnerShadowAllowApproximation, true));

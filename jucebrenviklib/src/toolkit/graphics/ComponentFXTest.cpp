@@ -52,7 +52,7 @@ TEST_F(ComponentFXTest, StackReadsNumberedEffectsAndTheirSettings)
     EXPECT_TRUE(drop->IsActive());
     EXPECT_TRUE(drop->GetAllowApproximation());
 
-    stack = BuildPanel(R"(fx1="inner-shadow" fx1-inner-shadow-over-children="1" fx1-use-cache="0"
+    stack = BuildPanel(R"(fx1="inner-shadow" fx1-inner-shadow-over-children="2" fx1-use-cache="0"
                           fx1-inner-shadow-offset="" fx2="dual-inner-shadow" fx2-on="false"
                           fx2-dual-inner-shadow-radius="5" fx2-dual-inner-shadow-allow-approximation="0")",
                        error);

@@ -12,6 +12,8 @@ void MappingAssignMode::SetAssignModeParam(bool on)
     mAssignModeOn = on;
     if (const std::optional<uint32_t> id = mParams.GetInternalParamId(kInternalMapAssignModeOn, 0))
         mParams.SetParamValueFromSource(ParamSource::kController, *id, ParamValue(on ? 1.0f : 0.0f));
+    if (mShown)
+        mShown(on);
 }
 
 void MappingAssignMode::SetAssignTargetParam(int32_t paramId)

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 namespace Brenvik::WrapperLib
 {
@@ -21,14 +23,18 @@ public:
     static constexpr int32_t kInternalMacroAssignedParamIdChanged = 16;
     static constexpr int32_t kInternalSplitPointMode = 40;
 
-    explicit MappingAssignMode(IGuiParamManager& params) : mParams(params) {}
+    // shown tells the editor what the mode is each time it is written.
+    explicit MappingAssignMode(IGuiParamManager& params, std::function<void(bool)> shown = {})
+        : mParams(params), mShown(std::move(shown))
+    {
+    }
     MappingAssignMode(const MappingAssignMode&) = delete;
     MappingAssignMode& operator=(const MappingAssignMode&) = delete;
 
     bool IsAssignModeOn() const { return mAssignModeOn; }
     // The mode as "MapAssignModeOn" says it, without writing it back.
     void SetAssignModeOn(bool on) { mAssignModeOn = on; }
-    // Stores the mode and writes "MapAssignModeOn".
+    // Stores the mode, writes "MapAssignModeOn" and has the editor show it.
     void SetAssignModeParam(bool on);
     // The source that assignments go to; -1 for none.
     int32_t GetAssignTargetParamId() const { return mAssignTargetParamId; }
@@ -44,6 +50,7 @@ public:
 
 private:
     IGuiParamManager& mParams;
+    std::function<void(bool)> mShown;
     bool mAssignModeOn = false;
     int32_t mAssignTargetParamId = -1;
 };

@@ -160,8 +160,8 @@ bool MappingConfig::Load(int32_t instrumentId, size_t macroCount)
     {
         BRENVIK_LOG_AT("parameters", kLogError, "[XML] Error on parse mapping file ", mainPath);
     }
-    // Nothing half read stays: the plug-in goes on without the file.
-    Clear();
+    // What was read before the failure stays: the controller refuses to
+    // start without the file anyway.
     return false;
 }
 

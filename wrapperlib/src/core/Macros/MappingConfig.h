@@ -65,7 +65,7 @@ public:
     // Reads the files below the resources folder in place of what was read
     // before, for the instrument of slot 0; an instrument that hosts no
     // others gets macroCount generated macro families. True without a main
-    // file, false after a logged error (nothing of them is then kept).
+    // file, false after a logged error (what was read before it is kept).
     bool Load(int32_t instrumentId, size_t macroCount);
     // Reads the children of the root or of a "block" element into the
     // definitions; false at a failure reported by result. The macro

@@ -52,6 +52,8 @@ public:
     virtual void RefreshMacroRows() = 0;
     // Assign mode off and no assign target.
     virtual void QuitAssignMode() = 0;
+    // The add-destination button shows the mode the manager has just set.
+    virtual void ShowAssignMode(bool on) = 0;
     // Before the manager forgets a part's mappings.
     virtual void OnSlotCleared(uint32_t slot) = 0;
 };

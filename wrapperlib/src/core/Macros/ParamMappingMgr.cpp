@@ -104,11 +104,13 @@ bool ParamMappingMgr::ClearSlotMappings(uint32_t slot, bool resetSlot0Macros)
                                                 MappingDetail::HolderValue(-1));
                 if (macroLink)
                 {
-                    // The former destination keeps the value the macro gave it.
+                    // The former destination keeps the value the macro gave it,
+                    // less what its other mappings still add.
                     const float value = mParams.GetConstParamInterface(static_cast<uint32_t>(destination))
                                             .GetValue()
                                             .GetFloat();
-                    SetBaseValue(static_cast<uint32_t>(destination), mBaseValues, value);
+                    SetMappedParamBaseValue(ParamSource::kController, static_cast<uint32_t>(destination),
+                                            ParamValue(value));
                 }
             }
         }

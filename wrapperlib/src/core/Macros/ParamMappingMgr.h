@@ -253,8 +253,8 @@ public:
     void OnParamChanged(uint32_t id, const ParamValue& value, ParamSource origin) override;
 
     // Configuration, once per manager from the controller's initialize:
-    // false when the mapping files are broken (logged; the plug-in goes on
-    // without them).
+    // false when the mapping files are broken (logged; the controller's
+    // initialize then fails).
     bool InitMapping(PresetManager* presetManager, int32_t instrumentId);
     // Fills the macro lists of a slot record; false when they are
     // inconsistent (logged).
@@ -273,17 +273,14 @@ public:
     // CException for a holder family without definition or amounts and
     // envelopes that do not pair up.
     bool InitializeSlot(uint32_t slot, int32_t instrumentId);
-    // The same for slot 0 at start-up, where a mapping configuration that
-    // does not fit the instrument (a family it names and the files do not
-    // define) is logged and dropped: the macros then have no destinations,
-    // and the plug-in loads. False when it was dropped or is inconsistent.
-    bool InitializeMainSlot(int32_t instrumentId);
 
     // A hardware request to show another slot; whether the slot was selected.
     bool SelectSlotFromHardware(uint32_t fromSlot, uint32_t toSlot);
     // The family "Macro<index + 1>_Mapped" of a slot state, or null.
     static MappingEntry* FindMacroEntry(SlotMappingState& state, uint64_t macroIndex);
     static const MappingEntry* FindMacroEntry(const SlotMappingState& state, uint64_t macroIndex);
+    // The same, added empty when the state has none.
+    static MappingEntry& FindOrAddMacroEntry(SlotMappingState& state, uint64_t macroIndex);
     // Copies the family of the macro "Macro Edited" selects, from the current
     // slot or slot 0; false (out untouched) when there is none.
     bool GetEditedMacroEntry(MappingEntry& out);
@@ -652,8 +649,10 @@ private:
     // default left in the middle or at full depth.
     void CaptureMacroBaseValues();
     void ApplyPendingMappings(ParamSource source, const std::vector<PendingMapping>& pending);
-    // handled: the destinations whose values were applied already.
-    void ApplyPendingMapping(ParamSource source, const PendingMapping& pending, std::set<uint32_t>& handled);
+    // handled: the destinations whose values were applied already. False
+    // when the destination's value could not be read (logged; the labels
+    // were left).
+    bool ApplyPendingMapping(ParamSource source, const PendingMapping& pending, std::set<uint32_t>& handled);
     // The selectors' discretisation, bipolar and click states for what the
     // working slot maps.
     void RefreshSelectorIndicators();
@@ -661,7 +660,12 @@ private:
     IGuiParamManager& mParams;
     PresetManager* mPresetManager = nullptr;
     MappingConfig mConfig;
-    MappingAssignMode mAssign{mParams};
+    // Assign mode ended or begun anywhere shows on the panel's add button.
+    MappingAssignMode mAssign{mParams, [this](bool on)
+                              {
+                                  if (mMacroContentPanel != nullptr)
+                                      mMacroContentPanel->ShowAssignMode(on);
+                              }};
     // The parameters whose transfer switch toggled during the current slot
     // button hold.
     std::set<uint32_t> mTransferredIds;

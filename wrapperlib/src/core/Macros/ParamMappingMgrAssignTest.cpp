@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <string>
 #include <vector>
@@ -252,6 +253,37 @@ TEST_F(ParamMappingMgrAssignTest, RepairRemapsRangesOutsideTheUnitInterval)
     EXPECT_FALSE(Repair(1, 0));
     EXPECT_FALSE(Repair(0, 3));
     EXPECT_FALSE(Repair(7, 0));
+}
+
+// The macro code's log lines, each read at its own level and found missing
+// one level above it.
+TEST_F(ParamMappingMgrAssignTest, LogLinesTakeTheirCategoriesAndLevels)
+{
+    MapTo(M::kMacro1, 0, M::kCutoff);
+    struct Case
+    {
+        const char* category;
+        LogLevel level;
+        const char* text;
+        std::function<void()> cause;
+    };
+    const Case cases[] = {
+        // A preset load's repair with nothing out of range: the rule.
+        {"gui", kLogDebug, "No changes.", [&] { Repair(0, 0); }},
+        {"common", kLogError, "Trying to generate macro at 9",
+         [&] { OnMessageThread([&] { manager->GenerateMacro(1, 9, /*single=*/true); }); }},
+    };
+    for (const Case& c : cases)
+    {
+        {
+            const ::Brenvik::testing::LogCapture log({c.category}, c.level);
+            c.cause();
+            EXPECT_EQ(log.Matching(c.text).size(), 1u) << c.text;
+        }
+        const ::Brenvik::testing::LogCapture above({c.category}, static_cast<LogLevel>(c.level + 1));
+        c.cause();
+        EXPECT_TRUE(above.Matching(c.text).empty()) << c.text;
+    }
 }
 
 TEST_F(ParamMappingMgrAssignTest, SelectableDestinations)

@@ -358,8 +358,8 @@ void ParamMappingMgr::SetMappedParameterModel(uint32_t sourceId, uint32_t destin
             {
                 for (uint64_t m = 0; m < macros; ++m)
                 {
-                    const MappingEntry* entry = FindMacroEntry(mSlotStates[s], m);
-                    for (size_t j = 0; entry != nullptr && j < entry->holderParamIds.size(); ++j)
+                    const MappingEntry* entry = &FindOrAddMacroEntry(mSlotStates[s], m);
+                    for (size_t j = 0; j < entry->holderParamIds.size(); ++j)
                     {
                         if (j < entry->sourceIds.size() &&
                             entry->sourceIds[j] == static_cast<int32_t>(sourceId) && j == position)
@@ -497,6 +497,7 @@ void ParamMappingMgr::UpdateLinkedParams(const TargetMappingList& mappings, uint
                 mParams.SetParamValueFromSource(
                     ParamSource::kMapping, static_cast<uint32_t>(entry.totalValueParamIds[p]), totalValue);
         }
+        RefreshMappedParamLabels(mapping.sourceId, static_cast<int32_t>(targetId), 0);
         UpdateMappedParamName(source);
     }
     mParams.SetParamValueFromSource(ParamSource::kMapping, targetId, totalValue);

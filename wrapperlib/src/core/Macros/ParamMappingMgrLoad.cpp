@@ -503,7 +503,9 @@ void ParamMappingMgr::ApplyPendingMappings(ParamSource source, const std::vector
             continue;
         try
         {
-            ApplyPendingMapping(source, p, handled);
+            // A source whose destination could not be read keeps its name.
+            if (ApplyPendingMapping(source, p, handled))
+                sources.insert(static_cast<uint32_t>(p.sourceId));
         }
         catch (const std::exception& error)
         {
@@ -512,13 +514,12 @@ void ParamMappingMgr::ApplyPendingMappings(ParamSource source, const std::vector
             BRENVIK_LOG_AT("parameters", kLogError, "mapping of ", p.sourceId,
                            " not applied: ", error.what());
         }
-        sources.insert(static_cast<uint32_t>(p.sourceId));
     }
     for (const uint32_t id : sources)
         UpdateMappedParamName(id);
 }
 
-void ParamMappingMgr::ApplyPendingMapping(ParamSource source, const PendingMapping& p,
+bool ParamMappingMgr::ApplyPendingMapping(ParamSource source, const PendingMapping& p,
                                           std::set<uint32_t>& handled)
 {
     const auto sourceId = static_cast<uint32_t>(p.sourceId);
@@ -544,7 +545,7 @@ void ParamMappingMgr::ApplyPendingMapping(ParamSource source, const PendingMappi
             if (found)
                 mParams.SetParamValueFromSource(ParamSource::kController, static_cast<uint32_t>(holder),
                                                 MappingDetail::HolderValue(-1));
-            return;
+            return false;
         }
         if (mapping.minValueParamId != -1 && mapping.maxValueParamId != -1)
         {
@@ -574,6 +575,7 @@ void ParamMappingMgr::ApplyPendingMapping(ParamSource source, const PendingMappi
         }
     }
     RefreshMappedParamLabels(p.sourceId, p.destinationId, p.runIndex);
+    return true;
 }
 
 void ParamMappingMgr::RefreshSelectorIndicators()

@@ -140,8 +140,8 @@ void ParamMappingMgr::LoadMacroDestination(MappingEntry& entry, size_t i, const 
         {
             for (uint64_t n = 0; edited != nullptr && n < edited->GetItemCount(); ++n)
             {
-                const MappingEntry* other = FindMacroEntry(mSlotStates[r], n);
-                for (size_t j = 0; other != nullptr && j < other->holderParamIds.size(); ++j)
+                const MappingEntry* other = &FindOrAddMacroEntry(mSlotStates[r], n);
+                for (size_t j = 0; j < other->holderParamIds.size(); ++j)
                 {
                     if (n == static_cast<uint64_t>(k) && j == i)
                         continue;

@@ -310,6 +310,26 @@ TEST_F(ParamMappingMgrLinksTest, ALinkBackToItsSourceEnds)
     EXPECT_EQ(log.Matching("instrument links loop back to " + std::to_string(kDrive)).size(), 1u);
 }
 
+// A knob linked one to one to its target follows it, and its selectors say
+// again what it drives.
+TEST_F(ParamMappingMgrLinksTest, ALinkedSourceFollowsItsTargetWithItsLabels)
+{
+    AddSingleSource(S::kKnob, S::kKnobHolder, -1, "Knob_Mapped");
+    MapTo(S::kKnob, 0, kCutoff);
+    fixture::SelectorRecord selector;
+    OnMessageThread([&] { manager->GetSlotState(0).paramSelectors[S::kKnob].push_back(&selector); });
+    selector.text.clear();
+    selector.paramDefined.clear();
+
+    OnMessageThread([&]
+                    { manager->PropagateMappedValue(ParamSource::kController, kCutoff, ParamValue(0.4f)); });
+    EXPECT_FLOAT_EQ(Value(S::kKnob), 0.4f);
+    EXPECT_EQ(selector.text, manager->GetMappedParamDisplayName(kCutoff, false));
+    EXPECT_FALSE(selector.text.empty());
+    EXPECT_EQ(selector.paramDefined, std::vector<int>{1});
+    OnMessageThread([&] { manager->GetSlotState(0).paramSelectors.erase(S::kKnob); });
+}
+
 // The mapping roles as the controller's value pipeline hands their changes on.
 class ParamMappingMgrRolesTest : public fixture::SelectionRigTest
 {

@@ -422,44 +422,29 @@ bool ParamMappingMgr::GenerateMacro(int32_t mode, uint64_t index, bool single)
                             mParams.GetConstParamInterface(static_cast<uint32_t>(entry->holderParamIds[k]))
                                 .GetValue()) == -1;
         }
-        // A part's hardware control gives the macro its target and name.
+        // A part's hardware control gives the macro its target.
         const auto assignFrom = [&](uint32_t part)
         {
             mWorkingSlot = part;
             const int32_t target = GetHardwareMappedTarget(i);
             mWorkingSlot = 0;
             AssignParamToEditedMacro(static_cast<uint32_t>(target));
+        };
+        if (empty || mode == 1)
+        {
+            assignFrom(1);
+            // The first part's pass also names the macro: a macro that keeps
+            // its destinations in mode 2 keeps its name too.
             if (i < main.macroNameParamIds.size() && main.macroNameParamIds[i] != -1)
                 mParams.SetParamValueFromSource(ParamSource::kController,
                                                 static_cast<uint32_t>(main.macroNameParamIds[i]),
                                                 ParamValue(name));
-        };
-        if (empty || mode == 1)
-            assignFrom(1);
+        }
         if (empty || mode == 2)
             assignFrom(2);
     }
     restore();
     return true;
-}
-
-bool ParamMappingMgr::InitializeMainSlot(int32_t instrumentId)
-{
-    try
-    {
-        return InitializeSlot(0, instrumentId);
-    }
-    catch (const std::exception& error)
-    {
-        BRENVIK_LOG("parameters", kLogError, "The mapping file does not fit the instrument's parameters (",
-                    error.what(), "): the macros have no destinations");
-    }
-    mConfig.Clear();
-    SlotMappingState& staging = mSlotStates[kSlotCount];
-    staging.holderParams.clear();
-    InitMappableParameters(staging, 0, instrumentId, mConfig.GetMappedParamDefs());
-    InitializeSlot(0, instrumentId);
-    return false;
 }
 
 } // namespace Brenvik::WrapperLib

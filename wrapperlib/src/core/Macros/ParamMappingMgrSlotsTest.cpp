@@ -298,6 +298,10 @@ TEST_F(ParamMappingMgrSlotsTest, GeneratedMacrosAreNamed)
     EXPECT_TRUE(result);
     EXPECT_EQ(name(Slots::kName1), "Brightness");
     EXPECT_EQ(name(Slots::kName2), "");
+    // Mode 2 re-targets a macro that has destinations and leaves its name.
+    OnMessageThread([&] { result = mapping.GenerateMacro(2, 0, /*single=*/false); });
+    EXPECT_EQ(name(Slots::kName1), "Brightness");
+    EXPECT_EQ(name(Slots::kName2), "");
     OnMessageThread([&] { result = mapping.GenerateMacro(1, 0, false); });
     EXPECT_EQ(name(Slots::kName2), "Timbre");
 

@@ -55,6 +55,36 @@ TEST(ParamMappingMgrStartUpTest, ABrokenActionsFileIsLoggedAndABrokenMappingFile
     }
 }
 
+// A mapping file that reads but does not define the family a holder of the
+// instrument names does not fit the instrument: a broken installation too.
+TEST(ParamMappingMgrStartUpTest, AMappingFileThatDoesNotFitTheParametersFailsTheStart)
+{
+    fixture::ControllerRig rig;
+    rig.Write(
+        "Morv V.xml",
+        fixture::FakeContents(
+            {},
+            R"(<param name="Odd_Mapped1" transmittedtoprocessor="0" is_mapping_param="1" mappable_param="Odd"/>)"));
+    rig.Write("Morv V_gui.xml", fixture::GuiXml());
+    rig.Write("Morv V_actions.xml", "<rootnode/>");
+    rig.LinkEngine("libfakeengine.so", MORV_FAKE_ENGINE_PATH);
+    for (const bool fits : {true, false})
+    {
+        SCOPED_TRACE(fits ? "a file that defines the family" : "a file that does not");
+        rig.Write("mapping.pref.xml", std::string("<rootnode><param name=\"") +
+                                          (fits ? "Odd_Mapped" : "Other_Mapped") +
+                                          "\" dest_slot=\"any\"><dest name=\"Volume\"/></param></rootnode>");
+        ::Brenvik::testing::LogCapture log({"init", "parameters"}, kLogError);
+        auto* controller = new fixture::TestController();
+        controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
+        EXPECT_EQ(controller->initialize(nullptr) == Steinberg::kResultOk, fits);
+        EXPECT_EQ(controller->GetParamMappingMgr().mReady, fits);
+        EXPECT_EQ(log.Matching("Can't find mapping family Odd_Mapped").size(), fits ? 0u : 1u);
+        EXPECT_EQ(controller->terminate(), Steinberg::kResultOk);
+        controller->release();
+    }
+}
+
 // The product's own parameters name the macros' mapping families, which the
 // mapping file defines: without the file the plug-in loads, logs why, and
 // its macros have no destinations; a file that does not read fails the

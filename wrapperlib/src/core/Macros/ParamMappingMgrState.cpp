@@ -74,6 +74,12 @@ const ParamMappingMgr::MappingEntry* ParamMappingMgr::FindMacroEntry(const SlotM
     return FindMacroEntry(const_cast<SlotMappingState&>(state), macroIndex);
 }
 
+ParamMappingMgr::MappingEntry& ParamMappingMgr::FindOrAddMacroEntry(SlotMappingState& state,
+                                                                    uint64_t macroIndex)
+{
+    return state.families[MacroEntryName(macroIndex)];
+}
+
 int32_t ParamMappingMgr::EditedMacroIndex()
 {
     const ParamInterface* edited = mParams.GetConstInternalParamInterface(kInternalMacroEdited, 0);

@@ -178,7 +178,7 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
     EXPECT_EQ(staging.paramSelectors.size(), 3u);
 
     // The same file without the controller it names fails the whole load,
-    // and nothing of it stays.
+    // which keeps what it read.
     log.Clear();
     ParamMappingMgr& unknown = Fresh();
     unknown.Config().midiControllerNames = {"Keys 25"};
@@ -188,7 +188,7 @@ TEST_F(ParamMappingMgrTest, ConfigurationLoading)
                            "controllers.pref.xml")
                   .size(),
               1u);
-    EXPECT_TRUE(unknown.Config().GetMappedParamDefs().empty());
+    EXPECT_EQ(unknown.Config().GetMappedParamDefs().size(), 3u);
 
     // A malformed file fails too, once the listeners are in place.
     log.Clear();

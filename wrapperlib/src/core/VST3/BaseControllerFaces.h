@@ -35,6 +35,7 @@
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/Undo/IUndoOwner.h"
 #include "wrapperlib/src/model/Params/ParamIds.h"
+#include "wrapperlib/src/model/Params/ParamListenerRegistry.h"
 #include "wrapperlib/src/model/Params/ParameterDescriptors.h"
 #include "wrapperlib/src/model/VST3/IMidiLearnConfig.h"
 #include "wrapperlib/src/model/VST3/IParamEditing.h"
@@ -772,6 +773,11 @@ struct BaseController::Faces
         void OnSlotEngineExchanged(int32_t slot) override
         {
             mController.mInstruments.FitSlotEngineStreams(static_cast<uint32_t>(slot));
+        }
+        void MergePendingListeners(int32_t slot) override
+        {
+            if (mController.mListenerRegistry != nullptr)
+                mController.mListenerRegistry->MergePendingListeners(static_cast<uint32_t>(slot));
         }
 
     private:

@@ -221,7 +221,9 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mParamMappingMgr.Config().midiControllerNames = mInstruments.GetControllerNames();
     if (!mParamMappingMgr.InitMapping(mPresetManager.get(), mSlots[0].mInstrumentId))
         return Steinberg::kResultFalse;
-    mParamMappingMgr.InitializeMainSlot(mSlots[0].mInstrumentId);
+    // So is one that does not fit the parameters: the family a holder names
+    // is not defined (thrown, and logged by initialize).
+    mParamMappingMgr.InitializeSlot(0, mSlots[0].mInstrumentId);
     mParamMappingMgr.SwapStagingState(0);
 
     mUnits.BuildUnitsAndProgramLists();

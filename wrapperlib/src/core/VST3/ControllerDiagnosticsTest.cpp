@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
 #include "basictools/testing/LogCapture.h"
 #include "wrapperlib/src/core/VST3/ControllerLog.h"
 #include "wrapperlib/src/core/VST3/Parameters/ParamModifierDefaultPreset.h"
@@ -62,9 +64,15 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryLevelAndPlace)
         std::string function = "operator()";
     };
     SlotTraceInfo slot{12, 40, "Morv V 1.7", 1};
-    const std::string presetsRoot = []
+    // The presets root is looked for beside the resources, known in the
+    // plug-in by then.
+    Resources& resources = *CSingleton<Resources>::GetInstance();
+    std::string resourcesBefore;
+    const std::string presetsRoot = [&]
     {
         const Brenvik::testing::LogCapture quiet;
+        resourcesBefore = resources.GetResourcesFolder();
+        resources.SetResourcesFolder("/nowhere/Morv V.vst3/Contents/Resources");
         return GetFactoryPresetsRootFolder();
     }();
     const std::vector<Case> cases = {
@@ -144,6 +152,7 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryLevelAndPlace)
                 << "no place " << entry.file << " [" << entry.function << "] in " << lines[0].text;
         EXPECT_EQ(lines[0].text, entry.expected.text);
     }
+    resources.SetResourcesFolder(resourcesBefore);
 }
 
 TEST(ControllerDiagnosticsTest, MidiControllerSweepIsSilentAtTheDefaultThreshold)

@@ -45,6 +45,17 @@ SamplesManager* ControllerSampleFiles::FindSlotSamplesManager(uint32_t slot) con
     return found;
 }
 
+void ControllerSampleFiles::CheckLoadedSamples(uint32_t loadSlot) const
+{
+    for (uint32_t slot = 0; slot < mSlots.size(); ++slot)
+    {
+        if (loadSlot != 0 && slot != loadSlot)
+            continue;
+        if (SamplesManager* manager = FindSlotSamplesManager(slot))
+            manager->CheckAllSamples();
+    }
+}
+
 bool ControllerSampleFiles::GetSampleExportSettings(int32_t instrumentId, SampleExportSettings& out) const
 {
     std::optional<uint32_t> slot;

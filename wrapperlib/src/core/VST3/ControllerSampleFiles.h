@@ -46,6 +46,9 @@ public:
 
     // The samples manager the slot's actions declared (the last one), or null.
     SamplesManager* FindSlotSamplesManager(uint32_t slot) const;
+    // After a preset was applied to loadSlot: every sample of that slot's
+    // manager is checked again, of every slot's for a load on slot 0.
+    void CheckLoadedSamples(uint32_t loadSlot) const;
     // From the samples manager of the slot that holds the instrument (slot 0
     // for the product's own), else from its actions file in the resources.
     // False without either; a file that does not read is logged.

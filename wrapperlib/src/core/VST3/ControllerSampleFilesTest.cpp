@@ -202,6 +202,32 @@ TEST(ControllerSampleFilesTest, ExportedPresetsCarryTheirSamplesAndImportsPlaceT
         });
 }
 
+// A preset saved elsewhere also brings that machine's processor path, which
+// its load writes after the sample. Once the whole preset is in, the sample
+// is checked again: the stale path never stays for the engine, and the
+// missing sample is told.
+TEST(ControllerSampleFilesTest, AfterALoadEverySampleIsCheckedAgain)
+{
+    SampleSlotRig rig;
+    ASSERT_NE(rig.manager, nullptr);
+    rig.WriteSample("kick.wav", "RIFF kick");
+    MessageThread::CallSync(
+        [&]
+        {
+            JuceBrenvikLib::PresetData preset = SampleSlotRig::SamplePreset("kick.wav");
+            const std::string stale = rig.folder / "elsewhere/kick.wav";
+            preset.paramTexts["P1"] = stale;
+            ::Brenvik::testing::LogCapture log({"preset"}, kLogError);
+            ASSERT_EQ(rig.controller.GetPresetManager()->LoadPresetData(preset, PresetManager::LoadOptions{}),
+                      1);
+            const uint32_t processor = rig.controller.GetParameters().GetFunParamNameToId(kSampleSlot)("P1");
+            const ParamValue& path = rig.controller.GetParameters().GetParamInterface(processor).GetValue();
+            const std::string bytes(reinterpret_cast<const char*>(path.GetData()), path.GetDataSize());
+            EXPECT_EQ(bytes.find(stale), std::string::npos) << bytes;
+            EXPECT_EQ(log.Matching("Missing sample: ").size(), 1u);
+        });
+}
+
 // A preset sent to a hardware instrument lists each sample once, resolved
 // below the samples root, and says when it is converted first.
 TEST(ControllerSampleFilesTest, APresetForTheHardwareListsEachSampleOnce)

@@ -452,7 +452,8 @@ void PolyLimiter::OnParamChanged(uint32_t id, const ParamValue& value, ParamSour
         return;
     if (mOutputPoly.bound && id == mOutputPoly.id)
     {
-        const float x = value.IsFloat() ? value.GetFloat() : 0.0f;
+        // A data value reads as 0, logged.
+        const float x = value.GetFloat();
         UpdateDisplay(mOutputVoices[DiscreteItemIndex(mOutputVoices.size(), x)]);
         return;
     }

@@ -198,6 +198,16 @@ TEST(PolyLimiterTest, DisplayFollowsOutputAndSwitch)
             rig.Set("PolySwitch", 1.0f);
             rig.Set("Out", 1.0f);
             EXPECT_EQ(rig.Value("Shown"), 0.0f);
+            // A data value of the output count reads as 0, with the model's
+            // line.
+            {
+                Brenvik::testing::LogCapture log({"internal"}, kLogError);
+                ParamValue data;
+                const uint8_t byte = 1;
+                data.SetData(&byte, 1);
+                limiter->OnParamChanged(rig.Id("Out"), data, ParamSource::kHost);
+                EXPECT_EQ(log.Matching("GetFloat called on a ParamValue containing data.").size(), 1u);
+            }
 
             // An instrument the element does not list: no cap.
             rig.Set("PolyLimiter", 0.5f);

@@ -88,7 +88,7 @@ bool XMLDataLoader::ReadMatrix(const XmlNode& root, std::array<uint8_t, kMatrixB
             // Ids without a bit would write past the six bytes.
             if (d < 0 || d >= kDestinations || s < 1 || s > kSources)
             {
-                BRENVIK_LOG("description", kLogError, "[XML] Routing out of range: dest ", d, " src ", s);
+                BRENVIK_LOG_AT("description", kLogError, "[XML] Routing out of range: dest ", d, " src ", s);
                 return false;
             }
             const int32_t bit = d * kSources + s - 1;
@@ -117,7 +117,7 @@ void XMLDataLoader::Load(const std::string& path)
     std::error_code error;
     if (!std::filesystem::exists(path, error))
     {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse algorithm file ", path);
+        BRENVIK_LOG_AT("description", kLogError, "[XML] Error on parse algorithm file ", path);
         return;
     }
     try
@@ -142,12 +142,12 @@ void XMLDataLoader::Load(const std::string& path)
     }
     catch (const std::exception& exception)
     {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse XML data file ", path, " : ",
-                    exception.what());
+        BRENVIK_LOG_AT("description", kLogError, "[XML] Error on parse XML data file ", path, " : ",
+                       exception.what());
     }
     catch (...)
     {
-        BRENVIK_LOG("description", kLogError, "[XML] Error on parse XML data file ", path);
+        BRENVIK_LOG_AT("description", kLogError, "[XML] Error on parse XML data file ", path);
     }
 }
 

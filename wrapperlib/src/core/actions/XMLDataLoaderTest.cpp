@@ -128,18 +128,20 @@ TEST(XMLDataLoaderTest, SelectedFileWritesItsMatrixOnceAndFaultyFilesWriteNothin
                 std::string content;
                 std::string line;
             };
+            // Every line is an error that carries its place: file, line
+            // and function.
+            const std::string range =
+                "| error   | XMLDataLoader.cpp:@ [ReadMatrix] [XML] Routing out of range: ";
+            const std::string load = "| error   | XMLDataLoader.cpp:@ [Load] ";
             const Fault faults[] = {
-                {R"(<rootnode><dest id="8"><src id="1"/></dest></rootnode>)",
-                 "Routing out of range: dest 8 src 1"},
-                {R"(<rootnode><dest id="0"><src id="7"/></dest></rootnode>)",
-                 "Routing out of range: dest 0 src 7"},
-                {R"(<rootnode><dest id="0"><src id="0"/></dest></rootnode>)",
-                 "Routing out of range: dest 0 src 0"},
-                {R"(<rootnode><dest id="-1"><src id="1"/></dest></rootnode>)", "Routing out of range"},
+                {R"(<rootnode><dest id="8"><src id="1"/></dest></rootnode>)", range + "dest 8 src 1"},
+                {R"(<rootnode><dest id="0"><src id="7"/></dest></rootnode>)", range + "dest 0 src 7"},
+                {R"(<rootnode><dest id="0"><src id="0"/></dest></rootnode>)", range + "dest 0 src 0"},
+                {R"(<rootnode><dest id="-1"><src id="1"/></dest></rootnode>)", range + "dest -1 src 1"},
                 {R"(<rootnode><dest id="x"><src id="1"/></dest></rootnode>)",
-                 "[XML] Error on parse XML data file " + rig.folder / "first.xml" + " : "},
-                {"<other/>", " Error on opening XML file : algorithm = " + rig.folder / "first.xml"},
-                {"<rootnode", "[XML] Error on parse XML data file " + rig.folder / "first.xml"},
+                 load + "[XML] Error on parse XML data file " + rig.folder / "first.xml" + " : "},
+                {"<other/>", load + " Error on opening XML file : algorithm = " + rig.folder / "first.xml"},
+                {"<rootnode", load + "[XML] Error on parse XML data file " + rig.folder / "first.xml"},
             };
             for (const Fault& fault : faults)
             {
@@ -148,14 +150,17 @@ TEST(XMLDataLoaderTest, SelectedFileWritesItsMatrixOnceAndFaultyFilesWriteNothin
                 log.Clear();
                 rig.Select(0.0f);
                 EXPECT_EQ(rig.Matrix(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0x84})) << fault.content;
-                EXPECT_EQ(log.Matching(fault.line).size(), 1u) << fault.content;
+                EXPECT_EQ(log.MatchingPlaced(fault.line).size(), 1u) << fault.content;
             }
 
             std::filesystem::remove(rig.folder / "first.xml");
             rig.Select(1.0f);
             log.Clear();
             rig.Select(0.0f);
-            EXPECT_EQ(log.Matching("[XML] Error on parse algorithm file " + rig.folder / "first.xml").size(),
+            EXPECT_EQ(log.MatchingPlaced(
+                             "| error   | XMLDataLoader.cpp:@ [Load] [XML] Error on parse algorithm file " +
+                             rig.folder / "first.xml")
+                          .size(),
                       1u);
             EXPECT_EQ(rig.Matrix(), (std::vector<uint8_t>{0, 0, 0, 0, 0, 0x84}));
         });

@@ -354,7 +354,8 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
         CreateUIBuilder(0, {}, newRoot);
         JucedUIBuilder* newBuilder = GetUIBuilder(0);
         newBuilder->SetPerformanceListener(mController.GetPerformanceManager());
-        newBuilder->SetBuildFlags((checkResourceNameCase ? kGuiBuildCaseCheck : 0u) | kGuiBuildStrictNames);
+        JuceBrenvikLib::DeclarativeUI::SetEditorBuildFlags(
+            *newBuilder, (checkResourceNameCase ? kGuiBuildCaseCheck : 0u) | kGuiBuildStrictNames);
         // What the widgets ask of the host and of the slot's samples.
         JuceBrenvikLib::DeclarativeUI::SShared& shared = newBuilder->GetShared();
         shared.mStandalone = mController.GetHostName() == kStandaloneHostName;
@@ -747,10 +748,8 @@ bool ControllerEditor::TakeKeyboardFocus()
 void ControllerEditor::ShowMissingSamplesOf(ISamplesManager& manager)
 {
     const JucedUIBuilder* builder = GetUIBuilder(0);
-    auto* popup = builder != nullptr
-                      ? dynamic_cast<JuceBrenvikLib::SampleMissingPopup*>(builder->FindComponent(
-                            std::string(JuceBrenvikLib::PopupNames::SampleMissingPopupTitle)))
-                      : nullptr;
+    JuceBrenvikLib::SampleMissingPopup* popup =
+        builder != nullptr ? builder->GetKeptObjects().sampleMissingPopup.getComponent() : nullptr;
     if (popup == nullptr)
         return;
     popup->AttachSamplesManager(&manager);

@@ -373,6 +373,17 @@ void MacroContentPanel::ResetAssignState()
     mMappingMgr.AssignMode().ResetAssignParams();
 }
 
+void MacroContentPanel::ShowAssignMode(bool on)
+{
+    // A plain toggle: it shows the mode only when told.
+    if (mAddDestination == nullptr)
+        return;
+    if (mAddDestination->GetToggleState() != on)
+        mAddDestination->SetToggleState(on);
+    if (mAddDestination != nullptr)
+        mAddDestination->repaint();
+}
+
 void MacroContentPanel::QuitAssignMode()
 {
     ResetAssignState();

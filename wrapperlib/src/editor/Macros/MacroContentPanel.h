@@ -82,6 +82,8 @@ public:
     void QuitAssignMode() override;
     // QuitAssignMode without the refresh.
     void ResetAssignState();
+    // The add-destination button is on exactly while assign mode is.
+    void ShowAssignMode(bool on) override;
     // Before the manager forgets a part's mappings: the rows go back to the
     // main slot's macro.
     void OnSlotCleared(uint32_t slot) override;

@@ -328,6 +328,25 @@ TEST_F(MacroContentPanelTest, AssignModeGoesThroughTheAddButtonAndEndsWithThePan
     EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
     EXPECT_FALSE(add->GetToggleState());
 
+    // Ended or begun elsewhere (a selector, MIDI learn, a part change), the
+    // mode shows on the button, so that the next click does what it shows.
+    click();
+    OnMessageThread([&] { manager->AssignMode().SetAssignModeParam(false); });
+    EXPECT_FALSE(add->GetToggleState());
+    click();
+    EXPECT_TRUE(manager->AssignMode().IsAssignModeOn());
+    EXPECT_TRUE(add->GetToggleState());
+    OnMessageThread(
+        [&]
+        {
+            manager->AssignMode().SetAssignModeParam(false);
+            manager->AssignMode().SetAssignModeParam(true);
+        });
+    EXPECT_TRUE(add->GetToggleState());
+    click();
+    EXPECT_FALSE(manager->AssignMode().IsAssignModeOn());
+    EXPECT_FALSE(add->GetToggleState());
+
     // Hidden while assigning: the mode ends and no target is published.
     click();
     Set(Widget::kAssignTarget, 3.0f);

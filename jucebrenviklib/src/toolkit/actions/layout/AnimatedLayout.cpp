@@ -129,10 +129,11 @@ void AnimatedLayout::ResizeLayout(SmartComponent*)
     }
 
     PlaceEdgeToEdge([this](SmartComponent* component, int32_t x, int32_t y)
-                    { SetItemBounds(component, x, y, component->getWidth(), component->getHeight()); });
+                    { SetItemBounds(component, x, y, component->getWidth(), component->getHeight()); },
+                    {__FILE__, __LINE__, __func__});
 }
 
-void AnimatedLayout::PlaceEdgeToEdge(const ItemPlacer& place)
+void AnimatedLayout::PlaceEdgeToEdge(const ItemPlacer& place, const PassPlace& where)
 {
     int32_t offset = 0;
     const std::vector<LayoutItem> items = mItems;
@@ -151,8 +152,11 @@ void AnimatedLayout::PlaceEdgeToEdge(const ItemPlacer& place)
         if (component->GetRequestedVisible())
         {
             offset += MainSize(*component);
-            BRENVIK_LOG("gui", kLogInfo, mHorizontal ? "update width of layout " : "update height of layout ",
-                        offset, " by adding component ", component->getName().toStdString());
+            // A placement trace, not a fault: below the default threshold.
+            BRENVIK_LOG("gui", kLogInfo, GetFileNameFromPath(where.file, "/", 1), ':', where.line, " [",
+                        where.function, "] ",
+                        mHorizontal ? "update width of layout " : "update height of layout ", offset,
+                        " by adding component ", component->getName().toStdString());
         }
     }
     SettleWhenIdle();

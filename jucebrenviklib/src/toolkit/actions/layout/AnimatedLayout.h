@@ -90,9 +90,17 @@ protected:
     // Puts an item at (x, y).
     using ItemPlacer = std::function<void(DeclarativeUI::SmartComponent*, int32_t, int32_t)>;
 
+    // Where a layout pass was asked for: its trace lines carry it.
+    struct PassPlace
+    {
+        const char* file;
+        int line;
+        const char* function;
+    };
+
     // Hands each item its place edge to edge along the main axis, hidden
     // items taking no room, then settles when nothing moves.
-    void PlaceEdgeToEdge(const ItemPlacer& place);
+    void PlaceEdgeToEdge(const ItemPlacer& place, const PassPlace& where);
     // With nothing moving, what waits for the end of a move is done now.
     void SettleWhenIdle();
     bool IsItem(const DeclarativeUI::SmartComponent* component) const;

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/toolkit/actions/GroupActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
+#include "jucebrenviklib/src/toolkit/actions/layout/ComponentAnimator.h"
 #include "jucebrenviklib/src/toolkit/actions/layout/TabbedGroup.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -173,6 +177,52 @@ TEST_F(AnimatedLayoutTest, TheDeclarationGivesTheDurationAndRefusesWhatCannotMov
         {
             EXPECT_NE(error.find(c.error), std::string::npos) << error;
         }
+    }
+}
+
+// The lines the layout and animation actions log, each with its level and
+// the pass it names.
+TEST_F(AnimatedLayoutTest, TracesNameTheirLevelAndTheirPass)
+{
+    // A column L of a (20 high) and b (30 high), 40 wide.
+    const std::string column = R"(<smartcomponent title="L" x="0" y="0" w="40" h="50">
+      <smartcomponent title="a" x="0" y="0" w="40" h="20"/>
+      <smartcomponent title="b" x="0" y="20" w="40" h="30"/></smartcomponent>)";
+    const std::string items = R"(<smartcomponent title="a"/><smartcomponent title="b"/>)";
+    struct Case
+    {
+        std::string components;
+        std::string actions;
+        std::function<void()> cause;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {kRow, R"(<animated-layout title="lay" component="L" horizontal="1">)" + items + "</animated-layout>",
+         [this] { Widget("a").setSize(120, 40); },
+         "| info    | AnimatedLayout.cpp:@ [ResizeLayout] update width of layout 150 by adding component b"},
+        {column,
+         R"(<animated-layout title="lay" component="L" horizontal="0">)" + items + "</animated-layout>",
+         [this] { Widget("a").setSize(40, 120); },
+         "| info    | AnimatedLayout.cpp:@ [ResizeLayout] update height of layout 150 by adding component b"},
+        {R"(<smartcomponent title="L" x="0" y="0" w="200" h="40">
+           <smartcomponent title="a" x="40" y="0" w="100" h="40"/>
+           <smartcomponent title="b" x="150" y="0" w="50" h="40"/></smartcomponent>)",
+         R"(<component-animator title="anim" component="L" horizontal="1" fixed-width="1">)" + items +
+             "</component-animator>",
+         [this] { CallSlot(Get<ComponentAnimator>("anim"), "animate"); },
+         "| info    | ComponentAnimator.cpp:@ [AnimateLayout] update width of layout 150 by adding component "
+         "b"},
+        {R"(<smartcomponent title="p" x="0" y="0" w="40" h="20" hide="1"/>)",
+         R"(<animation title="an" component="p" time-ms="100" nb-step="3" type="show" trig-even-on-first-time="1"/>)",
+         [this] { Widget("p").setVisible(true); }, "| notice  | I'm visible 1 :p for animation an"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        ASSERT_EQ(Build(c.components, c.actions), "");
+        Brenvik::testing::LogCapture log({"gui"}, kLogDebug);
+        c.cause();
+        EXPECT_EQ(log.MatchingPlaced(c.line).size(), 1u);
     }
 }
 

@@ -358,8 +358,10 @@ bool Animation::onSmartComponentVisibilityChanging(SmartComponent*, bool visible
 
 void Animation::onSmartComponentStateChanged(SmartComponent* component)
 {
+    // A toggle plays whether or not the animation is enabled: "SetEnabled"
+    // governs the visibility runs only.
     const auto* button = dynamic_cast<ButtonBase*>(component);
-    if (button == nullptr || !mEnabled)
+    if (button == nullptr)
         return;
     const bool on = button->GetToggleState();
     const bool matches = on ? mDeclaration.type == "on" : mDeclaration.type == "off";

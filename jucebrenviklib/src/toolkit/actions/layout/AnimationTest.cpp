@@ -272,6 +272,14 @@ TEST_F(AnimationTest, AButtonSwitchedOnStartsAnOnAnimation)
     EXPECT_TRUE(Visible("b"));
     button.SetToggleState(false);
     EXPECT_FALSE(An().isTimerRunning());
+
+    // "SetEnabled" governs the visibility runs only: a toggle still plays.
+    CallSlot(An(), "SetEnabled", 0);
+    button.SetToggleState(true);
+    EXPECT_TRUE(An().isTimerRunning());
+    EXPECT_NEAR(Widget("b").getAlpha(), 1.0f, 1e-6f);
+    FrameAfter(50);
+    EXPECT_NEAR(Widget("b").getAlpha(), 0.5f, 1.0f / 255.0f);
 }
 
 TEST_F(AnimationTest, AWidgetDeletedDuringARunIsForgotten)

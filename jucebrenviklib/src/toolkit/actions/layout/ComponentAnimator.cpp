@@ -90,7 +90,8 @@ void ComponentAnimator::AnimateLayout()
 
     // Hidden items go where the next shown one starts.
     PlaceEdgeToEdge([this](SmartComponent* component, int32_t x, int32_t y)
-                    { AnimateComponent(component, x, y, component->getWidth(), component->getHeight()); });
+                    { AnimateComponent(component, x, y, component->getWidth(), component->getHeight()); },
+                    {__FILE__, __LINE__, __func__});
 }
 
 void ComponentAnimator::AnimateComponent(SmartComponent* component, int32_t x, int32_t y, int32_t width,

@@ -135,9 +135,15 @@ TEST_F(ResizableTabbedGroupTest, TheControlledFormFollowsItsParameter)
               "");
     auto& group = Get<ResizableTabbedGroupControlled>("G");
     EXPECT_EQ(group.GetCurrentComponent(), &Widget("p0"));
-    EXPECT_EQ(Base().getHeight(), 220);
+    // The controlled form reads none of the resize attributes: its base is
+    // set through the operation.
+    EXPECT_EQ(group.GetBaseComponent(), nullptr);
+    EXPECT_EQ(Base().getHeight(), 50);
+    group.SetBaseComponent(&Widget("base"), 0, 20);
     model.ChangeFromHost(10, 0.5f);
     EXPECT_EQ(Base().getHeight(), 320);
+    model.ChangeFromHost(10, 0.0f);
+    EXPECT_EQ(Base().getHeight(), 220);
     Click("b2");
     EXPECT_EQ(Base().getHeight(), 20);
     Widget("p0").setSize(100, 100);

@@ -187,7 +187,11 @@ TEST_F(TabbedGroupTest, BadDeclarationsStopTheBuild)
         {R"(<tabbed_group title="G"><controller control="p0" component="p1"/></tabbed_group>)",
          "Controller (p0) on group G should be a ButtonBase object (button, ibutton)"},
         {R"(<tabbed_group title="G"><controller control="b0" component="p1,nothing"/></tabbed_group>)",
-         "Mandatory component nothing not found."},
+         "[G] Mandatory component nothing not found."},
+        {R"(<tabbed_group title="G"><controller control="b0" component="p1,,p2"/></tabbed_group>)",
+         "[G] Mandatory component  not found."},
+        {R"(<tabbed_group title="G"><controller control="b0" component=",p1"/></tabbed_group>)",
+         "[G] Mandatory component  not found."},
         {R"(<tabbed_group title="G"><controller control="nothing"/></tabbed_group>)",
          "Widget (nothing) not found on node G"},
         {R"(<tabbed_group title="G"><controller control="b0" component="p0" component_off="p1"/>
@@ -196,6 +200,13 @@ TEST_F(TabbedGroupTest, BadDeclarationsStopTheBuild)
     };
     for (const auto& c : cases)
         EXPECT_NE(Build(kTabPages, c.actions).find(c.error), std::string::npos) << c.actions;
+
+    // An empty value names no page.
+    ASSERT_EQ(
+        Build(kTabPages, R"(<tabbed_group title="G"><controller control="b0" component=""/></tabbed_group>)"),
+        "");
+    ASSERT_EQ(G().GetPages().size(), 1u);
+    EXPECT_TRUE(G().GetPages()[0].components.empty());
 }
 
 TEST_F(TabbedGroupTest, BadIndexesAreLoggedOrRefusedWithoutChange)

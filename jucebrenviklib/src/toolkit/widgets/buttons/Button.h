@@ -215,7 +215,6 @@ public:
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
     bool RegisterSlotImpl(const std::string& name) override;
-    void PaintDrawablePart(juce::Graphics& g, DrawablePart part) override;
     // Whether the widget or an ancestor refuses the mouse.
     bool IgnoresMouse() const { return !isEnabled() && !mReactToMouseWhenDisabled; }
 
@@ -292,8 +291,6 @@ private:
     // Images already scanned for a visible pixel; few per button.
     std::vector<std::pair<juce::Image, bool>> mVisiblePixelCache;
     std::unique_ptr<IconGlowCache> mGlowCache;
-    // PaintButton drew the fill before the state image.
-    bool mFillPainted = false;
 
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChangedSignal;
     std::unique_ptr<boost::signals2::signal<void(int)>> mToggleStateChangedInvertedSignal;

@@ -172,20 +172,10 @@ bool Button::HasVisiblePixel(const juce::Image& image)
     return visible;
 }
 
-void Button::PaintDrawablePart(juce::Graphics& g, DrawablePart part)
-{
-    if (part == DrawablePart::BackgroundFill && mFillPainted)
-        return;
-    SmartComponent::PaintDrawablePart(g, part);
-}
-
 void Button::PaintButton(juce::Graphics& g, const juce::Image& image)
 {
     const juce::Rectangle<float> area = getLocalBounds().toFloat();
     const bool enabled = isEnabled();
-    // The fill lies under the state image, the border and label over it.
-    PaintDrawablePart(g, DrawablePart::BackgroundFill);
-    mFillPainted = true;
     if (image.isValid())
     {
         g.setOpacity(1.0f);
@@ -229,8 +219,8 @@ void Button::PaintButton(juce::Graphics& g, const juce::Image& image)
             svg->replaceColour(text, juce::Colours::black);
         }
     }
+    // The component's own drawing, its fill included, lies over the image.
     SmartComponent::DrawBackground(g);
-    mFillPainted = false;
     if (mIconEnabled && !mIconText.empty())
         PaintIcon(g);
     if (mSwitch.enabled)

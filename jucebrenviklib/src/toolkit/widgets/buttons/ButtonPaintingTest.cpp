@@ -184,14 +184,14 @@ TEST_F(ButtonPaintingTest, HoverTintsTheVisiblePartsOfTheImageOrTheWholeButton)
     EXPECT_GE(tinted.getAlpha(), 0x44);
     EXPECT_GE(tinted.getRed(), 250);
 
-    // The hover drawable's own fill lies under the image; the tint covers
-    // only the red half.
+    // The tint covers only the red half; the hover drawable's own fill
+    // lies over the image and its tint.
     Button& dot = *Find<Button>("dot");
     ButtonTesting::ButtonSlot<void(int)>(dot, "DisplayHoverImage")(1);
     const juce::Image hovered = Snapshot(dot, "dot_hover");
     const juce::Colour red = hovered.getPixelAt(10, 10);
-    EXPECT_NEAR(red.getRed(), 128, 3);
-    EXPECT_NEAR(red.getBlue(), 127, 3);
+    EXPECT_NEAR(red.getRed(), 64, 3);
+    EXPECT_NEAR(red.getBlue(), 191, 3);
     const juce::Colour rest = hovered.getPixelAt(30, 10);
     EXPECT_EQ(rest.getRed(), 0);
     EXPECT_NEAR(rest.getAlpha(), 128, 1);

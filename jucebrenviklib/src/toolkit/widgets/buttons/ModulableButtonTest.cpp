@@ -160,13 +160,14 @@ TEST_F(ModulableButtonTest, FeedbackFromAnAssignSourceDisablesAndExplains)
     }
     // Already held by an assign source when the editor opens.
     model.params[5].value = 0.25f;
-    ASSERT_EQ(Build(Element("4,8,5", R"(bg-color="FF202020" img-assigned-on=")" + picture + "\"")), "");
+    // No fill of its own: the button's fill lies over its state image.
+    ASSERT_EQ(Build(Element("4,8,5", R"(img-assigned-on=")" + picture + "\"")), "");
     auto* button = Find<ModulableButton>("m");
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->GetFeedbackValue(), ModulableButton::kFeedbackNotAssignedOff);
     EXPECT_FALSE(button->isEnabled());
     // No "img-assigned-off": the state image, here none, stays.
-    EXPECT_EQ(Centre(*button), juce::Colour(0xFF202020u));
+    EXPECT_EQ(Centre(*button).getAlpha(), 0);
 
     model.ChangeFromHost(5, 0.5f);
     EXPECT_FALSE(button->isEnabled());

@@ -37,10 +37,7 @@ std::optional<std::pair<int, int>> EightPositionsPictureSize(const std::string& 
 {
     if (path.empty())
         return std::nullopt;
-    BrenvikImageManager& images = *BrenvikImageManager::GetInstance();
-    if (const auto [width, height] = images.GetCachedImageSize(path); width > 0 && height > 0)
-        return std::make_pair(width, height);
-    return BrenvikImageManager::GetImageFileSize(images.GetFullPath(path));
+    return BrenvikImageManager::GetInstance()->ProbeImageSize(path);
 }
 
 } // namespace

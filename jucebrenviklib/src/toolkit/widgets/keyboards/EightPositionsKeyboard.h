@@ -124,6 +124,7 @@ protected:
     int PressVelocity(PictureKeyboardKey& key, int y) override;
     // Drags change note as soon as they pass the last change.
     std::optional<int> DragMargin() const override { return 0; }
+    bool NoteOffLogsTheNote() const override { return true; }
     // The keys sit in the scaled layer.
     juce::Point<int> KeysToWidget(juce::Point<int> point) const override;
 

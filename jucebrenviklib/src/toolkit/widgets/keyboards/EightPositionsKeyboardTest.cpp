@@ -2,6 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "basictools/testing/LogCapture.h"
+
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/keyboards/KeyboardTestSupport.h"
@@ -300,6 +306,63 @@ TEST_F(EightPositionsKeyboardTest, PicturesFollowTheSizeFolder)
     EXPECT_EQ(Part(64, "Upper")->GetPositionImage().getPixelAt(1, 1),
               EightPositionsTestColour(0, false, 0.5f));
     images.SetSize(previous);
+}
+
+// A captured line as "category level: text" (the time and thread left out).
+std::string EightPositionsLogLine(const std::string& line)
+{
+    std::vector<std::string> fields;
+    size_t start = 0;
+    for (size_t bar = line.find('|'); bar != std::string::npos; bar = line.find('|', start))
+    {
+        fields.push_back(line.substr(start, bar - start));
+        start = bar + 1;
+    }
+    fields.push_back(line.substr(start));
+    const auto trimmed = [](std::string text)
+    {
+        const size_t first = text.find_first_not_of(" \n");
+        const size_t last = text.find_last_not_of(" \n");
+        return first == std::string::npos ? std::string() : text.substr(first, last - first + 1);
+    };
+    if (fields.size() < 3)
+        return line;
+    const size_t n = fields.size();
+    return trimmed(fields[n - 3]) + " " + trimmed(fields[n - 2]) + ": " + trimmed(fields[n - 1]);
+}
+
+// The keyboards' log lines, with their category and level, read back.
+TEST_F(EightPositionsKeyboardTest, LogLinesTellWhatTheKeyboardsCannotPlay)
+{
+    WriteKeys("epk");
+    ASSERT_EQ(Build(Element("kbd", R"(img-path="epk")")), "");
+    EightPositionsKeyboard* keyboard = Board();
+    ASSERT_NE(keyboard, nullptr);
+    const struct
+    {
+        const char* what;
+        std::function<void()> act;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"a note without key",
+         [&] { keyboard->NoteOnMouse(90, 100, 60); },
+         {"midi error: Midi Note sent not enabled on EightPositionsKeyboard",
+          "midi error: [LOG] ## inKeyNum = 90", "midi error: [LOG] ## inParentKey = 60"}},
+        // No press on the key: its note, -1, printed unsigned.
+        {"a release without press",
+         [&] { keyboard->NoteOffMouse(61); },
+         {"midi error: Midi Note sent not enabled on EightPositionsKeyboard",
+          "midi error: [LOG] ## key = 4294967295"}},
+    };
+    for (const auto& c : cases)
+    {
+        const ::Brenvik::testing::LogCapture capture({"midi", "gui", "gui_event"});
+        c.act();
+        std::vector<std::string> lines;
+        for (const std::string& line : capture.Lines())
+            lines.push_back(EightPositionsLogLine(line));
+        EXPECT_EQ(lines, c.lines) << c.what;
+    }
 }
 
 } // namespace

@@ -347,11 +347,10 @@ void KeyboardSelector::ParamChanged(uint32_t paramId)
 
 void KeyboardSelector::SetActiveZone(int first, int last)
 {
-    // Arguments saturate at the ends of a byte rather than wrapping round
-    // into the keyboard (300 is not note 44); 255, the "none" that the
-    // drag signals end with, still gives an empty zone.
-    const int firstByte = std::clamp(first, 0, 255);
-    const int lastByte = std::clamp(last, 0, 255);
+    // Notes travel as bytes: -1 and 255, the "none" that the drag signals
+    // end with, give an empty zone.
+    const int firstByte = first & 0xFF;
+    const int lastByte = last & 0xFF;
     mFirstNote = std::min(firstByte, 127);
     mLastNote = lastByte <= 127 ? lastByte : 0;
     const int32_t lastNote = mLastNote;

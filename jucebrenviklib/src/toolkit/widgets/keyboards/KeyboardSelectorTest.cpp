@@ -268,7 +268,7 @@ TEST_F(KeyboardSelectorTest, PressedKeysFollowTheirParameters)
     EXPECT_FALSE(selector->IsNotePressed(50));
 }
 
-TEST_F(KeyboardSelectorTest, ZoneSlotsSaturateInsteadOfWrapping)
+TEST_F(KeyboardSelectorTest, ZoneSlotsTakeTheLowByteOfTheirArguments)
 {
     const auto selector = Build(R"( nb-keys="128")");
     const auto setZone = [&](int first, int last)
@@ -279,10 +279,11 @@ TEST_F(KeyboardSelectorTest, ZoneSlotsSaturateInsteadOfWrapping)
     };
     const std::tuple<int, int, int, int> cases[] = {
         {40, 50, 40, 50},
-        // 300 is not note 44: past a byte it is the "none" 255.
-        {200, 300, 127, 0},
-        {-1, -1, 0, 0},
+        {200, 300, 127, 44},
+        // -1 is the byte 255: no zone.
+        {-1, -1, 127, 0},
         {127, 255, 127, 0},
+        {256 + 60, 512 + 70, 60, 70},
     };
     for (const auto& [first, last, wantFirst, wantLast] : cases)
     {
@@ -293,6 +294,9 @@ TEST_F(KeyboardSelectorTest, ZoneSlotsSaturateInsteadOfWrapping)
     selector->SetActiveNote(64);
     EXPECT_EQ(selector->GetFirstNote(), 64);
     EXPECT_EQ(selector->GetLastNote(), 64);
+    selector->SetActiveNote(-1);
+    EXPECT_EQ(selector->GetFirstNote(), 127);
+    EXPECT_EQ(selector->GetLastNote(), 0);
 
     const auto bound = Build(R"( nb-keys="128")", KeyboardSelectorZoneParams());
     HostNote(11, 127);

@@ -258,10 +258,14 @@ void PictureKeyboard::NoteOnMouse(int32_t inKeyNum, int velocity, int32_t inPare
 void PictureKeyboard::NoteOffMouse(int32_t inParentKey)
 {
     const auto pressed = mPressedNotes.find(inParentKey);
-    PictureKeyboardKey* key = pressed != mPressedNotes.end() ? PartsOf(pressed->second.note)[0] : nullptr;
+    const int32_t note = pressed != mPressedNotes.end() ? pressed->second.note : -1;
+    PictureKeyboardKey* key = pressed != mPressedNotes.end() ? PartsOf(note)[0] : nullptr;
     if (key == nullptr)
     {
-        LogNoteWithoutKey(mClassName, {{"inParentKey", inParentKey}});
+        if (NoteOffLogsTheNote())
+            LogNoteWithoutKey(mClassName, {{"key", static_cast<uint32_t>(note)}});
+        else
+            LogNoteWithoutKey(mClassName, {{"inParentKey", inParentKey}});
         return;
     }
     WriteKeyboardNote(*key, mClassName, 0.0f);

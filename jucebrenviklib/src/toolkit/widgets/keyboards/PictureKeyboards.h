@@ -136,6 +136,9 @@ protected:
     virtual std::optional<int> DragMargin() const = 0;
     // A point of the keys' parent in this widget.
     virtual juce::Point<int> KeysToWidget(juce::Point<int> point) const { return point; }
+    // Whether a note off without key logs the note the press plays ("key",
+    // unsigned: -1 for none) rather than the parent key ("inParentKey").
+    virtual bool NoteOffLogsTheNote() const { return false; }
 
     // component when it is a part of one of this keyboard's keys.
     PictureKeyboardKey* KeyOf(juce::Component* component);

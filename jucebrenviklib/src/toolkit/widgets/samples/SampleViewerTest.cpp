@@ -136,7 +136,9 @@ TEST_F(SampleViewerTest, FollowsItsSlotAndAnnouncesTheSample)
     ASSERT_EQ(viewer->memory, memory);
     // View XML connects the memory's signals by its title; it has no slots.
     EXPECT_EQ(shared.GetSignals("mem"), memory);
-    EXPECT_NE(XmlFixtures::ErrorOf([&] { shared.GetSlots("mem"); }), "");
+    EXPECT_EQ(XmlFixtures::ErrorOf([&] { shared.GetSlots("mem"); })
+                  .rfind("'mem' not found in components and actions.", 0),
+              0u);
 
     SetPath(*memory, 1, Ramp("a.wav", 1, 4800));
     EXPECT_EQ(signals,

@@ -54,13 +54,32 @@ void DoubleSlider::SelectParameter(int32_t index)
     ParamChanged(kNoParamId);
 }
 
+void DoubleSlider::ClickAndSelectForModifiers(const juce::MouseEvent& e)
+{
+    if (DisabledGate())
+        return;
+    // Without a second parameter the modifiers edit the first.
+    const bool second = GetEntries().size() >= 2;
+    const bool popup = IsPopupClick(e);
+    if (popup)
+    {
+        GetParameterController(-1).OnAssignClick(/*first=*/true, /*second=*/false);
+        if (second)
+            SelectParameter(1);
+    }
+    if (e.mods.isShiftDown())
+    {
+        if (second)
+            SelectParameter(1);
+        GetParameterController(-1).OnAssignClick(popup, /*second=*/false);
+    }
+}
+
 void DoubleSlider::mouseDown(const juce::MouseEvent& e)
 {
     try
     {
-        // Without a second parameter the modifiers edit the first.
-        if ((e.mods.isShiftDown() || IsPopupClick(e)) && GetEntries().size() >= 2 && !DisabledGate())
-            SelectParameter(1);
+        ClickAndSelectForModifiers(e);
         Slider::mouseDown(e);
     }
     catch (const std::exception& error)
@@ -73,6 +92,7 @@ void DoubleSlider::mouseUp(const juce::MouseEvent& e)
 {
     try
     {
+        ClickAndSelectForModifiers(e);
         Slider::mouseUp(e);
         if (GetCurrentIdx() != 0)
         {

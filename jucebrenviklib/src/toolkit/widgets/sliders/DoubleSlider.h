@@ -29,6 +29,12 @@ public:
     void mouseUp(const juce::MouseEvent& e) override;
     void mouseDoubleClick(const juce::MouseEvent& e) override;
     float GetDragSensitivity(const juce::MouseEvent& e) override;
+
+private:
+    // Ctrl or the right button: the selected parameter hears a popup click,
+    // then the second one is selected; Shift: the second one is selected,
+    // then hears the click.
+    void ClickAndSelectForModifiers(const juce::MouseEvent& e);
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -54,6 +54,34 @@ TEST_F(DoubleSliderTest, ModifiersEditTheSecondParameterUntilTheRelease)
     }
 }
 
+// The clicks the parameters hear (MIDI learn, the context menu): the
+// selected one at each modified press and release, then the slider's own.
+TEST_F(DoubleSliderTest, ModifiedPressesAndReleasesClickTheSelectedParameter)
+{
+    const juce::ModifierKeys right(juce::ModifierKeys::rightButtonModifier);
+    const struct
+    {
+        juce::ModifierKeys mods;
+        std::vector<std::string> hooks;
+    } cases[] = {
+        {kSimpleSliderLeft, {"hook 1"}},
+        {right, {"hook 1 popup", "hook 3 popup", "hook 3 popup"}},
+        {kSimpleSliderShift, {"hook 3", "hook 3", "hook 3"}},
+    };
+    for (const auto& c : cases)
+    {
+        const auto slider = Build<DoubleSlider>(kDoubleSliderXml, 40, 200);
+        slider->mouseDown(Event(*slider, 10, 150, c.mods, {10, 150}));
+        slider->mouseUp(Event(*slider, 10, 150, c.mods, {10, 150}));
+        std::vector<std::string> hooks;
+        for (const std::string& call : model.calls)
+            if (call.rfind("hook", 0) == 0)
+                hooks.push_back(call);
+        EXPECT_EQ(hooks, c.hooks) << c.mods.getRawFlags();
+        EXPECT_EQ(slider->GetCurrentIdx(), 0);
+    }
+}
+
 TEST_F(DoubleSliderTest, DoubleClickResetsBothWhateverTheModifiers)
 {
     for (const juce::ModifierKeys mods : {kSimpleSliderLeft, kSimpleSliderShift})

@@ -98,9 +98,12 @@ bool ISlider::IsDiscreteParam(int32_t paramId, int32_t& count)
 float ISlider::GetDisplayedNormalisedValue()
 {
     const int32_t id = GetDisplayedParamId();
-    if (id == -1)
-        return 0.0f;
-    const float value = ControllerOf(id).GetValue();
+    float value = 0.0f;
+    if (id != -1)
+        value = ControllerOf(id).GetValue();
+    // An index to paint outside the list gives -1: the current parameter.
+    else if (const IParameterController* current = FindControllerAt(std::max(GetCurrentIdx(), 0)))
+        value = current->GetValue();
     return std::isfinite(value) ? value : 0.0f;
 }
 

@@ -188,10 +188,12 @@ TEST_F(ISliderTest, FollowsOnlyTheDisplayedParameter)
     generator.ChangeFromHost(2, 0.6f);
     EXPECT_EQ(shown, (std::vector<double>{0.3f, 0.5f, 0.6f}));
 
-    // Outside the list: logged, nothing painted.
+    // Outside the list: logged, nothing followed; the views draw the
+    // current parameter.
     slider->SetParamIdxToPaint(5);
     generator.ChangeFromHost(2, 0.1f);
     EXPECT_EQ(shown.size(), 3u);
+    EXPECT_FLOAT_EQ(slider->GetDisplayedNormalisedValue(), 0.9f);
 }
 
 TEST_F(ISliderTest, SlotsChangeWheelAndDirection)

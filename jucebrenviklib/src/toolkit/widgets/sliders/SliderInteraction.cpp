@@ -8,6 +8,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/stlutils/utils.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/ISliderAttribute.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/Slider.h"
 
@@ -156,7 +157,9 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
 {
     if (DisabledGate())
         return;
-    if (!mExternallyDriven && !mPressTaken && !IsLearnEngaged())
+    // The debug window's Shift-drag moves the selected slider itself.
+    const bool debugMove = DeclarativeUI::IsDebugSelected(*this) && e.mods.isShiftDown();
+    if (!mExternallyDriven && !mPressTaken && !IsLearnEngaged() && !debugMove)
     {
         const float sensitivity = GetDragSensitivity(e);
         const juce::Point<int> at = TopLevelPosition(e);

@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/Slider.h"
 #include "jucebrenviklib/src/toolkit/widgets/sliders/SliderTestSupport.h"
 
@@ -91,6 +92,22 @@ TEST_F(SliderInteractionTest, NormalDragsKeepTheFineOffsetOfThePress)
     slider->mouseUp(Event(*slider, 10, 10, {}, {10, 10}));
     slider->mouseDoubleClick(Event(*slider, 10, 10, kSimpleSliderLeft, {10, 10}));
     EXPECT_NEAR(Value(1), 0.2f, 1e-5f);
+}
+
+// The debug window moves its selected slider with a Shift-drag: the value
+// stays; unselected, the same drag moves it.
+TEST_F(SliderInteractionTest, AShiftDragLeavesTheDebugSelectedSliderValueAlone)
+{
+    const juce::ModifierKeys shift(juce::ModifierKeys::leftButtonModifier |
+                                   juce::ModifierKeys::shiftModifier);
+    model.params[1].value = 0.25f;
+    const auto slider = Build("<knob param='p1'/>", 40, 200);
+    DeclarativeUI::SetDebugSelected(*slider, /*on=*/true);
+    Drag(*slider, {10, 150}, {{10, 149}, {10, 25}}, shift);
+    EXPECT_FLOAT_EQ(Value(1), 0.25f);
+    DeclarativeUI::SetDebugSelected(*slider, /*on=*/false);
+    Drag(*slider, {10, 150}, {{10, 149}, {10, 25}}, shift);
+    EXPECT_GT(Value(1), 0.25f);
 }
 
 TEST_F(SliderInteractionTest, SteppedDragsAndClickToggles)

@@ -117,11 +117,7 @@ Combobox* Combobox::Create(const XmlNode* node, const std::string& name, Declara
     combobox->SetComboboxAttributes(node, name, shared, parameters, main >= 0);
     if (ids.size() > 1)
     {
-        const int32_t values = combobox->GetParameterControllerAt(1).GetItemCount();
-        if (values != 2)
-            BRENVIK_THROW("combobox " + name + ": the additional parameter " +
-                          combobox->GetParameterControllerAt(1).GetDescriptorName() + " has " +
-                          std::to_string(values) + " values instead of 2");
+        combobox->CheckDiscreteValuesCount(static_cast<int32_t>(ids[1]), 2);
         combobox->mHasAdditional = true;
     }
     return combobox.release();
@@ -385,8 +381,8 @@ void Combobox::AddRenamedElements(const std::string& text)
         const std::vector<std::string> pair = ComboboxSplit(part, ',');
         if (pair.size() != 2)
         {
-            BRENVIK_LOG("gui", kLogError, "Combobox ", name,
-                        " received a badly formatted replacement text: ", part);
+            BRENVIK_LOG_AT("gui", kLogError, "Combobox ", name,
+                           " received a badly formatted replacement text: ", part);
             continue;
         }
         const auto same =
@@ -403,7 +399,8 @@ void Combobox::AddRenamedElements(const std::string& text)
         const std::vector<std::string>& items = MainController().GetItems().mNames;
         if (std::find(items.begin(), items.end(), old) == items.end())
         {
-            BRENVIK_LOG("gui", kLogError, "Combobox ", name, " received a non valid replacement text: ", old);
+            BRENVIK_LOG_AT("gui", kLogError, "Combobox ", name,
+                           " received a non valid replacement text: ", old);
             continue;
         }
         mMainViewReplacements[old] = replacement;
@@ -570,7 +567,7 @@ void Combobox::SwitchToIdx(int32_t index)
 void Combobox::mouseDown(const juce::MouseEvent& e)
 {
     const bool popupClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
-    const bool valid = IsControllerValid();
+    const bool valid = IsControllerValid() && MainController().HasName();
     const juce::Component::SafePointer<Combobox> self(this);
     // MIDI learn and the parameter's own click modes take the press.
     const bool taken = valid && MainController().OnAssignClick(popupClick, false);
@@ -625,7 +622,11 @@ void Combobox::DrawOverlay(juce::Graphics& g)
 {
     if (mControllers.empty() || !isEnabled())
         return;
-    if (GetMidiAssignable(-1).PaintOverlay(g))
+    if (!GetMidiAssignable(-1).PaintOverlay(g))
+        return;
+    if (const juce::Image& image = GetImage(kOverlayImageKey); image.isValid())
+        g.drawImage(image, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
+    else
         g.fillRect(getLocalBounds());
 }
 

@@ -30,6 +30,11 @@ struct ParametersAttributes;
 class Combobox : public ComboboxView, public IViewControlled
 {
 public:
+    // The image that covers the combo box in MIDI learn, when one was
+    // loaded under this key (the "SetImage" slot's); else the overlay
+    // colour fills it.
+    static constexpr const char* kOverlayImageKey = "image";
+
     struct SubMenu
     {
         std::string title;

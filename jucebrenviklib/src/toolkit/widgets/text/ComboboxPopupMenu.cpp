@@ -56,7 +56,8 @@ Combobox::PopupMenuContent Combobox::BuildPopupMenu()
         }
         auto icon = std::make_unique<ComboboxIconItem>(text);
         icon->GetTextPart().SetFont(GetTextFont());
-        icon->SetTextColour(GetCurrentTextColour());
+        // The combo box's own colour: the menu opens while it is hovered.
+        icon->SetTextColour(ADrawable::GetTextColour());
         icon->SetHoverColour(hover);
         if (current)
         {

@@ -54,9 +54,13 @@ TEST_F(ComboboxPopupMenuTest, IconEntriesAreNeverGreyedAndShowTheActiveBackgroun
 {
     model.params[5].value = 1.0f / 3.0f;
     Combobox* box = Make(R"(header="0" uses-icon="1" bg-active-color="FF2050A0" disable-elements="C")"
-                         R"( item-height="30" text-color="FFFFFFFF" hover-color="FF404040")");
+                         R"( item-height="30" text-color="FFFFFFFF" hover-color="FF404040")"
+                         R"( text-color-hover="FFFF0000")");
     ASSERT_NE(box, nullptr);
     box->UpdateAfterChildrenLoading();
+    // The menu opens under the pointer: the entries keep the closed text's
+    // colour, not the hovered one.
+    box->SetSimulatedHover(/*pressed=*/true);
     const Combobox::PopupMenuContent content = box->BuildPopupMenu();
     EXPECT_EQ(Rows(content.menu), (std::vector<std::string>{"A=1", "B=2", "C=3", "D=4"}));
 
@@ -71,6 +75,7 @@ TEST_F(ComboboxPopupMenuTest, IconEntriesAreNeverGreyedAndShowTheActiveBackgroun
         EXPECT_EQ(w, 120);
         EXPECT_EQ(h, 30);
         icons.push_back(&holder->GetItem());
+        EXPECT_EQ(holder->GetItem().GetTextColour(), juce::Colour(0xFFFFFFFFu));
     }
     ASSERT_EQ(icons.size(), 4u);
     EXPECT_TRUE(icons[1]->IsSelected());

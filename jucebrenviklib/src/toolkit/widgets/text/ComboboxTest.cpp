@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/testing/LogCapture.h"
+#include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/DrawableTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/ComboboxTestSupport.h"
 
@@ -88,6 +89,10 @@ TEST_F(ComboboxTest, BadDisplayOptionsAreRefusedWithTheirMessages)
         {R"(display-order="0")", R"(<submenu title="More" display-order="7"/>)",
          "display-order attribute on component c out of order for indexParam 7"},
         {"", "", "should be discrete but isn't"},
+        {"",
+         R"(<multiple_params title="main-param" param="Mode"/>)"
+         R"(<multiple_params title="additional-param" param="Five"/>)",
+         "have 5 discrete values but this not match to the component nb values (2)"},
     };
     for (const Case& c : cases)
     {
@@ -325,6 +330,94 @@ TEST_F(ComboboxTest, PaintsTheCurrentItemText)
         for (int x = 0; x < image.getWidth(); ++x)
             light += image.getPixelAt(x, y).getBrightness() > 0.7f ? 1 : 0;
     EXPECT_GT(light, 5) << "the item's text";
+}
+
+TEST_F(ComboboxTest, TheLearnOverlayCoversTheBoxWithItsImageOrItsColour)
+{
+    Combobox* box = Make(R"(bg-color="FF202020")");
+    ASSERT_NE(box, nullptr);
+    box->setSize(120, 20);
+    // Away from the item's text.
+    const auto corner = [&]
+    { return box->createComponentSnapshot(box->getLocalBounds(), true, 1.0f).getPixelAt(110, 3); };
+    const auto near = [](juce::Colour a, juce::Colour b)
+    {
+        return std::abs(a.getRed() - b.getRed()) <= 2 && std::abs(a.getGreen() - b.getGreen()) <= 2 &&
+               std::abs(a.getBlue() - b.getBlue()) <= 2;
+    };
+    const juce::Colour ground(0xff202020u);
+    EXPECT_TRUE(near(corner(), ground));
+
+    BasicMidiAssignmentManager manager;
+    MidiAssignable& learn = box->GetMidiAssignable(-1);
+    learn.SetManager(&manager);
+    learn.SetLearnModeOn(true);
+    const juce::Colour tint = juce::Colours::blueviolet.withAlpha(0.5f);
+    EXPECT_TRUE(near(corner(), ground.overlaidWith(tint))) << corner().toDisplayString(true);
+
+    // An image loaded under the overlay key is stretched over the whole box
+    // at the overlay's opacity.
+    juce::Image green(juce::Image::ARGB, 4, 4, true, juce::SoftwareImageType());
+    green.clear(green.getBounds(), juce::Colour(0xff00ff00u));
+    juce::MemoryOutputStream png;
+    juce::PNGImageFormat().writeImageToStream(green, png);
+    const std::string path =
+        folder.Write("learn.png", std::string(static_cast<const char*>(png.getData()), png.getDataSize()));
+    ButtonSlot<void(const std::string&)>(*box, "SetImage")(path);
+    const juce::Colour covered = corner();
+    EXPECT_TRUE(near(covered, ground.overlaidWith(juce::Colour(0xff00ff00u).withAlpha(0.5f))))
+        << covered.toDisplayString(true);
+
+    // Nothing covers a disabled box.
+    box->setEnabled(false);
+    EXPECT_FALSE(near(corner(), covered));
+}
+
+// Every line the combo box logs, with its category, level and place.
+TEST_F(ComboboxTest, LogLinesNameTheirPlaceCategoryAndLevel)
+{
+    // A parameter the controller does not know.
+    model.params[9] = {"Lost", {"X", "Y"}, 0.0f, 0.0f, 0, {}};
+    model.params[9].named = false;
+    ASSERT_EQ(Build(R"(<combobox title="c" x="10" y="10" w="120" h="20" param="Mode"/>)"
+                    R"(<combobox title="l" x="10" y="40" w="120" h="20" param="Lost"/>)"),
+              "");
+    auto* box = dynamic_cast<Combobox*>(builder.FindComponent("c"));
+    auto* lost = dynamic_cast<Combobox*>(builder.FindComponent("l"));
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(lost, nullptr);
+
+    struct Case
+    {
+        std::function<void()> cause;
+        std::string category;
+        std::string line;
+    };
+    const std::vector<Case> cases = {
+        {[&] { model.ChangeFromHost(5, -0.5f); }, "gui",
+         "Combobox.cpp:@ [UpdateViewFromModel] Combobox updated to a negative value"},
+        {[&] { model.ChangeFromHost(5, 1.5f); }, "gui",
+         "Combobox.cpp:@ [UpdateViewFromModel] Combobox updated to a > 1 value"},
+        {[&] { ButtonSlot<void(const std::string&)>(*box, "AddRenamedElements")("bad"); }, "gui",
+         "Combobox.cpp:@ [AddRenamedElements] Combobox c received a badly formatted replacement text: bad"},
+        {[&] { ButtonSlot<void(const std::string&)>(*box, "AddRenamedElements")("Q,x"); }, "gui",
+         "Combobox.cpp:@ [AddRenamedElements] Combobox c received a non valid replacement text: Q"},
+        {[&]
+         {
+             lost->mouseDown(SliderTesting::SliderTestEvent(
+                 *lost, 5, 5, juce::ModifierKeys::leftButtonModifier, 1, {5.0f, 5.0f}));
+         },
+         "parameters", "Combobox.cpp:@ [mouseDown] invalid controller for param 9"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.line);
+        Brenvik::testing::LogCapture log({c.category}, kLogError);
+        c.cause();
+        EXPECT_EQ(log.MatchingPlaced(c.line).size(), 1u)
+            << (log.Lines().empty() ? std::string("nothing logged") : log.Lines().back());
+        EXPECT_FALSE(CloseMenus()) << "an invalid controller opens no menu";
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "basictools/CSingleton.h"
+#include "basictools/files/PathUtils.h"
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
@@ -15,6 +16,7 @@
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "wrapperlib/src/core/VST3/ControllerDiagnostics.h"
+#include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -105,8 +107,24 @@ bool CanRead(const std::string& path)
 std::string GetFactoryPresetsRootFolder()
 {
     Resources& resources = *CSingleton<Resources>::GetInstance();
-    std::string root =
-        resources.GetProgramDataFolder() + "/Brenvik/" + resources.GetProductName() + "/Presets";
+    const std::string resourcesFolder = resources.GetResourcesFolder();
+    const std::string beside =
+        resourcesFolder.empty() ? std::string() : GetParentFolder(resourcesFolder) + "/preset";
+    const std::string shared = resources.GetProgramDataFolder() + "/Brenvik/Presets";
+    const auto exists = [](const std::string& path)
+    {
+        std::error_code error;
+        return !path.empty() && fs::exists(fs::symlink_status(path, error));
+    };
+    std::string root = exists(beside) ? beside : shared;
+    if (!exists(beside) && !exists(shared))
+    {
+        // Nothing is written beside the resources (the bundle may be
+        // read-only): that folder is the settings' own. Whoever writes into
+        // it makes it.
+        const std::string settings = Preferences::GetUserFolder(resources.GetProductName());
+        root = settings.empty() ? beside : settings + "preset";
+    }
     BRENVIK_LOG("description", kLogInfo, "[CONF] Presets located on ", root);
     return root;
 }

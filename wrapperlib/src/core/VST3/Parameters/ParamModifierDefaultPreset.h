@@ -23,7 +23,11 @@ struct DefaultPresetSources
     std::string productName = "Morv V";
 };
 
-// The factory presets' root: the maker's machine-wide data folder.
+// The presets' root, looked up on every call: the folder "preset" beside the
+// resources folder when it is there, else the maker's machine-wide
+// "Brenvik/Presets" when that is there, else the "preset" folder of the
+// product's settings folder (the bundle may be read-only; without a settings
+// folder, the one beside the resources). Nothing is made. Logged.
 std::string GetFactoryPresetsRootFolder();
 
 // The init preset path of a bank: the user's default preset file when it

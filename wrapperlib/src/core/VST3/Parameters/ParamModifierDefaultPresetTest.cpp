@@ -3,12 +3,17 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
+#include "basictools/CSingleton.h"
+#include "basictools/files/Resources.h"
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
+#include "wrapperlib/src/model/Params/Preferences.h"
 
 namespace Brenvik::WrapperLib
 {
@@ -46,13 +51,44 @@ protected:
     Brenvik::testing::LogCapture mCapture{{"state", "init"}, kLogInfo};
 };
 
-// Support reads from the log where the presets are looked for.
-TEST(PresetsRootFolderTest, TheRootIsThePresetsFolderOfTheProductsDataAndIsLogged)
+// The root is the "preset" folder beside the resources, else the maker's
+// shared presets, else the settings' own folder, which is not made; each
+// lookup looks again, and support reads from the log where it looked.
+TEST(PresetsRootFolderTest, TheRootIsLookedForBesideTheResourcesThenInTheSharedDataAndIsLogged)
 {
-    const Brenvik::testing::LogCapture log({"description"}, kLogInfo);
-    const std::string root = GetFactoryPresetsRootFolder();
-    EXPECT_EQ(fs::path(root).filename(), "Presets");
-    EXPECT_EQ(log.Matching("[CONF] Presets located on " + root).size(), 1u);
+    Brenvik::testing::TempFolder folder;
+    const Brenvik::testing::ScopedEnvironment data("XDG_DATA_DIRS", (folder / "share").c_str());
+    const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());
+    Resources& resources = *CSingleton<Resources>::GetInstance();
+    const std::string before = resources.GetResourcesFolder();
+    resources.SetResourcesFolder(folder / "Morv V.vst3/Contents/Resources/");
+    const std::string beside = folder / "Morv V.vst3/Contents/preset";
+    const std::string shared = folder / "share/Brenvik/Presets";
+    const std::string settings = Preferences::GetUserFolder(resources.GetProductName()) + "preset";
+    struct Case
+    {
+        const char* what;
+        std::vector<std::string> present;
+        std::string root;
+    };
+    const Case cases[] = {
+        {"both", {beside, shared}, beside},
+        {"the shared presets only", {shared}, shared},
+        {"neither", {}, settings},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(folder / "Morv V.vst3");
+        fs::remove_all(folder / "share");
+        for (const std::string& present : c.present)
+            fs::create_directories(present);
+        const Brenvik::testing::LogCapture log({"description"}, kLogInfo);
+        EXPECT_EQ(GetFactoryPresetsRootFolder(), c.root);
+        EXPECT_EQ(log.Matching("[CONF] Presets located on " + c.root).size(), 1u);
+        EXPECT_EQ(fs::exists(c.root), !c.present.empty()) << "nothing is made";
+    }
+    resources.SetResourcesFolder(before);
 }
 
 TEST_F(DefaultPresetTest, FeaturedListGivesTheFirstItemOfTheBank)

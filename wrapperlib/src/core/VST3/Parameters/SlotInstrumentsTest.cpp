@@ -433,8 +433,12 @@ TEST_F(BaseControllerSlotReloadTest, RebuildingASlotViewTakesTheLiveBehavioursAn
     JuceBrenvikLib::PresetData& preset = controller.mPresetManager->GetCurrentPreset();
     preset.id.name = "Bells";
     preset.id.pack = "Factory";
+    preset.id.instrumentId = JuceBrenvikLib::kPresetPlayerInstrument;
     preset.id.instrumentPart1 = 58;
     preset.id.instrumentPart2 = 68;
+    preset.children.resize(2);
+    preset.children[0].instrumentId = 58;
+    preset.children[1].instrumentId = 68;
 
     controller.GetInstruments().RebuildSlotView(1);
     // The behaviour list stays; the preset-lock and linked lists are the
@@ -449,6 +453,7 @@ TEST_F(BaseControllerSlotReloadTest, RebuildingASlotViewTakesTheLiveBehavioursAn
     }
     EXPECT_EQ(live.mOwnedObjects[ControllerSlot::kBehaviourList].size(), 1u);
     EXPECT_EQ(preset.id.instrumentPart1, 0);
+    EXPECT_EQ(preset.children[0].instrumentId, 0);
     EXPECT_EQ(preset.id.instrumentPart2, 68);
 }
 

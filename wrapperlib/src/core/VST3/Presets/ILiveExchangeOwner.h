@@ -20,6 +20,9 @@ public:
     virtual void ExchangeSlotMappings(int32_t slot) = 0;
     // The engine prepared for the slot became its active one.
     virtual void OnSlotEngineExchanged(int32_t slot) = 0;
+    // The listeners that registered on the live set while it was prepared
+    // are told of changes from now on, the set being the slot's own.
+    virtual void MergePendingListeners(int32_t slot) = 0;
 };
 
 } // namespace Brenvik::WrapperLib

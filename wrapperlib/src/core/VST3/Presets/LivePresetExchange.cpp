@@ -187,6 +187,7 @@ void LivePresetExchange::SwapLiveSlot(int32_t slot, bool exchangeParameters)
         std::swap(normal.mMappingExchangePending, live.mMappingExchangePending);
         if (hostContainers)
             ExchangeContainers(mNormal.mHostParameters, mLive.mHostParameters);
+        mOwner.MergePendingListeners(slot);
     }
 
     if (normal.mEngineExchangePending)

@@ -172,5 +172,29 @@ TEST_F(LiveSlots, TheSwapTakesOverTheMappingsALiveLoadPreparedOnlyWhenItPrepared
     }
 }
 
+TEST_F(LiveSlots, ListenersThatJoinedTheLiveSetHearItOnceItIsTheSlotsOwn)
+{
+    struct Heard final : IParamListener
+    {
+        void OnParamChanged(uint32_t, const ParamValue&, ParamSource) override { ++count; }
+        int count = 0;
+    };
+    const uint32_t slot = 1;
+    const uint32_t id = slot * 1000000 + kSaved;
+    controller->Load(slot, kLiveInstrument);
+    controller->Load(slot, kOtherInstrument, /*live=*/true);
+    ParamListenerRegistry& registry = controller->GetParameters().GetListenerRegistry();
+    Heard listener;
+    ASSERT_TRUE(registry.AddListener(id, &listener, ParamListenerRegistry::Bank::kSecondary));
+    registry.NotifyListeners(id, ParamValue(0.5f), ParamSource::kSilent);
+    EXPECT_EQ(listener.count, 0);
+
+    controller->GetLivePresets().SwapLiveSlot(static_cast<int32_t>(slot), /*exchangeParameters=*/true);
+    EXPECT_TRUE(registry.HasListener(id, &listener));
+    EXPECT_FALSE(registry.HasListener(id, &listener, ParamListenerRegistry::Bank::kSecondary));
+    registry.NotifyListeners(id, ParamValue(0.25f), ParamSource::kSilent);
+    EXPECT_EQ(listener.count, 1);
+}
+
 } // namespace
 } // namespace Brenvik::WrapperLib

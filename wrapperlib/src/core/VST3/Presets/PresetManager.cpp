@@ -91,12 +91,10 @@ std::vector<uint32_t> ConvertAndListIds(BaseController& controller, PresetParamW
 
 } // namespace
 
-void PresetManager::RemoveSlot(uint32_t slot)
+bool PresetManager::RemoveSlot(uint32_t slot)
 {
-    JuceBrenvikLib::PresetDataId& id = currentPreset.id;
-    if (id.name.empty() || id.pack.empty())
-        return;
-    JuceBrenvikLib::SetPartFields(id, slot, nullptr);
+    const JuceBrenvikLib::PresetDataId& id = currentPreset.id;
+    return !id.name.empty() && !id.pack.empty() && currentPreset.RemoveSlot(slot);
 }
 
 bool PresetManager::GetSlotPreferenceText(const std::string& name, std::string& text, int32_t slot)
@@ -331,6 +329,9 @@ int32_t PresetManager::LoadPresetValues(JuceBrenvikLib::PresetData& preset, cons
             mController->GetParameters().SetParamValueFromSource(ParamSource::kController, id, *value);
     }
     writing.End();
+    // A path a later value of the load wrote over is found again, or
+    // reported missing, before anyone hears of the preset.
+    mController->GetSampleFiles().CheckLoadedSamples(slot);
     if (options.mValuesOnly)
         SettleSlotValues(slot);
     else
@@ -423,10 +424,12 @@ public:
 
     int32_t ReadPreset(const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset) override
     {
-        // The loader's checks; its codes are the worker's.
+        // The loader's checks; its codes are the worker's. The loader brings
+        // the preset up to date itself, once, after them: the read only
+        // follows the file's place.
         JuceBrenvikLib::PresetToLoad checked = info;
         checked.targetInstrument = static_cast<int32_t>(ControllerDescriptors::kProductInstrumentId);
-        checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadForManager);
+        checked.readOptions = static_cast<int32_t>(JuceBrenvikLib::PresetData::kReadCheckFileSystem);
         return JuceBrenvikLib::PresetLoader::CheckPresetFile(checked, preset);
     }
     bool ApplyPreset(const JuceBrenvikLib::PresetToLoad& info, JuceBrenvikLib::PresetData& preset) override
@@ -705,21 +708,13 @@ void PresetManager::PutPresetInstrumentsOnSlots(const JuceBrenvikLib::PresetData
     if (mController == nullptr || !JuceBrenvikLib::IsMultiSlotInstrument(preset.id.instrumentId) ||
         slot < 0 || slot >= static_cast<int32_t>(InternalParamIds::kSlotCount))
         return;
-    const auto instrumentOf = [&](uint32_t part) -> int32_t
-    {
-        if (part <= preset.children.size())
-            return preset.children[part - 1].instrumentId;
-        BRENVIK_LOG("preset", kLogInfo, "Cannot get instrument on slot ", part, " - only ",
-                    preset.children.size(), " slots availables");
-        return 0;
-    };
     // A part's load changes that part; the whole preset, both. A slot that
     // holds the instrument already keeps it.
     for (uint32_t part = 1; part < InternalParamIds::kSlotCount; ++part)
     {
         if (slot != 0 && static_cast<uint32_t>(slot) != part)
             continue;
-        const int32_t instrument = instrumentOf(part);
+        const int32_t instrument = JuceBrenvikLib::PresetData::GetSlotInstrumentId(preset, part);
         if (mController->GetParameters().GetSlotInstrumentId(part) != instrument)
             mController->GetInstruments().ReloadParams(part, instrument);
     }

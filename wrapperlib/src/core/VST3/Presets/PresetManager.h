@@ -262,9 +262,10 @@ public:
         return std::nullopt;
     }
 
-    // Forgets what the current preset puts into instrument slot 1 or 2;
-    // nothing without a current preset (no name or no pack).
-    void RemoveSlot(uint32_t slot);
+    // Empties slot 1 or 2 of the current preset (its part, child and values);
+    // false, and nothing done, without a current preset (no name or no
+    // pack) or a slot to empty.
+    bool RemoveSlot(uint32_t slot);
 
     // What the multi-instrument player shows, read when a reload changes a
     // slot's instrument: the view mode, the player's instrument and the two

@@ -143,9 +143,17 @@ bool PresetManager::ImportHardwareBank(const std::string& path,
 
 void PresetManager::OnParamEdited(uint32_t id)
 {
-    if (currentPreset.id.instrumentId == JuceBrenvikLib::kPresetPlayerInstrument &&
-        currentPreset.id.mode == 0 && GetSlotOfParamId(id) == 0)
-        ConvertSingleOnSlot1ToMulti();
+    if (currentPreset.id.instrumentId != JuceBrenvikLib::kPresetPlayerInstrument ||
+        currentPreset.id.mode != 0 || GetSlotOfParamId(id) != 0)
+        return;
+    // No descriptor exempts a parameter from the conversion; without the
+    // player's descriptors the edit is told of and converts all the same.
+    const auto player = static_cast<uint32_t>(JuceBrenvikLib::kPresetPlayerInstrument);
+    if (ParameterDescriptors::GetVstParamCount(player) +
+            ParameterDescriptors::GetInternalParamCount(player) ==
+        0)
+        BRENVIK_LOG("internal", kLogError, "out of range param id ", id, ". Deduced slot id :", 0);
+    ConvertSingleOnSlot1ToMulti();
 }
 
 bool PresetManager::TurnMultiToSingle(int32_t removedSlot)

@@ -3,6 +3,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <regex>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -10,6 +11,7 @@
 #include <vector>
 
 #include "basictools/CException.h"
+#include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
@@ -41,6 +43,28 @@ TEST(PresetManagerTest, SetCurrentPresetIdCopiesTheIdForASingleInstrument)
     EXPECT_TRUE(current.children.empty());
     // Only the id changes: the values stay the ones being edited.
     EXPECT_FLOAT_EQ(current.paramValues.at("Cutoff"), 0.25f);
+}
+
+// A slot whose instrument goes takes its part of the current player preset
+// with it: the part, the child and the child's values.
+TEST(PresetManagerTest, RemovingASlotEmptiesThatPartOfTheCurrentPreset)
+{
+    PresetManager manager(nullptr);
+    JuceBrenvikLib::PresetData& current = manager.GetCurrentPreset();
+    current.id = MakeId(60);
+    current.children = {MakeId(51), MakeId(51)};
+    current.childrenParts.resize(2);
+    current.id.instrumentPart2 = 51;
+    current.paramValues = {{"_Slot1_Cutoff", 0.1f}, {"_Slot2_Cutoff", 0.2f}};
+    EXPECT_TRUE(manager.RemoveSlot(2));
+    EXPECT_EQ(current.id.instrumentPart2, 0);
+    EXPECT_EQ(current.children[1].instrumentId, 0);
+    EXPECT_EQ(current.children[0].instrumentId, 51);
+    EXPECT_EQ(current.paramValues, (std::map<std::string, float>{{"_Slot1_Cutoff", 0.1f}}));
+
+    current.id.name.clear();
+    EXPECT_FALSE(manager.RemoveSlot(1));
+    EXPECT_EQ(current.paramValues.size(), 1u) << "no current preset: nothing removed";
 }
 
 TEST(PresetManagerTest, TheCurrentPresetIdFallsBackToAnUnknownCustomPreset)
@@ -400,19 +424,74 @@ TEST(PresetManagerBaseTest, PresetsOfNewerInstrumentVersionsAreRefused)
     playerOk.children[1].instrumentVersion = "1.7";
     playerOk.children.push_back(JuceBrenvikLib::PresetDataId());
     const Case cases[] = {
-        {single(51, "1.8"), 51, false},
-        {single(51, "1.7.9"), 51, true},
-        {single(51, "0.9"), 51, true},
-        {single(13, "2.2"), 13, false},
-        {single(26, "9.9"), 26, true},
-        {single(51, "1.7"), 0, false},
-        {player, 60, false},
+        {single(51, "1.8"), 51, false}, {single(51, "1.7.9"), 51, true}, {single(51, "0.9"), 51, true},
+        {single(13, "2.2"), 13, false}, {single(26, "9.9"), 26, true},   {single(51, "1.7"), 0, false},
+        {single(51, "2"), 51, true},    {single(51, "0.0"), 51, true},   {player, 60, false},
         {playerOk, 60, true},
     };
     for (const Case& c : cases)
     {
         EXPECT_EQ(JuceBrenvikLib::IsPresetVersionSupported(manager, c.preset, c.kind), c.supported)
             << c.preset.id.instrumentId << " " << c.preset.id.instrumentVersion << " kind " << c.kind;
+    }
+}
+
+// What the manager tells the log: category, level and text (after the
+// place it was written at, when it names one), or nothing.
+TEST(PresetManagerBaseTest, LogLinesSayWhatHappenedWithTheirCategoryAndLevel)
+{
+    PresetManager manager(nullptr);
+    manager.SetPresetParamWrapper(std::make_unique<FakeWrapper>(std::map<int32_t, std::string>{{51, "1.7"}}));
+    const auto versioned = [](const char* version)
+    {
+        JuceBrenvikLib::PresetData preset;
+        preset.id = MakeId(51);
+        preset.id.instrumentVersion = version;
+        return preset;
+    };
+    struct Case
+    {
+        const char* what;
+        std::function<void()> run;
+        std::string category;
+        std::string expected; // "category level text", or empty for no line
+    };
+    const Case cases[] = {
+        {"a version that reads as 0.0",
+         [&] { JuceBrenvikLib::IsPresetVersionSupported(manager, versioned("0.0"), 51); }, "preset",
+         "preset warning [ParseMajorMinorVersion] Invalid version string : 0.0"},
+        {"a version without a point",
+         [&] { JuceBrenvikLib::IsPresetVersionSupported(manager, versioned("2"), 51); }, "preset", ""},
+        {"an edit of a single player preset's own parameter, without the player's descriptors",
+         [&]
+         {
+             JuceBrenvikLib::PresetData player;
+             player.id.name = "Player";
+             player.id.instrumentId = JuceBrenvikLib::kPresetPlayerInstrument;
+             manager.SetCurrentPreset(player, "", 0);
+             manager.OnParamEdited(7);
+         },
+         "internal", "internal error out of range param id 7. Deduced slot id :0"},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.what);
+        const Brenvik::testing::LogCapture log({"preset", "internal"}, kLogDebug);
+        c.run();
+        std::vector<std::string> lines;
+        for (const std::string& line : log.Lines())
+        {
+            const Brenvik::testing::LogCapture::Entry entry = Brenvik::testing::LogCapture::Split(line);
+            if (entry.category != c.category)
+                continue;
+            // The file and line a line was written at come first.
+            lines.push_back(entry.category + " " + entry.level + " " +
+                            std::regex_replace(entry.text, std::regex("^[A-Za-z]+\\.cpp:[0-9]+ "), ""));
+        }
+        if (c.expected.empty())
+            EXPECT_TRUE(lines.empty()) << lines.front();
+        else
+            EXPECT_EQ(lines, std::vector<std::string>{c.expected});
     }
 }
 

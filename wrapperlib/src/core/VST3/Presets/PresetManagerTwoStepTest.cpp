@@ -291,6 +291,35 @@ TEST(PresetManagerTwoStepTest, ASynchronousLoadDropsAWaitingSecondStep)
         });
 }
 
+// An old preset is brought up to date once per load, whichever way it is
+// loaded: its rules are not to be run twice (a gain of 0.6 saved before
+// 0.90.1.B becomes 0.7; twice, 0.9).
+TEST(PresetManagerTwoStepTest, ALoadBringsAnOldPresetUpToDateOnce)
+{
+    TwoStepProduct product;
+    PresetData old;
+    old.id.name = "Old Gain";
+    old.id.pack = "Factory";
+    old.id.instrumentId = 51;
+    old.id.instrumentVersion = "0.90.1.B";
+    old.paramValues = {{"Osc1Level", 0.3f}, {"FX1_Compressor_InputGain", 0.6f}};
+    const std::string path = product.rig.Resources() + "/Old Gain";
+    ASSERT_TRUE(PresetData::WritePresetFile(path, old));
+    for (const bool asynchronous : {false, true})
+    {
+        SCOPED_TRACE(asynchronous ? "asynchronous" : "synchronous");
+        MessageThread::CallSync([&] { product.Request(path, asynchronous); });
+        product.Settle();
+        MessageThread::CallSync(
+            [&]
+            {
+                const PresetData& current = product.Presets().GetCurrentPreset();
+                ASSERT_EQ(current.id.name, "Old Gain");
+                EXPECT_FLOAT_EQ(current.paramValues.at("FX1_Compressor_InputGain"), 0.7f);
+            });
+    }
+}
+
 // Each step of a load reports its time under the preset's name, the first
 // step saying whether it ran on the loader's thread.
 TEST(PresetManagerTwoStepTest, EachLoadStepReportsItsTimeUnderThePresetsName)

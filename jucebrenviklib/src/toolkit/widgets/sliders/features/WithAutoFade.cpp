@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <limits>
 
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
@@ -150,8 +151,10 @@ void WithAutoFade::SetAttributes(const XmlNode* node, const std::string& /*name*
     mFadeInMs = readMs("fade-in-time-ms", mFadeInMs);
     mIdleMs = readMs("idle-time-ms", mFadeInMs);
     mFadeOutMs = readMs("fade-out-time-ms", mFadeOutMs);
-    mHideWhenTransparent = XMLUtils::GetAttributeBool("hide-when-transparent", node, style,
-                                                      mHideWhenTransparent, shared.GetNumericConstants());
+    // A number like the times: any whole part but 0 hides.
+    mHideWhenTransparent = std::trunc(XMLUtils::GetOptionalAttributeWithMax<double>(
+                               "hide-when-transparent", node, style, mHideWhenTransparent ? 1.0 : 0.0,
+                               shared.GetNumericConstants(), std::numeric_limits<double>::max())) != 0.0;
     ISlider& slider = GetComponent();
     mTimer =
         std::make_unique<FadeTimer>(slider, mFadeInMs, mIdleMs, mFadeOutMs, mHideWhenTransparent, mClock);

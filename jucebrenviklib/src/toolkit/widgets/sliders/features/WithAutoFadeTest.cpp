@@ -116,6 +116,27 @@ TEST_F(WithAutoFadeTest, ActivityDuringAFadeOutFadesBackInFromItsAlpha)
     EXPECT_FALSE(probe.isVisible());
 }
 
+TEST_F(WithAutoFadeTest, HideWhenTransparentIsANumber)
+{
+    const struct
+    {
+        const char* value;
+        bool hidden;
+    } cases[] = {{"1", true}, {"2", true}, {"-1", true}, {"0.5", false}, {"0", false}};
+    for (const auto& c : cases)
+    {
+        AutoFadeProbe& probe =
+            Build(std::string(R"(fade-in-time-ms="0" fade-out-time-ms="0" idle-time-ms="100")") +
+                  " hide-when-transparent=\"" + c.value + "\"");
+        probe.setVisible(true);
+        builder.model.ChangeFromHost(3, 0.7f);
+        builder.model.ChangeFromHost(3, 0.2f);
+        RunFor(probe, 2000);
+        EXPECT_EQ(probe.getAlpha(), 0.0f) << c.value;
+        EXPECT_EQ(probe.isVisible(), !c.hidden) << c.value;
+    }
+}
+
 TEST_F(WithAutoFadeTest, ForcingKeepsTheSliderShown)
 {
     AutoFadeProbe& probe = Build(R"(fade-in-time-ms="0" fade-out-time-ms="0")");

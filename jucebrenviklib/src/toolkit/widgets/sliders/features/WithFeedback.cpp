@@ -212,6 +212,12 @@ const IParameterController* WithFeedback::EntryController(int32_t listIndex) con
     return entries[static_cast<size_t>(listIndex)].controller.get();
 }
 
+const IParameterController* WithFeedback::CurrentEntryController() const
+{
+    const int32_t current = GetSlider().GetCurrentIdx();
+    return EntryController(current >= 0 ? current : 0);
+}
+
 int32_t WithFeedback::ParamIdAt(int32_t listIndex) const
 {
     const IParameterController* controller = EntryController(listIndex);
@@ -223,7 +229,7 @@ float WithFeedback::SliderValueAt(int32_t listIndex) const
     const ISlider& slider = GetSlider();
     const IParameterController* controller = EntryController(listIndex);
     if (controller == nullptr)
-        controller = EntryController(slider.GetCurrentIdx() >= 0 ? slider.GetCurrentIdx() : 0);
+        controller = CurrentEntryController();
     if (controller == nullptr)
         return 0.0f;
     const float value = controller->GetValue();

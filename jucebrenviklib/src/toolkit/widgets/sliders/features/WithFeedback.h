@@ -65,6 +65,8 @@ protected:
     // The controller bound at a list entry; null for none, an unbound entry
     // or (logged) an index outside the list.
     const IParameterController* EntryController(int32_t listIndex) const;
+    // The controller of the slider's current entry (the first when none).
+    const IParameterController* CurrentEntryController() const;
     // The bound id of a list entry; -1 as above.
     int32_t ParamIdAt(int32_t listIndex) const;
     // The slider value (1 - x on reversed sliders, 0 for NaN) of a list

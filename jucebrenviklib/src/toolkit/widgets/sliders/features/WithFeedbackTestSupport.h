@@ -28,6 +28,7 @@ public:
     bool IsBipolar() override { return bipolar; }
     bool IsHovered() const override { return hovered; }
     bool FeaturesTakeMouse() override { return featuresTakeMouse; }
+    bool IsMouseOverSlider() const override { return overSlider; }
     void DrawSpan(juce::Graphics&, juce::Colour colour, juce::Colour overlay, bool twoSided, float start,
                   float length) override
     {
@@ -67,6 +68,7 @@ public:
     bool hovered = false;
     // False where the view keeps the pointer to itself (a knob's centre).
     bool featuresTakeMouse = true;
+    bool overSlider = false;
     int repaints = 0;
     std::vector<std::string> drawn;
 

@@ -23,8 +23,6 @@ namespace
 {
 
 constexpr float kMagnetismMaxFloat = std::numeric_limits<float>::max();
-// Each magnet value makes two zones, and one ramp may close the travel.
-constexpr size_t kMagnetismMaxValues = (WithMagnetism::kMaxZones - 1) / 2;
 
 // Doubles beyond the float range are held at its ends rather than converted
 // with an undefined result.
@@ -281,8 +279,6 @@ std::vector<MagnetZone> WithMagnetism::GenerateMagnetValues(const std::string& n
                 const size_t comma = text.find(',', start);
                 const std::string_view item = text.substr(
                     start, comma == std::string_view::npos ? std::string_view::npos : comma - start);
-                if (values.size() >= kMagnetismMaxValues)
-                    fail("more than " + std::to_string(kMagnetismMaxValues) + " values.");
                 const double evaluated = ArithmeticExpression::Evaluate(item, shared.GetNumericConstants());
                 float value = 0.0f;
                 if (mapped != nullptr)
@@ -347,11 +343,7 @@ void WithMagnetism::SetAttributes(const XmlNode* node, const std::string& name,
         Utils::ForEachChildNode(
             parent, shared, "zone",
             [&](const XmlNode* zoneNode)
-            {
-                if (zones.size() >= kMaxZones)
-                    ThrowMagnetismError(name, "more than " + std::to_string(kMaxZones) + " zones.");
-                zones.push_back(ReadZone(zoneNode, name, shared, position, value));
-            },
+            { zones.push_back(ReadZone(zoneNode, name, shared, position, value)); },
             Utils::PublishNumericConstants);
     };
 

@@ -57,9 +57,6 @@ public:
 
     const std::vector<MagnetZone>& GetZones() const { return mZones; }
 
-    // View files are outside input: a slider with more is refused.
-    static constexpr size_t kMaxZones = 4096;
-
 protected:
     WithMagnetism() = default;
     ~WithMagnetism() = default;

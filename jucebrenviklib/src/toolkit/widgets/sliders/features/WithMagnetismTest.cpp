@@ -223,6 +223,15 @@ TEST_F(WithMagnetismTest, ZoneElementsRunOnFromEachOtherThenTheStyles)
                     R"(<predefined-style title="M"><magnet-values norm-values="0.5"/></predefined-style>)"),
               "");
     EXPECT_EQ(Zones().size(), 3u);
+
+    // However many zones or magnet values a view gives, the slider builds.
+    ASSERT_EQ(Build(R"(<for src="i" from="1" to="5000"><zone val="i / 5000" size="0"/></for>)"), "");
+    EXPECT_EQ(Zones().size(), 5000u);
+    std::string values = "0.0001";
+    for (int i = 2; i <= 3000; ++i)
+        values += "," + std::to_string(i) + " / 3001";
+    ASSERT_EQ(Build(R"(<magnet-values norm-values=")" + values + R"("/>)"), "");
+    EXPECT_GT(Zones().size(), 6000u);
 }
 
 TEST_F(WithMagnetismTest, UnusableZonesStopTheBuild)
@@ -234,9 +243,6 @@ TEST_F(WithMagnetismTest, UnusableZonesStopTheBuild)
         std::string styles;
         std::string error;
     };
-    std::string manyValues = "0.5";
-    for (int i = 0; i < 2047; ++i)
-        manyValues += ",0.5";
     const std::string both =
         R"(<predefined-style title="B"><zone val-to="1"/><magnet-values norm-values="0.5"/></predefined-style>)";
     const Case cases[] = {
@@ -270,11 +276,6 @@ TEST_F(WithMagnetismTest, UnusableZonesStopTheBuild)
          "(k) magnet-values: dead-zone-size can't be negative."},
         {R"(<magnet-values norm-values="0.5,-0.5"/>)", "", "",
          "(k) magnet-values: norm-values must be between 0 and 1."},
-        // Counts are bounded.
-        {R"(<magnet-values norm-values=")" + manyValues + R"("/>)", "", "",
-         "(k) magnet-values: more than 2047 values."},
-        {R"(<for src="i" from="1" to="4097"><zone val="0" size="1"/></for>)", "", "",
-         "(k) WithMagnetism: more than 4096 zones."},
     };
     for (const Case& c : cases)
     {

@@ -26,18 +26,22 @@ namespace
 constexpr uint32_t kModulationNoOverlay = 0x00FFFFFFu;
 // The routes' range under the knob's own arc, dimmer than an edited amount.
 constexpr float kRoutesRangeAlpha = 0.75f;
-// A range shorter than this (a route that cannot move a knob at its end)
-// is shown as a piece of this length inside the knob's travel.
+// A route that pushes the value past an end with less than this left to
+// show (a knob at its end) is shown as a piece of this length at that end.
 constexpr float kShownRangeMinimum = 0.04f;
 
-// The piece of the knob's travel shown for a route from value that covers
-// [from, to]: at least kShownRangeMinimum long, never outside [0, 1].
-std::pair<float, float> ShownRange(float value, float from, float to)
+// The piece of the knob's travel shown for routes that move value by down
+// and up: what they cover inside [0, 1], however short, except where the
+// end cuts it shorter than kShownRangeMinimum.
+std::pair<float, float> ShownRange(float value, float down, float up)
 {
-    if (to - from >= kShownRangeMinimum)
+    const float from = std::clamp(value + down, 0.0f, 1.0f);
+    const float to = std::clamp(value + up, 0.0f, 1.0f);
+    const bool pastTop = value + up > 1.0f;
+    if (to - from >= kShownRangeMinimum || (!pastTop && value + down >= 0.0f))
         return {from, to};
-    const float start = std::clamp(value - kShownRangeMinimum / 2.0f, 0.0f, 1.0f - kShownRangeMinimum);
-    return {start, start + kShownRangeMinimum};
+    return pastTop ? std::pair<float, float>{1.0f - kShownRangeMinimum, 1.0f}
+                   : std::pair<float, float>{0.0f, kShownRangeMinimum};
 }
 // Ctrl or the right button: the slider's own fine step.
 constexpr int kModulationFineModifiers =
@@ -235,8 +239,7 @@ void WithModulationDisplay::DrawRoutesRange(juce::Graphics& g)
     const float value = GetMainValue();
     // A route that cannot move the value further (a knob at its end) still
     // shows, on the range's own ring where the knob's arc does not hide it.
-    const auto [from, to] =
-        ShownRange(value, std::clamp(value + down, 0.0f, 1.0f), std::clamp(value + up, 0.0f, 1.0f));
+    const auto [from, to] = ShownRange(value, down, up);
     slider.DrawRange(g, mModColour.withMultipliedAlpha(kRoutesRangeAlpha), juce::Colour(kModulationNoOverlay),
                      {true, false}, from, to);
 }
@@ -262,24 +265,13 @@ void WithModulationDisplay::Draw(juce::Graphics& g)
     juce::Colour colour = mModColour;
     if (!active)
         colour = mModInactiveColour;
-    // Only where a click edits the amount: not over a knob's centre, which
-    // keeps its clicks to its own parameter.
-    else if (mModHoverColour.getAlpha() != 0 && slider.IsHovered() && slider.FeaturesTakeMouse())
+    else if (mModHoverColour.getAlpha() != 0 && slider.IsMouseOverSlider())
         colour = mModHoverColour;
     else if (amount == 0.0f)
         colour = mModNoAmountColour;
     const float value = GetMainValue();
     const float length = MapAmountLength(amount * mModRangeMultiplier);
-    // A span that runs off the end at once (a knob at its end) still shows
-    // where the route is, as a piece of the span's ring inside the travel.
-    if (!mAmountBipolar && amount != 0.0f &&
-        std::abs(std::clamp(value + length, 0.0f, 1.0f) - value) < kShownRangeMinimum)
-    {
-        const auto [from, to] = ShownRange(value, value, value);
-        slider.DrawSpan(g, colour, overlay, false, from, to - from);
-    }
-    else
-        slider.DrawSpan(g, colour, overlay, mAmountBipolar, value, length);
+    slider.DrawSpan(g, colour, overlay, mAmountBipolar, value, length);
     if (mFeedbackOverModulation)
         WithFeedback::Draw(g);
 }
@@ -493,6 +485,9 @@ void WithModulationDisplay::GetTooltipLines(std::vector<TooltipLine>& lines)
     const IParameterController* amount = EntryController(mAmountEntry);
     TooltipLine& line = lines.emplace_back();
     line.paramId = amount != nullptr ? static_cast<int32_t>(amount->GetInterfaceParamId()) : -1;
+    // Id -1 reads the slider's current parameter, as the binding does.
+    if (amount == nullptr)
+        amount = CurrentEntryController();
     if (amount == nullptr)
         return;
     line.title = amount->GetName();

@@ -127,24 +127,28 @@ TEST_F(WithModulationDisplayTest, AssignModeDrawsTheAmountSpanFromTheValue)
         float amount;
         float activation;
         bool hovered;
-        bool featuresTakeMouse;
+        bool overSlider;
         std::vector<std::string> drawn;
     } cases[] = {
-        {"", 0.75f, 1.0f, false, true, {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
+        {"", 0.75f, 1.0f, false, false, {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
         {R"(mod-reverse="1" mod-range-multiplier="2")",
          0.75f,
          1.0f,
          false,
-         true,
+         false,
          {"span FFE88723 00FFFFFF 0 0.2500 -1.0000"}},
-        {"", 0.25f, 0.0f, false, true, {"span FFA0A0A0 00FFFFFF 0 0.2500 -0.5000"}},
+        // A small amount is a short span from the value, on its own side.
+        {"", 0.505f, 1.0f, false, false, {"span FFE88723 00FFFFFF 0 0.2500 0.0100"}},
+        {"", 0.49f, 1.0f, false, false, {"span FFE88723 00FFFFFF 0 0.2500 -0.0200"}},
+        {"", 0.25f, 0.0f, false, false, {"span FFA0A0A0 00FFFFFF 0 0.2500 -0.5000"}},
+        // The hover colour follows the slider's own answer to whether the
+        // pointer is over it (a knob's ring), not the component's hover.
         {R"(mod-hover-color="ff0000ff")",
          0.75f,
          1.0f,
          true,
          true,
          {"span FF0000FF 00FFFFFF 0 0.2500 0.5000"}},
-        // Not where a click would not reach the amount (a knob's centre).
         {R"(mod-hover-color="ff0000ff")",
          0.75f,
          1.0f,
@@ -156,20 +160,26 @@ TEST_F(WithModulationDisplayTest, AssignModeDrawsTheAmountSpanFromTheValue)
          1.0f,
          false,
          true,
+         {"span FF0000FF 00FFFFFF 0 0.2500 0.5000"}},
+        {R"(mod-hover-color="ff0000ff")",
+         0.75f,
+         1.0f,
+         false,
+         false,
          {"span FFE88723 00FFFFFF 0 0.2500 0.5000"}},
         // A zero amount draws nothing, not even the feedback, unless asked.
-        {"", 0.5f, 1.0f, false, true, {}},
+        {"", 0.5f, 1.0f, false, false, {}},
         {R"(show-empty-amount="1" mod-no-amount-color="ff112233")",
          0.5f,
          1.0f,
          false,
-         true,
+         false,
          {"span FF112233 00FFFFFF 0 0.2500 0.0000"}},
         {R"(feedback-over-modulation="1")",
          0.75f,
          1.0f,
          false,
-         true,
+         false,
          {"span FFE88723 00FFFFFF 0 0.2500 0.5000", "marker FFFF0000 2 0.6000"}},
     };
     for (const auto& c : cases)
@@ -178,8 +188,9 @@ TEST_F(WithModulationDisplayTest, AssignModeDrawsTheAmountSpanFromTheValue)
         model.params[kModulationTestActivation].value = c.activation;
         Build(c.attributes, true, true, R"(<multiple_params param="2" title="feedback"/>)");
         probe->hovered = c.hovered;
-        probe->featuresTakeMouse = c.featuresTakeMouse;
-        EXPECT_EQ(probe->Drawn(), c.drawn) << c.attributes << " " << c.amount << " " << c.hovered;
+        probe->overSlider = c.overSlider;
+        EXPECT_EQ(probe->Drawn(), c.drawn)
+            << c.attributes << " " << c.amount << " " << c.hovered << " " << c.overSlider;
     }
 
     // The polarity slots draw the span on both sides; outside assign mode
@@ -222,19 +233,31 @@ TEST_F(WithModulationDisplayTest, RoutesShowTheRangeTheyCoverAtAllTimes)
     model.ChangeFromHost(20, 0.0f);
     EXPECT_TRUE(probe->Drawn().empty()) << "a route switched off moves nothing";
     model.ChangeFromHost(20, 1.0f);
+    // A small route covers a short range from the value, on its own side.
+    model.ChangeFromHost(10, 0.505f);
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.2500 0.2600"});
+    model.ChangeFromHost(10, 0.75f);
     // At the top a route upwards still shows, as a piece of the range's ring
-    // below the end.
+    // below the end; at the bottom a route downwards, above it.
     model.ChangeFromHost(1, 1.0f);
     EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.9600 1.0000"});
+    model.ChangeFromHost(1, 0.99f);
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.9600 1.0000"});
+    model.ChangeFromHost(10, 0.25f);
+    model.ChangeFromHost(1, 0.0f);
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.0000 0.0400"});
+    model.ChangeFromHost(10, 0.75f);
+    model.ChangeFromHost(1, 1.0f);
 
     // The second destination's cells: the second source down by half.
     Dest().SetDestIndex(1);
     model.ChangeFromHost(13, 0.25f);
     EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"range BFE88723 0.5000 1.0000"});
-    // An assigned span in assign mode: at the top it shows as a piece too.
+    // In assign mode the amount's own span runs from the value: at the top
+    // the view has nothing of it left to draw.
     model.ChangeFromHost(kModulationTestAmount, 0.75f);
     Dest().SetModulationAllowed(true, 0.0f);
-    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"span FFE88723 00FFFFFF 0 0.9600 0.0400"});
+    EXPECT_EQ(probe->Drawn(), std::vector<std::string>{"span FFE88723 00FFFFFF 0 1.0000 0.5000"});
 }
 
 TEST_F(WithModulationDisplayTest, ClicksInAssignModeEditTheAmount)
@@ -348,6 +371,18 @@ TEST_F(WithModulationDisplayTest, TooltipAddsTheAmountInAssignMode)
     std::vector<TooltipLine> lines;
     probe->GetTooltipLines(lines);
     EXPECT_EQ(lines.size(), 1u);
+
+    // An amount entry left without a parameter: id -1, which reads the
+    // slider's current parameter.
+    Build("", /*assign=*/true);
+    probe->SetParamIdAtIdx(1, -1, /*notify=*/false);
+    lines.clear();
+    probe->GetTooltipLines(lines);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[1].paramId, -1);
+    EXPECT_EQ(lines[1].title, lines[0].title);
+    EXPECT_EQ(lines[1].text, lines[0].text);
+    EXPECT_EQ(lines[1].colour, 0xFFE88723u);
 }
 
 TEST_F(WithModulationDisplayTest, DestinationIndexPicksTheFeedbackSliceAndAssignedByte)
@@ -424,6 +459,34 @@ TEST_F(WithModulationDisplayTest, ModulationKnobFromViewXmlShowsTheSpan)
     }
     for (int y = 0; y < 50; ++y)
         EXPECT_NE(image.getPixelAt(50, y), juce::Colour(0xFFE88723u)) << y;
+
+    // A small amount from twelve o'clock: a short span clockwise from the
+    // value, nothing of it on the other side.
+    model.ChangeFromHost(1, 0.5f);
+    model.ChangeFromHost(kModulationTestAmount, 0.515f);
+    dest->SetModulationAllowed(/*allowed=*/true, 0.5f);
+    image.clear(image.getBounds());
+    {
+        juce::Graphics g(image);
+        knob->PaintEntireComponent(g);
+    }
+    EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(image, "span-small"));
+    const auto orange = [&](int fromX, int toX)
+    {
+        int pixels = 0;
+        for (int y = 0; y < 30; ++y)
+            for (int x = fromX; x < toX; ++x)
+            {
+                const juce::Colour c = image.getPixelAt(x, y);
+                pixels += c.getAlpha() > 200 && c.getRed() > 180 && c.getGreen() > 90 && c.getGreen() < 170 &&
+                                  c.getBlue() < 90
+                              ? 1
+                              : 0;
+            }
+        return pixels;
+    };
+    EXPECT_EQ(orange(0, 49), 0) << "the span reaches back past the value";
+    EXPECT_GT(orange(51, 100), 0) << "no span after the value";
 }
 
 } // namespace

@@ -33,11 +33,15 @@ int32_t ImageTextIntegerDigits(const std::string& text)
     return static_cast<int32_t>(point) - (!text.empty() && text.front() == '-' ? 1 : 0);
 }
 
-// Half away from zero; negative decimals round to tens, hundreds...
+// Half away from zero; negative decimals round to tens, hundreds... A
+// precision beyond what a double holds leaves the value as it is.
 double ImageTextRound(double value, int32_t decimals)
 {
     const double scale = std::pow(10.0, decimals);
-    return std::round(value * scale) / scale;
+    const double scaled = value * scale;
+    if (!std::isfinite(scaled) || scale == 0.0)
+        return value;
+    return std::round(scaled) / scale;
 }
 
 int32_t ImageTextFrameOfCharacter(char c)
@@ -138,25 +142,28 @@ ImageTextSlider::DigitRow ImageTextSlider::DigitRowOfValue(double value, const D
     std::string shown = ImageTextSixDecimals(rounded);
     if (pointShown)
         shown.erase(shown.find('.'), 1);
-    const int32_t kept = integers + decimals;
+    // Wide: a precision near the int range's end.
+    const int64_t kept = static_cast<int64_t>(integers) + decimals;
     if (rounded == 0.0)
-        shown.assign(static_cast<size_t>(std::max(kept, 0)), '0');
+        // The row shows no more than its available positions.
+        shown.assign(static_cast<size_t>(std::clamp<int64_t>(kept, 0, std::max(available, 0))), '0');
     else
-        shown.resize(
-            std::min(shown.size(), static_cast<size_t>(std::max(kept + (rounded < 0.0 ? 1 : 0), 0))));
+        shown.resize(static_cast<size_t>(
+            std::clamp<int64_t>(kept + (rounded < 0.0 ? 1 : 0), 0, static_cast<int64_t>(shown.size()))));
 
     int32_t point = -1;
     // A point before the first position or after the last has nowhere to go.
-    if (pointShown && integers < available && count - decimals >= 0 && count - decimals < count)
-        point = count - decimals;
+    const int64_t pointAt = static_cast<int64_t>(count) - decimals;
+    if (pointShown && integers < available && pointAt >= 0 && pointAt < count)
+        point = static_cast<int32_t>(pointAt);
     return ImageTextRowOfCharacters(shown, layout, point);
 }
 
 ImageTextSlider::DigitRow ImageTextSlider::GetDigitRow()
 {
-    const int32_t id = GetCurrentParamId();
-    if (id == -1)
-        return {};
+    // The entry at the index to paint; -1 (outside the list) reads the
+    // current parameter.
+    const int32_t id = GetDisplayedParamId();
     IParameterController& controller = ControllerOf(id);
     int32_t count = 0;
     if (IsDiscreteParam(id, count))
@@ -196,14 +203,15 @@ void ImageTextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::
         XMLUtils::GetAttributeBool("signed-digits", node, style, mLayout.signedDigits, constants);
     mLayout.zeroWithMinusSign = XMLUtils::GetAttributeBool("display-zero-with-minus-sign", node, style,
                                                            mLayout.zeroWithMinusSign, constants);
-    mLayout.floatPrecision = GetOptionalAttributeWithMax<int32_t>(
-        "float-precision", node, style, mLayout.floatPrecision, constants, kMaxFloatPrecision);
+    mLayout.floatPrecision =
+        GetOptionalAttributeWithMax<int32_t>("float-precision", node, style, mLayout.floatPrecision,
+                                             constants, std::numeric_limits<int32_t>::max());
 }
 
 void ImageTextSlider::ParamChanged(uint32_t paramId)
 {
     ISlider::ParamChanged(paramId);
-    if (static_cast<int32_t>(paramId) == GetCurrentParamId())
+    if (static_cast<int32_t>(paramId) == GetDisplayedParamId())
         RepaintDrawnArea();
 }
 

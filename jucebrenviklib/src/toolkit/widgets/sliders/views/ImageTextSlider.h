@@ -23,9 +23,9 @@ public:
     static constexpr int32_t kMinusFrame = 11;
     static constexpr int32_t kBlankFrame = 12;
     static constexpr int32_t kPointFrame = 13;
-    // Larger rows or precisions would only build long texts no display shows.
+    // Every position of the row is built and drawn at each paint: a larger
+    // row would only take the editor's time and memory.
     static constexpr uint32_t kMaxDigitCount = 32;
-    static constexpr int32_t kMaxFloatPrecision = 9;
 
     // How a value is laid out in the row.
     struct DigitLayout

@@ -80,6 +80,11 @@ TEST(ImageTextSliderDigits, ValuesBecomeRowsOfDigits)
         {ImageTextLayoutOf(3, true), 0.04, "_0.0"},
         // A precision beyond the row keeps the leading digits and no point.
         {ImageTextLayoutOf(3, false, true, 9), 1.5, "150"},
+        {ImageTextLayoutOf(3, /*signedDigits=*/false, /*zeroWithMinus=*/true, 10), 1.5, "150"},
+        // Precisions up to the int range's end: the value's own digits.
+        {ImageTextLayoutOf(3, /*signedDigits=*/true, /*zeroWithMinus=*/true, 2147483647), 7.25, "_72"},
+        {ImageTextLayoutOf(3, /*signedDigits=*/true, /*zeroWithMinus=*/false, 2147483647), 0.0, "_00"},
+        {ImageTextLayoutOf(3, /*signedDigits=*/false, /*zeroWithMinus=*/false, 2147483647), -3.5, "350"},
         // One position: no room for a sign, one digit when unsigned.
         {ImageTextLayoutOf(1, true), 7.25, ""},
         {ImageTextLayoutOf(1, false), 7.25, "7"},
@@ -159,6 +164,8 @@ TEST_F(ImageTextSliderTest, ReadsItsSettingsAndRefusesHugeRows)
     EXPECT_FALSE(set->GetDigitLayout().signedDigits);
     EXPECT_FALSE(set->GetDigitLayout().zeroWithMinusSign);
     EXPECT_EQ(set->GetDigitLayout().floatPrecision, 2);
+    EXPECT_EQ(Make("<k image='digits.png' float-precision='2147483647'/>")->GetDigitLayout().floatPrecision,
+              2147483647);
 
     const struct
     {
@@ -169,7 +176,7 @@ TEST_F(ImageTextSliderTest, ReadsItsSettingsAndRefusesHugeRows)
         {"<k image='lost.png'/>", "Can't find image strip lost.png for slider k"},
         {"<k image='digits.png' nb-digits='33'/>", "attribute nb-digits too big: 33 (max 32)"},
         {"<k image='digits.png' nb-digits='-1'/>", "attribute nb-digits too big"},
-        {"<k image='digits.png' float-precision='10'/>", "attribute float-precision too big: 10 (max 9)"},
+        {"<k image='digits.png' float-precision='2147483648'/>", "attribute float-precision too big"},
         {"<k image='digits.png' signed-digits='maybe'/>", "maybe"},
     };
     for (const auto& c : errors)
@@ -206,6 +213,21 @@ TEST_F(ImageTextSliderTest, DrawsTheDigitsOfTheParameter)
     EXPECT_EQ(at(49), StripFrameColour(ImageTextSlider::kMinusFrame));
     EXPECT_EQ(at(63).getAlpha(), 0);
     EXPECT_TRUE(testing::MatchesApprovedPicture(PaintImageSlider(*slider), "digits_zero"));
+}
+
+TEST_F(ImageTextSliderTest, TheDigitsFollowTheIndexToPaint)
+{
+    generator.mappings[1] = generator.mappings[0];
+    auto slider =
+        std::make_unique<ImageTextSlider>("k", ISliderAttribute{}, &generator, std::vector<uint32_t>{0, 1});
+    slider->setSize(100, 20);
+    const Fragment fragment("<k image='digits.png'/>");
+    slider->SetSpecificAttributes(fragment.Node(), shared);
+    Show(7.25f);
+    generator.ChangeFromHost(1, (3.5f + 8.0f) / 16.0f);
+    EXPECT_EQ(ImageTextRowText(slider->GetDigitRow()), "_7.3");
+    slider->SetParamIdxToPaint(1);
+    EXPECT_EQ(ImageTextRowText(slider->GetDigitRow()), "_3.5");
 }
 
 TEST_F(ImageTextSliderTest, OneDigitSitsInTheMiddle)

@@ -196,10 +196,9 @@ bool SoftKnob::FeaturesTakeMouse()
 
 bool SoftKnob::IsPointerOverRing() const
 {
-    if (!ReactsToPointer())
-        return false;
-    // Zone 2 is also the state once the pointer has left.
-    return mHoverZone == kZoneRing || (mHoverZone == kZoneWhole && mPointerInside);
+    // A knob that does not split has no ring zone: its whole-knob hover is
+    // the component's own.
+    return ReactsToPointer() && mHoverZone == kZoneRing;
 }
 
 // ---- Pointer ----
@@ -207,7 +206,6 @@ bool SoftKnob::IsPointerOverRing() const
 void SoftKnob::mouseMove(const juce::MouseEvent& e)
 {
     ISlider::mouseMove(e);
-    mPointerInside = true;
     try
     {
         UpdateHoverZone(e);
@@ -265,7 +263,6 @@ void SoftKnob::SetCursorForZone()
 
 void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 {
-    mPointerInside = true;
     ISlider::mouseEnter(e);
     if (!Style().HasCenterColours())
         return;
@@ -279,7 +276,6 @@ void SoftKnob::mouseEnter(const juce::MouseEvent& e)
 
 void SoftKnob::mouseExit(const juce::MouseEvent& e)
 {
-    mPointerInside = false;
     ISlider::mouseExit(e);
     if (!Style().HasCenterColours())
         return;

@@ -334,8 +334,6 @@ protected:
 private:
     void UpdateHoverZone(const juce::MouseEvent& e);
 
-    // Between the knob's own mouse enter (or move) and exit.
-    bool mPointerInside = false;
     void PaintRingShadows(juce::Graphics& g, const juce::Path& stroked, juce::Colour colour);
     void SetCursorForZone();
     // Stores a colour or text of a slot and repaints.

@@ -484,18 +484,14 @@ TEST_F(SoftKnobTest, KnobsThatDoNotSplitStayWhole)
     EXPECT_NE(mKnob.getMouseCursor(), juce::MouseCursor(juce::MouseCursor::UpDownResizeCursor));
 }
 
-TEST_F(SoftKnobTest, AKnobThatDoesNotSplitIsOverTheSliderWhereverThePointerIs)
+TEST_F(SoftKnobTest, AKnobThatDoesNotSplitIsNeverOverItsRing)
 {
-    // The fader's hover look and the modulation hover colour ask this.
-    EXPECT_FALSE(mKnob.IsMouseOverSlider());
+    // The fader's hover look and the modulation hover colour ask this; a
+    // knob without centre colours stays in its whole-knob zone.
     mKnob.mouseEnter(SoftKnobTestMove(mKnob, 50.0f, 50.0f));
-    EXPECT_TRUE(mKnob.IsMouseOverSlider());
     mKnob.mouseMove(SoftKnobTestMove(mKnob, 50.0f, 15.0f));
     EXPECT_EQ(mKnob.GetHoverZone(), SoftKnob::kZoneWhole);
-    EXPECT_TRUE(mKnob.IsMouseOverSlider());
-    mKnob.setEnabled(false);
     EXPECT_FALSE(mKnob.IsMouseOverSlider());
-    mKnob.setEnabled(true);
     mKnob.mouseExit(SoftKnobTestMove(mKnob, 0.0f, 0.0f));
     EXPECT_FALSE(mKnob.IsMouseOverSlider());
 }

@@ -124,8 +124,8 @@ void TextSlider::SetSpecificAttributes(const XmlNode* node, DeclarativeUI::SShar
             mUnit = readText("unit", mUnit);
         }
         readStrictBool("adapt-precision", mAdaptPrecision);
+        mDisplayParamText = readBool("display-param-text", mDisplayParamText);
     }
-    mDisplayParamText = readBool("display-param-text", mDisplayParamText);
     mDisplayTooltip = readBool("display-tooltip", false);
     mPrecisionDisplayed = XMLUtils::GetOptionalAttributeWithMax<int32_t>(
         "precision-displayed", node, style, 3, constants, std::numeric_limits<int32_t>::max());

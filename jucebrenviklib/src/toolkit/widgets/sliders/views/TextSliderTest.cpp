@@ -183,6 +183,13 @@ TEST_F(TextSliderTest, FollowsTheParameterAndTheDisplayMappingSlot)
     EXPECT_EQ(slider->GetText(), "0.500");
     CallSlot(*slider, "DisplayMapping", 1);
     EXPECT_EQ(slider->GetText(), "500.000 Hz");
+
+    // Without the mapping the parameter's own text is not read, so the
+    // slot's mapping shows the mapped value.
+    slider = Build(R"(param="Level" display-mapping="0" display-param-text="1" precision-displayed="0")");
+    ASSERT_NE(slider, nullptr);
+    CallSlot(*slider, "DisplayMapping", 1);
+    EXPECT_EQ(slider->GetText(), "500");
 }
 
 TEST_F(TextSliderTest, TypedNumbersPickItemsAndValues)
