@@ -1285,15 +1285,16 @@ void PresetBrowserModel::DeletePresets(const std::vector<int64_t>& presetKeys)
     }
 }
 
-void PresetBrowserModel::SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite)
+int32_t PresetBrowserModel::SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite)
 {
     if (presetKeys.empty())
-        return;
+        return 0;
     SqlValues values{Flag(favourite)};
     for (const int64_t key : presetKeys)
         values.emplace_back(key);
-    Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" + SqlPlaceholders(presetKeys.size()) + ")",
-            values);
+    return Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" +
+                       SqlPlaceholders(presetKeys.size()) + ")",
+                   values);
 }
 
 int64_t PresetBrowserModel::GetPresetKeyIdFromPath(const std::string& filePath)
