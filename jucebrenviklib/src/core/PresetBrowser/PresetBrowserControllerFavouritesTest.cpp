@@ -105,7 +105,7 @@ TEST(PresetBrowserControllerFavouritesTest, AMarkTheDiskCannotHoldIsRefusedWithI
             std::filesystem::create_directory_symlink(rig.folder / "elsewhere", rig.root + "/Morv V");
         }
         const std::string user = rig.Write("Mine", "Lead");
-        const std::string factory = rig.Write("Factory", "Pad", true);
+        const std::string factory = rig.Write("Factory", "Pad", /*factory=*/true);
         PresetBrowserController& controller = rig.Start();
         ASSERT_EQ(controller.GetModel()->GetDatabasePath(), rig.database);
         // The rows keep the files' own paths, past the link.

@@ -622,7 +622,7 @@ TEST(PresetBrowserControllerTest, TheArrowsStepFromTheCurrentRowOrStartAtTheFirs
 {
     ControllerRig rig(4);
     auto controller = rig.Make();
-    controller->Initialize(true, false, false);
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
     controller->FilterPresetList();
     ASSERT_EQ(controller->GetRows().size(), 4u);
     BrowsingView view;
@@ -873,13 +873,13 @@ TEST(PresetBrowserControllerTest, TheFilterListsOfferEveryBankAndTypeInEveryList
         ControllerRig::WritePreset(rig.root + "/Morv V/" + w.folder + "/" + w.name, id);
     }
     auto controller = rig.Make();
-    controller->Initialize(true, false, false);
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
     controller->SetBrowserOpen(true);
     rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Heart'; "
               "INSERT INTO Tags_V2 (name, display_name) VALUES ('Chosen', 'Chosen'); "
               "INSERT INTO Preset_Tags_V2 SELECT pi.key_id, t.key_id, '0' FROM Preset_Id pi, Tags_V2 t "
               "WHERE pi.name = 'Heart' AND t.name = 'Chosen';");
-    controller->GetTagsController().SetCurrentTag("Chosen", false);
+    controller->GetTagsController().SetCurrentTag("Chosen", /*focus=*/false);
     const auto items = [](SmartFilledController& list)
     {
         std::vector<std::string> names = list.GetItems();
@@ -891,7 +891,7 @@ TEST(PresetBrowserControllerTest, TheFilterListsOfferEveryBankAndTypeInEveryList
     for (const int32_t mode : {kListFavourites, kListTag, kListUserPresets, kListAllPresets})
     {
         SCOPED_TRACE(mode);
-        controller->SetPresetListMode(mode, false);
+        controller->SetPresetListMode(mode, /*clearFilters=*/false);
         controller->UpdateSmartFilledControllers(true);
         EXPECT_EQ(items(controller->FilterLists().Banks()), banks);
         EXPECT_EQ(items(controller->FilterLists().Types()), types);

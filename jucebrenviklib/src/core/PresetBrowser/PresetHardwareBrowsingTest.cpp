@@ -343,12 +343,15 @@ TEST_F(BrowsingWalkTest, TheBrowserControllersLinesHaveTheirTextCategoryAndLevel
     controller->FilterLists().Banks().updateAvailability = true;
     const std::vector<Case> cases = {
         {[&] { controller->UpdateSmartFilledMatchingNames(); }, {"timing", "info", "Update Packs."}},
-        {[&] { controller->SetFavorite(1, true, false, -1, true); },
+        {[&] {
+             controller->SetFavorite(1, /*favourite=*/true, /*notifyViews=*/false, -1,
+                                     /*updateDatabase=*/true);
+         },
          {"preset", "error", "[PresetBrowserController::SetFavorite] Cannot read preset /a"}},
         {[&] { controller->Hardware().StartBrowsing(); },
          {"gui", "debug", "[Accessibility] announced: Browsing Types, Bass"}},
         {[&] {
-             controller->Hardware().BrowseStep({1, 0.0f}, true);
+             controller->Hardware().BrowseStep({1, 0.0f}, /*clamp=*/true);
          },
          {"gui", "debug", "[Accessibility] announced: Keys"}},
     };

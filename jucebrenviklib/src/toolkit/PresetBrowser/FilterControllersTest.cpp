@@ -227,7 +227,7 @@ TEST_F(FilterListsByTableTest, SubtypesAreBrowsedWithinTheSelectedType)
     subtypes.SetSelectedItems({"Sub Bass"}, false);
     EXPECT_EQ(Shown(view), (TableNames{"Soft Bass", "Sub Bass"}));
     // A list that offers "All" offers it first in each type's subtypes.
-    subtypes.SetAllItem(true, false);
+    subtypes.SetAllItem(/*show=*/true, /*hidden=*/false);
     browser->UpdateSmartFilledControllers(false);
     EXPECT_EQ(subtypes.GetSubtypesOfType("Bass"), (TableNames{"All", "Soft Bass", "Sub Bass"}));
 }

@@ -624,7 +624,7 @@ void PresetBrowser::ShowCurrentPreset()
 void PresetBrowser::SetSelectedRows(const std::vector<int>& rows)
 {
     if (mResultList != nullptr)
-        mResultList->SetSelection(rows, true);
+        mResultList->SetSelection(rows, /*scrollTo=*/true);
 }
 
 void PresetBrowser::SetSelectedRow(int row, bool notify)

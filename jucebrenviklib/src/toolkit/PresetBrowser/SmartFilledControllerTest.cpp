@@ -215,7 +215,7 @@ TEST_F(SmartFilledControllerTest, NavigationSkipsHiddenItemsAndWrapsOnRequest)
     EXPECT_EQ(artists.GetVisibleItems(), (FilterNames{"c"}));
     // A disabled view is left as it is, unless it reacts while disabled.
     view.setEnabled(false);
-    artists.SetSelectedItems({}, false);
+    artists.SetSelectedItems({}, /*notify=*/false);
     artists.SetDisplayMode(false);
     EXPECT_TRUE(view.isVisible());
     view.SetReactToMouseWhenDisabled(true);
