@@ -341,17 +341,7 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     return mModel->rows[static_cast<size_t>(position)].id;
 }
 
-int32_t PresetBrowserController::SelectNextPreset(bool wrap)
-{
-    return StepListedPreset(1, wrap);
-}
-
-int32_t PresetBrowserController::SelectPreviousPreset(bool wrap)
-{
-    return StepListedPreset(-1, wrap);
-}
-
-int32_t PresetBrowserController::StepListedPreset(int32_t direction, bool wrap)
+int32_t PresetBrowserController::SelectListedPreset(int32_t direction, bool wrap)
 {
     if (IsPlaylistActive())
     {

@@ -120,8 +120,8 @@ public:
     // row; with none of them listed, the list's first preset. The row, or
     // -1 when none was chosen: an empty list, an end without wrap, or the
     // live playlist, whose neighbouring preset is loaded instead.
-    virtual int32_t SelectNextPreset(bool wrap);
-    virtual int32_t SelectPreviousPreset(bool wrap);
+    // direction 1 for the next, -1 for the previous.
+    virtual int32_t SelectListedPreset(int32_t direction, bool wrap);
     static constexpr int32_t kProductInstrumentKey = kProductPresetInstrumentKey;
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
@@ -366,11 +366,10 @@ public:
     // sound banks are left alone.
     virtual void UpdateSmartFilledMatchingNames();
     // Clears the search text and the lists' selections (the sound banks'
-    // too with soundBanks), then with refilter the result list.
+    // too with soundBanks), then with refilter the result list. The user's
+    // "clear all" reads the list again and clears the sound-bank tiles'
+    // choice as well.
     void ClearFilters(bool refilter, bool soundBanks) override;
-    // The user's "clear all": with refilter the sound-bank tiles' choice goes
-    // as well, and the list is read again.
-    void ClearFilters(bool refilter) { ClearFilters(refilter, refilter); }
     // Attaches the browser view's filter views, found by name under view.
     // Throws std::runtime_error for a null view or a missing bank or type
     // list.
@@ -525,7 +524,6 @@ public:
     // ---- End of preset details and saving ----
 
 private:
-    int32_t StepListedPreset(int32_t direction, bool wrap);
     PresetFolders mFolders;
     std::string mSqliteLibrary;
     WrapperLib::PresetManager* mPresetManager;

@@ -276,7 +276,7 @@ void ShowAllPresets(PresetBrowserController& browser)
     browser.SetPresetListMode(kListAllPresets, /*clearFilters=*/true);
     // The current preset's row is selected again once the lists are whole.
     browser.ListState().SetSelectedRows({});
-    browser.ClearFilters(/*refilter=*/true);
+    browser.ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
 }
 
 namespace
@@ -463,12 +463,12 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
     mListState.GetListOptions().listMode = mode;
     LeaveStorePackList();
     if (mode == kListFavourites || mode == kListTag)
-        ClearFilters(false);
+        ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
     // Another kind of list starts at its top.
     if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && mode != kListAllPresets)
         view->ScrollResultListToTop();
     if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
-        ClearFilters(true);
+        ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     else
         FilterPresetList({.refilter = true, .revealCurrent = true});
     if (old == kListFavourites || mode == kListFavourites)

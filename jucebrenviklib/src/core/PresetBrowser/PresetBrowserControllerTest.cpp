@@ -663,8 +663,7 @@ TEST(PresetBrowserControllerTest, TheArrowsStepFromTheCurrentRowOrStartAtTheFirs
             ASSERT_TRUE(
                 controller->SelectPresetByPath(controller->GetRows()[std::stoul(c.current + 1)].filePath));
         view.told.clear();
-        const int32_t row =
-            c.next ? controller->SelectNextPreset(c.wrap) : controller->SelectPreviousPreset(c.wrap);
+        const int32_t row = controller->SelectListedPreset(c.next ? 1 : -1, c.wrap);
         EXPECT_EQ(row, c.row);
         std::erase_if(view.told, [](const std::string& line)
                       { return line.rfind("browsed", 0) != 0 && line != "selected -1 told"; });
@@ -841,7 +840,7 @@ TEST(PresetBrowserControllerTest, ClearingAllFiltersClearsTheSoundBanksWithTheRe
     {
         controller.FilterLists().SoundBanks().SetSelectedItems({"Bank 0"}, /*notify=*/false);
         controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
-        controller.ClearFilters(refilter);
+        controller.ClearFilters(refilter, /*soundBanks=*/refilter);
         EXPECT_TRUE(controller.FilterLists().Types().GetSelection().empty()) << refilter;
         EXPECT_EQ(controller.FilterLists().SoundBanks().GetSelection().empty(), refilter) << refilter;
     }
@@ -980,7 +979,8 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);
     PresetBrowserHost& host = browser.Host();
-    EXPECT_FALSE(host.SelectProcessorSlot(0, 1));
+    // A slot change is taken: the browser keeps nothing per slot.
+    EXPECT_TRUE(host.SelectProcessorSlot(0, 1));
     host.NotifyPresetSaved(PresetData());
     browser.OnBeforePresetLoad("/x");
     browser.SendBrowsingInfoToHardware({});

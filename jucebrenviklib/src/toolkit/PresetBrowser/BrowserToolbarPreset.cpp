@@ -585,7 +585,7 @@ void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
     {
         // The browser shows the chosen preset: its list is no longer narrowed,
         // or narrowed to the type it was picked under.
-        controller->ClearFilters(/*refilter=*/true);
+        controller->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         Emit("PresetSelectedInToolbar");
         if (mPresetMenu.IsTypedEntry(result))
         {
@@ -842,7 +842,7 @@ void BrowserToolbarPreset::Step(int32_t direction)
     // load landing in between moves the list's current row back.
     if (!mNavigationTarget.empty())
         BrowseFrom(*controller, mNavigationTarget);
-    if ((direction > 0 ? controller->SelectNextPreset(true) : controller->SelectPreviousPreset(true)) < 0)
+    if (controller->SelectListedPreset(direction > 0 ? 1 : -1, /*wrap=*/true) < 0)
         return;
     const PresetDataId id = controller->GetBrowsedPresetId();
     ApplyNavigationSelection(id, controller->FindPresetFilePath(id));

@@ -694,7 +694,7 @@ TEST_F(BrowserToolbarPresetTest, AChoiceInTheNamesMenuShowsThePresetInTheBrowser
         EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
         bar->LoadNavigationTarget();
         EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     }
 }
 
@@ -1130,7 +1130,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     const std::string copy = *rig.browser->FilterLists().Banks().GetSelection().begin();
     EXPECT_NE(copy, "Mine");
     EXPECT_EQ(rig.browser->GetRows().size(), 1u);
-    rig.browser->ClearFilters(true);
+    rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     EXPECT_EQ(rig.browser->GetRows().size(), before + 1);
     // The title tells whose bank it is.
     std::string title;
@@ -1237,7 +1237,7 @@ TEST_F(BrowserToolbarPresetTest, ALongImportRunsOffTheMessageThreadWithItsProgre
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
-    rig.browser->ClearFilters(true);
+    rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     EXPECT_EQ(rig.browser->GetRows().size(), before + 60);
 
     // What is no archive is refused at once.
@@ -1312,7 +1312,7 @@ TEST_F(BrowserToolbarPresetTest, AnImportNamesThePresetsItLeftOutAndWhy)
         {
             EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind(message + "\n" + why, 0), 0u);
         }
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                                 [](const PresetListEntry& row) { return row.id.name.rfind("Good", 0) == 0; }),
@@ -1345,7 +1345,7 @@ TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNa
     };
     const auto countIn = [this](const std::string& bank)
     {
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
         return std::count_if(rows.begin(), rows.end(),
                              [&](const PresetListEntry& row) { return row.id.pack.rfind(bank, 0) == 0; });
@@ -1435,7 +1435,7 @@ TEST_F(BrowserToolbarPresetTest, AnImportedPresetKeepsTheVersionItWasSavedWith)
         else
             Bar()->ImportAndTell(road.path);
         ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([this] { return !Bar()->IsImportRunning(); }));
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
         const auto row =
             std::find_if(rows.begin(), rows.end(),

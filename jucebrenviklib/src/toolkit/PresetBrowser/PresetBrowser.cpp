@@ -168,7 +168,7 @@ void PresetBrowser::RegisterListSlots()
     AddVoidSlot("ClearAllFilters",
                 [](PresetBrowser& b)
                 {
-                    b.mController->ClearFilters(true);
+                    b.mController->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
                     if (b.mResultList != nullptr)
                         b.mResultList->SetScrollY(0);
                     WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Clear all filter");
@@ -737,7 +737,7 @@ bool PresetBrowser::IsBrowsingAllowed() const
 void PresetBrowser::SelectPackInBrowser(const std::string& bank, bool showPanel)
 {
     mController->SetPresetListMode(kListAllPresets, false);
-    mController->ClearFilters(false);
+    mController->ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
     if (showPanel)
         CloseFilterPanels();
     if (!bank.empty())

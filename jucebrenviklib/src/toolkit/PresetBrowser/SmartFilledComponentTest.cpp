@@ -408,7 +408,7 @@ TEST_F(SmartFilledViewTest, AClickTellsTheBrowserWhetherItExtendsTheSelection)
     browser->FilterLists().Types().AddComponent(&types);
     Click(*ItemNamed(types, "Keys"));
     EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
-    browser->ClearFilters(false);
+    browser->ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
 
     SelectionRecordingBrowser view;
     view.addAndMakeVisible(root);
