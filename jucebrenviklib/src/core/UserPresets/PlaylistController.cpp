@@ -579,13 +579,17 @@ void PlaylistController::RegisterUnlistedPlaylists()
         std::error_code missing;
         const bool hasFile =
             fs::is_regular_file(PlaylistFile::GetPlaylistFilePath(root, mProductName, name), missing);
+        const bool listed = !model->GetPlaylistKeyId(name, instrument).empty();
+        // A listed playlist with its file is the editor's to change: this
+        // thread would race its saves.
+        if (listed && hasFile)
+            continue;
         size_t found = 0;
         FoundSongs songs = FindSongs(*model, folder, found);
         // A folder without its file and without a preset is no playlist
         // (what a failed addition left).
         if (!hasFile && found == 0)
             continue;
-        const bool listed = !model->GetPlaylistKeyId(name, instrument).empty();
         try
         {
             // Opening lists the playlist and its songs; the sync its presets.
@@ -604,7 +608,7 @@ void PlaylistController::RegisterUnlistedPlaylists()
                     BRENVIK_LOG("playlists", kLogError, "[PlaylistController::RegisterUnlistedPlaylists] ",
                                 name, ": the playlist found in its folder could not be saved");
             }
-            else if (!listed && !file->SyncDatabase())
+            else if (!file->SyncDatabase())
                 BRENVIK_LOG("playlists", kLogError, "[PlaylistController::RegisterUnlistedPlaylists] ", name,
                             ": its presets could not be listed");
         }

@@ -78,9 +78,9 @@ public:
     void WriteImportedPlaylists(const ImportedPlaylistMap& playlists);
     void RemovePlaylistsWithoutFolder();
     // Lists, with their songs and presets, the playlists whose files the
-    // database does not know (after a rebuild), and makes each playlist
-    // folder's file name the songs and preset copies its folders hold; the
-    // scan must have listed their presets' files first.
+    // database does not know (after a rebuild) or whose file went, with the
+    // songs and preset copies their folders hold; the scan must have listed
+    // their presets' files first.
     void RegisterUnlistedPlaylists();
 
 private:
