@@ -343,7 +343,8 @@ TEST_F(BrowsingWalkTest, TheBrowserControllersLinesHaveTheirTextCategoryAndLevel
     controller->FilterLists().Banks().updateAvailability = true;
     const std::vector<Case> cases = {
         {[&] { controller->UpdateSmartFilledMatchingNames(); }, {"timing", "info", "Update Packs."}},
-        {[&] {
+        {[&]
+         {
              controller->SetFavorite(1, /*favourite=*/true, /*notifyViews=*/false, -1,
                                      /*updateDatabase=*/true);
          },
