@@ -321,7 +321,12 @@ void FilterSubtypesController::RefreshItems(const SqlFragment& query, bool prune
         database->execute(text, query.values, SubtypeOfTypeRowCallback, &subtypesByType);
     }
     for (auto& group : subtypesByType)
+    {
         SortItems(group.second);
+        // A list that offers "All" offers it first in each type's subtypes.
+        if (hasAllItem)
+            group.second.insert(group.second.begin(), kAllItem);
+    }
     UpdateComponents();
 }
 

@@ -50,6 +50,9 @@ public:
     virtual std::string GetImageFolderPath() { return {}; }
     virtual size_t GetItemButtonCount() const = 0;
     virtual juce::Component& GetListComponent() = 0;
+    // A view that keeps reacting while it or a parent is disabled is still
+    // laid out by its list.
+    virtual bool StaysActiveWhileDisabled() const { return false; }
     // A view that keeps its items and selection in the list takes it here;
     // the others keep their own.
     virtual void AttachController(SmartFilledController* /*controller*/) {}

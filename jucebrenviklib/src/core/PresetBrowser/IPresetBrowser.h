@@ -31,6 +31,8 @@ public:
     // Lights the row (none below 0), telling the browser's listeners when
     // notify.
     virtual void SetSelectedRow(int /*row*/, bool /*notify*/) {}
+    // Lights several rows, telling the browser's listeners.
+    virtual void SetSelectedRows(const std::vector<int>& /*rows*/) {}
     // An encoder or a key browses the list: a browser that shows its home
     // page shows the list of every preset instead.
     virtual void ShowAllSoundsIfHome() {}

@@ -23,6 +23,7 @@
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
+#include "wrapperlib/src/core/VST3/ControllerAccessibility.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -319,6 +320,8 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     if (IsPlaylistActive())
     {
         LivePlaylistSteps::Browse(*mPlaylistController, step.steps);
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(
+            LivePlaylistSteps::CurrentPresetName(*mPlaylistController, /*numbered=*/false));
         return LivePlaylistSteps::CurrentPresetId(*mPlaylistController);
     }
     mPopulation.CatchUp(true);
@@ -336,6 +339,50 @@ PresetDataId PresetBrowserController::BrowsePreset(const BrowseDelta& step)
     if (position != start)
         OnBrowseIndexChanged();
     return mModel->rows[static_cast<size_t>(position)].id;
+}
+
+int32_t PresetBrowserController::SelectListedPreset(int32_t direction, bool wrap)
+{
+    if (IsPlaylistActive())
+    {
+        LivePlaylistSteps::StepAndLoad(*mPlaylistController, direction);
+        return -1;
+    }
+    mPopulation.CatchUp(true);
+    if (mModel == nullptr || mModel->rows.empty())
+        return -1;
+    const std::vector<PresetListEntry>& rows = mModel->rows;
+    const auto count = static_cast<int32_t>(rows.size());
+    const auto named = [&rows](int32_t row) { return !rows[static_cast<size_t>(row)].id.name.empty(); };
+    int32_t from = mModel->browseIndex;
+    if (from < 0 || from >= count)
+        from = mHost->FindLoadedPresetRow(mModel.get());
+    int32_t target = 0;
+    if (from < 0)
+    {
+        // Nothing listed plays (none yet, or the list was filtered away from
+        // it): either arrow starts at the list's first preset.
+        while (target < count - 1 && !named(target))
+            ++target;
+    }
+    else
+    {
+        target = from + direction;
+        if (wrap)
+            target = (target + count) % count;
+        // Before the first row without wrap: no row is chosen any more.
+        if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && target < 0)
+            view->SetSelectedRow(-1, true);
+        while (target >= 0 && target < count && !named(target))
+            target += direction;
+        if (target < 0 || target >= count)
+            return -1;
+    }
+    mModel->browseIndex = target;
+    ShowBrowsedRow(target);
+    if (target != from)
+        OnBrowseIndexChanged();
+    return target;
 }
 
 void PresetBrowserController::ShowBrowsedRow(int32_t row)

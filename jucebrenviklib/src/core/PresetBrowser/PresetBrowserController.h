@@ -115,6 +115,13 @@ public:
     // Moves the browsed row by step from the browsed or current row,
     // wrapping round; the id of the row, a default id without rows.
     PresetDataId BrowsePreset(const BrowseDelta& step) override;
+    // The toolbar's arrows: the next or previous listed preset becomes the
+    // browsed row (its load is the caller's), from the browsed or current
+    // row; with none of them listed, the list's first preset. The row, or
+    // -1 when none was chosen: an empty list, an end without wrap, or the
+    // live playlist, whose neighbouring preset is loaded instead.
+    // direction 1 for the next, -1 for the previous.
+    virtual int32_t SelectListedPreset(int32_t direction, bool wrap);
     static constexpr int32_t kProductInstrumentKey = kProductPresetInstrumentKey;
     // The slot the user works on.
     void SelectSlot(int32_t slot) { mSelectedSlot = slot; }
@@ -359,8 +366,10 @@ public:
     // sound banks are left alone.
     virtual void UpdateSmartFilledMatchingNames();
     // Clears the search text and the lists' selections (the sound banks'
-    // too with soundBanks), then with refilter the result list.
-    void ClearFilters(bool refilter, bool soundBanks = false) override;
+    // too with soundBanks), then with refilter the result list. The user's
+    // "clear all" reads the list again and clears the sound-bank tiles'
+    // choice as well.
+    void ClearFilters(bool refilter, bool soundBanks) override;
     // Attaches the browser view's filter views, found by name under view.
     // Throws std::runtime_error for a null view or a missing bank or type
     // list.

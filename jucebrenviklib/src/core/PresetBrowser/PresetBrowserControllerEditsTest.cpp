@@ -131,7 +131,7 @@ TEST(PresetBrowserControllerEditsTest, EveryBankIsOfferedWhicheverWayAFilterWasS
         EXPECT_EQ(controller.FilterLists().Banks().GetItems(), banks);
         EXPECT_EQ(controller.FilterLists().Banks().GetAvailable(), (std::set<std::string>{"User"}));
 
-        controller.ClearFilters(/*refilter=*/true);
+        controller.ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         EXPECT_EQ(RowsOf(controller), "Horn;Lone;");
         EXPECT_EQ(controller.FilterLists().Banks().GetItems(), banks);
         EXPECT_EQ(controller.FilterLists().Banks().GetAvailable(),

@@ -70,8 +70,19 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         mFavoriteFailure = why.empty() ? "the file " + path + " could not be written" : why;
         return false;
     }
-    if (updateDatabase)
-        mModel->SetPresetsFavorite({key}, favourite);
+    if (const int32_t code = updateDatabase ? mModel->SetPresetsFavorite({key}, favourite) : 0; code != 0)
+    {
+        // The file goes back to the mark the database keeps, so that a
+        // restart shows what the heart shows.
+        std::string undone;
+        if (!WriteFavouriteMark(path, preset, !favourite, undone))
+            BRENVIK_LOG("preset", kLogError, "[PresetBrowserController::SetFavorite] Cannot write preset ",
+                        path, " back: ", undone);
+        mFavoriteFailure = "the preset database could not store it: " +
+                           (mModel->GetDatabase() != nullptr ? mModel->GetDatabase()->DescribeResult(code)
+                                                             : std::string("it is not open"));
+        return false;
+    }
     std::vector<PresetListEntry>& rows = mModel->rows;
     if (index < 0 || static_cast<size_t>(index) >= rows.size())
     {
@@ -95,6 +106,8 @@ bool PresetBrowserController::SetFavorite(int64_t key, bool favourite, bool noti
         mPresetManager->SetCurrentPresetFavorite(favourite);
         mToolbar.NotifyLikeChanged();
     }
+    // A connected keyboard shows the mark at once.
+    mHost->UpdateHardwareDisplay();
     WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(preset.id.name + " : " + mark);
     // An unliked preset leaves the favourites view.
     if (updateDatabase &&

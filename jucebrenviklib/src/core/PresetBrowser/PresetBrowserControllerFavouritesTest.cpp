@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
+#include <optional>
 
+#include "basictools/testing/SmallDisk.h"
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/ControllerEditRig.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
@@ -50,6 +53,97 @@ TEST(PresetBrowserControllerFavouritesTest, TheMarkSurvivesARestartAndARebuild)
     rig.controller->SetFavorite(rig.KeyOf(factory), false, false, -1, true);
     rig.Start(true);
     EXPECT_EQ(FavoriteColumn(rig, "Pad"), "0\n");
+}
+
+// Counts the keyboard display's refreshes.
+class DisplayCountingHost : public PresetBrowserHost
+{
+public:
+    using PresetBrowserHost::PresetBrowserHost;
+    void UpdateHardwareDisplay() override { ++refreshes; }
+    int refreshes = 0;
+};
+
+// A like or unlike that is stored shows on a connected keyboard at once; one
+// that is not changes nothing there.
+TEST(PresetBrowserControllerFavouritesTest, AStoredMarkRefreshesTheKeyboardsDisplay)
+{
+    ControllerEditRig rig;
+    const std::string user = rig.Write("Mine", "Lead");
+    PresetBrowserController& controller = rig.Start();
+    auto host = std::make_unique<DisplayCountingHost>(controller.Folders(), nullptr);
+    DisplayCountingHost& counting = *host;
+    controller.SetHost(std::move(host));
+    EXPECT_FALSE(controller.SetFavorite(9999, true, false, -1, true));
+    EXPECT_EQ(counting.refreshes, 0);
+    for (const bool liked : {true, false})
+        EXPECT_TRUE(controller.SetFavorite(rig.KeyOf(user), liked, false, -1, true));
+    EXPECT_EQ(counting.refreshes, 2);
+}
+
+// A like or unlike on a disk filled to the last byte, the whole library on
+// it or the database alone, stores nothing, says why and leaves the file
+// and the row as they were, also after a restart.
+TEST(PresetBrowserControllerFavouritesTest, AMarkTheDiskCannotHoldIsRefusedWithItsReason)
+{
+    struct Case
+    {
+        const char* what;
+        bool databaseAlone;
+    };
+    for (const Case& c : {Case{"the library", false}, Case{"the database", true}})
+    {
+        SCOPED_TRACE(c.what);
+        ControllerEditRig rig;
+        Brenvik::testing::SmallDisk small(rig.root, Brenvik::testing::SmallDisk::Kind::kTmpfs, 4096);
+        if (!small.IsMounted())
+            GTEST_SKIP() << small.WhyNot();
+        // The product's presets kept on another disk, linked into the root.
+        if (c.databaseAlone)
+        {
+            std::filesystem::create_directories(rig.folder / "elsewhere");
+            std::filesystem::create_directory_symlink(rig.folder / "elsewhere", rig.root + "/Morv V");
+        }
+        const std::string user = rig.Write("Mine", "Lead");
+        const std::string factory = rig.Write("Factory", "Pad", /*factory=*/true);
+        PresetBrowserController& controller = rig.Start();
+        ASSERT_EQ(controller.GetModel()->GetDatabasePath(), rig.database);
+        // The rows keep the files' own paths, past the link.
+        for (const std::string& path :
+             {std::filesystem::canonical(user).string(), std::filesystem::canonical(factory).string()})
+        {
+            SCOPED_TRACE(path);
+            for (const bool liked : {true, false})
+            {
+                ASSERT_TRUE(controller.SetFavorite(rig.KeyOf(path), !liked, false, -1, true));
+                const std::string bytes = ControllerEditRig::Bytes(path);
+                const std::string side = PresetData::GetFactoryModifiedFilePath(path);
+                const std::string sideBytes = ControllerEditRig::Bytes(side);
+                // Another program's checkpoint empties the database's
+                // journal file: the mark needs new room.
+                rig.Query("PRAGMA wal_checkpoint(TRUNCATE);");
+                ASSERT_EQ(small.FillTo(0), 0u);
+                EXPECT_FALSE(controller.SetFavorite(rig.KeyOf(path), liked, false, -1, true));
+                EXPECT_NE(controller.GetFavoriteFailure().find(c.databaseAlone ? "database or disk is full"
+                                                                               : std::strerror(ENOSPC)),
+                          std::string::npos)
+                    << controller.GetFavoriteFailure();
+                EXPECT_EQ(ControllerEditRig::Bytes(path), bytes);
+                EXPECT_EQ(ControllerEditRig::Bytes(side), sideBytes);
+                for (const PresetListEntry& row : controller.GetRows())
+                    if (row.key == rig.KeyOf(path))
+                        EXPECT_EQ(row.id.isFavorite, !liked);
+                small.Unfill();
+            }
+        }
+        // The last mark stored was a like.
+        rig.Start();
+        EXPECT_EQ(FavoriteColumn(rig, "Lead") + FavoriteColumn(rig, "Pad"), "1\n1\n");
+        PresetData read;
+        ASSERT_TRUE(PresetData::ReadPresetFile(user, read, 0));
+        EXPECT_TRUE(read.id.isFavorite);
+        rig.controller.reset();
+    }
 }
 
 TEST(PresetBrowserControllerFavouritesTest, AFileOutsideTheRootIsNotWritten)

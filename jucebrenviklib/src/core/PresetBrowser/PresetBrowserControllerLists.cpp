@@ -101,10 +101,12 @@ void PresetBrowserController::UpdateSmartFilledControllers(bool refilter)
                                       : "UpdateSmartFilledControllers");
         PresetListQueryInput input =
             mListState.QueryInput(mTagsController->GetCurrentTag(), mInstrumentKeys, kProductInstrumentKey);
-        // The items are every name there is, whatever the search or the
-        // other lists choose: those only mark which match, so the items are
-        // the same however and whenever a filter was set.
+        // The items are every name there is, whatever the search, the other
+        // lists or the favourites, tag or user-presets view choose: those
+        // only mark which match, so the items are the same however and
+        // whenever a filter was set.
         input.searchText.clear();
+        input.options.listMode = kListAllPresets;
         const PresetListQuery query = BuildPresetListQuery(input, PresetFilterConditions{});
         for (const PresetFilterLists::Slot& slot : mFilterLists.Slots())
         {
@@ -170,7 +172,7 @@ void PresetBrowserController::UpdateSmartFilledMatchingNames()
     {
         if (!entry.list->enabled || !entry.list->updateAvailability)
             continue;
-        const CTiming timing("timing", kLogInfo, entry.logLine);
+        BRENVIK_LOG("timing", kLogInfo, entry.logLine);
         // The subtypes follow the types: offered under the same filters.
         if (entry.list == &mFilterLists.Types() && mFilterLists.Subtypes().enabled)
             update(mFilterLists.Subtypes(), "st");
@@ -188,6 +190,14 @@ void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
     const auto [refilter, revealCurrent] = refresh;
     if (mFiltering)
         return;
+    // Several rows chosen in the view stay chosen, those still listed:
+    // showing the current preset would leave it chosen alone.
+    auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView);
+    std::set<int64_t> chosen;
+    if (browser != nullptr && mModel != nullptr && mListState.GetSelectedRows().size() > 1)
+        for (const int32_t row : mListState.GetSelectedRows())
+            if (row >= 0 && static_cast<size_t>(row) < mModel->rows.size())
+                chosen.insert(mModel->rows[static_cast<size_t>(row)].key);
     // Without refilter the rows stay; the view still shows them afresh (a
     // changed column kind, say).
     if (refilter)
@@ -200,8 +210,18 @@ void PresetBrowserController::FilterPresetList(PresetListRefresh refresh)
         mFiltering = false;
         mSearchFilters.UpdateFromControllers();
     }
-    if (auto* browser = dynamic_cast<IPresetBrowser*>(mBrowserView))
-        browser->RefreshResultList(revealCurrent);
+    auto* shown = dynamic_cast<IPresetBrowser*>(mBrowserView);
+    if (shown == nullptr)
+        return;
+    shown->RefreshResultList(revealCurrent);
+    if (shown == browser && chosen.size() > 1)
+    {
+        std::vector<int> rows;
+        for (size_t row = 0; row < mModel->rows.size(); ++row)
+            if (chosen.count(mModel->rows[row].key) != 0)
+                rows.push_back(static_cast<int>(row));
+        shown->SetSelectedRows(rows);
+    }
 }
 
 void PresetBrowserController::ClearFilters(bool refilter, bool soundBanks)
@@ -256,7 +276,7 @@ void ShowAllPresets(PresetBrowserController& browser)
     browser.SetPresetListMode(kListAllPresets, /*clearFilters=*/true);
     // The current preset's row is selected again once the lists are whole.
     browser.ListState().SetSelectedRows({});
-    browser.ClearFilters(/*refilter=*/true);
+    browser.ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
 }
 
 namespace
@@ -443,12 +463,12 @@ void PresetBrowserController::SetPresetListMode(int32_t mode, bool clearFilters)
     mListState.GetListOptions().listMode = mode;
     LeaveStorePackList();
     if (mode == kListFavourites || mode == kListTag)
-        ClearFilters(false);
+        ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
     // Another kind of list starts at its top.
     if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowserView); view != nullptr && mode != kListAllPresets)
         view->ScrollResultListToTop();
     if (mode == kListAllPresets && old != kListUserPresets && clearFilters)
-        ClearFilters(true);
+        ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     else
         FilterPresetList({.refilter = true, .revealCurrent = true});
     if (old == kListFavourites || mode == kListFavourites)

@@ -62,8 +62,11 @@ struct ControllerRig
         preset.id = std::move(id);
         preset.id.instrumentId = 51;
         preset.id.soundDesigner = "Ann";
-        preset.id.type = "Keys";
-        preset.id.subtype = "Piano";
+        if (preset.id.type.empty())
+        {
+            preset.id.type = "Keys";
+            preset.id.subtype = "Piano";
+        }
         EXPECT_TRUE(PresetData::WritePresetFile(path, preset));
     }
     std::unique_ptr<CountingController> Make(std::vector<std::string> names = {"Morv V"}) const
@@ -612,6 +615,66 @@ public:
     std::vector<std::string> told;
 };
 
+// The arrows step from the browsed or current row; with nothing listed
+// playing they start at the first preset. Without wrap the ends choose
+// nothing, and previous at the first row leaves no row chosen in the view.
+TEST(PresetBrowserControllerTest, TheArrowsStepFromTheCurrentRowOrStartAtTheFirst)
+{
+    ControllerRig rig(4);
+    auto controller = rig.Make();
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
+    controller->FilterPresetList();
+    ASSERT_EQ(controller->GetRows().size(), 4u);
+    BrowsingView view;
+    controller->setBrowserComponent(&view);
+    struct Case
+    {
+        const char* current; // empty: none; "elsewhere": one the list lacks
+        bool next;
+        bool wrap;
+        int32_t row;
+        std::vector<std::string> told;
+    };
+    const Case cases[] = {
+        {"", true, true, 0, {"browsed 0"}},
+        {"", false, true, 0, {"browsed 0"}},
+        {"elsewhere", true, true, 0, {"browsed 0"}},
+        {"elsewhere", false, true, 0, {"browsed 0"}},
+        {"p1", true, true, 2, {"browsed 2"}},
+        {"p1", false, true, 0, {"browsed 0"}},
+        {"p3", true, true, 0, {"browsed 0"}},
+        {"p0", false, true, 3, {"browsed 3"}},
+        {"p3", true, false, -1, {}},
+        {"p0", false, false, -1, {"selected -1 told"}},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(std::string(c.current) + (c.next ? " next" : " previous") + (c.wrap ? " wrap" : ""));
+        controller->ClearCurrentPreset();
+        controller->GetModel()->browseIndex = -1;
+        if (std::string(c.current) == "elsewhere")
+        {
+            PresetDataId away;
+            away.name = "Away";
+            away.pack = "Bank 9";
+            controller->GetModel()->SetCurrentPresetId(away, rig.root + "/Morv V/User/Bank 9/Away", -1);
+        }
+        else if (*c.current != '\0')
+            ASSERT_TRUE(
+                controller->SelectPresetByPath(controller->GetRows()[std::stoul(c.current + 1)].filePath));
+        view.told.clear();
+        const int32_t row = controller->SelectListedPreset(c.next ? 1 : -1, c.wrap);
+        EXPECT_EQ(row, c.row);
+        std::erase_if(view.told, [](const std::string& line)
+                      { return line.rfind("browsed", 0) != 0 && line != "selected -1 told"; });
+        EXPECT_EQ(view.told, c.told);
+        if (c.row >= 0)
+            EXPECT_EQ(controller->GetBrowsedPresetId().name,
+                      controller->GetRows()[static_cast<size_t>(c.row)].id.name);
+    }
+    controller->SetBrowserOpen(false);
+}
+
 // The hardware controller's name and the browser mode are kept for the
 // next view and shown by the attached one.
 TEST(PresetBrowserControllerTest, TheHardwareControllerAndTheBrowserModeReachTheView)
@@ -767,6 +830,77 @@ TEST(PresetBrowserControllerTest, TheListModeChangesTheListOnce)
     EXPECT_EQ(controller.GetRows().size(), 3u);
 }
 
+// Clearing every filter with the list read again clears the sound-bank
+// tiles' choice as well; without, that choice stays.
+TEST(PresetBrowserControllerTest, ClearingAllFiltersClearsTheSoundBanksWithTheRefilter)
+{
+    LoadingRig rig;
+    LoadingController& controller = *rig.controller;
+    for (const bool refilter : {false, true})
+    {
+        controller.FilterLists().SoundBanks().SetSelectedItems({"Bank 0"}, /*notify=*/false);
+        controller.FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
+        controller.ClearFilters(refilter, /*soundBanks=*/refilter);
+        EXPECT_TRUE(controller.FilterLists().Types().GetSelection().empty()) << refilter;
+        EXPECT_EQ(controller.FilterLists().SoundBanks().GetSelection().empty(), refilter) << refilter;
+    }
+}
+
+// The favourites, tag and user-presets views narrow which items match, not
+// which are there: a refresh of the filter lists in them still offers every
+// bank and type, and so does the whole list after them.
+TEST(PresetBrowserControllerTest, TheFilterListsOfferEveryBankAndTypeInEveryListView)
+{
+    ControllerRig rig(0);
+    struct Written
+    {
+        const char* folder;
+        const char* name;
+        const char* type;
+        const char* subtype;
+    };
+    for (const Written& w :
+         {Written{"User/Liked", "Heart", "Pad", "Choir"}, Written{"User/Other", "Plain", "Bass", "Sub Bass"},
+          Written{"Factory/Shipped", "Given", "Keys", "Piano"}})
+    {
+        PresetDataId id;
+        id.name = w.name;
+        id.pack = std::filesystem::path(w.folder).filename().string();
+        id.isFactory = std::string(w.folder).rfind("Factory", 0) == 0;
+        id.type = w.type;
+        id.subtype = w.subtype;
+        ControllerRig::WritePreset(rig.root + "/Morv V/" + w.folder + "/" + w.name, id);
+    }
+    auto controller = rig.Make();
+    controller->Initialize(/*checkDatabase=*/true, /*asynchronous=*/false, /*migrateFavorites=*/false);
+    controller->SetBrowserOpen(true);
+    rig.Query("UPDATE Preset_Id SET favorite = 1 WHERE name = 'Heart'; "
+              "INSERT INTO Tags_V2 (name, display_name) VALUES ('Chosen', 'Chosen'); "
+              "INSERT INTO Preset_Tags_V2 SELECT pi.key_id, t.key_id, '0' FROM Preset_Id pi, Tags_V2 t "
+              "WHERE pi.name = 'Heart' AND t.name = 'Chosen';");
+    controller->GetTagsController().SetCurrentTag("Chosen", /*focus=*/false);
+    const auto items = [](SmartFilledController& list)
+    {
+        std::vector<std::string> names = list.GetItems();
+        std::sort(names.begin(), names.end());
+        return names;
+    };
+    const std::vector<std::string> banks{"Liked", "Other", "Shipped"};
+    const std::vector<std::string> types{"Bass", "Keys", "Pad"};
+    for (const int32_t mode : {kListFavourites, kListTag, kListUserPresets, kListAllPresets})
+    {
+        SCOPED_TRACE(mode);
+        controller->SetPresetListMode(mode, /*clearFilters=*/false);
+        controller->UpdateSmartFilledControllers(true);
+        EXPECT_EQ(items(controller->FilterLists().Banks()), banks);
+        EXPECT_EQ(items(controller->FilterLists().Types()), types);
+        // What the view lists is still its own.
+        EXPECT_EQ(controller->GetRows().size(), mode == kListAllPresets    ? 3u
+                                                : mode == kListUserPresets ? 2u
+                                                                           : 1u);
+    }
+}
+
 TEST(PresetBrowserControllerTest, TheTagListShowsThePresetsOfTheTagsControllersTag)
 {
     LoadingRig rig;
@@ -845,7 +979,8 @@ TEST(PresetBrowserControllerNeutralTest, TheExtensionPointsChangeNoState)
     const auto before = state();
     ASSERT_EQ(std::get<0>(before).size(), 4u);
     PresetBrowserHost& host = browser.Host();
-    EXPECT_FALSE(host.SelectProcessorSlot(0, 1));
+    // A slot change is taken: the browser keeps nothing per slot.
+    EXPECT_TRUE(host.SelectProcessorSlot(0, 1));
     host.NotifyPresetSaved(PresetData());
     browser.OnBeforePresetLoad("/x");
     browser.SendBrowsingInfoToHardware({});

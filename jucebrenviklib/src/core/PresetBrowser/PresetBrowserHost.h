@@ -88,15 +88,17 @@ public:
     // listed or without a model.
     int32_t FindLoadedPresetRow(const PresetBrowserModel* model) const;
 
-    // ---- Requests this browser declines ----
     // A hardware request to move from one processor slot to another;
-    // whether the browser took it.
+    // whether the browser took it. The browser keeps nothing per slot: the
+    // mapping's tab may follow.
     virtual bool SelectProcessorSlot(uint32_t fromSlot, uint32_t toSlot)
     {
         (void)fromSlot;
         (void)toSlot;
-        return false;
+        return true;
     }
+
+    // ---- Requests this browser declines ----
     // The keyboard's multi-filter button; whether the browser took it. This
     // browser has no multi-filter.
     virtual bool SelectMultiFilter(bool on)

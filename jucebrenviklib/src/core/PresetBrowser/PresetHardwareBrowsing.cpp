@@ -219,6 +219,11 @@ void PresetHardwareBrowsing::EnterNode(int32_t action, bool notify)
     BrowsingNode* child = nullptr;
     if (!node->children.empty())
     {
+        // Entering from the root browses the list: a browser on its home
+        // page shows every preset instead.
+        if (node == &mTree.Root())
+            if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowser.GetBrowserComponent()))
+                view->ShowAllSoundsIfHome();
         const auto last = static_cast<int32_t>(node->children.size()) - 1;
         const int32_t index = node->controllerBacked ? 0 : std::clamp(node->highlighted, 0, last);
         child = node->children[static_cast<size_t>(index)].get();
@@ -359,12 +364,16 @@ PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseStep(const Br
             LivePlaylistSteps::Browse(playlist, steps > 0 ? 1 : -1);
         else if (auto* songs = dynamic_cast<PlaylistController*>(&playlist); songs != nullptr && steps != 0)
             songs->GoToAdjacentSong(steps > 0);
-        return LivePlaylistInfo(playlist, /*numbered=*/true);
+        const BrowsingInfo info = LivePlaylistInfo(playlist, /*numbered=*/true);
+        WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(info.secondText);
+        return info;
     }
     MoveInNode(steps, 1, clamp);
     if (steps != 0)
         mHooks.OnBrowseStep();
-    return GetBrowsingInfo();
+    const BrowsingInfo info = GetBrowsingInfo();
+    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement(info.firstText);
+    return info;
 }
 
 PresetHardwareBrowsing::BrowsingInfo PresetHardwareBrowsing::BrowseEnter(bool notify)
@@ -422,7 +431,10 @@ void PresetHardwareBrowsing::StartBrowsing()
     }
     mTree.SetHardwareBrowsing(true);
     BrowseBack(true);
-    mHooks.SendBrowsingInfoToHardware(GetBrowsingInfo());
+    const BrowsingInfo info = GetBrowsingInfo();
+    WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Browsing " + info.secondText + ", " +
+                                                                       info.firstText);
+    mHooks.SendBrowsingInfoToHardware(info);
     mHooks.OnHardwareBrowsingStarted();
 }
 

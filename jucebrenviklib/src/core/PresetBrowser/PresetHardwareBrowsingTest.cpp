@@ -2,7 +2,10 @@
 #include <juce_events/juce_events.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
@@ -302,6 +305,80 @@ TEST_F(BrowsingWalkTest, ABoundViewRebuildsTheTreeOverItsButtons)
     EXPECT_EQ(types.itemView.getComponent(), nullptr);
     controller->Hardware().StartBrowsing();
     EXPECT_EQ(Shown(controller->Hardware().BrowseEnter(true)), "Bass/Deep");
+    controller->Hardware().StopBrowsing();
+}
+
+// Entering a category from the root browses the list: a browser on its
+// home page shows every preset; entering further down does not ask again.
+TEST_F(BrowsingWalkTest, EnteringFromTheRootLeavesTheHomePage)
+{
+    struct HomeView : testing::FakeBrowserView
+    {
+        void ShowAllSoundsIfHome() override { ++asked; }
+        int asked = 0;
+    } view;
+    controller->setBrowserComponent(&view);
+    controller->Hardware().BuildTree();
+    controller->Hardware().StartBrowsing();
+    const int atStart = view.asked;
+    EXPECT_GE(atStart, 1);
+    controller->Hardware().BrowseEnter(true);
+    EXPECT_EQ(view.asked, atStart);
+    controller->Hardware().StopBrowsing();
+    controller->SetBrowserOpen(false);
+}
+
+// The browser controller's lines, each read back with its category and
+// level: the filter lists' refresh, a favourite that cannot be read, and
+// what the hardware's browsing announces while accessibility is on (at
+// debug level, after the place the line was written at).
+TEST_F(BrowsingWalkTest, TheBrowserControllersLinesHaveTheirTextCategoryAndLevel)
+{
+    using Entry = testing::LogCapture::Entry;
+    struct Case
+    {
+        std::function<void()> write;
+        Entry expected;
+    };
+    controller->FilterLists().Banks().updateAvailability = true;
+    const std::vector<Case> cases = {
+        {[&] { controller->UpdateSmartFilledMatchingNames(); }, {"timing", "info", "Update Packs."}},
+        {[&]
+         {
+             controller->SetFavorite(1, /*favourite=*/true, /*notifyViews=*/false, -1,
+                                     /*updateDatabase=*/true);
+         },
+         {"preset", "error", "[PresetBrowserController::SetFavorite] Cannot read preset /a"}},
+        {[&] { controller->Hardware().StartBrowsing(); },
+         {"gui", "debug", "[Accessibility] announced: Browsing Types, Bass"}},
+        {[&] {
+             controller->Hardware().BrowseStep({1, 0.0f}, /*clamp=*/true);
+         },
+         {"gui", "debug", "[Accessibility] announced: Keys"}},
+    };
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(true);
+    for (const Case& c : cases)
+    {
+        testing::LogCapture log({"timing", "preset", "gui"}, kLogDebug);
+        c.write();
+        std::vector<std::string> seen;
+        bool found = false;
+        for (const std::string& line : log.Lines())
+        {
+            const Entry entry = testing::LogCapture::Split(line);
+            seen.push_back(entry.category + "|" + entry.level + "|" + entry.text);
+            // A debug line begins with the place it was written at.
+            const std::string placed = "] " + c.expected.text;
+            const bool text =
+                entry.text == c.expected.text ||
+                (entry.text.size() > placed.size() &&
+                 entry.text.compare(entry.text.size() - placed.size(), placed.size(), placed) == 0);
+            found =
+                found || (entry.category == c.expected.category && entry.level == c.expected.level && text);
+        }
+        EXPECT_TRUE(found) << c.expected.text << " among:\n" << ::testing::PrintToString(seen);
+    }
+    WrapperLib::ControllerAccessibility::SetAccessibilityEnabled(false);
     controller->Hardware().StopBrowsing();
 }
 

@@ -334,7 +334,7 @@ void SmartFilledController::SetDisplayMode(bool expand)
     views.push_back(homeComponent);
     for (FilterListView* view : views)
     {
-        if (view == nullptr || !view->GetListComponent().isEnabled())
+        if (view == nullptr || (!view->GetListComponent().isEnabled() && !view->StaysActiveWhileDisabled()))
             continue;
         view->GetListComponent().setVisible(expanded || !selection.empty());
         view->SetOnlySelectedItems(!expanded && !selection.empty());

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 #include "basictools/log/CLog.h"
 #include "jucebrenviklib/src/core/Json/PlaylistFile.h"
@@ -510,6 +512,61 @@ void PlaylistController::RemovePlaylistsWithoutFolder()
     }
 }
 
+namespace
+{
+
+// The sub-folders of folder by name, so that songs found on disk come in
+// one order on every machine.
+std::vector<fs::path> SortedFolders(const fs::path& folder)
+{
+    std::vector<fs::path> folders;
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(folder, error))
+    {
+        std::error_code type;
+        if (entry.is_directory(type))
+            folders.push_back(entry.path());
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+// A playlist's songs as its folders hold them: for each song folder, the
+// (copy folder, file) of each preset copy the scan listed.
+using FoundSongs = std::vector<std::pair<std::string, std::vector<std::pair<std::string, std::string>>>>;
+
+FoundSongs FindSongs(PresetBrowserModel& model, const fs::path& playlist, size_t& presets)
+{
+    FoundSongs songs;
+    for (const fs::path& song : SortedFolders(playlist))
+    {
+        std::vector<std::pair<std::string, std::string>> entries;
+        for (const fs::path& copy : SortedFolders(song))
+        {
+            std::error_code error;
+            for (const fs::directory_entry& file : fs::directory_iterator(copy, error))
+            {
+                std::error_code type;
+                if (file.is_regular_file(type) && model.GetPresetKeyIdFromPath(file.path().string()) > 0)
+                    entries.emplace_back(copy.filename().string(), file.path().string());
+            }
+        }
+        presets += entries.size();
+        songs.emplace_back(song.filename().string(), std::move(entries));
+    }
+    return songs;
+}
+
+size_t CountPresets(const JsonData::Playlist& playlist)
+{
+    size_t count = 0;
+    for (const JsonData::Song& song : playlist.songs)
+        count += song.presets.size();
+    return count;
+}
+
+} // namespace
+
 void PlaylistController::RegisterUnlistedPlaylists()
 {
     PresetBrowserModel* model = GetModel();
@@ -517,19 +574,42 @@ void PlaylistController::RegisterUnlistedPlaylists()
         return;
     const std::string root = TagFile::GetRootFolder(*model);
     const std::string instrument = std::to_string(GetInstrumentIdFromName(mProductName));
-    std::error_code error;
-    for (const fs::directory_entry& entry :
-         fs::directory_iterator(PlaylistFile::GetPlaylistFolder(root, mProductName, ""), error))
+    for (const fs::path& folder : SortedFolders(PlaylistFile::GetPlaylistFolder(root, mProductName, "")))
     {
-        const std::string name = entry.path().filename().string();
+        const std::string name = folder.filename().string();
         std::error_code missing;
-        if (!fs::is_regular_file(PlaylistFile::GetPlaylistFilePath(root, mProductName, name), missing) ||
-            !model->GetPlaylistKeyId(name, instrument).empty())
+        const bool hasFile =
+            fs::is_regular_file(PlaylistFile::GetPlaylistFilePath(root, mProductName, name), missing);
+        const bool listed = !model->GetPlaylistKeyId(name, instrument).empty();
+        // A listed playlist with its file is the editor's to change: this
+        // thread would race its saves.
+        if (listed && hasFile)
+            continue;
+        size_t found = 0;
+        FoundSongs songs = FindSongs(*model, folder, found);
+        // A folder without its file and without a preset is no playlist
+        // (what a failed addition left).
+        if (!hasFile && found == 0)
             continue;
         try
         {
             // Opening lists the playlist and its songs; the sync its presets.
-            if (!OpenPlaylistFile(name)->SyncDatabase())
+            const std::unique_ptr<PlaylistFile> file = OpenPlaylistFile(name);
+            const size_t before = CountPresets(file->GetData());
+            const size_t songsBefore = file->GetData().songs.size();
+            // Copies and songs the file does not name (it went, or another
+            // program placed them) join it.
+            for (const auto& [song, entries] : songs)
+                file->AddPresetsToSong(song, entries);
+            const bool grown =
+                CountPresets(file->GetData()) != before || file->GetData().songs.size() != songsBefore;
+            if (grown || !hasFile)
+            {
+                if (!file->Save(1))
+                    BRENVIK_LOG("playlists", kLogError, "[PlaylistController::RegisterUnlistedPlaylists] ",
+                                name, ": the playlist found in its folder could not be saved");
+            }
+            else if (!file->SyncDatabase())
                 BRENVIK_LOG("playlists", kLogError, "[PlaylistController::RegisterUnlistedPlaylists] ", name,
                             ": its presets could not be listed");
         }

@@ -79,7 +79,8 @@ public:
     void WriteImportedPlaylists(const ImportedPlaylistMap& playlists);
     void RemovePlaylistsWithoutFolder();
     // Lists, with their songs and presets, the playlists whose files the
-    // database does not know (after a rebuild); the scan must have listed
+    // database does not know (after a rebuild) or whose file went, with the
+    // songs and preset copies their folders hold; the scan must have listed
     // their presets' files first.
     void RegisterUnlistedPlaylists();
 

@@ -422,6 +422,53 @@ TEST(PlaylistControllerTest, ARebuiltDatabaseListsThePlaylistsOfTheFilesAgain)
     EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "4\n");
 }
 
+// A playlist kept as folders is rebuilt from what they hold: one whose file
+// went comes back with its songs and presets, a copy placed in a song
+// folder joins the file, and a folder holding no preset is no playlist.
+TEST(PlaylistControllerTest, PlaylistFoldersAreRebuiltFromTheirSongsAndCopies)
+{
+    PlaylistRig rig;
+    rig.Make("Live", {{"A", 2}, {"B", 1}});
+    rig.Make("Rehearsal", {{"C", 1}});
+    rig.playlists->RemoveView(&rig.view);
+    fs::remove(PlaylistFile::GetPlaylistFilePath(rig.Root(), "Morv V", "Live"));
+    // Another copy of the pad placed by hand in Rehearsal's song C.
+    fs::path placed;
+    for (const fs::directory_entry& copy : fs::directory_iterator(rig.Folder("Rehearsal") + "/C"))
+        placed = copy.path();
+    ASSERT_FALSE(placed.empty());
+    const fs::path added = placed.parent_path() / "0000-0000-0000-0001";
+    fs::create_directories(added);
+    fs::copy_file(*fs::directory_iterator(placed), added / fs::directory_iterator(placed)->path().filename());
+    fs::create_directories(rig.Folder("Left") + "/Song 1/0000-0000-0000-0002");
+
+    rig.Start(true);
+    rig.playlists = dynamic_cast<PlaylistController*>(rig.controller->GetPlaylistController());
+    ASSERT_NE(rig.playlists, nullptr);
+    rig.playlists->AddView(&rig.view);
+    std::set<std::string> names;
+    for (const PlaylistInfo& info : rig.playlists->GetPlaylists())
+        names.insert(info.name);
+    EXPECT_EQ(names, (std::set<std::string>{"Live", "Rehearsal"}));
+    EXPECT_TRUE(fs::is_regular_file(PlaylistFile::GetPlaylistFilePath(rig.Root(), "Morv V", "Live")));
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "5\n");
+    rig.playlists->SetPlaylist("Live");
+    const std::string live = rig.Shape();
+    EXPECT_TRUE(live == "[A] Warm Saw[B] Warm" || live == "[A] Saw Warm[B] Warm") << live;
+    rig.playlists->SetPlaylist("Rehearsal");
+    EXPECT_EQ(rig.Shape(), "[C] Warm Warm");
+
+    // The next start finds all named: nothing changes.
+    const std::string file = rig.Bytes(PlaylistFile::GetPlaylistFilePath(rig.Root(), "Morv V", "Rehearsal"));
+    rig.playlists->RemoveView(&rig.view);
+    rig.Start();
+    rig.playlists = dynamic_cast<PlaylistController*>(rig.controller->GetPlaylistController());
+    rig.playlists->AddView(&rig.view);
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlist_Presets"), "5\n");
+    EXPECT_EQ(rig.Bytes(PlaylistFile::GetPlaylistFilePath(rig.Root(), "Morv V", "Rehearsal")), file);
+    EXPECT_EQ(rig.Query("SELECT COUNT(*) FROM Playlists_V2 WHERE name = 'Left'"), "0\n");
+}
+
 // A rebuilt database's start that cannot read one of a playlist's song
 // folders leaves the playlist to the start that reads them all: listed
 // at once, it would keep only the presets that start read.

@@ -6,6 +6,7 @@
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/Preset/fixtures/Int32Bytes.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -128,6 +129,26 @@ TEST(PresetServices, PlayerVersionStampsAndDescriptions)
     PresetData single;
     single.id.name = "Lead";
     EXPECT_EQ(PresetData::ToString(single), PresetDataId::ToString(single.id));
+    // The log's line of an id: every field after its label, in order.
+    PresetDataId described;
+    described.name = "Lead";
+    described.soundDesigner = "Ann";
+    described.pack = "Mine";
+    described.instrumentId = 51;
+    described.variationIndex = -1;
+    described.type = "Keys";
+    described.subtype = "Piano";
+    described.mode = 1;
+    described.characteristics = {{"Mood", {"Dark", "Warm"}}, {"Timbre", {}}};
+    EXPECT_EQ(PresetDataId::ToString(described),
+              "p : Lead sd : Ann pk : Mine i : " + GetInstrumentName(51, true) +
+                  " -1 t : Keys st : Piano m : Multi c : [ [Mood, Dark, Warm]  [Timbre, ] ] (User)");
+    described.instrumentId = 105;
+    described.isFactory = true;
+    EXPECT_EQ(PresetDataId::ToString(described).substr(0, 30), "p : Lead sd : Ann pk : Mine i ");
+    EXPECT_NE(PresetDataId::ToString(described).find(" i :  -1 t"), std::string::npos);
+    EXPECT_EQ(PresetDataId::ToString(described).substr(PresetDataId::ToString(described).size() - 11),
+              "] (Factory)");
     PresetData multi = single;
     multi.children.resize(2);
     multi.children[1].name = "Second";

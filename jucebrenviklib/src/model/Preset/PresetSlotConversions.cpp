@@ -111,12 +111,18 @@ void SetPartFields(PresetDataId& id, uint32_t slot, const PresetDataId* part)
 
 std::string PresetDataId::ToString(const PresetDataId& id)
 {
-    std::string text = "[name: " + id.name + ", designer: " + id.soundDesigner + ", bank: " + id.pack +
-                       ", instrument: " + std::to_string(id.instrumentId) + " variation " +
-                       std::to_string(id.variationIndex) + ", type: " + id.type + ", subtype: " + id.subtype +
-                       ", " + (id.mode == 0 ? "Single" : "Multi") + ", characteristics: ";
-    text += EncodeCharacteristics(id.characteristics);
-    text += id.isFactory ? ", Factory]" : ", User]";
+    std::string text = "p : " + id.name + " sd : " + id.soundDesigner + " pk : " + id.pack +
+                       " i : " + GetInstrumentName(id.instrumentId, /*withVersion=*/true) + " " +
+                       std::to_string(id.variationIndex) + " t : " + id.type + " st : " + id.subtype +
+                       " m : " + (id.mode == 0 ? "Single" : "Multi") + " c : [";
+    for (const auto& [type, names] : id.characteristics)
+    {
+        text += " [" + type + ", ";
+        for (size_t i = 0; i < names.size(); ++i)
+            text += (i == 0 ? "" : ", ") + names[i];
+        text += "] ";
+    }
+    text += id.isFactory ? "] (Factory)" : "] (User)";
     return text;
 }
 

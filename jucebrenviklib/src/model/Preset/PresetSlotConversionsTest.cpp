@@ -118,7 +118,7 @@ TEST(PresetSlotConversions, RefusalsLeaveTheRecordAsItWas)
         PresetData preset = c.start;
         EXPECT_FALSE(c.convert(preset)) << c.what;
         EXPECT_TRUE(preset == c.start) << c.what;
-        EXPECT_EQ(log.Matching(std::string(c.message) + "[name: Lead").size(), 1u) << c.what;
+        EXPECT_EQ(log.Matching(std::string(c.message) + "p : Lead").size(), 1u) << c.what;
     }
 }
 

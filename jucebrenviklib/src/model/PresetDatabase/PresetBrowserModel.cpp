@@ -1285,15 +1285,16 @@ void PresetBrowserModel::DeletePresets(const std::vector<int64_t>& presetKeys)
     }
 }
 
-void PresetBrowserModel::SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite)
+int32_t PresetBrowserModel::SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite)
 {
     if (presetKeys.empty())
-        return;
+        return 0;
     SqlValues values{Flag(favourite)};
     for (const int64_t key : presetKeys)
         values.emplace_back(key);
-    Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" + SqlPlaceholders(presetKeys.size()) + ")",
-            values);
+    return Execute("UPDATE Preset_Id SET favorite = ? WHERE key_id IN (" +
+                       SqlPlaceholders(presetKeys.size()) + ")",
+                   values);
 }
 
 int64_t PresetBrowserModel::GetPresetKeyIdFromPath(const std::string& filePath)
@@ -1354,22 +1355,6 @@ std::string FormatPresetTypeLabel(int32_t typeDisplayMode, const PresetDataId& i
     if (typeDisplayMode == 2)
         label = id.type + " > " + id.subtype;
     return label;
-}
-
-std::string PresetIdToString(const PresetDataId& id)
-{
-    std::string text = "p : " + id.name + " sd : " + id.soundDesigner + " pk : " + id.pack +
-                       " i : " + GetInstrumentName(id.instrumentId, true) + " " +
-                       std::to_string(id.variationIndex) + " t : " + id.type + " st : " + id.subtype +
-                       " m : " + (id.mode == 0 ? "Single" : "Multi") + " c : [";
-    for (const auto& [type, names] : id.characteristics)
-    {
-        text += " [" + type + ", ";
-        for (size_t i = 0; i < names.size(); ++i)
-            text += (i == 0 ? "" : ", ") + names[i];
-        text += "] ";
-    }
-    return text + "] (" + (id.isFactory ? "Factory" : "User") + ")";
 }
 
 void PresetBrowserModel::SetCurrentPresetId(const PresetDataId& id, const std::string& path, int32_t rowIndex)

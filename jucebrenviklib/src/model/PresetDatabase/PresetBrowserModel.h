@@ -173,7 +173,8 @@ public:
     // The same for many, a statement per table for hundreds of keys at a
     // time; the caller's transaction.
     void DeletePresets(const std::vector<int64_t>& presetKeys);
-    void SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite);
+    // SQLite's code: 0 when stored.
+    int32_t SetPresetsFavorite(const std::vector<int64_t>& presetKeys, bool favourite);
     // 0 when no row has the path.
     int64_t GetPresetKeyIdFromPath(const std::string& filePath);
     std::string GetPresetFilePath(const PresetDataId& id, bool matchFactory, int32_t hidden = 0);
@@ -302,8 +303,5 @@ std::vector<std::string> GetTaxonomyTypeNames(bool effectProduct);
 // The type shown for a preset: its subtype (or type); "Other <type>" for
 // the subtype "Other"; "<type> > <subtype>" in display mode 2.
 std::string FormatPresetTypeLabel(int32_t typeDisplayMode, const PresetDataId& id, bool effectProduct);
-
-// One line describing a preset for the log.
-std::string PresetIdToString(const PresetDataId& id);
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -414,7 +414,7 @@ TEST(PresetBrowserModelTest, TheCurrentPresetIsFollowedInTheList)
 
     current.characteristics = {{"Mood", {"Warm", "Dark"}}};
     current.isFactory = true;
-    EXPECT_EQ(PresetIdToString(current),
+    EXPECT_EQ(PresetDataId::ToString(current),
               "p : B sd :  pk : Two i : " + GetInstrumentName(1, true) +
                   " -1 t :  st :  m : Single c : [ [Mood, Warm, Dark] ] (Factory)");
 }

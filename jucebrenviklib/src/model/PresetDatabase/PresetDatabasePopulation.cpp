@@ -486,16 +486,20 @@ size_t RemoveMissingPresets(PresetBrowserModel& model, const std::string& folder
     for (const auto& [path, key] : presets.rows)
         if (IsBelowARoot(path, under) && IsPresetFileGone(path))
             gone.push_back(key);
-    if (gone.empty())
-        return 0;
-    std::optional<ScopedTransaction> transaction;
-    if (ownTransaction)
-        transaction.emplace(*database);
-    for (const int64_t key : gone)
-        model.DeletePreset(key, /*useTransaction=*/false);
-    if (transaction)
-        transaction->Commit();
+    if (!gone.empty())
+    {
+        std::optional<ScopedTransaction> transaction;
+        if (ownTransaction)
+            transaction.emplace(*database);
+        for (const int64_t key : gone)
+            model.DeletePreset(key, /*useTransaction=*/false);
+        if (transaction)
+            transaction->Commit();
+    }
+    // Whatever went, the lookup rows nothing uses go, and the other
+    // instances look again.
     CleanDatabase(model, ownTransaction);
+    IncrementUpdateCounter(model);
     return gone.size();
 }
 
@@ -788,6 +792,7 @@ void DatabasePopulation::RemoveVanishedPresets()
     }
     transaction.Commit();
     CleanDatabase(mModel, true);
+    IncrementUpdateCounter(mModel);
 }
 
 bool DatabasePopulation::IsThroughALink(const std::string& path) const
@@ -1049,8 +1054,14 @@ void DatabasePopulation::ScanFolders(KnownPresetFiles& known, const std::string&
             break;
         const std::string name = entry.path().filename().string();
         std::error_code error;
-        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) || entry.is_symlink(error) ||
-            !fs::is_directory(entry.path(), error))
+        // A link is walked when it is one of the library's linked folders
+        // (an instrument's folder kept on another disk); no other is.
+        const fs::path place = entry.path().lexically_normal();
+        const bool linked = std::any_of(mLinkedFolders.begin(), mLinkedFolders.end(),
+                                        [&place](const LinkedLibraryFolder& link)
+                                        { return link.place.lexically_normal() == place; });
+        if (IsSkippedPresetsRootFolder(name, mSettings.productFolder) ||
+            (entry.is_symlink(error) && !linked) || !fs::is_directory(entry.path(), error))
             continue;
         const bool changed = ProcessPresetsFiles(mModel, entry.path().string(), known, {}, false, Feedback());
         if (changed && !mDatabaseExisted)

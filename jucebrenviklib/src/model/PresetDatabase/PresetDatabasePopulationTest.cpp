@@ -891,6 +891,26 @@ TEST(PresetDatabasePopulationTest, AMovedLibrarysStartThatSeesPartOfItKeepsWhatT
     }
 }
 
+// Another instrument's folder kept on another disk and linked into the
+// presets root is walked as the folder itself; a link that leads back into
+// the library is not walked twice.
+TEST(PresetDatabasePopulationTest, ALinkedInstrumentFolderIsWalked)
+{
+    PopulationRig rig;
+    const std::string disk = rig.folder / "otherdisk";
+    std::filesystem::create_directories(disk + "/User/Bank");
+    PresetData other;
+    other.id.name = "o";
+    other.id.instrumentId = 1;
+    other.id.soundDesigner = "Ann";
+    ASSERT_TRUE(PresetData::WritePresetFile(disk + "/User/Bank/o", other));
+    std::filesystem::create_directory_symlink(disk, rig.root + "/Other Synth");
+    rig.Write(std::string(kProductFolder) + "/User/Mine/p", "p");
+    std::filesystem::create_directory_symlink(rig.root + "/" + kProductFolder, rig.root + "/Again");
+    DatabasePopulation(*rig.model, rig.Settings()).Run();
+    EXPECT_EQ(rig.Names(), "o\np\n");
+}
+
 // A bank folder that is a link is walked as the folder itself: one that
 // leads out of the presets root lists its presets under the link's name;
 // one that leads to another bank of the library lists nothing twice, and a
@@ -1005,7 +1025,13 @@ TEST(PresetDatabasePopulationTest, MissingPresetsBelowAFolderLoseTheirRows)
     EXPECT_EQ(RemoveMissingPresets(*rig.model, folder, true), 3u);
     EXPECT_EQ(rig.Names(), "beside\nelsewhere\nkept\n");
     EXPECT_EQ(rig.Query("SELECT name FROM Packs;"), "Mine\n");
+    // With nothing gone the bank nothing uses still goes, and the other
+    // instances are told to look again.
+    rig.Query("INSERT INTO Packs (key_id, name, factory) VALUES (3, 'Empty', 0);");
+    const std::string counter = rig.Query("SELECT value FROM Status WHERE name = 'UpdateCounter'");
     EXPECT_EQ(RemoveMissingPresets(*rig.model, folder, true), 0u);
+    EXPECT_EQ(rig.Query("SELECT name FROM Packs;"), "Mine\n");
+    EXPECT_NE(rig.Query("SELECT value FROM Status WHERE name = 'UpdateCounter'"), counter);
 }
 
 TEST(PresetDatabasePopulationTest, PresetsUnderTheDefaultVariationTakeTheOneTheirParameterSelects)

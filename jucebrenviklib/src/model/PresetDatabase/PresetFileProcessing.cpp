@@ -60,16 +60,20 @@ struct ScanContext
 
 int KnownFileRowCallback(void* context, int columnCount, char** values, char**)
 {
-    if (context == nullptr || columnCount != 3 || values[0] == nullptr)
+    if (context == nullptr || columnCount != 3 || values[0] == nullptr || *values[0] == '\0')
         return 0;
     // A row whose save time does not read is kept, so that the scan leaves
     // its file alone rather than adding it twice; one without room is
-    // skipped. No exception crosses the database's frames.
+    // skipped. A path listed twice keeps its first row. No exception crosses
+    // the database's frames.
     try
     {
         const std::string time = values[1] != nullptr ? values[1] : "";
-        (*static_cast<KnownPresetFiles*>(context))[values[0]] = {time, values[2] != nullptr ? values[2] : ""};
-        static_cast<void>(std::stoull(time));
+        static_cast<KnownPresetFiles*>(context)->try_emplace(values[0], time,
+                                                             values[2] != nullptr ? values[2] : "");
+        // A save time never set reads as empty; one that is no number says so.
+        if (!time.empty())
+            static_cast<void>(std::stoull(time));
     }
     catch (const std::exception&)
     {
@@ -351,7 +355,7 @@ uint64_t LastWriteSeconds(const std::filesystem::path& path)
 {
     struct stat status;
     if (::stat(path.c_str(), &status) != 0)
-        throw std::filesystem::filesystem_error("last_write_time", path,
+        throw std::filesystem::filesystem_error("boost::filesystem::last_write_time", path,
                                                 std::error_code(errno, std::generic_category()));
     return static_cast<uint64_t>(status.st_mtime);
 }
@@ -450,7 +454,7 @@ KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrume
     if (model.GetDatabase() == nullptr)
         return known;
     const std::string sql = "SELECT file_path, COALESCE(time_last_save, ''), key_id FROM Preset_Id";
-    if (instrumentId != 0)
+    if (instrumentId != kInstrumentCount)
         model.GetDatabase()->execute(sql + " WHERE instrument_key = ?", {int64_t{instrumentId}},
                                      KnownFileRowCallback, &known);
     else
@@ -553,7 +557,7 @@ void UpdatePresetFromFile(PresetBrowserModel& model, const PresetDataId& id, int
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("database", kLogError, "Error on updatePresetFromFile ", PresetIdToString(id), ": ",
+        BRENVIK_LOG("database", kLogError, "Error on updatePresetFromFile ", PresetDataId::ToString(id), ": ",
                     error.what());
     }
 }
@@ -616,7 +620,7 @@ int64_t AddPresetFromFile(PresetBrowserModel& model, const PresetDataId& id, con
     }
     catch (const std::exception& error)
     {
-        BRENVIK_LOG("database", kLogError, "Error on addPresetFromFile ", PresetIdToString(id), ": ",
+        BRENVIK_LOG("database", kLogError, "Error on addPresetFromFile ", PresetDataId::ToString(id), ": ",
                     error.what());
         return 0;
     }

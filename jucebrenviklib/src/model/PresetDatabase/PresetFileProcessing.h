@@ -11,6 +11,7 @@
 
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
+#include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -48,8 +49,9 @@ bool IsInPresetLibrary(const std::string& root, const std::string& path);
 // Preset file path to its row's stored save time (empty when NULL) and key.
 using KnownPresetFiles = std::unordered_map<std::string, std::pair<std::string, std::string>>;
 
-// The rows the database holds, of one instrument when instrumentId is not 0.
-KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId = 0);
+// The rows the database holds, of one instrument unless instrumentId is
+// kInstrumentCount (one past the instrument table: every instrument's).
+KnownPresetFiles GetKnownPresetFiles(PresetBrowserModel& model, int32_t instrumentId = kInstrumentCount);
 
 // What a long scan tells while it runs; every member may be left empty.
 struct PresetScanFeedback

@@ -66,6 +66,23 @@ struct PresetTree
     std::string Query(const std::string& sql) const { return RunSqliteShell(root + "/db.db3", sql); }
 };
 
+// A file whose time cannot be read says so under the operation's name.
+TEST(PresetFileProcessingTest, ATimeThatCannotBeReadNamesItsOperation)
+{
+    PresetTree tree;
+    try
+    {
+        LastWriteSeconds(tree.root + "/none");
+        ADD_FAILURE() << "no error";
+    }
+    catch (const std::filesystem::filesystem_error& error)
+    {
+        EXPECT_NE(std::string(error.what()).find("boost::filesystem::last_write_time"), std::string::npos)
+            << error.what();
+        EXPECT_EQ(error.code(), std::errc::no_such_file_or_directory);
+    }
+}
+
 TEST(PresetFileProcessingTest, AFolderThatIsNotThereIsLogged)
 {
     PresetTree tree;
@@ -135,6 +152,16 @@ TEST(PresetFileProcessingTest, NewFilesAreAddedAndUnchangedOnesNotOpened)
                             std::filesystem::canonical(b).string())
                   .size(),
               1u);
+    // An empty save time is delivered as it is and says nothing; the rows
+    // of one instrument are that instrument's alone.
+    tree.Query("UPDATE Preset_Id SET time_last_save = '' WHERE name = 'b'");
+    gathering.Clear();
+    const KnownPresetFiles all = GetKnownPresetFiles(*tree.model);
+    ASSERT_EQ(all.count(std::filesystem::canonical(b).string()), 1u);
+    EXPECT_EQ(all.at(std::filesystem::canonical(b).string()).first, "");
+    EXPECT_TRUE(gathering.Matching("[FillPathsAndStamps]").empty());
+    EXPECT_EQ(GetKnownPresetFiles(*tree.model, 1).size(), all.size());
+    EXPECT_TRUE(GetKnownPresetFiles(*tree.model, 51).empty());
 }
 
 TEST(PresetFileProcessingTest, ABankFilterMatchesTheWholeNameInAnyCase)

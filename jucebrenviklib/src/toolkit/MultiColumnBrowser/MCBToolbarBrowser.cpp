@@ -257,7 +257,7 @@ void MCBToolbarBrowser::OnLeafChosen(MCBTreeNode& node)
                 controller.HasActiveFiltersExceptTypes())
             {
                 controller.ClearCurrentPreset();
-                controller.ClearFilters(true);
+                controller.ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
                 controller.SelectPresetByPath(path);
             }
         }
@@ -307,7 +307,7 @@ void MCBToolbarBrowser::OnCategoryChosen(MCBTreeNode& node)
         return;
     const std::string path = controller.FindPresetFilePath(mPresetManager->GetCurrentPreset().id);
     controller.ClearCurrentPreset();
-    controller.ClearFilters(/*refilter=*/true);
+    controller.ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     controller.SelectPresetByPath(path);
     RebuildFilter(controller, /*keep=*/false);
     // The rebuild showed the first column alone: All's presets come back.

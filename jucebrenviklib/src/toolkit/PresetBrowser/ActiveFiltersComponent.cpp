@@ -158,6 +158,10 @@ void ActiveFiltersComponent::ConfigureItem(EditableButton* item, const std::stri
     item->SetHoverColour(mStyle.textColourActive);
     if (IsTrailingChip(index))
     {
+        // A chip that showed a filter before trails the strip now: it
+        // removes no filter, so it shows no cross.
+        if (item->GetDeleteButton() != nullptr)
+            item->SetDeleteButton(nullptr);
         item->SetToggleable(false);
         item->SetStateTextColours(GetTextColour(), GetTextColour());
         LayoutItem(index);

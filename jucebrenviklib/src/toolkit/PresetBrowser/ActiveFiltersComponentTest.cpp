@@ -179,6 +179,23 @@ TEST_F(ActiveFiltersTest, TheTrailingChipShowsOnlyAfterFiltersAndOnlySignals)
     EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
 }
 
+// A chip that showed a filter with its cross and then trails the strip
+// (a filter before it went) loses its cross.
+TEST_F(ActiveFiltersTest, TheTrailingChipNeverKeepsACross)
+{
+    Attach(R"(last-element="1" last-element-name="Clear")");
+    FilterTypesController& types = browser->FilterLists().Types();
+    types.SelectItem("Keys", {.notify = true, .refreshFilters = true});
+    types.SelectItem("Bass", {.keepOthers = true, .notify = true, .refreshFilters = true});
+    ASSERT_EQ(Chips().size(), 3u);
+    ASSERT_NE(Chip(1).GetDeleteButton(), nullptr);
+    types.SelectItem("Bass", {.keepOthers = true, .notify = true, .refreshFilters = true});
+    ASSERT_EQ(Chips().size(), 2u);
+    EXPECT_EQ(Chip(1).GetFullText(), "Clear");
+    EXPECT_EQ(Chip(1).GetDeleteButton(), nullptr);
+    EXPECT_NE(Chip(0).GetDeleteButton(), nullptr);
+}
+
 TEST_F(ActiveFiltersTest, EveryChipIsRefreshedAsSelectedThenSwitchedOff)
 {
     Attach(R"(not-matching="obscure")");

@@ -613,7 +613,7 @@ void BrowserToolbarPreset::ApplyPresetListChoice(int32_t result)
     {
         // The browser shows the chosen preset: its list is no longer narrowed,
         // or narrowed to the type it was picked under.
-        controller->ClearFilters(/*refilter=*/true);
+        controller->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         Emit("PresetSelectedInToolbar");
         if (mPresetMenu.IsTypedEntry(result))
         {
@@ -882,9 +882,9 @@ void BrowserToolbarPreset::Step(int32_t direction)
     // load landing in between moves the list's current row back.
     if (!mNavigationTarget.empty())
         BrowseFrom(*controller, mNavigationTarget);
-    const PresetDataId id = controller->BrowsePreset(BrowseDelta{direction, 0.0f});
-    if (id.name.empty())
+    if (controller->SelectListedPreset(direction > 0 ? 1 : -1, /*wrap=*/true) < 0)
         return;
+    const PresetDataId id = controller->GetBrowsedPresetId();
     ApplyNavigationSelection(id, controller->FindPresetFilePath(id));
 }
 

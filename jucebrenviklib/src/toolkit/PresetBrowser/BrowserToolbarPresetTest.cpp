@@ -373,6 +373,42 @@ TEST_F(BrowserToolbarPresetTest, AStepTakenWhileTheOneBeforeWaitsGoesOnFromIt)
     bar->LoadNavigationTarget();
 }
 
+// With no listed preset playing (none loaded yet, or the list filtered away
+// from it) either arrow starts at the list's first preset.
+TEST_F(BrowserToolbarPresetTest, WithNothingListedPlayingEitherArrowStartsAtTheFirstPreset)
+{
+    struct Case
+    {
+        const char* what;
+        const char* arrow;
+        bool filteredAway;
+    };
+    for (const Case& c : {Case{"nothing loaded", "Toolbar_Preset_Next", false},
+                          Case{"nothing loaded", "Toolbar_Preset_Previous", false},
+                          Case{"filtered away", "Toolbar_Preset_Next", true},
+                          Case{"filtered away", "Toolbar_Preset_Previous", true}})
+    {
+        SCOPED_TRACE(std::string(c.what) + " " + c.arrow);
+        ASSERT_EQ(Build(kAllChildren, R"(preset-load-delay="50")"), "");
+        rig.browser->ClearCurrentPreset();
+        rig.browser->GetModel()->browseIndex = -1;
+        if (c.filteredAway)
+        {
+            // Delta plays; the list shows the keys, Alpha and Gamma.
+            MakeCurrent("Delta");
+            rig.browser->FilterLists().Types().SetSelectedItems({"Keys"}, /*notify=*/false);
+            rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+            ASSERT_EQ(rig.browser->GetRows().size(), 2u);
+        }
+        Click(c.arrow);
+        EXPECT_EQ(Shown(), rig.browser->GetRows().front().id.name);
+        Bar()->LoadNavigationTarget();
+        EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, rig.browser->GetRows().front().id.name);
+        rig.browser->FilterLists().Types().SetSelectedItems({}, /*notify=*/false);
+        rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+    }
+}
+
 // With the live playlist on, the arrows load its neighbouring presets, not
 // the list's, drop a list step still waiting and stop at the playlist's ends.
 TEST_F(BrowserToolbarPresetTest, WithTheLivePlaylistOnTheArrowsLoadItsNeighbours)
@@ -667,7 +703,7 @@ TEST_F(BrowserToolbarPresetTest, AChoiceInTheNamesMenuShowsThePresetInTheBrowser
         EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Alpha");
         bar->LoadNavigationTarget();
         EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Delta");
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     }
 }
 
@@ -1247,7 +1283,7 @@ TEST_F(BrowserToolbarPresetTest, ExportNamesAndFiles)
     const std::string copy = *rig.browser->FilterLists().Banks().GetSelection().begin();
     EXPECT_NE(copy, "Mine");
     EXPECT_EQ(rig.browser->GetRows().size(), 1u);
-    rig.browser->ClearFilters(true);
+    rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     EXPECT_EQ(rig.browser->GetRows().size(), before + 1);
     // The title tells whose bank it is.
     std::string title;
@@ -1355,7 +1391,7 @@ TEST_F(BrowserToolbarPresetTest, ALongImportRunsOffTheMessageThreadWithItsProgre
     ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([bar] { return !bar->IsImportRunning(); }));
     EXPECT_FALSE(progress->isVisible());
     EXPECT_EQ(popup->GetMessageComponent()->GetText(), "Presets imported successfully.");
-    rig.browser->ClearFilters(true);
+    rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     EXPECT_EQ(rig.browser->GetRows().size(), before + 60);
 
     // What is no archive is refused at once.
@@ -1430,7 +1466,7 @@ TEST_F(BrowserToolbarPresetTest, AnImportNamesThePresetsItLeftOutAndWhy)
         {
             EXPECT_EQ(popup->GetMessageComponent()->GetText().rfind(message + "\n" + why, 0), 0u);
         }
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
         EXPECT_EQ(std::count_if(rows.begin(), rows.end(),
                                 [](const PresetListEntry& row) { return row.id.name.rfind("Good", 0) == 0; }),
@@ -1463,7 +1499,7 @@ TEST_F(BrowserToolbarPresetTest, SeveralFilesAreImportedInTurnAndEachFailureIsNa
     };
     const auto countIn = [this](const std::string& bank)
     {
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
         return std::count_if(rows.begin(), rows.end(),
                              [&](const PresetListEntry& row) { return row.id.pack.rfind(bank, 0) == 0; });
@@ -1621,7 +1657,7 @@ TEST_F(BrowserToolbarPresetTest, AnImportedPresetKeepsTheVersionItWasSavedWith)
         else
             Bar()->ImportAndTell(road.path);
         ASSERT_TRUE(::Brenvik::testing::PumpMessagesUntil([this] { return !Bar()->IsImportRunning(); }));
-        rig.browser->ClearFilters(/*refilter=*/true);
+        rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         const std::vector<PresetListEntry>& rows = rig.browser->GetRows();
         const auto row =
             std::find_if(rows.begin(), rows.end(),

@@ -226,6 +226,10 @@ TEST_F(FilterListsByTableTest, SubtypesAreBrowsedWithinTheSelectedType)
     types.ClearSelection(false);
     subtypes.SetSelectedItems({"Sub Bass"}, false);
     EXPECT_EQ(Shown(view), (TableNames{"Soft Bass", "Sub Bass"}));
+    // A list that offers "All" offers it first in each type's subtypes.
+    subtypes.SetAllItem(/*show=*/true, /*hidden=*/false);
+    browser->UpdateSmartFilledControllers(false);
+    EXPECT_EQ(subtypes.GetSubtypesOfType("Bass"), (TableNames{"All", "Soft Bass", "Sub Bass"}));
 }
 
 TEST_F(FilterListsByTableTest, PresetsCarryEverySelectedCharacteristic)

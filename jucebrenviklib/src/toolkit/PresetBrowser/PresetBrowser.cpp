@@ -170,7 +170,7 @@ void PresetBrowser::RegisterListSlots()
                 [](PresetBrowser& b)
                 {
                     b.SwitchToFilterMode(false);
-                    b.mController->ClearFilters(true);
+                    b.mController->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
                     if (b.mResultList != nullptr)
                         b.mResultList->SetScrollY(0);
                     WrapperLib::ControllerAccessibility::PostAccessibilityAnnouncement("Clear all filter");
@@ -664,6 +664,12 @@ void PresetBrowser::ShowCurrentPreset()
     SetSelectedRow(mController->GetModel()->currentPresetIndex, /*notify=*/false);
 }
 
+void PresetBrowser::SetSelectedRows(const std::vector<int>& rows)
+{
+    if (mResultList != nullptr)
+        mResultList->SetSelection(rows, /*scrollTo=*/true);
+}
+
 void PresetBrowser::SetSelectedRow(int row, bool notify)
 {
     if (mResultList == nullptr)
@@ -778,7 +784,7 @@ void PresetBrowser::SelectPackInBrowser(const std::string& bank, bool showPanel)
     if (mController->FilterLists().SoundBanks().GetComponents().empty())
         return;
     mController->SetPresetListMode(kListAllPresets, false);
-    mController->ClearFilters(false);
+    mController->ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
     if (showPanel)
         CloseFilterPanels();
     if (!bank.empty())
@@ -945,16 +951,27 @@ void PresetBrowser::OnLikedChanged(const std::unordered_map<int, SBrowserRow>& r
         changes[at++] = {row, value.mFavourite};
     std::sort(changes.begin(), changes.end());
     const int current = mController->GetModel() != nullptr ? mController->GetModel()->currentPresetIndex : -1;
+    std::string failures;
+    bool liking = false;
     for (const auto& [row, favourite] : changes)
     {
         if (row < 0 || static_cast<size_t>(row) >= entries.size() ||
             mController->SetFavorite(entries[static_cast<size_t>(row)].key, favourite, row == current, row,
                                      /*updateDatabase=*/true))
             continue;
-        // Nothing was stored: the heart shows what is, and the browser why.
+        // Nothing was stored: the heart shows what is, and the popup why.
         ShowRowLiked(row, !favourite);
-        ShowStatus(std::string(favourite ? "Not liked: " : "Still liked: ") +
-                   mController->GetFavoriteFailure());
+        liking = favourite;
+        failures += (failures.empty() ? "" : "\n") + entries[static_cast<size_t>(row)].id.name + ": " +
+                    mController->GetFavoriteFailure();
+    }
+    if (!failures.empty() && mMessagePopup != nullptr)
+    {
+        mMessagePopup->Reset(IMessagePopup::kTypeError);
+        mMessagePopup->SetTitleLabelText(liking ? "Not liked" : "Still liked");
+        mMessagePopup->SetMessage(failures);
+        mMessagePopup->SetButton(0, "Ok", [] { return true; }, {.visible = true, .closeOnClick = true});
+        mMessagePopup->OpenComponent();
     }
     if (mController->ListState().GetListOptions().listMode == kListFavourites)
         Filter(true);

@@ -47,6 +47,7 @@ public:
     PresetBrowserResultListHeader* GetResultHeader() const { return mResultHeader; }
 
     void SetSelectedRow(int row, bool notify) override;
+    void SetSelectedRows(const std::vector<int>& rows) override;
     void ShowRowLiked(int row, bool liked) override;
     void ShowBrowsedRow(int row, float remainder) override;
     void ShowCurrentPreset() override;

@@ -146,7 +146,7 @@ TEST_F(BrowserListsTest, AFilterClickRefiltersAndNarrowsTheOtherLists)
         EXPECT_TRUE(list->GetComponents().empty()) << list->GetDisplayName();
     EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Bass"}));
 
-    browser->ClearFilters(true);
+    browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     EXPECT_TRUE(browser->FilterLists().Types().GetSelection().empty());
     EXPECT_EQ(browser->GetRows().size(), 8u);
 }
@@ -212,20 +212,20 @@ TEST_F(BrowserListsTest, AListsOwnChoiceLeavesItsOtherItemsAvailable)
     // The other lists follow the choice.
     EXPECT_EQ(browser->FilterLists().Designers().GetAvailable(), Available{"Ann"});
     EXPECT_EQ(browser->FilterLists().Banks().GetAvailable(), Available{"User"});
-    browser->ClearFilters(true);
+    browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
 
     // A designer narrows the artists exactly as an artist narrows the
     // designers.
     browser->FilterLists().Designers().SelectItem("Bo", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(browser->FilterLists().Artists().GetAvailable(), Available{"Di"});
     EXPECT_EQ(browser->FilterLists().Designers().GetAvailable(), (Available{"Ann", "Bo"}));
-    browser->ClearFilters(true);
+    browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     browser->FilterLists().Artists().SelectItem("Di", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(browser->FilterLists().Designers().GetAvailable(), Available{"Bo"});
     EXPECT_EQ(browser->FilterLists().Artists().GetAvailable(), (Available{"Cy", "Di"}));
 
     // A bank keeps the other bank to switch to.
-    browser->ClearFilters(true);
+    browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
     browser->FilterLists().Banks().SelectItem("Second", {.notify = true, .refreshFilters = true});
     EXPECT_EQ(browser->FilterLists().Banks().GetAvailable(), (Available{"Second", "User"}));
     EXPECT_EQ(browser->FilterLists().Types().GetAvailable(), (Available{"Organ", "Piano"}));
@@ -248,7 +248,7 @@ TEST_F(BrowserListsTest, ListsReadFromTheResultRowsOfferWhatTheirOwnStatementsWo
     };
     for (const Case& c : cases)
     {
-        browser->ClearFilters(false);
+        browser->ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
         if (*c.type != 0)
             browser->FilterLists().Types().SelectItem(c.type, {});
         if (*c.characteristic != 0)

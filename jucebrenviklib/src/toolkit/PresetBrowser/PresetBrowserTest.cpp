@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <memory>
 #include <set>
@@ -14,7 +15,7 @@
 #include <vector>
 
 #include "basictools/testing/LogCapture.h"
-#include "basictools/testing/NoFileGrowth.h"
+#include "basictools/testing/SmallDisk.h"
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
@@ -310,29 +311,72 @@ TEST_F(PresetBrowserTest, SearchTextAndFavouritesFilterAndTheSelectionFollowsThe
     EXPECT_TRUE(List().GetRow(0)->mFavourite);
 }
 
-// A heart clicked in the list that stores nothing (the disk full) shows the
-// row as it is and says why in the browser.
+// Several rows chosen in the list stay chosen, by their presets, when the
+// list is read again (a like in the favourites, a scan's commit), instead of
+// the playing preset's row alone.
+TEST_F(PresetBrowserTest, SeveralChosenRowsStayChosenWhenTheListIsReadAgain)
+{
+    ASSERT_EQ(Build(), "");
+    ClickRow(1, 1000);
+    ClickRow(3, 3000, juce::ModifierKeys::shiftModifier);
+    ASSERT_EQ(List().GetSelection().size(), 3u);
+    AddBehindTheList("Aardvark");
+    rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+    ASSERT_EQ(Shown().front(), "Aardvark");
+    std::vector<int> chosen = List().GetSelection();
+    std::sort(chosen.begin(), chosen.end());
+    EXPECT_EQ(chosen, (std::vector<int>{2, 3, 4}));
+    EXPECT_EQ(rig.browser->ListState().GetSelectedRows().size(), 3u);
+    // One row chosen is the playing preset's, wherever it moved.
+    ClickRow(2, 6000);
+    rig.browser->FilterPresetList({.refilter = true, .revealCurrent = true});
+    EXPECT_EQ(List().GetSelection(), std::vector<int>{2});
+}
+
+// A heart clicked in the list whose preset file cannot take the mark (its
+// disk full to the last byte) leaves the row as it is stored and says why
+// in the editor's message popup, for a like as for an unlike.
 TEST_F(PresetBrowserTest, AHeartThatCannotStoreItsMarkSaysWhy)
 {
-    ASSERT_EQ(Build(R"(<label title="Browser Count" x="600" y="0" w="200" h="24"/>)"
-                    R"(<label title="Browser Scan Status" x="600" y="0" w="200" h="24" hide="1"/>)"),
-              "");
+    ASSERT_EQ(Build(), "");
+    ASSERT_EQ(Shown().back(), "Gamma");
+    const int row = static_cast<int>(Shown().size()) - 1;
+    // Gamma's bank lies on a small disk of its own.
+    const std::string gamma = rig.root + "/Morv V/User/Mine/Gamma";
+    const std::string bytes = Brenvik::testing::ReadWhole(gamma);
+    Brenvik::testing::SmallDisk disk(rig.root + "/Morv V/User/Mine",
+                                     Brenvik::testing::SmallDisk::Kind::kTmpfs, 256);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    std::ofstream(gamma, std::ios::binary) << bytes;
+    ASSERT_EQ(Brenvik::testing::ReadWhole(gamma), bytes);
+    auto* popup = dynamic_cast<MessagePopup*>(builder.FindComponent("MessagePopup"));
+    ASSERT_NE(popup, nullptr);
     const float heart = static_cast<float>(List().GetHeartCentre());
-    const float y = 2.5f * static_cast<float>(List().GetRowHeight());
+    const float y = (static_cast<float>(row) + 0.5f) * static_cast<float>(List().GetRowHeight());
+    for (const bool liked : {false, true})
     {
-        const Brenvik::testing::NoFileGrowth full;
-        ASSERT_TRUE(full.IsLimited());
+        SCOPED_TRACE(liked ? "unlike" : "like");
+        const int64_t key = rig.browser->GetRows()[static_cast<size_t>(row)].key;
+        ASSERT_TRUE(rig.browser->SetFavorite(key, liked, false, row, true));
+        ASSERT_EQ(List().GetRow(row)->mFavourite, liked);
+        const std::string stored = Brenvik::testing::ReadWhole(gamma);
+        ASSERT_EQ(disk.FillTo(0), 0u);
         List().mouseDown(SliderTesting::SliderTestEvent(
-            List(), heart, y, juce::ModifierKeys::leftButtonModifier, 5000, {heart, y}));
-        List().mouseUp(SliderTesting::SliderTestEvent(List(), heart, y, {}, 5000, {heart, y}));
+            List(), heart, y, juce::ModifierKeys::leftButtonModifier, 5000 + (liked ? 1000 : 0), {heart, y}));
+        List().mouseUp(
+            SliderTesting::SliderTestEvent(List(), heart, y, {}, 5000 + (liked ? 1000 : 0), {heart, y}));
+        EXPECT_EQ(List().GetRow(row)->mFavourite, liked);
+        EXPECT_EQ(rig.browser->GetRows()[static_cast<size_t>(row)].id.isFavorite, liked);
+        EXPECT_EQ(rig.browser->GetPresetInfoByPath(gamma).id.isFavorite, liked);
+        EXPECT_EQ(Brenvik::testing::ReadWhole(gamma), stored);
+        ASSERT_TRUE(popup->isVisible());
+        EXPECT_EQ(popup->GetTitleComponent()->GetText(), liked ? "Still liked" : "Not liked");
+        EXPECT_EQ(popup->GetMessageComponent()->GetText(),
+                  "Gamma: the file " + gamma + " could not be written: " + std::strerror(ENOSPC));
+        popup->CloseComponent();
+        disk.Unfill();
     }
-    EXPECT_FALSE(List().GetRow(2)->mFavourite);
-    EXPECT_FALSE(rig.browser->GetRows()[2].id.isFavorite);
-    SmartComponent* status = builder.FindComponent("Browser Scan Status");
-    ASSERT_NE(status, nullptr);
-    EXPECT_TRUE(status->isVisible());
-    EXPECT_EQ(status->GetText().rfind("Not liked: ", 0), 0u) << status->GetText();
-    EXPECT_NE(status->GetText().find(std::strerror(EFBIG)), std::string::npos) << status->GetText();
 }
 
 // The tag shortcuts typed while the preset bar has the keys act on the

@@ -129,6 +129,19 @@ juce::uint8 SimpleFilledComponent::HighlightAlphaByte() const
     return static_cast<juce::uint8>(std::lround(alpha * 255.0f));
 }
 
+void SimpleFilledComponent::ApplyItemHighlight(Button& item, bool keepStyleHover) const
+{
+    // A bordered list marks a hovered item in its active border's colour, or
+    // the chosen text's, at its highlight alpha.
+    if (!GetBorderEnabled() || !(GetEffectiveBorderThickness() > 0.0f))
+        return;
+    const bool ownBorder = IsSetColour(mStyle.borderColourActive);
+    const juce::Colour colour = ownBorder ? mStyle.borderColourActive : mStyle.textColourActive;
+    if (!IsSetColour(colour) || (keepStyleHover && ownBorder && IsSetColour(item.GetHoverColour())))
+        return;
+    item.SetHoverColour(colour.withAlpha(HighlightAlphaByte()));
+}
+
 bool SimpleFilledComponent::IsAddItemName(const std::string& name) const
 {
     return name == GetAddItemLabel() || (!mStyle.lastElementName.empty() && name == mStyle.lastElementName);
@@ -349,6 +362,7 @@ void SimpleFilledComponent::EnsureItemCount(size_t count)
         if (mStyle.icon.valid && !mStyle.icon.iconText.empty())
             item->SetIconAttributes(mStyle.icon);
         ApplyItemStyle(*item);
+        ApplyItemHighlight(*item, /*keepStyleHover=*/true);
         item->SetMaxDisplayChars(mStyle.charsBeforeEllipsis);
         item->SetMaxEditLength(mMaxEditLength);
         item->SetAllowedCharacters(mAllowedCharacters);
@@ -595,25 +609,23 @@ void SimpleFilledComponent::UpdateItemTitle(EditableButton& item, const std::str
         addAndMakeVisible(*title);
         found = mTitles.emplace(&item, std::move(title)).first;
     }
-    // The title shows with its item, dimmed as the item's label where the
-    // list obscures names that lead nowhere.
+    // The title names an item that leads somewhere: it shows with its item
+    // while the item is available, in the list's colour or the chosen one.
     SmartComponent& title = *found->second;
     title.SetText(name);
-    const juce::Colour text =
-        IsSetColour(item.GetStateTextColour(false)) ? item.GetStateTextColour(false) : ListTextColour();
+    const juce::Colour text = ListTextColour();
+    const juce::Colour chosen = IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text;
     if (auto* button = dynamic_cast<Button*>(&title))
     {
-        button->SetStateTextColours(text,
-                                    IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive : text);
+        button->SetStateTextColours(text, chosen);
         if (button->GetToggleState() != selected)
             button->SetToggleState(selected);
         button->SetTextColour(button->GetStateTextColour(selected));
     }
     else
-        title.SetTextColour(selected && IsSetColour(mStyle.textColourActive) ? mStyle.textColourActive
-                                                                             : text);
+        title.SetTextColour(selected ? chosen : text);
     title.setEnabled(item.isEnabled());
-    title.setVisible(item.isVisible() && (available || mStyle.notMatching != NotMatchingMode::Hide));
+    title.setVisible(item.isVisible() && available);
     title.repaint();
 }
 
@@ -635,8 +647,7 @@ void SimpleFilledComponent::LayoutItem(size_t index)
     if (SmartComponent* title = GetItemTitle(&item))
     {
         PlaceItemTitle(item, *title);
-        title->setVisible(item.isVisible() && (IsItemAvailable(item.GetFullText()) ||
-                                               mStyle.notMatching != NotMatchingMode::Hide));
+        title->setVisible(item.isVisible() && IsItemAvailable(item.GetFullText()));
     }
 }
 
@@ -689,6 +700,8 @@ int SimpleFilledComponent::LayoutFlow()
         const bool addOfList = isAdd && mStyle.lastElement;
         if (mStyle.cross && !addOfList)
             itemWidth += static_cast<int>(30.0f * mScale);
+        else if (mStyle.cross && item.GetDeleteButton() != nullptr)
+            item.SetDeleteButton(nullptr);
         if (x + itemWidth + gap > static_cast<float>(width) && !mStyle.adaptToChildrenWidth && inRow > 0)
         {
             mRowItemCounts.push_back(inRow);
@@ -802,6 +815,8 @@ void SimpleFilledComponent::UpdateLayout()
                 : static_cast<int>(mScale);
         setSize(getWidth(), listHeight);
     }
+    // The parent's next layout keeps the size the items need.
+    SaveBoundsToParentRecord();
     mLayingOut = false;
     PlaceSeparators();
     if (mReorganizedSignal != nullptr)
@@ -1121,13 +1136,18 @@ void SimpleFilledComponent::SetHighlightedIndex(size_t index)
 {
     if (index >= mItems.size())
         return;
+    // The keys' highlight is told as the mouse's hover is.
+    EditableButton& item = *mItems[index];
+    item.SetHighlighted(true);
+    item.mouseEnter(item.MakeSyntheticMouseEvent());
+    item.repaint();
     if (mHasHighlight && mHighlightedIndex != index && mHighlightedIndex < mItems.size())
     {
-        mItems[mHighlightedIndex]->SetHighlighted(false);
-        mItems[mHighlightedIndex]->repaint();
+        EditableButton& left = *mItems[mHighlightedIndex];
+        left.SetHighlighted(false);
+        left.mouseExit(left.MakeSyntheticMouseEvent());
+        left.repaint();
     }
-    mItems[index]->SetHighlighted(true);
-    mItems[index]->repaint();
     mHighlightedIndex = index;
     mHasHighlight = true;
     ScrollToIndex(index);
@@ -1137,8 +1157,10 @@ void SimpleFilledComponent::ClearHighlight()
 {
     if (mHasHighlight && mHighlightedIndex < mItems.size())
     {
-        mItems[mHighlightedIndex]->SetHighlighted(false);
-        mItems[mHighlightedIndex]->repaint();
+        EditableButton& left = *mItems[mHighlightedIndex];
+        left.SetHighlighted(false);
+        left.mouseExit(left.MakeSyntheticMouseEvent());
+        left.repaint();
     }
     mHasHighlight = false;
 }
@@ -1228,7 +1250,10 @@ void SimpleFilledComponent::SetTextColourActive(const std::string& text)
     {
         item->SetStateTextColours(item->GetStateTextColour(false), colour);
         item->SetTextColour(item->GetStateTextColour(item->GetToggleState()));
+        ApplyItemHighlight(*item, /*keepStyleHover=*/false);
     }
+    for (size_t i = 0; i < mCount; ++i)
+        UpdateItem(i);
     UpdateTitleColour();
     repaint();
 }

@@ -18,6 +18,7 @@
 namespace Brenvik::JuceBrenvikLib
 {
 
+class Button;
 class EditableButton;
 class MessagePopup;
 
@@ -128,6 +129,7 @@ public:
     void UpdateTitleColour() override;
     size_t GetItemButtonCount() const override { return mItems.size(); }
     juce::Component& GetListComponent() override { return *this; }
+    bool StaysActiveWhileDisabled() const override { return GetReactToMouseWhenDisabled(); }
 
     size_t GetCount() const { return mCount; }
     const std::vector<std::unique_ptr<EditableButton>>& GetItemButtons() const { return mItems; }
@@ -180,6 +182,9 @@ protected:
     juce::Colour ListTextColour() const;
     // The highlight's alpha byte from highlightAlpha.
     juce::uint8 HighlightAlphaByte() const;
+    // In a bordered list, the item's hover text colour; with keepStyleHover
+    // a hover colour the style gave stays beside an active border colour.
+    void ApplyItemHighlight(Button& item, bool keepStyleHover) const;
     bool IsAddItemName(const std::string& name) const;
     // The first component named name below root, depth first; null if none.
     static juce::Component* FindDescendantNamed(juce::Component& root, const juce::String& name);

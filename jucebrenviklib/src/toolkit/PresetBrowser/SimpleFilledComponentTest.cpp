@@ -205,6 +205,15 @@ TEST_F(SimpleFilledComponentTest, AFlowWrapsItemsAsWideAsTheirText)
     EXPECT_EQ(Item(wide, 2).getBounds(), juce::Rectangle<int>(88, 0, 40, 20));
     EXPECT_EQ(wide.getWidth(), 132);
     EXPECT_EQ(wide.getHeight(), 20);
+    // The parent's next layout keeps the sizes the items gave the lists.
+    const juce::Rectangle<int> flowed = list.getBounds();
+    const juce::Rectangle<int> widened = wide.getBounds();
+    ASSERT_NE(flowed.getHeight(), 20);
+    auto* parent = dynamic_cast<DeclarativeUI::SmartComponent*>(list.getParentComponent());
+    ASSERT_NE(parent, nullptr);
+    parent->UpdateChildrenBounds();
+    EXPECT_EQ(list.getBounds(), flowed);
+    EXPECT_EQ(wide.getBounds(), widened);
 }
 
 TEST_F(SimpleFilledComponentTest, PagingMovesTheWindowByOneLessThanARow)
@@ -512,6 +521,38 @@ TEST_F(SimpleFilledComponentTest, TheActiveTextColourReachesItemsAndTheTitleColo
         list.UpdateTitleColour();
         EXPECT_EQ(log.Take("UpdateListenersColor").back(), std::string("UpdateListenersColor ") + shown)
             << text;
+    }
+}
+
+// In a list that draws a border, a hovered item's text takes the active
+// border colour, or the chosen text colour, at the list's highlight alpha;
+// a list without a border keeps its style's hover colour.
+TEST_F(SimpleFilledComponentTest, ABorderedListsHoveredItemsTakeTheActiveColourAtItsHighlightAlpha)
+{
+    const struct
+    {
+        const char* attributes;
+        juce::uint32 built;
+        juce::uint32 afterSlot;
+    } cases[] = {
+        {R"(border="1" border-thickness="1" highlight-alpha="0.5" text-color-active="ff00ff00")", 0x8000ff00u,
+         0x800000ffu},
+        {R"(border="1" border-thickness="1" highlight-alpha="2" text-color-active="ff00ff00" )"
+         R"(border-color-active="ffff0000")",
+         0xffff0000u, 0xffff0000u},
+        {R"(border="1" border-thickness="1" text-color-active="ff00ff00" border-color-active="ffff0000" )"
+         R"(text-color-hover="ff123456")",
+         0xff123456u, 0x99ff0000u},
+        {R"(text-color-active="ff00ff00" text-color-hover="ff123456")", 0xff123456u, 0xff123456u},
+    };
+    for (const auto& c : cases)
+    {
+        SimpleFilledComponent& list =
+            BuildList(std::string(R"(item-h="20" elem-by-row="3" )") + c.attributes);
+        Fill(list, "a,b");
+        EXPECT_EQ(Item(list, 1).GetHoverColour(), juce::Colour(c.built)) << c.attributes;
+        ButtonSlot<void(const std::string&)>(list, "SetTextColorActive")("ff0000ff");
+        EXPECT_EQ(Item(list, 1).GetHoverColour(), juce::Colour(c.afterSlot)) << c.attributes;
     }
 }
 

@@ -621,6 +621,10 @@ void SmartFilledTypes::SetHighlightedIndex(size_t index)
             return;
         title->SetSimulatedHover(on);
         title->repaint();
+        if (on)
+            title->mouseEnter(title->MakeSyntheticMouseEvent());
+        else
+            title->mouseExit(title->MakeSyntheticMouseEvent());
         if (FilterListView* subtypes = GroupViewAt(static_cast<int32_t>(i)))
             subtypes->ClearHighlight();
     };

@@ -124,6 +124,34 @@ TEST_F(SmartFilledViewTest, TheHighlightedItemTakesTheHoverColourOrAPaleWhite)
         EXPECT_EQ(view.GetItemBackgroundColour(1, false).getARGB(), c.expected) << c.attributes;
         EXPECT_NE(view.GetItemBackgroundColour(0, false).getARGB(), c.expected) << c.attributes;
     }
+    // The keys' highlight tells the item the mouse came in, as a hover
+    // does, and the item it leaves that the mouse went.
+    struct HoverLog : DeclarativeUI::ISmartComponentListener
+    {
+        void onSmartComponentMouseEnter(DeclarativeUI::SmartComponent* c, const juce::MouseEvent&) override
+        {
+            told.push_back("enter " + c->GetText());
+        }
+        void onSmartComponentMouseExit(DeclarativeUI::SmartComponent* c, const juce::MouseEvent&) override
+        {
+            told.push_back("exit " + c->GetText());
+        }
+        std::vector<std::string> told;
+    } log;
+    auto& view = BuildView("smartfilledcomponent", R"(item-h="20")");
+    FilterTypesController& types = browser->FilterLists().Types();
+    types.AddComponent(&view);
+    for (size_t i : {1u, 2u})
+        view.GetItemButtons()[i]->AddListener(&log);
+    types.SetHighlightedIndex(1);
+    types.SetHighlightedIndex(2);
+    types.SetHighlightedIndex(-1);
+    for (size_t i : {1u, 2u})
+        view.GetItemButtons()[i]->RemoveListener(&log);
+    const std::string first = view.GetItemButtons()[1]->GetText();
+    const std::string second = view.GetItemButtons()[2]->GetText();
+    EXPECT_EQ(log.told, (std::vector<std::string>{"enter " + first, "enter " + second, "exit " + first,
+                                                  "exit " + second}));
 }
 
 TEST_F(SmartFilledViewTest, ItemInformationKnowsWhereTheItemSitsInItsRow)
@@ -337,6 +365,23 @@ TEST_F(SmartFilledViewTest, ATypeTileListsItsSubtypesUnderItsTitleAndTheKeysMove
         ASSERT_NE(chips, nullptr);
         EXPECT_TRUE(view.GetSubtypePanel(item)->isParentOf(chips)) << item->GetFullText();
     }
+    // A type that leads nowhere under the other filters keeps its tile,
+    // without its title; an available one's title is in the list's colour,
+    // or the chosen colour while it is chosen.
+    types.SetSelectedItems({"Keys"}, /*notify=*/false);
+    types.SetAvailableItems({"Keys"});
+    const EditableButton* keys = ItemNamed(view, "Keys");
+    bass = ItemNamed(view, "Bass");
+    ASSERT_NE(keys, nullptr);
+    ASSERT_NE(bass, nullptr);
+    EXPECT_TRUE(bass->isVisible());
+    EXPECT_FALSE(view.GetItemTitle(bass)->isVisible());
+    ASSERT_TRUE(view.GetItemTitle(keys)->isVisible());
+    EXPECT_EQ(view.GetItemTitle(keys)->GetTextColour(), juce::Colour(0xffff9900u));
+    types.SetSelectedItems({}, /*notify=*/false);
+    types.SetAvailableItems({"Bass", "Keys"});
+    EXPECT_TRUE(view.GetItemTitle(bass)->isVisible());
+    EXPECT_EQ(view.GetItemTitle(keys)->GetTextColour(), juce::Colour(0xffd0d0d0u));
 }
 
 // A browser view that records what the filter lists tell it.
@@ -363,7 +408,7 @@ TEST_F(SmartFilledViewTest, AClickTellsTheBrowserWhetherItExtendsTheSelection)
     browser->FilterLists().Types().AddComponent(&types);
     Click(*ItemNamed(types, "Keys"));
     EXPECT_EQ(browser->FilterLists().Types().GetSelection(), (std::set<std::string>{"Keys"}));
-    browser->ClearFilters(false);
+    browser->ClearFilters(/*refilter=*/false, /*soundBanks=*/false);
 
     SelectionRecordingBrowser view;
     view.addAndMakeVisible(root);

@@ -213,6 +213,14 @@ TEST_F(SmartFilledControllerTest, NavigationSkipsHiddenItemsAndWrapsOnRequest)
     artists.SetDisplayMode(false);
     EXPECT_TRUE(view.isVisible());
     EXPECT_EQ(artists.GetVisibleItems(), (FilterNames{"c"}));
+    // A disabled view is left as it is, unless it reacts while disabled.
+    view.setEnabled(false);
+    artists.SetSelectedItems({}, /*notify=*/false);
+    artists.SetDisplayMode(false);
+    EXPECT_TRUE(view.isVisible());
+    view.SetReactToMouseWhenDisabled(true);
+    artists.SetDisplayMode(false);
+    EXPECT_FALSE(view.isVisible());
 }
 
 } // namespace

@@ -150,18 +150,18 @@ TEST_F(ParamMappingMgrStateTest, EditedMacroAndAssignments)
     EXPECT_FALSE(mapping.AnyMacroAssigned());
 }
 
-// A browser whose host takes every hardware slot change.
-class AcceptingBrowser : public JuceBrenvikLib::PresetBrowserController
+// A browser whose host declines every hardware slot change.
+class DecliningBrowser : public JuceBrenvikLib::PresetBrowserController
 {
 public:
-    AcceptingBrowser() : PresetBrowserController("", nullptr, {})
+    DecliningBrowser() : PresetBrowserController("", nullptr, {})
     {
-        struct AcceptingHost : JuceBrenvikLib::PresetBrowserHost
+        struct DecliningHost : JuceBrenvikLib::PresetBrowserHost
         {
             using PresetBrowserHost::PresetBrowserHost;
-            bool SelectProcessorSlot(uint32_t, uint32_t) override { return true; }
+            bool SelectProcessorSlot(uint32_t, uint32_t) override { return false; }
         };
-        SetHost(std::make_unique<AcceptingHost>(Folders(), nullptr));
+        SetHost(std::make_unique<DecliningHost>(Folders(), nullptr));
     }
 };
 
@@ -178,12 +178,13 @@ TEST_F(ParamMappingMgrStateTest, HardwareSlotSelection)
     EXPECT_FALSE(select(0, 2));
     OnMessageThread([&] { mapping.InitMapping(presets, State::kInstrument); });
     EXPECT_FALSE(select(0, 2));
-    presets->SetBrowserController(
-        std::make_unique<JuceBrenvikLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
+    presets->SetBrowserController(std::make_unique<DecliningBrowser>());
     EXPECT_FALSE(select(0, 2));
     EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(State::kControllerTab), 0.0f);
 
-    presets->SetBrowserController(std::make_unique<AcceptingBrowser>());
+    // The browser's own host takes it.
+    presets->SetBrowserController(
+        std::make_unique<JuceBrenvikLib::PresetBrowserController>("", nullptr, std::vector<std::string>{}));
     EXPECT_TRUE(select(0, 2));
     EXPECT_FLOAT_EQ(controller.GetParameters().GetParamFloatValue(State::kControllerTab), 1.0f);
     EXPECT_TRUE(select(2, 1));

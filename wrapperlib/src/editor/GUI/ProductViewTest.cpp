@@ -940,7 +940,7 @@ TEST_F(ProductViewTest, ThePresetBarShowsOpensAndStepsThroughTheList)
             toolbar->ApplyPresetListChoice(menu.ApplyMenuResult(14));
             EXPECT_EQ(loader->GetText(), "Beta");
             toolbar->LoadNavigationTarget();
-            rig.browser->ClearFilters(/*refilter=*/true);
+            rig.browser->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
             EXPECT_EQ(rig.manager.GetCurrentPreset().id.name, "Beta");
             EXPECT_EQ(loader->GetText(), "Beta");
             EXPECT_FLOAT_EQ(ProductValue("Filter_Res"), 0.75f);

@@ -350,7 +350,7 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
             return true;
         AddHardwareUsage(controller, "Clear Filter");
         if (presets != nullptr)
-            presets->ClearFilters(true);
+            presets->ClearFilters(/*refilter=*/true, /*soundBanks=*/true);
         return true;
     }
     case Control::kBrowseBack:
