@@ -406,17 +406,6 @@ public:
     // All presets (0), favourites (1), the selected tag's (2) or the user's
     // (3); the list follows unless the mode stays.
     void SetPresetListMode(int32_t mode, bool clearFilters) override;
-    // Another list mode leaves the store's pack list; the base has none.
-    virtual void LeaveStorePackList() {}
-    // The search results' picks of a store pack and of a store pack's
-    // preset: the store shows the pack, and the preset on its page. The
-    // base has no store.
-    enum class StorePick
-    {
-        kPack,
-        kPreset,
-    };
-    virtual void ShowInStore(StorePick /*pick*/, const std::string& /*name*/) {}
     // The search bar's text; the view refilters afterwards.
     virtual void OnSearchTextChanged(const std::string& text);
     // ---- End of filter lists ----

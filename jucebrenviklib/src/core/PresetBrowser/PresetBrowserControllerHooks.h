@@ -63,6 +63,17 @@ public:
     virtual void OnBrowseIndexChanged() {}
     // The hardware started browsing the filter categories.
     virtual void OnHardwareBrowsingStarted() {}
+    // Another list mode leaves the store's pack list; the base has none.
+    virtual void LeaveStorePackList() {}
+    // The search results' picks of a store pack and of a store pack's
+    // preset: the store shows the pack, and the preset on its page. The
+    // base has no store.
+    enum class StorePick
+    {
+        kPack,
+        kPreset,
+    };
+    virtual void ShowInStore(StorePick /*pick*/, const std::string& /*name*/) {}
     // A store operation runs (a pack's download): the database's polling
     // waits for its end, so that the lists do not follow its rows half-way.
     bool IsStoreOperationRunning() const { return mStoreOperationRunning && mStoreOperationRunning(); }
