@@ -631,6 +631,60 @@ TEST_F(MorvHostEdgesTest, ALearnedControllerTheHostHandsTheAudioSideAloneMovesTh
         << "reloaded at " << reloaded->controller->getParamNormalized(cutoff);
 }
 
+// Ardour plays its own value of every parameter through the blocks when it
+// loads a session, and writes it to the edit controller only when it next
+// reads its controls (with no editor open, when it saves): that late copy
+// is no edit, and the learned controller's later move stays in the knob and
+// the saved state. A new value of the host's still takes the parameter over.
+TEST_F(MorvHostEdgesTest, TheHostsLateCopyOfAValueItPlayedBeforeALearnedMoveLeavesTheMove)
+{
+    const Vst::ParamID cutoff = ListedId("Filter Cutoff");
+    Learn(74, cutoff);
+    const auto shows = [](HostedInstance& shown, Vst::ParamID id, double expected)
+    {
+        return Brenvik::testing::WaitFor(
+            [&] { return std::fabs(shown.controller->getParamNormalized(id) - expected) < 0.01; });
+    };
+    // The host's 1.0 played, then the controller from the top (picked up at
+    // once) down to 40.
+    const auto moved = [&]
+    {
+        std::unique_ptr<HostedInstance> instance = Started();
+        if (instance == nullptr)
+            return instance;
+        const Vst::ParamID controller = instance->MidiControllerId(74);
+        Render(
+            *instance, 512, 512, 8 * 512,
+            [&](HostedInstance&, int64_t at, int32, BlockChanges& changes, BlockEvents&, Vst::ProcessContext&)
+            {
+                if (at == 0)
+                    changes.Point(cutoff, 0, 1.0);
+                if (at == 4 * 512)
+                    changes.Point(controller, 0, 1.0);
+                if (at == 5 * 512)
+                    changes.Point(controller, 0, 40.0 / 127.0);
+            });
+        EXPECT_TRUE(shows(*instance, cutoff, 40.0 / 127.0))
+            << "the knob stayed at " << instance->controller->getParamNormalized(cutoff);
+        return instance;
+    };
+
+    std::unique_ptr<HostedInstance> instance = moved();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->controller->setParamNormalized(cutoff, 1.0), Steinberg::kResultOk);
+    EXPECT_NEAR(instance->controller->getParamNormalized(cutoff), 40.0 / 127.0, 0.01)
+        << "the host's late copy";
+    const std::unique_ptr<HostedInstance> reloaded = Reloaded(std::move(instance));
+    ASSERT_NE(reloaded, nullptr);
+    EXPECT_TRUE(shows(*reloaded, cutoff, 40.0 / 127.0))
+        << "the state holds " << reloaded->controller->getParamNormalized(cutoff);
+
+    instance = moved();
+    ASSERT_NE(instance, nullptr);
+    ASSERT_EQ(instance->controller->setParamNormalized(cutoff, 0.6), Steinberg::kResultOk);
+    EXPECT_NEAR(instance->controller->getParamNormalized(cutoff), 0.6, 1e-6) << "a new host value";
+}
+
 // A host that writes a learned parameter itself takes it over from the
 // controller: the controller's proxy then holds a mark of its own, which the
 // host never reads. The host reads the proxy as a new instance shows it, and

@@ -42,6 +42,9 @@ public:
     // controller's later change of its slot is not, nor a host value a
     // block played before the controller's later change of id.
     virtual bool IsEngineReportCurrent(uint32_t /*id*/, const EngineReportStamp& /*stamp*/) { return true; }
+    // A value of id a block played from the host's own changes (learned: a
+    // learned controller's), taken or not.
+    virtual void NoteHostValuePlayed(uint32_t /*id*/, float /*value*/, bool /*learned*/) {}
     // The slot's reports were taken: every one still to come is stamped at
     // settled or later.
     virtual void NoteReportsTaken(uint32_t /*slot*/, const EngineReportStamp& /*settled*/) {}

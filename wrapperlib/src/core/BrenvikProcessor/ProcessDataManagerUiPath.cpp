@@ -199,6 +199,8 @@ bool ProcessDataManager::TakeReportedChanges(uint32_t slot, IEngineHostControlle
         busy = busy || static_cast<uint32_t>(change.id) != loadParam;
         if (!IsSetUp())
             break;
+        if (change.stamp.hostValue)
+            host.NoteHostValuePlayed(static_cast<uint32_t>(change.id), change.value, change.stamp.learned);
         if (!host.IsEngineReportCurrent(static_cast<uint32_t>(change.id), change.stamp))
             continue;
         host.SetParamValueFromSource(ParamSource::kEngine, static_cast<uint32_t>(change.id),

@@ -752,6 +752,10 @@ struct BaseController::Faces
         }
         bool LearnLiveController() override { return mController.mMidiLearn.LearnLiveController(); }
         bool HostWritesControllers() const override { return mController.mMidiLearn.HostWritesControllers(); }
+        void NoteHostValuePlayed(uint32_t id, float value, bool learned) override
+        {
+            mController.mMidiLearn.NoteHostValuePlayed(id, value, learned);
+        }
 
     private:
         BaseController& mController;

@@ -91,6 +91,12 @@ void LogValueIgnoredUnderEdit(uint32_t paramId, double value, LogSite site)
                      "] IGNORED (param under edition) ", value);
 }
 
+void LogHostCopyBeforeLearnedMoveIgnored(uint32_t paramId, double value, LogSite site)
+{
+    BRENVIK_LOG_FROM(site, "parameters", kLogInfo, " setParamNormalized ", paramId,
+                     "] IGNORED (the host's value from before a learned controller moved it) ", value);
+}
+
 void LogEngineCreationFailed(std::string_view message, std::string_view file, int32_t line)
 {
     const std::string fileName(file);

@@ -66,6 +66,7 @@ void LogPerformEditFailed(uint32_t paramId, std::string_view name, double value,
 void LogMidiControllerValue(int32_t controller, int32_t channel, double value, LogSite site = {});
 void LogMidiParamNotAssigned(uint32_t paramId, LogSite site = {});
 void LogValueIgnoredUnderEdit(uint32_t paramId, double value, LogSite site = {});
+void LogHostCopyBeforeLearnedMoveIgnored(uint32_t paramId, double value, LogSite site = {});
 
 // A step of InitProcessing that failed: the message, then where (the
 // source file's name and line, the operation's signature).

@@ -106,6 +106,9 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryLevelAndPlace)
         {[] { LogMidiParamNotAssigned(1200); }, {"midi", "info", " Param midi 1200 not assigned"}},
         {[] { LogValueIgnoredUnderEdit(8, 0.125); },
          {"parameters", "info", " setParamNormalized 8] IGNORED (param under edition) 0.125"}},
+        {[] { LogHostCopyBeforeLearnedMoveIgnored(29, 1.0); },
+         {"parameters", "info",
+          " setParamNormalized 29] IGNORED (the host's value from before a learned controller moved it) 1"}},
         {[] { LogEngineCreationFailed("mPlugInsManager->Init(this) failed: ", "/src/Init.cpp", 266); },
          {"init", "error",
           "mPlugInsManager->Init(this) failed: Init.cpp:266 [ virtual bool "

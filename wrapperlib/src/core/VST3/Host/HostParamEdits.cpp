@@ -153,6 +153,14 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
     if (HandleProgramChange(id, globalChannel, static_cast<float>(value)))
         return Steinberg::kResultOk;
 
+    // The host's late copy of its own value, from before a learned
+    // controller moved the parameter, is no edit: the move stays.
+    if (mLinks.mTargets.GetMidiLearn().IsHostCopyFromBeforeLearnedMove(id, static_cast<float>(value)))
+    {
+        LogHostCopyBeforeLearnedMoveIgnored(id, value);
+        return Steinberg::kResultOk;
+    }
+
     // A host write takes the parameter over from its learned controllers.
     if (first != ParameterDescriptors::kUnsetMidiHelper)
     {

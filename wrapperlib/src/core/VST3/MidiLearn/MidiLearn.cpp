@@ -350,6 +350,27 @@ bool MidiLearn::LearnLiveController()
     return true;
 }
 
+void MidiLearn::NoteHostValuePlayed(uint32_t paramId, float value, bool learned)
+{
+    if (!learned)
+    {
+        mHostPlayed[paramId] = {value, false};
+        return;
+    }
+    if (const auto played = mHostPlayed.find(paramId); played != mHostPlayed.end())
+        played->second.mLearnedSince = true;
+}
+
+bool MidiLearn::IsHostCopyFromBeforeLearnedMove(uint32_t paramId, float value) const
+{
+    // A host that writes the controllers hands the controller every learned
+    // move itself: its writes are its own.
+    if (mHostWritesControllers)
+        return false;
+    const auto played = mHostPlayed.find(paramId);
+    return played != mHostPlayed.end() && played->second.mLearnedSince && played->second.mValue == value;
+}
+
 void MidiLearn::BindMidiOutputToAssignments(int32_t cc)
 {
     auto* manager = dynamic_cast<JuceBrenvikLib::IMidiAssignmentManager*>(mMidiConfigManager.get());

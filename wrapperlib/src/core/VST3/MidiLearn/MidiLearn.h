@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "jucebrenviklib/src/model/Midi/MidiConfigManager.h"
@@ -101,6 +102,15 @@ public:
     // controller what they set.
     void NoteHostWritesControllers() { mHostWritesControllers = true; }
     bool HostWritesControllers() const { return mHostWritesControllers; }
+    // The host's own values as its blocks played them (learned: a learned
+    // controller's move there). Ardour plays each of its values through the
+    // blocks at once but writes it to the controller only when it next reads
+    // its controls (with no editor open, when it saves), long after a
+    // learned controller may have moved the parameter on the audio side.
+    void NoteHostValuePlayed(uint32_t paramId, float value, bool learned);
+    // Whether a host write of value is that late copy: the host's last value
+    // its blocks played of the parameter, before a learned controller's move.
+    bool IsHostCopyFromBeforeLearnedMove(uint32_t paramId, float value) const;
     void NotifyMidiAssignmentsReset();
     void NotifyMidiAssignmentChanged(int32_t paramId, int32_t controller, int32_t channel, bool fallback,
                                      float min, float max);
@@ -159,6 +169,12 @@ private:
     // bus, channel and controller packed in, or 0.
     std::atomic<uint32_t> mLiveController{0};
     bool mHostWritesControllers = false;
+    struct HostPlayed
+    {
+        float mValue = 0.0f;
+        bool mLearnedSince = false;
+    };
+    std::unordered_map<uint32_t, HostPlayed> mHostPlayed;
     int32_t mMidiChannelIndex = 0;
 };
 

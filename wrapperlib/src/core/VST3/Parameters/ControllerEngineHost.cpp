@@ -307,6 +307,11 @@ bool ControllerEngineHost::IsEngineReportCurrent(uint32_t id, const EngineReport
     return IsReadBackCurrent(slot, stamp);
 }
 
+void ControllerEngineHost::NoteHostValuePlayed(uint32_t id, float value, bool learned)
+{
+    mLinks.mTargets.NoteHostValuePlayed(id, value, learned);
+}
+
 void ControllerEngineHost::NoteReportsTaken(uint32_t slot, const EngineReportStamp& settled)
 {
     // The changes that every report still to come follows are forgotten:

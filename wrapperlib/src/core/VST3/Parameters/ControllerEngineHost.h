@@ -66,6 +66,7 @@ public:
     bool SetParamValueFromSource(ParamSource source, uint32_t id, const ParamValue& value) override;
     void ResendCachedParamValues() override;
     bool IsEngineReportCurrent(uint32_t id, const EngineReportStamp& stamp) override;
+    void NoteHostValuePlayed(uint32_t id, float value, bool learned) override;
     void NoteReportsTaken(uint32_t slot, const EngineReportStamp& settled) override;
     // The drain's tick carries the audio thread's note flag to "MidiEvent",
     // learns the controller the host heard live while learning and keeps

@@ -26,6 +26,9 @@ public:
     // Whether the host writes the learned controllers to the controller
     // itself: then what the audio side reports of them is not needed.
     virtual bool HostWritesControllers() const = 0;
+    // Message thread: a value of id the host's blocks played (learned: a
+    // learned controller's).
+    virtual void NoteHostValuePlayed(uint32_t /*id*/, float /*value*/, bool /*learned*/) {}
 };
 
 } // namespace Brenvik::WrapperLib
