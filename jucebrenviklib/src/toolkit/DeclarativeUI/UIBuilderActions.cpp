@@ -318,7 +318,9 @@ void UIBuilder::BuildTabbedGroupActions(ISmartComponentListener* action, const X
                 XMLUtils::GetAttribute("component_off", controller, nullptr), "component_off", name, false);
             group->AddConnection(button, std::move(components), off);
         },
-        UIBuilderUtils::PublishNumericConstants);
+        // Loop variables stay text here: a controller reads no number, and a
+        // variable named like a numeric constant must not collide with it.
+        0);
 
     if (const XMLUtils::FoundNode found = XMLUtils::FindChildNode(element, "default"))
     {

@@ -209,6 +209,18 @@ TEST_F(TabbedGroupTest, BadDeclarationsStopTheBuild)
     EXPECT_TRUE(G().GetPages()[0].components.empty());
 }
 
+TEST_F(TabbedGroupTest, ControllersMayComeFromALoopWhoseVariableIsText)
+{
+    // FILL is also a predefined numeric constant: the loop must not publish
+    // its variable as a number beside it.
+    ASSERT_EQ(Build(kTabPages, R"(<tabbed_group title="G"><for src="FILL" from="0" to="2">
+                  <controller control="b${FILL}" component="p${FILL}"/></for></tabbed_group>)"),
+              "");
+    ASSERT_EQ(G().GetPages().size(), 3u);
+    Click("b2");
+    EXPECT_EQ(Shown().substr(0, 3), "001");
+}
+
 TEST_F(TabbedGroupTest, BadIndexesAreLoggedOrRefusedWithoutChange)
 {
     ASSERT_EQ(Build(kTabPages, TabGroup("")), "");
