@@ -862,6 +862,34 @@ TEST(OutputHWManagerParts, OctaveAndTransposeButtonsStepTheShortcutPartOnTheCont
         });
 }
 
+// On any controller, holding a part's slot button makes the octave and
+// transpose buttons move that part.
+TEST(OutputHWManagerParts, OctaveAndTransposeButtonsStepThePartWhoseSlotButtonIsHeld)
+{
+    PartsFixture fixture;
+    fixture.Run(
+        [&]
+        {
+            fixture.Set("Slot2_Transpose", 3.5f / 7.0f);
+            fixture.Set("Slot2_TransposeOctave", 1.5f / 3.0f);
+            const auto move = [&](const char* button)
+            {
+                fixture.controller.GetHardwareControls().HandleHardwareControl(
+                    fixture.Id(button), ParamValue(1.0f), ParamSource::kMidiLearned);
+            };
+            ParamMappingMgr& mapping = fixture.controller.GetParamMappingMgr();
+            mapping.SetPartTransfer(2, /*on=*/true);
+            move("Oct Plus");
+            move("TransposeMinus");
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 2.5f / 3.0f);
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_Transpose"), 2.5f / 7.0f);
+            // Released: the buttons move no part.
+            mapping.SetPartTransfer(2, /*on=*/false);
+            move("Oct Plus");
+            EXPECT_FLOAT_EQ(fixture.Get("Slot2_TransposeOctave"), 2.5f / 3.0f);
+        });
+}
+
 TEST(OutputHWManagerParts, TheKeyRangesShowTheSplitPointByteForByte)
 {
     PartsFixture fixture;

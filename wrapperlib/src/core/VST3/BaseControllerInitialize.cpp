@@ -304,6 +304,7 @@ bool BaseController::InitProcessing()
         {
             const Processor::Info_V6& info = slot0.handler->GetInfo();
             mMessages.SetSampleRateRange(info.mMinSampleRate, info.mMaxSampleRate);
+            mMessages.NotifySampleRateRange();
             if (info.mInputNumber > 0)
                 addAudioInput(STR16("Stereo In"), Steinberg::Vst::SpeakerArr::kStereo);
             if (info.mSideInputNumber > 0)

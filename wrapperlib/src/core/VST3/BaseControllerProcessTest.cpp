@@ -12,6 +12,7 @@
 #include <string>
 #include <thread>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -23,6 +24,7 @@
 #include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 #include "jucebrenviklib/src/model/PresetBrowser/PresetLoader.h"
+#include "jucebrenviklib/src/model/Utils/StandaloneHostNotifier.h"
 #include "jucebrenviklib/src/model/basics/AudioHistoryBuffer.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/debug/IPerformanceManager.h"
@@ -33,6 +35,7 @@
 #include "wrapperlib/src/core/VST3/ControllerApplyScopes.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 #include "wrapperlib/src/core/VST3/SafetyClip.h"
+#include "wrapperlib/src/core/VST3/StandaloneShellLink.h"
 #include "wrapperlib/src/core/VST3/fixtures/ControllerRig.h"
 #include "wrapperlib/src/core/VST3/fixtures/TestInstrument.h"
 #include "wrapperlib/src/model/Params/HostApplication.h"
@@ -352,6 +355,31 @@ TEST(BaseControllerProcessTest, EngineFlagsAddBusses)
     EXPECT_EQ(product.BusName(Vst::kEvent, Vst::kOutput, 0), "Midi Out");
     ASSERT_EQ(product.controller->getBusInfo(Vst::kEvent, Vst::kOutput, 0, info), Steinberg::kResultOk);
     EXPECT_EQ(info.channelCount, 0);
+}
+
+// The stand-alone shell hears the engine's rate range when the engine is
+// made, kept for it until it attaches, in whole hertz.
+TEST(BaseControllerProcessTest, EngineCreationTellsTheShellTheRateRange)
+{
+    struct RateShell : JuceBrenvikLib::StandaloneHostSink
+    {
+        void OnNotification(int32_t number, const void* data, size_t size) override
+        {
+            int32_t value = -1;
+            if ((number == 17 || number == 18) && size == sizeof(value))
+                std::memcpy(&value, data, sizeof(value));
+            if (number == 17 || number == 18)
+                received.emplace_back(number, value);
+        }
+        std::vector<std::pair<int32_t, int32_t>> received;
+    } shell;
+    ProcessProduct product;
+    ASSERT_EQ(product.initResult, Steinberg::kResultOk);
+    JuceBrenvikLib::StandaloneHostNotifier& notifier =
+        product.controller->GetShellLink().GetStandaloneHostNotifier();
+    MessageThread::CallSync([&] { notifier.AttachListener(&shell); });
+    EXPECT_EQ(shell.received, (std::vector<std::pair<int32_t, int32_t>>{{17, 44100}, {18, 384000}}));
+    MessageThread::CallSync([&] { notifier.DetachListener(); });
 }
 
 // Without its engine the start fails (logged); a host that plays the

@@ -262,14 +262,19 @@ bool ControllerMessages::OnSampleRateNoticeOk()
     EditorLink& editorLink = mLinks.messages.GetEditorLink();
     if (mLinks.messages.GetHostName() != kStandaloneHostName || !editorLink.HasView())
         return true;
+    NotifySampleRateRange();
+    editorLink.GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);
+    return true;
+}
+
+void ControllerMessages::NotifySampleRateRange()
+{
     // Whole hertz, as the shell reads them.
     const auto lowest = static_cast<int32_t>(mMinSampleRate);
     const auto highest = static_cast<int32_t>(mMaxSampleRate);
     JuceBrenvikLib::StandaloneHostNotifier& notifier = mLinks.messages.GetStandaloneHostNotifier();
     notifier.Notify(kNotifyMinSampleRate, &lowest, sizeof(lowest));
     notifier.Notify(kNotifyMaxSampleRate, &highest, sizeof(highest));
-    editorLink.GetEditor()->NotifyStandaloneHost(kNotifyOpenAudioSettings);
-    return true;
 }
 
 void ControllerMessages::SetSampleRateRange(float minRate, float maxRate)

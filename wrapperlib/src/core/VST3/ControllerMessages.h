@@ -87,6 +87,8 @@ public:
     bool OnSampleRateNoticeOk();
     // The range of slot 0's engine, read when processing is made.
     void SetSampleRateRange(float minRate, float maxRate);
+    // Tells the stand-alone shell that range (17, 18, in whole hertz).
+    void NotifySampleRateRange();
     float GetMinSampleRate() const { return mMinSampleRate; }
     float GetMaxSampleRate() const { return mMaxSampleRate; }
     // False from an unsupported rate until a supported one comes.

@@ -228,6 +228,34 @@ TEST(ControllerSampleFilesTest, AfterALoadEverySampleIsCheckedAgain)
         });
 }
 
+// A slot has one samples manager: a second "samplesmanager" element of its
+// actions file replaces the first, which would else go on following the
+// slot's samples beside it.
+TEST(ControllerSampleFilesTest, ALaterSamplesManagerElementReplacesTheEarlierOne)
+{
+    SampleSlotRig rig;
+    ASSERT_NE(rig.manager, nullptr);
+    MessageThread::CallSync(
+        [&]
+        {
+            rig.controller.mSlots[kSampleSlot].ClearBehaviours();
+            rig.controller.GetResourcePaths().mActionsXML =
+                rig.folder.Write("Twice_actions.xml", R"(<rootnode syntax_version="2">
+                  <samplesmanager><sample param="S1" processor_param="P1"/></samplesmanager>
+                  <samplesmanager/></rootnode>)");
+            rig.controller.GetBehaviours().CreateAndAddAllParamActions(
+                rig.controller.SlotDataOf(kSampleSlot, /*live=*/false), "");
+            size_t managers = 0;
+            for (const std::unique_ptr<IParamAction>& action :
+                 rig.controller.mSlots[kSampleSlot].mOwnedObjects[ControllerSlot::kBehaviourList])
+                managers += dynamic_cast<SamplesManager*>(action.get()) != nullptr ? 1 : 0;
+            EXPECT_EQ(managers, 1u);
+            const SamplesManager* kept = rig.controller.GetSampleFiles().FindSlotSamplesManager(kSampleSlot);
+            ASSERT_NE(kept, nullptr);
+            EXPECT_TRUE(kept->GetSampleParamIds().empty()) << "the earlier manager was kept";
+        });
+}
+
 // A preset sent to a hardware instrument lists each sample once, resolved
 // below the samples root, and says when it is converted first.
 TEST(ControllerSampleFilesTest, APresetForTheHardwareListsEachSampleOnce)

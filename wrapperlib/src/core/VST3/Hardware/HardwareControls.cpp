@@ -374,8 +374,8 @@ bool RunBrowserControl(BaseController& controller, Control control, int32_t inde
     }
 }
 
-// The octave and transpose buttons move the part the third model's part
-// shortcut holds.
+// The octave and transpose buttons move each part whose slot button is
+// held, and the part the third model's part shortcut holds.
 void StepTransposeOrOctave(BaseController& controller, Control control)
 {
     static constexpr const char* kEvents[] = {"Oct Minus", "Oct Plus", "Transpose Plus", "Transpose Minus"};
@@ -384,9 +384,12 @@ void StepTransposeOrOctave(BaseController& controller, Control control)
     const bool transpose = control == Control::kTransposePlus || control == Control::kTransposeMinus;
     const int32_t steps = control == Control::kOctavePlus || control == Control::kTransposePlus ? 1 : -1;
     OutputHWManager* hardware = controller.GetHardwareControls().GetOutputHWManager();
-    if (hardware != nullptr && hardware->IsDorvel3() && hardware->GetParts().IsPartShortcutHeld())
-        controller.GetHardwareControls().SetHardwareTransposeOrOctave(
-            hardware->GetParts().GetShortcutPart() + 1, steps, transpose);
+    const bool shortcut =
+        hardware != nullptr && hardware->IsDorvel3() && hardware->GetParts().IsPartShortcutHeld();
+    for (int32_t part = 1; part <= 2; ++part)
+        if (controller.GetParamMappingMgr().IsPartTransferOn(static_cast<uint32_t>(part)) ||
+            (shortcut && hardware->GetParts().GetShortcutPart() + 1 == part))
+            controller.GetHardwareControls().SetHardwareTransposeOrOctave(part, steps, transpose);
 }
 
 constexpr float kEncoderCentre = 0.503937f;

@@ -143,6 +143,14 @@ void ParamBehaviours::BuildActionsNode(const SlotData& slotData, const XmlNode* 
         // previews, and the editor's popup lists what it misses.
         if (auto* samples = dynamic_cast<SamplesManager*>(action.get()))
         {
+            // A slot has one samples manager: a later element replaces the
+            // earlier one, which would else go on following the samples.
+            std::vector<std::unique_ptr<IParamAction>>& owned = slotData.mSlot->mOwnedObjects[kind->list];
+            owned.erase(std::remove_if(owned.begin(), owned.end(),
+                                       [](const std::unique_ptr<IParamAction>& held) {
+                                           return dynamic_cast<const SamplesManager*>(held.get()) != nullptr;
+                                       }),
+                        owned.end());
             if (mController.GetMessages().IsStorePreviewMode())
                 mController.GetSampleFiles().GiveStoreSampleFolder(*samples);
             if (IControllerEditor* editor = mController.GetEditorLink().GetEditor())
