@@ -13,9 +13,8 @@ namespace
 {
 
 // The mapping and actions files as the controller's start-up reads them: a
-// broken actions file costs the behaviours it declares, logged; a broken
-// mapping file is a broken installation, which the host is told of.
-TEST(ParamMappingMgrStartUpTest, ABrokenActionsFileIsLoggedAndABrokenMappingFileFailsTheStart)
+// broken one is a broken installation, which the host is told of, logged.
+TEST(ParamMappingMgrStartUpTest, ABrokenActionsOrMappingFileFailsTheStart)
 {
     // One resources folder for every run: the process reads a contents file
     // once, so a second folder would fail on its contents, not its mapping.
@@ -34,13 +33,13 @@ TEST(ParamMappingMgrStartUpTest, ABrokenActionsFileIsLoggedAndABrokenMappingFile
     } cases[] = {
         {"<rootnode/>", "<rootnode/>", nullptr, true},
         {broken.c_str(), "<rootnode/>", "[XML] Error on parse mapping file", false},
-        {"<rootnode/>", broken.c_str(), "The actions file could not be read", true},
+        {"<rootnode/>", broken.c_str(), "[XML] Error on parse file", false},
     };
     for (const auto& c : cases)
     {
         rig.Write("mapping.pref.xml", c.mapping);
         rig.Write("Morv V_actions.xml", c.actions);
-        ::Brenvik::testing::LogCapture log({"init", "parameters"}, kLogError);
+        ::Brenvik::testing::LogCapture log({"init", "parameters", "description"}, kLogError);
         auto* controller = new fixture::TestController();
         controller->GetResourcePaths().Locate(rig.Resources() + "/Morv V");
 

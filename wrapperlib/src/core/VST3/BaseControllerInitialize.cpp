@@ -227,7 +227,9 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     mParamMappingMgr.SwapStagingState(0);
 
     mUnits.BuildUnitsAndProgramLists();
-    mBehaviours.TryCreateParamActions(slotData);
+    // An actions file that does not read is a broken installation too:
+    // thrown, logged with its path, and the host is told.
+    mBehaviours.CreateAndAddAllParamActions(slotData, "");
 
     // Without its engine the plug-in would load and play silence: the host
     // says it failed instead (InitProcessing logged why).

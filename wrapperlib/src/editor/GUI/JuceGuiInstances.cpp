@@ -37,11 +37,12 @@ void JuceGuiInstances::RegisterJuceGuiInstance(const BaseController* controller)
             if (!instances.isEmpty())
             {
                 // Several instances in one host are a normal session.
-                BRENVIK_LOG("gui", kLogNotice, "JUCE already initialized, ", instances.size(), " running.");
+                BRENVIK_LOG_AT("gui", kLogNotice, "JUCE already initialized, ", instances.size(),
+                               " running.");
             }
             else
             {
-                BRENVIK_LOG("gui", kLogNotice, "JUCE INITIALIZE GUI");
+                BRENVIK_LOG_AT("gui", kLogNotice, "JUCE INITIALIZE GUI");
                 if (!ToolkitIsRunning())
                     BRENVIK_LOG("gui", kLogError, "JUCE is not running: no default look and feel installed");
                 // Scanned while the rest of the instance starts up; the

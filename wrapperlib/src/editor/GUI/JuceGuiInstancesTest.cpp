@@ -48,6 +48,10 @@ protected:
             // Several instances in one host are a normal session.
             EXPECT_EQ(line.find("| error"), std::string::npos) << line;
             EXPECT_EQ(line.find("| warning"), std::string::npos) << line;
+            // The controller's start-up lines say where they were written.
+            if (line.find("JUCE INITIALIZE GUI") != std::string::npos ||
+                line.find("JUCE already initialized") != std::string::npos)
+                EXPECT_NE(line.find("JuceGuiInstances.cpp:"), std::string::npos) << line;
             lines.push_back(
                 line.substr(line.find("JUCE"), line.find_last_not_of("\r\n") + 1 - line.find("JUCE")));
         }

@@ -230,28 +230,4 @@ void ParamBehaviours::BuildActionsChildren(const SlotData& slotData, const XmlNo
         XMLUtils::PublishNumericConstants | XMLUtils::RejectArrayAndReplace);
 }
 
-void ParamBehaviours::TryCreateParamActions(const SlotData& slotData)
-{
-    try
-    {
-        CreateAndAddAllParamActions(slotData, "");
-    }
-    catch (const std::exception& error)
-    {
-        // The behaviours built before the fault go with the rest.
-        mController.GetParameters().GetSlot(0, false).ClearBehaviours();
-        BRENVIK_LOG("init", kLogError,
-                    "The actions file could not be read, the parameters go without their "
-                    "behaviours: ",
-                    error.what());
-    }
-    catch (...)
-    {
-        mController.GetParameters().GetSlot(0, false).ClearBehaviours();
-        BRENVIK_LOG("init", kLogError,
-                    "The actions file could not be read, the parameters go without their "
-                    "behaviours");
-    }
-}
-
 } // namespace Brenvik::WrapperLib

@@ -32,9 +32,6 @@ public:
     // "Unknown action: " and the tag for a tag nobody knows.
     virtual void BuildActionsNode(const SlotData& slotData, const XmlNode* element, ActionsContext& context,
                                   const std::string& folder);
-    // The initialisation step: a broken actions file is logged and costs
-    // the parameters their behaviours, never the plug-in.
-    void TryCreateParamActions(const SlotData& slotData);
 
 private:
     // "xmlfile_actions": the children of the named file's root, built as
