@@ -309,10 +309,16 @@ void ATopLevelComponent::SetReferencePosition(const std::string& name)
         BRENVIK_LOG("[ATopLevelComponent]", kLogError, "Can not set the reference position: ", error.what());
         return;
     }
-    if (!mReferencePosition.references.empty() && getParentComponent() != nullptr)
-        PlaceFromCurrentPosition();
+    // Listed references without a parent to place in: nothing moves.
+    if (!mReferencePosition.references.empty())
+    {
+        if (getParentComponent() != nullptr)
+            PlaceFromCurrentPosition();
+    }
     else if (HasFlag(kCenterOnOpening) && mParentComponent != nullptr)
+    {
         CentreInParent();
+    }
 }
 
 bool ATopLevelComponent::keyPressed(const juce::KeyPress& key)

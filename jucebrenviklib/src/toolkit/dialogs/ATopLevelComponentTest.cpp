@@ -214,6 +214,27 @@ TEST_F(TopLevelTest, ReferenceSlotPlacesUntilCloseAndLogsWhatCannotFit)
     EXPECT_EQ(layer->getPosition(), juce::Point<int>(100, 170)) << "closing restores the declared reference";
 }
 
+// A layer with listed references is placed only inside a parent: taken out
+// of it, the slot leaves it where it is rather than centring it on its host.
+TEST_F(TopLevelTest, ReferenceSlotMovesNothingOutsideAParent)
+{
+    ASSERT_EQ(Build(R"(<smartcomponent title="anchor" x="100" y="200" w="50" h="20"/>
+                       <toplevel title="layer" x="0" y="0" w="40" h="30" center-on-opening="1"
+                                 rf-container-ref="anchor"/>)"),
+              "");
+    ATopLevelComponent* layer = Layer();
+    juce::Component* parent = layer->getParentComponent();
+    ASSERT_NE(parent, nullptr);
+    parent->removeChildComponent(layer);
+    layer->setTopLeftPosition(7, 9);
+
+    SignalInfo slot;
+    ASSERT_TRUE(layer->GetSlot("SetReferencePosition", slot));
+    boost::any_cast<std::function<void(const std::string&)>>(slot.object)("anchor");
+    EXPECT_EQ(layer->getPosition(), juce::Point<int>(7, 9));
+    parent->addChildComponent(layer);
+}
+
 // One keyboard layer whose first component is given.
 class FirstOfLayer : public IAccessibilityLayersManager, public IAccessibilityLayer
 {
