@@ -737,10 +737,13 @@ bool ControllerEditor::TakeKeyboardFocus()
 {
     if (mViewComponent == nullptr)
         return false;
+    const bool holds = HostWindowHoldsKeyboard(*mViewComponent);
     const juce::Component* focused = juce::Component::getCurrentlyFocusedComponent();
+    // The toolkit's own focus may pass through the editor while the display
+    // gives the keyboard elsewhere: only both together end the asking.
     if (focused != nullptr && (focused == mViewComponent.get() || mViewComponent->isParentOf(focused)))
-        return true;
-    if (HostWindowHoldsKeyboard(*mViewComponent))
+        return holds;
+    if (holds)
         mViewComponent->grabKeyboardFocus();
     return false;
 }
