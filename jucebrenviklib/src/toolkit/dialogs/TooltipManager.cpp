@@ -441,6 +441,12 @@ ParamTextDisplay* ParamTextDisplay::Create(const XmlNode* node, const std::strin
     return display.release();
 }
 
+void ParamTextDisplay::UpdateAfterChildrenLoading()
+{
+    SmartComponent::UpdateAfterChildrenLoading();
+    ParamChanged(static_cast<uint32_t>(GetParamIdFromIdx(0)));
+}
+
 void ParamTextDisplay::ParamChanged(uint32_t)
 {
     GuardTooltipCall("ParamTextDisplay::ParamChanged",

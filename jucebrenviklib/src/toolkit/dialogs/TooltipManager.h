@@ -176,6 +176,9 @@ public:
     static ParamTextDisplay* Create(const XmlNode* node, const std::string& name,
                                     DeclarativeUI::SShared& shared);
 
+    // Shows the value again once the view XML has been read: reading the
+    // text attributes clears the text shown at creation.
+    void UpdateAfterChildrenLoading() override;
     void ParamChanged(uint32_t paramId) override;
 };
 

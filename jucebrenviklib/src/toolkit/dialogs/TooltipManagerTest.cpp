@@ -8,6 +8,8 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/AttributesMap.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/ParametersAttributes.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
+#include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
 #include "jucebrenviklib/src/toolkit/dialogs/fixtures/TooltipFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
@@ -351,6 +353,62 @@ TEST_F(TooltipBubbleTest, ContentSizeFollowsTheTextWithItsMargins)
     bubble.getContentSize(width, height);
     EXPECT_LE(width, 256 + 16);
     EXPECT_GE(height, 2 * shortHeight - 16);
+}
+
+class ParamTextDisplayTest : public testing::DialogViewTest
+{
+protected:
+    ParamTextDisplayTest()
+    {
+        generator.params[7].name = "Cutoff";
+        generator.params[7].value = 0.25f;
+        generator.params[8].name = "Name";
+        generator.params[8].dataSize = 16;
+        const std::string name = "Warm Pad";
+        generator.params[8].data.assign(name.begin(), name.end());
+        generator.params[8].data.push_back(0);
+    }
+    ~ParamTextDisplayTest() override { root.ClearRecordedChildren(); }
+
+    std::string BuildDisplay(const std::string& attributes)
+    {
+        root.ClearRecordedChildren();
+        builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &root, 0);
+        builder->GetShared().mGenerator = &generator;
+        builder->BuildUI(
+            folder.Write("main.xml", "<rootnode syntax_version=\"2\"><predefined-styles/><components>"
+                                     "<paramtext title=\"value\" x=\"0\" y=\"0\" w=\"120\" h=\"20\" " +
+                                         attributes + "/></components><actions/></rootnode>"));
+        return builder->GetLastError();
+    }
+
+    DeclarativeUI::testing::FakeControllerGenerator generator;
+};
+
+// The value shows as soon as the view is built, also when the element styles
+// its text (which the view XML reads after the widget is made).
+TEST_F(ParamTextDisplayTest, ShowsTheCurrentValueOnceBuiltAndFollowsItsChanges)
+{
+    const struct
+    {
+        const char* attributes;
+        const char* shown;
+        const char* why;
+    } cases[] = {
+        {R"(param="7")", "25%", "numeric, unstyled"},
+        {R"(param="7" text-fontsize="12")", "25%", "numeric, styled text"},
+        {R"(param="8" text-fontsize="12")", "Warm Pad", "data parameter: its text verbatim"},
+    };
+    for (const auto& c : cases)
+    {
+        ASSERT_EQ(BuildDisplay(c.attributes), "") << c.why;
+        auto* display = Find(std::string("value"));
+        ASSERT_NE(display, nullptr) << c.why;
+        EXPECT_EQ(display->GetText(), c.shown) << c.why;
+    }
+    ASSERT_EQ(BuildDisplay(R"(param="7" text-fontsize="12")"), "");
+    generator.ChangeFromHost(7, 0.5f);
+    EXPECT_EQ(Find(std::string("value"))->GetText(), "50%");
 }
 
 } // namespace

@@ -300,7 +300,8 @@ void ButtonControlled::PaintWithLearnOverlay(juce::Graphics& g, Button& button, 
 void ButtonControlled::PaintLearnOverlay(juce::Graphics& g, Button& button, IViewControlled& binding,
                                          const juce::Image& image)
 {
-    if (!button.isEnabled())
+    // A disabled button that still takes the mouse can still be learned.
+    if (!button.isEnabled() && !button.GetReactToMouseWhenDisabled())
         return;
     if (!binding.GetMidiAssignable(-1).PaintOverlay(g))
         return;

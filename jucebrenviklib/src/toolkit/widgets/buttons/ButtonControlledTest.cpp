@@ -226,9 +226,12 @@ TEST_F(ButtonControlledTest, LearnOverlayTintsTheButton)
     EXPECT_TRUE(Brenvik::JuceBrenvikLib::testing::MatchesApprovedPicture(
         button->createComponentSnapshot(button->getLocalBounds(), true, 4.0f), "learn"));
 
-    // No overlay on a disabled button.
+    // No overlay on a disabled button, unless it still takes the mouse (and
+    // so can still be learned).
     button->setEnabled(false);
     EXPECT_NE(centre(), assigned);
+    button->SetReactToMouseWhenDisabled(true);
+    EXPECT_EQ(centre(), assigned);
 }
 
 } // namespace
