@@ -191,8 +191,13 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     if (file.has_parent_path())
     {
         std::error_code folderError;
-        if (!std::filesystem::is_directory(file.parent_path(), folderError) &&
-            !std::filesystem::create_directories(file.parent_path(), folderError) && folderError)
+        bool made = std::filesystem::is_directory(file.parent_path(), folderError) ||
+                    std::filesystem::create_directories(file.parent_path(), folderError) || !folderError;
+        // Another instance deleting the bank may take a folder away while it
+        // is made: made once more, as a link to nothing fails again.
+        if (!made && folderError == std::errc::no_such_file_or_directory)
+            made = std::filesystem::create_directories(file.parent_path(), folderError) || !folderError;
+        if (!made)
         {
             const std::string folder = PresetFolderError(file.parent_path());
             BRENVIK_LOG("preset", kLogError, "Couldn't write preset file \"", path, "\": ", folder);
