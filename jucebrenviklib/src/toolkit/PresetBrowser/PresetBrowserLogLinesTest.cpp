@@ -36,7 +36,7 @@ TEST(PresetBrowserLogLinesTest, LinesHaveTheirTextCategoryAndLevel)
     {
         const char* what;
         std::function<void()> write;
-        std::string key; // a piece only the line holds
+        std::string key; // a text only the line holds
         std::string category;
         std::string level;
         std::string text; // a pattern of the whole text

@@ -209,7 +209,7 @@ TEST_F(ParamMappingMgrMacroLoadTest, AnotherMacroGivesUpTheDestination)
     // Macro 2 was not rebuilt: its other destination stays.
     EXPECT_EQ(Holder(M::kIds.Holder(2)), static_cast<int32_t>(M::kLevel));
     EXPECT_EQ(Family("Macro2_Mapped").destinationIds.at(1), -1);
-    // The parts' states have a family for every macro, empty where they had none.
+    // Each slot's state has a family for every macro, empty where it had none.
     for (uint32_t part = 1; part < ParamMappingMgr::kSlotCount; ++part)
     {
         const auto& families = manager->GetSlotState(part).families;

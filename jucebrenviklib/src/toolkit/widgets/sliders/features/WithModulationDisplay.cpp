@@ -27,10 +27,10 @@ constexpr uint32_t kModulationNoOverlay = 0x00FFFFFFu;
 // The routes' range under the knob's own arc, dimmer than an edited amount.
 constexpr float kRoutesRangeAlpha = 0.75f;
 // A route that pushes the value past an end with less than this left to
-// show (a knob at its end) is shown as a piece of this length at that end.
+// show (a knob at its end) is shown as a stretch of this length at that end.
 constexpr float kShownRangeMinimum = 0.04f;
 
-// The piece of the knob's travel shown for routes that move value by down
+// The stretch of the knob's travel shown for routes that move value by down
 // and up: what they cover inside [0, 1], however short, except where the
 // end cuts it shorter than kShownRangeMinimum.
 std::pair<float, float> ShownRange(float value, float down, float up)
