@@ -425,6 +425,9 @@ void ViewComp::ReleaseOpenGL()
 {
     if (mOpenGLContext == nullptr)
         return;
+    // The detach waits for the render thread's frame, which may be waiting
+    // for this thread.
+    mTreePark.Abort();
     mOpenGLContext->detach();
     mOpenGLContextUp = false;
     mFramePaintRequest.cancelPendingUpdate();
@@ -515,7 +518,12 @@ void ViewComp::newOpenGLContextCreated()
             if (self != nullptr && self->mContextGeneration.load() == generation)
                 ViewCompGuarded("OpenGL version", [&] { self->HandleOpenGLVersion(version); });
         });
-    ViewCompGuarded("newOpenGLContextCreated", [this] { OpenGLContextCreated(); });
+    {
+        // The children make their resources while the tree holds still; past
+        // the wait they make them all the same, as the context needs them.
+        const ScopedMessageThreadPark park(mTreePark, kTreeParkWait);
+        ViewCompGuarded("newOpenGLContextCreated", [this] { OpenGLContextCreated(); });
+    }
     mOpenGLContextUp = true;
 }
 
@@ -788,6 +796,17 @@ void ViewComp::renderOpenGL()
         context.pixelScale = renderScale;
     context.frameHeight = mFrameViewport.y > 0 ? juce::roundToInt(mFrameViewport.y / context.pixelScale) : 0;
 
+    // The walk reads the component tree, which the message thread changes:
+    // it waits there meanwhile. A message thread that does not come (it
+    // waits on this thread, or is busy) costs this frame, not a hang.
+    const ScopedMessageThreadPark park(mTreePark, kTreeParkWait);
+    const int64_t parked = ViewCompNowMicros();
+    if (!park.IsParked())
+    {
+        mOpenGLContext->triggerRepaint();
+        return;
+    }
+
     ViewCompGuarded("renderOpenGL",
                     [&]
                     {
@@ -822,13 +841,15 @@ void ViewComp::renderOpenGL()
 
     if (mPerformanceManager != nullptr)
     {
-        // Stock JUCE paints and swaps after this call: only our own render
-        // time is known here; the lock, repaint, swap and GPU times stay 0.
+        // Stock JUCE paints and swaps after this call: only the wait for the
+        // message thread and our own render time are known here; the
+        // repaint, swap and GPU times stay 0.
         Performance::FrameStatistics frame;
         frame.sincePreviousFrame =
             last != 0 && start > last ? static_cast<float>(start - last) / 1000.0f : 0.0f;
-        frame.renderOpenGL = static_cast<float>(ViewCompNowMicros() - start) / 1000.0f;
-        frame.renderFrame = frame.renderOpenGL;
+        frame.messageManagerLock = static_cast<float>(parked - start) / 1000.0f;
+        frame.renderOpenGL = static_cast<float>(ViewCompNowMicros() - parked) / 1000.0f;
+        frame.renderFrame = static_cast<float>(ViewCompNowMicros() - start) / 1000.0f;
         mPerformanceManager->PushRenderStatistics(frame);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <chrono>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -10,6 +11,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 #include <juce_opengl/juce_opengl.h>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/MessageThreadPark.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/SoftwareFrame.h"
@@ -329,6 +331,9 @@ private:
     // Set once the render thread made the context; cleared with it.
     std::atomic<bool> mOpenGLContextUp{false};
     std::atomic<int> mContextGeneration{0};
+    // Holds the message thread still while the render thread walks the tree.
+    MessageThreadPark mTreePark;
+    static constexpr std::chrono::milliseconds kTreeParkWait{200};
     std::atomic<bool> mRenderingEnabled{true};
     bool mMultisampling = false;
     std::atomic<int> mFrameRate{kDefaultFrameRate};

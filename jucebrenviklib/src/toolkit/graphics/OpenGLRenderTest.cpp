@@ -394,6 +394,69 @@ TEST_F(OpenGLRenderTest, BlurableComponentBlursItsImageAndFreesItOnTheRenderThre
         });
 }
 
+// The message thread builds and deletes branches of the tree while frames
+// render: each walk sees the tree whole, never a branch half gone.
+TEST_F(OpenGLRenderTest, TheTreeChangesOnTheMessageThreadWhileFramesRender)
+{
+    std::unique_ptr<GLRenderTestBaseView> view;
+    std::unique_ptr<GLRenderTestRoot> root;
+    MessageThread::CallSync(
+        [&]
+        {
+            view = MakeShownView();
+            root = std::make_unique<GLRenderTestRoot>();
+            root->stencilMode = false;
+            root->setBounds(0, 0, kGLRenderTestWidth, kGLRenderTestHeight);
+            root->SetBaseView(view.get());
+            root->InitOpenGL();
+        });
+    if (!ContextCameUp(view, root))
+        GTEST_SKIP() << "the X display offers no OpenGL";
+    GLRenderTestFrame frame;
+    ASSERT_TRUE(WaitForFrame(
+        *root, [](const GLRenderTestFrame&) { return true; }, frame));
+
+    DeclarativeUI::SmartComponent* branch = nullptr;
+    const auto replaceBranch = [&]
+    {
+        if (branch != nullptr)
+            root->DeleteChild(branch);
+        branch = new DeclarativeUI::SmartComponent("branch");
+        branch->setBounds(10, 10, 120, 90);
+        root->addAndMakeVisible(branch);
+        root->RegisterChild(branch);
+        branch->InheritRenderContext();
+        for (int i = 0; i < 40; ++i)
+        {
+            auto* leaf = new DeclarativeUI::SmartComponent("leaf");
+            leaf->setBounds(i * 3, i * 2, 12, 12);
+            leaf->GetBackground().SetColour(juce::Colours::white);
+            branch->addAndMakeVisible(leaf);
+            branch->RegisterChild(leaf);
+            leaf->InheritRenderContext();
+        }
+        root->TriggerOpenGLRepaint();
+    };
+    int start = 0;
+    root->LastFrame(start);
+    int now = start;
+    // Bounded: 30 frames come within a second at the frame limit.
+    for (int turn = 0; turn < 20000 && now < start + 30; ++turn)
+    {
+        MessageThread::CallSync(replaceBranch);
+        root->LastFrame(now);
+    }
+    EXPECT_GE(now, start + 30);
+
+    MessageThread::CallSync(
+        [&]
+        {
+            root->ReleaseOpenGL();
+            root.reset();
+            view.reset();
+        });
+}
+
 // A root that counts its paints, and reads at the start of each frame what
 // the window shows: the frame before, which the driver keeps in the back
 // buffer over the swap.
