@@ -10,6 +10,7 @@
 #include <sstream>
 #include <system_error>
 #include <utility>
+#include <vector>
 
 #include "basictools/files/AtomicFileWrite.h"
 #include "basictools/files/RegularFileStream.h"
@@ -188,6 +189,29 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     std::error_code statusError;
     if (std::filesystem::exists(std::filesystem::symlink_status(file, statusError)))
         BRENVIK_LOG("preset", kLogInfo, "Writing preset to a file that already exists.\"", path, "\"");
+    // The folders this save makes, deepest first: a save that fails takes
+    // back those it left empty, so no empty bank shows for it.
+    std::vector<std::filesystem::path> madeFolders;
+    if (file.has_parent_path())
+    {
+        std::error_code missingError;
+        for (std::filesystem::path folder = file.parent_path();
+             !folder.empty() && folder != folder.root_path() &&
+             !std::filesystem::exists(std::filesystem::symlink_status(folder, missingError));
+             folder = folder.parent_path())
+            madeFolders.push_back(folder);
+    }
+    const auto refuseMade = [&refuse, &madeFolders](const std::string& reason)
+    {
+        for (const std::filesystem::path& folder : madeFolders)
+        {
+            // Only an empty folder goes: another save may have filled it.
+            std::error_code removeError;
+            if (std::filesystem::is_empty(folder, removeError) && !removeError)
+                std::filesystem::remove(folder, removeError);
+        }
+        return refuse(reason);
+    };
     if (file.has_parent_path())
     {
         std::error_code folderError;
@@ -201,7 +225,7 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         {
             const std::string folder = PresetFolderError(file.parent_path());
             BRENVIK_LOG("preset", kLogError, "Couldn't write preset file \"", path, "\": ", folder);
-            return refuse(folder.empty() ? folderError.message() : folder);
+            return refuseMade(folder.empty() ? folderError.message() : folder);
         }
     }
 
@@ -220,7 +244,7 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     {
         BRENVIK_LOG("preset", kLogError, "Failed to write data to \"", path,
                     "\" with error : ", error.what());
-        return refuse(std::string("its values could not be written: ") + error.what());
+        return refuseMade(std::string("its values could not be written: ") + error.what());
     }
 
     // The bytes are proved before they replace anything on disk.
@@ -233,14 +257,14 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
         {
             BRENVIK_LOG("preset", kLogError, "error while writing preset ",
                         PresetDataId::ToString(preset.id));
-            return refuse("the written values did not read back the same");
+            return refuseMade("the written values did not read back the same");
         }
     }
     catch (const std::exception& error)
     {
         BRENVIK_LOG("preset", kLogError, "Failed to check for errors in file \"", path,
                     "\" with error : ", error.what());
-        return refuse(std::string("the written values did not read back: ") + error.what());
+        return refuseMade(std::string("the written values did not read back: ") + error.what());
     }
 
     std::string failure;
@@ -251,7 +275,7 @@ bool PresetData::WritePresetFile(const std::string& path, const PresetData& pres
     {
         BRENVIK_LOG("preset", kLogError,
                     "could not reopen preset for save for error checking permissions: ", path, ": ", failure);
-        return refuse("the file " + path + " could not be written: " + failure);
+        return refuseMade("the file " + path + " could not be written: " + failure);
     }
     BRENVIK_LOG("preset", kLogNotice, "save preset to file : ", path);
     return true;

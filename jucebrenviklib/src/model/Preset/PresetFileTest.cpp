@@ -9,6 +9,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/SmallDisk.h"
 #include "basictools/testing/SourceRoot.h"
 #include "jucebrenviklib/src/model/Preset/PresetData.h"
 
@@ -82,6 +83,24 @@ TEST(PresetFileTest, WriteRefusesAnEmptyPathAndReplacesAnExistingFile)
 
 // A value the writer cannot store as it is (an overflowed or undefined
 // result) is saved as 0, not taken for a failed write.
+// A save onto a full disk leaves no empty bank behind for the browser to
+// list; a folder that held something before stays.
+TEST(PresetFileTest, ASaveThatFailsTakesBackTheEmptyFoldersItMade)
+{
+    Brenvik::testing::TempFolder folder;
+    Brenvik::testing::SmallDisk disk(folder / "User", Brenvik::testing::SmallDisk::Kind::kTmpfs, 64);
+    if (!disk.IsMounted())
+        GTEST_SKIP() << disk.WhyNot();
+    std::filesystem::create_directories(folder / "User/Kept");
+    ASSERT_EQ(disk.FillTo(0), 0u);
+    std::string why;
+    EXPECT_FALSE(PresetData::WritePresetFile(folder / "User/New/Sub/Lead", LeadPreset(), &why));
+    EXPECT_NE(why.find("No space left on device"), std::string::npos) << why;
+    EXPECT_FALSE(std::filesystem::exists(folder / "User/New"));
+    EXPECT_FALSE(PresetData::WritePresetFile(folder / "User/Kept/Lead", LeadPreset(), &why));
+    EXPECT_TRUE(std::filesystem::is_directory(folder / "User/Kept"));
+}
+
 TEST(PresetFileTest, ValuesThatAreNotFiniteAreSavedAsZero)
 {
     Brenvik::testing::TempFolder folder;
