@@ -224,7 +224,9 @@ void ComboboxCustom::CloseCustomComp()
 void ComboboxCustom::mouseDown(const juce::MouseEvent& e)
 {
     const bool popupClick = e.mods.isRightButtonDown() || e.mods.isCtrlDown();
-    const bool valid = IsControllerValid();
+    // A parameter the controller does not know opens nothing, as in a plain
+    // combo box.
+    const bool valid = IsControllerValid() && MainController().HasName();
     const juce::Component::SafePointer<ComboboxCustom> self(this);
     const bool taken = valid && MainController().OnAssignClick(popupClick, false);
     if (self == nullptr || taken)

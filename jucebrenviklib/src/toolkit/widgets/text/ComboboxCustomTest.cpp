@@ -183,6 +183,15 @@ TEST_F(ComboboxCustomTest, PressesThatCannotOpenThePanel)
         EXPECT_TRUE(log.Matching("isMouseEnabled()").empty());
     }
     model.takePress = false;
+    {
+        // A parameter the controller does not know.
+        model.params[5].named = false;
+        Brenvik::testing::LogCapture log;
+        Press(*box);
+        EXPECT_FALSE(box->IsOpen());
+        EXPECT_EQ(log.Matching("[LOG] ## GetParameterController().IsValid() = 0").size(), 1u);
+        model.params[5].named = true;
+    }
     model.params[5].items.clear();
     Brenvik::testing::LogCapture log;
     Press(*box);

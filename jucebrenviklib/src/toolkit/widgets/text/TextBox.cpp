@@ -867,10 +867,11 @@ void TextBox::textEditorFocusLost(juce::TextEditor&)
 
 void TextBox::focusGained(FocusChangeType cause)
 {
+    // A listener told of the focus may delete the box.
+    const juce::Component::SafePointer<TextBox> self(this);
     DeclarativeUI::GuardCallback("TextBox::focusGained",
                                  [&]
                                  {
-                                     const juce::Component::SafePointer<TextBox> self(this);
                                      if (mEditOnFocusGain)
                                      {
                                          if (mHideEditorIfNotFocused && (!EditorNow().isVisible() ||
@@ -889,7 +890,8 @@ void TextBox::focusGained(FocusChangeType cause)
                                      }
                                      UpdateOutsideClickWatch();
                                  });
-    SmartComponent::focusGained(cause);
+    if (self != nullptr)
+        SmartComponent::focusGained(cause);
 }
 
 void TextBox::focusOfChildComponentChanged(FocusChangeType)

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include <gtest/gtest.h>
@@ -131,6 +132,27 @@ TEST(TextBoxFilterTest, AFilterOfTypingOnlyShowsGivenTextsWhole)
         box.CommitEditorText();
         EXPECT_EQ(box.GetText(), typingOnly ? given + "b" : "ab");
     }
+}
+
+TEST(TextBoxLifetimeTest, AListenerMayDeleteTheBoxThatGainsTheFocus)
+{
+    juce::ScopedJuceInitialiser_GUI juceGui;
+    struct Deleter : DeclarativeUI::ISmartComponentListener
+    {
+        Deleter() : ISmartComponentListener("deleter") {}
+        void onSmartComponentFocusGained(DeclarativeUI::SmartComponent*) override
+        {
+            ++calls;
+            delete std::exchange(box, nullptr);
+        }
+        TextBox* box = nullptr;
+        int calls = 0;
+    } deleter;
+    deleter.box = new TextBox("box", STextBoxAttribute{});
+    deleter.box->AddListener(&deleter);
+    deleter.box->focusGained(juce::Component::focusChangedDirectly);
+    EXPECT_EQ(deleter.box, nullptr);
+    EXPECT_EQ(deleter.calls, 1) << "nothing is told of the focus once the box has gone";
 }
 
 class TextBoxTest : public TextBoxTesting::TextBoxFixture
