@@ -465,7 +465,7 @@ void WithFeedback::ParamChanged(int32_t paramId)
             UpdateFeedbackHistory();
         }
     }
-    if (const int32_t assignedId = ParamIdAt(mAssignedEntry); assignedId >= 0 && paramId == assignedId)
+    if (const int32_t assignedId = ParamIdAt(mAssignedEntry); assignedId != -1 && paramId == assignedId)
         UpdateAssigned();
 }
 

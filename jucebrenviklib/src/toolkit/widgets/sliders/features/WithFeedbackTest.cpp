@@ -226,6 +226,21 @@ TEST_F(WithFeedbackTest, AssignedParameterSwitchesTheDisplay)
     root.removeChildComponent(slider.get());
 }
 
+TEST_F(WithFeedbackTest, InternalAssignedParameterSwitchesTheDisplay)
+{
+    // Internal parameters' ids have the top bit set: negative as int32.
+    constexpr uint32_t kInternal = 2147483651u;
+    model.params[kInternal] = {"Assigned", {}, 1.0f, 0.0f, 0, {}};
+    slider = BuildSlider(kMakeFeedbackProbe,
+                         "<slider param=\"1\"><multiple_params param=\"2\" title=\"feedback\"/>"
+                         "<multiple_params param=\"2147483651\" title=\"assigned\"/></slider>");
+    probe = dynamic_cast<FeedbackProbe*>(slider.get());
+    ASSERT_NE(probe, nullptr);
+    EXPECT_TRUE(Feature().IsFeedbackActive());
+    model.ChangeFromHost(kInternal, 0.25f);
+    EXPECT_FALSE(Feature().IsFeedbackActive());
+}
+
 TEST_F(WithFeedbackTest, SlotsShowHideAndRecolour)
 {
     Build(R"(feedback-history-size="5")");

@@ -22,7 +22,7 @@ bool WithNotifyOnMouseUp::OnMouseEvent(int32_t kind, const juce::MouseEvent& /*e
         return false;
     ISlider& slider = GetComponent();
     const int32_t secondary = slider.GetParamIdFromIdx(mSecondaryIndex);
-    if (secondary < 0)
+    if (secondary == -1)
         return false;
     IParameterController& edited = slider.ControllerOf(paramId);
     if (kind == ISlider::kPointerDoubleClick)

@@ -70,6 +70,14 @@ TEST_F(WithNotifyOnMouseUpTest, DoubleClickCopiesTheDefaultAndResets)
         EXPECT_FLOAT_EQ(builder.model.params[3].value, 0.3f) << attributes;
         EXPECT_FLOAT_EQ(builder.model.params[4].value, 0.3f) << attributes;
     }
+    // An internal copy parameter: its id has the top bit set.
+    constexpr uint32_t kInternal = 0x80000004u;
+    builder.model.params[kInternal] = {"Copy", {}, 0.1f, 0.0f, 0, {}};
+    auto internal = builder.Build(
+        R"(<softbar param="p3" type="mouseupnotifier"><multiple_params param="-2147483644" title="secondary"/></softbar>)",
+        100, 100);
+    internal->mouseDoubleClick(SliderTestEvent(*internal, 50, 50, {}, 1));
+    EXPECT_FLOAT_EQ(builder.model.params[kInternal].value, 0.3f);
     try
     {
         builder.Build(R"(<softbar param="p3" type="mouseupnotifier"/>)");

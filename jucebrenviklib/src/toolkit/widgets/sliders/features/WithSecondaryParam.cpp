@@ -120,7 +120,7 @@ bool WithSecondaryParam::OnMouseEvent(int32_t kind, const juce::MouseEvent& even
         // An entry that no longer resolves (logged) leaves the gesture on
         // the main parameter.
         const int32_t secondary = SecondaryParamId();
-        if (secondary >= 0)
+        if (secondary != -1)
             paramId = secondary;
     }
     return false;

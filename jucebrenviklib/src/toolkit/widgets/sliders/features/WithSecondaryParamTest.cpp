@@ -69,6 +69,18 @@ TEST_F(WithSecondaryParamTest, ModifierPressEditsTheSecondaryUntilTheRelease)
     EXPECT_NEAR(model.params[2].value, 0.5f, 1e-5f);
 }
 
+TEST_F(WithSecondaryParamTest, InternalSecondaryParameterTakesTheModifierDrag)
+{
+    // Internal parameters' ids have the top bit set: negative as int32.
+    constexpr uint32_t kInternal = 0x80000002u;
+    model.params[kInternal] = {"Second", {}, 0.3f, 0.75f, 0, {}};
+    std::unique_ptr<ISlider> knob = Build(
+        R"(<softknob param="1" type="double"><multiple_params param="-2147483646" title="secondary"/></softknob>)");
+    Drag(*knob, 80.0f, 30.0f, kSecondaryParamTestLeft.withFlags(juce::ModifierKeys::shiftModifier));
+    EXPECT_NEAR(model.params[kInternal].value, 0.5f, 1e-5f);
+    EXPECT_FLOAT_EQ(model.params[1].value, 0.5f);
+}
+
 TEST_F(WithSecondaryParamTest, OnlyCtrlSlowsTheSecondaryDrag)
 {
     struct Case
