@@ -99,15 +99,18 @@ template <typename F> void KeyboardSelector::GuardKeyboard(const char* where, F&
 
 void KeyboardSelector::CheckKeyRange(const std::string& name, int32_t firstKey, int32_t count)
 {
-    // An empty keyboard has no key width to divide the widget by.
-    if (count < 1)
-        BRENVIK_THROW(name + ": nb-keys must be at least 1");
     if (!IsWhiteNote(firstKey))
         BRENVIK_THROW(name + ": first key must be white");
-    if (!IsWhiteNote((firstKey + count - 1) % 256))
+    // The last key as a byte: below note 0 it is 255.
+    if (!IsWhiteNote((firstKey + count + 255) % 256))
         BRENVIK_THROW(name + ": last key must be white");
     if (firstKey + count > 128)
         BRENVIK_THROW(name + ": keys must be in [0,127]");
+    // An empty keyboard that the checks above let pass (one starting on C
+    // or F, whose "last key" below it is white) has no key width to divide
+    // the widget by.
+    if (count < 1)
+        BRENVIK_THROW(name + ": nb-keys must be at least 1");
 }
 
 KeyboardSelector::KeyboardSelector(const std::string& name,

@@ -110,8 +110,11 @@ TEST_F(KeyboardSelectorTest, KeyRangeMustRunFromWhiteKeyToWhiteKeyInsideMidi)
         {R"(first-key="37" nb-keys="24")", "kbd: first key must be white"},
         // Its last key, 129, counts as white: only the range refuses it.
         {R"(first-key="120" nb-keys="10")", "kbd: keys must be in [0,127]"},
-        // An empty keyboard would have no key width.
+        // An empty keyboard would have no key width; below C its "last key"
+        // is white, below D black.
         {R"(first-key="12" nb-keys="0")", "kbd: nb-keys must be at least 1"},
+        {R"(first-key="2" nb-keys="0")", "kbd: last key must be white"},
+        {R"(first-key="0" nb-keys="0")", "kbd: last key must be white"},
         {R"(first-key="36")", "kbd: Attribute (nb-keys) required not defined"},
         {R"(nb-keys="129")", "attribute nb-keys too big: 129 (max 128)"},
         {R"(first-key="128" nb-keys="1")", "attribute first-key too big: 128 (max 127)"},

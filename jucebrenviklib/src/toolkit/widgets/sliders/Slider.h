@@ -136,6 +136,9 @@ public:
     void SetSizeFromImage(const std::string& key);
     // Where a fader's cursor picture (iw x ih) is drawn for position v.
     juce::Rectangle<int> GetFaderCursorBounds(int imageWidth, int imageHeight, float v) const;
+    // Where, in the slider, the pointer goes back after an unbounded drag
+    // that left position v.
+    juce::Point<int> GetUnboundedReleasePoint(float v);
 
     // ---- State ----
     SliderStyle GetStyle() const { return mStyle; }

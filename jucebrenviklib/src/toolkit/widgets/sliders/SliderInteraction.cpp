@@ -198,6 +198,44 @@ void Slider::mouseDrag(const juce::MouseEvent& e)
     SmartComponent::mouseDrag(e);
 }
 
+juce::Point<int> Slider::GetUnboundedReleasePoint(float v)
+{
+    const int w = getWidth();
+    const int h = getHeight();
+    const juce::Image& cursor = GetImage("image");
+    const bool cursorImage = cursor.isValid() && mImageCount == 0;
+    // The margin keeps its fraction: the point is made whole last.
+    const auto along = [v](int length, float margin) {
+        return margin +
+               static_cast<float>(static_cast<int>(v * (static_cast<float>(length) - 2.0f * margin)));
+    };
+    if (mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar)
+    {
+        if (cursorImage)
+            return GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), v).getCentre();
+        const float m = std::max(0.05f * static_cast<float>(h), 0.5f * static_cast<float>(mFaderCursorSize));
+        return {w / 2, static_cast<int>(static_cast<float>(h) - along(h, m))};
+    }
+    if (mStyle == kHorizontalFader || mStyle == kHorizontalFaderAndBar)
+    {
+        if (cursorImage)
+            return GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), v).getCentre();
+        const float m = std::max(0.05f * static_cast<float>(w), 0.5f * static_cast<float>(mFaderCursorSize));
+        return {static_cast<int>(along(w, m)), h / 2};
+    }
+    if (mStyle == kVerticalBar || mStyle == kDraggableIcon)
+    {
+        const int g = static_cast<int>(0.05f * static_cast<float>(h));
+        return {w / 2, h - g - static_cast<int>(v * static_cast<float>(h - 2 * g))};
+    }
+    if (mStyle == kHorizontalBar)
+    {
+        const int g = static_cast<int>(0.05f * static_cast<float>(w));
+        return {g + static_cast<int>(v * static_cast<float>(w - 2 * g)), h / 2};
+    }
+    return {w / 2, h / 2};
+}
+
 void Slider::mouseUp(const juce::MouseEvent& e)
 {
     if (DisabledGate())
@@ -215,43 +253,7 @@ void Slider::mouseUp(const juce::MouseEvent& e)
         if (mDiscretizationSteps == 2 && !mMoved)
             SetPosition(b > 0.0f ? 0.0f : 1.0f);
         if (mUnboundedDrag && e.source.isMouse() && mMoved)
-        {
-            const int w = getWidth();
-            const int h = getHeight();
-            const float value = GetCurrentPosition();
-            juce::Point<int> point(w / 2, h / 2);
-            const juce::Image& cursor = GetImage("image");
-            const bool cursorImage = cursor.isValid() && mImageCount == 0;
-            if (mStyle == kVerticalFader || mStyle == kVerticalFaderAndBar)
-            {
-                const int m =
-                    static_cast<int>(std::max(0.05f * static_cast<float>(h), 0.5f * mFaderCursorSize));
-                point = cursorImage
-                            ? GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), value).getCentre()
-                            : juce::Point<int>(
-                                  w / 2, h - m - static_cast<int>(value * static_cast<float>(h - 2 * m)));
-            }
-            else if (mStyle == kHorizontalFader || mStyle == kHorizontalFaderAndBar)
-            {
-                const int m =
-                    static_cast<int>(std::max(0.05f * static_cast<float>(w), 0.5f * mFaderCursorSize));
-                point = cursorImage
-                            ? GetFaderCursorBounds(cursor.getWidth(), cursor.getHeight(), value).getCentre()
-                            : juce::Point<int>(m + static_cast<int>(value * static_cast<float>(w - 2 * m)),
-                                               h / 2);
-            }
-            else if (mStyle == kVerticalBar || mStyle == kDraggableIcon)
-            {
-                const int g = static_cast<int>(0.05f * static_cast<float>(h));
-                point = {w / 2, h - g - static_cast<int>(value * static_cast<float>(h - 2 * g))};
-            }
-            else if (mStyle == kHorizontalBar)
-            {
-                const int g = static_cast<int>(0.05f * static_cast<float>(w));
-                point = {g + static_cast<int>(value * static_cast<float>(w - 2 * g)), h / 2};
-            }
-            EndUnboundedMouseDrag(e, localPointToGlobal(point), true);
-        }
+            EndUnboundedMouseDrag(e, localPointToGlobal(GetUnboundedReleasePoint(b)), /*usePoint=*/true);
     }
     mMoved = false;
     SmartComponent::mouseUp(e);

@@ -143,6 +143,32 @@ TEST_F(SliderInteractionTest, CircularSlidersWrap)
     EXPECT_NEAR(Value(1), 0.7f, 1e-5f);
 }
 
+// After an unbounded drag the pointer goes back over the value, a margin
+// (here 7.5 pixels) from the ends.
+TEST_F(SliderInteractionTest, UnboundedDragsPutThePointerBackOverTheValue)
+{
+    const struct
+    {
+        const char* xml;
+        int width;
+        int height;
+        float value;
+        SliderInteractionPoint point;
+    } cases[] = {
+        {"<fader param='p1' style='kVerticalFader' fader-cursor-size='15'/>", 40, 100, 0.0f, {20, 92}},
+        {"<fader param='p1' style='kVerticalFader' fader-cursor-size='15'/>", 40, 100, 1.0f, {20, 7}},
+        {"<fader param='p1' style='kHorizontalFader' fader-cursor-size='15'/>", 100, 40, 1.0f, {92, 20}},
+        {"<fader param='p1' style='kVerticalBar'/>", 40, 100, 0.5f, {20, 50}},
+        {"<knob param='p1'/>", 40, 100, 0.5f, {20, 50}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.xml);
+        const auto slider = Build(c.xml, c.width, c.height);
+        EXPECT_EQ(slider->GetUnboundedReleasePoint(c.value), c.point);
+    }
+}
+
 TEST_F(SliderInteractionTest, ReleaseGlidesToTheDefaultInsideTheGesture)
 {
     model.params[1].value = 0.5f;
