@@ -721,10 +721,10 @@ TEST_F(MorvHostEdgesTest, TheHostReadsNoMarkOfALearnedControllerItTookOver)
     EXPECT_NEAR(instance.controller->getParamNormalized(cutoff), 0.8, 1e-6);
 }
 
-// Values outside [0, 1], and values that are no numbers, are refused by
-// every kind of parameter (a knob, a list, a MIDI controller's) and change
-// nothing.
-TEST_F(MorvHostEdgesTest, HostWritesOutsideTheRangeAreRefused)
+// Values outside [0, 1], and values that are no numbers, change nothing in
+// every kind of parameter (a knob, a list, a MIDI controller's); all but
+// -1.0 and NaN are refused.
+TEST_F(MorvHostEdgesTest, HostWritesOutsideTheRangeChangeNothing)
 {
     HostedInstance instance(mModule);
     ASSERT_TRUE(instance.IsReady());
@@ -740,7 +740,10 @@ TEST_F(MorvHostEdgesTest, HostWritesOutsideTheRangeAreRefused)
              {std::nan(""), -1.0, -0.5, 1.0000001, std::numeric_limits<double>::infinity(),
               -std::numeric_limits<double>::infinity()})
         {
-            EXPECT_EQ(instance.controller->setParamNormalized(id, value), Steinberg::kResultFalse)
+            // The learned proxies' own -1.0 mark and NaN are taken and ignored.
+            const Steinberg::tresult expected =
+                std::isnan(value) || value == -1.0 ? Steinberg::kResultOk : Steinberg::kResultFalse;
+            EXPECT_EQ(instance.controller->setParamNormalized(id, value), expected)
                 << title << " took " << value;
             EXPECT_EQ(instance.controller->getParamNormalized(id), before) << title << " after " << value;
         }

@@ -66,9 +66,8 @@ public:
     static constexpr uint32_t kNoteCount = 128;
     static constexpr size_t kScratchCapacity = 100;
     static constexpr int kDrainPeriodMs = 20;
-    // With nothing to drain and no resting scope to wake for half a second,
-    // the drain slows down to this, and speeds up at the first tick that
-    // finds work.
+    // With no block and nothing to drain for half a second, the drain slows
+    // down to this, and speeds up at the first tick that finds either.
     static constexpr int kIdleDrainPeriodMs = 250;
     static constexpr int kQuietDrainTicks = 25;
     // A host that has stopped processing leaves the audio side nothing to
@@ -459,7 +458,7 @@ private:
     // Blocks the audio side tore down since the last drain.
     std::atomic<uint32_t> mBlocksSinceDrain{0};
     QuietBackoff mDrainBackoff{kDrainPeriodMs, kIdleDrainPeriodMs, kQuietDrainTicks};
-    // Message thread: consecutive quiet ticks without a block, up to kStoppedHostDrainTicks.
+    // Message thread: ticks in a row at the resting pace, up to kStoppedHostDrainTicks.
     int mTicksWithoutBlocks = 0;
     // The mapping work's dependent parameters and value-table follow-ups.
     std::vector<std::pair<uint32_t, float>> mDependentScratch;

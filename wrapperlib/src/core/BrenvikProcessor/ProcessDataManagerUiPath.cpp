@@ -230,9 +230,10 @@ void ProcessDataManager::timerCallback()
     {
         // The lines the audio thread queued since the last tick.
         bool busy = DrainRealtimeLog() > 0;
-        // The engine played: a scope resting on its output looks again. Blocks
-        // alone are no work: a host keeps an instance processing silence
-        // while its transport is stopped, and the drain then rests too.
+        // The engine played: a scope resting on its output looks again, and
+        // the drain keeps its pace, since any block may leave a musician's
+        // note or an engine value for the editor. It rests only while the
+        // host processes nothing.
         const bool played = mBlocksSinceDrain.exchange(0, std::memory_order_relaxed) > 0;
         if (played)
             for (const auto& readers : mOutputHistories)
@@ -246,9 +247,10 @@ void ProcessDataManager::timerCallback()
             bool played;
             ~Pace()
             {
+                int period = manager.mDrainBackoff.AfterTick(busy || played);
+                // The ticks at the resting pace.
                 int& silent = manager.mTicksWithoutBlocks;
-                silent = played || busy ? 0 : std::min(silent + 1, kStoppedHostDrainTicks);
-                int period = manager.mDrainBackoff.AfterTick(busy);
+                silent = period == kDrainPeriodMs ? 0 : std::min(silent + 1, kStoppedHostDrainTicks);
                 if (period == kIdleDrainPeriodMs && silent >= kStoppedHostDrainTicks)
                     period = kStoppedHostDrainPeriodMs;
                 if (period != manager.getTimerInterval())

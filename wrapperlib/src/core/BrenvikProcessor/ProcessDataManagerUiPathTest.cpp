@@ -246,9 +246,9 @@ TEST_F(UiPathTest, TimerSkipsABrokenSlotAndDrainsTheOthers)
 }
 
 // A host keeps an instance processing silence while its transport is
-// stopped: blocks with nothing to deliver but the periodic load report let
-// the drain rest, and a scope resting on the output brings its pace back.
-TEST_F(UiPathTest, TheDrainRestsWhileQuietBlocksComeAndWakesARestingScope)
+// stopped, and the musician may play at any block: quiet blocks keep the
+// drain's pace, and a scope resting on the output is woken.
+TEST_F(UiPathTest, TheDrainKeepsItsPaceWhileQuietBlocksComeAndWakesARestingScope)
 {
     ProcessDataManager& manager = Manager();
     mRig.mixer->SetSampleRate(96, 48000.0f);
@@ -263,9 +263,9 @@ TEST_F(UiPathTest, TheDrainRestsWhileQuietBlocksComeAndWakesARestingScope)
         ASSERT_TRUE(manager.GetQueues(0).mParamOutputQueue.Push({static_cast<int32_t>(kFloatId), 0, 0.01f}));
         pace = DrainOnce(manager);
     };
-    for (int i = 0; i <= ProcessDataManager::kQuietDrainTicks; ++i)
+    for (int i = 0; i <= 2 * ProcessDataManager::kQuietDrainTicks; ++i)
         tick();
-    EXPECT_EQ(pace, ProcessDataManager::kIdleDrainPeriodMs);
+    EXPECT_EQ(pace, ProcessDataManager::kDrainPeriodMs);
 
     const std::shared_ptr<JuceBrenvikLib::AudioHistoryBuffer>& scope = manager.GetOutputHistory(0);
     scope->Discard();
@@ -276,28 +276,26 @@ TEST_F(UiPathTest, TheDrainRestsWhileQuietBlocksComeAndWakesARestingScope)
     EXPECT_EQ(pace, ProcessDataManager::kDrainPeriodMs);
 }
 
-// A host that stops processing leaves nothing to hand over: the drain then
-// looks once a second, and the first block brings back its resting pace.
+// A host that stops processing leaves nothing to hand over: the drain rests,
+// then looks once a second, and the first block brings back its pace.
 TEST_F(UiPathTest, TheDrainLooksOnceASecondWhileTheHostDoesNotProcess)
 {
     ProcessDataManager& manager = Manager();
     mRig.mixer->SetSampleRate(96, 48000.0f);
     HostBlock host;
     EngineTransitionState transition;
-    int pace = 0;
-    for (int i = 0; i <= ProcessDataManager::kQuietDrainTicks; ++i)
-    {
-        ASSERT_TRUE(mRig.mixer->Process(host.Block(96), transition));
-        pace = DrainOnce(manager);
-    }
-    EXPECT_EQ(pace, ProcessDataManager::kIdleDrainPeriodMs) << "quiet blocks";
+    ASSERT_TRUE(mRig.mixer->Process(host.Block(96), transition));
+    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kDrainPeriodMs) << "a block";
+    for (int i = 1; i < ProcessDataManager::kQuietDrainTicks; ++i)
+        EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kDrainPeriodMs) << i;
     for (int i = 1; i < ProcessDataManager::kStoppedHostDrainTicks; ++i)
         EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kIdleDrainPeriodMs) << i;
     EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kStoppedHostDrainPeriodMs);
     EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kStoppedHostDrainPeriodMs);
 
     ASSERT_TRUE(mRig.mixer->Process(host.Block(96), transition));
-    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kIdleDrainPeriodMs) << "a block came";
+    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kDrainPeriodMs) << "a block came";
+    EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kDrainPeriodMs);
     ASSERT_TRUE(manager.GetQueues(0).mParamOutputQueue.Push({static_cast<int32_t>(kFloatId), 0, 0.25f}));
     EXPECT_EQ(DrainOnce(manager), ProcessDataManager::kDrainPeriodMs) << "work came";
 }

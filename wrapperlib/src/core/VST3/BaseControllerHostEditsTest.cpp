@@ -89,8 +89,8 @@ TEST_F(HostEditsTest, OutOfRangeValuesAndPresetLoadsChangeNothing)
         Steinberg::tresult result;
     };
     const Case cases[] = {
-        {-1.0, Steinberg::kResultFalse},
-        {std::numeric_limits<double>::quiet_NaN(), Steinberg::kResultFalse},
+        {-1.0, Steinberg::kResultOk},
+        {std::numeric_limits<double>::quiet_NaN(), Steinberg::kResultOk},
         {1.0000001, Steinberg::kResultFalse},
         {-0.5, Steinberg::kResultFalse},
     };

@@ -120,11 +120,13 @@ Steinberg::tresult HostParamEdits::SetParamNormalizedOnMessageThread(uint32_t id
         return Steinberg::kResultFalse;
     }
     BRENVIK_LOG("parameters", kLogInfo, "Controller::setParamNormalized(cc:", id, ") ", value);
-    // No value outside [0, 1] is a parameter's, -1.0 and NaN included: the
-    // -1.0 the controller leaves in a learned controller's proxy is its own
-    // mark, never a host's value.
+    // No value outside [0, 1] is a parameter's. The -1.0 the controller
+    // leaves in a learned controller's proxy is its own mark, and NaN no
+    // value at all: a host passing either back is answered Ok, and nothing
+    // changes.
     if (!(value >= 0.0 && value <= 1.0))
-        return Steinberg::kResultFalse;
+        return std::isnan(value) || value == static_cast<double>(kTakenOverMark) ? Steinberg::kResultOk
+                                                                                 : Steinberg::kResultFalse;
     // Ours is the newer value when the host reflects the edit it is taking
     // from us (a JUCE host does so twice, the second time if the value
     // differs) or plays back one made before a preset was applied.
