@@ -100,26 +100,22 @@ void MessagePopup::onSmartComponentClicked(DeclarativeUI::SmartComponent* compon
 
 bool MessagePopup::keyPressed(const juce::KeyPress& key)
 {
-    const bool plain = !key.getModifiers().isAnyModifierKeyDown();
-    const bool confirm = plain && key.getKeyCode() == juce::KeyPress::returnKey;
-    const bool cancel = plain && key.getKeyCode() == juce::KeyPress::escapeKey;
-    if ((!confirm && !cancel) || IsBlocking() || !isVisible())
+    // Escape is left to the layer (it closes when it closes on Escape): the
+    // last button is not always a cancel ("Reinstall"), so none is pressed.
+    const bool confirm =
+        !key.getModifiers().isAnyModifierKeyDown() && key.getKeyCode() == juce::KeyPress::returnKey;
+    if (!confirm || IsBlocking() || !isVisible())
         return ATopLevelComponent::keyPressed(key);
     DeclarativeUI::SmartComponent* first = nullptr;
-    DeclarativeUI::SmartComponent* last = nullptr;
     for (const PopupButton& button : mButtons)
         if (button.component != nullptr && button.component->isVisible())
         {
-            if (first == nullptr)
-                first = button.component;
-            last = button.component;
+            first = button.component;
+            break;
         }
-    // Escape is a cancel only where the popup offers one beside its default:
-    // a lone button is an answer, which Escape never gives.
-    DeclarativeUI::SmartComponent* chosen = confirm ? first : (last != first ? last : nullptr);
-    if (chosen == nullptr)
+    if (first == nullptr)
         return ATopLevelComponent::keyPressed(key);
-    DeclarativeUI::GuardCallback("MessagePopup::keyPressed", [&] { OnButtonClicked(chosen); });
+    DeclarativeUI::GuardCallback("MessagePopup::keyPressed", [&] { OnButtonClicked(first); });
     return true;
 }
 

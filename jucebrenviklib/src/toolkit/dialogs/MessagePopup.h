@@ -38,9 +38,7 @@ public:
     // it, until the next Reset; false without a details box (or one shown).
     bool ShowDetails(const std::string& text);
     // Return presses the first button shown (the default: "Ok", "Delete"),
-    // Escape the last when there are several (the cancel); a popup with one
-    // button closes on Escape, when it closes on Escape, without pressing
-    // it. Not while it waits.
+    // not while it waits; Escape presses no button.
     bool keyPressed(const juce::KeyPress& key) override;
 
     DeclarativeUI::SmartComponent* GetPopupComponent() override { return this; }

@@ -254,10 +254,10 @@ TEST_F(MessagePopupTest, AButtonCheckBoxIsTickedByItsOwnState)
     }
 }
 
-// Return presses the default (first shown) button, Escape the cancel (last
-// shown); Escape presses no lone button, and closes the popup only when it
-// closes on Escape; a waiting popup takes none.
-TEST_F(MessagePopupTest, ReturnAndEscapePressTheDefaultAndTheCancel)
+// Return presses the default (first shown) button; Escape presses none (the
+// last button may be an action: "Reinstall" in the error popups) and closes
+// the popup only when it closes on Escape; a waiting popup takes no Return.
+TEST_F(MessagePopupTest, ReturnPressesTheDefaultAndEscapeClosesWithoutAButton)
 {
     std::string pressed;
     const auto fill = [&](MessagePopup& popup, bool withCancel, bool blocking)
@@ -291,11 +291,11 @@ TEST_F(MessagePopupTest, ReturnAndEscapePressTheDefaultAndTheCancel)
         const char* pressed;
         bool open;
     } cases[] = {{false, true, false, juce::KeyPress::returnKey, "Delete", false},
-                 {false, true, false, juce::KeyPress::escapeKey, "Cancel", false},
+                 {false, true, false, juce::KeyPress::escapeKey, "", true},
                  {false, false, false, juce::KeyPress::returnKey, "Delete", false},
                  {false, false, false, juce::KeyPress::escapeKey, "", true},
                  {true, false, false, juce::KeyPress::escapeKey, "", false},
-                 {true, true, false, juce::KeyPress::escapeKey, "Cancel", false},
+                 {true, true, false, juce::KeyPress::escapeKey, "", false},
                  {false, true, true, juce::KeyPress::returnKey, "", true}};
     for (const auto& c : cases)
     {
