@@ -509,8 +509,10 @@ TEST(BaseControllerGuiTest, AnNksHostGetsTheEditorSizedItsWay)
 // toolkit without the embedding protocol's focus does): while another
 // application's window has the keyboard, the shown editor leaves it there;
 // once the host's window has it, the editor takes it, so that keys typed
-// at once reach it without a click first.
-TEST(BaseControllerGuiTest, TheShownEditorTakesTheKeyboardFromTheHostsWindowOnly)
+// at once reach it without a click first. The keyboard focus is the whole
+// display's, and any other test's window on a shared display takes it at
+// any moment: a suite of its own, on a display of its own.
+TEST(BaseControllerFocusTest, TheShownEditorTakesTheKeyboardFromTheHostsWindowOnly)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "the host's window needs an X display";
