@@ -191,7 +191,8 @@ function(morv_add_layer_libraries)
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter
     ISOLATED BaseControllerGuiTest\\.AViewTheHostOnlyProbesBuildsNoEditor
-    DISPLAY_SUITES ProductViewTest BaseControllerFocusTest SPLIT_SUITES ProductViewTest=5)
+    DISPLAY_SUITES ProductViewTest BaseControllerFocusTest WINDOW_MANAGER_SUITES BaseControllerFocusTest
+    SPLIT_SUITES ProductViewTest=5)
   # The product's editor in the editor's tests uses the fonts the build makes.
   foreach(program core_tests editor_tests)
     if(TARGET ${program})
