@@ -705,6 +705,13 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
             controller.GetHardwareControls().HandleHardwareControl(browse, ParamValue(66.0f / 127.0f),
                                                                    ParamSource::kMidiLearned);
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
+            // Not while a browser pop-up shows.
+            bool popupShowing = true;
+            fixture.browser->Toolbar().SetPopupShowing([&popupShowing] { return popupShowing; });
+            controller.GetHardwareControls().HandleHardwareControl(browse, ParamValue(66.0f / 127.0f),
+                                                                   ParamSource::kMidiLearned);
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
+            popupShowing = false;
 
             // A display button from the controller presses the screen button.
             const uint32_t button = fixture.Id("HardwareDisplayControl1");

@@ -477,12 +477,14 @@ std::array<uint8_t, 2> HardwareControls::GetControllerCapabilities() const
 
 bool HardwareControls::IsHardwareBrowseEventBlocked(ParamSource origin)
 {
-    if (mController.GetPresetManager() != nullptr &&
-        mController.GetPresetManager()->GetBrowserController() == nullptr)
+    PresetManager* presets = mController.GetPresetManager();
+    if (presets != nullptr && presets->GetBrowserController() == nullptr)
         throw std::runtime_error(BaseController::kNoBrowser);
-    // Only the host, the learned controllers and the macro panel browse.
+    // Only the host, the learned controllers and the macro panel browse, and
+    // not under a browser pop-up (a step would change the preset it saves).
     const int32_t code = ToCode(origin);
-    return code > 11 || (code >= 1 && code <= 4) || (code >= 6 && code <= 10);
+    return code > 11 || (code >= 1 && code <= 4) || (code >= 6 && code <= 10) ||
+           (presets != nullptr && presets->GetBrowserController()->IsPopupShowing());
 }
 
 bool HardwareControls::HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin)
