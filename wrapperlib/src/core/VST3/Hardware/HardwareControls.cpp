@@ -597,12 +597,19 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
             hardware->GetParts().HandleScreenButton(index, v > 0.5f);
         return;
     case Control::kSave:
+    {
+        // A press counts only where a save would keep changes over the
+        // current preset, as the button's light shows.
+        PresetManager* presets = mController.GetPresetManager();
+        const bool pressed = v > 0.5f && presets != nullptr &&
+                             presets->CanSaveOverPreset(presets->GetCurrentPreset().id) &&
+                             presets->IsCurrentPresetModified();
         if (hardware != nullptr)
-            hardware->GetParts().UpdatePresetModifiedLed(v > 0.5f);
-        if (fromHardware && v > 0.5f && mController.GetPresetManager() != nullptr &&
-            mController.GetPresetManager()->GetBrowserController() != nullptr)
-            mController.GetPresetManager()->GetBrowserController()->SelectResultIfValid(0);
+            hardware->GetParts().UpdatePresetModifiedLed(pressed);
+        if (fromHardware && pressed && presets->GetBrowserController() != nullptr)
+            presets->GetBrowserController()->SelectResultIfValid(0);
         return;
+    }
     case Control::kUndo:
     case Control::kRedo:
     {
