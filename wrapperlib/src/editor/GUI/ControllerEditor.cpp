@@ -343,8 +343,7 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
                                     xmlOverride, path, Resources::LookupLog::kMissAsWarning))
         path.clear();
     if (path.empty())
-        BRENVIK_LOG("description", kLogError, "[XML] File not found ",
-                    xmlOverride.empty() ? std::string("_gui.xml") : xmlOverride);
+        LogGuiFileNotFound(xmlOverride.empty() ? mController.GetResourcePaths().mGUIXMLName : xmlOverride);
 
     const auto build = [&](const UIBuilder::Resolution* size)
     {
