@@ -476,6 +476,8 @@ public:
     PresetToolbarLink& Toolbar() { return mToolbar; }
     // One of the attached toolbar's text fields has the keyboard focus.
     bool IsSearchFieldFocused() const { return mToolbar.IsTextFieldFocused(); }
+    // One of the browser's pop-ups shows: the keyboards' browsing waits.
+    bool IsPopupShowing() const { return mToolbar.IsPopupShowing(); }
     // The extensions of preset and backup files a view gives, and the file
     // dialogs' patterns.
     PresetFileExtensions& FileExtensions() { return mFileExtensions; }

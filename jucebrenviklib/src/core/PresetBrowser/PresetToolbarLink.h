@@ -56,6 +56,10 @@ public:
     // focus, as the toolbar answers; false without a toolbar or an answer.
     void SetTextFieldFocus(std::function<bool()> focused) { mTextFieldFocus = std::move(focused); }
     bool IsTextFieldFocused() const { return mToolbar != nullptr && mTextFieldFocus && mTextFieldFocus(); }
+    // Whether the attached toolbar's pop-up (its save dialog) shows, as the
+    // toolbar answers; false without an answer.
+    void SetPopupShowing(std::function<bool()> showing) { mPopupShowing = std::move(showing); }
+    bool IsPopupShowing() const { return mPopupShowing && mPopupShowing(); }
 
 private:
     BrowserToolbarPreset* mToolbar = nullptr;
@@ -65,6 +69,7 @@ private:
     std::function<void()> mLikeChanged;
     std::function<void()> mRefresh;
     std::function<bool()> mTextFieldFocus;
+    std::function<bool()> mPopupShowing;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

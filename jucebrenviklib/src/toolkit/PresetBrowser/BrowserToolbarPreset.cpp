@@ -439,6 +439,8 @@ void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
                 if (self != nullptr)
                     self->UpdatePresetNameSignals();
             });
+        mPresetManager->GetPresetBrowserController().Toolbar().SetPopupShowing(
+            [self] { return self != nullptr && self->IsSavePopupShown(); });
         mPresetManager->GetPresetBrowserController().Toolbar().SetLoadFinished(
             [self](int32_t status)
             {

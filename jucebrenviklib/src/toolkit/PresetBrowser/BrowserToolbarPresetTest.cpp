@@ -302,14 +302,17 @@ TEST_F(BrowserToolbarPresetTest, TheSavePopupHoldsTheStepsAndItsClosingShowsTheA
     auto* popup = dynamic_cast<PresetSavePopup*>(builder.FindComponent("PresetSavePopup"));
     ASSERT_NE(popup, nullptr);
     EXPECT_TRUE(arrows[0]->GetToggleState());
-    // While it shows, the bar steps to no other preset.
+    // While it shows, the bar steps to no other preset, and the browser
+    // says a pop-up shows (the keyboards' browsing waits too).
     ASSERT_TRUE(popup->isVisible());
+    EXPECT_TRUE(rig.browser->IsPopupShowing());
     ASSERT_TRUE(Bar()->GetSlot("LoadPreviousOrNextPreset", slot));
     boost::any_cast<std::function<void(int)>>(slot.object)(1);
     Click("Toolbar_Preset_Next");
     EXPECT_FALSE(Bar()->IsLoadPending());
     EXPECT_EQ(Shown(), "Alpha");
     popup->CloseComponent();
+    EXPECT_FALSE(rig.browser->IsPopupShowing());
     for (const ButtonBase* arrow : arrows)
         EXPECT_FALSE(arrow->GetToggleState());
 }

@@ -705,6 +705,13 @@ TEST(OutputHWManagerBrowsing, TheReservedControlsReachTheirReactionsFromTheirSou
             controller.GetHardwareControls().HandleHardwareControl(browse, ParamValue(66.0f / 127.0f),
                                                                    ParamSource::kMidiLearned);
             EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
+            // Not while a browser pop-up shows.
+            bool popupShowing = true;
+            fixture.browser->Toolbar().SetPopupShowing([&popupShowing] { return popupShowing; });
+            controller.GetHardwareControls().HandleHardwareControl(browse, ParamValue(66.0f / 127.0f),
+                                                                   ParamSource::kMidiLearned);
+            EXPECT_EQ(fixture.Events("HW"), (Texts{"Browse Preset"}));
+            popupShowing = false;
 
             // A display button from the controller presses the screen button.
             const uint32_t button = fixture.Id("HardwareDisplayControl1");
@@ -787,7 +794,8 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
                 {"Active Filter Category", 0, 1.0f, learned, {"Category"}, {"Active Filter Category"}},
                 {"HardwareSaveControl", 0, 1.0f, host, {}, {}},
                 {"HardwareSaveControl", 0, 0.0f, learned, {}, {}},
-                {"HardwareSaveControl", 0, 1.0f, learned, {"Save"}, {}},
+                // The preset has no changes to keep.
+                {"HardwareSaveControl", 0, 1.0f, learned, {}, {}},
                 {"SendValuesToMIDIController", 0, 1.0f, learned, {}, {}},
             };
             for (const Case& c : cases)
@@ -801,6 +809,20 @@ TEST(OutputHWManagerBrowsing, TheBrowsingButtonsReachTheBrowserFromTheirSourcesO
                 EXPECT_EQ(fixture.browser->calls, c.calls);
                 const Texts events = fixture.Events("HW");
                 EXPECT_EQ(Texts(events.begin() + static_cast<std::ptrdiff_t>(seen), events.end()), c.events);
+            }
+
+            // A save press counts once the preset has changes a save keeps
+            // over it: never over a factory preset.
+            PresetManager& presets = *fixture.controller.mPresetManager;
+            const uint32_t save = fixture.Id("HardwareSaveControl");
+            presets.SetCurrentPresetModified(true);
+            for (const bool factory : {true, false})
+            {
+                fixture.browser->calls.clear();
+                presets.GetCurrentPreset().id.isFactory = factory;
+                fixture.controller.GetHardwareControls().HandleHardwareControl(save, ParamValue(1.0f),
+                                                                               learned);
+                EXPECT_EQ(fixture.browser->calls, factory ? Texts{} : Texts{"Save"}) << factory;
             }
 
             // Browse Back steps the browser back, which enters its tree.

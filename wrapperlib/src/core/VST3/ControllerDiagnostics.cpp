@@ -123,6 +123,11 @@ std::string QuoteLogPath(std::string_view path)
     return quoted;
 }
 
+void LogGuiFileNotFound(std::string_view name, LogSite site)
+{
+    BRENVIK_LOG_FROM(site, "description", kLogError, "[XML] File not found ", name);
+}
+
 void LogXmlParseError(std::string_view path, std::string_view error, LogSite site)
 {
     BRENVIK_LOG_FROM(site, "description", kLogError, "[XML] Error on parse file ", QuoteLogPath(path), " : ",

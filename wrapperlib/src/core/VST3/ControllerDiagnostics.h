@@ -75,6 +75,8 @@ void LogEngineCreationFailed(std::string_view message, std::string_view file, in
 // The parameter selected for MIDI learn holds data that is no identifier.
 void LogMidiLearnSelectionSize(LogSite site = {});
 
+// The editor's view file, name as looked for, not among the resources.
+void LogGuiFileNotFound(std::string_view name, LogSite site = {});
 // A slot's actions file that does not parse.
 void LogXmlParseError(std::string_view path, std::string_view error, LogSite site = {});
 // The path in double quotes, a double quote or an ampersand inside it

@@ -117,6 +117,8 @@ TEST(ControllerDiagnosticsTest, LinesHaveTheirTextCategoryLevelAndPlace)
         {[] { LogMidiLearnSelectionSize(); },
          {"midi", "error",
           "MIDICCAssignmentParamChanged - current id selected has a size which is different of 4"}},
+        {[] { LogGuiFileNotFound("Morv V_gui.xml"); },
+         {"description", "error", "[XML] File not found Morv V_gui.xml"}},
         {[] { LogXmlParseError("/opt/a\"b&c_actions.xml", "expected >"); },
          {"description", "error", "[XML] Error on parse file \"/opt/a&\"b&&c_actions.xml\" : expected >"}},
         {[] { LogReadPresetFailed("bad archive", "/p/init.mrvp", "/p/x.mrvp"); },

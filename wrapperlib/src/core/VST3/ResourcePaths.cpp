@@ -57,6 +57,7 @@ void ResourcePaths::Locate(const std::string& baseName)
     }
 
     const std::string guiName = stripped + "_gui.xml";
+    mGUIXMLName = GetFileName(guiName);
     if (!resources.FindFile(guiName, mGUIXML, Resources::LookupLog::kMissAsWarning))
         LogConditionFailure("description", "fileStatus", kSourceName, 558,
                             "[XML] File not found, unlock and exit.", "\n[LOG] ## filename_gui = ", guiName,

@@ -41,6 +41,8 @@ public:
     // Empty without a device map.
     std::string mMidiPrefsPath;
     std::string mGUIXML;
+    // The view file's name, as looked for.
+    std::string mGUIXMLName;
 
 private:
     Preferences& mPreferences;

@@ -11,6 +11,7 @@
 #include "basictools/CSingleton.h"
 #include "basictools/files/Resources.h"
 #include "basictools/log/CLog.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/basics/InstrumentTable.h"
 #include "jucebrenviklib/src/model/basics/ViewLayoutNames.h"
@@ -342,8 +343,7 @@ bool ControllerEditor::LoadGui(bool checkResourceNameCase)
                                     xmlOverride, path, Resources::LookupLog::kMissAsWarning))
         path.clear();
     if (path.empty())
-        BRENVIK_LOG("description", kLogError, "[XML] File not found ",
-                    xmlOverride.empty() ? std::string("_gui.xml") : xmlOverride);
+        LogGuiFileNotFound(xmlOverride.empty() ? mController.GetResourcePaths().mGUIXMLName : xmlOverride);
 
     const auto build = [&](const UIBuilder::Resolution* size)
     {
@@ -621,7 +621,9 @@ void ControllerEditor::UpdateSlotInstrumentView(uint32_t slot)
         return;
     }
     CloseSlotInstrumentView(slot, true);
-    mViewComponent->ShowSplashImage(JuceBrenvikLib::GetInstrumentName(*instrument, false));
+    // The splash is named as the browser names the instrument.
+    mViewComponent->ShowSplashImage(
+        JuceBrenvikLib::GetInstrumentDisplayName(static_cast<uint32_t>(*instrument)));
     // The build takes the message thread for a while: the splash is drawn
     // first, on the turns before this task.
     mController.GetTasks().ScheduleControllerTask(EditorLink::kSlotSplashDelayMs, "slot view update",

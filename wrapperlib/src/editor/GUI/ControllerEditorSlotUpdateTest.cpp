@@ -78,11 +78,11 @@ TEST(BaseControllerSlotUpdateTest, SlotViewUpdateFollowsThePresetsInstrument)
     EXPECT_EQ(controller.mSlots[1].mInstrumentUI, halvec);
 
     // Another instrument whose parameters did not load (id 0): the old view
-    // closes behind the splash, nothing opens, and the build is not invalid.
+    // closes behind the splash, named as the browser names the instrument,
+    // nothing opens, and the build is not invalid.
     controller.mSlots[1].mInstrumentUI = "Other";
     controller.mSlots[1].mInstrumentId = 0;
-    EXPECT_EQ(update(1),
-              (std::vector<std::string>{"edited 1", "splash images/instrument_splash/Halvec V.jpg"}));
+    EXPECT_EQ(update(1), (std::vector<std::string>{"edited 1", "splash images/instrument_splash/Multi.jpg"}));
     EXPECT_EQ(controller.mSlots[1].mInstrumentUI, "");
     std::vector<std::string> later;
     EXPECT_TRUE(::Brenvik::testing::WaitFor(

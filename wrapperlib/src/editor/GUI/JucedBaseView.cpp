@@ -478,7 +478,10 @@ void JucedBaseView::WatchWindow()
         const bool showing = IsShowingOnScreen(*this);
         if (mVisible.exchange(showing, std::memory_order_acq_rel) != showing && mController != nullptr)
             mController->GetEditorLink().SetGuiVisible(showing);
-        mKeyWindow.store(IsInKeyWindow(*this), std::memory_order_release);
+        // The keyboard gone to another window takes the tooltip with it.
+        const bool inKey = IsInKeyWindow(*this);
+        if (mKeyWindow.exchange(inKey, std::memory_order_acq_rel) != inKey && !inKey)
+            HideTooltips();
         // The round trips above may leave events in Xlib's queue; the message
         // loop looks after this wake.
     }
@@ -491,6 +494,17 @@ void JucedBaseView::WatchWindow()
         JuceBrenvikLib::DeclarativeUI::LogCallbackException("JucedBaseView::WatchWindow",
                                                             "unknown exception");
     }
+}
+
+void JucedBaseView::HideTooltips()
+{
+    JuceBrenvikLib::DeclarativeUI::UIBuilder* builder = BaseView::GetUIBuilder();
+    if (builder == nullptr)
+        return;
+    if (JuceBrenvikLib::ParamTooltipManager* tooltips = builder->GetParamTooltipManager())
+        tooltips->HideTooltip(JuceBrenvikLib::ParamTooltipManager::kHideDelayMs);
+    if (JuceBrenvikLib::TextTooltipManager* tooltips = builder->GetTextTooltipManager())
+        tooltips->HideTooltip(JuceBrenvikLib::TextTooltipManager::kHideDelayMs);
 }
 
 void JucedBaseView::visibilityChanged()

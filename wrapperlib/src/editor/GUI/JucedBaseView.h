@@ -84,8 +84,8 @@ public:
     bool IsGuiVisible() override { return mVisible.load(std::memory_order_acquire); }
     void UpdateChildrenBounds() override;
 
-    // The window watch: visibility for the controller, key-window state.
-    // Run at each change that can move them.
+    // The window watch: visibility for the controller, key-window state
+    // (losing it hides the tooltips). Run at each change that can move them.
     void WatchWindow();
     bool IsKeyWindow() const { return mKeyWindow.load(std::memory_order_acquire); }
     void visibilityChanged() override;
@@ -150,6 +150,8 @@ private:
     // Alt+Ctrl+1 to 9: the browser open on its quick entry index (0 to 8).
     static void SelectBrowserEntry(JuceBrenvikLib::PresetBrowserController& browser, int32_t index);
     void ShowStatusMessage(const std::string& text);
+    // The builder's parameter and text tooltips go.
+    void HideTooltips();
 
     BaseController* mController;
     void* mParentView = nullptr;

@@ -112,7 +112,7 @@ bool JucedBaseView::HandleKeyCommand(const juce::KeyPress& key)
         return true;
     }
     // The developer's debug window, only where its marker file is.
-    if (IsKeyLetter(keyCode, 'D') && shift && !alt && builder != nullptr && ReadModeFile("debug"))
+    if (IsKeyLetter(keyCode, 'D') && shift && builder != nullptr && ReadModeFile("debug"))
     {
         builder->ToggleDebugWindow(commandOrCtrl);
         // The keys stay the editor's, not the window's that just opened.

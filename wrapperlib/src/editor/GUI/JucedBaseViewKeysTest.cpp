@@ -257,7 +257,9 @@ TEST(JucedBaseViewKeysTest, ShiftDTogglesTheDebugWindowWhereTheMarkerIs)
             ASSERT_NE(builder->GetDebugWindow(), nullptr);
             EXPECT_EQ(builder->GetDebugWindow()->getBounds().getPosition(), juce::Point<int>(150, 120));
         });
-    EXPECT_TRUE(product.Press('D', kKeysShift, 'D'));
+    // Alt held as well is still Shift+D.
+    EXPECT_TRUE(product.Press(
+        'D', juce::ModifierKeys(juce::ModifierKeys::shiftModifier | juce::ModifierKeys::altModifier), 'D'));
     MessageThread::CallSync(
         [&]
         {

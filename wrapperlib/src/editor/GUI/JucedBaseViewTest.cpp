@@ -8,9 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
+#include "jucebrenviklib/src/toolkit/dialogs/TooltipManager.h"
+#include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/widgets/panels/CornerComponents.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
 #include "wrapperlib/src/core/VST3/fixtures/FakeRunLoop.h"
@@ -423,6 +426,69 @@ TEST_F(JucedBaseViewTest, TheWindowWatchFollowsTheViewsOwnChanges)
         });
     ReopenView(nullptr);
     controller->release();
+}
+
+// The keyboard gone to another window takes the editor's tooltip with it.
+TEST_F(JucedBaseViewTest, LosingTheKeyboardToAnotherWindowHidesTheTooltip)
+{
+    if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
+        GTEST_SKIP() << "no display";
+    Brenvik::testing::TempFolder folder;
+    const std::string main = folder.Write(
+        "main.xml", R"(<rootnode syntax_version="2"><sharedcomponents><text_tooltip/></sharedcomponents>
+        <components><smartcomponent title="save" x="10" y="10" w="50" h="20" tooltip="Saves"/></components>
+        </rootnode>)");
+    std::unique_ptr<JuceBrenvikLib::DeclarativeUI::UIBuilder> builder;
+    view->release();
+    view = nullptr;
+    OnMessageThread(
+        [&]
+        {
+            builder =
+                std::make_unique<JuceBrenvikLib::DeclarativeUI::UIBuilder>(nullptr, nullptr, root.get(), 0);
+            ASSERT_TRUE(builder->BuildUI(main)) << builder->GetLastError();
+            ViewRect rect(0, 0, 800, 500);
+            view = new JucedBaseView(nullptr, &rect, builder.get(), root.get(), /*guiBuilt=*/true);
+            root->CreateSizeUpdaterTimer(view);
+        });
+    ASSERT_NE(view, nullptr);
+    OnMessageThread(
+        [&]
+        {
+            JuceBrenvikLib::TextTooltipManager* tooltips = builder->GetTextTooltipManager();
+            ASSERT_NE(tooltips, nullptr);
+            auto* save = builder->FindComponent("save");
+            ASSERT_NE(save, nullptr);
+            view->addToDesktop(0);
+            view->setVisible(true);
+            view->setWantsKeyboardFocus(true);
+            view->grabKeyboardFocus();
+            ASSERT_TRUE(view->IsKeyWindow());
+            tooltips->onSmartComponentMouseEnter(save, save->MakeSyntheticMouseEvent());
+            ASSERT_EQ(tooltips->GetCurrentComponent(), save);
+
+            juce::Component other;
+            other.setWantsKeyboardFocus(true);
+            other.setBounds(900, 0, 50, 50);
+            other.addToDesktop(0);
+            other.setVisible(true);
+            other.grabKeyboardFocus();
+            ASSERT_TRUE(other.hasKeyboardFocus(false));
+            EXPECT_FALSE(view->IsKeyWindow());
+            EXPECT_EQ(tooltips->GetCurrentComponent(), nullptr);
+            other.removeFromDesktop();
+            view->removeFromDesktop();
+        });
+    view->release();
+    view = nullptr;
+    // The build's process-wide look and feel goes, as with the last plug-in
+    // instance.
+    OnMessageThread(
+        [&]
+        {
+            builder.reset();
+            JuceBrenvikLib::ALookAndFeel::DestroyInstance();
+        });
 }
 
 // A host that refuses the editor's size request: Cubase in the VST 2

@@ -477,12 +477,14 @@ std::array<uint8_t, 2> HardwareControls::GetControllerCapabilities() const
 
 bool HardwareControls::IsHardwareBrowseEventBlocked(ParamSource origin)
 {
-    if (mController.GetPresetManager() != nullptr &&
-        mController.GetPresetManager()->GetBrowserController() == nullptr)
+    PresetManager* presets = mController.GetPresetManager();
+    if (presets != nullptr && presets->GetBrowserController() == nullptr)
         throw std::runtime_error(BaseController::kNoBrowser);
-    // Only the host, the learned controllers and the macro panel browse.
+    // Only the host, the learned controllers and the macro panel browse, and
+    // not under a browser pop-up (a step would change the preset it saves).
     const int32_t code = ToCode(origin);
-    return code > 11 || (code >= 1 && code <= 4) || (code >= 6 && code <= 10);
+    return code > 11 || (code >= 1 && code <= 4) || (code >= 6 && code <= 10) ||
+           (presets != nullptr && presets->GetBrowserController()->IsPopupShowing());
 }
 
 bool HardwareControls::HandleHardwareControl(uint32_t id, const ParamValue& value, ParamSource origin)
@@ -595,12 +597,19 @@ void HardwareControls::RunHardwareControl(int32_t which, int32_t index, uint32_t
             hardware->GetParts().HandleScreenButton(index, v > 0.5f);
         return;
     case Control::kSave:
+    {
+        // A press counts only where a save would keep changes over the
+        // current preset, as the button's light shows.
+        PresetManager* presets = mController.GetPresetManager();
+        const bool pressed = v > 0.5f && presets != nullptr &&
+                             presets->CanSaveOverPreset(presets->GetCurrentPreset().id) &&
+                             presets->IsCurrentPresetModified();
         if (hardware != nullptr)
-            hardware->GetParts().UpdatePresetModifiedLed(v > 0.5f);
-        if (fromHardware && v > 0.5f && mController.GetPresetManager() != nullptr &&
-            mController.GetPresetManager()->GetBrowserController() != nullptr)
-            mController.GetPresetManager()->GetBrowserController()->SelectResultIfValid(0);
+            hardware->GetParts().UpdatePresetModifiedLed(pressed);
+        if (fromHardware && pressed && presets->GetBrowserController() != nullptr)
+            presets->GetBrowserController()->SelectResultIfValid(0);
         return;
+    }
     case Control::kUndo:
     case Control::kRedo:
     {
