@@ -186,12 +186,13 @@ function(morv_add_layer_libraries)
                    DebugControllerTest WidgetEditorTest DropTargetTest PresetSavePopupFocusTest)
   # The product view's pictures show what the pointer hovers, which another
   # test's window going away on a shared display moves onto them. Its
-  # minutes run in parts. The editor's focus test reads which window has the
+  # minutes run in parts. The editor's focus tests read which window has the
   # display's keyboard, which another test's window may take.
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter
     ISOLATED BaseControllerGuiTest\\.AViewTheHostOnlyProbesBuildsNoEditor
-    DISPLAY_SUITES ProductViewTest BaseControllerFocusTest WINDOW_MANAGER_SUITES BaseControllerFocusTest
+    DISPLAY_SUITES ProductViewTest BaseControllerFocusTest JucedBaseViewFocusTest
+    WINDOW_MANAGER_SUITES BaseControllerFocusTest
     SPLIT_SUITES ProductViewTest=5)
   # The product's editor in the editor's tests uses the fonts the build makes.
   foreach(program core_tests editor_tests)

@@ -372,10 +372,16 @@ TEST_F(JucedBaseViewTest, LastReleaseDestroysTheViewAndFreesTheRoot)
         });
 }
 
+// The tests that move the display's keyboard run on a display of their own:
+// another test's window on a shared one may take the keyboard meanwhile.
+class JucedBaseViewFocusTest : public JucedBaseViewTest
+{
+};
+
 // No timer watches the window: whether the editor shows reaches the
 // controller at the change itself (put in a window, hidden, shown), and so
 // does the keyboard focus.
-TEST_F(JucedBaseViewTest, TheWindowWatchFollowsTheViewsOwnChanges)
+TEST_F(JucedBaseViewFocusTest, TheWindowWatchFollowsTheViewsOwnChanges)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "no display";
@@ -429,7 +435,7 @@ TEST_F(JucedBaseViewTest, TheWindowWatchFollowsTheViewsOwnChanges)
 }
 
 // The keyboard gone to another window takes the editor's tooltip with it.
-TEST_F(JucedBaseViewTest, LosingTheKeyboardToAnotherWindowHidesTheTooltip)
+TEST_F(JucedBaseViewFocusTest, LosingTheKeyboardToAnotherWindowHidesTheTooltip)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "no display";
