@@ -507,6 +507,30 @@ TEST_F(DropTargetTest, HoveredKnobShowsOnTheDestinationAndLeavingResetsIt)
     EXPECT_FALSE(display.IsInAssignMode());
 }
 
+TEST_F(DropTargetTest, AnUnknownSourceEditorIsLoggedAndNothingRegisters)
+{
+    Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+    ASSERT_EQ(BuildSlots(6, "", true, true,
+                         "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' "
+                         "source-editor-name='Nobody' dest-index='0'><softknob title='K' x='0' y='0' w='40' "
+                         "h='40' param='Target' type='modulation'><multiple_params param='A100' "
+                         "title='mod-amount'/></softknob></modulation_drag_dest>"),
+              "");
+    std::vector<Brenvik::testing::LogCapture::Entry> found;
+    for (const std::string& line : log.Lines())
+        if (line.find("[ModulationDragDest] Source Editor Component not found in the map") !=
+            std::string::npos)
+            found.push_back(Brenvik::testing::LogCapture::Split(line));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].category, "gui");
+    EXPECT_EQ(found[0].level, "warning");
+    // The line names the operation that looked the editor up.
+    EXPECT_NE(found[0].text.find("[InitSourceEditorRef] [ModulationDragDest]"), std::string::npos)
+        << found[0].text;
+    EXPECT_EQ(Target().GetSourceEditor(), nullptr);
+    EXPECT_TRUE(Editor().GetDropTargets(0).empty());
+}
+
 TEST_F(DropTargetTest, DestroyedDropTargetLeavesTheRegistry)
 {
     ASSERT_EQ(BuildWithTarget(), "");
