@@ -153,6 +153,44 @@ TEST_F(SourceEditorsTest, ConstructionFaultsAreRefused)
               std::string::npos);
 }
 
+// The colour, tooltip and bipolar slots change their source's entry and
+// nothing for a source the lists do not hold.
+TEST_F(SourceEditorsTest, SourceSlotsChangeOnlyTheSourcesOfTheirLists)
+{
+    ASSERT_EQ(BuildSlots(4), "");
+    SourceEditorBase& editor = Editor();
+    const auto colourSlot = [&editor](const std::string& text, int source)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(editor.GetSlot("SetSrcColor", info));
+        boost::any_cast<std::function<void(const std::string&, int)>>(info.object)(text, source);
+    };
+    const std::vector<juce::Colour> before = editor.GetSrcColors();
+    // A colour text of view XML, a mix among them.
+    colourSlot("mix(0xFF000000,0xFFFFFFFF,0.5)", 1);
+    EXPECT_EQ(editor.GetSrcColors()[1],
+              juce::Colour(0xFF000000).interpolatedWith(juce::Colour(0xFFFFFFFF), 0.5f));
+    colourSlot("0xFF112233", 5);
+    EXPECT_EQ(editor.GetSrcColors()[5], juce::Colour(0xFF112233));
+    for (const int source : {6, -1})
+        colourSlot("0xFF445566", source);
+    {
+        Brenvik::testing::LogCapture log({"gui"}, kLogError);
+        colourSlot("mix(0xFF000000", 2);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    EXPECT_EQ(editor.GetSrcColors()[2], before[2]);
+    EXPECT_EQ(editor.GetSrcColors().size(), before.size());
+
+    SignalInfo info;
+    ASSERT_TRUE(editor.GetSlot("SetSrcIsBipolar", info));
+    const auto bipolar = boost::any_cast<std::function<void(int, int)>>(info.object);
+    bipolar(3, 1);
+    bipolar(6, 1);
+    EXPECT_TRUE(editor.IsSrcBipolar(3));
+    EXPECT_FALSE(editor.IsSrcBipolar(6));
+}
+
 TEST_F(SourceEditorsTest, GridCentresAShortLastRow)
 {
     struct Case
