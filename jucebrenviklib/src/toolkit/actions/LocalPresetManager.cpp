@@ -21,6 +21,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/actions/PresetValueText.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 #include "wrapperlib/src/model/Params/Preferences.h"
 #include "wrapperlib/src/model/VST3/IUndoSystem.h"
 
@@ -275,6 +276,9 @@ LocalPresetManager* LocalPresetManager::Create(const XmlNode* node, const std::s
 
     if (const XmlAttribute* prioritary = XMLUtils::GetAttribute("prioritary-param", node, nullptr))
         manager->mPrioritaryParam = static_cast<int32_t>(ReadInteger(ValueOf(prioritary)));
+    // File paths travel relative to the samples folder of the view.
+    if (shared.mSamplesManager != nullptr)
+        manager->mPathParamBase = shared.mSamplesManager->GetRootFolder();
     return manager.release();
 }
 

@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/toolkit/SampleBrowser/fixtures/SampleBrowserRig.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -188,6 +189,23 @@ TEST_F(LocalPresetManagerTest, SavedPresetsHoldTheShownValuesAndLoadBack)
     EXPECT_NE(Brenvik::testing::ReadWhole(path).find(R"(value="0.750000")"), std::string::npos);
     EXPECT_FALSE(manager.SavePreset("First", 0, true));
     EXPECT_EQ(manager.GetLastError(), LocalPresetManager::kAlreadyExists);
+}
+
+TEST_F(LocalPresetManagerTest, FilePathsAreStoredBelowTheSamplesFolderOfTheView)
+{
+    // The view's samples manager keeps its samples in "/samples/".
+    testing::RootSamplesManager samples;
+    samples.root = "/samples/";
+    samplesManager = &samples;
+    ASSERT_EQ(BuildManager("", R"(<controlled-block><controlled param="Path"/></controlled-block>)"), "");
+    model.parameters.at(54).data = "/samples/drums/kick.wav";
+    ASSERT_TRUE(Manager().SavePreset("Kit", 0, true));
+    const std::string saved = Brenvik::testing::ReadWhole(Manager().GetUserFolder() + "/Kit.xml");
+    EXPECT_NE(saved.find(R"(id="0" value="drums/kick.wav")"), std::string::npos) << saved;
+
+    model.parameters.at(54).data = "/elsewhere/snare.wav";
+    ASSERT_TRUE(Manager().LoadPreset(0, 0));
+    EXPECT_EQ(model.parameters.at(54).data, "/samples/drums/kick.wav");
 }
 
 TEST_F(LocalPresetManagerTest, BadNamesAndTargetsAreRefused)

@@ -54,12 +54,13 @@ SourceEditorBase* ModulationDragDest::GetSourceEditor() const
     return dynamic_cast<SourceEditorBase*>(mSourceEditor.getComponent());
 }
 
-void ModulationDragDest::ConnectToSourceEditor(DeclarativeUI::SShared& shared)
+void ModulationDragDest::InitSourceEditorRef(DeclarativeUI::SShared& shared)
 {
     const auto found = shared.mComponents.find(mSourceEditorName);
     if (found == shared.mComponents.end())
     {
-        BRENVIK_LOG("gui", kLogWarning, "[ModulationDragDest] Source Editor Component not found in the map");
+        BRENVIK_LOG_AT("gui", kLogWarning,
+                       "[ModulationDragDest] Source Editor Component not found in the map");
         mSourceEditor = nullptr;
     }
     else
@@ -225,7 +226,7 @@ ModulationDragDestComponent* ModulationDragDestComponent::Create(const XmlNode* 
 
 void ModulationDragDestComponent::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)
 {
-    ConnectToSourceEditor(shared);
+    InitSourceEditorRef(shared);
 }
 
 bool ModulationDragDestComponent::RegisterSignalImpl(const std::string& name)

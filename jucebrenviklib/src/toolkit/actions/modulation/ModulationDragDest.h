@@ -51,7 +51,7 @@ public:
 
     // Resolves the source editor, collects the displays below the owner and
     // registers with the editor; run once the whole view exists.
-    void ConnectToSourceEditor(DeclarativeUI::SShared& shared);
+    void InitSourceEditorRef(DeclarativeUI::SShared& shared);
 
     const std::string& GetSourceEditorName() const { return mSourceEditorName; }
     SourceEditorBase* GetSourceEditor() const;

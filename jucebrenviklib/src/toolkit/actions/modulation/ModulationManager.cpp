@@ -323,17 +323,18 @@ void ModulationManager::ShowSrc(int64_t src, int64_t dest)
 
 void ModulationManager::ColourSrcButtons(uint64_t src, bool assigned)
 {
-    const juce::Colour colour = assigned ? colourAssigned : colourDefault;
+    const juce::Colour wanted = assigned ? colourAssigned : colourDefault;
     for (const SrcTitle& title : srcTitles)
     {
         if (title.src != src || title.component == nullptr)
             continue;
-        // The button's own slot keeps its state colours consistent.
-        SignalInfo info;
-        if (!title.button->GetSlot("SetBackgroundColorInactive", info))
+        // A colour the view left undeclared gives the label back its own
+        // colour rather than hiding it.
+        const juce::Colour colour = wanted.getARGB() == kUnsetColour ? title.ownTextColour : wanted;
+        if (title.button->GetTextColour() == colour)
             continue;
-        if (const auto* slot = boost::any_cast<std::function<void(const std::string&)>>(&info.object))
-            (*slot)(colour.toDisplayString(true).toStdString());
+        title.button->SetTextColour(colour);
+        title.button->repaint();
     }
 }
 

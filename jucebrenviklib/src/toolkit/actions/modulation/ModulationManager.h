@@ -45,6 +45,8 @@ struct ModulationManagerAttributes
         ButtonControlled* button = nullptr;
         int32_t group = 0;
         ComponentRef component;
+        // The text colour the view gave the button.
+        juce::Colour ownTextColour;
     };
     struct SrcAmount
     {
@@ -106,8 +108,10 @@ struct ModulationManagerAttributes
     std::vector<MiscComponent> miscComponents;
     uint64_t destCount = 0;
     uint64_t srcCount = 0;
-    juce::Colour colourAssigned{0x00FFFFFFu};
-    juce::Colour colourDefault{0x00FFFFFFu};
+    // Transparent white: a source colour the view does not declare.
+    static constexpr juce::uint32 kUnsetColour = 0x00FFFFFFu;
+    juce::Colour colourAssigned{kUnsetColour};
+    juce::Colour colourDefault{kUnsetColour};
     bool coloursUsed = false;
     bool allowRmPopup = false;
 };

@@ -31,7 +31,7 @@ namespace
 using DeclarativeUI::SmartComponent;
 namespace UIBuilderUtils = DeclarativeUI::UIBuilderUtils;
 
-constexpr uint32_t kUnsetColour = 0x00FFFFFFu;
+constexpr juce::uint32 kUnsetColour = ModulationManagerAttributes::kUnsetColour;
 constexpr size_t kMaxDestGroups = 3;
 
 // Every occurrence of attribute on node, constants replaced, in document
@@ -122,7 +122,7 @@ void ReadSrcNode(const XmlNode* node, ModulationManagerAttributes& attributes, c
     {
         auto* button = UIBuilderUtils::GetRequiredComponentAs<ButtonControlled>(
             shared, title, name, "Must be a ButtonControlled.");
-        attributes.srcTitles.push_back({src, button, group, button});
+        attributes.srcTitles.push_back({src, button, group, button, button->GetTextColour()});
     }
     for (const std::string& amount : NameLists(shared, node, "amount"))
     {

@@ -42,9 +42,11 @@ protected:
     {
         return dynamic_cast<ModulationManager&>(*builder->GetShared().mActions.at("mm"));
     }
-    juce::Colour Background(const std::string& button)
+    // A source's title button shows whether the source is assigned by the
+    // colour of its text.
+    juce::Colour Label(const std::string& button)
     {
-        return dynamic_cast<JuceBrenvikLib::Button&>(Widget(button)).GetBackground().GetColour();
+        return dynamic_cast<JuceBrenvikLib::Button&>(Widget(button)).GetTextColour();
     }
 };
 
@@ -63,18 +65,18 @@ TEST_F(ModulationManagerRoutingTest, AmountChangesColourTheSourceAndTellTheCurre
 
     // first + 3: source 1 on destination 1.
     testing::CallSlot(Manager(), "SrcAmountChanged", static_cast<int>(kFirstAmount + 3 + 1), 0.7f);
-    EXPECT_EQ(Background("s1"), juce::Colour(kAssigned));
-    EXPECT_EQ(Background("s0"), juce::Colour(kDefault));
+    EXPECT_EQ(Label("s1"), juce::Colour(kAssigned));
+    EXPECT_EQ(Label("s0"), juce::Colour(kDefault));
     EXPECT_EQ(sent, (std::vector<std::string>{"1,1"}));
     testing::CallSlot(Manager(), "SrcAmountChanged", static_cast<int>(kFirstAmount + 3 + 1), 0.5f);
-    EXPECT_EQ(Background("s1"), juce::Colour(kDefault));
+    EXPECT_EQ(Label("s1"), juce::Colour(kDefault));
     EXPECT_EQ(sent.back(), "0,1");
 
     // Another destination recolours without telling; the last pair of the
     // block is still in it, the one after is not.
     sent.clear();
     testing::CallSlot(Manager(), "SrcAmountChanged", static_cast<int>(kFirstAmount + 2), 0.9f);
-    EXPECT_EQ(Background("s2"), juce::Colour(kAssigned));
+    EXPECT_EQ(Label("s2"), juce::Colour(kAssigned));
     EXPECT_TRUE(sent.empty());
     testing::CallSlot(Manager(), "SrcAmountChanged", static_cast<int>(kFirstAmount + 5), 0.5f);
     EXPECT_EQ(sent, (std::vector<std::string>{"0,2"}));
@@ -85,22 +87,24 @@ TEST_F(ModulationManagerRoutingTest, AmountChangesColourTheSourceAndTellTheCurre
     model.ChangeFromHost(kCurDest, DestValue(0));
     dynamic_cast<ISlider&>(Widget("k0"))
         .SetParamValue(static_cast<int32_t>(kFirstAmount), MappingTools::PotardMapping(), false, 0.8f);
-    EXPECT_EQ(Background("s0"), juce::Colour(kAssigned));
+    EXPECT_EQ(Label("s0"), juce::Colour(kAssigned));
 }
 
 TEST_F(ModulationManagerRoutingTest, SourceColoursAreLeftAloneUnlessDeclared)
 {
     ASSERT_EQ(BuildGrid(""), "");
-    const juce::Colour before = Background("s1");
+    const juce::Colour before = Label("s1");
     testing::CallSlot(Manager(), "SrcAmountChanged", static_cast<int>(kFirstAmount + 1), 0.7f);
-    EXPECT_EQ(Background("s1"), before);
+    EXPECT_EQ(Label("s1"), before);
 
-    // One colour declared: the other state is transparent white.
+    // One colour declared: the undeclared one gives the label back the
+    // colour of its view, never a transparent one.
     ASSERT_EQ(BuildGrid("src-color-assigned='0xFF00C000'"), "");
+    ASSERT_NE(before, juce::Colour(kAssigned));
     testing::CallSlot(Manager(), "SrcAmountChanged", static_cast<int>(kFirstAmount + 1), 0.7f);
-    EXPECT_EQ(Background("s1"), juce::Colour(kAssigned));
+    EXPECT_EQ(Label("s1"), juce::Colour(kAssigned));
     testing::CallSlot(Manager(), "SrcAmountChanged", static_cast<int>(kFirstAmount + 1), 0.5f);
-    EXPECT_EQ(Background("s1"), juce::Colour(0x00FFFFFFu));
+    EXPECT_EQ(Label("s1"), before);
 }
 
 TEST_F(ModulationManagerRoutingTest, ChildrenFillTheSourceTables)

@@ -59,7 +59,8 @@ protected:
         for (uint64_t s = 0; s < 3; ++s)
         {
             const std::string i = std::to_string(s);
-            a.srcTitles.push_back({s, &Button("s" + i), 0, &Widget("s" + i)});
+            a.srcTitles.push_back(
+                {s, &Button("s" + i), 0, &Widget("s" + i), Button("s" + i).GetTextColour()});
             a.srcAmounts.push_back({s, &Widget("k" + i), &View("k" + i)});
         }
         for (uint64_t d = 0; d < 2; ++d)

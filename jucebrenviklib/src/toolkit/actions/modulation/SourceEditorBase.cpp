@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/actions/modulation/SourceEditorBase.h"
 
 #include <algorithm>
+#include <exception>
 #include <limits>
 
 #include "basictools/CException.h"
@@ -95,7 +96,7 @@ SourceEditorAttributes::SourceEditorAttributes(const XmlNode* node, DeclarativeU
 SourceEditorBase::SourceEditorBase(const XmlNode* node, const std::string& name,
                                    DeclarativeUI::SShared& shared)
     : IModulationEditor(node, name, shared), SourceEditorAttributes(node, shared, GetNbSrc()),
-      ISmartComponentListener(name + "_Listener")
+      ISmartComponentListener(name + "_Listener"), mShared(&shared)
 {
     if (GetSrcLimit() > kMaxSources)
         BRENVIK_THROW("[SourceEditorBase] src-limit above " + std::to_string(kMaxSources) +
@@ -126,13 +127,16 @@ SourceEditorBase::SourceEditorBase(const XmlNode* node, const std::string& name,
         {
             if (source < 0 || static_cast<size_t>(source) >= mSrcColors.size())
                 return;
-            const std::optional<juce::Colour> colour = AColour::ParseColourLiteral(text);
-            if (!colour)
+            // A colour text as the view writes it: names, mixes, constants.
+            try
             {
-                BRENVIK_LOG("gui", kLogError, getName().toStdString(), " [SetSrcColor] bad colour: ", text);
-                return;
+                mSrcColors[static_cast<size_t>(source)] = AColour::GetColourFromString(*mShared, text);
             }
-            mSrcColors[static_cast<size_t>(source)] = *colour;
+            catch (const std::exception& error)
+            {
+                BRENVIK_LOG("gui", kLogError, getName().toStdString(), " [SetSrcColor] bad colour: ", text,
+                            " : ", error.what());
+            }
         });
 }
 

@@ -193,6 +193,8 @@ private:
     void CleanUpSidechains();
     static juce::Colour Dimmed(juce::Colour colour) { return colour.withAlpha(kDimmedAlpha); }
 
+    // The view's build context, for the colour texts of "SetSrcColor".
+    DeclarativeUI::SShared* mShared = nullptr;
     DeclarativeUI::SmartComponent* mBackground = nullptr;
     std::vector<SidechainDropZone*> mDropZones;
     std::vector<SoftKnob*> mAmountKnobs;

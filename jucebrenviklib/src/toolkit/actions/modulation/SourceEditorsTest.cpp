@@ -153,6 +153,44 @@ TEST_F(SourceEditorsTest, ConstructionFaultsAreRefused)
               std::string::npos);
 }
 
+// The colour, tooltip and bipolar slots change their source's entry and
+// nothing for a source the lists do not hold.
+TEST_F(SourceEditorsTest, SourceSlotsChangeOnlyTheSourcesOfTheirLists)
+{
+    ASSERT_EQ(BuildSlots(4), "");
+    SourceEditorBase& editor = Editor();
+    const auto colourSlot = [&editor](const std::string& text, int source)
+    {
+        SignalInfo info;
+        ASSERT_TRUE(editor.GetSlot("SetSrcColor", info));
+        boost::any_cast<std::function<void(const std::string&, int)>>(info.object)(text, source);
+    };
+    const std::vector<juce::Colour> before = editor.GetSrcColors();
+    // A colour text of view XML, a mix among them.
+    colourSlot("mix(0xFF000000,0xFFFFFFFF,0.5)", 1);
+    EXPECT_EQ(editor.GetSrcColors()[1],
+              juce::Colour(0xFF000000).interpolatedWith(juce::Colour(0xFFFFFFFF), 0.5f));
+    colourSlot("0xFF112233", 5);
+    EXPECT_EQ(editor.GetSrcColors()[5], juce::Colour(0xFF112233));
+    for (const int source : {6, -1})
+        colourSlot("0xFF445566", source);
+    {
+        Brenvik::testing::LogCapture log({"gui"}, kLogError);
+        colourSlot("mix(0xFF000000", 2);
+        EXPECT_EQ(log.Lines().size(), 1u);
+    }
+    EXPECT_EQ(editor.GetSrcColors()[2], before[2]);
+    EXPECT_EQ(editor.GetSrcColors().size(), before.size());
+
+    SignalInfo info;
+    ASSERT_TRUE(editor.GetSlot("SetSrcIsBipolar", info));
+    const auto bipolar = boost::any_cast<std::function<void(int, int)>>(info.object);
+    bipolar(3, 1);
+    bipolar(6, 1);
+    EXPECT_TRUE(editor.IsSrcBipolar(3));
+    EXPECT_FALSE(editor.IsSrcBipolar(6));
+}
+
 TEST_F(SourceEditorsTest, GridCentresAShortLastRow)
 {
     struct Case
@@ -505,6 +543,30 @@ TEST_F(DropTargetTest, HoveredKnobShowsOnTheDestinationAndLeavingResetsIt)
     EXPECT_TRUE(display.IsAmountBipolar());
     Editor().onSmartComponentMouseExit(knob, e);
     EXPECT_FALSE(display.IsInAssignMode());
+}
+
+TEST_F(DropTargetTest, AnUnknownSourceEditorIsLoggedAndNothingRegisters)
+{
+    Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+    ASSERT_EQ(BuildSlots(6, "", true, true,
+                         "<modulation_drag_dest title='D' x='100' y='50' w='40' h='40' "
+                         "source-editor-name='Nobody' dest-index='0'><softknob title='K' x='0' y='0' w='40' "
+                         "h='40' param='Target' type='modulation'><multiple_params param='A100' "
+                         "title='mod-amount'/></softknob></modulation_drag_dest>"),
+              "");
+    std::vector<Brenvik::testing::LogCapture::Entry> found;
+    for (const std::string& line : log.Lines())
+        if (line.find("[ModulationDragDest] Source Editor Component not found in the map") !=
+            std::string::npos)
+            found.push_back(Brenvik::testing::LogCapture::Split(line));
+    ASSERT_EQ(found.size(), 1u);
+    EXPECT_EQ(found[0].category, "gui");
+    EXPECT_EQ(found[0].level, "warning");
+    // The line names the operation that looked the editor up.
+    EXPECT_NE(found[0].text.find("[InitSourceEditorRef] [ModulationDragDest]"), std::string::npos)
+        << found[0].text;
+    EXPECT_EQ(Target().GetSourceEditor(), nullptr);
+    EXPECT_TRUE(Editor().GetDropTargets(0).empty());
 }
 
 TEST_F(DropTargetTest, DestroyedDropTargetLeavesTheRegistry)
