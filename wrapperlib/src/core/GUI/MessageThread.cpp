@@ -9,6 +9,7 @@
 #include <memory>
 #include <mutex>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <poll.h>
@@ -293,7 +294,7 @@ struct SyncCall
         std::lock_guard<std::mutex> lock(mutex);
         finished = true;
         ran = hasRun;
-        error = thrown;
+        error = std::move(thrown);
         done.notify_all();
     }
 };
@@ -303,7 +304,8 @@ struct SyncCallNotifier
     std::shared_ptr<SyncCall> call;
     bool ran = false;
     std::exception_ptr error;
-    ~SyncCallNotifier() { call->Finish(ran, error); }
+    // Handed over, not copied: the caller takes it from the call.
+    ~SyncCallNotifier() { call->Finish(ran, std::move(error)); }
 };
 
 } // namespace
@@ -427,8 +429,12 @@ void MessageThread::CallSync(const std::function<void()>& work)
     call->done.wait(lock, [&] { return call->finished; });
     if (!call->ran)
         BRENVIK_THROW("The message thread stopped before the call could run");
-    if (call->error)
-        std::rethrow_exception(call->error);
+    // Taken out under the lock: the exception is then released on this
+    // thread only, whichever thread lets the call go last.
+    std::exception_ptr error = std::move(call->error);
+    lock.unlock();
+    if (error)
+        std::rethrow_exception(error);
 }
 
 } // namespace Brenvik::WrapperLib
