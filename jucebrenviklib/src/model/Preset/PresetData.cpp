@@ -374,8 +374,11 @@ void LoadId(TextArchiveReader& archive, PresetDataId& id, NameBudget& names)
     }
     if (version == 6)
     {
+        // 0 was the old layout's "no sample": it leaves no key behind to be
+        // written into every later save.
         const uint64_t sampleDuration = archive.ReadUInt(UINT64_MAX, "PresetDataId.sampleDuration");
-        id.metadata.emplace(kSampleDurationKey, std::to_string(sampleDuration));
+        if (sampleDuration != 0)
+            id.metadata.emplace(kSampleDurationKey, std::to_string(sampleDuration));
     }
     if (version >= 7)
     {

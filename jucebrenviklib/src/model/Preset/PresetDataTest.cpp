@@ -340,13 +340,13 @@ TEST(PresetArchive, ReadsEveryClassVersion)
         EXPECT_EQ(p.id.variationIndex, -1);
         EXPECT_TRUE(p.childrenParts.empty());
     }
-    // Version 6 ids: the sample duration becomes metadata, 0 as well.
-    for (const auto& [duration, expected] : {std::pair{12, "12"}, std::pair{0, "0"}})
+    // Version 6 ids: a sample duration becomes metadata; 0 adds no key.
+    for (const auto& [duration, expected] : {std::pair{12, "12"}, std::pair{0, ""}})
     {
         const PresetData p =
             Read(Tokens().R("0 7 0 6").IdV5().N(duration).R("0 0 0 7 0 0 0 0 0 0 0 0 0 0 0 0").text);
-        ASSERT_EQ(p.id.metadata.count("SampleDuration"), 1u) << duration;
-        EXPECT_EQ(p.id.metadata.at("SampleDuration"), expected);
+        const auto key = p.id.metadata.find("SampleDuration");
+        EXPECT_EQ(key == p.id.metadata.end() ? "" : key->second, expected) << duration;
     }
     // Versions 8 and 9, written by a later program: a dropped list of texts,
     // then (9) the playlist flag, which wins over the metadata key.
