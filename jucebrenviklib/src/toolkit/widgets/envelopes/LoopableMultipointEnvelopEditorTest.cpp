@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
+
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/envelopes/EnvelopeWidgetsTestSupport.h"
@@ -93,8 +95,16 @@ TEST_F(LoopableMultipointEnvelopEditorTest, ThePinsStandOnTheLoopPointsAndTheReg
 TEST_F(LoopableMultipointEnvelopEditorTest, LoopValuesFromOutsideStayOnAllowedPoints)
 {
     Build();
-    // The end may not be the last point: 4 becomes 3, written back.
-    model.ChangeFromHost(kEnd, 1.0f);
+    // The end may not be the last point: 4 becomes 3, written back and logged.
+    {
+        Brenvik::testing::LogCapture log({"gui"}, kLogDebug);
+        model.ChangeFromHost(kEnd, 1.0f);
+        const std::vector<std::string> lines =
+            log.MatchingPlaced("LoopableMultipointEnvelopEditor.cpp:@ [LoopEndChanged] [MSEG] Pt 3");
+        ASSERT_EQ(lines.size(), 1u) << (log.Lines().empty() ? std::string("nothing logged")
+                                                            : log.Lines().back());
+        EXPECT_EQ(Brenvik::testing::LogCapture::Split(lines.front()).level, "warning");
+    }
     EXPECT_EQ(editor->GetLoopEnd(), 3);
     EXPECT_FLOAT_EQ(Value(kEnd), 0.75f);
     // A start on the end pushes the end one further; only the old end is

@@ -178,12 +178,16 @@ void DeprecatedBasicCurveEditor::RemovePoint(int32_t index)
     RebuildCurvePaths();
 }
 
+bool DeprecatedBasicCurveEditor::IsPopupClick(const juce::ModifierKeys& mods)
+{
+    // The right button, or Ctrl, which the toolkit leaves out of its popup
+    // modifier on Linux.
+    return mods.isPopupMenu() || mods.isRightButtonDown() || mods.isCtrlDown();
+}
+
 void DeprecatedBasicCurveEditor::OnPointPressed(int32_t index, const juce::MouseEvent& e)
 {
-    // A popup-menu click: the right button, or Ctrl, which the toolkit leaves
-    // out of its popup modifier on Linux.
-    const bool popup = e.mods.isPopupMenu() || e.mods.isRightButtonDown() || e.mods.isCtrlDown();
-    if (popup && index >= 0 && index < static_cast<int32_t>(mPoints.size()))
+    if (IsPopupClick(e.mods) && index >= 0 && index < static_cast<int32_t>(mPoints.size()))
     {
         RemovePoint(index);
         RebuildCurvePaths();

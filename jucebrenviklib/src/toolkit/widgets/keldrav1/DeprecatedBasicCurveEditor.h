@@ -85,6 +85,8 @@ public:
 
 protected:
     int32_t GetDesignHeight() const { return mDesignHeight; }
+    // The click that removes an inner point.
+    static bool IsPopupClick(const juce::ModifierKeys& mods);
 
 private:
     void Renumber();

@@ -150,7 +150,7 @@ void DeprecatedVelocityCurveEditor::OnPointDragged(int32_t index, juce::Point<in
 
 void DeprecatedVelocityCurveEditor::OnPointPressed(int32_t index, const juce::MouseEvent& e)
 {
-    if (!e.mods.isPopupMenu())
+    if (!IsPopupClick(e.mods))
         return;
     DeprecatedBasicCurveEditor::OnPointPressed(index, e);
     WritePointsToParameters();

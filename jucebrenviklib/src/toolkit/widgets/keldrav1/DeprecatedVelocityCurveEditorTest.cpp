@@ -123,6 +123,22 @@ TEST_F(DeprecatedVelocityCurveEditorTest, GesturesWriteTheCountAndEveryPoint)
     editor->mouseDown(Event(*editor, 150, 50, juce::ModifierKeys::leftButtonModifier));
     EXPECT_EQ(editor->GetPointCount(), 8u);
     EXPECT_EQ(model.Gestures().size(), 17u);
+
+    // A Ctrl-click (the popup click on Linux too) and a right-click each
+    // remove an inner point and write the rest; the ends stay.
+    for (const int mods : {juce::ModifierKeys::leftButtonModifier | juce::ModifierKeys::ctrlModifier,
+                           static_cast<int>(juce::ModifierKeys::rightButtonModifier)})
+    {
+        SCOPED_TRACE(mods);
+        const size_t before = editor->GetPointCount();
+        DeprecatedBasicCurveEditor::DeprecatedBasicPoint& inner = editor->GetPoint(3);
+        inner.mouseDown(Event(inner, 5, 5, mods));
+        ASSERT_EQ(editor->GetPointCount(), before - 1);
+        EXPECT_FLOAT_EQ(model.params[kVelocityTestCount].value, static_cast<float>(before - 1) / 8.0f);
+        DeprecatedBasicCurveEditor::DeprecatedBasicPoint& first = editor->GetPoint(0);
+        first.mouseDown(Event(first, 5, 5, mods));
+        EXPECT_EQ(editor->GetPointCount(), before - 1);
+    }
 }
 
 TEST_F(DeprecatedVelocityCurveEditorTest, MarkersLightABarThatFades)

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
+
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
@@ -204,17 +206,40 @@ TEST_F(EffectPedalsTest, AnEffectChosenForASecondSlotLeavesTheFirst)
 
 TEST_F(EffectPedalsTest, MissingPicturesAndChildrenLeaveCablesHiddenWithoutFailing)
 {
-    // Without link pictures, no pedals, or selectors past the children.
+    // Without link pictures, no pedals, or selectors past the children;
+    // each missing picture is logged once by its place.
+    Brenvik::testing::LogCapture log({"init"}, kLogDebug);
     EffectPedals* bare = BuildBoard(BoardXml(R"(cable-in-img-path="in" cable-out-img-path="out")"));
     ASSERT_NE(bare, nullptr);
+    const struct
+    {
+        std::string text;
+        size_t count;
+    } logged[] = {
+        // Four positions: 3 + 2 + 1 links, one direct out each, no stomp.
+        {"There is no background image for the link cable  UpdateAfterChildrenLoading", 6},
+        {"There is no background image for the direct out cable  UpdateAfterChildrenLoading", 4},
+        {"There is no background image for the no stomp cable  UpdateAfterChildrenLoading", 1},
+    };
+    for (const auto& line : logged)
+    {
+        const std::vector<std::string> lines = log.Matching(line.text);
+        EXPECT_EQ(lines.size(), line.count) << line.text;
+        for (const std::string& entry : lines)
+            EXPECT_EQ(Brenvik::testing::LogCapture::Split(entry).level, "error") << entry;
+    }
+    EXPECT_TRUE(log.Matching("no stomp direct cable").empty());
     EXPECT_TRUE(bare->GetCablePaths().link.empty());
     Set(1, 0, {1, 0, 4});
     EXPECT_EQ(VisibleCables(*bare), (Cables{"In Cable 1:in1.png", "Out Cable 3:out4.png"}));
     Set(0, 0, {0, 0, 0});
     EXPECT_EQ(VisibleCables(*bare), Cables{});
 
+    log.Clear();
     EffectPedals* noPedals = BuildBoard(BoardXml(R"(cable-in-img-path="in")", false));
     ASSERT_NE(noPedals, nullptr);
+    EXPECT_EQ(log.Matching("The list of pedals is empty UpdateAfterChildrenLoading").size(), 1u);
+    EXPECT_TRUE(log.Matching("There is no background image").empty());
     Set(1, 2, {1, 2, 3});
     EXPECT_EQ(VisibleCables(*noPedals), Cables{});
     EXPECT_EQ(noPedals->GetChain(), (std::vector<int32_t>{0, 1, 2, 3}));

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
+
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -121,6 +123,8 @@ TEST_F(ModuleManagerTest, AnIndexPastTheModulesIsIgnored)
 {
     ModuleManager* row = BuildRow();
     ASSERT_NE(row, nullptr);
+    // Each refusal is logged as an error.
+    Brenvik::testing::LogCapture log({"parameters"}, kLogDebug);
     Choose(kLeftSlot, 4);
     EXPECT_EQ(Shown(), "C@0 D@200");
     EXPECT_TRUE(changes.empty());
@@ -128,6 +132,10 @@ TEST_F(ModuleManagerTest, AnIndexPastTheModulesIsIgnored)
     changes.clear();
     row->ParamChanged(kLeftSlot + 7);
     EXPECT_TRUE(changes.empty());
+    const std::vector<std::string> lines = log.Matching("Module Manager - Incorrect index value");
+    ASSERT_EQ(lines.size(), 2u);
+    for (const std::string& line : lines)
+        EXPECT_EQ(Brenvik::testing::LogCapture::Split(line).level, "error") << line;
 }
 
 TEST_F(ModuleManagerTest, WithoutEmptyIndexTheFirstModuleNeverShows)
