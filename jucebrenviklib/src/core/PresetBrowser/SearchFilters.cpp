@@ -199,25 +199,35 @@ void SearchFilters::RemoveFilter(size_t index, bool runAction)
     if (index >= mFilters.size())
         return;
     const Filter filter = mFilters[index];
+    const bool last = mFilters.size() == 1;
     // Selecting a selected name deselects it; the list then rebuilds the
     // chips through UpdateFromControllers.
     if (runAction && filter.list != nullptr && filter.list->GetSelection().count(filter.name) != 0)
     {
         filter.list->SelectItem(filter.name, {.keepOthers = true, .notify = true, .refreshFilters = true});
+        // A click on the last chip ends the filtering as its removal does.
+        if (last && mFilters.empty())
+            LeaveSubtypeWalk();
         return;
     }
     // The action may already have taken it away.
     if (index < mFilters.size() && mFilters[index].name == filter.name &&
         mFilters[index].category == filter.category)
     {
-        // The keyboard's walk in a subtype goes back up with the last filter.
-        PresetBrowsingTree& tree = mBrowser.Hardware().Tree();
-        if (mFilters.size() == 1 && tree.Current() != nullptr && tree.Current()->kind == kSubtypesNode &&
-            tree.Current()->parent != nullptr)
-            tree.SetCurrent(tree.Current()->parent);
+        if (last)
+            LeaveSubtypeWalk();
         mFilters.erase(mFilters.begin() + static_cast<std::ptrdiff_t>(index));
     }
     UpdateFromControllers();
+}
+
+void SearchFilters::LeaveSubtypeWalk()
+{
+    // The keyboard's walk in a subtype goes back up with the last filter.
+    PresetBrowsingTree& tree = mBrowser.Hardware().Tree();
+    if (tree.Current() != nullptr && tree.Current()->kind == kSubtypesNode &&
+        tree.Current()->parent != nullptr)
+        tree.SetCurrent(tree.Current()->parent);
 }
 
 std::vector<std::string> SearchFilters::FindMatches(FiltersCategories category, const std::string& text,

@@ -73,6 +73,7 @@ public:
 
 private:
     void SyncCategory(SmartFilledController& list, FiltersCategories category);
+    void LeaveSubtypeWalk();
     SmartFilledController* ListOf(FiltersCategories category) const;
 
     PresetBrowserController& mBrowser;

@@ -128,6 +128,13 @@ TEST_F(ActiveFiltersTest, TheLastFilterRemovedTakesAKeyboardsWalkOutOfItsSubtype
     filters.RemoveFilter(0, /*runAction=*/false);
     EXPECT_TRUE(filters.GetFilters().empty());
     EXPECT_EQ(tree.Current(), &types);
+    // The user's road: a click on the last chip, whose action deselects it.
+    browser->FilterLists().Types().SelectItem("Bass", {.notify = true, .refreshFilters = true});
+    ASSERT_EQ(Chips(), ChipNames{"Bass"});
+    tree.SetCurrent(&subtype);
+    Click(Chip(0));
+    EXPECT_TRUE(filters.GetFilters().empty());
+    EXPECT_EQ(tree.Current(), &types);
     tree.SetCurrent(nullptr);
 }
 

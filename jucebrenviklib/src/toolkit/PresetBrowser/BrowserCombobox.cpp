@@ -440,7 +440,8 @@ void BrowserCombobox::SetText(std::string_view text)
 
 void BrowserCombobox::SetEllipsis(bool on)
 {
-    if (mTextBoxChild == nullptr || on == mEllipsisOn)
+    // Only a box that shortens its text gives the arrow room.
+    if (mTextBoxChild == nullptr || on == mEllipsisOn || !mTextBoxChild->GetTextPart().GetEllipsize())
         return;
     mEllipsisOn = on;
     mTextBoxChild->SetWidth(mTextBoxChild->getWidth() + (on ? -getHeight() : getHeight()));

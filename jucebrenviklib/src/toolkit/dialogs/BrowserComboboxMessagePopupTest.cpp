@@ -155,5 +155,32 @@ TEST_F(BrowserComboboxMessagePopupTest, AMissingSelectorFailsTheBuild)
               std::string::npos);
 }
 
+// The ellipsis slots make room for the arrow only in a box that ellipsizes
+// its text; another box keeps its width.
+TEST_F(BrowserComboboxMessagePopupTest, TheEllipsisSlotsNarrowOnlyABoxThatEllipsizes)
+{
+    for (const bool ellipsize : {true, false})
+    {
+        SCOPED_TRACE(ellipsize);
+        const std::string view = std::string(R"(<smartcomponent title="Combo View" x="0" y="0" w="320" h="60">
+          <browsercombobox title="Combo" item-type="Packs" x="0" y="0" w="280" h="30">
+            <textbox title="Combo text" x="0" y="0" w="280" h="30" )") +
+                                 (ellipsize ? "text-ellipsize=\"1\"" : "") + R"(/>
+            <button title="Combo button" x="254" y="0" w="26" h="30"/>
+          </browsercombobox>
+        </smartcomponent>)";
+        ASSERT_EQ(Build(view), "");
+        auto* combo = Find<BrowserCombobox>("Combo");
+        ASSERT_NE(combo, nullptr);
+        ASSERT_TRUE(combo->HasViewTextBox());
+        const int width = combo->GetTextBox().getWidth();
+        combo->SetEllipsis(true);
+        combo->SetEllipsis(true);
+        EXPECT_EQ(combo->GetTextBox().getWidth(), ellipsize ? width - 30 : width);
+        combo->SetEllipsis(false);
+        EXPECT_EQ(combo->GetTextBox().getWidth(), width);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
