@@ -318,7 +318,13 @@ void CurveEditor::mouseDrag(const juce::MouseEvent& e)
                              const std::vector<float> before = curve;
                              ApplyTool(curve, pointer);
                              if ((mActiveTool == kPencil || mActiveTool == kEraser) && curve != before)
+                             {
                                  SendCurve(curve);
+                                 // The pencil's stroke is one step of the history,
+                                 // each step of the eraser one of its own.
+                                 if (mActiveTool == kEraser)
+                                     RecordSnapshot();
+                             }
                              RebuildCurvePaths();
                              repaint();
                          });
