@@ -451,9 +451,9 @@ void CurveEditor::UpdateChildrenBounds()
                          });
 }
 
+// The curve lies over whatever is below the editor: no background of its own.
 void CurveEditor::DrawBackground(juce::Graphics& g)
 {
-    SmartComponent::DrawBackground(g);
     const float scale = ReferenceScale();
     bool enabled = true;
     for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())

@@ -267,6 +267,19 @@ TEST_F(CurveEditorToolsTest, ASpanToolPreviewsUntilTheReleaseAndIsOneUndoStep)
     EXPECT_EQ(std::count(model.calls.begin(), model.calls.end(), "end 11"), 1);
 }
 
+// The editor draws its curve over whatever lies below it, never a background
+// of its own.
+TEST_F(CurveEditorToolsTest, DrawsNoBackgroundOfItsOwn)
+{
+    ASSERT_EQ(Build(R"(<curve-editor title="bg" x="0" y="0" w="100" h="50" param="11" color="ff30d0ff"
+        bg-color="ffff0000"/>)"),
+              "");
+    const juce::Image image = EnvelopeTesting::Paint(*Find<CurveEditor>("bg"));
+    // Far below the curve and its fill, which end at the middle line.
+    EXPECT_LT(image.getPixelAt(2, 47).getRed(), 0x80);
+    EXPECT_LT(image.getPixelAt(97, 47).getRed(), 0x80);
+}
+
 // The pencil's stroke is one step of the history; each eraser step that
 // clears points is one of its own.
 TEST_F(CurveEditorToolsTest, EachEraserStepIsAnUndoStep)
