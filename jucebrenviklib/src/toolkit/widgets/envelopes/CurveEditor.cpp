@@ -318,7 +318,13 @@ void CurveEditor::mouseDrag(const juce::MouseEvent& e)
                              const std::vector<float> before = curve;
                              ApplyTool(curve, pointer);
                              if ((mActiveTool == kPencil || mActiveTool == kEraser) && curve != before)
+                             {
                                  SendCurve(curve);
+                                 // The pencil's stroke is one step of the history,
+                                 // each step of the eraser one of its own.
+                                 if (mActiveTool == kEraser)
+                                     RecordSnapshot();
+                             }
                              RebuildCurvePaths();
                              repaint();
                          });
@@ -445,9 +451,9 @@ void CurveEditor::UpdateChildrenBounds()
                          });
 }
 
+// The curve lies over whatever is below the editor: no background of its own.
 void CurveEditor::DrawBackground(juce::Graphics& g)
 {
-    SmartComponent::DrawBackground(g);
     const float scale = ReferenceScale();
     bool enabled = true;
     for (const juce::Component* c = this; c != nullptr; c = c->getParentComponent())

@@ -267,6 +267,43 @@ TEST_F(CurveEditorToolsTest, ASpanToolPreviewsUntilTheReleaseAndIsOneUndoStep)
     EXPECT_EQ(std::count(model.calls.begin(), model.calls.end(), "end 11"), 1);
 }
 
+// The editor draws its curve over whatever lies below it, never a background
+// of its own.
+TEST_F(CurveEditorToolsTest, DrawsNoBackgroundOfItsOwn)
+{
+    ASSERT_EQ(Build(R"(<curve-editor title="bg" x="0" y="0" w="100" h="50" param="11" color="ff30d0ff"
+        bg-color="ffff0000"/>)"),
+              "");
+    const juce::Image image = EnvelopeTesting::Paint(*Find<CurveEditor>("bg"));
+    // Far below the curve and its fill, which end at the middle line.
+    EXPECT_LT(image.getPixelAt(2, 47).getRed(), 0x80);
+    EXPECT_LT(image.getPixelAt(97, 47).getRed(), 0x80);
+}
+
+// The pencil's stroke is one step of the history; each eraser step that
+// clears points is one of its own.
+TEST_F(CurveEditorToolsTest, EachEraserStepIsAnUndoStep)
+{
+    CurveEditor& editor = Tools();
+    editor.SetActiveTool(CurveEditor::kEraser);
+    editor.mouseDown(SliderTesting::SliderTestEvent(editor, 25, 0, {}, 0, {25, 0}));
+    editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 50, 0, {}, 1, {25, 0}));
+    const CurveEditorTestCurve first = Shape();
+    editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 75, 0, {}, 2, {25, 0}));
+    editor.mouseUp(SliderTesting::SliderTestEvent(editor, 75, 0, {}, 3, {25, 0}));
+    EXPECT_EQ(first, (CurveEditorTestCurve{0.9f, 0.0f, 0.0f, 0.9f, 0.9f}));
+    EXPECT_EQ(Shape(), (CurveEditorTestCurve{0.9f, 0.0f, 0.0f, 0.0f, 0.9f}));
+    editor.Undo();
+    EXPECT_EQ(Shape(), first);
+    editor.Undo();
+    EXPECT_EQ(Shape(), kFlat);
+
+    Stroke(CurveEditor::kPencil, {0, 25}, {50, 25});
+    Stroke(CurveEditor::kPencil, {50, 25}, {100, 25});
+    editor.Undo();
+    EXPECT_EQ(Shape(), (CurveEditorTestCurve{0.0f, 0.0f, 0.0f, 0.9f, 0.9f}));
+}
+
 // However many edits came, undo goes back to the curve as first seen, and
 // a curve of another size than the editor's is never restored.
 TEST(CurveEditHistoryTest, UndoReachesTheFirstCurveAfterAnyNumberOfEditsAndChecksTheCurveSize)
