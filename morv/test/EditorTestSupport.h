@@ -9,12 +9,14 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include <juce_graphics/juce_graphics.h>
 
 #include "Vst3Host.h"
+#include "X11WindowImage.h"
 #include "basictools/testing/WaitFor.h"
 
 extern char** environ;
@@ -301,25 +303,43 @@ inline float WaitForChange(Brenvik::vst3host::Vst3Host& host, const std::string&
     return now;
 }
 
+// Whether look, the pixels of area, differs from frame's there.
+inline bool DiffersIn(const juce::Image& look, juce::Point<int> origin, const juce::Image& frame,
+                      juce::Rectangle<int> area)
+{
+    const juce::Image::BitmapData now(look, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData then(frame, juce::Image::BitmapData::readOnly);
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+            if (now.getPixelColour(x - origin.x, y - origin.y) != then.getPixelColour(x, y))
+                return true;
+    return false;
+}
+
 // Waits until the editor's pixels in area differ from frame's; false when
-// they did not by the limit. frame becomes the last look.
+// they did not by the limit. frame becomes the last look. The waiting looks
+// take area alone: a look at the whole window, thousands a test, took the
+// cores the editor paints on.
 inline bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& frame, juce::Rectangle<int> area,
                             std::chrono::milliseconds limit = kEditorPaintLimit)
 {
     const juce::Image before = frame;
-    return Brenvik::testing::WaitFor(
+    area = area.getIntersection(before.getBounds());
+    const Brenvik::vst3host::X11WindowLooks looks(host.EditorWindow());
+    const bool changed = Brenvik::testing::WaitFor(
         [&]
         {
+            const std::optional<juce::Image> look = looks.Grab(area);
+            if (look && look->getBounds() == area.withZeroOrigin() &&
+                !DiffersIn(*look, area.getPosition(), before, area))
+                return false;
             frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
-            const juce::Image::BitmapData now(frame, juce::Image::BitmapData::readOnly);
-            const juce::Image::BitmapData then(before, juce::Image::BitmapData::readOnly);
-            for (int y = area.getY(); y < area.getBottom(); ++y)
-                for (int x = area.getX(); x < area.getRight(); ++x)
-                    if (now.getPixelColour(x, y) != then.getPixelColour(x, y))
-                        return true;
-            return false;
+            return DiffersIn(frame, {}, before, area);
         },
         limit);
+    if (!changed)
+        frame = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
+    return changed;
 }
 
 // Chooses the menu entry at entry (window coordinates) as a person does, the

@@ -891,7 +891,7 @@ bool HaveSamePixels(const juce::Image& a, const juce::Image& b)
 
 juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool settled)
 {
-    const unsigned long window = EditorWindow();
+    const X11WindowLooks looks(EditorWindow());
     const auto deadline = std::chrono::steady_clock::now() + limit;
     // Settled: the same pixels over several looks, so that a resize the
     // plug-in is still negotiating is not taken for its result.
@@ -906,13 +906,13 @@ juce::Image Vst3Host::WaitForEditorFrame(std::chrono::milliseconds limit, bool s
         {
             const juce::Rectangle<int> bounds = EditorBounds();
             const juce::Rectangle<int> patch = juce::Rectangle<int>(16, 16).withCentre(bounds.getCentre());
-            if (std::optional<juce::Image> look = GrabX11Window(window, patch); look && !IsAllBlack(*look))
+            if (std::optional<juce::Image> look = looks.Grab(patch); look && !IsAllBlack(*look))
             {
-                if (std::optional<juce::Image> whole = GrabX11Window(window))
+                if (std::optional<juce::Image> whole = looks.Grab())
                     return *whole;
             }
         }
-        else if (std::optional<juce::Image> look = GrabX11Window(window); look && !IsAllBlack(*look))
+        else if (std::optional<juce::Image> look = looks.Grab(); look && !IsAllBlack(*look))
         {
             sameLooks = previous && HaveSamePixels(*previous, *look) ? sameLooks + 1 : 0;
             if (sameLooks + 1 >= kSettledLooks)

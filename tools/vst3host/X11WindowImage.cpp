@@ -108,15 +108,31 @@ bool CopyPacked(const XImage& image, const X11ChannelMask (&masks)[3], juce::Ima
 
 } // namespace
 
+X11WindowLooks::X11WindowLooks(unsigned long window) : mWindow(window)
+{
+    if (window != 0)
+        mDisplay = XOpenDisplay(nullptr);
+}
+
+X11WindowLooks::~X11WindowLooks()
+{
+    if (mDisplay != nullptr)
+        XCloseDisplay(static_cast<Display*>(mDisplay));
+}
+
 std::optional<juce::Image> GrabX11Window(unsigned long window, juce::Rectangle<int> area)
 {
-    if (window == 0)
-        return std::nullopt;
-    const std::unique_ptr<Display, int (*)(Display*)> display(XOpenDisplay(nullptr), XCloseDisplay);
+    return X11WindowLooks(window).Grab(area);
+}
+
+std::optional<juce::Image> X11WindowLooks::Grab(juce::Rectangle<int> area) const
+{
+    auto* const display = static_cast<Display*>(mDisplay);
+    const unsigned long window = mWindow;
     if (display == nullptr)
         return std::nullopt;
     XWindowAttributes attributes{};
-    if (XGetWindowAttributes(display.get(), window, &attributes) == 0 || attributes.map_state != IsViewable ||
+    if (XGetWindowAttributes(display, window, &attributes) == 0 || attributes.map_state != IsViewable ||
         attributes.width <= 0 || attributes.height <= 0 || attributes.visual == nullptr)
         return std::nullopt;
     const juce::Rectangle<int> whole(0, 0, attributes.width, attributes.height);
@@ -126,7 +142,7 @@ std::optional<juce::Image> GrabX11Window(unsigned long window, juce::Rectangle<i
     // XDestroyImage is a macro.
     const auto destroyImage = [](XImage* image) { XDestroyImage(image); };
     const std::unique_ptr<XImage, decltype(destroyImage)> image(
-        XGetImage(display.get(), window, area.getX(), area.getY(), static_cast<unsigned>(area.getWidth()),
+        XGetImage(display, window, area.getX(), area.getY(), static_cast<unsigned>(area.getWidth()),
                   static_cast<unsigned>(area.getHeight()), AllPlanes, ZPixmap),
         destroyImage);
     if (image == nullptr)
