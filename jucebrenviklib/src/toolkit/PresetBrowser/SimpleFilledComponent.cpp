@@ -793,7 +793,13 @@ void SimpleFilledComponent::UpdateLayout()
         }
         if (mFirstVisible != -1)
             for (size_t i = 0; i < mItems.size(); ++i)
-                mItems[i]->setVisible(i >= start && i < end);
+            {
+                const bool inWindow = i >= start && i < end;
+                mItems[i]->setVisible(inWindow);
+                // A title outside the item would stay behind on another page.
+                if (SmartComponent* title = GetItemTitle(mItems[i].get()))
+                    title->setVisible(inWindow);
+            }
         mRowItemCounts.push_back(v);
         mRowCount = rows;
     }
