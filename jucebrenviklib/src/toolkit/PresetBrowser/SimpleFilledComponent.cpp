@@ -796,9 +796,10 @@ void SimpleFilledComponent::UpdateLayout()
             {
                 const bool inWindow = i >= start && i < end;
                 mItems[i]->setVisible(inWindow);
-                // A title outside the item would stay behind on another page.
+                // A title goes with its item's page, and shows while the item
+                // is available, as LayoutItem has it.
                 if (SmartComponent* title = GetItemTitle(mItems[i].get()))
-                    title->setVisible(inWindow);
+                    title->setVisible(inWindow && IsItemAvailable(mItems[i]->GetFullText()));
             }
         mRowItemCounts.push_back(v);
         mRowCount = rows;
