@@ -793,7 +793,14 @@ void SimpleFilledComponent::UpdateLayout()
         }
         if (mFirstVisible != -1)
             for (size_t i = 0; i < mItems.size(); ++i)
-                mItems[i]->setVisible(i >= start && i < end);
+            {
+                const bool inWindow = i >= start && i < end;
+                mItems[i]->setVisible(inWindow);
+                // A title goes with its item's page, and shows while the item
+                // is available, as LayoutItem has it.
+                if (SmartComponent* title = GetItemTitle(mItems[i].get()))
+                    title->setVisible(inWindow && IsItemAvailable(mItems[i]->GetFullText()));
+            }
         mRowItemCounts.push_back(v);
         mRowCount = rows;
     }

@@ -246,6 +246,22 @@ TEST_F(SimpleFilledComponentTest, PagingMovesTheWindowByOneLessThanARow)
     showAll(0);
     EXPECT_EQ(VisibleIndexes(list).size(), 4u);
 
+    // A title beside its item leaves the page with it.
+    SimpleFilledComponent& titled = BuildList(
+        R"(item-h="40" elem-by-row="2" max-rows="1" display-title-out-of-element="1" title-bounds="4,2,100,16")");
+    Fill(titled, "a,b,c,d");
+    const auto titleShown = [&titled](size_t i)
+    {
+        const juce::Component* title = titled.GetItemTitle(&Item(titled, i));
+        return title != nullptr && title->isVisible();
+    };
+    EXPECT_TRUE(titleShown(0));
+    EXPECT_FALSE(titleShown(2));
+    ButtonSlot<void()>(titled, "ScrollNext")();
+    EXPECT_EQ(VisibleIndexes(titled), (std::vector<size_t>{1, 2}));
+    EXPECT_FALSE(titleShown(0));
+    EXPECT_TRUE(titleShown(2));
+
     SimpleFilledComponent& single = BuildList(R"(item-h="20" elem-by-row="1" max-rows="1")");
     Fill(single, "a,b,c");
     ButtonSlot<void()>(single, "ScrollNext")();
