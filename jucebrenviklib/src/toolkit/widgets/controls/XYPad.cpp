@@ -132,10 +132,11 @@ void XYPad::UpdateAfterChildrenLoading()
         BRENVIK_THROW("XYPad " + name + ": needs to have a Pin smartcomponent called \"" + pinName +
                       "\" inside it.");
     mPinHoverOverlay = mPin->GetChild(pinName + " Hover", true);
+    // The line names its place, so that a view author finds the pad's check.
     if (mPinHoverOverlay == nullptr)
-        BRENVIK_LOG("gui", kLogWarning, "XYPad ", name,
-                    " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"",
-                    pinName, " Hover\"");
+        BRENVIK_LOG_AT("gui", kLogWarning, "XYPad ", name,
+                       " has no hovered pin overlay, if you want to add one, put a smartcomponent called \"",
+                       pinName, " Hover\"");
     // Clicks on the pin belong to the pad.
     mPin->setInterceptsMouseClicks(false, false);
     if (!mForceLock)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/testing/LogCapture.h"
+
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -188,6 +190,46 @@ TEST_F(XYPadTest, MissingParametersOrPinFailTheBuild)
                   R"(><params><multiple_params param="Switch"/><multiple_params param="Mode"/></params>
                   <smartcomponent title="bad Pin" x="0" y="0" w="10" h="10"/></xypad>)");
         EXPECT_NE(bad, "") << attributes;
+    }
+}
+
+// The pad's log lines: category, level, place and text.
+TEST_F(XYPadTest, LogLinesNameTheirCategoryLevelAndPlace)
+{
+    struct Case
+    {
+        std::string pad;
+        std::string pinChildren;
+        std::string level;
+        std::string text; // the line number written "@"; empty: nothing logged
+    };
+    const std::vector<Case> cases = {
+        {"pad", "", "warning",
+         "XYPad.cpp:@ [UpdateAfterChildrenLoading] XYPad pad has no hovered pin overlay, if you want to add "
+         "one, put a smartcomponent called \"pad Pin Hover\""},
+        {"hovered", R"(<smartcomponent title="hovered Pin Hover" x="0" y="0" w="20" h="20"/>)", "", ""},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.pad);
+        root.ClearRecordedChildren();
+        Brenvik::testing::LogCapture log({"gui"}, kLogDebug);
+        ASSERT_EQ(Build("<xypad title=\"" + c.pad + R"(" x="0" y="0" w="200" h="200"><params>
+                 <multiple_params param="Switch"/><multiple_params param="Mode"/></params>)" +
+                        "<smartcomponent title=\"" + c.pad + R"( Pin" x="0" y="0" w="20" h="20">)" +
+                        c.pinChildren + "</smartcomponent></xypad>"),
+                  "");
+        if (c.text.empty())
+        {
+            EXPECT_TRUE(log.Matching("has no hovered pin overlay").empty());
+            continue;
+        }
+        const std::vector<std::string> lines = log.MatchingPlaced(c.text);
+        ASSERT_EQ(lines.size(), 1u) << (log.Lines().empty() ? std::string("nothing logged")
+                                                            : log.Lines().back());
+        const auto entry = Brenvik::testing::LogCapture::Split(lines.front());
+        EXPECT_EQ(entry.category, "gui");
+        EXPECT_EQ(entry.level, c.level);
     }
 }
 

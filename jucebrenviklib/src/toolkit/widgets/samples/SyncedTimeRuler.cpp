@@ -216,6 +216,8 @@ void SyncedTimeRuler::DrawSynced(juce::Graphics& g)
         if (!mTickLevels[static_cast<size_t>(level)])
             continue;
         const int x = static_cast<int>(static_cast<double>(s) * ppu);
+        // The full line stops at the strip: laid under the dimmed grid line
+        // it would hide the level's alpha.
         if (strip > 0)
         {
             g.setColour(line);
