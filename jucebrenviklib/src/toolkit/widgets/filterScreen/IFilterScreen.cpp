@@ -243,8 +243,10 @@ FilterScreenFrame IFilterScreen::MakeFrame()
     const auto h = static_cast<float>(getHeight());
     frame.size = {w, h};
     frame.scale = GetScale() > 0.0f ? GetScale() : 1.0f;
-    frame.curve = GetForeground().GetColour();
-    frame.zeroLine = GetBackgroundFillColour();
+    // The look of the present state: hover and disabled colours apply.
+    const ADrawable& look = GetCurrentDrawable();
+    frame.curve = look.GetForeground().GetColour();
+    frame.zeroLine = look.GetBackground().GetColour();
     const juce::Colour fill = mAlphaColour == kNoColour ? frame.curve : juce::Colour(mAlphaColour);
     frame.fillTop = fill.withAlpha(
         static_cast<uint8_t>(std::lround(std::clamp(mPrettyAlphaAmount, 0.0f, 1.0f) * 255.0f)));
@@ -344,11 +346,12 @@ void IFilterScreen::DrawBackground(juce::Graphics& g)
     BuildCurveIfDirty();
     const auto w = static_cast<float>(getWidth());
     const auto h = static_cast<float>(getHeight());
-    const juce::Colour curve = GetForeground().GetColour();
+    const ADrawable& look = GetCurrentDrawable();
+    const juce::Colour curve = look.GetForeground().GetColour();
 
     // The 0 dB line, also under phase curves.
     const float y0 = h - mDbMapping.ToNormalized(0.0f) * h;
-    g.setColour(GetBackgroundFillColour());
+    g.setColour(look.GetBackground().GetColour());
     g.fillRect(0.0f, y0, w, 1.0f);
 
     if (!mPoints.empty())

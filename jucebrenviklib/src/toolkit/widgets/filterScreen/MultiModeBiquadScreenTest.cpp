@@ -277,5 +277,18 @@ TEST_F(FilterScreenTest, AlphaColourAndPicture)
     EXPECT_EQ(image.getPixelAt(390, 195).getAlpha(), 0);
 }
 
+TEST_F(FilterScreenTest, CurveAndZeroLineTakeTheDisabledLook)
+{
+    ASSERT_EQ(Build("disable-fg-color=\"ff0000ff\" disable-bg-color=\"ff00ff00\""), "");
+    EXPECT_EQ(screen->MakeFrame().curve.getARGB(), 0xff20e0a0u);
+    EXPECT_EQ(screen->MakeFrame().zeroLine.getARGB(), 0xff606060u);
+    screen->setEnabled(false);
+    const FilterScreenFrame frame = screen->MakeFrame();
+    EXPECT_EQ(frame.curve.getARGB(), 0xff0000ffu);
+    EXPECT_EQ(frame.zeroLine.getARGB(), 0xff00ff00u);
+    // The fill follows the curve when no alpha colour is set.
+    EXPECT_EQ(frame.fillTop.getARGB() & 0x00FFFFFFu, 0x000000ffu);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
