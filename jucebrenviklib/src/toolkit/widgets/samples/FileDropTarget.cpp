@@ -128,6 +128,9 @@ void FileDropTarget::UpdateAfterChildrenLoading()
     overlay->SetText(mAttributes.dragText);
     mOverlay = overlay.get();
     addChildComponent(overlay.get(), -1);
+    // Built after the view: without the widget's context the OpenGL pass
+    // would never reach it.
+    mOverlay->InheritRenderContext();
     RegisterChild(overlay.release());
     mOverlay->setVisible(false);
 }

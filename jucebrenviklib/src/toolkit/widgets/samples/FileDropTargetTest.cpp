@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -186,6 +187,9 @@ TEST_F(FileDropTargetTest, TheBackgroundCanTakeTheDragColour)
 
 TEST_F(FileDropTargetTest, OverlayShowsTheDragLookInstead)
 {
+    // The editor's OpenGL pass walks only components that hold its context.
+    DeclarativeUI::RenderContext context;
+    root.SetRenderContext(&context);
     FileDropTarget* target = BuildTarget(
         R"(fg-color="30000000" fg-color-drag="8040A0FF" drag-text="Drop" use-opengl-overlay="1")");
     ASSERT_NE(target, nullptr);
@@ -196,6 +200,8 @@ TEST_F(FileDropTargetTest, OverlayShowsTheDragLookInstead)
     EXPECT_FALSE(overlay->isVisible());
     EXPECT_EQ(overlay->GetForeground().GetColour(), juce::Colour(0x8040A0FFu));
     EXPECT_EQ(overlay->GetText(), "Drop");
+    EXPECT_EQ(overlay->GetRenderContext(), &context);
+    EXPECT_TRUE(context.hasOpenGLContent);
 
     const juce::StringArray files = Paths({File("a.wav")});
     target->fileDragEnter(files, 1, 1);
@@ -203,6 +209,8 @@ TEST_F(FileDropTargetTest, OverlayShowsTheDragLookInstead)
     EXPECT_EQ(target->GetForeground().GetColour(), juce::Colour(0x30000000u));
     target->fileDragExit(files);
     EXPECT_FALSE(overlay->isVisible());
+    StartOver();
+    root.SetRenderContext(nullptr);
 }
 
 } // namespace

@@ -336,13 +336,16 @@ void MiniFileBrowser::mouseDown(const juce::MouseEvent&)
                                  [&]
                                  {
                                      const juce::Component::SafePointer<MiniFileBrowser> self(this);
-                                     BuildMenu().showMenuAsync(
-                                         juce::PopupMenu::Options().withTargetComponent(this),
-                                         [self](int)
-                                         {
-                                             if (self != nullptr)
-                                                 self->mouseExit(self->MakeSyntheticMouseEvent());
-                                         });
+                                     juce::PopupMenu menu = BuildMenu();
+                                     // Drawn as the browser is, not with the default look.
+                                     menu.setLookAndFeel(&getLookAndFeel());
+                                     menu.showMenuAsync(juce::PopupMenu::Options().withTargetComponent(this),
+                                                        [self](int)
+                                                        {
+                                                            if (self != nullptr)
+                                                                self->mouseExit(
+                                                                    self->MakeSyntheticMouseEvent());
+                                                        });
                                  });
 }
 

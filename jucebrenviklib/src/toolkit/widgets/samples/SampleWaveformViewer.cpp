@@ -381,6 +381,12 @@ void SampleWaveformViewer::DrawBackground(juce::Graphics& g)
         FillBand(g, band, mGlowColour);
 }
 
+float SampleWaveformViewer::GetOpenGLLineWidth() const
+{
+    const DeclarativeUI::RenderContext* context = GetRenderContext();
+    return 2.0f * (context != nullptr && context->pixelScale > 0.0f ? context->pixelScale : 1.0f);
+}
+
 void SampleWaveformViewer::RenderOpenGLContent()
 {
     using namespace juce::gl;
@@ -392,7 +398,7 @@ void SampleWaveformViewer::RenderOpenGLContent()
     const auto width = static_cast<float>(getWidth());
     const auto height = static_cast<float>(getHeight());
     const Lines lines = MakeLines(*display, height, mAmplitude);
-    const float lineWidth = 2.0f * GetScale();
+    const float lineWidth = GetOpenGLLineWidth();
     const auto colour = [](juce::Colour c)
     { glColor4f(c.getFloatRed(), c.getFloatGreen(), c.getFloatBlue(), c.getFloatAlpha()); };
     glMatrixMode(GL_PROJECTION);

@@ -69,6 +69,8 @@ public:
     const std::vector<float>& GetSamples() const { return mSamples; }
     std::shared_ptr<const Display> GetDisplay();
     float GetAmplitude() const { return mAmplitude; }
+    // The waveform's line width in the OpenGL pass, in frame-buffer pixels.
+    float GetOpenGLLineWidth() const;
 
 private:
     void Rebuild();

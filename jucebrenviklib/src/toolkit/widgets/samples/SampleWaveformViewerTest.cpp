@@ -11,6 +11,7 @@
 
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/Utils/fixtures/XmlFixtures.h"
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/actions/ViewActionTestSupport.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/fixtures/SampleMemoryRig.h"
@@ -174,6 +175,20 @@ TEST_F(SampleWaveformViewerTest, NewFilesAppearWithASpring)
     // The first crest (a fifth of a cycle in) is drawn 0.9 x 0.4 x 80 above the centre.
     EXPECT_GT(picture.getPixelAt(15, 40 - 29).getAlpha(), 0);
     EXPECT_EQ(picture.getPixelAt(15, 75).getAlpha(), 0);
+}
+
+// OpenGL line widths count frame-buffer pixels: the waveform is two of the
+// view's units wide on any screen, however the editor is scaled.
+TEST_F(SampleWaveformViewerTest, TheOpenGLLineIsTwoUnitsOfTheFrameBuffer)
+{
+    auto viewer = Build(100);
+    EXPECT_EQ(viewer->GetOpenGLLineWidth(), 2.0f);
+    DeclarativeUI::RenderContext context;
+    context.uiScale = 0.5f;
+    context.pixelScale = 3.0f;
+    viewer->SetRenderContext(&context);
+    EXPECT_EQ(viewer->GetOpenGLLineWidth(), 6.0f);
+    viewer->SetRenderContext(nullptr);
 }
 
 } // namespace

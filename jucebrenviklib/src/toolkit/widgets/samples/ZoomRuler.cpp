@@ -195,16 +195,8 @@ void ZoomRuler::DrawBackground(juce::Graphics& g)
         const int x = static_cast<int>((k - a) * ppu);
         const bool major = labelAll || std::fmod(k, graduation.modulus) == 0.0f;
         if (major)
-        {
-            // The labels at the ends stay whole, beside their tick.
-            const int left = x - labelBox / 2;
-            const int shown = std::clamp(left, 0, std::max(width - labelBox, 0));
-            const juce::Justification justification = shown > left   ? juce::Justification::centredLeft
-                                                      : shown < left ? juce::Justification::centredRight
-                                                                     : juce::Justification::centred;
-            g.drawFittedText(TimeRuler::FormatTickLabel(k), shown, quarter, labelBox, labelHeight,
-                             justification, 1);
-        }
+            g.drawFittedText(TimeRuler::FormatTickLabel(k), x - labelBox / 2, quarter, labelBox, labelHeight,
+                             juce::Justification::centred, 1);
         const int tick = major ? quarter : minorTick;
         if (tick > 0)
             g.fillRect(x, 0, 1, tick);

@@ -141,6 +141,18 @@ TEST_F(ZoomRulerTest, GraduationLabelsOnlyWhereTheyFit)
     EXPECT_TRUE(lit(50, 3));
     EXPECT_FALSE(lit(50, 6));
     EXPECT_FALSE(lit(25, 1));
+    // The label box of the tick at 0 is centred on it, so only the right half
+    // of the "0" shows at the left edge.
+    const auto litInColumns = [&](int from, int to)
+    {
+        for (int x = from; x <= to; ++x)
+            for (int y = 7; y < 30; ++y)
+                if (lit(x, y))
+                    return true;
+        return false;
+    };
+    EXPECT_TRUE(litInColumns(0, 3));
+    EXPECT_FALSE(litInColumns(6, 12));
 
     // A huge range on a narrow ruler draws a bounded number of ticks.
     testing::CallSlot(*ruler, "SetMaxValue", 1e30);
