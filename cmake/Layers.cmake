@@ -183,7 +183,9 @@ function(morv_add_layer_libraries)
                    OkCancelDialogTest TextInputPopupTest JoystickPathTest VocalFilterTest PartialSelectorTest
                    ZoomRulerTest SampleMarkerTest CableManagerTest TutorialPointerTest
                    SampleBrowserPointerTest NewSampleBrowserPointerTest
-                   DebugControllerTest WidgetEditorTest DropTargetTest PresetSavePopupFocusTest)
+                   DebugControllerTest WidgetEditorTest DropTargetTest PresetSavePopupFocusTest
+                   EditorFileChooserKeysTest BrowserComboboxFocusTest ActiveFiltersFocusTest
+                   BrowserToolbarPresetFocusTest FocusedCaretTest)
   # The product view's pictures show what the pointer hovers, which another
   # test's window going away on a shared display moves onto them. Its
   # minutes run in parts. The editor's focus tests read which window has the
@@ -191,7 +193,7 @@ function(morv_add_layer_libraries)
   morv_add_tests(editor_tests JUCE_GUI SOURCES ${tests_editor} ${fresh_tables}
     LIBRARIES morv_editor allocation_counter
     ISOLATED BaseControllerGuiTest\\.AViewTheHostOnlyProbesBuildsNoEditor
-    DISPLAY_SUITES ProductViewTest BaseControllerFocusTest JucedBaseViewFocusTest
+    DISPLAY_SUITES ProductViewTest BaseControllerFocusTest JucedBaseViewFocusTest JucedBaseViewKeysTest
     WINDOW_MANAGER_SUITES BaseControllerFocusTest
     SPLIT_SUITES ProductViewTest=5)
   # The product's editor in the editor's tests uses the fonts the build makes.

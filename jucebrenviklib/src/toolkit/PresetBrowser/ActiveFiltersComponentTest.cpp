@@ -212,7 +212,13 @@ TEST_F(ActiveFiltersTest, EveryChipIsRefreshedAsSelectedThenSwitchedOff)
     EXPECT_FALSE(Chip(0).GetToggleState());
 }
 
-TEST_F(ActiveFiltersTest, TheArrowsAtTheEndsHandTheKeyboardToTheSearchBar)
+// The keyboard's walk runs on a display of its own: another test's window on
+// a shared one may take the keyboard meanwhile.
+class ActiveFiltersFocusTest : public ActiveFiltersTest
+{
+};
+
+TEST_F(ActiveFiltersFocusTest, TheArrowsAtTheEndsHandTheKeyboardToTheSearchBar)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "keyboard focus needs a window on an X display";

@@ -162,7 +162,8 @@ TEST(BrowserComboboxTest, ANewSubtypeIsTypedUnderItsTypeAndEscapeRestoresThePrev
     EXPECT_EQ(rig.editable, (std::vector<int>{1, 0}));
 }
 
-TEST(BrowserComboboxTest, FocusStartsEditingWithTheTextSelectedAndLeavingDropsTheSelection)
+// On a display of its own: another test's window may take the keyboard.
+TEST(BrowserComboboxFocusTest, FocusStartsEditingWithTheTextSelectedAndLeavingDropsTheSelection)
 {
     WrapperLib::InstallX11ErrorHandler();
     ComboboxRig rig;

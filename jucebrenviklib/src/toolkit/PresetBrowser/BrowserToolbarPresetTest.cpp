@@ -1687,9 +1687,14 @@ TEST_F(BrowserToolbarPresetTest, BackgroundsKeepOneVariantPerPreset)
     EXPECT_EQ(BrowserToolbarPreset::BackgroundPiece(counts, "Pad", "Alpha"), "Default/");
 }
 
+// On a display of its own: another test's window may take the keyboard.
+class BrowserToolbarPresetFocusTest : public BrowserToolbarPresetTest
+{
+};
+
 // The opening preset is replaced only on "Overwrite"; "FocusToolbar"
 // hands the keys to the view's focus target.
-TEST_F(BrowserToolbarPresetTest, TheOpeningPresetIsAskedForWithOverwriteAndTheFocusGoesToItsTarget)
+TEST_F(BrowserToolbarPresetFocusTest, TheOpeningPresetIsAskedForWithOverwriteAndTheFocusGoesToItsTarget)
 {
     ASSERT_EQ(Build(std::string(kAllChildren) + kMessagePopup +
                     R"(<smartcomponent title="Toolbar_Preset_Lib" x="280" y="0" w="20" h="24"/>)"),

@@ -165,7 +165,9 @@ TEST(EditorFileChooserTest, AFolderThatIsNotThereOpensOnTheNearestThatIs)
 }
 
 // An editor in a window of the display, where keys reach the component
-// that has the focus as a person's do, through the window's peer.
+// that has the focus as a person's do, through the window's peer. The tests
+// that type run on a display of their own: another test's window on a
+// shared one may take the keyboard from theirs.
 struct WindowRig : EditorRig
 {
     WindowRig() : EditorRig(1200, 934)
@@ -223,7 +225,7 @@ void ClickButton(juce::Button& button)
 
 // After the up button, what is typed names the file and Return answers with
 // it in the folder shown; Escape in the name field cancels.
-TEST(EditorFileChooserTest, KeysAfterTheUpButtonGoToTheName)
+TEST(EditorFileChooserKeysTest, KeysAfterTheUpButtonGoToTheName)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "keys need a window on an X display";
@@ -247,7 +249,7 @@ TEST(EditorFileChooserTest, KeysAfterTheUpButtonGoToTheName)
     EXPECT_EQ(chooser.GetBrowser().getRoot().getFullPathName().toStdString(), folder / "deep");
 }
 
-TEST(EditorFileChooserTest, EscapeInTheNameFieldCancels)
+TEST(EditorFileChooserKeysTest, EscapeInTheNameFieldCancels)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "keys need a window on an X display";
@@ -269,7 +271,7 @@ TEST(EditorFileChooserTest, EscapeInTheNameFieldCancels)
 // Tab and Shift+Tab go between the folder's path and the file name, the
 // whole text of each selected; a path typed there is entered on the way
 // back, and Return then answers with the name in that folder.
-TEST(EditorFileChooserTest, TabGoesBetweenTheFoldersPathAndTheFileName)
+TEST(EditorFileChooserKeysTest, TabGoesBetweenTheFoldersPathAndTheFileName)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "keys need a window on an X display";
@@ -360,7 +362,7 @@ template <typename Part> Part* ChildOf(juce::Component& parent)
 // A folder typed in any form, its name alone among them, is entered with
 // the proposed name back, selected, and Save ready: the next Return
 // answers with that name in the folder.
-TEST(EditorFileChooserTest, ATypedFolderInEveryFormIsEnteredWithTheNameBack)
+TEST(EditorFileChooserKeysTest, ATypedFolderInEveryFormIsEnteredWithTheNameBack)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "keys need a window on an X display";
@@ -407,7 +409,7 @@ TEST(EditorFileChooserTest, ATypedFolderInEveryFormIsEnteredWithTheNameBack)
 // holds is refused with the reason, the question staying; a free name makes
 // the folder in the folder shown and enters it, the proposed name kept and
 // the keys back in the name field; Escape asks no more.
-TEST(EditorFileChooserTest, NewFolderAsksInsideTheDialogAndEntersTheFolderMade)
+TEST(EditorFileChooserKeysTest, NewFolderAsksInsideTheDialogAndEntersTheFolderMade)
 {
     if (juce::SystemStats::getEnvironmentVariable("DISPLAY", "").isEmpty())
         GTEST_SKIP() << "keys need a window on an X display";
