@@ -1934,9 +1934,13 @@ TEST(MorvEditorDialogsTest, TheRefusedRatesNoticeClosesByOkReturnAndEscape)
     host.CloseEditor();
 }
 
+// The dialog results suite checks what an export, an import or a menu does,
+// on a bare display alone: how keys reach a dialog under each window manager
+// is the dialog suite's.
+
 // A playlist exported from the editor's playlist menu carries its
 // extension, and another instance's editor imports it back through Import.
-TEST(MorvEditorDialogsTest, APlaylistExportedFromTheEditorImportsInAnotherInstance)
+TEST(MorvEditorDialogResultsTest, APlaylistExportedFromTheEditorImportsInAnotherInstance)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
@@ -2041,7 +2045,7 @@ bool SetPresetBarAttributes(const BundleCopy& bundle, const std::string& attribu
 // Presets and Filter, then that section's first preset) choose by types
 // where the view sets nothing, and by Keys' subtypes where the view asks
 // for them; the choice shows in the browser and plays.
-TEST(MorvEditorDialogsTest, AViewsPresetBarAttributesChangeWhatItsMenuOffers)
+TEST(MorvEditorDialogResultsTest, AViewsPresetBarAttributesChangeWhatItsMenuOffers)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
@@ -2070,7 +2074,7 @@ TEST(MorvEditorDialogsTest, AViewsPresetBarAttributesChangeWhatItsMenuOffers)
 
 // A view's "extension" names a bank's export: a name typed without it gets
 // it, as the export's pattern says.
-TEST(MorvEditorDialogsTest, AViewsPresetExtensionNamesABanksExport)
+TEST(MorvEditorDialogResultsTest, AViewsPresetExtensionNamesABanksExport)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
@@ -2099,7 +2103,7 @@ TEST(MorvEditorDialogsTest, AViewsPresetExtensionNamesABanksExport)
 // A bank's archive with one preset damaged on its way, imported from the
 // settings menu: the other is imported and the error names the damaged one
 // with why, under its message (the plug-in's log holds what it tells).
-TEST(MorvEditorDialogsTest, AnImportOfAnArchiveWithADamagedPresetNamesIt)
+TEST(MorvEditorDialogResultsTest, AnImportOfAnArchiveWithADamagedPresetNamesIt)
 {
     if (!Xdotool({"--version"}))
         GTEST_SKIP() << "xdotool is not installed (scripts/install-deps installs it)";
