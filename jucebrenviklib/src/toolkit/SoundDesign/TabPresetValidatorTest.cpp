@@ -228,7 +228,7 @@ TEST(TabPresetValidatorTest, TheExportWritesEveryFindingAsACsvLine)
     const std::string description1 = *FindPresetCheckMessage(1);
     std::string stripped = description1;
     stripped.erase(std::remove(stripped.begin(), stripped.end(), ','), stripped.end());
-    EXPECT_NE(csv.find("\"Pad \"\"Soft\"\"\",Brenvik,\"Bank, Two\",Morv V,Bass,Warm wide," + stripped +
+    EXPECT_NE(csv.find("\"Pad \"\"Soft\"\"\",Brenvik,\"Bank, Two\",Morv,Bass,Warm wide," + stripped +
                        ",Comment no stop, Ambient, Cinematic\n"),
               std::string::npos)
         << csv;
