@@ -40,11 +40,12 @@ std::string CsvField(const std::string& text)
     return quoted + "\"";
 }
 
+// The table's own name, as the preset CSV writes it: no suffix, no version.
 std::string InstrumentNameOf(int32_t id)
 {
     if (static_cast<uint32_t>(id) >= static_cast<uint32_t>(kInstrumentCount))
         return {};
-    return GetInstrumentName(id, false);
+    return GetInstrumentBaseName(id);
 }
 
 } // namespace

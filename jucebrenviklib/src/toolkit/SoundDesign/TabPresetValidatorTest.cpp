@@ -121,6 +121,9 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
     group.buttonClicked(&group.GetFixAllButton());
     EXPECT_EQ(controller.GetTaskState(), TaskState::Running);
     EXPECT_EQ(controller.GetStatus().text, "Fixing...");
+    // Each finding is followed by a pause in which the bar repaints and
+    // CANCEL can be pressed.
+    EXPECT_EQ(group.GetFixAllPauseMilliseconds(), 100);
     EXPECT_TRUE(group.FixNextFinding());
     EXPECT_NEAR(controller.GetProgress(), 1.0 / 3.0, 1e-9);
     bar.buttonClicked(&bar.GetCancelButton());
@@ -129,6 +132,7 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
     EXPECT_EQ(controller.GetStatus().kind, MessageKind::Info);
     EXPECT_DOUBLE_EQ(controller.GetProgress(), 1.0);
     EXPECT_EQ(controller.GetTaskState(), TaskState::Finished);
+    EXPECT_EQ(group.GetFixAllPauseMilliseconds(), 0);
     const std::string bank = rig.root + "/Morv V/Factory/Fix Pack/";
     EXPECT_TRUE(fs::exists(bank + "first one"));
     EXPECT_FALSE(fs::exists(bank + "first_one"));
@@ -224,7 +228,7 @@ TEST(TabPresetValidatorTest, TheExportWritesEveryFindingAsACsvLine)
     const std::string description1 = *FindPresetCheckMessage(1);
     std::string stripped = description1;
     stripped.erase(std::remove(stripped.begin(), stripped.end(), ','), stripped.end());
-    EXPECT_NE(csv.find("\"Pad \"\"Soft\"\"\",Brenvik,\"Bank, Two\",Morv V,Bass,Warm wide," + stripped +
+    EXPECT_NE(csv.find("\"Pad \"\"Soft\"\"\",Brenvik,\"Bank, Two\",Morv,Bass,Warm wide," + stripped +
                        ",Comment no stop, Ambient, Cinematic\n"),
               std::string::npos)
         << csv;

@@ -111,7 +111,10 @@ public:
     // Keeps the selection on this group only.
     void RowSelected();
 
-    static constexpr int kFixAllTickMilliseconds = 10;
+    // The pause that follows each finding of a running "Fix All", 0 when none runs.
+    int GetFixAllPauseMilliseconds() const { return isTimerRunning() ? getTimerInterval() : 0; }
+
+    static constexpr int kFixAllTickMilliseconds = 100;
 
 private:
     void timerCallback() override;
