@@ -4,6 +4,7 @@
 #include <string>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/BaseView.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/DebugFlags.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
@@ -152,6 +153,32 @@ TEST_F(DebugControllerTest, TheBuilderMarksItsComponentsWhileItsWindowIsOpen)
     EXPECT_EQ(builder.GetDebugWindow(), nullptr);
     EXPECT_FALSE(DeclarativeUI::HasDebugFlag(*knob));
     EXPECT_FALSE(DeclarativeUI::IsDebugSelected(*knob));
+}
+
+// The close button's request runs after the click returns: by then the
+// editor may be gone, and with it the builder and its window.
+TEST_F(DebugControllerTest, AClosePressedAsTheEditorGoesTouchesNothingGone)
+{
+    ::Brenvik::testing::TempFolder folder;
+    const std::string view = folder.Write("main_gui.xml", R"(<rootnode><components x="0" y="0" w="PW" h="PH">
+<smartcomponent title="knob" x="1" y="1" w="20" h="20"/></components></rootnode>)");
+    SmartComponent root("root");
+    root.setSize(200, 100);
+    auto builder = std::make_unique<DeclarativeUI::UIBuilder>(nullptr, nullptr, &root, 0);
+    ASSERT_TRUE(builder->BuildUI(view));
+    builder->ToggleDebugWindow(false);
+    ASSERT_NE(builder->GetDebugWindow(), nullptr);
+    builder->GetDebugWindow()->closeButtonPressed();
+    ASSERT_NE(builder->GetDebugWindow(), nullptr);
+    EXPECT_TRUE(::Brenvik::testing::PumpMessagesUntil([&] { return builder->GetDebugWindow() == nullptr; }))
+        << "the close button closes the window";
+
+    builder->ToggleDebugWindow(false);
+    builder->GetDebugWindow()->closeButtonPressed();
+    builder.reset();
+    for (int i = 0; i < 100 && juce::dispatchNextMessageOnSystemQueue(true); ++i)
+    {
+    }
 }
 
 } // namespace

@@ -32,7 +32,17 @@ void UIBuilder::OpenDebugWindow(bool openWidgetEditor)
         component->AddListener(&controller);
         SetDebugFlag(*component, true);
     }
-    window->onClose = [this] { juce::MessageManager::callAsync([this] { CloseDebugWindow(); }); };
+    // The close runs after the click returns, when the editor may be gone: the
+    // builder owns the window, so a window still there means a builder too.
+    window->onClose = [this, shown = juce::Component::SafePointer<juce::Component>(window.get())]
+    {
+        juce::MessageManager::callAsync(
+            [this, shown]
+            {
+                if (shown != nullptr)
+                    CloseDebugWindow();
+            });
+    };
     window->setUsingNativeTitleBar(true);
     window->setBounds(Debug::DebugWindow::kX, Debug::DebugWindow::kY, Debug::DebugWindow::kWidth,
                       Debug::DebugWindow::kHeight);
