@@ -460,10 +460,22 @@ void SimpleFilledComponent::SetItems(const std::vector<std::string>& names, Item
         zoomable->ScrollToReference();
 }
 
+std::pair<size_t, size_t> SimpleFilledComponent::PageWindow() const
+{
+    if (mFirstVisible == -1 || mShowAll || mMaxRows < 1 || mElemByRow < 1)
+        return {0, mCount};
+    const auto first = static_cast<size_t>(mFirstVisible);
+    return {std::min(first, mCount),
+            std::min(mCount, first + static_cast<size_t>(mElemByRow) * static_cast<size_t>(mMaxRows))};
+}
+
 void SimpleFilledComponent::UpdateItem(size_t index)
 {
     EditableButton& item = ButtonAt(index);
     mUpdatingItem = true;
+    // A paged list shows the items of its page only.
+    const auto [pageStart, pageEnd] = PageWindow();
+    const bool onPage = index >= pageStart && index < pageEnd;
     const std::string name = item.GetFullText();
     bool selected = IsItemSelected(name);
     const bool available = IsItemAvailable(name);
@@ -476,7 +488,7 @@ void SimpleFilledComponent::UpdateItem(size_t index)
     switch (mStyle.notMatching)
     {
     case NotMatchingMode::Hide:
-        item.setVisible(available && index < mCount);
+        item.setVisible(available && onPage);
         if (!available)
             selected = false;
         if (item.GetToggleState() != selected)
@@ -484,7 +496,7 @@ void SimpleFilledComponent::UpdateItem(size_t index)
         break;
     case NotMatchingMode::Obscure:
     {
-        item.setVisible(index < mCount);
+        item.setVisible(onPage);
         if (item.GetToggleState() != selected)
             item.SetToggleState(selected);
         const juce::Colour text = ListTextColour();
@@ -498,13 +510,13 @@ void SimpleFilledComponent::UpdateItem(size_t index)
         break;
     }
     case NotMatchingMode::Show:
-        item.setVisible(index < mCount);
+        item.setVisible(onPage);
         if (item.GetToggleState() != selected)
             item.SetToggleState(selected);
         applyBackground();
         break;
     }
-    if (mStyle.notMatching != NotMatchingMode::Show && index < mCount)
+    if (mStyle.notMatching != NotMatchingMode::Show && onPage)
     {
         if (mOnlySelectedItems && !item.GetToggleState())
             item.setVisible(false);
@@ -747,15 +759,7 @@ void SimpleFilledComponent::UpdateLayout()
                                           static_cast<float>(v));
         if (v != 1)
             gap = static_cast<float>(width - v * cell) / static_cast<float>(v - 1);
-        size_t start = 0;
-        size_t end = mCount;
-        const bool windowed = mFirstVisible != -1 && !mShowAll && mMaxRows >= 1;
-        if (windowed)
-        {
-            start = std::min(static_cast<size_t>(mFirstVisible), mCount);
-            end = std::min(mCount, static_cast<size_t>(mFirstVisible) +
-                                       static_cast<size_t>(v) * static_cast<size_t>(mMaxRows));
-        }
+        const auto [start, end] = PageWindow();
         int placed = 0;
         int rows = 0;
         for (size_t i = start; i < end; ++i)

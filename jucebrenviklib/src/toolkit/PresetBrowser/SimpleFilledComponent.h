@@ -5,6 +5,7 @@
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include <boost/signals2/signal.hpp>
@@ -245,6 +246,9 @@ private:
     void JoinTabWalk(EditableButton& item);
     // Each separator lies just above the first shown item of its row.
     void PlaceSeparators();
+    // The indexes [start, end) a paged list shows; all items in use without
+    // a page.
+    std::pair<size_t, size_t> PageWindow() const;
     // Brings the item's title up to date, making it the first time.
     void UpdateItemTitle(EditableButton& item, const std::string& name, bool selected, bool available);
     void PlaceItemTitle(const EditableButton& item, DeclarativeUI::SmartComponent& title) const;

@@ -261,6 +261,12 @@ TEST_F(SimpleFilledComponentTest, PagingMovesTheWindowByOneLessThanARow)
     EXPECT_EQ(VisibleIndexes(titled), (std::vector<size_t>{1, 2}));
     EXPECT_FALSE(titleShown(0));
     EXPECT_TRUE(titleShown(2));
+    // Refreshed items keep to the page: clearing the selection shows no
+    // item, nor title, of another page.
+    ButtonSlot<void()>(titled, "ClearSelection")();
+    EXPECT_EQ(VisibleIndexes(titled), (std::vector<size_t>{1, 2}));
+    EXPECT_FALSE(titleShown(0));
+    EXPECT_FALSE(titleShown(3));
 
     SimpleFilledComponent& single = BuildList(R"(item-h="20" elem-by-row="1" max-rows="1")");
     Fill(single, "a,b,c");

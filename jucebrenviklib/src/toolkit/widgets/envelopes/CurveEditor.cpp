@@ -418,6 +418,11 @@ void CurveEditor::RebuildCurvePaths()
             mPreviewPath.lineTo(static_cast<float>(i) * sx, last);
             mFillPath.lineTo(static_cast<float>(i) * sx, last);
         }
+    }
+    // The curve goes on after the span, even an empty one (the reshaping
+    // tool's after a release).
+    if (spanned)
+    {
         mCurvePath.startNewSubPath(static_cast<float>(d) * sx, last);
         for (int32_t j = d + 1; j < n; ++j)
         {

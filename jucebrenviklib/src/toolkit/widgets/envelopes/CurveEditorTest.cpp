@@ -267,6 +267,24 @@ TEST_F(CurveEditorToolsTest, ASpanToolPreviewsUntilTheReleaseAndIsOneUndoStep)
     EXPECT_EQ(std::count(model.calls.begin(), model.calls.end(), "end 11"), 1);
 }
 
+// The curve is drawn over its whole width whatever span a tool left: after
+// an exponential stroke (the tool then reshapes over an empty span) and while
+// a span covers one point only.
+TEST_F(CurveEditorToolsTest, TheCurveIsDrawnToItsLastPointWhateverTheSpan)
+{
+    CurveEditor& editor = Tools();
+    Stroke(CurveEditor::kExponential, {0, 25}, {100, 12.5f});
+    ASSERT_EQ(editor.GetActiveTool(), CurveEditor::kReshape);
+    // Five points 20 pixels apart: the last one at x 80.
+    EXPECT_FLOAT_EQ(editor.GetCurvePath().getBounds().getRight(), 80.0f);
+
+    editor.SetActiveTool(CurveEditor::kLine);
+    editor.mouseDown(SliderTesting::SliderTestEvent(editor, 50, 25, {}, 0, {50, 25}));
+    editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 52, 12.5f, {}, 1, {50, 25}));
+    EXPECT_FLOAT_EQ(editor.GetCurvePath().getBounds().getRight(), 80.0f);
+    editor.mouseUp(SliderTesting::SliderTestEvent(editor, 52, 12.5f, {}, 2, {50, 25}));
+}
+
 // The editor draws its curve over whatever lies below it, never a background
 // of its own.
 TEST_F(CurveEditorToolsTest, DrawsNoBackgroundOfItsOwn)
