@@ -414,6 +414,7 @@ void BrowserCombobox::enablementChanged()
             mButton->setEnabled(false);
             mButton->setVisible(false);
         }
+        GiveTextBoxTheButtonRoom(true);
     }
     else
     {
@@ -428,8 +429,20 @@ void BrowserCombobox::enablementChanged()
             mButton->setEnabled(true);
             mButton->setVisible(true);
         }
+        GiveTextBoxTheButtonRoom(false);
     }
     SmartComponent::enablementChanged();
+}
+
+void BrowserCombobox::GiveTextBoxTheButtonRoom(bool give)
+{
+    // An ancestor's enablement tells the combo box again: size only on a change.
+    if (mTextBoxChild == nullptr || give == mHasButtonRoom || !mTextBoxChild->GetTextPart().GetEllipsize())
+        return;
+    mHasButtonRoom = give;
+    mTextBoxChild->SetWidth(mTextBoxChild->getWidth() + (give ? getHeight() : -getHeight()));
+    if (!mFixedButtonWidth && mButton != nullptr)
+        mButton->SetWidth(getHeight());
 }
 
 void BrowserCombobox::SetText(std::string_view text)

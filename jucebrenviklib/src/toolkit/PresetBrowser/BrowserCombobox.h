@@ -101,6 +101,7 @@ protected:
 
 private:
     void EmitTextIsEditable(int editable);
+    void GiveTextBoxTheButtonRoom(bool give);
     void ChooseText(const std::string& text);
 
     IPresetManager* mPresetManager;
@@ -109,6 +110,8 @@ private:
     TextBox* mTextBoxChild = nullptr;
     DeclarativeUI::SmartComponent* mButton = nullptr;
     bool mEllipsisOn = false;
+    // The text box holds the hidden button's room while disabled.
+    bool mHasButtonRoom = false;
     bool mFixedButtonWidth;
     int32_t mItemType = kNoItems;
     std::vector<std::string> mItems;

@@ -39,6 +39,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
+#include "jucebrenviklib/src/toolkit/graphics/ALookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/KeyDigit.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
@@ -56,6 +57,9 @@ constexpr PresetLoadOrigin kToolbarLoadOrigin = PresetLoadOrigin::kAsynchronous;
 constexpr PresetLoadFlags kToolbarLoadFlags = PresetLoadFlags::kEditor;
 constexpr const char* kExportFailed = "An error occured while exporting the preset(s).";
 constexpr const char* kBankExportFailed = "An error occured while exporting the bank.";
+// Code points of the icon font, in the order of the bar's menu icons.
+constexpr std::array<juce::juce_wchar, BrowserToolbarPreset::kMenuIconCount> kMenuIconGlyphs = {
+    0xEA1C, 0xEA1C, 0xEA1A, 0xEA1B, 0xEA1B, 0xEB2B, 0xE90E, 0xE914, 0xE90F, 0xE982, 0xEA12, 0xE9F5};
 
 // In the order the bar registers them; the last is the product's own.
 constexpr std::pair<const char*, SignalType> kSignals[] = {
@@ -366,6 +370,7 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
     for (DeclarativeUI::SmartComponent* button :
          {mPresetButton, mSettingsButton, mNextButton, mPreviousButton, mFavoriteButton})
         button->AddListener(this);
+    LayOutMenuIcons();
     mPresetMenu.mAttachComponent = mPresetButton;
     if (auto* loader = dynamic_cast<PresetLoaderComponent*>(mPresetButton))
     {
@@ -382,6 +387,21 @@ void BrowserToolbarPreset::UpdateAfterChildrenLoading()
         mRegistered = true;
     }
     UpdateFavoriteButton();
+}
+
+void BrowserToolbarPreset::LayOutMenuIcons()
+{
+    auto* look = dynamic_cast<BaseLookAndFeel*>(&getLookAndFeel());
+    const juce::Font font =
+        look != nullptr ? look->GetIconFont() : CSingleton<ALookAndFeel>::GetInstance()->GetIconFont();
+    for (size_t i = 0; i < mMenuIcons.size(); ++i)
+    {
+        juce::DrawableText& icon = mMenuIcons[i];
+        icon.setFont(font, true);
+        icon.setJustification(juce::Justification::centred);
+        icon.setBoundingBox(juce::Parallelogram<float>(icon.getLocalBounds().toFloat()));
+        icon.setText(juce::String::charToString(kMenuIconGlyphs[i]));
+    }
 }
 
 void BrowserToolbarPreset::InitAfterAllGUILoaded(DeclarativeUI::SShared& shared)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -243,6 +244,10 @@ public:
     // type (or subtype) shows that type's list; then it loads as a step does.
     void ApplyPresetListChoice(int32_t result);
     PresetPopupMenu& GetPresetMenu() { return mPresetMenu; }
+    // The glyphs of the icon font that the bar's menus draw, laid out once
+    // the main bar has its buttons.
+    static constexpr size_t kMenuIconCount = 12;
+    const std::array<juce::DrawableText, kMenuIconCount>& GetMenuIcons() const { return mMenuIcons; }
 
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* clicked, const juce::MouseEvent& e) override;
     // Up and down step through the list, command + L marks the favourite.
@@ -295,6 +300,7 @@ private:
     const PresetDataId* PendingChoice() const;
     static void BrowseFrom(PresetBrowserController& controller, const std::string& path);
     void ScanBackgrounds();
+    void LayOutMenuIcons();
     // The picture of the preset's type, when the view has the component.
     void UpdateTypeImage(const PresetDataId& id);
     void NewPresetToLoad(const std::string& path, int32_t slot);
@@ -319,6 +325,7 @@ private:
     bool mNameAnnounced = false;
     // The name's preset menu, as the view's "popup-*" attributes shape it.
     PresetPopupMenu mPresetMenu;
+    std::array<juce::DrawableText, kMenuIconCount> mMenuIcons;
     bool mMenuShowsSubtypes = false;
     juce::Component::SafePointer<DeclarativeUI::SmartComponent> mAlternatePresetList;
     // The view's preset browser, null without one: its list takes the tag

@@ -35,6 +35,7 @@
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/ProgressBarPopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
+#include "jucebrenviklib/src/toolkit/graphics/BaseLookAndFeel.h"
 #include "jucebrenviklib/src/toolkit/graphics/BrenvikImageManager.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonBase.h"
 #include "jucebrenviklib/src/toolkit/widgets/text/TextBox.h"
@@ -275,6 +276,32 @@ TEST_F(BrowserToolbarPresetTest, TheMainBarNeedsItsFiveButtonsAndRegistersUntilI
     EXPECT_NE(Build(kAllChildren, {}, R"(<smartcomponent title="PresetSavePopup" x="0" y="0" w="9" h="9"/>)")
                   .find("[(in BrowserToolbarPreset)] Mandatory component PresetSavePopup has wrong type."),
               std::string::npos);
+}
+
+// The main bar's menu icons are glyphs of its look's icon font, centred.
+TEST_F(BrowserToolbarPresetTest, TheMainBarLaysItsMenuIconsOutInTheIconFont)
+{
+    struct IconLook : BaseLookAndFeel
+    {
+        IconLook() : BaseLookAndFeel("icons") {}
+        juce::Font GetIconFont() override { return juce::Font("Menu Icons", 13.0f, juce::Font::plain); }
+    } look;
+    root.setLookAndFeel(&look);
+    const std::string built = Build(kAllChildren);
+    BrowserToolbarPreset* bar = Bar();
+    const juce::juce_wchar glyphs[] = {0xEA1C, 0xEA1C, 0xEA1A, 0xEA1B, 0xEA1B, 0xEB2B,
+                                       0xE90E, 0xE914, 0xE90F, 0xE982, 0xEA12, 0xE9F5};
+    for (size_t i = 0; bar != nullptr && i < bar->GetMenuIcons().size(); ++i)
+    {
+        const auto& icons = bar->GetMenuIcons();
+        SCOPED_TRACE(i);
+        EXPECT_EQ(icons[i].getText(), juce::String::charToString(glyphs[i]));
+        EXPECT_EQ(icons[i].getFont().getTypefaceName(), "Menu Icons");
+        EXPECT_EQ(icons[i].getJustification().getFlags(), 36);
+    }
+    root.setLookAndFeel(nullptr);
+    EXPECT_EQ(built, "");
+    EXPECT_NE(bar, nullptr);
 }
 
 // An arrow may have left its toggle on when a save as opened the popup.

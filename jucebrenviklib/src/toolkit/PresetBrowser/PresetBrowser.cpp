@@ -628,6 +628,16 @@ void PresetBrowser::ShowRowLiked(int row, bool liked)
         mResultList->ShowRowLiked(row, liked);
 }
 
+void PresetBrowser::ShowAllSoundsIfHome()
+{
+    if (!IsHomePageShown())
+        return;
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    PressButton(GetChild("All Sounds Button", /*recursive=*/true));
+    if (self != nullptr)
+        UpdateOpenState();
+}
+
 void PresetBrowser::ShowBrowsedRow(int row, float /*remainder*/)
 {
     if (mResultList != nullptr)

@@ -49,6 +49,9 @@ public:
     void SetSelectedRow(int row, bool notify) override;
     void SetSelectedRows(const std::vector<int>& rows) override;
     void ShowRowLiked(int row, bool liked) override;
+    // A shown home page gives way to the list of every preset: the
+    // all-sounds button is pressed and the editor told.
+    void ShowAllSoundsIfHome() override;
     void ShowBrowsedRow(int row, float remainder) override;
     void ShowCurrentPreset() override;
     void ScrollResultListToTop() override;

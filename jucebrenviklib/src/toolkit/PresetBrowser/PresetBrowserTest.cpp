@@ -596,6 +596,50 @@ TEST_F(PresetBrowserTest, ExploringLeavesAShownHomePageAloneAndClearsFiltersFrom
     }
 }
 
+// A keyboard's step through the list leaves a shown home page for the list
+// of every preset, through the all-sounds button, and tells the editor; a
+// home page that does not show keeps the list as it is.
+TEST_F(PresetBrowserTest, AStepFromTheHomePageShowsEveryPreset)
+{
+    ASSERT_EQ(Build(kHomePage + R"(<button title="All Sounds Button" x="120" y="420" w="60" h="20"/>)", true,
+                    R"(<actions>
+                         <connect src="All Sounds Button" signal="ToggleOn" dest="Home Panel" slot="CloseComponentVoid"/>
+                         <connect src="All Sounds Button" signal="ToggleOn" dest="Preset Browser" slot="SetHomeMode"/>
+                       </actions>)"),
+              "");
+    if (!ShowWindow())
+        GTEST_SKIP() << "the home page shows only on an X display";
+    auto& home = *dynamic_cast<Button*>(builder.FindComponent("Home Page Button"));
+    SmartComponent& panel = *builder.FindComponent("Home Panel");
+    int explored = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("OpenGuiPageExplore", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&explored] { ++explored; });
+    rig.browser->SetFavorite(rig.browser->GetRows()[3].key, /*favourite=*/true, /*notifyViews=*/false, 3,
+                             /*updateDatabase=*/true);
+    struct Case
+    {
+        bool homeOn;
+        bool panelShown;
+        std::vector<std::string> listed;
+    };
+    const std::vector<std::string> every = {"Alpha", "Beta", "Delta", "Gamma"};
+    for (const Case& c :
+         {Case{true, true, every}, Case{false, true, {"Gamma"}}, Case{true, false, {"Gamma"}}})
+    {
+        SCOPED_TRACE(::testing::Message() << "home " << c.homeOn << " panel " << c.panelShown);
+        Slot("SetLikedMode");
+        ASSERT_EQ(Shown(), std::vector<std::string>{"Gamma"});
+        home.SetToggleState(c.homeOn);
+        panel.setVisible(c.panelShown);
+        const int before = explored;
+        rig.browser->BrowsePreset({1, 0.0f});
+        EXPECT_EQ(Shown(), c.listed);
+        EXPECT_FALSE(Browser().IsHomePageShown());
+        EXPECT_EQ(explored - before, c.listed == every ? 1 : 0);
+    }
+}
+
 TEST_F(PresetBrowserTest, TheSearchShortcutFocusesTheSearchBarUnlessTheHomePageShows)
 {
     ASSERT_EQ(Build(kHomePage), "");

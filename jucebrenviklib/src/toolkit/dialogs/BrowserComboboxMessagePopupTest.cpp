@@ -182,5 +182,61 @@ TEST_F(BrowserComboboxMessagePopupTest, TheEllipsisSlotsNarrowOnlyABoxThatEllips
     }
 }
 
+// A disabled combo box hides its button and lets a box that ellipsizes its
+// text take the button's room, once however often it is told; enabled
+// again it gives the room back.
+TEST_F(BrowserComboboxMessagePopupTest, ADisabledComboGivesTheButtonRoomToAnEllipsizingBoxOnce)
+{
+    struct Case
+    {
+        bool ellipsize;
+        bool fixedButton;
+    };
+    for (const Case c : {Case{true, false}, Case{true, true}, Case{false, false}})
+    {
+        SCOPED_TRACE(::testing::Message() << "ellipsize " << c.ellipsize << " fixed " << c.fixedButton);
+        const std::string view = std::string(R"(<smartcomponent title="Combo View" x="0" y="0" w="320" h="60">
+          <smartcomponent title="Combo Row" x="0" y="0" w="320" h="30">
+            <browsercombobox title="Combo" item-type="Packs" x="0" y="0" w="280" h="30" )") +
+                                 (c.fixedButton ? R"(fixed-button-w="1")" : "") + R"(>
+              <textbox title="Combo text" x="0" y="0" w="254" h="30" )" +
+                                 (c.ellipsize ? R"(text-ellipsize="1")" : "") + R"(/>
+              <button title="Combo button" x="254" y="0" w="20" h="30"/>
+            </browsercombobox>
+          </smartcomponent>
+        </smartcomponent>)";
+        ASSERT_EQ(Build(view), "");
+        auto* combo = Find<BrowserCombobox>("Combo");
+        auto* row = Find<DeclarativeUI::SmartComponent>("Combo Row");
+        auto* button = Find<DeclarativeUI::SmartComponent>("Combo button");
+        ASSERT_NE(combo, nullptr);
+        ASSERT_NE(row, nullptr);
+        ASSERT_NE(button, nullptr);
+        ASSERT_TRUE(combo->HasViewTextBox());
+        const int width = combo->GetTextBox().getWidth();
+        const int wide = c.ellipsize ? width + 30 : width;
+        const int buttonWidth = c.ellipsize && !c.fixedButton ? 30 : 20;
+
+        combo->setEnabled(false);
+        EXPECT_FALSE(button->isVisible());
+        EXPECT_EQ(combo->GetTextBox().getWidth(), wide);
+        EXPECT_EQ(button->getWidth(), buttonWidth);
+        // The row's enablement tells the disabled combo box again.
+        row->setEnabled(false);
+        row->setEnabled(true);
+        EXPECT_EQ(combo->GetTextBox().getWidth(), wide);
+
+        combo->setEnabled(true);
+        EXPECT_TRUE(button->isVisible());
+        EXPECT_EQ(combo->GetTextBox().getWidth(), width);
+        row->setEnabled(false);
+        EXPECT_EQ(combo->GetTextBox().getWidth(), wide);
+        row->setEnabled(true);
+        row->setEnabled(true);
+        EXPECT_EQ(combo->GetTextBox().getWidth(), width);
+        EXPECT_EQ(button->getWidth(), buttonWidth);
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
