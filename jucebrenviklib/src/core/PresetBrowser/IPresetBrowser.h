@@ -36,6 +36,9 @@ public:
     // An encoder or a key browses the list: a browser that shows its home
     // page shows the list of every preset instead.
     virtual void ShowAllSoundsIfHome() {}
+    // A keyboard enters its browsing from the root: the browser shows the
+    // list of every preset unless its all-sounds button shows it already.
+    virtual void ShowAllSoundsUnlessShown() {}
     // The browsed row (not loaded yet) is lit and scrolled into view; the
     // fraction of a step the encoder moved beyond it comes with it.
     virtual void ShowBrowsedRow(int /*row*/, float /*remainder*/) {}

@@ -638,6 +638,17 @@ void PresetBrowser::ShowAllSoundsIfHome()
         UpdateOpenState();
 }
 
+void PresetBrowser::ShowAllSoundsUnlessShown()
+{
+    auto* allSounds = dynamic_cast<Button*>(GetChild("All Sounds Button", /*recursive=*/true));
+    if (allSounds != nullptr && allSounds->isShowing() && allSounds->GetToggleState())
+        return;
+    const juce::Component::SafePointer<PresetBrowser> self(this);
+    PressButton(allSounds);
+    if (self != nullptr)
+        UpdateOpenState();
+}
+
 void PresetBrowser::ShowBrowsedRow(int row, float /*remainder*/)
 {
     if (mResultList != nullptr)

@@ -52,6 +52,9 @@ public:
     // A shown home page gives way to the list of every preset: the
     // all-sounds button is pressed and the editor told.
     void ShowAllSoundsIfHome() override;
+    // Unless the all-sounds button shows and is on, it is pressed and the
+    // editor told.
+    void ShowAllSoundsUnlessShown() override;
     void ShowBrowsedRow(int row, float remainder) override;
     void ShowCurrentPreset() override;
     void ScrollResultListToTop() override;

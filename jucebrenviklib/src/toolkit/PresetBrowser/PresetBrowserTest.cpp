@@ -596,6 +596,35 @@ TEST_F(PresetBrowserTest, ExploringLeavesAShownHomePageAloneAndClearsFiltersFrom
     }
 }
 
+// A keyboard that enters its browsing from the root browses the list of
+// every preset: the all-sounds button is pressed and the editor told, unless
+// that button shows and is on already.
+TEST_F(PresetBrowserTest, AKeyboardEnteringFromTheRootPressesAllSoundsUnlessOn)
+{
+    ASSERT_EQ(
+        Build(kHomePage + R"(<button title="All Sounds Button" x="120" y="420" w="60" h="20" toggle="1"/>)"),
+        "");
+    if (!ShowWindow())
+        GTEST_SKIP() << "the buttons show only on an X display";
+    auto& allSounds = *dynamic_cast<Button*>(builder.FindComponent("All Sounds Button"));
+    int explored = 0;
+    SignalInfo info;
+    ASSERT_TRUE(Browser().GetSignal("OpenGuiPageExplore", info));
+    boost::any_cast<boost::signals2::signal<void()>*>(info.object)->connect([&explored] { ++explored; });
+    rig.browser->Hardware().BuildTree();
+    for (const bool on : {true, false})
+    {
+        SCOPED_TRACE(::testing::Message() << "all sounds " << on);
+        allSounds.SetToggleState(on);
+        const int before = explored;
+        rig.browser->Hardware().StartBrowsing();
+        EXPECT_TRUE(allSounds.GetToggleState());
+        EXPECT_EQ(explored - before, on ? 0 : 1);
+        EXPECT_EQ(Shown(), (std::vector<std::string>{"Alpha", "Beta", "Delta", "Gamma"}));
+        rig.browser->Hardware().StopBrowsing();
+    }
+}
+
 // A keyboard's step through the list leaves a shown home page for the list
 // of every preset, through the all-sounds button, and tells the editor; a
 // home page that does not show keeps the list as it is.
