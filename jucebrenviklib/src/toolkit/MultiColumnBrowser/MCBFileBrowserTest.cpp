@@ -514,6 +514,17 @@ TEST_F(MCBFileBrowserTest, DispatcherForwardsToTheActiveBrowser)
     EXPECT_TRUE(pads.isVisible());
     EXPECT_FALSE(files.isVisible());
 
+    // A negative index names no browser: every one hides.
+    SignalInfo slot;
+    ASSERT_TRUE(group.GetSlot("ChangeActiveBrowserIndex", slot));
+    boost::any_cast<std::function<void(int)>>(slot.object)(-1);
+    EXPECT_EQ(active, (std::vector<int>{1, -1}));
+    EXPECT_FALSE(pads.isVisible());
+    EXPECT_FALSE(files.isVisible());
+    boost::any_cast<std::function<void(int)>>(slot.object)(1);
+    EXPECT_EQ(active, (std::vector<int>{1, -1, 1}));
+    EXPECT_TRUE(pads.isVisible());
+
     group.setVisible(true);
     pads.CloseBrowser();
     EXPECT_FALSE(group.isVisible()) << "the active browser's close closes the group";
