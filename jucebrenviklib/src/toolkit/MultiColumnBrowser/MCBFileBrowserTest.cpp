@@ -391,7 +391,7 @@ TEST_F(MCBFileBrowserTest, TheSoundDesignModeEditsFactoryFiles)
             .connect([&](const std::string& path) { saved.push_back(path); });
         MCBTreeNode* factory = files.GetRoot()->FindNodeByPath("Bass/B2.wav");
         ASSERT_NE(factory, nullptr);
-        files.SelectItem(factory, false, false);
+        files.SelectItem(factory, /*preSelect=*/false, /*navigation=*/false);
         files.OnItemAction();
         EXPECT_EQ(saved, editable ? std::vector<std::string>{Sounds("Factory/Bass/B2.wav")}
                                   : std::vector<std::string>{})
