@@ -1,5 +1,7 @@
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBDispatcher.h"
 
+#include <cstdint>
+
 #include "basictools/log/CLog.h"
 #include "basictools/xml/XMLUtils.h"
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
@@ -72,7 +74,7 @@ void MCBDispatcher::Activate(size_t index)
             mBrowsers[i]->setVisible(false);
     }
     if (mActiveBrowserChanged != nullptr)
-        (*mActiveBrowserChanged)(static_cast<int>(index));
+        (*mActiveBrowserChanged)(index == SIZE_MAX ? -1 : static_cast<int>(index));
 }
 
 void MCBDispatcher::ActivateBrowser(size_t index)
@@ -181,8 +183,10 @@ bool MCBDispatcher::RegisterSlotImpl(const std::string& name)
         RegisterSlot<void(int)>(name, e_void_int,
                                 [self](int index)
                                 {
-                                    if (self != nullptr && index >= 0)
-                                        self->ActivateBrowser(static_cast<size_t>(index));
+                                    // A negative index names no browser: all of them hide.
+                                    if (self != nullptr)
+                                        self->ActivateBrowser(index < 0 ? SIZE_MAX
+                                                                        : static_cast<size_t>(index));
                                 });
         return true;
     }

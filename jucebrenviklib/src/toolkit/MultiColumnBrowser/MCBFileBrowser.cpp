@@ -12,6 +12,7 @@
 #include "jucebrenviklib/src/model/DeclarativeUI/IParameterController.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBTreeNode.h"
+#include "jucebrenviklib/src/model/Preset/SoundDesignMode.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/basics/PresetNameRules.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
@@ -155,8 +156,8 @@ MCBFileBrowser::MCBFileBrowser(const XmlNode* node, const std::string& name, Dec
     if (mBaseFolder.empty() || mBaseFolder.back() != '/')
         mBaseFolder += "/";
 
-    if (!has("root-folder"))
-        BRENVIK_THROW("Mandatory attribute root-folder not found for component : " + name);
+    XMLUtils::RequireAttribute(XMLUtils::GetAttribute("root-folder", node, style), __FILE__, __LINE__,
+                               "root-folder");
     const std::string rootFolder = text("root-folder");
     if (GetSettings().usesFactoryUserPath)
     {
@@ -246,9 +247,18 @@ std::vector<std::string> MCBFileBrowser::UserAreas() const
     return areas;
 }
 
-bool MCBFileBrowser::IsUserContent(const MCBTreeNode& node) const
+std::vector<std::string> MCBFileBrowser::EditableAreas() const
 {
-    return !node.isFactory && IsInsideAnyFolder(UserAreas(), node.GetPath());
+    std::vector<std::string> areas = UserAreas();
+    if (GetSettings().usesFactoryUserPath && GetSoundDesignMode().soundDesignMode)
+        areas.push_back(Joined(mBaseFolder, mRootFolders[0]));
+    return areas;
+}
+
+bool MCBFileBrowser::IsEditable(const MCBTreeNode& node) const
+{
+    const bool factoryEditable = GetSoundDesignMode().soundDesignMode;
+    return (!node.isFactory || factoryEditable) && IsInsideAnyFolder(EditableAreas(), node.GetPath());
 }
 
 // ---- Tree ----
@@ -489,11 +499,12 @@ ItemInfo MCBFileBrowser::GetItemInfo(uint64_t column, uint64_t index)
     const auto* node = dynamic_cast<const MCBFileBrowserTreeNode*>(GetNodeAt(column, index));
     if (node == nullptr)
         return info;
-    // Factory content is never deletable, whatever mode the editor runs in.
+    // Factory content only while the sound-design mode edits it, and never
+    // outside the browser's own folders.
     if (node->isUserFolder)
         info.isDeletable = column == 0;
     else
-        info.isDeletable = IsUserContent(*node);
+        info.isDeletable = IsEditable(*node);
     return info;
 }
 
@@ -558,9 +569,9 @@ void MCBFileBrowser::OnItemAction()
     const MCBTreeNode* selected = GetSelectedNode();
     if (selected == nullptr)
         return;
-    // Saving over factory content, or anywhere outside the user's folders,
-    // is refused.
-    if (!selected->IsLeaf() || !IsUserContent(*selected))
+    // Saving over factory content (unless the sound-design mode edits it),
+    // or anywhere outside the browser's folders, is refused.
+    if (!selected->IsLeaf() || !IsEditable(*selected))
     {
         BRENVIK_LOG("MCBFileBrowser", kLogError,
                     "Refused to save outside the user folders: ", selected->GetPath());
@@ -687,14 +698,14 @@ bool MCBFileBrowser::DeleteItem(MCBTreeNode& node)
                 RemoveUserPath(path, false);
                 return true;
             }
-    if (node.isFactory)
+    if (node.isFactory && !GetSoundDesignMode().soundDesignMode)
     {
         BRENVIK_LOG("MCBFileBrowser", kLogError, "Failed to remove file", path,
                     "Error code:", "factory content is never removed");
         return false;
     }
     std::string errorText;
-    switch (RemoveUserFile(path, UserAreas(), errorText))
+    switch (RemoveUserFile(path, EditableAreas(), errorText))
     {
     case MCBRemoveResult::Removed:
         return true;

@@ -59,6 +59,8 @@ public:
     // single root folder when the browser does not separate factory content,
     // and the user folders.
     std::vector<std::string> UserAreas() const;
+    // The user areas, and in the sound-design mode the "Factory" root too.
+    std::vector<std::string> EditableAreas() const;
 
 protected:
     bool RegisterSignalImpl(const std::string& name) override;
@@ -73,7 +75,9 @@ private:
     bool Accepts(const std::string& fileName, bool isFolder, const MCBFileBrowserTreeNode& parent) const;
     std::string ParameterText(size_t position) const;
     bool IsBound(size_t position) const;
-    bool IsUserContent(const MCBTreeNode& node) const;
+    // Whether node lies in an editable area and is the user's own content,
+    // or factory content while the sound-design mode edits the factory.
+    bool IsEditable(const MCBTreeNode& node) const;
 
     using TextSignal = boost::signals2::signal<void(const std::string&)>;
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBFileOperations.h"
 #include "jucebrenviklib/src/model/MultiColumnBrowser/MCBTreeNode.h"
@@ -255,15 +256,23 @@ TEST_F(MCBFileBrowserTest, KeysAndClicksChooseAFile)
 
 TEST_F(MCBFileBrowserTest, BadDeclarationsStopTheBuild)
 {
-    const std::pair<std::string, std::string> cases[] = {
-        {R"(item-template="nothing")", "The declared item template nothing could not be found !"},
-        {R"(wildcards="*.wav")", "cannot use both attributes 'wildcards' and 'extensions'"},
+    struct Case
+    {
+        std::string attributes;
+        std::string dropped;
+        std::string error;
     };
-    for (const auto& [attributes, error] : cases)
+    const Case cases[] = {
+        {R"(item-template="nothing")", R"(item-template="row" )",
+         "The declared item template nothing could not be found !"},
+        {R"(wildcards="*.wav")", "", "cannot use both attributes 'wildcards' and 'extensions'"},
+        {"", R"(root-folder="Sounds" )", "Attribute (root-folder) required not defined"},
+    };
+    for (const auto& [attributes, dropped, error] : cases)
     {
         std::string view = Browser(attributes);
-        if (attributes.rfind("item-template", 0) == 0)
-            view.replace(view.find(R"(item-template="row" )"), 20, "");
+        if (!dropped.empty())
+            view.replace(view.find(dropped), dropped.size(), "");
         StartOver();
         EXPECT_NE(Build(view).find(error), std::string::npos) << attributes;
     }
@@ -357,6 +366,42 @@ TEST_F(MCBFileBrowserTest, DeletionNeverTouchesFactoryFiles)
     EXPECT_FALSE(fs::exists(Sounds("User/Mine.wav")));
     EXPECT_EQ(files.GetRoot()->FindNodeByPath("Mine.wav"), nullptr);
     EXPECT_EQ(Labels(0), (std::vector<std::string>{"Bass", "Keys", "Held"}));
+}
+
+// The sound-design mode edits the factory content: its files offer
+// removal, are removed and are saved over; without it they are never
+// touched.
+TEST_F(MCBFileBrowserTest, TheSoundDesignModeEditsFactoryFiles)
+{
+    const std::pair<const char*, bool> modes[] = {{"0", false}, {"1", true}};
+    for (const auto& [marker, editable] : modes)
+    {
+        Brenvik::testing::TempFolder machineData;
+        machineData.Write("Brenvik/sounddesignmode.txt", marker);
+        Brenvik::testing::ScopedEnvironment dataFolders{"XDG_DATA_DIRS", machineData.Path().c_str()};
+        Touch("Sounds/Factory/Bass/B2.wav");
+        StartOver();
+        ASSERT_EQ(Build(Browser("", kPathParam)), "");
+        MCBFileBrowser& files = Files();
+        EXPECT_EQ(files.GetItemInfo(0, 0).isDeletable, editable)
+            << "the factory folder Bass, marker " << marker;
+
+        std::vector<std::string> saved;
+        SignalOf<void(const std::string&)>(files, "SaveFile")
+            .connect([&](const std::string& path) { saved.push_back(path); });
+        MCBTreeNode* factory = files.GetRoot()->FindNodeByPath("Bass/B2.wav");
+        ASSERT_NE(factory, nullptr);
+        files.SelectItem(factory, /*preSelect=*/false, /*navigation=*/false);
+        files.OnItemAction();
+        EXPECT_EQ(saved, editable ? std::vector<std::string>{Sounds("Factory/Bass/B2.wav")}
+                                  : std::vector<std::string>{})
+            << marker;
+
+        factory = files.GetRoot()->FindNodeByPath("Bass/B2.wav");
+        ASSERT_NE(factory, nullptr);
+        EXPECT_EQ(files.DeleteItem(*factory), editable) << marker;
+        EXPECT_EQ(fs::exists(Sounds("Factory/Bass/B2.wav")), !editable) << marker;
+    }
 }
 
 // User folders persist in their JSON file; a folder added twice (once
@@ -468,6 +513,17 @@ TEST_F(MCBFileBrowserTest, DispatcherForwardsToTheActiveBrowser)
     EXPECT_EQ(active, (std::vector<int>{1}));
     EXPECT_TRUE(pads.isVisible());
     EXPECT_FALSE(files.isVisible());
+
+    // A negative index names no browser: every one hides.
+    SignalInfo slot;
+    ASSERT_TRUE(group.GetSlot("ChangeActiveBrowserIndex", slot));
+    boost::any_cast<std::function<void(int)>>(slot.object)(-1);
+    EXPECT_EQ(active, (std::vector<int>{1, -1}));
+    EXPECT_FALSE(pads.isVisible());
+    EXPECT_FALSE(files.isVisible());
+    boost::any_cast<std::function<void(int)>>(slot.object)(1);
+    EXPECT_EQ(active, (std::vector<int>{1, -1, 1}));
+    EXPECT_TRUE(pads.isVisible());
 
     group.setVisible(true);
     pads.CloseBrowser();
