@@ -16,6 +16,8 @@ std::string PresetBrowserHost::ResolveLoadablePresetFile(const std::string& path
     std::vector<std::string> roots = {mFolders.GetPresetsRoot()};
     if (!mFolders.GetFactoryPresetsRoot().empty())
         roots.push_back(mFolders.GetFactoryPresetsRoot());
+    if (!mFolders.GetStoreWorkingFolder().empty())
+        roots.push_back(mFolders.GetStoreWorkingFolder());
     return ResolvePresetLoadPath(
         path, roots, mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder() : std::string());
 }

@@ -21,6 +21,10 @@ public:
     // the database's own folder; empty: the database's folder only.
     void SetFactoryPresetsRoot(std::string root) { mFactoryPresetsRoot = std::move(root); }
     const std::string& GetFactoryPresetsRoot() const { return mFactoryPresetsRoot; }
+    // The sound store's working folder: the presets of a pack downloaded
+    // and not installed yet load from there. Not walked by the population.
+    void SetStoreWorkingFolder(std::string folder) { mStoreWorkingFolder = std::move(folder); }
+    const std::string& GetStoreWorkingFolder() const { return mStoreWorkingFolder; }
     // False when the installation lost the presets it ships with; the
     // preset bar tells the user once its view is built.
     bool ArePresetFoldersIntact() const { return mPresetFoldersIntact; }
@@ -36,6 +40,7 @@ public:
 private:
     std::string mDatabasePath;
     std::string mFactoryPresetsRoot;
+    std::string mStoreWorkingFolder;
     bool mPresetFoldersIntact = true;
     std::string mPackImagesFolder;
 };

@@ -844,5 +844,82 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
     }
 }
 
+// A pack downloaded and not installed plays its presets from the working
+// folder. Closing the store keeps such a preview, which the browser cannot
+// find again, unless the sound of before had unsaved changes, which only
+// the close's removed file would hold: that sound comes back.
+TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSoundOfBeforeWasEdited)
+{
+    for (const bool edited : {false, true})
+    {
+        SCOPED_TRACE(edited ? "edited sound" : "saved sound");
+        PreviewProduct product;
+        StateRecordingView view;
+        const std::string before = product.folder / "Before.preset";
+        PresetData saved;
+        saved.id.instrumentId = 51;
+        saved.id.name = "Before";
+        saved.paramValues = {{"Osc1Level", 0.3f}};
+        ASSERT_TRUE(PresetData::WritePresetFile(before, saved));
+        const Members pack = {{"Presets/Morv V/Factory/Pack A/Lead.preset",
+                               PresetBytes(product.folder, "Lead", "Pack A", {{"Osc1Level", 0.9f}})},
+                              {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
+        ServePack(product.server, 5, ZipBytes(product.folder, pack));
+        product.OnMessageThread(
+            [&]
+            {
+                JuceBrenvikLib::PresetToLoad load;
+                load.path = before;
+                ASSERT_TRUE(product.Presets().RequestPresetLoad(load));
+                if (edited)
+                {
+                    WrapperLib::ParamValue value(0.4f);
+                    product.controller->GetParameters().SetParamValueFromSource(
+                        WrapperLib::ParamSource::kController,
+                        *WrapperLib::ParameterDescriptors::FindParamIdByName(51, "Osc1Level"), value);
+                    product.Presets().SetCurrentPresetModified(true);
+                }
+                std::vector<PackRecord> catalogue(1);
+                catalogue[0].productId = 5;
+                catalogue[0].name = "Pack A";
+                catalogue[0].hash = 5;
+                catalogue[0].hashComputed = true;
+                product.store->UpdateCatalogue(catalogue);
+                product.store->SetStoreView(&view);
+                product.store->SetStoreVisible(true);
+                product.store->GetBankList().SelectItem("Pack A", {.notify = true});
+            });
+        ASSERT_TRUE(product.WaitOnMessageThread(
+            [&] { return product.store->GetPackState() == SoundStoreController::kReady; }))
+            << "the pack never downloaded";
+        product.OnMessageThread(
+            [&]
+            {
+                ASSERT_FALSE(product.store->IsPackInstalled("Pack A"));
+                ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+                // What the store view does with a click on the row.
+                EXPECT_TRUE(product.store->PreviewStorePreset(PresetLoadOrigin::kAsynchronous,
+                                                              product.store->GetResultRows()[0].filePath,
+                                                              PresetLoadFlags::kCallerOnly));
+            });
+        ASSERT_TRUE(product.WaitOnMessageThread([&] { return product.Value("Osc1Level") == 0.9f; }))
+            << "the downloaded preset never played";
+        product.OnMessageThread([&] { product.store->SetStoreVisible(false); });
+        ASSERT_TRUE(product.WaitOnMessageThread([&] { return !product.Presets().IsStorePreview(); }))
+            << "the store never closed";
+        product.OnMessageThread(
+            [&]
+            {
+                EXPECT_EQ(product.Value("Osc1Level"), edited ? 0.4f : 0.9f);
+                EXPECT_EQ(product.Presets().GetCurrentPreset().id.name,
+                          edited ? "Before.preset" : "Lead.preset");
+                EXPECT_EQ(product.Presets().IsCurrentPresetModified(), edited);
+                EXPECT_TRUE(product.controller->GetMessages().CanGetState());
+                EXPECT_EQ(product.PreviewModeValue(), 0.0f);
+                EXPECT_TRUE(product.store->GetRestorePreset().empty());
+            });
+    }
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

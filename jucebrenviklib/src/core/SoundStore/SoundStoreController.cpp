@@ -57,6 +57,8 @@ SoundStoreController::SoundStoreController(std::string databasePath, WrapperLib:
       mTemporaryDirectory(workingFolderParent), mTimers(std::make_unique<Timers>(*this))
 {
     mShortInfos.max_load_factor(1.0f);
+    // A downloaded pack's presets play from here before it is installed.
+    Folders().SetStoreWorkingFolder(mTemporaryDirectory.GetPath());
     // A download the store asked for and still waits for is its operation.
     SetStoreOperationQuery([this] { return IsPackDownloading(kAnyPack); });
     const std::string instrument = std::to_string(kInstrumentId);
@@ -389,6 +391,17 @@ void SoundStoreController::ReturnToSoundBeforeStore()
     if (manager != nullptr && manager->IsStorePreview())
     {
         manager->SetStorePreview(false);
+        // A preset of a pack not installed yet is found nowhere but in the
+        // store: it stays. A sound of before with unsaved changes lives only
+        // in the file the close removes, so it comes back instead.
+        const std::string current = manager->GetCurrentPresetPath();
+        std::error_code error;
+        if (!mRestoreFromFile && !current.empty() && fs::is_regular_file(current, error) &&
+            PresetFolders::IsInsideFolder(current, mTemporaryDirectory.GetPath()))
+        {
+            ForgetRestoreFile();
+            return;
+        }
         PresetToLoad load;
         load.path = mRestorePreset;
         load.readOptions = static_cast<int32_t>(PresetData::kReadForManager);
