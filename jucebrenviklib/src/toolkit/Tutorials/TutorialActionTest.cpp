@@ -917,6 +917,11 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     editor->LoadTutoFromName("1_Intro");
     EXPECT_ANY_THROW(editor->LoadTutoFromPath((folder / "broken.xml")));
     EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
+    // ... and its path: saving what is shown leaves the broken file as it is.
+    EXPECT_EQ(editor->mTutoPath, PathOf("1_Intro.xml"));
+    EXPECT_TRUE(editor->SaveTuto());
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "broken.xml"),
+              R"(<rootnode><screen cond="next" title="X"></rootnode>)");
     editor->LoadTutoFromPath((folder / "missing.xml"));
     EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
     EXPECT_FALSE(editor->SaveTuto());
