@@ -301,6 +301,8 @@ TEST_F(TutorialPanel, DisplayNamesDropTheLeadingNumber)
          std::vector<std::pair<std::string, std::string>>{{"2_Filter Basics", "Filter Basics"},
                                                           {"Arpeggiator", "Arpeggiator"},
                                                           {"Two_Words", "Two"},
+                                                          {" 3_Blank First", "Blank First"},
+                                                          {"-1_Minus", "Minus"},
                                                           {"", ""},
                                                           {"1_", "1_"},
                                                           {"__", "__"}})
