@@ -309,6 +309,43 @@ TEST_F(TutorialPanel, DisplayNamesDropTheLeadingNumber)
         EXPECT_EQ(TutorialAction::GetTutoDisplayName(name), shown) << name;
 }
 
+TEST(TutorialTextStyles, AStyleWithoutARequiredAttributeNamesIt)
+{
+    DeclarativeUI::SShared shared;
+    for (const auto& [missing, withTextX] : std::vector<std::pair<std::string, bool>>{{"font", false},
+                                                                                      {"fontsize", false},
+                                                                                      {"text-color", false},
+                                                                                      {"text-y", false},
+                                                                                      {"text-x", true}})
+    {
+        std::string attributes;
+        for (const auto& [name, value] :
+             std::vector<std::pair<std::string, std::string>>{{"font", "DejaVu Sans"},
+                                                              {"fontsize", "14"},
+                                                              {"text-color", "ffe0e0e0"},
+                                                              {"text-y", "6"},
+                                                              {"text-x", "2"}})
+        {
+            if (name != missing)
+                attributes += " " + name + "=\"" + value + "\"";
+        }
+        std::string text = "<tuto-list><body" + attributes + "/></tuto-list>";
+        XmlDocument document;
+        ParseXmlText(document, text, false, "test");
+        std::string error;
+        try
+        {
+            ReadTutoTextStyles(document.first_node(), shared, withTextX);
+        }
+        catch (const std::exception& exception)
+        {
+            error = exception.what();
+        }
+        EXPECT_NE(error.find("Attribute (" + missing + ") required not defined"), std::string::npos)
+            << missing << ": " << error;
+    }
+}
+
 TEST_F(TutorialPanel, StepsCallSlotsThroughTemporaryConnectionsConvertingTheirValues)
 {
     Tutorial("calls.xml", R"(<screen cond="next"/>)");
