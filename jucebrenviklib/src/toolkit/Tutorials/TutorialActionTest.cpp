@@ -763,6 +763,15 @@ TEST_F(TutorialPointerTest, AWriterDrawsMovesAndResizesZonesWithThePointer)
 
     mouse.Click({50.0f, 50.0f});
     EXPECT_TRUE(selection.zones.empty());
+    // Only the left button draws a zone.
+    for (const juce::ModifierKeys button :
+         {juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier), testing::DesktopMouse::kRight})
+    {
+        mouse.Send({200.0f, 100.0f}, button);
+        mouse.Send({150.0f, 160.0f}, button);
+        mouse.Send({150.0f, 160.0f}, {});
+    }
+    EXPECT_TRUE(selection.zones.empty());
     mouse.Drag({200.0f, 100.0f}, {150.0f, 160.0f});
     ASSERT_EQ(selection.zones.size(), 1u);
     EXPECT_EQ(rect(0), juce::Rectangle<int>(150, 100, 50, 60));
