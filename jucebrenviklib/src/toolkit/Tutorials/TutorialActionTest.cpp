@@ -331,7 +331,7 @@ TEST(TutorialTextStyles, AStyleWithoutARequiredAttributeNamesIt)
         }
         std::string text = "<tuto-list><body" + attributes + "/></tuto-list>";
         XmlDocument document;
-        ParseXmlText(document, text, false, "test");
+        ParseXmlText(document, text, /*fullFlags=*/false, "test");
         std::string error;
         try
         {
