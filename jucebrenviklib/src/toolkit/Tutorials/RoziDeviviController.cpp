@@ -191,13 +191,23 @@ void RoziDeviviController::LoadTutoFromName(const std::string& name)
 
 void RoziDeviviController::LoadTutoFromPath(const std::string& path)
 {
+    const std::string previousPath = mTutoPath;
     mTutoPath = path;
     if (!Exists(path))
         return;
-    // Parsed aside first: a malformed file throws and keeps what was loaded.
+    // Parsed aside first: a malformed file throws and keeps what was loaded,
+    // with its path, so that saving it does not overwrite the broken file.
     auto loaded = std::make_unique<XmlDocumentHolder>();
-    if (!LoadXmlDocument(path, loaded))
-        loaded = std::make_unique<XmlDocumentHolder>();
+    try
+    {
+        if (!LoadXmlDocument(path, loaded))
+            loaded = std::make_unique<XmlDocumentHolder>();
+    }
+    catch (...)
+    {
+        mTutoPath = previousPath;
+        throw;
+    }
     mSteps.clear();
     mCurrentStep = mSteps.end();
     mTutoDocument = std::move(loaded);

@@ -54,9 +54,7 @@ TutoTextStyles ReadTutoTextStyles(const XmlNode* node, DeclarativeUI::SShared& s
         format.font = AFont::GetInstance()->GetFont(shared.ReplaceConstants(ValueOf(font)));
         format.fontSize = static_cast<float>(XMLUtils::GetAttributeWithMax<int32_t>(
             "fontsize", element, style, shared.mNumericConstants, INT_MAX, {}));
-        format.colour =
-            AColour::GetColourFromAttribute(XMLUtils::GetAttribute("text-color", element, style), shared)
-                .getARGB();
+        format.colour = AColour::GetColourAttribute("text-color", element, style, shared, {}).getARGB();
         format.textY = static_cast<float>(XMLUtils::GetAttributeWithMax<int32_t>(
             "text-y", element, style, shared.mNumericConstants, INT_MAX, {}));
         if (withTextX)

@@ -266,7 +266,9 @@ void TutoZoneSelection::mouseDrag(const juce::MouseEvent& e)
 
 void TutoZoneSelection::mouseUp(const juce::MouseEvent& e)
 {
-    if (e.mods.isPopupMenu())
+    // The release carries the button that was held: only the left one
+    // draws or ends a drag.
+    if (!e.mods.isLeftButtonDown())
         return;
     if (dragMode == None && pressPoint && e.getPosition() != *pressPoint)
     {

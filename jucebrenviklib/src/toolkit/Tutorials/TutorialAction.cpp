@@ -1,6 +1,7 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <set>
@@ -468,7 +469,12 @@ std::string TutorialAction::GetTutoDisplayName(const std::string& name)
     if (parts.empty())
         return name;
     const std::string& first = parts[0];
-    const size_t digit = first[0] == '-' || first[0] == '+' ? 1 : 0;
+    // Read as a number is read: blanks before it and a sign are skipped.
+    size_t digit = 0;
+    while (digit < first.size() && std::isspace(static_cast<unsigned char>(first[digit])) != 0)
+        ++digit;
+    if (digit < first.size() && (first[digit] == '-' || first[digit] == '+'))
+        ++digit;
     const bool numbered = digit < first.size() && std::isdigit(static_cast<unsigned char>(first[digit])) != 0;
     if (!numbered)
         return first;

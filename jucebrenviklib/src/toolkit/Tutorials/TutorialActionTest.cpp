@@ -301,10 +301,49 @@ TEST_F(TutorialPanel, DisplayNamesDropTheLeadingNumber)
          std::vector<std::pair<std::string, std::string>>{{"2_Filter Basics", "Filter Basics"},
                                                           {"Arpeggiator", "Arpeggiator"},
                                                           {"Two_Words", "Two"},
+                                                          {" 3_Blank First", "Blank First"},
+                                                          {"-1_Minus", "Minus"},
                                                           {"", ""},
                                                           {"1_", "1_"},
                                                           {"__", "__"}})
         EXPECT_EQ(TutorialAction::GetTutoDisplayName(name), shown) << name;
+}
+
+TEST(TutorialTextStyles, AStyleWithoutARequiredAttributeNamesIt)
+{
+    DeclarativeUI::SShared shared;
+    for (const auto& [missing, withTextX] : std::vector<std::pair<std::string, bool>>{{"font", false},
+                                                                                      {"fontsize", false},
+                                                                                      {"text-color", false},
+                                                                                      {"text-y", false},
+                                                                                      {"text-x", true}})
+    {
+        std::string attributes;
+        for (const auto& [name, value] :
+             std::vector<std::pair<std::string, std::string>>{{"font", "DejaVu Sans"},
+                                                              {"fontsize", "14"},
+                                                              {"text-color", "ffe0e0e0"},
+                                                              {"text-y", "6"},
+                                                              {"text-x", "2"}})
+        {
+            if (name != missing)
+                attributes += " " + name + "=\"" + value + "\"";
+        }
+        std::string text = "<tuto-list><body" + attributes + "/></tuto-list>";
+        XmlDocument document;
+        ParseXmlText(document, text, /*fullFlags=*/false, "test");
+        std::string error;
+        try
+        {
+            ReadTutoTextStyles(document.first_node(), shared, withTextX);
+        }
+        catch (const std::exception& exception)
+        {
+            error = exception.what();
+        }
+        EXPECT_NE(error.find("Attribute (" + missing + ") required not defined"), std::string::npos)
+            << missing << ": " << error;
+    }
 }
 
 TEST_F(TutorialPanel, StepsCallSlotsThroughTemporaryConnectionsConvertingTheirValues)
@@ -724,6 +763,15 @@ TEST_F(TutorialPointerTest, AWriterDrawsMovesAndResizesZonesWithThePointer)
 
     mouse.Click({50.0f, 50.0f});
     EXPECT_TRUE(selection.zones.empty());
+    // Only the left button draws a zone.
+    for (const juce::ModifierKeys button :
+         {juce::ModifierKeys(juce::ModifierKeys::middleButtonModifier), testing::DesktopMouse::kRight})
+    {
+        mouse.Send({200.0f, 100.0f}, button);
+        mouse.Send({150.0f, 160.0f}, button);
+        mouse.Send({150.0f, 160.0f}, {});
+    }
+    EXPECT_TRUE(selection.zones.empty());
     mouse.Drag({200.0f, 100.0f}, {150.0f, 160.0f});
     ASSERT_EQ(selection.zones.size(), 1u);
     EXPECT_EQ(rect(0), juce::Rectangle<int>(150, 100, 50, 60));
@@ -917,6 +965,11 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     editor->LoadTutoFromName("1_Intro");
     EXPECT_ANY_THROW(editor->LoadTutoFromPath((folder / "broken.xml")));
     EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
+    // ... and its path: saving what is shown leaves the broken file as it is.
+    EXPECT_EQ(editor->mTutoPath, PathOf("1_Intro.xml"));
+    EXPECT_TRUE(editor->SaveTuto());
+    EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "broken.xml"),
+              R"(<rootnode><screen cond="next" title="X"></rootnode>)");
     editor->LoadTutoFromPath((folder / "missing.xml"));
     EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
     EXPECT_FALSE(editor->SaveTuto());
