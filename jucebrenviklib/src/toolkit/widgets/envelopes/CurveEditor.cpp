@@ -279,11 +279,16 @@ void CurveEditor::ApplyTool(std::vector<float>& curve, juce::Point<float> pointe
             });
         break;
     case kReshape:
-        mCurvature = y > 0.0f ? 12.5f * y + 12.5f : 0.001f;
+    {
+        // The bend grows from the bottom to the top; a flat one would divide
+        // by zero.
+        const float bend = 12.5f * y + 12.5f;
+        mCurvature = bend > 0.0f ? bend : 0.001f;
         mSpanLeft = mLastSpanLeft;
         mSpanRight = mLastSpanRight;
         WriteExponential(IndexOf(mSpanLeft.x), IndexOf(mSpanRight.x), mReleasePosition.y);
         break;
+    }
     default:
         break;
     }

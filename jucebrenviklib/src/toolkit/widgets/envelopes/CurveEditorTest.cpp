@@ -285,6 +285,36 @@ TEST_F(CurveEditorToolsTest, TheCurveIsDrawnToItsLastPointWhateverTheSpan)
     editor.mouseUp(SliderTesting::SliderTestEvent(editor, 52, 12.5f, {}, 2, {50, 25}));
 }
 
+// Set to reshape during a drag, the tool bends the last exponential span by
+// the pointer's height: from 0 at the bottom to 25 at the top, never below
+// 0.001.
+TEST_F(CurveEditorToolsTest, TheReshapingBendFollowsThePointerFromBottomToTop)
+{
+    const auto rise = [](float k, float t)
+    { return (1.0f - std::exp(-k * t)) * 0.5f / (1.0f - std::exp(-k)); };
+    const struct
+    {
+        float pixelY;
+        float k;
+    } cases[] = {{12.5f, 18.75f}, {25.0f, 12.5f}, {37.5f, 6.25f}, {50.0f, 0.001f}};
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.pixelY);
+        model.params[11].data = CurveEditorTestBytes(kFlat);
+        // The released stroke leaves the span -1 to 1 at the height 0.5.
+        Stroke(CurveEditor::kExponential, {0, 25}, {100, 12.5f});
+        CurveEditor& editor = Tools();
+        editor.mouseDown(SliderTesting::SliderTestEvent(editor, 50, 25, {}, 0, {50, 25}));
+        editor.SetActiveTool(CurveEditor::kReshape);
+        editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 50, c.pixelY, {}, 1, {50, 25}));
+        editor.mouseUp(SliderTesting::SliderTestEvent(editor, 50, c.pixelY, {}, 2, {50, 25}));
+        const CurveEditorTestCurve shape = Shape();
+        ASSERT_EQ(shape.size(), 5u);
+        for (size_t i = 1; i < shape.size(); ++i)
+            EXPECT_NEAR(shape[i], rise(c.k, static_cast<float>(i) / 4.0f), 1e-4f) << i;
+    }
+}
+
 // The editor draws its curve over whatever lies below it, never a background
 // of its own.
 TEST_F(CurveEditorToolsTest, DrawsNoBackgroundOfItsOwn)
