@@ -210,6 +210,7 @@ void GroupPresetToValidate::LoadPreset(const std::string& path)
     IPresetManager& manager = mController.GetPresetManager();
     if (!manager.BrowserHooks().HasPresetBrowser())
     {
+        // Shown in the bar: thrown from a mouse handler it would end the host.
         mController.SetStatus(SoundDesignerModeController::kNoBrowserController, MessageKind::Error);
         return;
     }
