@@ -118,14 +118,15 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
     ASSERT_EQ(findings->second.size(), 3u);
     GroupPresetToValidate group(ToCode(C::kNameUnderscore), findings->second, true, controller, nullptr,
                                 400.0f, 500.0f);
+    const std::string bank = rig.root + "/Morv V/Factory/Fix Pack/";
     group.buttonClicked(&group.GetFixAllButton());
     EXPECT_EQ(controller.GetTaskState(), TaskState::Running);
     EXPECT_EQ(controller.GetStatus().text, "Fixing...");
-    // Each finding is followed by a pause in which the bar repaints and
-    // CANCEL can be pressed.
-    EXPECT_EQ(group.GetFixAllPauseMilliseconds(), 100);
-    EXPECT_TRUE(group.FixNextFinding());
+    // The first finding is repaired at the click; each finding is followed
+    // by a pause in which the bar repaints and CANCEL can be pressed.
     EXPECT_NEAR(controller.GetProgress(), 1.0 / 3.0, 1e-9);
+    EXPECT_TRUE(fs::exists(bank + "first one"));
+    EXPECT_EQ(group.GetFixAllPauseMilliseconds(), 100);
     bar.buttonClicked(&bar.GetCancelButton());
     EXPECT_FALSE(group.FixNextFinding());
     EXPECT_EQ(controller.GetStatus().text, "Fixing cancelled");
@@ -133,7 +134,6 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
     EXPECT_DOUBLE_EQ(controller.GetProgress(), 1.0);
     EXPECT_EQ(controller.GetTaskState(), TaskState::Finished);
     EXPECT_EQ(group.GetFixAllPauseMilliseconds(), 0);
-    const std::string bank = rig.root + "/Morv V/Factory/Fix Pack/";
     EXPECT_TRUE(fs::exists(bank + "first one"));
     EXPECT_FALSE(fs::exists(bank + "first_one"));
     EXPECT_TRUE(fs::exists(bank + "second_one"));
@@ -144,10 +144,11 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
     GroupPresetToValidate again(ToCode(C::kNameUnderscore), controller.errors.entries.at(C::kNameUnderscore),
                                 true, controller, nullptr, 400.0f, 500.0f);
     again.buttonClicked(&again.GetFixAllButton());
+    EXPECT_NEAR(controller.GetProgress(), 0.5, 1e-9);
     int steps = 0;
     while (again.FixNextFinding() && steps < 10)
         ++steps;
-    EXPECT_EQ(steps, 2);
+    EXPECT_EQ(steps, 1);
     EXPECT_EQ(controller.GetStatus().text, "Fixed 2 Presets");
     EXPECT_TRUE(fs::exists(bank + "third one"));
 }

@@ -210,6 +210,7 @@ void GroupPresetToValidate::LoadPreset(const std::string& path)
     IPresetManager& manager = mController.GetPresetManager();
     if (!manager.BrowserHooks().HasPresetBrowser())
     {
+        // Shown in the bar: thrown from a mouse handler it would end the host.
         mController.SetStatus(SoundDesignerModeController::kNoBrowserController, MessageKind::Error);
         return;
     }
@@ -271,14 +272,20 @@ void GroupPresetToValidate::buttonClicked(juce::Button* button)
         mNextFix = 0;
         mFixFailed = false;
         mFixing = true;
-        startTimer(kFixAllTickMilliseconds);
+        // The first finding is repaired at once, then a pause follows each
+        // one; a false answer may have destroyed this group.
+        if (FixNextFinding())
+            startTimer(kFixAllTickMilliseconds);
     }
 }
 
 void GroupPresetToValidate::timerCallback()
 {
-    // The last step may have destroyed this group: it stops the timer itself.
-    FixNextFinding();
+    // The pause is counted from the end of the step, however long the step
+    // took. The last step may have destroyed this group: it stops the timer
+    // itself.
+    if (FixNextFinding())
+        startTimer(kFixAllTickMilliseconds);
 }
 
 bool GroupPresetToValidate::FixNextFinding()

@@ -94,8 +94,9 @@ public:
     void mouseExit(const juce::MouseEvent& event) override;
     void resized() override;
 
-    // "Fix All" repairs one finding per tick, so the bar repaints and its
-    // cancel button works in between; true while findings remain.
+    // "Fix All" repairs one finding per step, with a pause after each, so
+    // the bar repaints and its cancel button works in between; true while
+    // the run goes on.
     bool FixNextFinding();
     // A row's double click.
     void LoadPreset(const std::string& path);
