@@ -62,13 +62,10 @@ const juce::Point<int> kDeletePresetEntry{783, 86};
 const juce::Rectangle<int> kConfirmationBody{420, 470, 140, 16};
 const juce::Point<int> kConfirmationOk{723, 500};
 // MIDI learn: the bottom bar's switch, the assignments it opens with their
-// Assign... and their list, and Assign...'s group of the keyboard's
-// buttons with its undo.
+// Assign... and their list.
 const juce::Point<int> kMidiLearnSwitch{1139, 924};
 const juce::Point<int> kAssignFromList{1066, 681};
 const juce::Rectangle<int> kMidiAssignments{782, 731, 392, 160};
-const juce::Point<int> kControllerButtons{990, 672};
-const juce::Point<int> kUndoButton{812, 654};
 
 // The list's row, while nothing filters or scrolls it: the featured Init
 // first, then the presets in name order.
@@ -344,11 +341,9 @@ TEST(MorvEditorViewsTest, EveryViewFollowsTheSoundWhicheverRoadChangedIt)
              const juce::Rectangle<int> menu =
                  OpenMenu(r.host, {300, 0, 900, 934}, [&] { return Click(r.window, kAssignFromList); });
              ASSERT_FALSE(menu.isEmpty()) << "Assign... opens no menu";
-             juce::Image unlit = r.host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
-             ASSERT_TRUE(Move(r.window, kControllerButtons));
-             ASSERT_TRUE(WaitForChangeIn(r.host, unlit, {kUndoButton.x - 20, kUndoButton.y - 3, 40, 6}))
-                 << "no submenu of the keyboard's buttons";
-             ASSERT_TRUE(ChooseMenuEntry(r.host, r.window, kUndoButton));
+             // The list ends with the keyboard's undo and redo: Up from no
+             // entry lights the last one, Up again the undo.
+             ASSERT_TRUE(Xdotool({"key", "--delay", "60", "Up", "Up", "Return"}));
              before = r.Settled();
              r.host.SetParameter("MIDI CC helper 20 [1]", 1.0f);
              r.host.SetParameter("MIDI CC helper 20 [1]", 0.0f);

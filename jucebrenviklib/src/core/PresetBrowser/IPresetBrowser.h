@@ -48,6 +48,12 @@ public:
     virtual void ShowBrowserMode(int32_t /*mode*/) {}
     // Something the browser shows changed elsewhere (the hardware's state).
     virtual void OnControllerNotification() {}
+    // Whether one of the browser's filter panels shows.
+    virtual bool IsFilterPanelShowing() const { return false; }
+    // The keyboard started browsing the filters while no filter panel
+    // shows: the browser remembers whether its home page shows and turns to
+    // its filters.
+    virtual void UpdateOpenState() {}
     // The result list shows its first rows.
     virtual void ScrollResultListToTop() {}
     // The controller's current preset changed (a load, or the browsed row

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cfloat>
 #include <exception>
-#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -17,11 +16,9 @@
 #include "jucebrenviklib/src/model/Midi/IMidiAssignmentManager.h"
 #include "jucebrenviklib/src/model/Utils/XMLAttributeReaders.h"
 #include "jucebrenviklib/src/model/graphics/AColour.h"
-#include "jucebrenviklib/src/toolkit/DeclarativeUI/IViewControlled.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SShared.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentRowEditors.h"
-#include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "jucebrenviklib/src/toolkit/graphics/ResultListStyle.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/Button.h"
 
@@ -32,8 +29,6 @@ namespace
 {
 
 const char* const kAssignButtonName = "Midi Assign From List";
-// The parameter menu's group of the controls no widget shows.
-const char* const kControlsMenuName = "Controller Buttons";
 
 // Menu answers arrive after the menu closed; the list may have changed.
 template <typename F> void GuardListCall(const char* where, F f)
@@ -86,11 +81,10 @@ MidiAssignmentResultList::MidiAssignmentResultList(const std::string& name, cons
                                                    IPresetManager* presetManager,
                                                    IMidiAssignmentManager* manager,
                                                    DeclarativeUI::IParameterControllerGenerator* generator,
-                                                   std::function<std::vector<uint32_t>()> parameterIds,
-                                                   std::function<std::vector<uint32_t>()> controlIds)
+                                                   std::function<std::vector<uint32_t>()> parameterIds)
     : ResultList(name, infos, *this, std::string()), ISmartComponentListener(name + "_Listener"),
       mStyle(style), mPresetManager(presetManager), mManager(manager), mGenerator(generator),
-      mParameterIds(std::move(parameterIds)), mControlIds(std::move(controlIds))
+      mParameterIds(std::move(parameterIds))
 {
     mColumns = MakeMidiAssignmentColumns<SResultListColumn>(false);
     SetDeleteKeyEnabled(!mStyle.controllerEditMode);
@@ -119,8 +113,7 @@ MidiAssignmentResultList::~MidiAssignmentResultList()
 DeclarativeUI::SmartComponent*
 MidiAssignmentResultList::Create(const XmlNode* node, const std::string& name, DeclarativeUI::SShared& shared,
                                  IPresetManager* presetManager,
-                                 std::function<std::vector<uint32_t>()> parameterIds,
-                                 std::function<std::vector<uint32_t>()> controlIds)
+                                 std::function<std::vector<uint32_t>()> parameterIds)
 {
     const SResultListInfos infos = ResultListStyle::InitFromXML(node, name, shared);
     const MidiAssignmentListStyle style = ReadListStyle(node, name, shared);
@@ -128,7 +121,7 @@ MidiAssignmentResultList::Create(const XmlNode* node, const std::string& name, D
     if (manager == nullptr)
         BRENVIK_LOG("gui", kLogWarning, name, ": no MIDI assignments to show");
     return new MidiAssignmentResultList(name, infos, style, presetManager, manager, shared.mGenerator,
-                                        std::move(parameterIds), std::move(controlIds));
+                                        std::move(parameterIds));
 }
 
 // ---- Rows ----
@@ -600,101 +593,20 @@ void MidiAssignmentResultList::DeleteSelectedRows()
     LayOutNewRows();
 }
 
-namespace
-{
-
-// The learnable parameters a panel's widgets show, in the tree's order.
-struct AssignablePanel
-{
-    std::string name;
-    std::vector<std::pair<int32_t, std::string>> parameters;
-};
-
-// Walks the widgets under component: a panel is the outermost component
-// smaller than the editor (the full-size containers hold the panels);
-// layers over the panels (popups, tooltips, modulation editors) are not.
-void CollectAssignable(const juce::Component& component, const juce::Component& editor,
-                       const std::string& panel, const std::set<uint32_t>& offered, std::set<int32_t>& seen,
-                       std::vector<AssignablePanel>& panels)
-{
-    if (dynamic_cast<const OpenGLRenderedSmartComponent*>(&component) != nullptr)
-        return;
-    std::string here = panel;
-    // Compared as shown: a smaller size zooms the layout inside the
-    // editor's window, not the window itself.
-    const juce::Rectangle<int> shown = editor.getLocalArea(&component, component.getLocalBounds());
-    if (here.empty() && static_cast<int64_t>(shown.getWidth()) * shown.getHeight() <
-                            static_cast<int64_t>(editor.getWidth()) * editor.getHeight())
-        here = component.getName().toStdString();
-    if (const auto* view = dynamic_cast<const IViewControlled*>(&component); view != nullptr && !here.empty())
-    {
-        // A widget's own parameters are its reported entries (a knob's
-        // modulation amounts are not), else its first.
-        const std::vector<ParamControllerEntry>& entries = view->GetEntries();
-        const bool anyReported = std::any_of(entries.begin(), entries.end(),
-                                             [](const ParamControllerEntry& e) { return e.notify; });
-        for (size_t i = 0; i < entries.size(); ++i)
-        {
-            if (anyReported ? !entries[i].notify : i > 0)
-                continue;
-            const IParameterController* controller = view->FindControllerAt(i);
-            if (controller == nullptr || !controller->IsMidiAssignable())
-                continue;
-            const auto id = static_cast<int32_t>(controller->GetInterfaceParamId());
-            if (offered.count(static_cast<uint32_t>(id)) == 0 || !seen.insert(id).second)
-                continue;
-            if (panels.empty() || panels.back().name != here)
-                panels.push_back({here, {}});
-            panels.back().parameters.emplace_back(id,
-                                                  controller->GetMidiPrefixName() + controller->GetName());
-        }
-    }
-    for (const juce::Component* child : component.getChildren())
-        CollectAssignable(*child, editor, here, offered, seen, panels);
-}
-
-} // namespace
-
 juce::PopupMenu MidiAssignmentResultList::BuildParameterMenu(std::vector<int32_t>& ids) const
 {
     juce::PopupMenu menu;
     ids.clear();
-    if (!mParameterIds)
+    if (mGenerator == nullptr || !mParameterIds)
         return menu;
-    // What a musician can turn: the parameters the editor's widgets show,
-    // by panel, and the keyboard's buttons; the internal ones no widget
-    // shows stay out.
-    const juce::Component* root = this;
-    while (dynamic_cast<const DeclarativeUI::SmartComponent*>(root->getParentComponent()) != nullptr)
-        root = root->getParentComponent();
-    const std::vector<uint32_t> listed = mParameterIds();
-    const std::set<uint32_t> offered(listed.begin(), listed.end());
-    std::set<int32_t> seen;
-    std::vector<AssignablePanel> panels;
-    CollectAssignable(*root, *root, {}, offered, seen, panels);
-    // The keyboard's buttons (browse, save, undo) show on no panel.
-    AssignablePanel controls{kControlsMenuName, {}};
-    const std::vector<uint32_t> controlIds =
-        mControlIds && mGenerator != nullptr ? mControlIds() : std::vector<uint32_t>();
-    for (const uint32_t id : controlIds)
+    for (const uint32_t id : mParameterIds())
     {
-        const auto controller = mGenerator->CreateParameterController(id, nullptr, nullptr);
-        if (controller != nullptr && controller->IsMidiAssignable() &&
-            seen.insert(static_cast<int32_t>(id)).second)
-            controls.parameters.emplace_back(static_cast<int32_t>(id),
-                                             controller->GetMidiPrefixName() + controller->GetName());
-    }
-    if (!controls.parameters.empty())
-        panels.push_back(std::move(controls));
-    for (const AssignablePanel& panel : panels)
-    {
-        juce::PopupMenu sub;
-        for (const auto& [id, name] : panel.parameters)
-        {
-            ids.push_back(id);
-            sub.addItem(static_cast<int>(ids.size()), name);
-        }
-        menu.addSubMenu(panel.name, sub);
+        const std::unique_ptr<IParameterController> controller =
+            mGenerator->CreateParameterController(id, nullptr, nullptr);
+        if (controller == nullptr || !controller->IsMidiAssignable())
+            continue;
+        ids.push_back(static_cast<int32_t>(id));
+        menu.addItem(static_cast<int>(ids.size()), controller->GetMidiPrefixName() + controller->GetName());
     }
     return menu;
 }

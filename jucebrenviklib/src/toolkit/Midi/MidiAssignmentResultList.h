@@ -83,16 +83,14 @@ public:
     static constexpr int kDeferredUpdateTimer = 2;
     static constexpr int kDeferredUpdateMs = 50;
 
-    // parameterIds lists the parameters the parameter menu may offer where
-    // a widget shows them; controlIds those it offers though none does (the
-    // keyboard's buttons). The list listens to presetManager (may be null)
-    // while both live, whichever goes first.
+    // parameterIds lists the parameters the parameter menu offers, in its
+    // order, those that are MIDI-assignable. The list listens to
+    // presetManager (may be null) while both live, whichever goes first.
     MidiAssignmentResultList(const std::string& name, const SResultListInfos& infos,
                              const MidiAssignmentListStyle& style, IPresetManager* presetManager,
                              IMidiAssignmentManager* manager,
                              DeclarativeUI::IParameterControllerGenerator* generator,
-                             std::function<std::vector<uint32_t>()> parameterIds,
-                             std::function<std::vector<uint32_t>()> controlIds = {});
+                             std::function<std::vector<uint32_t>()> parameterIds);
     ~MidiAssignmentResultList() override;
     MidiAssignmentResultList(const MidiAssignmentResultList&) = delete;
     MidiAssignmentResultList& operator=(const MidiAssignmentResultList&) = delete;
@@ -101,8 +99,7 @@ public:
     static DeclarativeUI::SmartComponent* Create(const XmlNode* node, const std::string& name,
                                                  DeclarativeUI::SShared& shared,
                                                  IPresetManager* presetManager,
-                                                 std::function<std::vector<uint32_t>()> parameterIds,
-                                                 std::function<std::vector<uint32_t>()> controlIds);
+                                                 std::function<std::vector<uint32_t>()> parameterIds);
 
     const std::vector<MidiAssignmentRow>& GetRows() const { return mRows; }
     bool IsControllerEditMode() const { return mStyle.controllerEditMode; }
@@ -188,7 +185,6 @@ private:
     IMidiAssignmentManager* mManager;
     DeclarativeUI::IParameterControllerGenerator* mGenerator;
     std::function<std::vector<uint32_t>()> mParameterIds;
-    std::function<std::vector<uint32_t>()> mControlIds;
     std::vector<MidiAssignmentRow> mRows;
     DeclarativeUI::SmartComponent* mAssignButton = nullptr;
     PendingUpdate mPending;

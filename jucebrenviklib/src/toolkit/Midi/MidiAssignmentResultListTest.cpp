@@ -12,8 +12,6 @@
 #include "jucebrenviklib/src/model/Preset/IPresetManager.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ParamBindingFixtures.h"
 #include "jucebrenviklib/src/toolkit/Midi/MidiAssignmentRowEditors.h"
-#include "jucebrenviklib/src/toolkit/dialogs/fixtures/TooltipFixtures.h"
-#include "jucebrenviklib/src/toolkit/graphics/OpenGLRenderedSmartComponent.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace juce
@@ -80,12 +78,10 @@ protected:
         MidiAssignmentListStyle style;
         style.sliderMargin = 3;
         style.controllerEditMode = controllerEditMode;
-        // 5 stands for a keyboard's button, which no widget shows; 2 is
-        // also a widget's.
-        const auto offered = [] { return std::vector<uint32_t>{1, 2, 3, 4, 5}; };
-        const auto controls = [] { return std::vector<uint32_t>{5, 2}; };
+        // As the preset manager lists them, not by id.
+        const auto offered = [] { return std::vector<uint32_t>{4, 1, 2, 3, 5}; };
         list = std::make_unique<MidiAssignmentResultList>("MidiList", infos, style, presetManager, &manager,
-                                                          &generator, offered, controls);
+                                                          &generator, offered);
         list->setSize(400, 200);
         list->UpdateChildrenBounds();
         manager.NotifyMidiConfigChanged();
@@ -296,64 +292,24 @@ TEST_F(MidiAssignmentListTest, TheRowMenuActsOnTheWholeSelection)
     EXPECT_EQ(items(0), "Absolute* Relative Delete Change Parameter ");
 }
 
-// The parameter menu: one sub-menu per panel, in the editor's order, of
-// the parameters its widgets show, then the keyboard's buttons; a parameter
-// shown twice is offered once, and those only a layer over the panels (or
-// no widget) shows are not. A smaller size zooms the layout inside the
-// editor's window and names the same panels.
-TEST_F(MidiAssignmentListTest, TheParameterMenuOffersWhatThePanelsShowByPanel)
+// The parameter menu: the main slot's MIDI-assignable parameters in one
+// list, in the preset manager's order, each named by its prefix and name;
+// item k chooses the k-th.
+TEST_F(MidiAssignmentListTest, TheParameterMenuListsTheAssignableParametersInTheManagersOrder)
 {
+    generator.params[2].midiAssignable = false;
+    generator.params[5].midiPrefix = "Keys ";
     Make();
-    for (const float zoom : {1.0f, 0.7f})
+    std::vector<int32_t> ids;
+    const juce::PopupMenu menu = list->BuildParameterMenu(ids);
+    EXPECT_EQ(ids, (std::vector<int32_t>{4, 1, 3, 5}));
+    std::string shown;
+    for (juce::PopupMenu::MenuItemIterator item(menu); item.next();)
     {
-        SCOPED_TRACE(zoom);
-        DeclarativeUI::SmartComponent editor("Editor");
-        editor.setBounds(0, 0, static_cast<int>(400 * zoom), static_cast<int>(300 * zoom));
-        // Children belong to the widget they are registered with.
-        const auto add = [](DeclarativeUI::SmartComponent& parent, DeclarativeUI::SmartComponent* child,
-                            juce::Rectangle<int> bounds)
-        {
-            child->setBounds(bounds);
-            parent.addAndMakeVisible(child);
-            parent.RegisterChild(child);
-            return child;
-        };
-        const auto widget = [&](DeclarativeUI::SmartComponent& parent, uint32_t id) {
-            add(parent, new testing::TooltipWidget("w" + std::to_string(id), &generator, id), {0, 0, 20, 20});
-        };
-        DeclarativeUI::SmartComponent* body =
-            add(editor, new DeclarativeUI::SmartComponent("Body"), {0, 0, 400, 300});
-        body->setTransform(juce::AffineTransform::scale(zoom));
-        DeclarativeUI::SmartComponent* oscillators =
-            add(*body, new DeclarativeUI::SmartComponent("Oscillators"), {0, 0, 200, 300});
-        DeclarativeUI::SmartComponent* filter =
-            add(*body, new DeclarativeUI::SmartComponent("Filter"), {200, 0, 200, 300});
-        DeclarativeUI::SmartComponent* layer =
-            add(editor, new OpenGLRenderedSmartComponent("Mod Editor"), {0, 0, 100, 100});
-        widget(*oscillators, 1);
-        widget(*oscillators, 2);
-        widget(*filter, 3);
-        widget(*filter, 1);
-        widget(*layer, 4);
-        editor.addAndMakeVisible(*list);
-
-        std::vector<int32_t> ids;
-        const juce::PopupMenu menu = list->BuildParameterMenu(ids);
-        EXPECT_EQ(ids, (std::vector<int32_t>{1, 2, 3, 5}));
-        std::string shown;
-        for (juce::PopupMenu::MenuItemIterator panel(menu); panel.next();)
-        {
-            shown += panel.getItem().text.toStdString() + ":";
-            ASSERT_NE(panel.getItem().subMenu, nullptr);
-            for (juce::PopupMenu::MenuItemIterator item(*panel.getItem().subMenu); item.next();)
-                shown +=
-                    " " + std::to_string(item.getItem().itemID) + "=" + item.getItem().text.toStdString();
-            shown += "; ";
-        }
-        EXPECT_EQ(shown, "Oscillators: 1=Display Param 1 2=Display Param 2; Filter: 3=Display Param 3; "
-                         "Controller Buttons: 4=Display Param 5; ");
-        editor.removeChildComponent(list.get());
+        EXPECT_EQ(item.getItem().subMenu, nullptr);
+        shown += std::to_string(item.getItem().itemID) + "=" + item.getItem().text.toStdString() + "; ";
     }
+    EXPECT_EQ(shown, "1=Display Param 4; 2=Display Param 1; 3=Display Param 3; 4=Keys Display Param 5; ");
 }
 
 TEST_F(MidiAssignmentListTest, ChangingToAListedParameterTakesThatRowAway)

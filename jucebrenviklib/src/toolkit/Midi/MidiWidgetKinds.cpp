@@ -20,7 +20,7 @@ SmartComponent* CreateMidiAssignmentList(const XmlNode* element, const std::stri
                                          UIBuilder& builder)
 {
     IPresetManager* presets = builder.GetPresetManager();
-    const auto list = [presets](bool controlsOnly) -> std::vector<uint32_t>
+    const auto list = [presets]() -> std::vector<uint32_t>
     {
         if (presets == nullptr)
             return {};
@@ -28,8 +28,8 @@ SmartComponent* CreateMidiAssignmentList(const XmlNode* element, const std::stri
         {
             if (const auto* wrapper =
                     dynamic_cast<const WrapperLib::PresetParamWrapper*>(presets->GetPresetParamWrapper()))
-                return wrapper->GetMidiAssignableParameterIds(0, controlsOnly);
-            return controlsOnly ? std::vector<uint32_t>() : presets->GetParameterIds(0, 0);
+                return wrapper->GetMidiAssignableParameterIds(0, /*controlsOnly=*/false);
+            return presets->GetParameterIds(0, 0);
         }
         catch (const std::exception& e)
         {
@@ -37,8 +37,7 @@ SmartComponent* CreateMidiAssignmentList(const XmlNode* element, const std::stri
             return {};
         }
     };
-    return MidiAssignmentResultList::Create(
-        element, name, shared, presets, [list] { return list(false); }, [list] { return list(true); });
+    return MidiAssignmentResultList::Create(element, name, shared, presets, list);
 }
 
 } // namespace

@@ -386,6 +386,12 @@ void PresetBrowser::UpdateOpenState()
     Emit<void()>("OpenGuiPageExplore");
 }
 
+bool PresetBrowser::IsFilterPanelShowing() const
+{
+    return (mGridFilterPanel != nullptr && mGridFilterPanel->isShowing()) ||
+           (mAnimatedFilterPanel != nullptr && mAnimatedFilterPanel->isShowing());
+}
+
 bool PresetBrowser::ResetMatchingNames(const SmartFilledController* opened)
 {
     bool changed = false;

@@ -90,7 +90,9 @@ public:
     bool IsHomePageShown();
     // Remembers whether the home page shows, so that the search shortcut
     // that follows leaves the focus where it is, and tells the editor.
-    void UpdateOpenState();
+    void UpdateOpenState() override;
+    // The grid or the animated filter panel shows.
+    bool IsFilterPanelShowing() const override;
 
     // IPresetBrowser
     PresetBrowserController* GetController() const override { return mController; }

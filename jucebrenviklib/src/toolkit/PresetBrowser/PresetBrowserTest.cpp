@@ -744,6 +744,12 @@ TEST_F(PresetBrowserTest, TheOptionalChildrenAreBoundAndAnswered)
     EXPECT_EQ(Shown().size(), 5u);
 
     ASSERT_TRUE(ShowWindow());
+    // The keyboard's filter browsing asks whether a filter panel shows.
+    SmartComponent& grid = *builder.FindComponent("Grid Filter Panel");
+    EXPECT_TRUE(Browser().IsFilterPanelShowing());
+    grid.setVisible(false);
+    EXPECT_FALSE(Browser().IsFilterPanelShowing());
+    grid.setVisible(true);
     int closed = 0;
     SignalInfo info;
     ASSERT_TRUE(Browser().GetSignal("CloseFilterPanels", info));
@@ -752,7 +758,6 @@ TEST_F(PresetBrowserTest, TheOptionalChildrenAreBoundAndAnswered)
     packs.SetToggleState(true);
     // As in a view whose filter buttons take part in tabbing.
     packs.setWantsKeyboardFocus(true);
-    SmartComponent& grid = *builder.FindComponent("Grid Filter Panel");
     EXPECT_TRUE(grid.keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_EQ(closed, 1);
     EXPECT_TRUE(packs.hasKeyboardFocus(false));

@@ -9,6 +9,7 @@
 
 #include "basictools/log/CLog.h"
 #include "basictools/math/mapping/PotardMappingUtils.h"
+#include "jucebrenviklib/src/core/PresetBrowser/IPresetBrowser.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/PresetFile.h"
@@ -869,9 +870,16 @@ void OutputHWManager::SetFilterBrowsing(bool on)
     if (on && (HasControllerScreens() || IsDorvelZiderivid3()))
     {
         PresetManager* presets = mController->GetPresetManager();
-        if (presets != nullptr && presets->GetBrowserController() != nullptr &&
-            presets->GetBrowserController()->IsPlaylistActive())
+        const JuceBrenvikLib::PresetBrowserController* browser =
+            presets != nullptr ? presets->GetBrowserController() : nullptr;
+        if (browser != nullptr && browser->IsPlaylistActive())
             return;
+        // The editor's browser follows the keyboard to the filters.
+        auto* view = browser != nullptr
+                         ? dynamic_cast<JuceBrenvikLib::IPresetBrowser*>(browser->GetBrowserComponent())
+                         : nullptr;
+        if (view != nullptr && !view->IsFilterPanelShowing())
+            view->UpdateOpenState();
     }
     if (!on && (HasControllerScreens() || IsDorvelZiderivid3()))
     {

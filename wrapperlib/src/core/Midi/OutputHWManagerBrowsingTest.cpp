@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <functional>
+#include <optional>
 #include <set>
 #include <tuple>
 
@@ -10,6 +11,7 @@
 #include "basictools/math/mapping/PotardMappingUtils.h"
 #include "basictools/testing/LogCapture.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/FakeBrowserView.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/PresetDatabase/fixtures/SqliteFixture.h"
 #include "wrapperlib/src/core/GUI/MessageThread.h"
@@ -1583,17 +1585,67 @@ TEST(OutputHWManagerBrowsing, AZiderividBrowsingAPlaylistStaysOnItsSongs)
             playlist->AddPresetToSong(fixture.folder / "a.preset", "Live", "Verse");
             playlist->SetPlaylist("Live");
             playlist->SetPlaylistViewOpen(true);
+            // Nor does the editor's browser turn to its filters.
+            ::Brenvik::testing::FakeBrowserView view;
+            fixture.browser->setBrowserComponent(&view);
             fixture.Sent();
             fixture.Hw().SetFilterBrowsing(true);
             EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingPresets);
             EXPECT_TRUE(fixture.Sent().empty());
+            EXPECT_EQ(view.openStateUpdates, 0);
             fixture.Hw().SetFilterBrowsing(false);
 
             // Out of the playlist the filters show.
             playlist->SetPlaylistViewOpen(false);
             fixture.Hw().SetFilterBrowsing(true);
             EXPECT_EQ(fixture.State(), DRW3Browser::kBrowsingFilters);
+            EXPECT_EQ(view.openStateUpdates, 1);
+            fixture.browser->SetBrowserOpen(false);
         });
+}
+
+// Filter browsing started on the ziderivid or the screens' model brings
+// the editor's browser to its filters, once per start, unless a filter
+// panel already shows; plain models leave the editor alone.
+TEST(OutputHWManagerBrowsing, StartingFilterBrowsingBringsTheEditorsBrowserAlong)
+{
+    struct Case
+    {
+        const char* name;
+        Keyboard keyboard;
+        bool screens;
+        int caughtUp;
+    };
+    const Case cases[] = {
+        {"ziderivid", Keyboard::kZiderivid, false, 1},
+        {"screens", Keyboard::kNone, true, 1},
+        {"plain display", Keyboard::kPlainDisplay, false, 0},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        HwBrowsingFixture fixture(c.keyboard);
+        fixture.Run(
+            [&]
+            {
+                std::optional<HwPlainBrowser> screens;
+                if (c.screens)
+                    screens.emplace("Browser", fixture.Hw());
+                ::Brenvik::testing::FakeBrowserView view;
+                fixture.browser->setBrowserComponent(&view);
+                fixture.Hw().SetFilterBrowsing(true);
+                fixture.Hw().SetFilterBrowsing(true);
+                EXPECT_EQ(view.openStateUpdates, c.caughtUp);
+                fixture.Hw().SetFilterBrowsing(false);
+                EXPECT_EQ(view.openStateUpdates, c.caughtUp);
+
+                // The filters already show.
+                view.filterPanelShowing = true;
+                fixture.Hw().SetFilterBrowsing(true);
+                EXPECT_EQ(view.openStateUpdates, c.caughtUp);
+                fixture.browser->SetBrowserOpen(false);
+            });
+    }
 }
 
 } // namespace

@@ -88,8 +88,9 @@ public:
     // the parameters that pass the filter.
     std::vector<uint32_t> GetParameterIds(uint32_t slot, int32_t tableSet) const override;
     // The slot's MIDI-assignable parameters, as the list the MIDI-assignable
-    // mode gives, without leaving that mode to the loads and saves after
-    // it; controlsOnly keeps the keyboard's controls among them.
+    // mode gives but for those that carry the host's MIDI in, without
+    // leaving that mode to the loads and saves after it; controlsOnly keeps
+    // the keyboard's controls among them.
     std::vector<uint32_t> GetMidiAssignableParameterIds(uint32_t slot, bool controlsOnly) const;
     // The key of a parameter in a preset: its name, after the slot's prefix
     // for slots 1 and 2.

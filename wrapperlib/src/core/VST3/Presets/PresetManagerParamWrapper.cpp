@@ -134,7 +134,11 @@ std::vector<uint32_t> PresetParamWrapper::GetMidiAssignableParameterIds(uint32_t
         {
             const bool assignable = (descriptor.mStorageFlags.to_ullong() & kMidiAssignableFilter) != 0 ||
                                     descriptor.HasStorageFlag(kResetOnPresetLoad);
-            return assignable && (!controlsOnly || IsHardwareControlParam(descriptor.mName));
+            // The parameters through which the host hands over controllers
+            // and program changes carry MIDI in: a controller learned for one
+            // would stand for another controller, no sound's parameter.
+            const bool carriesMidi = (descriptor.mVstFlags & (kVstMidiCCHelper | kVstProgramChange)) != 0;
+            return assignable && !carriesMidi && (!controlsOnly || IsHardwareControlParam(descriptor.mName));
         });
 }
 

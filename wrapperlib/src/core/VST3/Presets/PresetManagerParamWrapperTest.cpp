@@ -335,6 +335,28 @@ TEST_F(PresetParamWrapperLoadTest, ParameterIdsListEachSlotsInternalOnesFirstThr
     EXPECT_EQ(wrapper.GetParameterIds(0, 0), preset);
 }
 
+// The MIDI-learn menu's list leaves out the parameters that carry the
+// host's controllers and program changes in, MIDI-assignable though they
+// are as every parameter is by default.
+TEST(PresetParamWrapperTest, TheMidiLearnListLeavesOutTheHostsMidiCarriers)
+{
+    constexpr int32_t kCarriersInstrument = 7243;
+    fixture::InstrumentBuilder builder(kCarriersInstrument);
+    if (builder.IsEmpty())
+    {
+        builder.AddVst("Cutoff");
+        builder.AddVstInGroup("VST_ProgramChange_0", "VST_ProgramChange_0", "", "", kDefaultStorageFlags,
+                              kVstProgramChange);
+        builder.AddVstInGroup("MIDI CC helper 1 [1]", "MIDI CC helper 1 [1]", "", "", kDefaultStorageFlags,
+                              kVstMidiCCHelper);
+        builder.AddVst("Level");
+    }
+    Steinberg::IPtr<fixture::TestController> controller{new fixture::TestController, false};
+    controller->Load(0, kCarriersInstrument);
+    const PresetParamWrapper wrapper(controller.get());
+    EXPECT_EQ(wrapper.GetMidiAssignableParameterIds(0, false), (std::vector<uint32_t>{0, 3}));
+}
+
 // A preset file of an older build that lacks a parameter and holds data of
 // another size: the parameter goes back to its default instead of keeping
 // the previous sound's value, and the data is brought to its size.
