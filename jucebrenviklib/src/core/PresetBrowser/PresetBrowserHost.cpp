@@ -1,7 +1,9 @@
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <stdexcept>
+#include <system_error>
 #include <vector>
 
 #include "basictools/log/CLog.h"
@@ -16,10 +18,20 @@ std::string PresetBrowserHost::ResolveLoadablePresetFile(const std::string& path
     std::vector<std::string> roots = {mFolders.GetPresetsRoot()};
     if (!mFolders.GetFactoryPresetsRoot().empty())
         roots.push_back(mFolders.GetFactoryPresetsRoot());
-    if (!mFolders.GetStoreWorkingFolder().empty())
-        roots.push_back(mFolders.GetStoreWorkingFolder());
-    return ResolvePresetLoadPath(
+    std::string file = ResolvePresetLoadPath(
         path, roots, mPresetManager != nullptr ? mPresetManager->GetUserPresetsFolder() : std::string());
+    // The store's working folder is no library: a folder linked into it
+    // lends nothing, and only a file it holds, named by its full path, loads.
+    const std::string& working = mFolders.GetStoreWorkingFolder();
+    if (file.empty() && !working.empty() && std::filesystem::path(path).is_absolute())
+    {
+        std::error_code error;
+        const std::filesystem::path canonical = std::filesystem::canonical(path, error);
+        if (!error && std::filesystem::is_regular_file(canonical, error) &&
+            PresetFolders::IsInsideFolder(canonical.string(), working))
+            file = canonical.string();
+    }
+    return file;
 }
 
 bool PresetBrowserHost::SubmitPresetLoad(const PresetLoadRequest& request)

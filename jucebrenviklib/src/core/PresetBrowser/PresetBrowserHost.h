@@ -76,9 +76,9 @@ public:
 
     // ---- Loading ----
     // The file a road may load for path: canonical, inside the presets
-    // root, the factory bank, the store's working folder or the user
-    // presets folder (a relative path lies in the latter); empty for
-    // anything else.
+    // root, the factory bank or the user presets folder (a relative path
+    // lies in the latter), or a file the store's working folder holds,
+    // links resolved; empty for anything else.
     std::string ResolveLoadablePresetFile(const std::string& path) const;
     // Hands the request to the preset manager's loader; false without one,
     // for a file ResolveLoadablePresetFile refuses, or when the preset was

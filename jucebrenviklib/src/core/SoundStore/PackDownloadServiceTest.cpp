@@ -847,13 +847,16 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
 // A pack downloaded and not installed plays its presets from the working
 // folder. Closing the store keeps such a preview, which the browser cannot
 // find again, unless the sound of before had unsaved changes, which only
-// the close's removed file would hold: that sound comes back.
+// the close's removed file would hold: that sound comes back. Kept, it is
+// the sound of before of the next visit, and comes back unedited from it
+// even when its pack was installed meanwhile, its working copy gone.
 TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSoundOfBeforeWasEdited)
 {
     for (const bool edited : {false, true})
     {
         SCOPED_TRACE(edited ? "edited sound" : "saved sound");
         PreviewProduct product;
+        LogCapture log({"soundstore"});
         StateRecordingView view;
         const std::string before = product.folder / "Before.preset";
         PresetData saved;
@@ -863,6 +866,8 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
         ASSERT_TRUE(PresetData::WritePresetFile(before, saved));
         const Members pack = {{"Presets/Morv V/Factory/Pack A/Lead.preset",
                                PresetBytes(product.folder, "Lead", "Pack A", {{"Osc1Level", 0.9f}})},
+                              {"Presets/Morv V/Factory/Pack A/Pad.preset",
+                               PresetBytes(product.folder, "Pad", "Pack A", {{"Osc1Level", 0.7f}})},
                               {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
         ServePack(product.server, 5, ZipBytes(product.folder, pack));
         product.OnMessageThread(
@@ -896,7 +901,7 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
             [&]
             {
                 ASSERT_FALSE(product.store->IsPackInstalled("Pack A"));
-                ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+                ASSERT_EQ(product.store->GetResultRows().size(), 2u);
                 // What the store view does with a click on the row.
                 EXPECT_TRUE(product.store->PreviewStorePreset(PresetLoadOrigin::kAsynchronous,
                                                               product.store->GetResultRows()[0].filePath,
@@ -918,6 +923,57 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
                 EXPECT_EQ(product.PreviewModeValue(), 0.0f);
                 EXPECT_TRUE(product.store->GetRestorePreset().empty());
             });
+        if (edited)
+            continue;
+        // Next visits: another preset of the pack not installed stays too;
+        // then, the pack installed, a preview of it gives way to that one.
+        const struct
+        {
+            bool install;
+            size_t row;
+            float previewed;
+            float after;
+        } visits[] = {{false, 1, 0.7f, 0.7f}, {true, 0, 0.9f, 0.7f}};
+        for (const auto& visit : visits)
+        {
+            SCOPED_TRACE(visit.install ? "installed on the next visit" : "next visit");
+            std::string kept;
+            product.OnMessageThread(
+                [&]
+                {
+                    kept = product.Presets().GetCurrentPreset().id.name;
+                    product.store->SetStoreVisible(true);
+                    product.store->GetBankList().SelectItem("Pack A", {.notify = true});
+                });
+            ASSERT_TRUE(product.WaitOnMessageThread(
+                [&] { return product.store->GetPackState() == SoundStoreController::kReady; }));
+            product.OnMessageThread(
+                [&]
+                {
+                    if (visit.install)
+                        product.store->HandlePackPageAction();
+                    ASSERT_EQ(product.store->IsPackInstalled("Pack A"), visit.install);
+                    ASSERT_EQ(product.store->GetResultRows().size(), 2u);
+                    EXPECT_TRUE(product.store->PreviewStorePreset(
+                        PresetLoadOrigin::kAsynchronous, product.store->GetResultRows()[visit.row].filePath,
+                        PresetLoadFlags::kCallerOnly));
+                });
+            ASSERT_TRUE(
+                product.WaitOnMessageThread([&] { return product.Value("Osc1Level") == visit.previewed; }))
+                << "the preview never played";
+            product.OnMessageThread([&] { product.store->SetStoreVisible(false); });
+            ASSERT_TRUE(product.WaitOnMessageThread([&] { return !product.Presets().IsStorePreview(); }));
+            product.OnMessageThread(
+                [&]
+                {
+                    EXPECT_EQ(product.Value("Osc1Level"), visit.after);
+                    if (visit.install)
+                        EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, kept);
+                    EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
+                });
+            EXPECT_FALSE(fs::exists(product.store->GetTemporaryDirectoryPath() + "/Sound before the store"));
+        }
+        EXPECT_TRUE(log.Matching("is lost").empty());
     }
 }
 

@@ -364,7 +364,11 @@ void SoundStoreController::RememberSoundBeforeStore()
     mRestoreCurrentPath = manager->GetCurrentPresetPath();
     std::error_code error;
     const bool onDisk = !mRestoreCurrentPath.empty() && fs::is_regular_file(mRestoreCurrentPath, error);
-    if (!manager->IsCurrentPresetModified() && onDisk)
+    // A preset kept from a pack not installed goes with its working copy
+    // when the pack is installed: its sound is kept in the state file too.
+    const bool workingCopy =
+        onDisk && PresetFolders::IsInsideFolder(mRestoreCurrentPath, GetTemporaryDirectoryPath());
+    if (!manager->IsCurrentPresetModified() && onDisk && !workingCopy)
     {
         mRestorePreset = mRestoreCurrentPath;
         return;
@@ -382,6 +386,7 @@ void SoundStoreController::RememberSoundBeforeStore()
     }
     mRestorePreset = file;
     mRestoreFromFile = true;
+    mRestoreUnedited = workingCopy && !manager->IsCurrentPresetModified();
     mRestoreId = current.id;
 }
 
@@ -396,7 +401,8 @@ void SoundStoreController::ReturnToSoundBeforeStore()
         // in the file the close removes, so it comes back instead.
         const std::string current = manager->GetCurrentPresetPath();
         std::error_code error;
-        if (!mRestoreFromFile && !current.empty() && fs::is_regular_file(current, error) &&
+        if ((!mRestoreFromFile || mRestoreUnedited) && !current.empty() &&
+            fs::is_regular_file(current, error) &&
             PresetFolders::IsInsideFolder(current, mTemporaryDirectory.GetPath()))
         {
             ForgetRestoreFile();
@@ -410,12 +416,13 @@ void SoundStoreController::ReturnToSoundBeforeStore()
                         "SoundStoreController: the sound of before the store is lost: ", mRestorePreset);
         else if (mRestoreFromFile)
         {
-            // The state file stood for the user's edited preset: it is that
-            // preset again, with its changes still unsaved.
+            // The state file stood for the user's preset: it is that preset
+            // again, with its changes, if any, still unsaved.
             PresetData restored = manager->GetCurrentPreset();
             restored.id = mRestoreId;
             manager->SetCurrentPreset(restored, mRestoreCurrentPath, 0);
-            manager->MarkCurrentPresetModified();
+            if (!mRestoreUnedited)
+                manager->MarkCurrentPresetModified();
         }
     }
     ForgetRestoreFile();
@@ -433,6 +440,7 @@ void SoundStoreController::ForgetRestoreFile()
     }
     mRestorePreset.clear();
     mRestoreFromFile = false;
+    mRestoreUnedited = false;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

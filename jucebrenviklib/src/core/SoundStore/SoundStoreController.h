@@ -300,7 +300,7 @@ private:
     void CloseStore();
     // What the store returns to when it closes: the current preset's file, or
     // the current state in a file of the working folder when it has unsaved
-    // changes.
+    // changes or plays from the working folder.
     void RememberSoundBeforeStore();
     void ReturnToSoundBeforeStore();
     void ForgetRestoreFile();
@@ -319,6 +319,8 @@ private:
     std::string mStoreSearchText;
     std::string mRestorePreset;
     bool mRestoreFromFile = false;
+    // The state file holds a working-folder preset with no unsaved changes.
+    bool mRestoreUnedited = false;
     PackRecord mCurrentPack;
     std::unordered_map<std::string, PackShortInfo> mShortInfos;
     std::map<int32_t, int32_t> mTileStatuses;
