@@ -970,6 +970,14 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     EXPECT_TRUE(editor->SaveTuto());
     EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "broken.xml"),
               R"(<rootnode><screen cond="next" title="X"></rootnode>)");
+    // So does a file that cannot be read (here one too large to be read).
+    const std::string huge = folder / "huge.xml";
+    std::filesystem::resize_file(folder.Write("huge.xml", "<rootnode/>"), kMaxXmlFileBytes + 1);
+    EXPECT_ANY_THROW(editor->LoadTutoFromPath(huge));
+    EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(editor->mTutoPath, PathOf("1_Intro.xml"));
+    EXPECT_TRUE(editor->SaveTuto());
+    EXPECT_EQ(std::filesystem::file_size(huge), kMaxXmlFileBytes + 1);
     editor->LoadTutoFromPath((folder / "missing.xml"));
     EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
     EXPECT_FALSE(editor->SaveTuto());
