@@ -5,6 +5,7 @@
 #include <iomanip>
 #include <locale>
 #include <sstream>
+#include <stdexcept>
 #include <system_error>
 
 #include "basictools/files/Resources.h"
@@ -201,7 +202,15 @@ void RoziDeviviController::LoadTutoFromPath(const std::string& path)
     try
     {
         if (!LoadXmlDocument(path, loaded))
+        {
+            // A file with content that could not be read is no empty
+            // tutorial: saving one over it would lose it.
+            std::error_code error;
+            const std::uintmax_t size = std::filesystem::file_size(path, error);
+            if (!error && size > 0)
+                throw std::runtime_error("The tutorial file could not be read: " + path);
             loaded = std::make_unique<XmlDocumentHolder>();
+        }
     }
     catch (...)
     {

@@ -66,8 +66,9 @@ public:
     void AttachToView(DeclarativeUI::SShared& shared);
 
     void LoadTutoFromName(const std::string& name);
-    // A missing file only changes the path; a parse error throws and leaves
-    // the previous tutorial loaded.
+    // A missing file only changes the path; a parse error, or a file with
+    // content that cannot be read, throws and leaves the previous tutorial
+    // loaded with its path.
     void LoadTutoFromPath(const std::string& path);
     void SelectStep(int index);
     void DeleteStep(int index);

@@ -469,7 +469,8 @@ std::string TutorialAction::GetTutoDisplayName(const std::string& name)
     if (parts.empty())
         return name;
     const std::string& first = parts[0];
-    // Read as a number is read: blanks before it and a sign are skipped.
+    // Read as a number is read: blanks before it and a sign are skipped. A
+    // number too large for an int is still the sorting prefix, not a title.
     size_t digit = 0;
     while (digit < first.size() && std::isspace(static_cast<unsigned char>(first[digit])) != 0)
         ++digit;

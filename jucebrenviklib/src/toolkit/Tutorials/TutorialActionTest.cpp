@@ -970,6 +970,14 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     EXPECT_TRUE(editor->SaveTuto());
     EXPECT_EQ(Brenvik::testing::ReadWhole(folder / "broken.xml"),
               R"(<rootnode><screen cond="next" title="X"></rootnode>)");
+    // So does a file that cannot be read (here one too large to be read).
+    const std::string huge = folder / "huge.xml";
+    std::filesystem::resize_file(folder.Write("huge.xml", "<rootnode/>"), kMaxXmlFileBytes + 1);
+    EXPECT_ANY_THROW(editor->LoadTutoFromPath(huge));
+    EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(editor->mTutoPath, PathOf("1_Intro.xml"));
+    EXPECT_TRUE(editor->SaveTuto());
+    EXPECT_EQ(std::filesystem::file_size(huge), kMaxXmlFileBytes + 1);
     editor->LoadTutoFromPath((folder / "missing.xml"));
     EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 2, 3}));
     EXPECT_FALSE(editor->SaveTuto());
@@ -1414,6 +1422,15 @@ TEST_F(TutorialEditorTest, MigrationGivesZonesWithoutAParentTheComponentTheyLieO
             R"(<zone x="5" y="125" w="5" h="5" id="" parent="Env" offset-y="-115" />)");
     EXPECT_EQ(Brenvik::testing::ReadWhole(PathOf("1_Intro.xml")), expected);
     EXPECT_EQ(log.Matching("MigrationEnd migration of all tuto").size(), 1u);
+
+    // A tutorial whose file broke after the player read it is skipped, and
+    // the warning names that file, not the one the editor still holds.
+    Tutorial("2_Later.xml", R"(<screen cond="next" title="L"/>)");
+    Action().ReloadTutos(Shared());
+    folder.Write("gui_xml/tutorials/2_Later.xml", R"(<rootnode><screen cond="next"></rootnode>)");
+    EXPECT_EQ(RoziDevivi::MigrateAllTutorials(*editor), 1);
+    EXPECT_EQ(log.Matching("MigrationCan not read tuto file: " + PathOf("2_Later.xml") + " ").size(), 1u);
+    EXPECT_EQ(editor->mTutoPath, PathOf("1_Intro.xml"));
 }
 
 // Records its arguments; writes a tutorial unless the document is one it

@@ -125,16 +125,22 @@ int MigrateAllTutorials(RoziDeviviController& controller)
     for (const std::string& name : action->GetTutoNames())
     {
         BRENVIK_LOG("gui", kLogInfo, "Migration", "Start migrating tuto: ", name);
+        const int32_t id = action->GetTutoIdFromName(name);
+        // A file that fails to load leaves the controller on the tutorial
+        // it had: the failed one is named from the player's list.
+        const std::string file = id >= 0 && static_cast<size_t>(id) < action->mTutorials.size()
+                                     ? action->mTutorials[static_cast<size_t>(id)].path
+                                     : std::string();
         try
         {
             action->CloseTuto();
-            action->LoadTuto(action->GetTutoIdFromName(name));
+            action->LoadTuto(id);
             controller.LoadTutoFromName(name);
         }
         catch (const std::exception& exception)
         {
-            BRENVIK_LOG("gui", kLogWarning, "Migration", "Can not read tuto file: ", controller.mTutoPath,
-                        " ", exception.what());
+            BRENVIK_LOG("gui", kLogWarning, "Migration", "Can not read tuto file: ", file, " ",
+                        exception.what());
             continue;
         }
         const std::string path = controller.mTutoPath;
