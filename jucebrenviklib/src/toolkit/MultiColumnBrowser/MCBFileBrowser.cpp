@@ -728,6 +728,8 @@ bool MCBFileBrowser::RegisterSignalImpl(const std::string& name)
 {
     if (name == "SaveFile")
     {
+        // A second request keeps the signal: a new one would cut off the
+        // receivers already connected, and the file would go unwritten.
         if (mSaveFileSignal == nullptr)
             mSaveFileSignal = std::make_unique<TextSignal>();
         RegisterSignal(name, e_void_string, mSaveFileSignal.get());
