@@ -19,6 +19,7 @@
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilderUtils.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/TextInputPopup.h"
+#include "wrapperlib/src/core/actions/ISamplesManager.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -150,9 +151,11 @@ MCBFileBrowser::MCBFileBrowser(const XmlNode* node, const std::string& name, Dec
 
     mUsesSampleFolder = XMLUtils::GetAttributeBool("uses-sample-folder", node, style, false, constants);
     mUserFoldersFile = text("user-folders-file");
-    // The sample manager's folder is not reachable from a view build here:
-    // samples and resources share the resources folder.
-    mBaseFolder = Joined(mShared.mResourcesFolder, "");
+    // An editor without a sample manager, or one without a sample folder,
+    // keeps the resources folder: an empty text would name the disk's root.
+    const std::string sampleFolder =
+        mUsesSampleFolder && shared.mSamplesManager != nullptr ? shared.mSamplesManager->GetRootFolder() : "";
+    mBaseFolder = Joined(sampleFolder.empty() ? mShared.mResourcesFolder : sampleFolder, "");
     if (mBaseFolder.empty() || mBaseFolder.back() != '/')
         mBaseFolder += "/";
 
@@ -725,6 +728,8 @@ bool MCBFileBrowser::RegisterSignalImpl(const std::string& name)
 {
     if (name == "SaveFile")
     {
+        // A second request keeps the signal: a new one would cut off the
+        // receivers already connected, and the file would go unwritten.
         if (mSaveFileSignal == nullptr)
             mSaveFileSignal = std::make_unique<TextSignal>();
         RegisterSignal(name, e_void_string, mSaveFileSignal.get());

@@ -13,6 +13,7 @@
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBBrowserListContainer.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBDispatcher.h"
 #include "jucebrenviklib/src/toolkit/MultiColumnBrowser/MCBFileBrowser.h"
+#include "jucebrenviklib/src/toolkit/SampleBrowser/fixtures/SampleBrowserRig.h"
 #include "jucebrenviklib/src/toolkit/dialogs/MessagePopup.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 #include "jucebrenviklib/src/toolkit/widgets/buttons/ButtonTestSupport.h"
@@ -276,6 +277,40 @@ TEST_F(MCBFileBrowserTest, BadDeclarationsStopTheBuild)
         StartOver();
         EXPECT_NE(Build(view).find(error), std::string::npos) << attributes;
     }
+}
+
+// With "uses-sample-folder" the roots lie in the sample manager's folder,
+// category first; an editor without one, or without a sample folder, reads
+// the resources folder.
+TEST_F(MCBFileBrowserTest, TheSampleFolderHoldsTheRootsWhenAsked)
+{
+    Touch("Samples/Factory/Sounds/Pads/Warm.wav");
+    Touch("Factory/Sounds/Keys/Organ.wav");
+    testing::RootSamplesManager samples;
+    struct Case
+    {
+        WrapperLib::ISamplesManager* manager;
+        std::string root;
+        std::string base;
+        std::vector<std::string> firstColumn;
+    };
+    const std::string samplesFolder = (fs::path(folder.Path()) / "Samples").string();
+    const Case cases[] = {
+        {&samples, samplesFolder, samplesFolder + "/", {"Pads"}},
+        {&samples, "", "", {"Keys"}},
+        {nullptr, "", "", {"Keys"}},
+    };
+    for (const auto& [manager, root, base, firstColumn] : cases)
+    {
+        samples.root = root;
+        builder.GetShared().mSamplesManager = manager;
+        StartOver();
+        ASSERT_EQ(Build(Browser(R"(uses-sample-folder="1")", kPathParam)), "") << root;
+        const std::string resources = folder.Path() + (folder.Path().back() == '/' ? "" : "/");
+        EXPECT_EQ(Files().GetBaseFolder(), base.empty() ? resources : base) << root;
+        EXPECT_EQ(Labels(0), firstColumn) << root;
+    }
+    builder.GetShared().mSamplesManager = nullptr;
 }
 
 // Rows are made only near the view: a column of 100 files with rows 20
