@@ -237,8 +237,10 @@ void CurveEditor::ApplyTool(std::vector<float>& curve, juce::Point<float> pointe
                 const int32_t b = IndexOf(std::max(mPreviousPosition.x, pointer.x));
                 std::fill(curve.begin() + a, curve.begin() + b + 1, 0.0f);
             }
-            mPreviousPosition = pointer;
         }
+        // Also after a move straight up or down: the next step draws on from
+        // the pointer's height.
+        mPreviousPosition = pointer;
         break;
     case kLine:
         mPreview = true;

@@ -267,6 +267,34 @@ TEST_F(CurveEditorToolsTest, ASpanToolPreviewsUntilTheReleaseAndIsOneUndoStep)
     EXPECT_EQ(std::count(model.calls.begin(), model.calls.end(), "end 11"), 1);
 }
 
+// The pencil draws on from where the pointer last was, also after a move
+// straight up or down, which itself writes nothing.
+TEST_F(CurveEditorToolsTest, ThePencilDrawsOnFromThePointersHeightAfterAStraightMove)
+{
+    const struct
+    {
+        juce::Point<float> straight;
+        juce::Point<float> aside;
+        CurveEditorTestCurve curve;
+    } cases[] = {
+        {{50, 0}, {75, 0}, {0.9f, 0.9f, 1.0f, 1.0f, 0.9f}},
+        {{50, 50}, {25, 50}, {0.9f, -1.0f, -1.0f, 0.9f, 0.9f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.aside.x);
+        model.params[11].data = CurveEditorTestBytes(kFlat);
+        CurveEditor& editor = Tools();
+        editor.SetActiveTool(CurveEditor::kPencil);
+        editor.mouseDown(SliderTesting::SliderTestEvent(editor, 50, 25, {}, 0, {50, 25}));
+        editor.mouseDrag(SliderTesting::SliderTestEvent(editor, c.straight.x, c.straight.y, {}, 1, {50, 25}));
+        EXPECT_EQ(Shape(), kFlat);
+        editor.mouseDrag(SliderTesting::SliderTestEvent(editor, c.aside.x, c.aside.y, {}, 2, {50, 25}));
+        editor.mouseUp(SliderTesting::SliderTestEvent(editor, c.aside.x, c.aside.y, {}, 3, {50, 25}));
+        EXPECT_EQ(Shape(), c.curve);
+    }
+}
+
 // The curve is drawn over its whole width whatever span a tool left: after
 // an exponential stroke (the tool then reshapes over an empty span) and while
 // a span covers one point only.
