@@ -141,7 +141,7 @@ void CurveEditor::ParamChanged(uint32_t)
         mHistoryChange = false;
         return;
     }
-    if (!mEditing)
+    if (!mStrokeMarked)
         GuardCurveEditorCall(*this, "ParamChanged", [this] { RecordSnapshot(); });
 }
 
@@ -225,6 +225,10 @@ void CurveEditor::ApplyTool(std::vector<float>& curve, juce::Point<float> pointe
     case kPencil:
     case kEraser:
         mSpanLeft = mSpanRight = {};
+        // The pencil's writes come back as changes: the stroke is recorded
+        // once, at the release.
+        if (mActiveTool == kPencil)
+            mStrokeMarked = true;
         if (mPreviousPosition.x != pointer.x)
         {
             if (mActiveTool == kPencil)
@@ -237,8 +241,10 @@ void CurveEditor::ApplyTool(std::vector<float>& curve, juce::Point<float> pointe
                 const int32_t b = IndexOf(std::max(mPreviousPosition.x, pointer.x));
                 std::fill(curve.begin() + a, curve.begin() + b + 1, 0.0f);
             }
-            mPreviousPosition = pointer;
         }
+        // Also after a move straight up or down: the next step draws on from
+        // the pointer's height.
+        mPreviousPosition = pointer;
         break;
     case kLine:
         mPreview = true;
@@ -303,6 +309,7 @@ void CurveEditor::mouseDown(const juce::MouseEvent& e)
                              if (mActiveTool == kPressTool)
                                  mActiveTool = kPressedTool;
                              mEditing = true;
+                             mStrokeMarked = false;
                              EndGesture();
                              CurveController().BeginEdit();
                              mGestureOpen = true;
@@ -365,6 +372,7 @@ void CurveEditor::mouseUp(const juce::MouseEvent& e)
                                  mActiveTool = kPressTool;
                              }
                              mEditing = false;
+                             mStrokeMarked = false;
                              RecordSnapshot();
                              RebuildCurvePaths();
                              repaint();

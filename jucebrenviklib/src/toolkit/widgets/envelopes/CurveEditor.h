@@ -99,6 +99,9 @@ private:
 
     int32_t mActiveTool = 0;
     bool mEditing = false;
+    // A pencil stroke under way: its own changes record nothing until the
+    // release; a curve from elsewhere is recorded at once otherwise.
+    bool mStrokeMarked = false;
     bool mGestureOpen = false;
     bool mPreview = false;
     bool mLaidOut = false;

@@ -122,12 +122,17 @@ TEST_F(CurveEditorTest, AnEditIsRecordedWhenThePointerIsReleased)
     const juce::MouseEvent event = SliderTesting::SliderTestEvent(editor, 10, 10, {}, 0);
     editor.mouseDown(event);
     EXPECT_EQ(editor.GetActiveTool(), 2);
-    // The drag writes the curve step by step.
-    Change(kB);
-    Change(kC);
-    EXPECT_EQ(editor.GetHistory().GetUndoCount(), 1u);
     editor.mouseUp(event);
     EXPECT_EQ(editor.GetActiveTool(), 7);
+    // The pencil writes the curve step by step; the release records it once.
+    Slot<void(int)>("SetActive")(0);
+    editor.mouseDown(SliderTesting::SliderTestEvent(editor, 0, 25, {}, 1, {0, 25}));
+    editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 50, 0, {}, 2, {0, 25}));
+    EXPECT_EQ(Current(), (CurveEditorTestCurve{0.0f, 1.0f, 1.0f}));
+    editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 100, 50, {}, 3, {0, 25}));
+    EXPECT_EQ(Current(), (CurveEditorTestCurve{0.0f, 1.0f, -1.0f}));
+    EXPECT_EQ(editor.GetHistory().GetUndoCount(), 1u);
+    editor.mouseUp(SliderTesting::SliderTestEvent(editor, 100, 50, {}, 4, {0, 25}));
     ASSERT_EQ(editor.GetHistory().GetUndoCount(), 2u);
     Undo();
     EXPECT_EQ(Current(), kA);
@@ -265,6 +270,53 @@ TEST_F(CurveEditorToolsTest, ASpanToolPreviewsUntilTheReleaseAndIsOneUndoStep)
     model.params[11].data = CurveEditorTestBytes({1.0f});
     editor.mouseUp(SliderTesting::SliderTestEvent(editor, 0, 25, {}, 4, {0, 25}));
     EXPECT_EQ(std::count(model.calls.begin(), model.calls.end(), "end 11"), 1);
+}
+
+// A curve that arrives from elsewhere while a span tool is held (a preset,
+// the host) is a step of the history of its own, before the span's.
+TEST_F(CurveEditorToolsTest, ACurveFromElsewhereDuringASpanStrokeIsItsOwnUndoStep)
+{
+    const CurveEditorTestCurve elsewhere{0.2f, 0.2f, 0.2f, 0.2f, 0.2f};
+    CurveEditor& editor = Tools();
+    editor.SetActiveTool(CurveEditor::kLine);
+    editor.mouseDown(SliderTesting::SliderTestEvent(editor, 0, 25, {}, 0, {0, 25}));
+    model.params[11].data = CurveEditorTestBytes(elsewhere);
+    model.ChangeFromHost(11, 0.0f);
+    editor.mouseDrag(SliderTesting::SliderTestEvent(editor, 100, 12.5f, {}, 1, {0, 25}));
+    editor.mouseUp(SliderTesting::SliderTestEvent(editor, 100, 12.5f, {}, 2, {0, 25}));
+    EXPECT_EQ(Shape(), (CurveEditorTestCurve{0.2f, 0.125f, 0.25f, 0.375f, 0.5f}));
+    editor.Undo();
+    EXPECT_EQ(Shape(), elsewhere);
+    editor.Undo();
+    EXPECT_EQ(Shape(), kFlat);
+}
+
+// The pencil draws on from where the pointer last was, also after a move
+// straight up or down, which itself writes nothing.
+TEST_F(CurveEditorToolsTest, ThePencilDrawsOnFromThePointersHeightAfterAStraightMove)
+{
+    const struct
+    {
+        juce::Point<float> straight;
+        juce::Point<float> aside;
+        CurveEditorTestCurve curve;
+    } cases[] = {
+        {{50, 0}, {75, 0}, {0.9f, 0.9f, 1.0f, 1.0f, 0.9f}},
+        {{50, 50}, {25, 50}, {0.9f, -1.0f, -1.0f, 0.9f, 0.9f}},
+    };
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE(c.aside.x);
+        model.params[11].data = CurveEditorTestBytes(kFlat);
+        CurveEditor& editor = Tools();
+        editor.SetActiveTool(CurveEditor::kPencil);
+        editor.mouseDown(SliderTesting::SliderTestEvent(editor, 50, 25, {}, 0, {50, 25}));
+        editor.mouseDrag(SliderTesting::SliderTestEvent(editor, c.straight.x, c.straight.y, {}, 1, {50, 25}));
+        EXPECT_EQ(Shape(), kFlat);
+        editor.mouseDrag(SliderTesting::SliderTestEvent(editor, c.aside.x, c.aside.y, {}, 2, {50, 25}));
+        editor.mouseUp(SliderTesting::SliderTestEvent(editor, c.aside.x, c.aside.y, {}, 3, {50, 25}));
+        EXPECT_EQ(Shape(), c.curve);
+    }
 }
 
 // The curve is drawn over its whole width whatever span a tool left: after
