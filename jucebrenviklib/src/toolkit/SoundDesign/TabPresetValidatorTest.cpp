@@ -153,6 +153,40 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
     EXPECT_TRUE(fs::exists(bank + "third one"));
 }
 
+TEST(ValidationResultGroupsTest, ARowFixDuringFixAllEndsTheRunInsteadOfLeavingItRunning)
+{
+    SoundDesignRig rig;
+    for (const char* name : {"first_one", "second_one", "third_one"})
+        rig.Write(PresetOf("Fix Pack", name, "A long enough comment here."));
+    rig.Start();
+    SoundDesignerModeController controller(rig.manager, 51, {});
+    BottomInfoBar bar(controller);
+    bar.setSize(400, 40);
+    TabPresetValidator page(controller, 1000.0f, 800.0f);
+    Validate(controller, "Fix Pack");
+    const auto& groups = page.GetErrorsContainer().GetGroups();
+    const auto running =
+        std::find_if(groups.begin(), groups.end(),
+                     [](const auto& group) { return group->GetCheckId() == ToCode(C::kNameUnderscore); });
+    ASSERT_NE(running, groups.end());
+    GroupPresetToValidate& group = **running;
+    group.buttonClicked(&group.GetFixAllButton());
+    ASSERT_EQ(controller.GetTaskState(), TaskState::Running);
+    auto* row = dynamic_cast<LinePresetToValidate*>(group.GetListBox().getComponentForRowNumber(2));
+    ASSERT_NE(row, nullptr);
+    // The row's report rebuilds the page, the running group with it.
+    row->buttonClicked(&row->GetFixButton());
+    EXPECT_EQ(controller.GetTaskState(), TaskState::Finished);
+    EXPECT_EQ(controller.GetStatus().text, "Fixing cancelled");
+    EXPECT_DOUBLE_EQ(controller.GetProgress(), 1.0);
+    bar.timerCallback();
+    EXPECT_EQ(controller.GetTaskState(), TaskState::Idle);
+    const std::string bank = rig.root + "/Morv V/Factory/Fix Pack/";
+    EXPECT_TRUE(fs::exists(bank + "first one"));
+    EXPECT_TRUE(fs::exists(bank + "third one"));
+    EXPECT_TRUE(fs::exists(bank + "second_one"));
+}
+
 TEST(TabPresetValidatorTest, TheAreasStandSideBySideOnAWidePageAndStackOtherwise)
 {
     SoundDesignRig rig;

@@ -160,6 +160,15 @@ GroupPresetToValidate::GroupPresetToValidate(int32_t checkId, std::vector<Preset
 GroupPresetToValidate::~GroupPresetToValidate()
 {
     stopTimer();
+    // The page rebuilt its groups during a run (a row's "Fix" tells it):
+    // the run ends here as cancelled, else the task would stay running for
+    // good. The bar's next tick tells the observers.
+    if (mFixing)
+    {
+        mController.SetProgress(1.0);
+        mController.SetStatus("Fixing cancelled", MessageKind::Info);
+        mController.SetTaskState(TaskState::Finished);
+    }
     mListBox.getViewport()->getVerticalScrollBar().setLookAndFeel(nullptr);
     mFixAllButton.removeMouseListener(this);
     mFixAllButton.setLookAndFeel(nullptr);
