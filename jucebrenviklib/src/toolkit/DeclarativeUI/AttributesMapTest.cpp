@@ -9,6 +9,7 @@
 #include "basictools/CException.h"
 #include "basictools/testing/AllocationCounter.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/SmartComponent.h"
+#include "jucebrenviklib/src/toolkit/graphics/AFont.h"
 
 namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 {
@@ -389,6 +390,10 @@ public:
 class SmartComponentAttributesTest : public ::testing::Test
 {
 protected:
+    // The components' fonts fill the registry the plug-in's process-wide
+    // look takes with it; none runs here, so it goes before the toolkit.
+    ~SmartComponentAttributesTest() override { AFont::DestroyInstance(); }
+
     AttributeValue Get(const SmartComponent& c, std::string_view name)
     {
         return c.GetAttributesMap().GetEntry(name).getter(c);

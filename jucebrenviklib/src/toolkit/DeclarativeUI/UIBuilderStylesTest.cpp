@@ -28,6 +28,8 @@ std::string DescribeElement(const XmlNode* element)
 
 TEST(UIBuilderStylesTest, ComponentsReadTheirStylesTemplatesAndLoops)
 {
+    // The build asks the toolkit for fonts; its caches go at its end.
+    juce::ScopedJuceInitialiser_GUI juce;
     ViewFolder folder;
     folder.Write("styles.xml",
                  R"(<rootnode syntax_version="2"><constants><double name="FILEW" value="7"/></constants>

@@ -85,6 +85,8 @@ using testing::Joined;
 
 TEST(UIBuilderTest, AMinimalDocumentBuildsAndReportsItsTimes)
 {
+    // The build asks the toolkit for fonts; its caches go at its end.
+    juce::ScopedJuceInitialiser_GUI juce;
     ViewFolder folder;
     const std::string main = folder.Write("main.xml", "<rootnode><components/></rootnode>");
     Brenvik::testing::LogCapture log({"gui", "timing"});
@@ -313,6 +315,8 @@ TEST(UIBuilderTest, TheEditorsBuildFlagsSetStrictnessAndTheRecord)
 
 TEST(UIBuilderTest, TheRecordOfUsedComponentsIsWrittenAfterEveryBuild)
 {
+    // The build asks the toolkit for fonts; its caches go at its end.
+    juce::ScopedJuceInitialiser_GUI juce;
     ViewFolder folder;
     const std::string main = folder.Write("main.xml", "<rootnode/>");
     const Brenvik::testing::ScopedEnvironment config("XDG_CONFIG_HOME", (folder / "config").c_str());

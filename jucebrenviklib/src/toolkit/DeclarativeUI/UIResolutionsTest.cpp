@@ -208,6 +208,8 @@ TEST(UIResolutionsTest, SizesAreReadAndCheckedAgainstTheSizeParameter)
 
 TEST(UIResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
 {
+    // The build asks the toolkit for fonts; its caches go at its end.
+    juce::ScopedJuceInitialiser_GUI juce;
     testing::ViewFolder folder;
     folder.Write("sizes.xml",
                  R"(<rootnode><resolutions><r name="50%" w="500" h="300"/></resolutions></rootnode>)");
@@ -227,6 +229,8 @@ TEST(UIResolutionsTest, AnIncludedFileStandsForTheRestOfTheNode)
 
 TEST(UIResolutionsTest, SizesThatDoNotMatchTheParameterFailTheBuild)
 {
+    // The build asks the toolkit for fonts; its caches go at its end.
+    juce::ScopedJuceInitialiser_GUI juce;
     testing::ViewFolder folder;
     folder.Write("Main_gui.xml", R"(<rootnode><constants><double name="W" value="900"/></constants>
         <resolutions><r name="90%" w="W" h="540"/><r name="100%" w="1000" h="600"/></resolutions>

@@ -3,9 +3,9 @@
 #include <condition_variable>
 #include <mutex>
 
-#include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/BottomInfoBar.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/ToolbarSoundDesigner.h"
+#include "jucebrenviklib/src/toolkit/SoundDesign/fixtures/SoundDesignViewRig.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::BarsTest
@@ -13,7 +13,7 @@ namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::BarsTest
 namespace
 {
 
-using Brenvik::testing::SoundDesignRig;
+using Brenvik::testing::SoundDesignViewRig;
 
 constexpr std::chrono::seconds kBound{10};
 
@@ -87,7 +87,7 @@ TEST(SoundDesignBarsTest, TheProgressBarTakesThreeQuartersOfTheBarAtMost)
             << test.width << " " << test.progress;
     }
 
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     SoundDesignerModeController controller(rig.manager, 51, {});
     BottomInfoBar bar(controller);
     bar.setSize(400, 40);
@@ -117,7 +117,7 @@ TEST(SoundDesignBarsTest, TheProgressBarTakesThreeQuartersOfTheBarAtMost)
 
 TEST(SoundDesignBarsTest, TheBarFollowsTheControllerAndFadesAfterTheTaskEnded)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     SoundDesignerModeController controller(rig.manager, 51, {});
     CountingObserver observer;
     controller.AddObserver(&observer);
@@ -169,7 +169,7 @@ TEST(SoundDesignBarsTest, TheBarFollowsTheControllerAndFadesAfterTheTaskEnded)
 
 TEST(SoundDesignBarsTest, ThePackBoxListsThePacksThenTheResultListChoices)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     rig.Write(PresetOf("b", "One"));
     rig.Write(PresetOf("A", "Two"));
     rig.Write(PresetOf("a", "Three"));

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/model/basics/PresetBrowserPreferenceKeys.h"
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserToolbarPreset.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/SoundDesignerWindow.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/TabExport.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/TabPresetValidator.h"
+#include "jucebrenviklib/src/toolkit/SoundDesign/fixtures/SoundDesignViewRig.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::WindowTest
@@ -13,7 +13,7 @@ namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::WindowTest
 namespace
 {
 
-using Brenvik::testing::SoundDesignRig;
+using Brenvik::testing::SoundDesignViewRig;
 
 constexpr std::chrono::seconds kBound{10};
 
@@ -29,7 +29,7 @@ bool MenuHas(const juce::PopupMenu& menu, const juce::String& text)
 
 TEST(SoundDesignerWindowTest, TheSettingsMenuOffersTheWindowInSoundDesignModeOnly)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     BrowserToolbarPreset designer("bar", &rig.manager, false, 0, 0);
     EXPECT_TRUE(MenuHas(designer.BuildSettingsMenu(), "Open Sound Design Window "));
     WrapperLib::PresetManager plain(nullptr);
@@ -50,7 +50,7 @@ public:
 
 TEST(SoundDesignerWindowTest, TheValidatorModeShowsTheValidationPageAlone)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     ValidatorPresetManager validator;
     SoundDesignerWindow window(validator, true, 1440.0f, 900.0f, false);
     window.Init();
@@ -60,7 +60,7 @@ TEST(SoundDesignerWindowTest, TheValidatorModeShowsTheValidationPageAlone)
 
 TEST(SoundDesignerWindowTest, TheWindowHoldsTheBarsAndTheValidationPage)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     PresetData preset;
     preset.id.name = "bass_line for the night";
     preset.id.pack = "Night Pack";

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
-#include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/TabExport.h"
+#include "jucebrenviklib/src/toolkit/SoundDesign/fixtures/SoundDesignViewRig.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::ExportTabTest
@@ -11,7 +11,7 @@ namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::ExportTabTest
 namespace
 {
 
-using Brenvik::testing::SoundDesignRig;
+using Brenvik::testing::SoundDesignViewRig;
 
 // Answers the page's dialogs as a user would, and records what they asked.
 struct ScriptedUser
@@ -48,7 +48,7 @@ void Finish(SoundDesignerModeController& controller)
 
 TEST(TabExportTest, ThePageLaysOutTenButtonsAndTwoLabels)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     SoundDesignerModeController controller(rig.manager, 51, {});
     // A folder of the same name everywhere: the picture shows it.
     const std::string folder = "/home/designer/Exports";
@@ -82,7 +82,7 @@ TEST(TabExportTest, ThePageLaysOutTenButtonsAndTwoLabels)
 
 TEST(TabExportTest, DialogsDecideWhetherATaskStarts)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     rig.Start();
     SoundDesignerModeController controller(rig.manager, 51, {});
     TabExport page(controller);

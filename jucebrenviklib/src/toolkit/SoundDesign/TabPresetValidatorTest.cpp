@@ -4,9 +4,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/BottomInfoBar.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/TabPresetValidator.h"
+#include "jucebrenviklib/src/toolkit/SoundDesign/fixtures/SoundDesignViewRig.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::PageTest
@@ -15,7 +15,7 @@ namespace
 {
 
 namespace fs = std::filesystem;
-using Brenvik::testing::SoundDesignRig;
+using Brenvik::testing::SoundDesignViewRig;
 using C = PresetCheckCode;
 
 constexpr std::chrono::seconds kBound{10};
@@ -60,7 +60,7 @@ void Validate(SoundDesignerModeController& controller, const std::string& pack)
 
 TEST(ValidationResultGroupsTest, AGroupSizesItselfByItsFindingsAndCollapses)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     SoundDesignerModeController controller(rig.manager, 51, {});
     GroupPresetToValidate three(ToCode(C::kNameUnderscore), Findings(3, C::kNameUnderscore), true, controller,
                                 nullptr, 400.0f, 500.0f);
@@ -105,7 +105,7 @@ TEST(ValidationResultGroupsTest, AGroupSizesItselfByItsFindingsAndCollapses)
 
 TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     for (const char* name : {"first_one", "second_one", "third_one"})
         rig.Write(PresetOf("Fix Pack", name, "A long enough comment here."));
     rig.Start();
@@ -189,7 +189,7 @@ TEST(ValidationResultGroupsTest, ARowFixDuringFixAllEndsTheRunInsteadOfLeavingIt
 
 TEST(TabPresetValidatorTest, TheAreasStandSideBySideOnAWidePageAndStackOtherwise)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     SoundDesignerModeController controller(rig.manager, 51, {});
     TabPresetValidator page(controller, 1000.0f, 800.0f);
     EXPECT_FALSE(page.GetErrorsFrame().isVisible());
@@ -232,7 +232,7 @@ TEST(TabPresetValidatorTest, TheAreasStandSideBySideOnAWidePageAndStackOtherwise
 
 TEST(TabPresetValidatorTest, TheExportWritesEveryFindingAsACsvLine)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     SoundDesignerModeController controller(rig.manager, 51, {});
     TabPresetValidator page(controller, 1000.0f, 800.0f);
     controller.selectedPack = "Night Pack";

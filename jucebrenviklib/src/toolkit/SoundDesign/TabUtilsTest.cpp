@@ -2,9 +2,9 @@
 
 #include <fstream>
 
-#include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/TabUtils.h"
+#include "jucebrenviklib/src/toolkit/SoundDesign/fixtures/SoundDesignViewRig.h"
 #include "jucebrenviklib/src/toolkit/graphics/SnapshotTestSupport.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::UtilitiesTest
@@ -12,7 +12,7 @@ namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::UtilitiesTest
 namespace
 {
 
-using Brenvik::testing::SoundDesignRig;
+using Brenvik::testing::SoundDesignViewRig;
 
 constexpr int32_t kProduct = 51;
 constexpr int32_t kAnyProduct = 60;
@@ -33,7 +33,7 @@ PresetData MakePreset(const std::string& pack, const std::string& name, int32_t 
 
 TEST(TabUtilsTest, ThePageLaysItsRowsOutInBands)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     rig.Start();
     SoundDesignerModeController controller(rig.manager, kProduct, {});
     TabUtils page(&controller);
@@ -88,7 +88,7 @@ TEST(TabUtilsTest, ThePageLaysItsRowsOutInBands)
 
 TEST(TabUtilsTest, TheControlsStartAsTheRowsNeedThem)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     rig.Write(MakePreset("A Pack", "One", kProduct, "brenvik"));
     rig.Write(MakePreset("A Pack", "Two", kProduct, "Ana"));
     rig.Write(MakePreset("A Pack", "Three", kProduct, "Ana"));
@@ -155,7 +155,7 @@ TEST(TabUtilsTest, TheControlsStartAsTheRowsNeedThem)
 
 TEST(TabUtilsTest, CheckTellsWhetherThePresetsShareOneInstrument)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     struct Case
     {
         const char* pack;
@@ -202,7 +202,7 @@ TEST(TabUtilsTest, CheckTellsWhetherThePresetsShareOneInstrument)
 
 TEST(TabUtilsTest, AMacroButtonStartsItsTaskForItsMacro)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     const std::string path = rig.Write(MakePreset("Macro Pack", "Keys", kProduct));
     rig.Start();
     SoundDesignerModeController controller(rig.manager, kProduct, {});
@@ -220,7 +220,7 @@ TEST(TabUtilsTest, AMacroButtonStartsItsTaskForItsMacro)
 
 TEST(TabUtilsTest, ThePresetsToProcessFillTheBaseBoxOnAPackChange)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     rig.Write(MakePreset("A Pack", "One", kProduct));
     rig.Write(MakePreset("A Pack", "Two", kProduct));
     rig.Start();
@@ -235,7 +235,7 @@ TEST(TabUtilsTest, ThePresetsToProcessFillTheBaseBoxOnAPackChange)
 
 TEST(TabUtilsTest, ThePagePicture)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     rig.Write(MakePreset("A Pack", "One", kProduct, "Ana"));
     rig.Start();
     SoundDesignerModeController controller(rig.manager, kProduct, {});

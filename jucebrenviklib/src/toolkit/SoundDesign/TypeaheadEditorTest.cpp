@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "jucebrenviklib/src/core/SoundDesign/fixtures/SoundDesignRig.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
 #include "jucebrenviklib/src/model/Preset/IPresetParamWrapper.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/TypeaheadEditor.h"
+#include "jucebrenviklib/src/toolkit/SoundDesign/fixtures/SoundDesignViewRig.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
 namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::TypeaheadTest
@@ -11,7 +11,7 @@ namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu::TypeaheadTest
 namespace
 {
 
-using Brenvik::testing::SoundDesignRig;
+using Brenvik::testing::SoundDesignViewRig;
 
 // The loaded instrument's parameters, by name.
 class NamesWrapper : public IPresetParamWrapper
@@ -62,7 +62,7 @@ bool PopupGone(TypeaheadEditor& editor)
 
 TEST(TypeaheadEditorTest, BeforeCheckTheFieldOffersOnlyTheHint)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     const Display display;
     rig.Start();
     SoundDesignerModeController controller(rig.manager, 51, {});
@@ -89,7 +89,7 @@ TEST(TypeaheadEditorTest, BeforeCheckTheFieldOffersOnlyTheHint)
 
 TEST(TypeaheadEditorTest, TypedTextFiltersTheParameterNamesInThePopup)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     const Display display;
     rig.Start();
     rig.manager.SetPresetParamWrapper(

@@ -209,6 +209,8 @@ TEST_F(AColourTextTest, HexAndAttributeReaders)
 
 TEST(AColourTableTest, BuiltInColoursAndOverrides)
 {
+    // The look and feel below asks the toolkit for its fonts.
+    juce::ScopedJuceInitialiser_GUI juce;
     Brenvik::testing::LogCapture log({"gui"}, kLogError);
     AColour& colours = *CSingleton<AColour>::GetInstance();
     EXPECT_EQ(colours.GetColour("popupmenu-bg").getARGB(), 0xFF2E3033u);

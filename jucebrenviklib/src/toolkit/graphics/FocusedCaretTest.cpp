@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "jucebrenviklib/src/toolkit/graphics/AFont.h"
 #include "jucebrenviklib/src/toolkit/graphics/BaseLookAndFeel.h"
 #include "wrapperlib/src/core/GUI/X11Threading.h"
 
@@ -31,6 +32,12 @@ TEST(FocusedCaretTest, OnlyTheFocusedTextBoxBlinks)
         GTEST_SKIP() << "keyboard focus needs a window on an X display";
     WrapperLib::InstallX11ErrorHandler();
     juce::ScopedJuceInitialiser_GUI toolkit;
+    // The look fills the font registry, which goes with the plug-in's
+    // process-wide look; none runs here, so it goes before the toolkit.
+    const struct FontsGo
+    {
+        ~FontsGo() { AFont::DestroyInstance(); }
+    } fontsGo;
     BaseLookAndFeel look("");
     juce::Component window;
     window.setLookAndFeel(&look);
