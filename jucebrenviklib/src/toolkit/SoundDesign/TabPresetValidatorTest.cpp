@@ -155,7 +155,7 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
 
 TEST(ValidationResultGroupsTest, ARowFixDuringFixAllEndsTheRunInsteadOfLeavingItRunning)
 {
-    SoundDesignRig rig;
+    SoundDesignViewRig rig;
     for (const char* name : {"first_one", "second_one", "third_one"})
         rig.Write(PresetOf("Fix Pack", name, "A long enough comment here."));
     rig.Start();
