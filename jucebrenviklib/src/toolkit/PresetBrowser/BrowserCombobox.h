@@ -103,6 +103,8 @@ private:
     void EmitTextIsEditable(int editable);
     void GiveTextBoxTheButtonRoom(bool give);
     void ChooseText(const std::string& text);
+    // A type's subtypes as its submenu lists them.
+    std::vector<std::string> SubtypesOf(const std::string& type) const;
 
     IPresetManager* mPresetManager;
     PresetBrowserController* mController = nullptr;
@@ -116,6 +118,8 @@ private:
     int32_t mItemType = kNoItems;
     std::vector<std::string> mItems;
     std::vector<std::string> mSubItems;
+    // Of the last Types menu: per type, the count of subtypes up to its end.
+    std::vector<size_t> mSubtypeEnds;
     // Of the last Types menu: the first " + New" id.
     int mFirstNewId = 0;
     std::unique_ptr<boost::signals2::signal<void(int)>> mTextIsEditableSignal;
