@@ -41,8 +41,8 @@ bool Contains(const std::string& text, const char* part)
 
 BrowserCombobox::BrowserCombobox(const std::string& name, IPresetManager* presetManager,
                                  bool fixedButtonWidth)
-    : SmartComponent(name), mPresetManager(presetManager), mTextBox(name + " TextBox", EditableTextBox()),
-      mFixedButtonWidth(fixedButtonWidth)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager),
+      mTextBox(name + " TextBox", EditableTextBox()), mFixedButtonWidth(fixedButtonWidth)
 {
     if (mPresetManager != nullptr)
         mController = &mPresetManager->GetPresetBrowserController();
@@ -108,8 +108,6 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
     {
         DeclarativeUI::SmartComponent* component = record.child.get();
         const std::string& name = record.name;
-        if (component == nullptr && (Contains(name, "text") || Contains(name, "button")))
-            BRENVIK_THROW("[BrowserCombobox] Missing mandatory component <" + name + "> in BrowserCombobox");
         if (Contains(name, "text"))
         {
             auto* box = dynamic_cast<TextBox*>(component);
@@ -302,9 +300,14 @@ void BrowserCombobox::MakeReadOnly()
 }
 
 void BrowserCombobox::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                              const juce::MouseEvent&)
+                                              const juce::MouseEvent& e)
 {
     if (component == nullptr || (component != mButton && component != &GetTextBox()))
+        return;
+    // A click on a part is the combo box's click too.
+    const juce::Component::SafePointer<BrowserCombobox> self(this);
+    SmartComponent::mouseUp(e.getEventRelativeTo(this));
+    if (self == nullptr)
         return;
     // A box that takes no typing leaves the keys to the combo box after a
     // click, so that Down opens the list again.
@@ -346,9 +349,17 @@ void BrowserCombobox::onSmartComponentEditFinished(DeclarativeUI::SmartComponent
         MakeReadOnly();
 }
 
+void BrowserCombobox::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                                    const juce::MouseEvent& e)
+{
+    if (component != nullptr && (component == mButton || component == &GetTextBox()))
+        SmartComponent::mouseDoubleClick(e.getEventRelativeTo(this));
+}
+
 bool BrowserCombobox::onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartComponent* component, bool up)
 {
-    if (up || component == nullptr || (component != mButton && component != &GetTextBox()))
+    // Down in the text box moves its caret; the button opens the list.
+    if (up || component == nullptr || component != mButton)
         return false;
     OpenMenu();
     return true;

@@ -92,6 +92,8 @@ public:
     // ISmartComponentListener: the text box and the button.
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                       const juce::MouseEvent& e) override;
     void onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted) override;
     bool onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartComponent* component, bool up) override;
 
