@@ -116,6 +116,9 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
             mTextBoxChild = box;
             box->SetInputRestriction(0, TextInputPopup::kAllowedNameCharacters);
             box->SetEditOnFocusGain(false);
+            // Edit mode alone, as when the combo box is enabled, leaves the
+            // keys where they are.
+            box->SetTakeFocusOnEdit(false);
             box->setEnabled(true);
             box->AddListener(this);
             box->SetClickOnReturnKey(false);

@@ -225,6 +225,29 @@ TEST(BrowserComboboxFocusTest, FocusStartsEditingWithTheTextSelectedAndLeavingDr
     combo.GetTextBox().SetEditable(false);
     combo.grabKeyboardFocus();
     EXPECT_FALSE(editor.hasKeyboardFocus(false));
+
+    // The view's own box enters edit mode when its combo box is enabled
+    // again, without taking the keys from where they are.
+    BrowserCombobox styled("Styled", rig.manager.get(), false);
+    styled.SetItemType(BrowserCombobox::kPacks);
+    STextBoxAttribute attributes;
+    attributes.editable = true;
+    auto* box = new TextBox("Styled text", attributes);
+    // As the view builder finishes it.
+    box->UpdateAfterChildrenLoading();
+    styled.setBounds(100, 30, 200, 24);
+    box->setBounds(0, 0, 200, 24);
+    styled.addAndMakeVisible(*box);
+    styled.RegisterChild(box);
+    styled.UpdateAfterChildrenLoading();
+    ASSERT_TRUE(styled.HasViewTextBox());
+    window.addAndMakeVisible(styled);
+    elsewhere.grabKeyboardFocus();
+    styled.setEnabled(false);
+    styled.setEnabled(true);
+    EXPECT_TRUE(styled.GetTextBox().IsInEditMode());
+    EXPECT_TRUE(elsewhere.hasKeyboardFocus(false));
+    window.removeChildComponent(&styled);
     window.removeFromDesktop();
     window.removeChildComponent(&combo);
 }
