@@ -228,7 +228,7 @@ TEST(BrowserComboboxFocusTest, FocusStartsEditingWithTheTextSelectedAndLeavingDr
 
     // The view's own box enters edit mode when its combo box is enabled
     // again, without taking the keys from where they are.
-    BrowserCombobox styled("Styled", rig.manager.get(), false);
+    BrowserCombobox styled("Styled", rig.manager.get(), /*fixedButtonWidth=*/false);
     styled.SetItemType(BrowserCombobox::kPacks);
     STextBoxAttribute attributes;
     attributes.editable = true;
