@@ -361,8 +361,7 @@ void BrowserCombobox::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponen
 
 bool BrowserCombobox::onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartComponent* component, bool up)
 {
-    // Down in the text box moves its caret; the button opens the list.
-    if (up || component == nullptr || component != mButton)
+    if (up || component == nullptr || (component != mButton && component != &GetTextBox()))
         return false;
     OpenMenu();
     return true;

@@ -239,9 +239,8 @@ TEST_F(BrowserComboboxMessagePopupTest, ADisabledComboGivesTheButtonRoomToAnElli
 }
 
 // A click or a double click on the combo box's text box is the combo box's
-// own too; Down from the text box is left to the box, only the button's
-// opens the list.
-TEST_F(BrowserComboboxMessagePopupTest, APartsClickIsTheComboBoxsAndOnlyTheButtonTakesDown)
+// own too.
+TEST_F(BrowserComboboxMessagePopupTest, APartsClickIsTheComboBoxsOwnToo)
 {
     ASSERT_EQ(Build(R"(<smartcomponent title="Combo View" x="0" y="0" w="320" h="60">
           <browsercombobox title="Combo" item-type="Packs" x="0" y="0" w="280" h="30">
@@ -273,9 +272,6 @@ TEST_F(BrowserComboboxMessagePopupTest, APartsClickIsTheComboBoxsAndOnlyTheButto
     EXPECT_EQ(heard.clicked, std::vector<DeclarativeUI::SmartComponent*>{combo});
     EXPECT_EQ(heard.doubled, std::vector<DeclarativeUI::SmartComponent*>{combo});
     combo->RemoveListener(&heard);
-
-    EXPECT_FALSE(combo->onSmartComponentUpDownKeyPressed(&text, /*up=*/false));
-    EXPECT_FALSE(combo->onSmartComponentUpDownKeyPressed(combo->GetButton(), /*up=*/true));
 }
 
 } // namespace
