@@ -308,13 +308,13 @@ TEST_F(BrowsingWalkTest, ABoundViewRebuildsTheTreeOverItsButtons)
     controller->Hardware().StopBrowsing();
 }
 
-// Entering a category from the root browses the list: the browser shows
-// every preset; entering further down does not ask again.
+// Entering a category from the root browses the list: a browser on its
+// home page shows every preset; entering further down does not ask again.
 TEST_F(BrowsingWalkTest, EnteringFromTheRootLeavesTheHomePage)
 {
     struct HomeView : testing::FakeBrowserView
     {
-        void ShowAllSoundsUnlessOn() override { ++asked; }
+        void ShowAllSoundsIfHome() override { ++asked; }
         int asked = 0;
     } view;
     controller->setBrowserComponent(&view);
