@@ -36,9 +36,6 @@ public:
     // An encoder or a key browses the list: a browser that shows its home
     // page shows the list of every preset instead.
     virtual void ShowAllSoundsIfHome() {}
-    // Browsing enters the tree at its root: a browser whose all-sounds
-    // button is not showing and on shows the list of every preset.
-    virtual void ShowAllSoundsUnlessOn() {}
     // The browsed row (not loaded yet) is lit and scrolled into view; the
     // fraction of a step the encoder moved beyond it comes with it.
     virtual void ShowBrowsedRow(int /*row*/, float /*remainder*/) {}

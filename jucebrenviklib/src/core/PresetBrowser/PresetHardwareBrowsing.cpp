@@ -219,10 +219,11 @@ void PresetHardwareBrowsing::EnterNode(int32_t action, bool notify)
     BrowsingNode* child = nullptr;
     if (!node->children.empty())
     {
-        // Entering from the root starts from the list of every preset.
+        // Entering from the root browses the list: a browser on its home
+        // page shows every preset instead.
         if (node == &mTree.Root())
             if (auto* view = dynamic_cast<IPresetBrowser*>(mBrowser.GetBrowserComponent()))
-                view->ShowAllSoundsUnlessOn();
+                view->ShowAllSoundsIfHome();
         const auto last = static_cast<int32_t>(node->children.size()) - 1;
         const int32_t index = node->controllerBacked ? 0 : std::clamp(node->highlighted, 0, last);
         child = node->children[static_cast<size_t>(index)].get();

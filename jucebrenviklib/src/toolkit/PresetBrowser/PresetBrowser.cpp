@@ -638,17 +638,6 @@ void PresetBrowser::ShowAllSoundsIfHome()
         UpdateOpenState();
 }
 
-void PresetBrowser::ShowAllSoundsUnlessOn()
-{
-    auto* button = dynamic_cast<Button*>(GetChild("All Sounds Button", /*recursive=*/true));
-    if (button != nullptr && button->isShowing() && button->GetToggleState())
-        return;
-    const juce::Component::SafePointer<PresetBrowser> self(this);
-    PressButton(button);
-    if (self != nullptr)
-        UpdateOpenState();
-}
-
 void PresetBrowser::ShowBrowsedRow(int row, float /*remainder*/)
 {
     if (mResultList != nullptr)

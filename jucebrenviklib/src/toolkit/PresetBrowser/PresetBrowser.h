@@ -52,7 +52,6 @@ public:
     // A shown home page gives way to the list of every preset: the
     // all-sounds button is pressed and the editor told.
     void ShowAllSoundsIfHome() override;
-    void ShowAllSoundsUnlessOn() override;
     void ShowBrowsedRow(int row, float remainder) override;
     void ShowCurrentPreset() override;
     void ScrollResultListToTop() override;

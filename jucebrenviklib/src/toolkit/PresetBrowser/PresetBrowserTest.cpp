@@ -19,7 +19,6 @@
 #include "jucebrenviklib/src/core/Preset/fixtures/PresetMenuRig.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserController.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetBrowserHost.h"
-#include "jucebrenviklib/src/core/PresetBrowser/PresetBrowsingTree.h"
 #include "jucebrenviklib/src/core/UserPresets/PlaylistController.h"
 #include "jucebrenviklib/src/model/Preset/BankArchiveTasks.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetBrowserModel.h"
@@ -638,22 +637,6 @@ TEST_F(PresetBrowserTest, AStepFromTheHomePageShowsEveryPreset)
         EXPECT_EQ(Shown(), c.listed);
         EXPECT_FALSE(Browser().IsHomePageShown());
         EXPECT_EQ(explored - before, c.listed == every ? 1 : 0);
-    }
-
-    // Browsing enters the tree at its root from the list of every preset,
-    // home page or not, unless the all-sounds button shows and is on.
-    auto& allSounds = *dynamic_cast<Button*>(builder.FindComponent("All Sounds Button"));
-    home.SetToggleState(false);
-    for (const bool allOn : {false, true})
-    {
-        SCOPED_TRACE(allOn);
-        allSounds.SetToggleState(allOn);
-        PresetBrowsingTree& tree = rig.browser->Hardware().Tree();
-        tree.SetCurrent(&tree.Root());
-        ASSERT_FALSE(tree.Root().children.empty());
-        const int before = explored;
-        rig.browser->Hardware().BrowseEnter(/*notify=*/false);
-        EXPECT_EQ(explored - before, allOn ? 0 : 1);
     }
 }
 
