@@ -41,8 +41,8 @@ bool Contains(const std::string& text, const char* part)
 
 BrowserCombobox::BrowserCombobox(const std::string& name, IPresetManager* presetManager,
                                  bool fixedButtonWidth)
-    : SmartComponent(name), mPresetManager(presetManager), mTextBox(name + " TextBox", EditableTextBox()),
-      mFixedButtonWidth(fixedButtonWidth)
+    : SmartComponent(name), ISmartComponentListener(name + "_Listener"), mPresetManager(presetManager),
+      mTextBox(name + " TextBox", EditableTextBox()), mFixedButtonWidth(fixedButtonWidth)
 {
     if (mPresetManager != nullptr)
         mController = &mPresetManager->GetPresetBrowserController();
@@ -108,8 +108,6 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
     {
         DeclarativeUI::SmartComponent* component = record.child.get();
         const std::string& name = record.name;
-        if (component == nullptr && (Contains(name, "text") || Contains(name, "button")))
-            BRENVIK_THROW("[BrowserCombobox] Missing mandatory component <" + name + "> in BrowserCombobox");
         if (Contains(name, "text"))
         {
             auto* box = dynamic_cast<TextBox*>(component);
@@ -118,6 +116,9 @@ void BrowserCombobox::UpdateAfterChildrenLoading()
             mTextBoxChild = box;
             box->SetInputRestriction(0, TextInputPopup::kAllowedNameCharacters);
             box->SetEditOnFocusGain(false);
+            // Edit mode alone, as when the combo box is enabled, leaves the
+            // keys where they are.
+            box->SetTakeFocusOnEdit(false);
             box->setEnabled(true);
             box->AddListener(this);
             box->SetClickOnReturnKey(false);
@@ -185,24 +186,17 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
         return menu;
     }
     mSubItems.clear();
+    mSubtypeEnds.clear();
     std::vector<juce::PopupMenu> submenus(mItems.size());
-    PresetBrowserModel* model = mController != nullptr ? mController->GetModel() : nullptr;
     int id = 1;
     for (size_t t = 0; t < mItems.size(); ++t)
     {
-        std::set<std::string> subtypes;
-        if (model != nullptr)
-            for (const std::string& subtype : model->GetSubtypeNamesOfType(mItems[t], kProductInstrument))
-                if (!subtype.empty())
-                    subtypes.insert(subtype);
-        for (const std::string& subtype :
-             TaxonomyEntries(TaxonomyForInstrument(kProductInstrument), mItems[t]))
-            subtypes.insert(subtype);
-        for (const std::string& subtype : subtypes)
+        for (const std::string& subtype : SubtypesOf(mItems[t]))
         {
             submenus[t].addItem(id++, juce::String::fromUTF8(subtype.c_str()), true, subtype == current);
             mSubItems.push_back(subtype);
         }
+        mSubtypeEnds.push_back(mSubItems.size());
     }
     mFirstNewId = id;
     for (size_t t = 0; t < mItems.size(); ++t)
@@ -211,6 +205,18 @@ juce::PopupMenu BrowserCombobox::BuildMenu()
         menu.addSubMenu(juce::String::fromUTF8(mItems[t].c_str()), submenus[t]);
     }
     return menu;
+}
+
+std::vector<std::string> BrowserCombobox::SubtypesOf(const std::string& type) const
+{
+    if (PresetBrowserModel* model = mController != nullptr ? mController->GetModel() : nullptr)
+        return model->GetSubtypeNamesOfType(type, kProductInstrument);
+    // Without a database, the table's subtypes in the database's order.
+    std::vector<std::string> names = TaxonomyEntries(TaxonomyForInstrument(kProductInstrument), type);
+    std::stable_sort(names.begin(), names.end(),
+                     [](const std::string& a, const std::string& b)
+                     { return juce::String(a).compareIgnoreCase(juce::String(b)) < 0; });
+    return names;
 }
 
 void BrowserCombobox::ChooseText(const std::string& text)
@@ -234,26 +240,14 @@ void BrowserCombobox::ApplyMenuChoice(int id)
     }
     if (static_cast<size_t>(id) <= mSubItems.size())
     {
-        // The submenus hold the subtypes in type order.
-        size_t first = 0;
-        PresetBrowserModel* model = mController != nullptr ? mController->GetModel() : nullptr;
-        for (const std::string& type : mItems)
-        {
-            std::set<std::string> subtypes;
-            if (model != nullptr)
-                for (const std::string& subtype : model->GetSubtypeNamesOfType(type, kProductInstrument))
-                    if (!subtype.empty())
-                        subtypes.insert(subtype);
-            for (const std::string& subtype :
-                 TaxonomyEntries(TaxonomyForInstrument(kProductInstrument), type))
-                subtypes.insert(subtype);
-            if (static_cast<size_t>(id) <= first + subtypes.size())
+        // The type of the menu as it was built: the database may have
+        // changed while the menu was open.
+        for (size_t t = 0; t < mSubtypeEnds.size() && t < mItems.size(); ++t)
+            if (static_cast<size_t>(id) <= mSubtypeEnds[t])
             {
-                mCurrentType = type;
+                mCurrentType = mItems[t];
                 break;
             }
-            first += subtypes.size();
-        }
         mCustomEntry = false;
         ChooseText(mSubItems[static_cast<size_t>(id - 1)]);
         return;
@@ -309,9 +303,14 @@ void BrowserCombobox::MakeReadOnly()
 }
 
 void BrowserCombobox::onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
-                                              const juce::MouseEvent&)
+                                              const juce::MouseEvent& e)
 {
     if (component == nullptr || (component != mButton && component != &GetTextBox()))
+        return;
+    // A click on a part is the combo box's click too.
+    const juce::Component::SafePointer<BrowserCombobox> self(this);
+    SmartComponent::mouseUp(e.getEventRelativeTo(this));
+    if (self == nullptr)
         return;
     // A box that takes no typing leaves the keys to the combo box after a
     // click, so that Down opens the list again.
@@ -351,6 +350,13 @@ void BrowserCombobox::onSmartComponentEditFinished(DeclarativeUI::SmartComponent
     }
     if (self != nullptr && mItemType == kTypes)
         MakeReadOnly();
+}
+
+void BrowserCombobox::onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                                    const juce::MouseEvent& e)
+{
+    if (component != nullptr && (component == mButton || component == &GetTextBox()))
+        SmartComponent::mouseDoubleClick(e.getEventRelativeTo(this));
 }
 
 bool BrowserCombobox::onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartComponent* component, bool up)

@@ -92,6 +92,8 @@ public:
     // ISmartComponentListener: the text box and the button.
     void onSmartComponentClicked(DeclarativeUI::SmartComponent* component,
                                  const juce::MouseEvent& e) override;
+    void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* component,
+                                       const juce::MouseEvent& e) override;
     void onSmartComponentEditFinished(DeclarativeUI::SmartComponent* component, bool accepted) override;
     bool onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartComponent* component, bool up) override;
 
@@ -103,6 +105,8 @@ private:
     void EmitTextIsEditable(int editable);
     void GiveTextBoxTheButtonRoom(bool give);
     void ChooseText(const std::string& text);
+    // A type's subtypes as its submenu lists them.
+    std::vector<std::string> SubtypesOf(const std::string& type) const;
 
     IPresetManager* mPresetManager;
     PresetBrowserController* mController = nullptr;
@@ -116,6 +120,8 @@ private:
     int32_t mItemType = kNoItems;
     std::vector<std::string> mItems;
     std::vector<std::string> mSubItems;
+    // Of the last Types menu: per type, the count of subtypes up to its end.
+    std::vector<size_t> mSubtypeEnds;
     // Of the last Types menu: the first " + New" id.
     int mFirstNewId = 0;
     std::unique_ptr<boost::signals2::signal<void(int)>> mTextIsEditableSignal;

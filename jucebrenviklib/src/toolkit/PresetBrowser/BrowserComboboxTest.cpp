@@ -162,6 +162,35 @@ TEST(BrowserComboboxTest, ANewSubtypeIsTypedUnderItsTypeAndEscapeRestoresThePrev
     EXPECT_EQ(rig.editable, (std::vector<int>{1, 0}));
 }
 
+// A type's submenu lists what the database holds under it with the table's
+// subtypes in one case-blind order, and a choice is read against the menu as
+// it was built, whatever the database does while the menu is open.
+TEST(BrowserComboboxTest, SubtypesAreListedCaseBlindAndChosenFromTheMenuAsBuilt)
+{
+    ComboboxRig rig;
+    rig.Write("Pads", "A");
+    rig.Make(BrowserCombobox::kTypes);
+    Database& database = *rig.controller->GetModel()->GetDatabase();
+    ASSERT_EQ(database.execute("UPDATE Subtypes_V2 SET name = 'piano soft' WHERE name = 'Piano'"), 0);
+    const std::vector<MenuEntry> entries = Entries(rig.combobox->BuildMenu());
+    ASSERT_GT(entries.size(), 2u);
+    ASSERT_EQ(entries[1].text, "Keys");
+    std::vector<std::string> keys;
+    for (const MenuEntry& entry : entries[1].children)
+        keys.push_back(entry.text);
+    EXPECT_EQ(keys, (std::vector<std::string>{"Bells", "Classic Synth Keys", "Evolving Keys", "Lofi Keys",
+                                              "Mallets", "Percussive Keys", "piano soft", "Plucked Keys",
+                                              BrowserCombobox::kNewSubtypeEntry}));
+
+    // The preset leaves its subtype while the menu is open: Keys would list
+    // one entry less and its last one would fall under Lead.
+    ASSERT_EQ(database.execute("UPDATE Preset_Id SET subtype_v2 = 0"), 0);
+    const MenuEntry& plucked = entries[1].children[7];
+    rig.combobox->ApplyMenuChoice(plucked.id);
+    EXPECT_EQ(rig.combobox->mCurrentType, "Keys");
+    EXPECT_EQ(rig.combobox->GetTextBox().GetText(), "Plucked Keys");
+}
+
 // On a display of its own: another test's window may take the keyboard.
 TEST(BrowserComboboxFocusTest, FocusStartsEditingWithTheTextSelectedAndLeavingDropsTheSelection)
 {
@@ -196,6 +225,29 @@ TEST(BrowserComboboxFocusTest, FocusStartsEditingWithTheTextSelectedAndLeavingDr
     combo.GetTextBox().SetEditable(false);
     combo.grabKeyboardFocus();
     EXPECT_FALSE(editor.hasKeyboardFocus(false));
+
+    // The view's own box enters edit mode when its combo box is enabled
+    // again, without taking the keys from where they are.
+    BrowserCombobox styled("Styled", rig.manager.get(), /*fixedButtonWidth=*/false);
+    styled.SetItemType(BrowserCombobox::kPacks);
+    STextBoxAttribute attributes;
+    attributes.editable = true;
+    auto* box = new TextBox("Styled text", attributes);
+    // As the view builder finishes it.
+    box->UpdateAfterChildrenLoading();
+    styled.setBounds(100, 30, 200, 24);
+    box->setBounds(0, 0, 200, 24);
+    styled.addAndMakeVisible(*box);
+    styled.RegisterChild(box);
+    styled.UpdateAfterChildrenLoading();
+    ASSERT_TRUE(styled.HasViewTextBox());
+    window.addAndMakeVisible(styled);
+    elsewhere.grabKeyboardFocus();
+    styled.setEnabled(false);
+    styled.setEnabled(true);
+    EXPECT_TRUE(styled.GetTextBox().IsInEditMode());
+    EXPECT_TRUE(elsewhere.hasKeyboardFocus(false));
+    window.removeChildComponent(&styled);
     window.removeFromDesktop();
     window.removeChildComponent(&combo);
 }

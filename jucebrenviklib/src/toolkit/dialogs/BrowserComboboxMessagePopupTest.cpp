@@ -238,5 +238,41 @@ TEST_F(BrowserComboboxMessagePopupTest, ADisabledComboGivesTheButtonRoomToAnElli
     }
 }
 
+// A click or a double click on the combo box's text box is the combo box's
+// own too.
+TEST_F(BrowserComboboxMessagePopupTest, APartsClickIsTheComboBoxsOwnToo)
+{
+    ASSERT_EQ(Build(R"(<smartcomponent title="Combo View" x="0" y="0" w="320" h="60">
+          <browsercombobox title="Combo" item-type="Packs" x="0" y="0" w="280" h="30">
+            <textbox title="Combo text" x="0" y="0" w="254" h="30"/>
+            <button title="Combo button" x="254" y="0" w="26" h="30"/>
+          </browsercombobox>
+        </smartcomponent>)"),
+              "");
+    auto* combo = Find<BrowserCombobox>("Combo");
+    ASSERT_NE(combo, nullptr);
+    ASSERT_TRUE(combo->HasViewTextBox());
+    EXPECT_EQ(combo->GetListenerName(), "Combo_Listener");
+    struct Heard : DeclarativeUI::ISmartComponentListener
+    {
+        void onSmartComponentClicked(DeclarativeUI::SmartComponent* c, const juce::MouseEvent&) override
+        {
+            clicked.push_back(c);
+        }
+        void onSmartComponentDoubleClicked(DeclarativeUI::SmartComponent* c, const juce::MouseEvent&) override
+        {
+            doubled.push_back(c);
+        }
+        std::vector<DeclarativeUI::SmartComponent*> clicked, doubled;
+    } heard;
+    combo->AddListener(&heard);
+    TextBox& text = combo->GetTextBox();
+    Click(text);
+    text.mouseDoubleClick(text.MakeSyntheticMouseEvent());
+    EXPECT_EQ(heard.clicked, std::vector<DeclarativeUI::SmartComponent*>{combo});
+    EXPECT_EQ(heard.doubled, std::vector<DeclarativeUI::SmartComponent*>{combo});
+    combo->RemoveListener(&heard);
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib
