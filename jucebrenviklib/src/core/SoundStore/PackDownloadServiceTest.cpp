@@ -711,11 +711,14 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
         bool edited;
         bool keepable;
         bool clicked;
+        bool fileGone = false;
     } cases[] = {{"saved sound", false, true, false},
                  {"edited sound", true, true, false},
                  {"edited, not keepable", true, false, false},
                  {"edited sound, row clicked", true, true, true},
-                 {"edited, not keepable, row clicked", true, false, true}};
+                 {"edited, not keepable, row clicked", true, false, true},
+                 // Kept in the state file, it comes back as unedited as it was.
+                 {"saved sound, its file gone", false, true, false, true}};
     for (const auto& test : cases)
     {
         SCOPED_TRACE(test.name);
@@ -741,6 +744,8 @@ TEST(SoundStorePreviewTest, APreviewLastsUntilTheStoreClosesWhichBringsBackTheSo
                 load.path = before;
                 ASSERT_TRUE(product.Presets().RequestPresetLoad(load));
                 name = product.Presets().GetCurrentPreset().id.name;
+                if (test.fileGone)
+                    fs::remove(before);
                 if (edited)
                 {
                     WrapperLib::ParamValue value(0.4f);

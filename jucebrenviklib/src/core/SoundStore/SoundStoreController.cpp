@@ -387,6 +387,7 @@ void SoundStoreController::RememberSoundBeforeStore()
     mRestorePreset = file;
     mRestoreFromFile = true;
     mRestoreUnedited = workingCopy && !manager->IsCurrentPresetModified();
+    mRestoreModified = manager->IsCurrentPresetModified();
     mRestoreId = current.id;
 }
 
@@ -421,7 +422,7 @@ void SoundStoreController::ReturnToSoundBeforeStore()
             PresetData restored = manager->GetCurrentPreset();
             restored.id = mRestoreId;
             manager->SetCurrentPreset(restored, mRestoreCurrentPath, 0);
-            if (!mRestoreUnedited)
+            if (mRestoreModified)
                 manager->MarkCurrentPresetModified();
         }
     }
@@ -441,6 +442,7 @@ void SoundStoreController::ForgetRestoreFile()
     mRestorePreset.clear();
     mRestoreFromFile = false;
     mRestoreUnedited = false;
+    mRestoreModified = false;
 }
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -321,6 +321,8 @@ private:
     bool mRestoreFromFile = false;
     // The state file holds a working-folder preset with no unsaved changes.
     bool mRestoreUnedited = false;
+    // The sound the state file holds had unsaved changes.
+    bool mRestoreModified = false;
     PackRecord mCurrentPack;
     std::unordered_map<std::string, PackShortInfo> mShortInfos;
     std::map<int32_t, int32_t> mTileStatuses;
