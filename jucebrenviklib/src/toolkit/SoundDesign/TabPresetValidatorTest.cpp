@@ -127,6 +127,12 @@ TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
     EXPECT_NEAR(controller.GetProgress(), 1.0 / 3.0, 1e-9);
     EXPECT_TRUE(fs::exists(bank + "first one"));
     EXPECT_EQ(group.GetFixAllPauseMilliseconds(), 100);
+    // A second press while the run goes on is refused, and says so.
+    group.buttonClicked(&group.GetFixAllButton());
+    EXPECT_EQ(controller.GetStatus().text, SoundDesignerModeController::kTaskRunning);
+    EXPECT_EQ(controller.GetStatus().kind, MessageKind::Info);
+    EXPECT_NEAR(controller.GetProgress(), 1.0 / 3.0, 1e-9);
+    EXPECT_TRUE(fs::exists(bank + "second_one"));
     bar.buttonClicked(&bar.GetCancelButton());
     EXPECT_FALSE(group.FixNextFinding());
     EXPECT_EQ(controller.GetStatus().text, "Fixing cancelled");

@@ -272,7 +272,16 @@ void GroupPresetToValidate::buttonClicked(juce::Button* button)
         repaint();
         return;
     }
-    if (button == &mFixAllButton && !mFixing && mController.GetTaskState() == TaskState::Idle)
+    if (button != &mFixAllButton)
+        return;
+    // Refused while a task runs, as every task request is.
+    if (mController.GetTaskState() == TaskState::Running)
+    {
+        mController.SetStatus(SoundDesignerModeController::kTaskRunning, MessageKind::Info);
+        mController.UpdateInfoBar();
+        return;
+    }
+    if (!mFixing && mController.GetTaskState() == TaskState::Idle)
     {
         mController.SetStatus("Fixing...", MessageKind::Success);
         mController.SetProgress(0.0);
