@@ -411,7 +411,7 @@ TEST_F(TutorialPanel, StepsCallSlotsThroughTemporaryConnectionsConvertingTheirVa
     EXPECT_FALSE(Action().GetSignal("__Internal_PreActionfloat", info));
 }
 
-TEST_F(TutorialPanel, AStepSetsItsParametersAndAFailingStepIsNotSkipped)
+TEST_F(TutorialPanel, AStepSetsItsParametersAndAFailingStepIsPassedByTheNextClick)
 {
     Tutorial("params.xml", R"(<set><multiple_params param="Mode" title="SetToMapped:2"/></set>
         <screen cond="next" title="A"/>
@@ -422,12 +422,41 @@ TEST_F(TutorialPanel, AStepSetsItsParametersAndAFailingStepIsNotSkipped)
     ASSERT_TRUE(Action().LoadTuto(0));
     EXPECT_EQ(builder->set, (std::vector<std::string>{"P2=0.500000"}));
     builder->set.clear();
-    // Step B's call fails: the panel stays on A, and Next tries B again.
+    // Step B's call fails: the panel stays on A while the index is on B, so
+    // Next goes on to C and a step that always fails holds nobody up.
     EXPECT_FALSE(Action().ChangeStep(1));
     EXPECT_EQ(Steps(), "1/3");
-    EXPECT_FALSE(Action().ChangeStep(1));
+    EXPECT_EQ(Action().mStepIndex, 1u);
+    ASSERT_TRUE(Action().ChangeStep(1));
+    EXPECT_EQ(Steps(), "3/3");
+    EXPECT_EQ(List().nextButton->GetText(), "Close");
+    // Back from C fails on B too: C stays shown, but Next no longer reads
+    // "Close" and Previous goes on to A.
+    EXPECT_FALSE(Action().ChangeStep(0));
+    EXPECT_EQ(Steps(), "3/3");
+    EXPECT_EQ(List().nextButton->GetText(), "Next");
+    ASSERT_TRUE(Action().ChangeStep(0));
     EXPECT_EQ(Steps(), "1/3");
-    EXPECT_EQ(builder->set, (std::vector<std::string>{"P2=0.250000", "P2=0.250000"}));
+    EXPECT_EQ(builder->set, (std::vector<std::string>{"P2=0.250000", "P2=0.250000", "P2=0.500000"}));
+}
+
+// A step may close the tutorial through the action's own slot: the step it
+// runs goes with the tutorial, and nothing of it is shown afterwards.
+TEST_F(TutorialPanel, AStepThatClosesItsTutorialLeavesThePanelClosed)
+{
+    Tutorial("close.xml", R"(<screen cond="next" title="A"/>
+        <screen cond="next" title="B"><signal dest="Tutorial" slot="CloseTuto"/></screen>
+        <screen cond="next" title="C"/>)");
+    ASSERT_EQ(Build(), "");
+    ASSERT_TRUE(Action().LoadTuto(0));
+    signals.clear();
+    EXPECT_TRUE(Action().ChangeStep(1));
+    EXPECT_EQ(signals, (std::vector<std::string>{"L0", "C"}));
+    EXPECT_EQ(Action().mCurrentTutoIndex, -1);
+    EXPECT_EQ(Action().mCurrentStep, nullptr);
+    EXPECT_FALSE(Action().mMain->isVisible());
+    EXPECT_FALSE(Focus().isVisible());
+    EXPECT_EQ(Steps(), "1/3");
 }
 
 TEST_F(TutorialPanel, TheHostParameterPicksTheRoutingTutorial)
@@ -983,6 +1012,7 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     EXPECT_FALSE(editor->SaveTuto());
     editor->LoadTutoFromPath((folder / "outside.xml"));
     EXPECT_EQ(editor->mTutoIndex, Controller::kNotInList);
+
 }
 
 TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
