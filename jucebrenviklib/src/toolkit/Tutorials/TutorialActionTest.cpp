@@ -1013,6 +1013,16 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     editor->LoadTutoFromPath((folder / "outside.xml"));
     EXPECT_EQ(editor->mTutoIndex, Controller::kNotInList);
 
+    // Deleting another step keeps the zones being edited on screen.
+    editor->LoadTutoFromName("1_Intro");
+    ASSERT_EQ(Current(), 0);
+    ASSERT_EQ(zones.zones.size(), 1u);
+    zones.zones[0].displayRect = {9, 9, 4, 4};
+    editor->DeleteStep(2);
+    EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 3}));
+    ASSERT_EQ(zones.zones.size(), 1u);
+    EXPECT_EQ(zones.zones[0].displayRect, juce::Rectangle<int>(9, 9, 4, 4));
+    EXPECT_EQ(editor->mSteps.front().mZones.at(0).displayRect, juce::Rectangle<int>(9, 9, 4, 4));
 }
 
 TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
