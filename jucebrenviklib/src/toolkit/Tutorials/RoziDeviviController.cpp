@@ -287,11 +287,13 @@ void RoziDeviviController::DeleteStep(int index)
     if (found == mCurrentStep)
         mCurrentStep = found == mSteps.begin() ? std::next(found) : std::prev(found);
     mSteps.erase(found);
-    NotifyObservers();
+    // The observers are told last, so that the step editor's signal rows
+    // show the new current step's signals rather than the deleted step's.
     RefreshSelection();
     if (mCurrentStep != mSteps.end())
         ShowZonesOf(*mCurrentStep);
     RedrawZones();
+    NotifyObservers();
 }
 
 void RoziDeviviController::RemoveBodyItem(int index)

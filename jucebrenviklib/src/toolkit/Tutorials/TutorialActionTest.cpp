@@ -891,6 +891,22 @@ public:
     int updates = 0;
 };
 
+// What the first signal slot names each time the observers are told.
+class SlotRecorder : public RoziDevivi::TutoCompObserver
+{
+public:
+    explicit SlotRecorder(RoziDevivi::RoziDeviviController& controller) : mController(controller) {}
+    void Update() override
+    {
+        const SmartComponent* component = mController.GetSignalSlotComponent(0);
+        seen.push_back(component != nullptr ? component->getName().toStdString() : "-");
+    }
+    std::vector<std::string> seen;
+
+private:
+    RoziDevivi::RoziDeviviController& mController;
+};
+
 class TutorialEditorTest : public TutorialPanel
 {
 protected:
@@ -1087,6 +1103,19 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     editor->RefreshSelection();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"0:Env", "1:Osc", "2:Tutorial_Main", "3:Tutorial_Title",
                                                  "4:tuto_TextBox", "5:tuto_TextBox_Next"}));
+
+    // Deleting the current step tells the observers with the signal slots
+    // of the step that takes its place, not those of the deleted one.
+    Tutorial("2_Signals.xml",
+             R"(<screen cond="next" title="P"><signal dest="tuto_TextBox_Prev" slot="SwitchOn"/>
+        </screen><screen cond="next" title="N"><signal dest="tuto_TextBox_Next" slot="SwitchOn"/></screen>)");
+    editor->LoadTutoFromPath(PathOf("2_Signals.xml"));
+    ASSERT_EQ(editor->GetSignalSlotComponent(0), &prev);
+    SlotRecorder recorder(*editor);
+    editor->AddObserver(&recorder);
+    editor->DeleteStep(0);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"tuto_TextBox_Next"}));
+    editor->RemoveObserver(&recorder);
     editor.reset();
     EXPECT_FALSE(Highlighted(prev));
     EXPECT_FALSE(zones.isVisible());
