@@ -280,14 +280,20 @@ void RoziDeviviController::DeleteStep(int index)
         return;
     if (mRootNode != nullptr && found->mScreenNode != nullptr && found->mScreenNode->parent() == mRootNode)
         mRootNode->remove_node(found->mScreenNode);
+    // The zones edited on screen are the current step's: they go back into
+    // it first, so that deleting another step does not undo them below.
+    if (found != mCurrentStep && mCurrentStep != mSteps.end() && mZoneSelection != nullptr)
+        mCurrentStep->mZones = mZoneSelection->zones;
     if (found == mCurrentStep)
         mCurrentStep = found == mSteps.begin() ? std::next(found) : std::prev(found);
     mSteps.erase(found);
-    NotifyObservers();
+    // The observers are told last, so that the step editor's signal rows
+    // show the new current step's signals rather than the deleted step's.
     RefreshSelection();
     if (mCurrentStep != mSteps.end())
         ShowZonesOf(*mCurrentStep);
     RedrawZones();
+    NotifyObservers();
 }
 
 void RoziDeviviController::RemoveBodyItem(int index)

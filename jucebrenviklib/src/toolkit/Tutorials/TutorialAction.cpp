@@ -490,6 +490,7 @@ bool TutorialAction::LoadTuto(int32_t index)
         TUTORIAL_ACTION_LOG("Tutorials - [LoadTuto] no tutorial at index ", index);
         return false;
     }
+    ++mStartsAndCloses;
     mTutoLaunched(1);
     mTutoLaunchedVoid();
     for (MultipleStepComponentAnimator* animator : mAnimators)
@@ -529,16 +530,23 @@ bool TutorialAction::ChangeStep(int32_t direction)
     const uint64_t next = mCurrentStep == nullptr ? 0 : (direction == 1 ? mStepIndex + 1 : mStepIndex - 1);
     if (next >= mSteps.size())
         return CloseTuto();
-    const Step& step = mSteps[next];
-    // The index moves only once the step's entry work has succeeded, so a
-    // failing step is tried again rather than skipped by the next click.
-    if (!ExecuteAction(&step))
-        return false;
     mStepIndex = next;
-    mCurrentStep = &step;
+    mCurrentStep = &mSteps[next];
     if (mList->nextButton != nullptr)
         mList->nextButton->SetText(mStepIndex + 1 == mSteps.size() ? std::string("Close")
                                                                    : mList->nextButtonText);
+    // A step whose entry work fails is not shown, but the index has moved
+    // on: the next click goes past it, so a step that always fails does not
+    // hold the user on the one before. The work runs on a copy: a slot it
+    // calls may close or restart the tutorial, which replaces mSteps, and
+    // then nothing of this step is shown.
+    const Step entry = mSteps[next];
+    const uint64_t starts = mStartsAndCloses;
+    if (!ExecuteAction(&entry))
+        return false;
+    if (starts != mStartsAndCloses)
+        return true;
+    const Step& step = mSteps[next];
 
     const float scale = mFocus->GetScale();
     mFocus->zones = step.action.zones;
@@ -602,6 +610,7 @@ void TutorialAction::ApplyFocus(const Action& action)
 
 bool TutorialAction::CloseTuto()
 {
+    ++mStartsAndCloses;
     mTutoLaunched(0);
     mTutoClosedVoid();
     for (MultipleStepComponentAnimator* animator : mAnimators)

@@ -113,6 +113,9 @@ public:
     std::vector<Step> mSteps;
     const Step* mCurrentStep = nullptr;
     uint64_t mStepIndex = 0;
+    // Counts LoadTuto and CloseTuto calls: a step's entry work that starts
+    // or closes a tutorial is told by it.
+    uint64_t mStartsAndCloses = 0;
     int32_t mCurrentTutoIndex = -1;
     std::string mNewsTutoName;
     DeclarativeUI::SShared& mShared;

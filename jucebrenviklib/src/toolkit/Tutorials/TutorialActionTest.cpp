@@ -411,7 +411,7 @@ TEST_F(TutorialPanel, StepsCallSlotsThroughTemporaryConnectionsConvertingTheirVa
     EXPECT_FALSE(Action().GetSignal("__Internal_PreActionfloat", info));
 }
 
-TEST_F(TutorialPanel, AStepSetsItsParametersAndAFailingStepIsNotSkipped)
+TEST_F(TutorialPanel, AStepSetsItsParametersAndAFailingStepIsPassedByTheNextClick)
 {
     Tutorial("params.xml", R"(<set><multiple_params param="Mode" title="SetToMapped:2"/></set>
         <screen cond="next" title="A"/>
@@ -422,12 +422,41 @@ TEST_F(TutorialPanel, AStepSetsItsParametersAndAFailingStepIsNotSkipped)
     ASSERT_TRUE(Action().LoadTuto(0));
     EXPECT_EQ(builder->set, (std::vector<std::string>{"P2=0.500000"}));
     builder->set.clear();
-    // Step B's call fails: the panel stays on A, and Next tries B again.
+    // Step B's call fails: the panel stays on A while the index is on B, so
+    // Next goes on to C and a step that always fails holds nobody up.
     EXPECT_FALSE(Action().ChangeStep(1));
     EXPECT_EQ(Steps(), "1/3");
-    EXPECT_FALSE(Action().ChangeStep(1));
+    EXPECT_EQ(Action().mStepIndex, 1u);
+    ASSERT_TRUE(Action().ChangeStep(1));
+    EXPECT_EQ(Steps(), "3/3");
+    EXPECT_EQ(List().nextButton->GetText(), "Close");
+    // Back from C fails on B too: C stays shown, but Next no longer reads
+    // "Close" and Previous goes on to A.
+    EXPECT_FALSE(Action().ChangeStep(0));
+    EXPECT_EQ(Steps(), "3/3");
+    EXPECT_EQ(List().nextButton->GetText(), "Next");
+    ASSERT_TRUE(Action().ChangeStep(0));
     EXPECT_EQ(Steps(), "1/3");
-    EXPECT_EQ(builder->set, (std::vector<std::string>{"P2=0.250000", "P2=0.250000"}));
+    EXPECT_EQ(builder->set, (std::vector<std::string>{"P2=0.250000", "P2=0.250000", "P2=0.500000"}));
+}
+
+// A step may close the tutorial through the action's own slot: the step it
+// runs goes with the tutorial, and nothing of it is shown afterwards.
+TEST_F(TutorialPanel, AStepThatClosesItsTutorialLeavesThePanelClosed)
+{
+    Tutorial("close.xml", R"(<screen cond="next" title="A"/>
+        <screen cond="next" title="B"><signal dest="Tutorial" slot="CloseTuto"/></screen>
+        <screen cond="next" title="C"/>)");
+    ASSERT_EQ(Build(), "");
+    ASSERT_TRUE(Action().LoadTuto(0));
+    signals.clear();
+    EXPECT_TRUE(Action().ChangeStep(1));
+    EXPECT_EQ(signals, (std::vector<std::string>{"L0", "C"}));
+    EXPECT_EQ(Action().mCurrentTutoIndex, -1);
+    EXPECT_EQ(Action().mCurrentStep, nullptr);
+    EXPECT_FALSE(Action().mMain->isVisible());
+    EXPECT_FALSE(Focus().isVisible());
+    EXPECT_EQ(Steps(), "1/3");
 }
 
 TEST_F(TutorialPanel, TheHostParameterPicksTheRoutingTutorial)
@@ -862,6 +891,22 @@ public:
     int updates = 0;
 };
 
+// What the first signal slot names each time the observers are told.
+class SlotRecorder : public RoziDevivi::TutoCompObserver
+{
+public:
+    explicit SlotRecorder(RoziDevivi::RoziDeviviController& controller) : mController(controller) {}
+    void Update() override
+    {
+        const SmartComponent* component = mController.GetSignalSlotComponent(0);
+        seen.push_back(component != nullptr ? component->getName().toStdString() : "-");
+    }
+    std::vector<std::string> seen;
+
+private:
+    RoziDevivi::RoziDeviviController& mController;
+};
+
 class TutorialEditorTest : public TutorialPanel
 {
 protected:
@@ -983,6 +1028,17 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     EXPECT_FALSE(editor->SaveTuto());
     editor->LoadTutoFromPath((folder / "outside.xml"));
     EXPECT_EQ(editor->mTutoIndex, Controller::kNotInList);
+
+    // Deleting another step keeps the zones being edited on screen.
+    editor->LoadTutoFromName("1_Intro");
+    ASSERT_EQ(Current(), 0);
+    ASSERT_EQ(zones.zones.size(), 1u);
+    zones.zones[0].displayRect = {9, 9, 4, 4};
+    editor->DeleteStep(2);
+    EXPECT_EQ(StepIndexes(), (std::vector<int>{0, 3}));
+    ASSERT_EQ(zones.zones.size(), 1u);
+    EXPECT_EQ(zones.zones[0].displayRect, juce::Rectangle<int>(9, 9, 4, 4));
+    EXPECT_EQ(editor->mSteps.front().mZones.at(0).displayRect, juce::Rectangle<int>(9, 9, 4, 4));
 }
 
 TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
@@ -1047,6 +1103,19 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     editor->RefreshSelection();
     EXPECT_EQ(Slots(), (std::vector<std::string>{"0:Env", "1:Osc", "2:Tutorial_Main", "3:Tutorial_Title",
                                                  "4:tuto_TextBox", "5:tuto_TextBox_Next"}));
+
+    // Deleting the current step tells the observers with the signal slots
+    // of the step that takes its place, not those of the deleted one.
+    Tutorial("2_Signals.xml",
+             R"(<screen cond="next" title="P"><signal dest="tuto_TextBox_Prev" slot="SwitchOn"/>
+        </screen><screen cond="next" title="N"><signal dest="tuto_TextBox_Next" slot="SwitchOn"/></screen>)");
+    editor->LoadTutoFromPath(PathOf("2_Signals.xml"));
+    ASSERT_EQ(editor->GetSignalSlotComponent(0), &prev);
+    SlotRecorder recorder(*editor);
+    editor->AddObserver(&recorder);
+    editor->DeleteStep(0);
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"tuto_TextBox_Next"}));
+    editor->RemoveObserver(&recorder);
     editor.reset();
     EXPECT_FALSE(Highlighted(prev));
     EXPECT_FALSE(zones.isVisible());
