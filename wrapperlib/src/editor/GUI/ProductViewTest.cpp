@@ -269,11 +269,14 @@ protected:
         mController = Steinberg::owned(new fixture::TestController);
         mController->Load(0, static_cast<int32_t>(kProductViewInstrument));
     }
-    // The controller releases the look and feel the build set up; the image
-    // cache would keep the editor's pictures past the toolkit otherwise.
+    // The builder makes the process-wide look (and its fonts and colours),
+    // which the last controller's terminate destroys; this one is never
+    // initialised, so it goes here, with the image cache, or both outlive
+    // the toolkit.
     void TearDown() override
     {
         mController = nullptr;
+        MessageThread::CallSync([] { JuceBrenvikLib::ALookAndFeel::DestroyInstance(); });
         JuceBrenvikLib::BrenvikImageManager::DestroyInstance();
     }
 
