@@ -220,6 +220,13 @@ TEST_F(CurveEditorToolsTest, EachToolDrawsItsShapeOverTheSpan)
          {0.9f, (1.0f - std::exp(-0.25f)) * 0.5f / e, (1.0f - std::exp(-0.5f)) * 0.5f / e,
           (1.0f - std::exp(-0.75f)) * 0.5f / e, 0.5f}},
         {CurveEditor::kSine, {0, 25}, {100, 12.5f}, {0.9f, 0.5f, 0.0f, -0.5f, 0.0f}},
+        // The first noise stroke: the state, read as a signed number, starts
+        // at 0 and is advanced for every point of the span.
+        {CurveEditor::kNoise,
+         {0, 25},
+         {100, 12.5f},
+         {0.9f, 0.9f + 907633515.0f * 0.5e-10f, 0.9f - 1653660526.0f * 0.5e-10f,
+          0.9f - 183681627.0f * 0.5e-10f, 0.9f - 151045484.0f * 0.5e-10f}},
         // The middle point belongs to the upper half.
         {CurveEditor::kSquare, {0, 25}, {100, 12.5f}, {0.9f, -0.5f, 0.5f, 0.5f, 0.5f}},
         {CurveEditor::kEraser, {25, 0}, {75, 0}, {0.9f, 0.0f, 0.0f, 0.0f, 0.9f}},
