@@ -152,6 +152,94 @@ TEST_F(MCBFileBrowserTest, ColumnsShowTheFoldersOnDiskInOrder)
     EXPECT_EQ(files.GetColumns()[1]->getX(), 120);
     const juce::Image picture = files.createComponentSnapshot(files.getLocalBounds(), true, 1.0f);
     EXPECT_TRUE(testing::MatchesApprovedPicture(picture, "mcb_file_browser"));
+
+    // A bound path whose file is gone takes the first leaf again and
+    // announces an empty path, the file's stem, and no parent.
+    std::vector<std::string> announced;
+    for (const char* signal :
+         {"ItemPathChanged", "ItemNameChanged", "ParentItemNameChanged", "FirstColumnItemNameChanged"})
+        SignalOf<void(const std::string&)>(files, signal)
+            .connect([&announced, signal](const std::string& text)
+                     { announced.push_back(std::string(signal) + "=" + text); });
+    SetText(20, Sounds("Factory/Bass/Gone.wav"));
+    files.ParamChanged(20);
+    SetText(20, Sounds("Factory/Mix/b10/z.wav"));
+    files.ParamChanged(20);
+    EXPECT_EQ(announced, (std::vector<std::string>{
+                             "ItemPathChanged=", "ItemNameChanged=Gone", "ParentItemNameChanged=",
+                             "FirstColumnItemNameChanged=", "ItemPathChanged=z.wav", "ItemNameChanged=z",
+                             "ParentItemNameChanged=b10", "FirstColumnItemNameChanged=Mix"}));
+    EXPECT_FALSE(files.IsDefaultItemMissing());
+    EXPECT_EQ(files.GetColumns()[2]->GetSelectedIndex(), 0);
+}
+
+// The declaration decides what is read: "wildcards" keeps only its "*"
+// pieces (a lone "*" accepts names without extension, folders included)
+// and is announced as legacy, as is a browser with no extension list at
+// all, which takes every entry that is not a link, hidden and ignored
+// folders included. An ignore list starting with "all" enters no folder
+// below the first column, and a folder whose name has an accepted
+// extension is read although listed.
+TEST_F(MCBFileBrowserTest, TheDeclarationChoosesWhatIsRead)
+{
+    for (const char* file : {"Sounds/Factory/noext", "Sounds/Factory/x.aif", "Sounds/Factory/Old/o.wav",
+                             "Sounds/Factory/all/a.wav", "Sounds/Factory/Deep/Sub/d.wav",
+                             "Sounds/Factory/Deep/top.wav", "Sounds/Factory/Samples.wav/s.wav"})
+        Touch(file);
+    fs::create_symlink(Sounds("Factory/Bass/B2.wav"), Sounds("Factory/Bass/link.wav"));
+    fs::create_directory_symlink(Sounds("Factory/Keys"), Sounds("Factory/KeysLink"));
+    struct Case
+    {
+        std::string attributes;
+        std::vector<std::string> extensions;
+        std::vector<std::string> firstColumn;
+        std::vector<std::string> deep;
+    };
+    const Case cases[] = {
+        {R"(wildcards="*.wav;aif;*")",
+         {".wav", ""},
+         {"all", "Bass", "Deep", "Keys", "Old", "Samples", "Mine", "noext"},
+         {"Sub", "top"}},
+        {R"(ignore-folder="Old")",
+         {},
+         {"", "all", "Bass", "Deep", "Empty", "Keys", "Old", "Samples", "Mine", "noext", "x"},
+         {"Sub", "top"}},
+        {R"(extensions=".wav" ignore-folder="all;Old;Samples.wav")",
+         {".wav"},
+         {"Bass", "Deep", "Keys", "Samples", "Mine"},
+         {"top"}},
+    };
+    for (const Case& c : cases)
+    {
+        std::string view = Browser(c.attributes, kPathParam);
+        view.erase(view.find(R"(extensions=".wav")"), 17);
+        StartOver();
+        ::Brenvik::testing::LogCapture log({"gui"}, kLogWarning);
+        ASSERT_EQ(Build(view), "") << c.attributes;
+        MCBFileBrowser& files = Files();
+        EXPECT_EQ(files.GetExtensions(), c.extensions) << c.attributes;
+        EXPECT_EQ(Labels(0), c.firstColumn) << c.attributes;
+        const auto children = [&](const char* folderName, bool withExtension)
+        {
+            std::vector<std::string> names;
+            if (const MCBTreeNode* node = files.GetRoot()->FindNodeByPath(folderName))
+                for (const auto& child : node->children)
+                    names.emplace_back(withExtension ? child->GetName() : child->GetDisplayName());
+            return names;
+        };
+        EXPECT_EQ(children("Deep", false), c.deep) << c.attributes;
+        EXPECT_EQ(children("Bass", true), (std::vector<std::string>{"B2.wav", "b10.wav", "Sub.WAV"}))
+            << "no link, " << c.attributes;
+        const std::vector<std::string> legacy = log.Matching("MCBFileBrowser uses legacy attribute");
+        const bool listed = c.attributes.find("extensions") != std::string::npos;
+        ASSERT_EQ(legacy.size(), listed ? 0u : 1u) << c.attributes;
+        if (listed)
+            continue;
+        const auto line = ::Brenvik::testing::LogCapture::Split(legacy.front());
+        EXPECT_EQ(line.level, "warning");
+        EXPECT_EQ(line.text, "files MCBFileBrowser uses legacy attribute \"wildcards\", should be ported to "
+                             "\"extensions\" and format should be adapted.");
+    }
 }
 
 // The browser's glyphs mark entries and categories: a chosen row shows the
