@@ -151,7 +151,11 @@ void BrowserCombobox::RefreshItems()
 {
     if (mItemType == kTypes)
     {
-        mItems.assign(TypeDisplayOrder.begin(), TypeDisplayOrder.end());
+        // The product's types in the table's own (key) order.
+        std::vector<std::string> types;
+        for (const auto& entry : TaxonomyForInstrument(kProductInstrument))
+            types.push_back(entry.first);
+        mItems = std::move(types);
         return;
     }
     if (mItemType != kPacks || mController == nullptr)
