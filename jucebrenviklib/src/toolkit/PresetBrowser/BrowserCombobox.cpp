@@ -151,7 +151,11 @@ void BrowserCombobox::RefreshItems()
 {
     if (mItemType == kTypes)
     {
-        mItems.assign(TypeDisplayOrder.begin(), TypeDisplayOrder.end());
+        // The product's types in the table's own (key) order.
+        std::vector<std::string> types;
+        for (const auto& entry : TaxonomyForInstrument(kProductInstrument))
+            types.push_back(entry.first);
+        mItems = std::move(types);
         return;
     }
     if (mItemType != kPacks || mController == nullptr)
@@ -363,7 +367,7 @@ bool BrowserCombobox::onSmartComponentUpDownKeyPressed(DeclarativeUI::SmartCompo
 {
     if (up || component == nullptr || (component != mButton && component != &GetTextBox()))
         return false;
-    OpenMenu();
+    PressButton();
     return true;
 }
 
@@ -371,10 +375,23 @@ bool BrowserCombobox::keyPressed(const juce::KeyPress& key)
 {
     if (key.getKeyCode() == juce::KeyPress::downKey && key.getModifiers() == juce::ModifierKeys())
     {
-        OpenMenu();
+        PressButton();
         return true;
     }
     return SmartComponent::keyPressed(key);
+}
+
+void BrowserCombobox::PressButton()
+{
+    // Down is a click on the arrow: its own signals and listeners hear it,
+    // and the click opens the list.
+    if (mButton == nullptr)
+        return;
+    const juce::Component::SafePointer<DeclarativeUI::SmartComponent> button(mButton);
+    const juce::MouseEvent event = mButton->MakeSyntheticMouseEvent();
+    button->mouseDown(event);
+    if (button != nullptr)
+        button->mouseUp(event);
 }
 
 void BrowserCombobox::focusGained(FocusChangeType cause)

@@ -103,6 +103,8 @@ protected:
 
 private:
     void EmitTextIsEditable(int editable);
+    // A press and release on the button.
+    void PressButton();
     void GiveTextBoxTheButtonRoom(bool give);
     void ChooseText(const std::string& text);
     // A type's subtypes as its submenu lists them.

@@ -137,20 +137,28 @@ TEST(BrowserComboboxTest, ANewSubtypeIsTypedUnderItsTypeAndEscapeRestoresThePrev
     rig.Make(BrowserCombobox::kTypes);
     rig.combobox->mCurrentType = "Bass";
     const std::vector<MenuEntry> entries = Entries(rig.combobox->BuildMenu());
-    ASSERT_EQ(entries.size(), TypeDisplayOrder.size());
-    EXPECT_EQ(entries[2].text, "Lead");
-    ASSERT_FALSE(entries[2].children.empty());
-    EXPECT_EQ(entries[2].children.back().text, BrowserCombobox::kNewSubtypeEntry);
+    // The product's types in the table's key order, not the type filter's.
+    std::vector<std::string> types;
+    for (const MenuEntry& entry : entries)
+        types.push_back(entry.text);
+    EXPECT_EQ(types, (std::vector<std::string>{"Bass", "Brass & Winds", "Custom", "Drums", "Electric Piano",
+                                               "Keys", "Lead", "Organ", "Pad", "Piano", "Sequence",
+                                               "Sound Effects", "Strings", "Template", "Vocal"}));
+    EXPECT_EQ(rig.combobox->GetItems(), types);
+    ASSERT_EQ(entries.size(), 15u);
+    const MenuEntry& lead = entries[6];
+    ASSERT_FALSE(lead.children.empty());
+    EXPECT_EQ(lead.children.back().text, BrowserCombobox::kNewSubtypeEntry);
 
     // A subtype makes its type current.
-    const MenuEntry& firstLead = entries[2].children.front();
+    const MenuEntry& firstLead = lead.children.front();
     rig.combobox->ApplyMenuChoice(firstLead.id);
     EXPECT_EQ(rig.combobox->mCurrentType, "Lead");
     EXPECT_EQ(rig.combobox->GetTextBox().GetText(), firstLead.text);
 
     rig.combobox->mCurrentType = "Bass";
     rig.editable.clear();
-    rig.combobox->ApplyMenuChoice(entries[2].children.back().id);
+    rig.combobox->ApplyMenuChoice(lead.children.back().id);
     EXPECT_EQ(rig.combobox->mCurrentType, "Lead");
     EXPECT_EQ(rig.combobox->mPreviousType, "Bass");
     EXPECT_TRUE(rig.combobox->mCustomEntry);
@@ -173,10 +181,10 @@ TEST(BrowserComboboxTest, SubtypesAreListedCaseBlindAndChosenFromTheMenuAsBuilt)
     Database& database = *rig.controller->GetModel()->GetDatabase();
     ASSERT_EQ(database.execute("UPDATE Subtypes_V2 SET name = 'piano soft' WHERE name = 'Piano'"), 0);
     const std::vector<MenuEntry> entries = Entries(rig.combobox->BuildMenu());
-    ASSERT_GT(entries.size(), 2u);
-    ASSERT_EQ(entries[1].text, "Keys");
+    ASSERT_EQ(entries.size(), 15u);
+    ASSERT_EQ(entries[5].text, "Keys");
     std::vector<std::string> keys;
-    for (const MenuEntry& entry : entries[1].children)
+    for (const MenuEntry& entry : entries[5].children)
         keys.push_back(entry.text);
     EXPECT_EQ(keys, (std::vector<std::string>{"Bells", "Classic Synth Keys", "Evolving Keys", "Lofi Keys",
                                               "Mallets", "Percussive Keys", "piano soft", "Plucked Keys",
@@ -185,7 +193,7 @@ TEST(BrowserComboboxTest, SubtypesAreListedCaseBlindAndChosenFromTheMenuAsBuilt)
     // The preset leaves its subtype while the menu is open: Keys would list
     // one entry less and its last one would fall under Lead.
     ASSERT_EQ(database.execute("UPDATE Preset_Id SET subtype_v2 = 0"), 0);
-    const MenuEntry& plucked = entries[1].children[7];
+    const MenuEntry& plucked = entries[5].children[7];
     rig.combobox->ApplyMenuChoice(plucked.id);
     EXPECT_EQ(rig.combobox->mCurrentType, "Keys");
     EXPECT_EQ(rig.combobox->GetTextBox().GetText(), "Plucked Keys");

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "jucebrenviklib/src/toolkit/PresetBrowser/BrowserCombobox.h"
 #include "jucebrenviklib/src/toolkit/dialogs/BrowserComboboxMessagePopup.h"
 #include "jucebrenviklib/src/toolkit/dialogs/DialogTestFixture.h"
@@ -239,7 +241,7 @@ TEST_F(BrowserComboboxMessagePopupTest, ADisabledComboGivesTheButtonRoomToAnElli
 }
 
 // A click or a double click on the combo box's text box is the combo box's
-// own too.
+// own too, and Down is a click on its arrow.
 TEST_F(BrowserComboboxMessagePopupTest, APartsClickIsTheComboBoxsOwnToo)
 {
     ASSERT_EQ(Build(R"(<smartcomponent title="Combo View" x="0" y="0" w="320" h="60">
@@ -271,6 +273,25 @@ TEST_F(BrowserComboboxMessagePopupTest, APartsClickIsTheComboBoxsOwnToo)
     text.mouseDoubleClick(text.MakeSyntheticMouseEvent());
     EXPECT_EQ(heard.clicked, std::vector<DeclarativeUI::SmartComponent*>{combo});
     EXPECT_EQ(heard.doubled, std::vector<DeclarativeUI::SmartComponent*>{combo});
+
+    // Down is a press on the arrow, from the combo box or its text box; with
+    // Shift, or Up, it is not.
+    DeclarativeUI::SmartComponent* button = combo->GetButton();
+    ASSERT_NE(button, nullptr);
+    button->AddListener(&heard);
+    heard.clicked.clear();
+    EXPECT_FALSE(
+        combo->keyPressed(juce::KeyPress(juce::KeyPress::downKey, juce::ModifierKeys::shiftModifier, 0)));
+    EXPECT_FALSE(combo->onSmartComponentUpDownKeyPressed(&text, /*up=*/true));
+    EXPECT_TRUE(heard.clicked.empty());
+    EXPECT_TRUE(combo->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
+    EXPECT_TRUE(combo->onSmartComponentUpDownKeyPressed(&text, /*up=*/false));
+    // Each press is the arrow's click and, through it, the combo box's.
+    EXPECT_EQ(std::count(heard.clicked.begin(), heard.clicked.end(), button), 2);
+    EXPECT_EQ(std::count(heard.clicked.begin(), heard.clicked.end(), combo), 2);
+    EXPECT_EQ(heard.clicked.size(), 4u);
+    juce::PopupMenu::dismissAllActiveMenus();
+    button->RemoveListener(&heard);
     combo->RemoveListener(&heard);
 }
 
