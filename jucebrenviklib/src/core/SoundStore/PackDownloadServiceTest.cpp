@@ -16,6 +16,7 @@
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
 #include "basictools/testing/WaitFor.h"
+#include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/LocalHttpServer.h"
 #include "jucebrenviklib/src/core/SoundStore/fixtures/MessagePump.h"
@@ -956,7 +957,13 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
                 [&]
                 {
                     if (visit.install)
+                    {
                         product.store->HandlePackPageAction();
+                        // The kept preset plays from where the install put it.
+                        const std::string path = product.Presets().GetCurrentPresetPath();
+                        EXPECT_TRUE(fs::is_regular_file(path)) << path;
+                        EXPECT_TRUE(PresetFolders::IsInsideFolder(path, product.library)) << path;
+                    }
                     ASSERT_EQ(product.store->IsPackInstalled("Pack A"), visit.install);
                     ASSERT_EQ(product.store->GetResultRows().size(), 2u);
                     EXPECT_TRUE(product.store->PreviewStorePreset(
@@ -973,7 +980,12 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
                 {
                     EXPECT_EQ(product.Value("Osc1Level"), visit.after);
                     if (visit.install)
+                    {
                         EXPECT_EQ(product.Presets().GetCurrentPreset().id.name, kept);
+                        const std::string path = product.Presets().GetCurrentPresetPath();
+                        EXPECT_TRUE(fs::is_regular_file(path)) << path;
+                        EXPECT_TRUE(PresetFolders::IsInsideFolder(path, product.library)) << path;
+                    }
                     EXPECT_FALSE(product.Presets().IsCurrentPresetModified());
                 });
             EXPECT_FALSE(fs::exists(product.store->GetTemporaryDirectoryPath() + "/Sound before the store"));

@@ -304,6 +304,9 @@ private:
     void RememberSoundBeforeStore();
     void ReturnToSoundBeforeStore();
     void ForgetRestoreFile();
+    // A preset kept from a pack's working copy plays from the library once
+    // the pack is installed there.
+    void FollowInstalledPresets(const std::string& workingPresets, const std::string& library);
     void RetryCatalogueLater();
 
     IStoreView* mStoreView = nullptr;

@@ -77,7 +77,54 @@ size_t ForgetWorkingCopyPresets(PresetBrowserModel* model, const fs::path& worki
     return RemoveMissingPresets(*model, canonical.string(), /*ownTransaction=*/true);
 }
 
+// Where a preset file of a working copy's presets folder is once the pack is
+// installed into the library (a former product name's folder under its
+// current name); empty when the path is not one of them or nothing is there.
+std::string InstalledPresetPath(const std::string& path, const fs::path& workingPresets,
+                                const fs::path& library)
+{
+    if (path.empty())
+        return {};
+    std::error_code error;
+    const fs::path file = fs::weakly_canonical(path, error);
+    const fs::path folder = error ? fs::path() : fs::weakly_canonical(workingPresets, error);
+    if (error || folder.empty())
+        return {};
+    const fs::path relative = file.lexically_relative(folder);
+    if (relative.empty() || *relative.begin() == ".." || *relative.begin() == ".")
+        return {};
+    fs::path installed = library;
+    for (auto part = relative.begin(); part != relative.end(); ++part)
+    {
+        const auto renamed = ProductRenames().find(part->string());
+        installed /=
+            part == relative.begin() && renamed != ProductRenames().end() ? fs::path(renamed->second) : *part;
+    }
+    return fs::is_regular_file(installed, error) ? installed.string() : std::string();
+}
+
 } // namespace
+
+void SoundStoreController::FollowInstalledPresets(const std::string& workingPresets,
+                                                  const std::string& library)
+{
+    // The sound of before a visit, when it is that preset, comes back as the
+    // library's file.
+    if (std::string kept = InstalledPresetPath(mRestoreCurrentPath, workingPresets, library); !kept.empty())
+        mRestoreCurrentPath = std::move(kept);
+    WrapperLib::PresetManager* manager = GetPresetManager();
+    if (manager == nullptr)
+        return;
+    const std::string installed =
+        InstalledPresetPath(manager->GetCurrentPresetPath(), workingPresets, library);
+    if (installed.empty())
+        return;
+    // Same preset, new file: the list lights it and the arrows step from it.
+    const PresetDataId current = manager->GetCurrentPreset().id;
+    manager->FollowPresetMove(current, current, installed, /*current=*/true);
+    if (PresetBrowserModel* model = GetModel())
+        model->SetCurrentPresetId(current, installed, -1);
+}
 
 // ---- Pack state ----
 
@@ -166,6 +213,7 @@ void SoundStoreController::AdvancePackState()
                 if (CheckDownloadedPreviewFlag(name, false))
                 {
                     const fs::path folder = fs::path(mTemporaryDirectory.GetPath()) / name;
+                    FollowInstalledPresets((folder / "Presets").string(), GetPresetLibraryFolder());
                     RemoveFolder((folder / "Presets").string());
                     RemoveFolder((folder / "Samples").string());
                     RemoveFolder((folder / "Shared" / name).string());
@@ -503,6 +551,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
         SetPackState(kInstalled);
         mInstallPending = false;
     }
+    FollowInstalledPresets(presets.string(), library.string());
     // The rows of the working copy, read before the installation, go with it.
     ForgetWorkingCopyPresets(GetModel(), base);
     AddPackPresetsToDB(productId, false);
