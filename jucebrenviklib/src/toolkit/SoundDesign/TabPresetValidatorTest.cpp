@@ -103,6 +103,56 @@ TEST(ValidationResultGroupsTest, AGroupSizesItselfByItsFindingsAndCollapses)
     EXPECT_EQ(characteristics.GetHelpText(), "[HELP] " + *FindPresetCheckFix(10));
 }
 
+juce::MouseEvent MouseOn(juce::Component& component)
+{
+    return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {1.0f, 1.0f}, {}, 0.0f, 0.0f,
+                            0.0f, 0.0f, 0.0f, &component, &component, juce::Time(0), {}, juce::Time(0), 0,
+                            false);
+}
+
+TEST(ValidationResultGroupsTest, FixAllShowsItsHelpTextWhileHoveredAndTakesItBackWhenLeftOrDestroyed)
+{
+    WrapperLib::PresetManager manager(nullptr);
+    SoundDesignerModeController controller(manager, 51, {});
+    BottomInfoBar bar(controller);
+    bar.setSize(400, 40);
+    controller.SetStatus("Night Pack is valid !", MessageKind::Success);
+    for (int tick = 0; tick < 100; ++tick)
+        bar.timerCallback();
+    ASSERT_FLOAT_EQ(bar.GetFade(), 1.0f);
+    const std::string help = "[HELP] " + *FindPresetCheckFix(ToCode(C::kCharacteristics));
+    struct Case
+    {
+        C check;
+        bool overButton;
+        bool destroyed;
+        std::string shown;
+    };
+    for (const Case& c :
+         {Case{C::kCharacteristics, true, false, help}, Case{C::kCharacteristics, false, false, ""},
+          Case{C::kNameUnderscore, true, false, ""}, Case{C::kCharacteristics, true, true, help}})
+    {
+        SCOPED_TRACE(::testing::Message() << ToCode(c.check) << (c.overButton ? " button" : " group")
+                                          << (c.destroyed ? " destroyed" : " left"));
+        auto group = std::make_unique<GroupPresetToValidate>(ToCode(c.check), Findings(2, c.check), true,
+                                                             controller, nullptr, 400.0f, 500.0f);
+        juce::Component& target = c.overButton ? static_cast<juce::Component&>(group->GetFixAllButton())
+                                               : static_cast<juce::Component&>(*group);
+        group->mouseEnter(MouseOn(target));
+        EXPECT_EQ(bar.GetLabel().getText().toStdString(),
+                  c.shown.empty() ? "Night Pack is valid !" : c.shown);
+        // A page rebuild deletes the button under the mouse: no exit follows.
+        if (c.destroyed)
+            group.reset();
+        else
+            group->mouseExit(MouseOn(target));
+        EXPECT_EQ(bar.GetLabel().getText(), "Night Pack is valid !");
+        EXPECT_EQ(bar.GetFlashColour(), juce::Colour(0xFF008000));
+        const juce::Image look = bar.createComponentSnapshot(bar.getLocalBounds(), true, 1.0f);
+        EXPECT_EQ(look.getPixelAt(2, 2), juce::Colour(0xFF000000));
+    }
+}
+
 TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
 {
     SoundDesignViewRig rig;

@@ -160,6 +160,10 @@ GroupPresetToValidate::GroupPresetToValidate(int32_t checkId, std::vector<Preset
 GroupPresetToValidate::~GroupPresetToValidate()
 {
     stopTimer();
+    // A deleted button hears no mouse exit, and the page rebuilds its groups
+    // under the mouse (after "Fix All" too): the bar takes its message back.
+    if (ISoundDesignInfoBar* bar = mController.GetInfoBar(); bar != nullptr && mShowingHelp)
+        bar->RestoreMessage();
     // The page rebuilt its groups during a run (a row's "Fix" tells it):
     // the run ends here as cancelled, else the task would stay running for
     // good. The bar's next tick tells the observers.
@@ -365,13 +369,17 @@ void GroupPresetToValidate::mouseEnter(const juce::MouseEvent& event)
     if (event.eventComponent != &mFixAllButton || mHelpText.empty())
         return;
     if (ISoundDesignInfoBar* bar = mController.GetInfoBar())
+    {
         bar->ShowHelpText(mHelpText);
+        mShowingHelp = true;
+    }
 }
 
 void GroupPresetToValidate::mouseExit(const juce::MouseEvent& event)
 {
     if (event.eventComponent != &mFixAllButton || mHelpText.empty())
         return;
+    mShowingHelp = false;
     if (ISoundDesignInfoBar* bar = mController.GetInfoBar())
         bar->RestoreMessage();
 }

@@ -137,6 +137,8 @@ private:
     size_t mNextFix = 0;
     bool mFixFailed = false;
     bool mFixing = false;
+    // The bar shows this group's help text: the mouse is over "Fix All".
+    bool mShowingHelp = false;
 };
 
 } // namespace Brenvik::JuceBrenvikLib::DozidOrurezOreravu
