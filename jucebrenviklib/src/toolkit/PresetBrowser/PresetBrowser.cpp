@@ -636,19 +636,20 @@ void PresetBrowser::ShowRowLiked(int row, bool liked)
 
 void PresetBrowser::ShowAllSoundsIfHome()
 {
-    if (!IsHomePageShown())
-        return;
-    const juce::Component::SafePointer<PresetBrowser> self(this);
-    PressButton(GetChild("All Sounds Button", /*recursive=*/true));
-    if (self != nullptr)
-        UpdateOpenState();
+    if (IsHomePageShown())
+        PressAllSounds(GetChild("All Sounds Button", /*recursive=*/true));
 }
 
 void PresetBrowser::ShowAllSoundsUnlessShown()
 {
     auto* allSounds = dynamic_cast<Button*>(GetChild("All Sounds Button", /*recursive=*/true));
-    if (allSounds != nullptr && allSounds->isShowing() && allSounds->GetToggleState())
-        return;
+    if (allSounds == nullptr || !allSounds->isShowing() || !allSounds->GetToggleState())
+        PressAllSounds(allSounds);
+}
+
+void PresetBrowser::PressAllSounds(juce::Component* allSounds)
+{
+    // The button's press may rebuild the view that holds this browser.
     const juce::Component::SafePointer<PresetBrowser> self(this);
     PressButton(allSounds);
     if (self != nullptr)

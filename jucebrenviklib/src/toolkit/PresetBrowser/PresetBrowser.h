@@ -139,6 +139,9 @@ public:
     bool onSmartComponentEscapeKeyPressed(DeclarativeUI::SmartComponent* component) override;
 
 private:
+    // Presses the all-sounds button (none: nothing) and tells the editor the
+    // home page changed, unless the press took this browser away.
+    void PressAllSounds(juce::Component* allSounds);
     // The scan status label in the count's place; empty hides it.
     void ShowStatus(const std::string& text);
     void RegisterEndpoints();
