@@ -675,6 +675,10 @@ void RoziDeviviController::NewStep()
 {
     if (!mIsLoaded || mRootNode == nullptr)
         return;
+    // The zones edited on screen go back into the step being left, as
+    // selecting another step does, so that a new step does not undo them.
+    if (mCurrentStep != mSteps.end() && mZoneSelection != nullptr)
+        mCurrentStep->mZones = mZoneSelection->zones;
     auto after = mCurrentStep != mSteps.end() ? std::next(mCurrentStep) : mSteps.end();
     int index = 0;
     for (const StepController& step : mSteps)
@@ -692,8 +696,10 @@ void RoziDeviviController::NewStep()
     mCurrentStep = mSteps.emplace(after, index, screen, mZoneSelection.getComponent());
     ShowZonesOf(*mCurrentStep);
     RedrawZones();
-    NotifyObservers();
+    // Told last: the step editor's signal rows show the new step's (none),
+    // not those of the step before it.
     RefreshSelection();
+    NotifyObservers();
 }
 
 void RoziDeviviController::MoveStepUp()

@@ -1039,6 +1039,11 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
     ASSERT_EQ(zones.zones.size(), 1u);
     EXPECT_EQ(zones.zones[0].displayRect, juce::Rectangle<int>(9, 9, 4, 4));
     EXPECT_EQ(editor->mSteps.front().mZones.at(0).displayRect, juce::Rectangle<int>(9, 9, 4, 4));
+    // ... and so does adding a new step after it.
+    zones.zones[0].displayRect = {3, 3, 2, 2};
+    editor->NewStep();
+    EXPECT_TRUE(zones.zones.empty());
+    EXPECT_EQ(editor->mSteps.front().mZones.at(0).displayRect, juce::Rectangle<int>(3, 3, 2, 2));
 }
 
 TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
@@ -1115,6 +1120,9 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     editor->AddObserver(&recorder);
     editor->DeleteStep(0);
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"tuto_TextBox_Next"}));
+    // So does a new step, which has no signal yet.
+    editor->NewStep();
+    EXPECT_EQ(recorder.seen, (std::vector<std::string>{"tuto_TextBox_Next", "-"}));
     editor->RemoveObserver(&recorder);
     editor.reset();
     EXPECT_FALSE(Highlighted(prev));
