@@ -157,6 +157,44 @@ TEST_F(BrowserComboboxMessagePopupTest, AMissingSelectorFailsTheBuild)
               std::string::npos);
 }
 
+// The combo box finds its parts by name: "text" before "button", each of its
+// own kind; any other child is left alone.
+TEST_F(BrowserComboboxMessagePopupTest, APartIsFoundByItsNameAndMustBeOfItsKind)
+{
+    struct Case
+    {
+        const char* child;
+        const char* error;
+        bool viewTextBox;
+    };
+    const Case cases[] = {
+        {R"(<smartcomponent title="Combo text" x="0" y="0" w="254" h="30"/>)",
+         "[BrowserCombobox] Missing mandatory component <textbox> in BrowserCombobox", false},
+        {R"(<textbox title="Combo button" x="254" y="0" w="26" h="30"/>)",
+         "[BrowserCombobox] Missing mandatory component <button> or <ibutton> in BrowserCombobox", false},
+        {R"(<textbox title="Combo textbutton" x="0" y="0" w="254" h="30"/>)", "", true},
+        {R"(<smartcomponent title="Combo label" x="0" y="0" w="254" h="30"/>)", "", false},
+    };
+    for (const Case& c : cases)
+    {
+        SCOPED_TRACE(c.child);
+        const std::string error =
+            Build(std::string(R"(<smartcomponent title="Combo View" x="0" y="0" w="320" h="60">
+          <browsercombobox title="Combo" item-type="Packs" x="0" y="0" w="280" h="30">)") +
+                  c.child + "</browsercombobox></smartcomponent>");
+        if (*c.error != '\0')
+        {
+            EXPECT_NE(error.find(c.error), std::string::npos) << error;
+            continue;
+        }
+        ASSERT_EQ(error, "");
+        auto* combo = Find<BrowserCombobox>("Combo");
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->HasViewTextBox(), c.viewTextBox);
+        EXPECT_EQ(combo->GetButton(), nullptr);
+    }
+}
+
 // The ellipsis slots make room for the arrow only in a box that ellipsizes
 // its text; another box keeps its width.
 TEST_F(BrowserComboboxMessagePopupTest, TheEllipsisSlotsNarrowOnlyABoxThatEllipsizes)
