@@ -320,6 +320,57 @@ TEST(PackDownloadServiceTest, AStaleDescriptorGoesAndThePackInstallsAgain)
     EXPECT_EQ(ReadBytes(descriptor), "{\"is_preview\":false,\"version\":\"1.2\"}");
 }
 
+// An installation that fails leaves the downloaded copy whole: once the
+// user has cleared the way, the pack installs from it at once, without a
+// second download.
+TEST(PackDownloadServiceTest, AFailedInstallationIsRetriedFromItsWorkingCopy)
+{
+    const struct
+    {
+        const char* name;
+        size_t copyFailures; // its "Failed to copy " lines
+        std::function<void(InstallRig&)> block;
+        std::function<void(InstallRig&)> clear;
+    } cases[] = {
+        {"a user's folder where the pack has a file", 1,
+         [](InstallRig& rig)
+         { fs::create_directories(rig.library + "/Morv V/Factory/Pack A/Lead.preset/mine"); },
+         [](InstallRig& rig) { fs::remove_all(rig.library + "/Morv V/Factory/Pack A/Lead.preset"); }},
+        {"a samples folder that cannot be made", 0,
+         [](InstallRig& rig)
+         {
+             std::ofstream(rig.folder / "drive") << "not a folder";
+             rig.store->SetSamplesRootFolder(rig.folder / "drive/samples");
+         },
+         [](InstallRig& rig) { rig.store->SetSamplesRootFolder(rig.samples); }},
+    };
+    for (const auto& c : cases)
+    {
+        InstallRig rig;
+        rig.AddPack(5, "Pack A");
+        ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+        c.block(rig);
+        LogCapture log({"soundstore"});
+        EXPECT_FALSE(rig.store->InstallPack(5, "Pack A")) << c.name;
+        ASSERT_TRUE(
+            PumpMessagesUntil([&log] { return !log.Matching("Error when installing downloaded").empty(); }))
+            << c.name << ": the installation never ended";
+        EXPECT_EQ(log.Matching("Failed to copy ").size(), c.copyFailures) << c.name;
+        EXPECT_FALSE(rig.store->IsPackInstalled("Pack A")) << c.name;
+        EXPECT_FALSE(fs::exists(rig.library + "/Pack A.json")) << c.name;
+        EXPECT_TRUE(
+            fs::is_regular_file(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets/Pack A.json"))
+            << c.name;
+
+        c.clear(rig);
+        EXPECT_TRUE(rig.store->InstallPack(5, "Pack A")) << c.name;
+        EXPECT_FALSE(rig.store->IsPackDownloading(5)) << c.name;
+        EXPECT_TRUE(rig.store->IsPackInstalled("Pack A")) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(rig.library + "/Morv V/Factory/Pack A/Lead.preset")) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(rig.samples + "/Morv V/Pack A/kick.wav")) << c.name;
+    }
+}
+
 // Presets a pack still files under a product's former name are installed
 // under its current one; an older version of an instrument keeps its own
 // folder, and so does a current name.

@@ -463,6 +463,10 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     const fs::path shared = base / "Shared";
     const fs::path samples = base / "Samples";
     const fs::path library = GetPresetLibraryFolder();
+    // The descriptor goes last: a pack counts as installed only once
+    // everything else is in place. Until then it waits beside the presets.
+    const fs::path descriptor = presets / (name + ".json");
+    const fs::path heldDescriptor = base / (name + ".json");
     bool ok = false;
     try
     {
@@ -489,10 +493,6 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
             }
             const bool hasShared = fs::is_directory(shared);
             const bool hasSamples = fs::is_directory(samples);
-            // The descriptor goes last: a pack counts as installed only once
-            // everything else is in place.
-            const fs::path descriptor = presets / (name + ".json");
-            const fs::path heldDescriptor = base / (name + ".json");
             if (fs::exists(descriptor))
                 fs::rename(descriptor, heldDescriptor);
             fs::create_directories(library);
@@ -521,8 +521,6 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
             }
             if (ok && fs::exists(heldDescriptor))
                 ok = CopyRecursively(heldDescriptor, library);
-            else if (fs::exists(heldDescriptor))
-                fs::rename(heldDescriptor, descriptor);
             if (ok)
             {
                 RemoveFolder(presets.string());
@@ -541,6 +539,11 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     }
     if (!ok)
     {
+        // The working copy stays whole, so the install is retried from it
+        // rather than downloaded again.
+        std::error_code error;
+        if (fs::exists(heldDescriptor, error) && !fs::exists(descriptor, error))
+            fs::rename(heldDescriptor, descriptor, error);
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
         ReportStoreEvent("Error Installing", name);
         BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");
