@@ -4,6 +4,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "jucebrenviklib/src/core/PresetBrowser/fixtures/LoadingHost.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/BottomInfoBar.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/TabPresetValidator.h"
 #include "jucebrenviklib/src/toolkit/SoundDesign/fixtures/SoundDesignViewRig.h"
@@ -103,11 +104,11 @@ TEST(ValidationResultGroupsTest, AGroupSizesItselfByItsFindingsAndCollapses)
     EXPECT_EQ(characteristics.GetHelpText(), "[HELP] " + *FindPresetCheckFix(10));
 }
 
-juce::MouseEvent MouseOn(juce::Component& component)
+juce::MouseEvent MouseOn(juce::Component& component, int clicks = 0)
 {
     return juce::MouseEvent(juce::Desktop::getInstance().getMainMouseSource(), {1.0f, 1.0f}, {}, 0.0f, 0.0f,
-                            0.0f, 0.0f, 0.0f, &component, &component, juce::Time(0), {}, juce::Time(0), 0,
-                            false);
+                            0.0f, 0.0f, 0.0f, &component, &component, juce::Time(0), {}, juce::Time(0),
+                            clicks, false);
 }
 
 TEST(ValidationResultGroupsTest, FixAllShowsItsHelpTextWhileHoveredAndTakesItBackWhenLeftOrDestroyed)
@@ -151,6 +152,61 @@ TEST(ValidationResultGroupsTest, FixAllShowsItsHelpTextWhileHoveredAndTakesItBac
         const juce::Image look = bar.createComponentSnapshot(bar.getLocalBounds(), true, 1.0f);
         EXPECT_EQ(look.getPixelAt(2, 2), juce::Colour(0xFF000000));
     }
+}
+
+TEST(ValidationResultGroupsTest, ARowClickSelectsADoubleClickLoadsAndAFailedPressShowsInTheBar)
+{
+    SoundDesignViewRig rig;
+    const std::string file = rig.Write(PresetOf("Fix Pack", "first_one", "A long enough comment here."));
+    SoundDesignerModeController controller(rig.manager, 51, {});
+    BottomInfoBar bar(controller);
+    bar.setSize(400, 40);
+    std::vector<PresetCheckEntry> findings = Findings(2, C::kNameUnderscore);
+    findings[0].path = file;
+    findings[0].listedPath = file;
+    GroupPresetToValidate group(ToCode(C::kNameUnderscore), findings, /*fixCandidate=*/true, controller,
+                                nullptr, 400.0f, 500.0f);
+    group.setSize(400, 100);
+    auto* row = dynamic_cast<LinePresetToValidate*>(group.GetListBox().getComponentForRowNumber(0));
+    ASSERT_NE(row, nullptr);
+
+    // No browser yet: the press fails, and the bar, long faded, says why.
+    for (const bool fix : {true, false})
+    {
+        SCOPED_TRACE(fix ? "Fix" : "double click");
+        controller.SetStatus("Night Pack is valid !", MessageKind::Success);
+        for (int tick = 0; tick < 100 && bar.isTimerRunning(); ++tick)
+            bar.timerCallback();
+        ASSERT_FALSE(bar.isTimerRunning());
+        if (fix)
+            row->buttonClicked(&row->GetFixButton());
+        else
+            row->GetText().mouseDown(MouseOn(row->GetText(), 2));
+        EXPECT_TRUE(bar.isTimerRunning());
+        bar.timerCallback();
+        EXPECT_EQ(bar.GetLabel().getText(), SoundDesignerModeController::kNoBrowserController);
+        EXPECT_EQ(bar.GetFlashColour(), juce::Colour(0xFFFF0000));
+    }
+    EXPECT_TRUE(fs::exists(file));
+
+    std::vector<PresetLoadRequest> loads;
+    Brenvik::testing::LoadThrough(rig.Start(),
+                                  [&loads](const PresetLoadRequest& request)
+                                  {
+                                      loads.push_back(request);
+                                      return true;
+                                  });
+    group.GetListBox().deselectAllRows();
+    row->GetText().mouseDown(MouseOn(row->GetText(), 1));
+    EXPECT_TRUE(group.GetListBox().isRowSelected(0));
+    EXPECT_EQ(row->GetText().findColour(juce::Label::textColourId), juce::Colour(0xFF000000));
+    EXPECT_TRUE(loads.empty());
+    row->GetText().mouseDown(MouseOn(row->GetText(), 2));
+    ASSERT_EQ(loads.size(), 1u);
+    EXPECT_EQ(fs::path(loads[0].path), fs::path(file));
+    EXPECT_EQ(loads[0].part, 0);
+    EXPECT_EQ(loads[0].origin, PresetLoadOrigin::kImmediate);
+    EXPECT_EQ(loads[0].flags, PresetLoadFlags::kRequest);
 }
 
 TEST(ValidationResultGroupsTest, FixAllRepairsFindingByFindingUntilCancelled)
@@ -279,6 +335,18 @@ TEST(TabPresetValidatorTest, TheAreasStandSideBySideOnAWidePageAndStackOtherwise
     page.DeselectOtherGroups(page.GetWarningsContainer().GetGroups()[0].get());
     EXPECT_EQ(groups[0]->GetListBox().getNumSelectedRows(), 0);
     EXPECT_EQ(page.GetWarningsContainer().GetGroups()[0]->GetListBox().getNumSelectedRows(), 1);
+    // A click on a row's text does the same.
+    auto* row = dynamic_cast<LinePresetToValidate*>(groups[0]->GetListBox().getComponentForRowNumber(2));
+    ASSERT_NE(row, nullptr);
+    row->GetText().mouseDown(MouseOn(row->GetText(), 1));
+    EXPECT_TRUE(groups[0]->GetListBox().isRowSelected(2));
+    EXPECT_EQ(page.GetWarningsContainer().GetGroups()[0]->GetListBox().getNumSelectedRows(), 0);
+    auto* warning = dynamic_cast<LinePresetToValidate*>(
+        page.GetWarningsContainer().GetGroups()[0]->GetListBox().getComponentForRowNumber(1));
+    ASSERT_NE(warning, nullptr);
+    warning->GetText().mouseDown(MouseOn(warning->GetText(), 1));
+    EXPECT_EQ(groups[0]->GetListBox().getNumSelectedRows(), 0);
+    EXPECT_TRUE(page.GetWarningsContainer().GetGroups()[0]->GetListBox().isRowSelected(1));
 
     page.SetWideOverride(1);
     page.setSize(1000, 600);

@@ -106,7 +106,9 @@ void LinePresetToValidate::buttonClicked(juce::Button* button)
     catch (const std::exception& error)
     {
         BRENVIK_LOG("sounddesign", kLogError, "fixing ", finding.preset.id.name, " failed: ", error.what());
+        // The bar shows a new status only while its timer runs.
         controller.SetStatus(error.what(), MessageKind::Error);
+        controller.UpdateInfoBar();
     }
 }
 
@@ -225,6 +227,7 @@ void GroupPresetToValidate::LoadPreset(const std::string& path)
     {
         // Shown in the bar: thrown from a mouse handler it would end the host.
         mController.SetStatus(SoundDesignerModeController::kNoBrowserController, MessageKind::Error);
+        mController.UpdateInfoBar();
         return;
     }
     manager.GetPresetBrowserController().LoadPresetFromPath(PresetLoadOrigin::kImmediate, 0, path,
