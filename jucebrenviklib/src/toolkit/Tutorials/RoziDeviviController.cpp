@@ -303,8 +303,10 @@ void RoziDeviviController::RemoveBodyItem(int index)
     std::vector<BodyItem>& items = mCurrentStep->mBodyItems;
     if (index >= 0 && static_cast<size_t>(index) < items.size())
         items.erase(items.begin() + index);
-    NotifyObservers();
+    // Refreshed first: the slots picked by clicks are renumbered, and the
+    // step editor's signal rows must show them as its switches edit them.
     RefreshSelection();
+    NotifyObservers();
 }
 
 void RoziDeviviController::RefreshSelection()
@@ -709,8 +711,9 @@ void RoziDeviviController::MoveStepUp()
     const auto previous = std::prev(mCurrentStep);
     MoveGroupBefore(mCurrentStep->mScreenNode, previous->mScreenNode);
     mSteps.splice(previous, mSteps, mCurrentStep);
-    NotifyObservers();
+    // Refreshed before the observers are told, as in RemoveBodyItem.
     RefreshSelection();
+    NotifyObservers();
 }
 
 void RoziDeviviController::MoveStepDown()
@@ -720,8 +723,8 @@ void RoziDeviviController::MoveStepDown()
     const auto next = std::next(mCurrentStep);
     MoveGroupBefore(next->mScreenNode, mCurrentStep->mScreenNode);
     mSteps.splice(mCurrentStep, mSteps, next);
-    NotifyObservers();
     RefreshSelection();
+    NotifyObservers();
 }
 
 } // namespace Brenvik::JuceBrenvikLib::RoziDevivi

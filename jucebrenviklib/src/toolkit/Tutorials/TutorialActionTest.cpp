@@ -1123,6 +1123,25 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     // So does a new step, which has no signal yet.
     editor->NewStep();
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"tuto_TextBox_Next", "-"}));
+    // A picked button can stand in a slot that the refresh after a move or
+    // a removed text renumbers: the observers see the slots as refreshed,
+    // so a signal row's switch edits the button that row names.
+    editor->mCurrentStep->mSignals = {{"tuto_TextBox_Next", 1}};
+    editor->RefreshSelection();
+    editor->mEditedSignalSlot = 0;
+    Click(prev);
+    ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
+    editor->MoveStepUp();
+    EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
+    Click(next);
+    ASSERT_EQ(recorder.seen.back(), "-");
+    editor->MoveStepDown();
+    EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
+    editor->mEditedSignalSlot = 1;
+    Click(next);
+    ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
+    editor->RemoveBodyItem(0);
+    EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
     editor->RemoveObserver(&recorder);
     editor.reset();
     EXPECT_FALSE(Highlighted(prev));
