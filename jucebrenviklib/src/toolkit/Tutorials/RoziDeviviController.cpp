@@ -278,8 +278,19 @@ void RoziDeviviController::DeleteStep(int index)
                                     [index](const StepController& step) { return step.mIndex == index; });
     if (found == mSteps.end())
         return;
+    // The "set" elements before the screen hold its values: they go with
+    // it, or they would become those of the screen that follows.
     if (mRootNode != nullptr && found->mScreenNode != nullptr && found->mScreenNode->parent() == mRootNode)
+    {
+        XmlNode* node = GroupStart(found->mScreenNode);
+        while (node != found->mScreenNode)
+        {
+            XmlNode* next = node->next_sibling();
+            mRootNode->remove_node(node);
+            node = next;
+        }
         mRootNode->remove_node(found->mScreenNode);
+    }
     // The zones edited on screen are the current step's: they go back into
     // it first, so that deleting another step does not undo them below.
     if (found != mCurrentStep && mCurrentStep != mSteps.end() && mZoneSelection != nullptr)

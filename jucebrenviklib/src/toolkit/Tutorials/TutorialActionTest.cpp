@@ -1252,6 +1252,10 @@ TEST_F(TutorialEditorViewTest, TheStepListAddsAndMovesStepsInTheListAndTheDocume
     EXPECT_EQ(StepEditor().mTitleLabel.getText(), "Step 4 title ");
     EXPECT_TRUE(testing::MatchesApprovedPicture(content->createComponentSnapshot(content->getLocalBounds()),
                                                 "tutorial-editor"));
+    // A deleted step takes the "set" before its screen with it, so that the
+    // set's values do not go to the screen that follows.
+    editor->DeleteStep(1);
+    EXPECT_EQ(SavedTitles(), (std::vector<std::string>{"screen:A", "screen:C", "screen:No Title"}));
 }
 
 TEST_F(TutorialEditorViewTest, TheStepEditorChecksTitlesSpellingAndEditsTextBlocks)
