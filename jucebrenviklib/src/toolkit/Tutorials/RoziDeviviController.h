@@ -138,6 +138,11 @@ public:
 
 private:
     void SetHighlight(DeclarativeUI::SmartComponent* component, bool on);
+    void ClearHighlights();
+    // The highlight flags UpdateHighlights sets, without the zone selection.
+    void HighlightForMode();
+    // RefreshSelection for a new current step, moving the highlights to it.
+    void SwitchSelection();
     void ShowZonesOf(const StepController& step);
     void RedrawZones();
     // The screen's element and the "set" elements just before it.

@@ -1048,7 +1048,9 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
 
 TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
 {
-    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A" listeners="Env"/>)");
+    Tutorial(
+        "1_Intro.xml",
+        R"(<screen cond="next" title="A" listeners="Env"/><screen cond="next" title="B" components="Osc"/>)");
     Open();
     editor->LoadTutoFromName("1_Intro");
     ASSERT_TRUE(editor->CurrentStep() != nullptr);
@@ -1059,6 +1061,14 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     editor->mEditMode = Controller::ComponentSelection;
     editor->UpdateHighlights();
     EXPECT_TRUE(Highlighted(env));
+    // Another step lights its own picks and no longer those of the step
+    // left, which would stay lit even once the editor is closed.
+    editor->SelectStep(1);
+    EXPECT_FALSE(Highlighted(env));
+    EXPECT_TRUE(Highlighted(osc));
+    editor->SelectStep(0);
+    EXPECT_TRUE(Highlighted(env));
+    EXPECT_FALSE(Highlighted(osc));
     Click(osc);
     EXPECT_EQ(step.mComponents, (std::vector<std::string>{"Osc"}));
     EXPECT_TRUE(Highlighted(osc));
