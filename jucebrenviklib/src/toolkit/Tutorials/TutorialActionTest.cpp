@@ -1408,12 +1408,20 @@ TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutoria
     Brenvik::testing::LogCapture toolbarLog{{"RoziDevivi"}};
     bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::FirstLoad + 9, Action().GetTutoNames());
     EXPECT_EQ(toolbarLog.Matching("[ButtonClicked] id 9 not found").size(), 1u);
+    // The deleted tutorial's picks go dark with it.
+    SmartComponent& osc = Find("Osc");
+    editor->mCurrentStep->mComponents = {"Osc"};
+    editor->RefreshSelection();
+    editor->mEditMode = Controller::ComponentSelection;
+    editor->UpdateHighlights();
+    ASSERT_TRUE(Highlighted(osc));
     bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::Delete, Action().GetTutoNames());
     EXPECT_TRUE(bar.mDeleteYesButton.isVisible());
     bar.mDeleteYesButton.triggerClick();
     DrainMessages();
     EXPECT_FALSE(std::filesystem::exists(PathOf("MyTuto.xml")));
     EXPECT_FALSE(editor->mIsLoaded);
+    EXPECT_FALSE(Highlighted(osc));
     EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Copy", "Intro"}));
     EXPECT_FALSE(content->mStepEditor.isVisible());
     EXPECT_FALSE(editor->SaveTuto());
