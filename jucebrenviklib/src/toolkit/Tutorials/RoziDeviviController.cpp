@@ -111,11 +111,7 @@ RoziDeviviController::RoziDeviviController(IPresetManager& presetManager, Tutori
 
 RoziDeviviController::~RoziDeviviController()
 {
-    for (auto& component : mSelectedComponents)
-        SetHighlight(component.getComponent(), false);
-    for (auto& [index, entry] : mSignalSlots)
-        if (entry != nullptr)
-            SetHighlight(entry->component.getComponent(), false);
+    ClearHighlights();
     mSelectedComponents.clear();
     mSignalSlots.clear();
     if (mZoneSelection != nullptr)
@@ -136,6 +132,24 @@ void RoziDeviviController::SetHighlight(SmartComponent* component, bool on)
         return;
     component->SetHighlighted(on);
     component->repaint();
+}
+
+void RoziDeviviController::ClearHighlights()
+{
+    for (auto& component : mSelectedComponents)
+        SetHighlight(component.getComponent(), /*on=*/false);
+    for (auto& [index, entry] : mSignalSlots)
+        if (entry != nullptr)
+            SetHighlight(entry->component.getComponent(), /*on=*/false);
+}
+
+void RoziDeviviController::SwitchSelection()
+{
+    // The components of the step left would otherwise stay lit, even once
+    // the editor is closed, and those of the new step would not light.
+    ClearHighlights();
+    RefreshSelection();
+    HighlightForMode();
 }
 
 void RoziDeviviController::RedrawZones()
@@ -253,7 +267,7 @@ void RoziDeviviController::LoadTutoFromPath(const std::string& path)
     if (mCurrentStep != mSteps.end())
         ShowZonesOf(*mCurrentStep);
     RedrawZones();
-    RefreshSelection();
+    SwitchSelection();
     NotifyObservers();
 }
 
@@ -268,7 +282,7 @@ void RoziDeviviController::SelectStep(int index)
     mCurrentStep = found;
     ShowZonesOf(*mCurrentStep);
     RedrawZones();
-    RefreshSelection();
+    SwitchSelection();
     NotifyObservers();
 }
 
@@ -278,8 +292,19 @@ void RoziDeviviController::DeleteStep(int index)
                                     [index](const StepController& step) { return step.mIndex == index; });
     if (found == mSteps.end())
         return;
+    // The "set" elements before the screen hold its values: they go with
+    // it, or they would become those of the screen that follows.
     if (mRootNode != nullptr && found->mScreenNode != nullptr && found->mScreenNode->parent() == mRootNode)
+    {
+        XmlNode* node = GroupStart(found->mScreenNode);
+        while (node != found->mScreenNode)
+        {
+            XmlNode* next = node->next_sibling();
+            mRootNode->remove_node(node);
+            node = next;
+        }
         mRootNode->remove_node(found->mScreenNode);
+    }
     // The zones edited on screen are the current step's: they go back into
     // it first, so that deleting another step does not undo them below.
     if (found != mCurrentStep && mCurrentStep != mSteps.end() && mZoneSelection != nullptr)
@@ -289,7 +314,7 @@ void RoziDeviviController::DeleteStep(int index)
     mSteps.erase(found);
     // The observers are told last, so that the step editor's signal rows
     // show the new current step's signals rather than the deleted step's.
-    RefreshSelection();
+    SwitchSelection();
     if (mCurrentStep != mSteps.end())
         ShowZonesOf(*mCurrentStep);
     RedrawZones();
@@ -303,8 +328,10 @@ void RoziDeviviController::RemoveBodyItem(int index)
     std::vector<BodyItem>& items = mCurrentStep->mBodyItems;
     if (index >= 0 && static_cast<size_t>(index) < items.size())
         items.erase(items.begin() + index);
-    NotifyObservers();
+    // Refreshed first: the slots picked by clicks are renumbered, and the
+    // step editor's signal rows must show them as its switches edit them.
     RefreshSelection();
+    NotifyObservers();
 }
 
 void RoziDeviviController::RefreshSelection()
@@ -343,7 +370,7 @@ void RoziDeviviController::RefreshSelection()
     }
 }
 
-void RoziDeviviController::UpdateHighlights()
+void RoziDeviviController::HighlightForMode()
 {
     const auto selected = [this](bool on)
     {
@@ -356,36 +383,33 @@ void RoziDeviviController::UpdateHighlights()
             if (entry != nullptr)
                 SetHighlight(entry->component.getComponent(), on && index == mEditedSignalSlot);
     };
-    const auto zones = [this](bool visible)
-    {
-        if (mZoneSelection != nullptr)
-            mZoneSelection->setVisible(visible);
-    };
     switch (mEditMode)
     {
     case None:
+    case Zones:
         selected(false);
         signalButtons(false);
-        zones(false);
         break;
     case ComponentSelection:
         selected(true);
-        signalButtons(false);
-        zones(false);
-        break;
-    case Zones:
-        zones(true);
-        selected(false);
         signalButtons(false);
         break;
     case SignalSelection:
         signalButtons(true);
         selected(false);
-        zones(false);
         break;
     default:
         break;
     }
+}
+
+void RoziDeviviController::UpdateHighlights()
+{
+    if (mEditMode < None || mEditMode > SignalSelection)
+        return;
+    if (mZoneSelection != nullptr)
+        mZoneSelection->setVisible(mEditMode == Zones);
+    HighlightForMode();
 }
 
 void RoziDeviviController::onSmartComponentClicked(SmartComponent* component, const juce::MouseEvent&)
@@ -698,7 +722,7 @@ void RoziDeviviController::NewStep()
     RedrawZones();
     // Told last: the step editor's signal rows show the new step's (none),
     // not those of the step before it.
-    RefreshSelection();
+    SwitchSelection();
     NotifyObservers();
 }
 
@@ -709,8 +733,9 @@ void RoziDeviviController::MoveStepUp()
     const auto previous = std::prev(mCurrentStep);
     MoveGroupBefore(mCurrentStep->mScreenNode, previous->mScreenNode);
     mSteps.splice(previous, mSteps, mCurrentStep);
-    NotifyObservers();
+    // Refreshed before the observers are told, as in RemoveBodyItem.
     RefreshSelection();
+    NotifyObservers();
 }
 
 void RoziDeviviController::MoveStepDown()
@@ -720,8 +745,8 @@ void RoziDeviviController::MoveStepDown()
     const auto next = std::next(mCurrentStep);
     MoveGroupBefore(next->mScreenNode, mCurrentStep->mScreenNode);
     mSteps.splice(mCurrentStep, mSteps, next);
-    NotifyObservers();
     RefreshSelection();
+    NotifyObservers();
 }
 
 } // namespace Brenvik::JuceBrenvikLib::RoziDevivi

@@ -75,6 +75,8 @@ public:
     void RemoveBodyItem(int index);
     void RefreshSelection();
     void UpdateHighlights();
+    // Switches off the highlights of the components the selection holds.
+    void ClearHighlights();
     void SetSignalSlot(const std::string& componentName, int32_t slotId);
     void RemoveSignal(const std::string& componentName);
     DeclarativeUI::SmartComponent* GetSignalSlotComponent(int index) const;
@@ -138,6 +140,10 @@ public:
 
 private:
     void SetHighlight(DeclarativeUI::SmartComponent* component, bool on);
+    // The highlight flags UpdateHighlights sets, without the zone selection.
+    void HighlightForMode();
+    // RefreshSelection for a new current step, moving the highlights to it.
+    void SwitchSelection();
     void ShowZonesOf(const StepController& step);
     void RedrawZones();
     // The screen's element and the "set" elements just before it.

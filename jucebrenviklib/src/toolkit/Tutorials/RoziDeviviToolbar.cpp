@@ -394,6 +394,7 @@ void RoziDeviviToolbar::DeleteCurrentTutorial()
     }
     controller.mSteps.clear();
     controller.mCurrentStep = controller.mSteps.end();
+    controller.ClearHighlights();
     controller.mSelectedComponents.clear();
     controller.mSignalSlots.clear();
     controller.mTutoPath.clear();

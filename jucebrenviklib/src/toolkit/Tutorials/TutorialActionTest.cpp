@@ -1048,7 +1048,9 @@ TEST_F(TutorialEditorTest, TutorialsLoadByNameOrPathAndStepsAreSelectedAndDelete
 
 TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
 {
-    Tutorial("1_Intro.xml", R"(<screen cond="next" title="A" listeners="Env"/>)");
+    Tutorial(
+        "1_Intro.xml",
+        R"(<screen cond="next" title="A" listeners="Env"/><screen cond="next" title="B" components="Osc"/>)");
     Open();
     editor->LoadTutoFromName("1_Intro");
     ASSERT_TRUE(editor->CurrentStep() != nullptr);
@@ -1059,6 +1061,14 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     editor->mEditMode = Controller::ComponentSelection;
     editor->UpdateHighlights();
     EXPECT_TRUE(Highlighted(env));
+    // Another step lights its own picks and no longer those of the step
+    // left, which would stay lit even once the editor is closed.
+    editor->SelectStep(1);
+    EXPECT_FALSE(Highlighted(env));
+    EXPECT_TRUE(Highlighted(osc));
+    editor->SelectStep(0);
+    EXPECT_TRUE(Highlighted(env));
+    EXPECT_FALSE(Highlighted(osc));
     Click(osc);
     EXPECT_EQ(step.mComponents, (std::vector<std::string>{"Osc"}));
     EXPECT_TRUE(Highlighted(osc));
@@ -1123,6 +1133,25 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     // So does a new step, which has no signal yet.
     editor->NewStep();
     EXPECT_EQ(recorder.seen, (std::vector<std::string>{"tuto_TextBox_Next", "-"}));
+    // A picked button can stand in a slot that the refresh after a move or
+    // a removed text renumbers: the observers see the slots as refreshed,
+    // so a signal row's switch edits the button that row names.
+    editor->mCurrentStep->mSignals = {{"tuto_TextBox_Next", 1}};
+    editor->RefreshSelection();
+    editor->mEditedSignalSlot = 0;
+    Click(prev);
+    ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
+    editor->MoveStepUp();
+    EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
+    Click(next);
+    ASSERT_EQ(recorder.seen.back(), "-");
+    editor->MoveStepDown();
+    EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
+    editor->mEditedSignalSlot = 1;
+    Click(next);
+    ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
+    editor->RemoveBodyItem(0);
+    EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
     editor->RemoveObserver(&recorder);
     editor.reset();
     EXPECT_FALSE(Highlighted(prev));
@@ -1233,6 +1262,10 @@ TEST_F(TutorialEditorViewTest, TheStepListAddsAndMovesStepsInTheListAndTheDocume
     EXPECT_EQ(StepEditor().mTitleLabel.getText(), "Step 4 title ");
     EXPECT_TRUE(testing::MatchesApprovedPicture(content->createComponentSnapshot(content->getLocalBounds()),
                                                 "tutorial-editor"));
+    // A deleted step takes the "set" before its screen with it, so that the
+    // set's values do not go to the screen that follows.
+    editor->DeleteStep(1);
+    EXPECT_EQ(SavedTitles(), (std::vector<std::string>{"screen:A", "screen:C", "screen:No Title"}));
 }
 
 TEST_F(TutorialEditorViewTest, TheStepEditorChecksTitlesSpellingAndEditsTextBlocks)
@@ -1375,12 +1408,20 @@ TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutoria
     Brenvik::testing::LogCapture toolbarLog{{"RoziDevivi"}};
     bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::FirstLoad + 9, Action().GetTutoNames());
     EXPECT_EQ(toolbarLog.Matching("[ButtonClicked] id 9 not found").size(), 1u);
+    // The deleted tutorial's picks go dark with it.
+    SmartComponent& osc = Find("Osc");
+    editor->mCurrentStep->mComponents = {"Osc"};
+    editor->RefreshSelection();
+    editor->mEditMode = Controller::ComponentSelection;
+    editor->UpdateHighlights();
+    ASSERT_TRUE(Highlighted(osc));
     bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::Delete, Action().GetTutoNames());
     EXPECT_TRUE(bar.mDeleteYesButton.isVisible());
     bar.mDeleteYesButton.triggerClick();
     DrainMessages();
     EXPECT_FALSE(std::filesystem::exists(PathOf("MyTuto.xml")));
     EXPECT_FALSE(editor->mIsLoaded);
+    EXPECT_FALSE(Highlighted(osc));
     EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Copy", "Intro"}));
     EXPECT_FALSE(content->mStepEditor.isVisible());
     EXPECT_FALSE(editor->SaveTuto());
