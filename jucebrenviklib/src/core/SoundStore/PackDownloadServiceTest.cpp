@@ -336,7 +336,7 @@ TEST(PackDownloadServiceTest, AFailedInstallationIsRetriedFromItsWorkingCopy)
          [](InstallRig& rig)
          { fs::create_directories(rig.library + "/Morv V/Factory/Pack A/Lead.preset/mine"); },
          [](InstallRig& rig) { fs::remove_all(rig.library + "/Morv V/Factory/Pack A/Lead.preset"); }},
-        {"a samples folder that cannot be made", 0,
+        {"a samples folder that cannot be made", 1,
          [](InstallRig& rig)
          {
              std::ofstream(rig.folder / "drive") << "not a folder";

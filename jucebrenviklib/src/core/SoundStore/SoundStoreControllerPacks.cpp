@@ -495,11 +495,14 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
             const bool hasSamples = fs::is_directory(samples);
             if (fs::exists(descriptor))
                 fs::rename(descriptor, heldDescriptor);
-            fs::create_directories(library);
+            // A destination that cannot be made fails through its copies,
+            // each logged, and the other copies are still made.
+            std::error_code unmade;
+            fs::create_directories(library, unmade);
             ok = CopyFolderContents(presets.string(), library.string());
             if (hasShared)
             {
-                fs::create_directories(library / ".." / "Shared");
+                fs::create_directories(library / ".." / "Shared", unmade);
                 ok = CopyFolderContents(shared.string(), (library / ".." / "Shared").string()) && ok;
             }
             if (hasSamples)
@@ -515,7 +518,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
                 }
                 else
                 {
-                    fs::create_directories(GetSamplesRoot());
+                    fs::create_directories(GetSamplesRoot(), unmade);
                     ok = CopyFolderContents(samples.string(), GetSamplesRoot()) && ok;
                 }
             }
