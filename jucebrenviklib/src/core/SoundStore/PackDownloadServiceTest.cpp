@@ -322,7 +322,8 @@ TEST(PackDownloadServiceTest, AStaleDescriptorGoesAndThePackInstallsAgain)
 
 // An installation that fails leaves the downloaded copy whole: once the
 // user has cleared the way, the pack installs from it at once, without a
-// second download.
+// second download. Its presets filed under a former product name have moved
+// to the current one: the listed rows follow them.
 TEST(PackDownloadServiceTest, AFailedInstallationIsRetriedFromItsWorkingCopy)
 {
     const struct
@@ -336,7 +337,7 @@ TEST(PackDownloadServiceTest, AFailedInstallationIsRetriedFromItsWorkingCopy)
          [](InstallRig& rig)
          { fs::create_directories(rig.library + "/Morv V/Factory/Pack A/Lead.preset/mine"); },
          [](InstallRig& rig) { fs::remove_all(rig.library + "/Morv V/Factory/Pack A/Lead.preset"); }},
-        {"a samples folder that cannot be made", 0,
+        {"a samples folder that cannot be made", 1,
          [](InstallRig& rig)
          {
              std::ofstream(rig.folder / "drive") << "not a folder";
@@ -348,7 +349,10 @@ TEST(PackDownloadServiceTest, AFailedInstallationIsRetriedFromItsWorkingCopy)
     {
         InstallRig rig;
         rig.AddPack(5, "Pack A");
-        ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+        Members members = rig.PackMembers("Pack A");
+        members.emplace_back("Presets/Morv Synth/Factory/Pack A/Old.preset",
+                             PresetBytes(rig.folder, "Old", "Pack A"));
+        ServePack(rig.server, 5, ZipBytes(rig.folder, members));
         c.block(rig);
         LogCapture log({"soundstore"});
         EXPECT_FALSE(rig.store->InstallPack(5, "Pack A")) << c.name;
@@ -361,12 +365,19 @@ TEST(PackDownloadServiceTest, AFailedInstallationIsRetriedFromItsWorkingCopy)
         EXPECT_TRUE(
             fs::is_regular_file(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets/Pack A.json"))
             << c.name;
+        std::istringstream rows(rig.Query("SELECT pi.file_path FROM Preset_Id pi JOIN Packs p ON p.key_id = "
+                                          "pi.pack WHERE p.name = 'Pack A'"));
+        size_t listed = 0;
+        for (std::string path; std::getline(rows, path); ++listed)
+            EXPECT_TRUE(fs::is_regular_file(path)) << c.name << ": " << path;
+        EXPECT_EQ(listed, 3u) << c.name;
 
         c.clear(rig);
         EXPECT_TRUE(rig.store->InstallPack(5, "Pack A")) << c.name;
         EXPECT_FALSE(rig.store->IsPackDownloading(5)) << c.name;
         EXPECT_TRUE(rig.store->IsPackInstalled("Pack A")) << c.name;
         EXPECT_TRUE(fs::is_regular_file(rig.library + "/Morv V/Factory/Pack A/Lead.preset")) << c.name;
+        EXPECT_TRUE(fs::is_regular_file(rig.library + "/Morv V/Factory/Pack A/Old.preset")) << c.name;
         EXPECT_TRUE(fs::is_regular_file(rig.samples + "/Morv V/Pack A/kick.wav")) << c.name;
     }
 }

@@ -468,6 +468,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
     const fs::path descriptor = presets / (name + ".json");
     const fs::path heldDescriptor = base / (name + ".json");
     bool ok = false;
+    bool movedFormer = false;
     try
     {
         if (!fs::is_directory(presets))
@@ -489,17 +490,23 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
                             ", move presets into ", found->second);
                 fs::create_directories(presets / found->second);
                 if (CopyFolderContents(entry.path().string(), (presets / found->second).string()))
+                {
+                    movedFormer = true;
                     fs::remove_all(entry.path());
+                }
             }
             const bool hasShared = fs::is_directory(shared);
             const bool hasSamples = fs::is_directory(samples);
             if (fs::exists(descriptor))
                 fs::rename(descriptor, heldDescriptor);
-            fs::create_directories(library);
+            // A destination that cannot be made fails through its copies,
+            // each logged, and the other copies are still made.
+            std::error_code unmade;
+            fs::create_directories(library, unmade);
             ok = CopyFolderContents(presets.string(), library.string());
             if (hasShared)
             {
-                fs::create_directories(library / ".." / "Shared");
+                fs::create_directories(library / ".." / "Shared", unmade);
                 ok = CopyFolderContents(shared.string(), (library / ".." / "Shared").string()) && ok;
             }
             if (hasSamples)
@@ -515,7 +522,7 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
                 }
                 else
                 {
-                    fs::create_directories(GetSamplesRoot());
+                    fs::create_directories(GetSamplesRoot(), unmade);
                     ok = CopyFolderContents(samples.string(), GetSamplesRoot()) && ok;
                 }
             }
@@ -544,6 +551,10 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
         std::error_code error;
         if (fs::exists(heldDescriptor, error) && !fs::exists(descriptor, error))
             fs::rename(heldDescriptor, descriptor, error);
+        // Presets moved from a former product name's folder are listed
+        // where they now lie, so the pack page still plays them.
+        if (movedFormer && ForgetWorkingCopyPresets(GetModel(), base) != 0)
+            AddPackPresetsToDB(productId, /*fromDownload=*/true);
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
         ReportStoreEvent("Error Installing", name);
         BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");

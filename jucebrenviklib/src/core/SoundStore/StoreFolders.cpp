@@ -95,16 +95,20 @@ bool CopyRecursively(const fs::path& source, const fs::path& destinationFolder)
         const fs::path target = destinationFolder / source.filename();
         const fs::file_status targetStatus = fs::symlink_status(target);
         const bool sourceIsFolder = fs::is_directory(status);
+        // The destinations are the user's: a link there to a folder (one kept
+        // on another drive) is that folder, merged into and never removed.
+        const bool targetIsFolder =
+            fs::is_directory(fs::is_symlink(targetStatus) ? fs::status(target) : targetStatus);
         if (fs::exists(targetStatus))
         {
-            if (!sourceIsFolder && fs::is_directory(targetStatus))
+            if (!sourceIsFolder && targetIsFolder)
             {
                 // A user's folder is never given up for a pack's file.
                 BRENVIK_LOG("soundstore", kLogError, "Error when copying file: ", StoreQuoted(target),
                             " is a folder");
                 return false;
             }
-            if (sourceIsFolder && !fs::is_directory(targetStatus))
+            if (sourceIsFolder && !targetIsFolder)
                 fs::remove(target);
         }
         if (!sourceIsFolder)

@@ -5,7 +5,7 @@
 
 // The files of the store: its private working folder, the pack names that
 // may name a folder, and the copies and removals that install a pack. None
-// follows a link.
+// follows a pack's link, and a removal takes a link, not what it points at.
 namespace Brenvik::JuceBrenvikLib
 {
 
@@ -34,7 +34,8 @@ std::string DefaultWorkingFolderParent();
 // not "." or "..".
 bool IsSafePackName(const std::string& name);
 // Copies source into destinationFolder; a linked entry is skipped, and a
-// user's folder is never replaced by a file. False, logged, on a failure.
+// user's folder (or link to one) is merged into, never replaced by a file.
+// False, logged, on a failure.
 bool CopyRecursively(const std::filesystem::path& source, const std::filesystem::path& destinationFolder);
 // The copy of source's entries into destination; false, logged, when one
 // could not be copied.

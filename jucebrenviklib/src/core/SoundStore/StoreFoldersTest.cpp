@@ -52,6 +52,31 @@ TEST(StoreFoldersTest, ACopySkipsLinksAndNeverGivesUpAUsersFolderForAFile)
     EXPECT_EQ(ReadWhole(folder / "outside.txt"), "private");
 }
 
+// A musician keeps an instrument's folder on another drive through a link:
+// a pack's folder of that name goes into the linked folder, and the link
+// stays. A pack's file never takes the place of a linked folder either.
+TEST(StoreFoldersTest, AUsersLinkedFolderIsMergedIntoAndKept)
+{
+    TempFolder folder;
+    const fs::path source = folder / "source";
+    const fs::path destination = folder / "destination";
+    const fs::path drive = folder / "drive";
+    folder.Write("source/Morv V/Pack A/kick.wav", "pack");
+    folder.Write("source/Notes", "pack");
+    folder.Write("drive/Morv V/Mine/snare.wav", "mine");
+    folder.Write("drive/Notes/mine.txt", "mine");
+    fs::create_directories(destination);
+    fs::create_directory_symlink(drive / "Morv V", destination / "Morv V");
+    fs::create_directory_symlink(drive / "Notes", destination / "Notes");
+
+    EXPECT_FALSE(CopyFolderContents(source.string(), destination.string()));
+    EXPECT_TRUE(fs::is_symlink(destination / "Morv V"));
+    EXPECT_EQ(ReadWhole((drive / "Morv V/Pack A/kick.wav").string()), "pack");
+    EXPECT_EQ(ReadWhole((drive / "Morv V/Mine/snare.wav").string()), "mine");
+    EXPECT_TRUE(fs::is_symlink(destination / "Notes"));
+    EXPECT_EQ(ReadWhole((drive / "Notes/mine.txt").string()), "mine");
+}
+
 TEST(StoreFoldersTest, TheWorkingFolderIsMadeOnDemandAndGoesWithItsOwner)
 {
     TempFolder folder;
