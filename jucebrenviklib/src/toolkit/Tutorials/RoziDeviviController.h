@@ -142,7 +142,8 @@ private:
     void SetHighlight(DeclarativeUI::SmartComponent* component, bool on);
     // The highlight flags UpdateHighlights sets, without the zone selection.
     void HighlightForMode();
-    // RefreshSelection for a new current step, moving the highlights to it.
+    // RefreshSelection that moves the highlights with it: to a new current
+    // step, or to the buttons a renumbering put at the edited signal slot.
     void SwitchSelection();
     void ShowZonesOf(const StepController& step);
     void RedrawZones();

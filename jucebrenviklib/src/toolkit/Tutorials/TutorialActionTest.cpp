@@ -1143,6 +1143,9 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
     editor->MoveStepUp();
     EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
+    // ... and the live editor lights the button at the edited slot.
+    EXPECT_TRUE(Highlighted(next));
+    EXPECT_FALSE(Highlighted(prev));
     Click(next);
     ASSERT_EQ(recorder.seen.back(), "-");
     editor->MoveStepDown();
@@ -1152,6 +1155,8 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
     editor->RemoveBodyItem(0);
     EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
+    EXPECT_TRUE(Highlighted(prev));
+    EXPECT_FALSE(Highlighted(next));
     editor->RemoveObserver(&recorder);
     editor.reset();
     EXPECT_FALSE(Highlighted(prev));
