@@ -243,6 +243,14 @@ void TutoStepEditor::StoreZones()
     mZonesButton.setToggleState(false, juce::dontSendNotification);
 }
 
+void TutoStepEditor::EndSelectionModes()
+{
+    mComponentSelectionButton.setToggleState(false, juce::dontSendNotification);
+    for (auto& [i, signalButton] : mSignalButtons)
+        signalButton->setToggleState(false, juce::dontSendNotification);
+    StoreZones();
+}
+
 void TutoStepEditor::buttonClicked(juce::Button* button)
 {
     using Mode = RoziDeviviController::EditMode;

@@ -1430,6 +1430,22 @@ TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutoria
     EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Copy", "Intro"}));
     EXPECT_FALSE(content->mStepEditor.isVisible());
     EXPECT_FALSE(editor->SaveTuto());
+    // So does the zone overlay drawn for it, which would otherwise cover the
+    // live editor with the deleted zones while the zones button is hidden.
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::FirstLoad + 1, Action().GetTutoNames());
+    ASSERT_TRUE(editor->mIsLoaded);
+    StepEditor().mZonesButton.triggerClick();
+    DrainMessages();
+    ASSERT_TRUE(zones.isVisible());
+    zones.zones.push_back({});
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::Delete, Action().GetTutoNames());
+    bar.mDeleteYesButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(editor->mEditMode, Controller::None);
+    EXPECT_FALSE(zones.isVisible());
+    EXPECT_TRUE(zones.zones.empty());
+    EXPECT_FALSE(StepEditor().mZonesButton.getToggleState());
+    EXPECT_EQ(StepEditor().mZonesButton.getButtonText(), "Zones Selection");
 }
 
 TEST_F(TutorialEditorViewTest, TheImportDialogTellsWhyItStaysOpenAndClosesOnceTheTutorialsAreReplaced)
