@@ -277,7 +277,9 @@ void TutoStepEditor::buttonClicked(juce::Button* button)
         {
             step->mBodyItems.push_back({std::string(), TutorialModel::Header});
             mController.NotifyObservers();
-            mController.RefreshSelection();
+            // The refresh renumbers the slots picked by clicks: the live
+            // editor lights the button now at the edited slot.
+            mController.SwitchSelection();
         }
         Update();
     }

@@ -1361,6 +1361,19 @@ TEST_F(TutorialEditorViewTest, TheStepEditorSavesThePreloadPresetAndDrivesTheSel
     EXPECT_FALSE(zones.isVisible());
     EXPECT_EQ(StepEditor().mZonesButton.getButtonText(), "Zones Selection");
     ASSERT_EQ(editor->mCurrentStep->mZones.size(), 1u);
+
+    // A text block added renumbers the slots: the button picked into the
+    // edited slot 1 becomes slot 0 and goes dark, as slot 1 is empty then.
+    editor->SelectStep(1);
+    StepEditor().mSignalButtons[1]->triggerClick();
+    DrainMessages();
+    SmartComponent& prev = Find("tuto_TextBox_Prev");
+    Click(prev);
+    ASSERT_TRUE(Highlighted(prev));
+    StepEditor().mAddTextButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(StepEditor().mSignalButtons[0]->getButtonText(), "tuto_TextBox_Prev");
+    EXPECT_FALSE(Highlighted(prev));
 }
 
 TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutorials)
