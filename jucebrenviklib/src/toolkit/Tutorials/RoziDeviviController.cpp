@@ -329,8 +329,9 @@ void RoziDeviviController::RemoveBodyItem(int index)
     if (index >= 0 && static_cast<size_t>(index) < items.size())
         items.erase(items.begin() + index);
     // Refreshed first: the slots picked by clicks are renumbered, and the
-    // step editor's signal rows must show them as its switches edit them.
-    RefreshSelection();
+    // step editor's signal rows must show them as its switches edit them;
+    // the live editor lights the button now at the edited slot.
+    SwitchSelection();
     NotifyObservers();
 }
 
@@ -734,7 +735,7 @@ void RoziDeviviController::MoveStepUp()
     MoveGroupBefore(mCurrentStep->mScreenNode, previous->mScreenNode);
     mSteps.splice(previous, mSteps, mCurrentStep);
     // Refreshed before the observers are told, as in RemoveBodyItem.
-    RefreshSelection();
+    SwitchSelection();
     NotifyObservers();
 }
 
@@ -745,7 +746,7 @@ void RoziDeviviController::MoveStepDown()
     const auto next = std::next(mCurrentStep);
     MoveGroupBefore(next->mScreenNode, mCurrentStep->mScreenNode);
     mSteps.splice(mCurrentStep, mSteps, next);
-    RefreshSelection();
+    SwitchSelection();
     NotifyObservers();
 }
 

@@ -74,6 +74,9 @@ public:
     void DeleteStep(int index);
     void RemoveBodyItem(int index);
     void RefreshSelection();
+    // RefreshSelection that moves the highlights with it: to a new current
+    // step, or to the buttons a renumbering put at the edited signal slot.
+    void SwitchSelection();
     void UpdateHighlights();
     // Switches off the highlights of the components the selection holds.
     void ClearHighlights();
@@ -142,8 +145,6 @@ private:
     void SetHighlight(DeclarativeUI::SmartComponent* component, bool on);
     // The highlight flags UpdateHighlights sets, without the zone selection.
     void HighlightForMode();
-    // RefreshSelection for a new current step, moving the highlights to it.
-    void SwitchSelection();
     void ShowZonesOf(const StepController& step);
     void RedrawZones();
     // The screen's element and the "set" elements just before it.

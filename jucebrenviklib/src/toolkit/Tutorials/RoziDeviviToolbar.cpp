@@ -10,6 +10,7 @@
 #include "jucebrenviklib/src/toolkit/Tutorials/RoziDeviviController.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/RoziDeviviWindow.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutoCompObserver.h"
+#include "jucebrenviklib/src/toolkit/Tutorials/TutoZoneSelection.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialAction.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialExport.h"
 #include "jucebrenviklib/src/toolkit/Tutorials/TutorialImport.h"
@@ -394,7 +395,19 @@ void RoziDeviviToolbar::DeleteCurrentTutorial()
     }
     controller.mSteps.clear();
     controller.mCurrentStep = controller.mSteps.end();
-    controller.ClearHighlights();
+    // Nothing is left to pick for or to draw zones in: the mode ends, its
+    // picks go dark and the zone overlay, which would cover the live editor
+    // with the deleted zones while the zones button is hidden, goes.
+    controller.mEditMode = RoziDeviviController::None;
+    controller.mEditedSignalSlot = 0;
+    controller.UpdateHighlights();
+    if (controller.mZoneSelection != nullptr)
+    {
+        controller.mZoneSelection->zones.clear();
+        controller.mZoneSelection->repaint();
+    }
+    if (mContentWindow != nullptr)
+        mContentWindow->mStepEditor.EndSelectionModes();
     controller.mSelectedComponents.clear();
     controller.mSignalSlots.clear();
     controller.mTutoPath.clear();

@@ -243,6 +243,14 @@ void TutoStepEditor::StoreZones()
     mZonesButton.setToggleState(false, juce::dontSendNotification);
 }
 
+void TutoStepEditor::EndSelectionModes()
+{
+    mComponentSelectionButton.setToggleState(false, juce::dontSendNotification);
+    for (auto& [i, signalButton] : mSignalButtons)
+        signalButton->setToggleState(false, juce::dontSendNotification);
+    StoreZones();
+}
+
 void TutoStepEditor::buttonClicked(juce::Button* button)
 {
     using Mode = RoziDeviviController::EditMode;
@@ -269,7 +277,9 @@ void TutoStepEditor::buttonClicked(juce::Button* button)
         {
             step->mBodyItems.push_back({std::string(), TutorialModel::Header});
             mController.NotifyObservers();
-            mController.RefreshSelection();
+            // The refresh renumbers the slots picked by clicks: the live
+            // editor lights the button now at the edited slot.
+            mController.SwitchSelection();
         }
         Update();
     }

@@ -54,6 +54,8 @@ public:
     bool SavePreloadPreset();
     void RefreshSignalRows();
     void StoreZones();
+    // Every mode button off, as the controller's mode None shows it.
+    void EndSelectionModes();
 
     TELookAndFeel mLookAndFeel;
     RoziDeviviController& mController;

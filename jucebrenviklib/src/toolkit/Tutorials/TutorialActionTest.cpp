@@ -1143,6 +1143,9 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
     editor->MoveStepUp();
     EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
+    // ... and the live editor lights the button at the edited slot.
+    EXPECT_TRUE(Highlighted(next));
+    EXPECT_FALSE(Highlighted(prev));
     Click(next);
     ASSERT_EQ(recorder.seen.back(), "-");
     editor->MoveStepDown();
@@ -1152,6 +1155,8 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     ASSERT_EQ(recorder.seen.back(), "tuto_TextBox_Prev");
     editor->RemoveBodyItem(0);
     EXPECT_EQ(recorder.seen.back(), "tuto_TextBox_Next");
+    EXPECT_TRUE(Highlighted(prev));
+    EXPECT_FALSE(Highlighted(next));
     editor->RemoveObserver(&recorder);
     editor.reset();
     EXPECT_FALSE(Highlighted(prev));
@@ -1356,6 +1361,19 @@ TEST_F(TutorialEditorViewTest, TheStepEditorSavesThePreloadPresetAndDrivesTheSel
     EXPECT_FALSE(zones.isVisible());
     EXPECT_EQ(StepEditor().mZonesButton.getButtonText(), "Zones Selection");
     ASSERT_EQ(editor->mCurrentStep->mZones.size(), 1u);
+
+    // A text block added renumbers the slots: the button picked into the
+    // edited slot 1 becomes slot 0 and goes dark, as slot 1 is empty then.
+    editor->SelectStep(1);
+    StepEditor().mSignalButtons[1]->triggerClick();
+    DrainMessages();
+    SmartComponent& prev = Find("tuto_TextBox_Prev");
+    Click(prev);
+    ASSERT_TRUE(Highlighted(prev));
+    StepEditor().mAddTextButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(StepEditor().mSignalButtons[0]->getButtonText(), "tuto_TextBox_Prev");
+    EXPECT_FALSE(Highlighted(prev));
 }
 
 TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutorials)
@@ -1425,6 +1443,22 @@ TEST_F(TutorialEditorViewTest, TheToolbarCreatesDuplicatesLoadsAndDeletesTutoria
     EXPECT_EQ(Action().GetTutoNames(), (std::vector<std::string>{"Copy", "Intro"}));
     EXPECT_FALSE(content->mStepEditor.isVisible());
     EXPECT_FALSE(editor->SaveTuto());
+    // So does the zone overlay drawn for it, which would otherwise cover the
+    // live editor with the deleted zones while the zones button is hidden.
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::FirstLoad + 1, Action().GetTutoNames());
+    ASSERT_TRUE(editor->mIsLoaded);
+    StepEditor().mZonesButton.triggerClick();
+    DrainMessages();
+    ASSERT_TRUE(zones.isVisible());
+    zones.zones.push_back({});
+    bar.MenuChosen(RoziDevivi::RoziDeviviToolbar::Delete, Action().GetTutoNames());
+    bar.mDeleteYesButton.triggerClick();
+    DrainMessages();
+    EXPECT_EQ(editor->mEditMode, Controller::None);
+    EXPECT_FALSE(zones.isVisible());
+    EXPECT_TRUE(zones.zones.empty());
+    EXPECT_FALSE(StepEditor().mZonesButton.getToggleState());
+    EXPECT_EQ(StepEditor().mZonesButton.getButtonText(), "Zones Selection");
 }
 
 TEST_F(TutorialEditorViewTest, TheImportDialogTellsWhyItStaysOpenAndClosesOnceTheTutorialsAreReplaced)
