@@ -299,6 +299,33 @@ TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheData
     EXPECT_FALSE(fs::exists(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets"));
 }
 
+// A musician keeps the instrument's presets on another drive through a link:
+// the pack goes into the linked folder, its presets are listed from there,
+// and the pack counts as installed, now and on the next look.
+TEST(PackDownloadServiceTest, APackInstalledIntoAUsersLinkedFolderCountsAsInstalled)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+    const std::string drive = rig.folder / "drive/Morv V";
+    fs::create_directories(drive);
+    fs::create_directory_symlink(drive, rig.library + "/Morv V");
+
+    LogCapture log({"timing"});
+    EXPECT_FALSE(rig.store->InstallPack(5, "Pack A"));
+    ASSERT_TRUE(PumpMessagesUntil([&log] { return !log.Matching("Install pack Pack A OK").empty(); }))
+        << "the pack never installed";
+    EXPECT_TRUE(fs::is_symlink(rig.library + "/Morv V"));
+    EXPECT_TRUE(fs::is_regular_file(drive + "/Factory/Pack A/Lead.preset"));
+    EXPECT_EQ(
+        rig.Query(
+            "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Pack A'"),
+        "2\n");
+    rig.store->RefreshPacks(false);
+    EXPECT_TRUE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_TRUE(fs::is_regular_file(rig.library + "/Pack A.json"));
+}
+
 // A descriptor whose pack has no preset in the database is left from an
 // installation that did not finish: it goes the first time it is asked
 // about, and the pack installs again. One whose presets are there stays.

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
@@ -416,11 +417,22 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
         const bool hide = fromDownload && workingCopy;
         KnownPresetFiles known = GetKnownPresetFiles(*model);
         known.max_load_factor(1.0f);
+        // An installed pack may lie in a user's linked folder (one kept on
+        // another drive), read as the library's scan reads it. A download's
+        // links are never followed.
+        const std::vector<LinkedLibraryFolder> links =
+            workingCopy ? std::vector<LinkedLibraryFolder>() : FindLinkedLibraryFolders(folder.string());
+        const auto isLinkedFolder = [&links](const fs::path& place)
+        {
+            return std::any_of(links.begin(), links.end(),
+                               [&place](const LinkedLibraryFolder& link)
+                               { return link.place.lexically_normal() == place.lexically_normal(); });
+        };
         {
             const CTiming files("timing", kLogNotice,
                                 "[SoundStore] Processing Files " + std::to_string(productId));
             for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-                if (fs::is_directory(entry.symlink_status()))
+                if (fs::is_directory(entry.symlink_status()) || isLinkedFolder(entry.path()))
                     ProcessPresetsFiles(*model, entry.path().string(), known, {}, hide);
         }
         // The pack's presets belong to its product: the pack page lists them.
