@@ -1083,5 +1083,51 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
     }
 }
 
+// A preview of a preset the pack files under a former product name plays on
+// from where that preset now lies when the installation fails.
+TEST(SoundStorePreviewTest, APreviewFiledUnderAFormerNamePlaysOnFromItsNewPlaceWhenTheInstallFails)
+{
+    PreviewProduct product;
+    StateRecordingView view;
+    const Members pack = {{"Presets/Morv Synth/Factory/Pack A/Old.preset",
+                           PresetBytes(product.folder, "Old", "Pack A", {{"Osc1Level", 0.9f}})},
+                          {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
+    ServePack(product.server, 5, ZipBytes(product.folder, pack));
+    product.OnMessageThread(
+        [&]
+        {
+            std::vector<PackRecord> catalogue;
+            catalogue.push_back(MakeStorePack(5, "Pack A"));
+            product.store->UpdateCatalogue(catalogue);
+            product.store->SetStoreView(&view);
+            product.store->SetStoreVisible(true);
+            product.store->GetBankList().SelectItem("Pack A", {.notify = true});
+        });
+    ASSERT_TRUE(product.WaitOnMessageThread(
+        [&] { return product.store->GetPackState() == SoundStoreController::kReady; }))
+        << "the pack never downloaded";
+    product.OnMessageThread(
+        [&]
+        {
+            ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+            EXPECT_TRUE(product.store->PreviewStorePreset(PresetLoadOrigin::kAsynchronous,
+                                                          product.store->GetResultRows()[0].filePath,
+                                                          PresetLoadFlags::kCallerOnly));
+        });
+    ASSERT_TRUE(product.WaitOnMessageThread([&] { return product.Value("Osc1Level") == 0.9f; }))
+        << "the downloaded preset never played";
+    product.OnMessageThread(
+        [&]
+        {
+            // The user's folder where the pack has that preset.
+            fs::create_directories(product.library + "/Morv V/Factory/Pack A/Old.preset/mine");
+            product.store->HandlePackPageAction();
+            EXPECT_FALSE(product.store->IsPackInstalled("Pack A"));
+            const std::string path = product.Presets().GetCurrentPresetPath();
+            EXPECT_TRUE(fs::is_regular_file(path)) << path;
+            EXPECT_EQ(fs::path(path).filename(), "Old.preset");
+        });
+}
+
 } // namespace
 } // namespace Brenvik::JuceBrenvikLib

@@ -118,7 +118,7 @@ void SoundStoreController::FollowInstalledPresets(const std::string& workingPres
         return;
     const std::string installed =
         InstalledPresetPath(manager->GetCurrentPresetPath(), workingPresets, library);
-    if (installed.empty())
+    if (installed.empty() || installed == manager->GetCurrentPresetPath())
         return;
     // Same preset, new file: the list lights it and the arrows step from it.
     const PresetDataId current = manager->GetCurrentPreset().id;
@@ -564,9 +564,14 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
         if (fs::exists(heldDescriptor, error) && !fs::exists(descriptor, error))
             fs::rename(heldDescriptor, descriptor, error);
         // Presets moved from a former product name's folder are listed
-        // where they now lie, so the pack page still plays them.
-        if (movedFormer && ForgetWorkingCopyPresets(GetModel(), base) != 0)
-            AddPackPresetsToDB(productId, /*fromDownload=*/true);
+        // where they now lie, so the pack page still plays them, and a
+        // preview of one plays on from there.
+        if (movedFormer)
+        {
+            FollowInstalledPresets(presets.string(), presets.string());
+            if (ForgetWorkingCopyPresets(GetModel(), base) != 0)
+                AddPackPresetsToDB(productId, /*fromDownload=*/true);
+        }
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
         ReportStoreEvent("Error Installing", name);
         BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");
