@@ -1084,11 +1084,16 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
 }
 
 // A preview of a preset the pack files under a former product name plays on
-// from where that preset now lies when the installation fails.
+// from where that preset now lies when the installation fails, and from the
+// library once it succeeds, named as the library's rows name it (the
+// instrument's folder is the user's link to another drive).
 TEST(SoundStorePreviewTest, APreviewFiledUnderAFormerNamePlaysOnFromItsNewPlaceWhenTheInstallFails)
 {
     PreviewProduct product;
     StateRecordingView view;
+    const std::string drive = product.folder / "drive/Morv V";
+    fs::create_directories(drive);
+    fs::create_directory_symlink(drive, product.library + "/Morv V");
     const Members pack = {{"Presets/Morv Synth/Factory/Pack A/Old.preset",
                            PresetBytes(product.folder, "Old", "Pack A", {{"Osc1Level", 0.9f}})},
                           {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
@@ -1126,6 +1131,13 @@ TEST(SoundStorePreviewTest, APreviewFiledUnderAFormerNamePlaysOnFromItsNewPlaceW
             const std::string path = product.Presets().GetCurrentPresetPath();
             EXPECT_TRUE(fs::is_regular_file(path)) << path;
             EXPECT_EQ(fs::path(path).filename(), "Old.preset");
+
+            fs::remove_all(drive + "/Factory/Pack A/Old.preset");
+            product.store->HandlePackPageAction();
+            ASSERT_TRUE(product.store->IsPackInstalled("Pack A"));
+            const std::string installed = product.Presets().GetCurrentPresetPath();
+            EXPECT_EQ(installed, (fs::canonical(drive) / "Factory/Pack A/Old.preset").string());
+            EXPECT_TRUE(fs::is_regular_file(installed)) << installed;
         });
 }
 

@@ -80,7 +80,8 @@ size_t ForgetWorkingCopyPresets(PresetBrowserModel* model, const fs::path& worki
 
 // Where a preset file of a working copy's presets folder is once the pack is
 // installed into the library (a former product name's folder under its
-// current name); empty when the path is not one of them or nothing is there.
+// current name), canonical; empty when the path is not one of them or
+// nothing is there.
 std::string InstalledPresetPath(const std::string& path, const fs::path& workingPresets,
                                 const fs::path& library)
 {
@@ -101,7 +102,11 @@ std::string InstalledPresetPath(const std::string& path, const fs::path& working
         installed /=
             part == relative.begin() && renamed != ProductRenames().end() ? fs::path(renamed->second) : *part;
     }
-    return fs::is_regular_file(installed, error) ? installed.string() : std::string();
+    if (!fs::is_regular_file(installed, error))
+        return {};
+    // Named as the library's rows name it, through a user's linked folder too.
+    const fs::path named = fs::canonical(installed, error);
+    return error ? installed.string() : named.string();
 }
 
 } // namespace
