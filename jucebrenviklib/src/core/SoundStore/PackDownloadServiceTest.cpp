@@ -299,6 +299,33 @@ TEST(PackDownloadServiceTest, ADownloadedPackIsInstalledIntoTheLibraryAndTheData
     EXPECT_FALSE(fs::exists(rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets"));
 }
 
+// A musician keeps the instrument's presets on another drive through a link:
+// the pack goes into the linked folder, its presets are listed from there,
+// and the pack counts as installed, now and on the next look.
+TEST(PackDownloadServiceTest, APackInstalledIntoAUsersLinkedFolderCountsAsInstalled)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+    const std::string drive = rig.folder / "drive/Morv V";
+    fs::create_directories(drive);
+    fs::create_directory_symlink(drive, rig.library + "/Morv V");
+
+    LogCapture log({"timing"});
+    EXPECT_FALSE(rig.store->InstallPack(5, "Pack A"));
+    ASSERT_TRUE(PumpMessagesUntil([&log] { return !log.Matching("Install pack Pack A OK").empty(); }))
+        << "the pack never installed";
+    EXPECT_TRUE(fs::is_symlink(rig.library + "/Morv V"));
+    EXPECT_TRUE(fs::is_regular_file(drive + "/Factory/Pack A/Lead.preset"));
+    EXPECT_EQ(
+        rig.Query(
+            "SELECT COUNT(*) FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack WHERE p.name = 'Pack A'"),
+        "2\n");
+    rig.store->RefreshPacks(false);
+    EXPECT_TRUE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_TRUE(fs::is_regular_file(rig.library + "/Pack A.json"));
+}
+
 // A descriptor whose pack has no preset in the database is left from an
 // installation that did not finish: it goes the first time it is asked
 // about, and the pack installs again. One whose presets are there stays.
@@ -1054,6 +1081,64 @@ TEST(SoundStorePreviewTest, APreviewOfAPackNotInstalledPlaysAndStaysUnlessTheSou
         }
         EXPECT_TRUE(log.Matching("is lost").empty());
     }
+}
+
+// A preview of a preset the pack files under a former product name plays on
+// from where that preset now lies when the installation fails, and from the
+// library once it succeeds, named as the library's rows name it (the
+// instrument's folder is the user's link to another drive).
+TEST(SoundStorePreviewTest, APreviewFiledUnderAFormerNamePlaysOnFromItsNewPlaceWhenTheInstallFails)
+{
+    PreviewProduct product;
+    StateRecordingView view;
+    const std::string drive = product.folder / "drive/Morv V";
+    fs::create_directories(drive);
+    fs::create_directory_symlink(drive, product.library + "/Morv V");
+    const Members pack = {{"Presets/Morv Synth/Factory/Pack A/Old.preset",
+                           PresetBytes(product.folder, "Old", "Pack A", {{"Osc1Level", 0.9f}})},
+                          {"Presets/Pack A.json", "{\"version\":\"1.2\",\"is_preview\":false}"}};
+    ServePack(product.server, 5, ZipBytes(product.folder, pack));
+    product.OnMessageThread(
+        [&]
+        {
+            std::vector<PackRecord> catalogue;
+            catalogue.push_back(MakeStorePack(5, "Pack A"));
+            product.store->UpdateCatalogue(catalogue);
+            product.store->SetStoreView(&view);
+            product.store->SetStoreVisible(true);
+            product.store->GetBankList().SelectItem("Pack A", {.notify = true});
+        });
+    ASSERT_TRUE(product.WaitOnMessageThread(
+        [&] { return product.store->GetPackState() == SoundStoreController::kReady; }))
+        << "the pack never downloaded";
+    product.OnMessageThread(
+        [&]
+        {
+            ASSERT_EQ(product.store->GetResultRows().size(), 1u);
+            EXPECT_TRUE(product.store->PreviewStorePreset(PresetLoadOrigin::kAsynchronous,
+                                                          product.store->GetResultRows()[0].filePath,
+                                                          PresetLoadFlags::kCallerOnly));
+        });
+    ASSERT_TRUE(product.WaitOnMessageThread([&] { return product.Value("Osc1Level") == 0.9f; }))
+        << "the downloaded preset never played";
+    product.OnMessageThread(
+        [&]
+        {
+            // The user's folder where the pack has that preset.
+            fs::create_directories(product.library + "/Morv V/Factory/Pack A/Old.preset/mine");
+            product.store->HandlePackPageAction();
+            EXPECT_FALSE(product.store->IsPackInstalled("Pack A"));
+            const std::string path = product.Presets().GetCurrentPresetPath();
+            EXPECT_TRUE(fs::is_regular_file(path)) << path;
+            EXPECT_EQ(fs::path(path).filename(), "Old.preset");
+
+            fs::remove_all(drive + "/Factory/Pack A/Old.preset");
+            product.store->HandlePackPageAction();
+            ASSERT_TRUE(product.store->IsPackInstalled("Pack A"));
+            const std::string installed = product.Presets().GetCurrentPresetPath();
+            EXPECT_EQ(installed, (fs::canonical(drive) / "Factory/Pack A/Old.preset").string());
+            EXPECT_TRUE(fs::is_regular_file(installed)) << installed;
+        });
 }
 
 } // namespace

@@ -305,7 +305,8 @@ private:
     void ReturnToSoundBeforeStore();
     void ForgetRestoreFile();
     // A preset kept from a pack's working copy plays from the library once
-    // the pack is installed there.
+    // the pack is installed there (library: the copy itself, for presets
+    // moved from a former product name's folder).
     void FollowInstalledPresets(const std::string& workingPresets, const std::string& library);
     void RetryCatalogueLater();
 

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
+#include <vector>
 
 #include "basictools/files/RegularFileStream.h"
 #include "basictools/log/CLog.h"
@@ -79,7 +80,8 @@ size_t ForgetWorkingCopyPresets(PresetBrowserModel* model, const fs::path& worki
 
 // Where a preset file of a working copy's presets folder is once the pack is
 // installed into the library (a former product name's folder under its
-// current name); empty when the path is not one of them or nothing is there.
+// current name), canonical; empty when the path is not one of them or
+// nothing is there.
 std::string InstalledPresetPath(const std::string& path, const fs::path& workingPresets,
                                 const fs::path& library)
 {
@@ -100,7 +102,11 @@ std::string InstalledPresetPath(const std::string& path, const fs::path& working
         installed /=
             part == relative.begin() && renamed != ProductRenames().end() ? fs::path(renamed->second) : *part;
     }
-    return fs::is_regular_file(installed, error) ? installed.string() : std::string();
+    if (!fs::is_regular_file(installed, error))
+        return {};
+    // Named as the library's rows name it, through a user's linked folder too.
+    const fs::path named = fs::canonical(installed, error);
+    return error ? installed.string() : named.string();
 }
 
 } // namespace
@@ -117,7 +123,7 @@ void SoundStoreController::FollowInstalledPresets(const std::string& workingPres
         return;
     const std::string installed =
         InstalledPresetPath(manager->GetCurrentPresetPath(), workingPresets, library);
-    if (installed.empty())
+    if (installed.empty() || installed == manager->GetCurrentPresetPath())
         return;
     // Same preset, new file: the list lights it and the arrows step from it.
     const PresetDataId current = manager->GetCurrentPreset().id;
@@ -416,11 +422,22 @@ void SoundStoreController::AddPackPresetsToDB(int32_t productId, bool fromDownlo
         const bool hide = fromDownload && workingCopy;
         KnownPresetFiles known = GetKnownPresetFiles(*model);
         known.max_load_factor(1.0f);
+        // An installed pack may lie in a user's linked folder (one kept on
+        // another drive), read as the library's scan reads it. A download's
+        // links are never followed.
+        const std::vector<LinkedLibraryFolder> links =
+            workingCopy ? std::vector<LinkedLibraryFolder>() : FindLinkedLibraryFolders(folder.string());
+        const auto isLinkedFolder = [&links](const fs::path& place)
+        {
+            return std::any_of(links.begin(), links.end(),
+                               [&place](const LinkedLibraryFolder& link)
+                               { return link.place.lexically_normal() == place.lexically_normal(); });
+        };
         {
             const CTiming files("timing", kLogNotice,
                                 "[SoundStore] Processing Files " + std::to_string(productId));
             for (const fs::directory_entry& entry : fs::directory_iterator(folder))
-                if (fs::is_directory(entry.symlink_status()))
+                if (fs::is_directory(entry.symlink_status()) || isLinkedFolder(entry.path()))
                     ProcessPresetsFiles(*model, entry.path().string(), known, {}, hide);
         }
         // The pack's presets belong to its product: the pack page lists them.
@@ -552,9 +569,14 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
         if (fs::exists(heldDescriptor, error) && !fs::exists(descriptor, error))
             fs::rename(heldDescriptor, descriptor, error);
         // Presets moved from a former product name's folder are listed
-        // where they now lie, so the pack page still plays them.
-        if (movedFormer && ForgetWorkingCopyPresets(GetModel(), base) != 0)
-            AddPackPresetsToDB(productId, /*fromDownload=*/true);
+        // where they now lie, so the pack page still plays them, and a
+        // preview of one plays on from there.
+        if (movedFormer)
+        {
+            FollowInstalledPresets(presets.string(), presets.string());
+            if (ForgetWorkingCopyPresets(GetModel(), base) != 0)
+                AddPackPresetsToDB(productId, /*fromDownload=*/true);
+        }
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
         ReportStoreEvent("Error Installing", name);
         BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");

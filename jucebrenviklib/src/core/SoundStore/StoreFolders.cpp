@@ -97,10 +97,17 @@ bool CopyRecursively(const fs::path& source, const fs::path& destinationFolder)
         const bool sourceIsFolder = fs::is_directory(status);
         // The destinations are the user's: a link there to a folder (one kept
         // on another drive) is that folder, merged into and never removed.
-        const bool targetIsFolder =
-            fs::is_directory(fs::is_symlink(targetStatus) ? fs::status(target) : targetStatus);
+        const fs::file_status linked = fs::is_symlink(targetStatus) ? fs::status(target) : targetStatus;
+        const bool targetIsFolder = fs::is_directory(linked);
         if (fs::exists(targetStatus))
         {
+            if (!fs::exists(linked))
+            {
+                // A link to a drive not plugged in: the pack waits for it.
+                BRENVIK_LOG("soundstore", kLogError, "Error when copying file: ", StoreQuoted(target),
+                            " is a link to nothing");
+                return false;
+            }
             if (!sourceIsFolder && targetIsFolder)
             {
                 // A user's folder is never given up for a pack's file.

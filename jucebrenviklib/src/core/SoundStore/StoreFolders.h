@@ -34,7 +34,8 @@ std::string DefaultWorkingFolderParent();
 // not "." or "..".
 bool IsSafePackName(const std::string& name);
 // Copies source into destinationFolder; a linked entry is skipped, and a
-// user's folder (or link to one) is merged into, never replaced by a file.
+// user's folder (or link to one) is merged into, never replaced by a file,
+// and a user's link to nothing stays.
 // False, logged, on a failure.
 bool CopyRecursively(const std::filesystem::path& source, const std::filesystem::path& destinationFolder);
 // The copy of source's entries into destination; false, logged, when one

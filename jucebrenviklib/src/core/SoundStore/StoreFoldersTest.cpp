@@ -54,7 +54,9 @@ TEST(StoreFoldersTest, ACopySkipsLinksAndNeverGivesUpAUsersFolderForAFile)
 
 // A musician keeps an instrument's folder on another drive through a link:
 // a pack's folder of that name goes into the linked folder, and the link
-// stays. A pack's file never takes the place of a linked folder either.
+// stays. A pack's file never takes the place of a linked folder either, nor
+// does anything of the pack take the place of a link to a drive that is not
+// plugged in.
 TEST(StoreFoldersTest, AUsersLinkedFolderIsMergedIntoAndKept)
 {
     TempFolder folder;
@@ -75,6 +77,20 @@ TEST(StoreFoldersTest, AUsersLinkedFolderIsMergedIntoAndKept)
     EXPECT_EQ(ReadWhole((drive / "Morv V/Mine/snare.wav").string()), "mine");
     EXPECT_TRUE(fs::is_symlink(destination / "Notes"));
     EXPECT_EQ(ReadWhole((drive / "Notes/mine.txt").string()), "mine");
+
+    for (const char* entry : {"Halvec V", "Bass.preset"})
+    {
+        TempFolder unplugged;
+        const fs::path pack = unplugged / "pack";
+        const fs::path library = unplugged / "library";
+        unplugged.Write(std::string("pack/Halvec V/Pack A/hat.wav"), "pack");
+        unplugged.Write(std::string("pack/Bass.preset"), "pack");
+        fs::create_directories(library);
+        fs::create_symlink(fs::path(unplugged / "drive") / entry, library / entry);
+        EXPECT_FALSE(CopyRecursively(pack / entry, library)) << entry;
+        EXPECT_TRUE(fs::is_symlink(library / entry)) << entry;
+        EXPECT_FALSE(fs::exists(unplugged / "drive")) << entry;
+    }
 }
 
 TEST(StoreFoldersTest, TheWorkingFolderIsMadeOnDemandAndGoesWithItsOwner)
