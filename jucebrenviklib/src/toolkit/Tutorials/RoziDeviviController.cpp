@@ -384,6 +384,9 @@ void RoziDeviviController::HighlightForMode()
             if (entry != nullptr)
                 SetHighlight(entry->component.getComponent(), on && index == mEditedSignalSlot);
     };
+    // The mode's own picks are lit last: a button that is both a picked
+    // component and a signal would otherwise be dark in either mode, and a
+    // click on it would unpick what the writer sees as not picked.
     switch (mEditMode)
     {
     case None:
@@ -392,12 +395,12 @@ void RoziDeviviController::HighlightForMode()
         signalButtons(false);
         break;
     case ComponentSelection:
-        selected(true);
         signalButtons(false);
+        selected(true);
         break;
     case SignalSelection:
-        signalButtons(true);
         selected(false);
+        signalButtons(true);
         break;
     default:
         break;

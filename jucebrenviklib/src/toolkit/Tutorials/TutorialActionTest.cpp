@@ -1110,6 +1110,19 @@ TEST_F(TutorialEditorTest, ClicksInTheLiveEditorPickComponentsAndSignalButtons)
     EXPECT_EQ(editor->GetSignalSlotComponent(1), nullptr);
     EXPECT_EQ(step.mSignals, (std::map<std::string, int32_t>{{"tuto_TextBox_Prev", 1}}));
     EXPECT_FALSE(Highlighted(next));
+    // A button that is both a picked component and the edited slot's signal
+    // shows the pick of the mode being edited, in either mode.
+    step.mComponents = {"tuto_TextBox_Prev"};
+    editor->RefreshSelection();
+    editor->mEditedSignalSlot = 0;
+    editor->UpdateHighlights();
+    EXPECT_TRUE(Highlighted(prev));
+    editor->mEditMode = Controller::ComponentSelection;
+    editor->UpdateHighlights();
+    EXPECT_TRUE(Highlighted(prev));
+    step.mComponents.clear();
+    editor->mEditMode = Controller::SignalSelection;
+    editor->mEditedSignalSlot = 1;
 
     // At most six slots, without gaps for names the view lacks.
     for (const char* name : {"Osc", "Env", "Missing", "Tutorial_Main", "Tutorial_Title", "tuto_TextBox",
