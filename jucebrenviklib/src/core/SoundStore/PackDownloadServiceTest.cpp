@@ -571,6 +571,32 @@ TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviews
     EXPECT_EQ(requests, 0);
 }
 
+// The page's Install button stays offered after a failed installation: once
+// the user has cleared the way, pressing it again installs the pack.
+TEST(SoundStorePackStateTest, AnInstallationThatFailsFromThePackPageCanBeTriedAgainFromIt)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    ServePack(rig.server, 5, ZipBytes(rig.folder, rig.PackMembers("Pack A")));
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return rig.store->GetPackState() == SoundStoreController::kReady; }))
+        << "the download never ended";
+    const std::string mine = rig.library + "/Morv V/Factory/Pack A/Lead.preset/mine";
+    fs::create_directories(mine);
+
+    rig.store->HandlePackPageAction();
+    EXPECT_FALSE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kReady);
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
+
+    fs::remove_all(fs::path(mine).parent_path());
+    rig.store->HandlePackPageAction();
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kInstalled);
+    EXPECT_TRUE(rig.store->IsPackInstalled("Pack A"));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusInstalled);
+}
+
 TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
 {
     InstallRig rig;

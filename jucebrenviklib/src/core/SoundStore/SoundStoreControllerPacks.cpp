@@ -577,6 +577,9 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
             if (ForgetWorkingCopyPresets(GetModel(), base) != 0)
                 AddPackPresetsToDB(productId, /*fromDownload=*/true);
         }
+        // Nothing runs any more: the pack page offers the installation
+        // again instead of a busy button that does nothing.
+        UpdatePackStatus(productId);
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
         ReportStoreEvent("Error Installing", name);
         BRENVIK_LOG("timing", kLogNotice, "[SoundStore] Install pack ", name, " NOK");

@@ -123,8 +123,18 @@ bool CopyRecursively(const fs::path& source, const fs::path& destinationFolder)
             // Written beside the target and renamed over it: a reader never
             // sees half a file.
             const fs::path partial = target.string() + ".partial";
-            fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
-            fs::rename(partial, target);
+            try
+            {
+                fs::copy_file(source, partial, fs::copy_options::overwrite_existing);
+                fs::rename(partial, target);
+            }
+            catch (const fs::filesystem_error&)
+            {
+                // Nor is half a file left in the user's folder.
+                std::error_code ignored;
+                fs::remove(partial, ignored);
+                throw;
+            }
             return true;
         }
         fs::create_directories(target);
