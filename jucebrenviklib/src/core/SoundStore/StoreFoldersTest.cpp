@@ -2,14 +2,10 @@
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <csignal>
 #include <filesystem>
 
 #include "basictools/files/fixtures/TempFolder.h"
+#include "basictools/testing/NoFileGrowth.h"
 
 namespace Brenvik::JuceBrenvikLib
 {
@@ -98,28 +94,21 @@ TEST(StoreFoldersTest, AUsersLinkedFolderIsMergedIntoAndKept)
     }
 }
 
-// A file the system refuses half-way (a full drive; here the process's file
-// size limit) leaves neither a half-written copy nor the user's file
-// replaced.
+// A file the system refuses half-way (a full drive; here no file may grow)
+// leaves neither a half-written copy nor the user's file replaced.
 TEST(StoreFoldersTest, AFailedFileCopyLeavesNothingHalfWritten)
 {
     TempFolder folder;
     const fs::path source = folder.Write("pack/kick.wav", std::string(1 << 16, 'x'));
     const fs::path samples = folder / "samples";
     folder.Write("samples/kick.wav", "mine");
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0)
+    bool copied = true;
     {
-        ::signal(SIGXFSZ, SIG_IGN);
-        const rlimit limit{4096, 4096};
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-        ::_exit(CopyRecursively(source, samples) ? 1 : 0);
+        const Brenvik::testing::NoFileGrowth full;
+        ASSERT_TRUE(full.IsLimited());
+        copied = CopyRecursively(source, samples);
     }
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the copy said it succeeded";
+    EXPECT_FALSE(copied) << "the copy said it succeeded";
     EXPECT_EQ(ReadWhole((samples / "kick.wav").string()), "mine");
     EXPECT_FALSE(fs::exists(samples / "kick.wav.partial"));
 }
