@@ -78,8 +78,6 @@ public:
     // step, or to the buttons a renumbering put at the edited signal slot.
     void SwitchSelection();
     void UpdateHighlights();
-    // Switches off the highlights of the components the selection holds.
-    void ClearHighlights();
     void SetSignalSlot(const std::string& componentName, int32_t slotId);
     void RemoveSignal(const std::string& componentName);
     DeclarativeUI::SmartComponent* GetSignalSlotComponent(int index) const;
@@ -143,6 +141,8 @@ public:
 
 private:
     void SetHighlight(DeclarativeUI::SmartComponent* component, bool on);
+    // Switches off the highlights of the components the selection holds.
+    void ClearHighlights();
     // The highlight flags UpdateHighlights sets, without the zone selection.
     void HighlightForMode();
     void ShowZonesOf(const StepController& step);
