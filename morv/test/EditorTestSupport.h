@@ -345,16 +345,20 @@ inline bool WaitForChangeIn(Brenvik::vst3host::Vst3Host& host, juce::Image& fram
 // Chooses the menu entry at entry (window coordinates) as a person does, the
 // pointer first: a menu takes no click in its first quarter second, which a
 // test is quick enough to meet, so the entry lit by the pointer is taken with
-// Return. False when the entry did not light.
+// Return. False when the entry did not light or the menu did not close.
 inline bool ChooseMenuEntry(Brenvik::vst3host::Vst3Host& host, const std::string& window,
                             juce::Point<int> entry)
 {
     juce::Image unlit = host.WaitForEditorFrame(kEditorPaintLimit, /*settled=*/false);
     if (!Xdotool({"mousemove", "--window", window, std::to_string(entry.x), std::to_string(entry.y)}))
         return false;
-    if (!WaitForChangeIn(host, unlit, juce::Rectangle<int>(entry.x - 20, entry.y - 3, 40, 6)))
+    const juce::Rectangle<int> area(entry.x - 20, entry.y - 3, 40, 6);
+    if (!WaitForChangeIn(host, unlit, area))
         return false;
-    return Xdotool({"key", "Return"});
+    // The next step waits for the menu to close: a click that reached the
+    // editor while it still showed would go to it, not under it.
+    juce::Image lit = unlit;
+    return Xdotool({"key", "Return"}) && WaitForChangeIn(host, lit, area);
 }
 
 } // namespace Brenvik::Morv::testing

@@ -154,6 +154,7 @@ public:
     // submenu, as a person's pointer goes.
     void AddToFirstPlaylist(int row)
     {
+        const std::string listed = FirstPlaylist();
         const juce::Point<int> at = ListRow(row);
         ASSERT_TRUE(OpenMenuAt(at, {300, 240})) << "no menu on the row";
         const juce::Point<int> entry = at + juce::Point<int>(53, 153);
@@ -168,6 +169,8 @@ public:
         ASSERT_TRUE(WaitForChangeIn(host, look, {playlist.x - 20, playlist.y - 3, 40, 6}))
             << "no submenu of the playlists";
         ASSERT_TRUE(ChooseMenuEntry(host, window, playlist));
+        ASSERT_TRUE(Brenvik::testing::WaitFor([&] { return FirstPlaylist() != listed; }, kEditorPaintLimit))
+            << "the playlist took no copy of row " << row;
     }
 
     // A playlist made with NEW and its OK, the list's third and fourth
