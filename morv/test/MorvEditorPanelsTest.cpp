@@ -779,20 +779,39 @@ void ExpectTheDisplaysStayInTheirBoxesAtEverySize(Painting painting)
                Brenvik::testing::WaitFor([&] { return host.EditorBounds().getWidth() == width; },
                                          kEditorPaintLimit);
     };
+    // The settled frame, once like expected when one is given: a display
+    // fading in on a starved OpenGL thread can hold still half way.
+    const auto settled = [&](const juce::Image* expected)
+    {
+        juce::Image frame;
+        Brenvik::testing::WaitFor(
+            [&]
+            {
+                frame = host.WaitForEditorFrame(kEditorPaintLimit);
+                return expected == nullptr ||
+                       UnlikeArea(*expected, frame, frame.getBounds(), /*slack=*/1).isEmpty();
+            },
+            kEditorPaintLimit);
+        return frame;
+    };
     // The editor's frame with the pointer on the header's subtitle, where
     // nothing answers it, and with the browser open over the panels.
-    const auto look = [&](float scale, juce::Image& panels, juce::Image& browser)
+    const auto look = [&](float scale, juce::Image& panels, juce::Image& browser,
+                          const juce::Image* panelsLike = nullptr, const juce::Image* browserLike = nullptr)
     {
         if (!Move(window, at({200, 25}, scale)))
             return false;
-        panels = host.WaitForEditorFrame(kEditorPaintLimit);
+        panels = settled(panelsLike);
         if (!Click(window, at(kBrowseButton, scale)))
             return false;
+        // The browser is there once its list's header is: the displays
+        // below may blank first, while the browser is still being built.
         const juce::Rectangle<int> row = scaled(kFunctionsAndSpreadRow, scale);
         juce::Image frame = panels;
-        if (!WaitForChangeIn(host, frame, row))
+        if (!WaitForChangeIn(host, frame, scaled(kListHeader, scale)))
             return false;
-        browser = host.WaitForEditorFrame(kEditorPaintLimit);
+        browser = settled(browserLike);
+        frame = browser;
         // Shut again.
         return Click(window, at(kBrowseButton, scale)) && WaitForChangeIn(host, frame, row) &&
                Move(window, at({200, 25}, scale));
@@ -829,7 +848,7 @@ void ExpectTheDisplaysStayInTheirBoxesAtEverySize(Painting painting)
         ASSERT_EQ(host.EditorBounds().getWidth(), 12 * size.percent);
         juce::Image fresh;
         juce::Image freshBrowser;
-        ASSERT_TRUE(look(scale, fresh, freshBrowser));
+        ASSERT_TRUE(look(scale, fresh, freshBrowser, &changed, &changedBrowser));
         WritePng(fresh, picture + "-fresh.png");
         const juce::Rectangle<int> all = changed.getBounds();
         EXPECT_TRUE(UnlikeArea(changed, fresh, all, /*slack=*/1).isEmpty())
