@@ -72,8 +72,8 @@ endfunction()
 # morv_check_every_source_built()
 # Called once every target is defined. Writes each target's sources of the
 # tree to sources-in-targets.txt in the build folder ("<target> <path>"). A
-# build that leaves the tests or the benchmarks out builds less on purpose,
-# and is not checked.
+# build that leaves the tests out builds less on purpose, and is not checked;
+# one that leaves the benchmarks out is checked but for the bench/ folders.
 function(morv_check_every_source_built)
   _morv_targets_below("${PROJECT_SOURCE_DIR}" targets)
   set(listing "")
@@ -98,12 +98,15 @@ function(morv_check_every_source_built)
     endforeach()
   endforeach()
   file(WRITE "${CMAKE_BINARY_DIR}/sources-in-targets.txt" "${listing}")
-  if(NOT (MORV_BUILD_TESTS AND MORV_BUILD_BENCH) OR MORV_FUZZ)
+  if(NOT MORV_BUILD_TESTS OR MORV_FUZZ)
     return()
   endif()
   _morv_tree_sources(sources)
   set(orphans "")
   foreach(source IN LISTS sources)
+    if(NOT MORV_BUILD_BENCH AND source MATCHES "/bench/")
+      continue()
+    endif()
     if(NOT DEFINED "_morv_built_${source}")
       file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${source}")
       string(APPEND orphans "\n  ${relative}")
