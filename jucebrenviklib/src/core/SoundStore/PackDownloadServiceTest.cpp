@@ -611,11 +611,20 @@ TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
     rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(rig.store->IsPackDownloading(5));
+    // An installation asked for while the retry waits waits for the download.
+    rig.store->InstallCurrentPack();
+    EXPECT_TRUE(rig.store->IsInstallPending());
     ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsPackDownloading(5); }))
         << "the retry never gave up";
     EXPECT_EQ(requests, 2);
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kRetryTimer));
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
+    // Given up, the pack is as it was: the page's Install button asks again.
+    EXPECT_FALSE(rig.store->IsInstallPending());
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
+    rig.store->HandlePackPageAction();
+    EXPECT_EQ(requests, 3);
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusBusy);
 }
 
 TEST(SoundStorePackStateTest, ARefusedBackgroundRequestEndsItsDownloadAtTheRetry)
@@ -636,6 +645,7 @@ TEST(SoundStorePackStateTest, ARefusedBackgroundRequestEndsItsDownloadAtTheRetry
         PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
     EXPECT_EQ(requests, 1);
+    EXPECT_EQ(rig.store->GetTileStatuses().at(7), kTileStatusNotInstalled);
 }
 
 TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)

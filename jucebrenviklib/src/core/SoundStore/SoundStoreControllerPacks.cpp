@@ -276,7 +276,7 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
     {
         const int32_t left = mRetriesLeft--;
         if (left < 1)
-            SetPackDownloading(productId, false);
+            EndRefusedDownload(productId);
         else
         {
             mRetryPack = productId;
@@ -286,6 +286,16 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
     }
     if (productId == mCurrentPack.productId && mPackState != kDownloading)
         SetPackState(kDownloading);
+}
+
+void SoundStoreController::EndRefusedDownload(int32_t productId)
+{
+    SetPackDownloading(productId, /*downloading=*/false);
+    // Nothing runs: the pack page offers the download again instead of a
+    // busy button that does nothing, and waits for no installation.
+    if (productId == mCurrentPack.productId)
+        mInstallPending = false;
+    UpdatePackStatus(productId);
 }
 
 void SoundStoreController::NotifyPackProgress(int32_t productId, float fraction)
