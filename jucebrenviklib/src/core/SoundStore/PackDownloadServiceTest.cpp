@@ -15,6 +15,7 @@
 
 #include "basictools/files/fixtures/TempFolder.h"
 #include "basictools/testing/LogCapture.h"
+#include "basictools/testing/NoFileGrowth.h"
 #include "basictools/testing/WaitFor.h"
 #include "jucebrenviklib/src/core/PresetBrowser/PresetFolders.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
@@ -611,11 +612,20 @@ TEST(SoundStorePackStateTest, ARefusedRequestIsRetriedOnce)
     rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
     EXPECT_EQ(requests, 1);
     EXPECT_TRUE(rig.store->IsPackDownloading(5));
+    // An installation asked for while the retry waits waits for the download.
+    rig.store->InstallCurrentPack();
+    EXPECT_TRUE(rig.store->IsInstallPending());
     ASSERT_TRUE(PumpMessagesUntil([&rig] { return !rig.store->IsPackDownloading(5); }))
         << "the retry never gave up";
     EXPECT_EQ(requests, 2);
     EXPECT_FALSE(rig.store->IsTimerRunning(SoundStoreController::kRetryTimer));
     EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
+    // Given up, the pack is as it was: the page's Install button asks again.
+    EXPECT_FALSE(rig.store->IsInstallPending());
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
+    rig.store->HandlePackPageAction();
+    EXPECT_EQ(requests, 3);
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusBusy);
 }
 
 TEST(SoundStorePackStateTest, ARefusedBackgroundRequestEndsItsDownloadAtTheRetry)
@@ -636,6 +646,7 @@ TEST(SoundStorePackStateTest, ARefusedBackgroundRequestEndsItsDownloadAtTheRetry
         PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
     EXPECT_EQ(requests, 1);
+    EXPECT_EQ(rig.store->GetTileStatuses().at(7), kTileStatusNotInstalled);
 }
 
 TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
@@ -683,6 +694,33 @@ TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
     EXPECT_EQ(rig.Query("SELECT hide_in_browser FROM Preset_Id pi JOIN Packs p ON p.key_id = pi.pack "
                         "WHERE p.name = 'One'"),
               "0\n0\n");
+}
+
+// A descriptor the disk refuses to rewrite (here no file may grow) keeps
+// what it said; the download goes on to its installation.
+TEST(SoundStorePackStateTest, ADescriptorThatCannotBeRewrittenStaysWhole)
+{
+    InstallRig rig;
+    rig.AddPack(1, "One");
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    const std::string presets = rig.store->GetTemporaryDirectoryPath() + "/One/Presets";
+    const std::string descriptor = presets + "/One.json";
+    const std::string before = "{\"version\":\"1.2\",\"is_preview\":true}";
+    fs::create_directories(presets);
+    std::ofstream(descriptor, std::ios::binary) << before;
+    rig.store->DownloadPack(1, "One", 1);
+    LogCapture log({"preset"});
+    {
+        const testing::NoFileGrowth full;
+        ASSERT_TRUE(full.IsLimited());
+        rig.store->DownloadPackContent(1, /*success=*/true, "samples");
+    }
+    EXPECT_EQ(ReadBytes(descriptor), before);
+    EXPECT_EQ(Listing(presets), (std::vector<std::string>{"One.json"}));
+    EXPECT_EQ(
+        log.Matching("[INVALID JSON] The json data is not valid " + descriptor + "File too large").size(),
+        1u);
+    EXPECT_EQ(rig.store->GetInstallQueue(), (std::deque<int32_t>{1}));
 }
 
 // Another instance installs the pack this one downloaded: once the store

@@ -269,7 +269,9 @@ void SoundStoreController::OnTimer(int32_t id)
         const bool retried = mPackState == kChecking && waiting == mCurrentPack.productId;
         // A pack left behind (another one chosen meanwhile) ends its download,
         // else its mark would hold the browser's look at the database.
-        if (waiting != 0 && !retried)
+        if (waiting != 0 && waiting != mCurrentPack.productId)
+            EndRefusedDownload(waiting);
+        else if (waiting != 0 && !retried)
             SetPackDownloading(waiting, /*downloading=*/false);
         if (mPackState == kChecking)
             DownloadPack(mCurrentPack.productId, mCurrentPack.name, mRetriesLeft);

@@ -292,6 +292,8 @@ public:
 private:
     class Timers;
     void OnTimer(int32_t id);
+    // A request refused for good leaves the pack as it was before it.
+    void EndRefusedDownload(int32_t productId);
     void StartTimer(int32_t id, int32_t intervalMs);
     void StopTimer(int32_t id);
     void ChoosePack(PurchasablePacksController& list);

@@ -1,7 +1,6 @@
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
-#include <fstream>
 #include <nlohmann/json.hpp>
 #include <system_error>
 #include <vector>
@@ -10,6 +9,7 @@
 #include "basictools/log/CLog.h"
 #include "basictools/log/CTiming.h"
 #include "jucebrenviklib/src/core/SoundStore/SoundStoreController.h"
+#include "jucebrenviklib/src/model/Json/JsonFile.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetDatabasePopulation.h"
 #include "jucebrenviklib/src/model/PresetDatabase/PresetFileProcessing.h"
 #include "jucebrenviklib/src/model/basics/InstrumentDisplayNames.h"
@@ -276,7 +276,7 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
     {
         const int32_t left = mRetriesLeft--;
         if (left < 1)
-            SetPackDownloading(productId, false);
+            EndRefusedDownload(productId);
         else
         {
             mRetryPack = productId;
@@ -286,6 +286,16 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
     }
     if (productId == mCurrentPack.productId && mPackState != kDownloading)
         SetPackState(kDownloading);
+}
+
+void SoundStoreController::EndRefusedDownload(int32_t productId)
+{
+    SetPackDownloading(productId, /*downloading=*/false);
+    // Nothing runs: the pack page offers the download again instead of a
+    // busy button that does nothing, and waits for no installation.
+    if (productId == mCurrentPack.productId)
+        mInstallPending = false;
+    UpdatePackStatus(productId);
 }
 
 void SoundStoreController::NotifyPackProgress(int32_t productId, float fraction)
@@ -339,12 +349,16 @@ void SoundStoreController::DownloadPackContent(int32_t productId, bool success, 
             PackDescriptor read;
             ReadPackDescriptor(descriptor, read);
             const nlohmann::json json{{"is_preview", !complete}, {"version", read.version}};
-            const fs::path partial = descriptor.string() + ".partial";
-            std::ofstream(partial, std::ios::trunc) << json.dump();
-            fs::rename(partial, descriptor, error);
-            if (error)
-                BRENVIK_LOG("preset", kLogError, "[INVALID JSON] The json data is not valid ",
-                            descriptor.string());
+            // Written whole or not at all: a refused write (a full disk)
+            // keeps the descriptor as it was, logged, and the download goes on.
+            try
+            {
+                JsonFileIo::WriteText(descriptor.string(), json.dump(), /*create=*/false);
+            }
+            catch (const nlohmann::json::exception& invalid)
+            {
+                JsonFileIo::LogInvalidData(descriptor.string(), invalid.what());
+            }
         }
     }
     if (current)
