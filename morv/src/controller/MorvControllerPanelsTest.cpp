@@ -618,6 +618,9 @@ void Sweep(const std::vector<Row>& rows)
     rig.Render();
     for (const std::string& drift : drifts)
         rig.host.SendPoint(rig.Id(drift), 0, 0.0);
+    // The filter's drift drawn from a seed of its own, not from the clock:
+    // each voice drifts by the same factor in every run.
+    rig.host.SendPoint(rig.Id("Filter_DispersionSeed1"), 0, 0.5);
     rig.Render();
     std::vector<float> init;
     for (uint32_t id = 0; id < count; ++id)
