@@ -649,6 +649,29 @@ TEST(SoundStorePackStateTest, ARefusedBackgroundRequestEndsItsDownloadAtTheRetry
     EXPECT_EQ(rig.store->GetTileStatuses().at(7), kTileStatusNotInstalled);
 }
 
+// One refusal waits for the retry: a second one ends the first at once, and
+// a request accepted meanwhile is no longer ended by the retry.
+TEST(SoundStorePackStateTest, ARefusalOvertakenBeforeItsRetryEndsOrRunsOn)
+{
+    InstallRig rig;
+    rig.AddPacks({{7, "Pack B"}, {8, "Pack C"}});
+    bool accepted = false;
+    rig.store->SetDownloadStarter([&accepted](int32_t, const std::string&, const std::string&)
+                                  { return accepted; });
+    rig.store->DownloadPack(7, "Pack B", 1);
+    rig.store->DownloadPack(8, "Pack C", 1);
+    EXPECT_FALSE(rig.store->IsPackDownloading(7));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(7), kTileStatusNotInstalled);
+    accepted = true;
+    rig.store->DownloadPack(8, "Pack C", 1);
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
+    EXPECT_TRUE(rig.store->IsPackDownloading(8));
+    rig.store->DownloadPackContent(8, /*success=*/true, "");
+    EXPECT_EQ(rig.store->GetInstallQueue(), (std::deque<int32_t>{8}));
+    EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
+}
+
 TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
 {
     InstallRig rig;

@@ -279,11 +279,19 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
             EndRefusedDownload(productId);
         else
         {
+            // One refusal waits for the retry: one it takes the place of ends
+            // now, unless it is the checking current pack the retry asks for.
+            const bool retried = mRetryPack == mCurrentPack.productId && mPackState == kChecking;
+            if (mRetryPack != 0 && mRetryPack != productId && !retried)
+                EndRefusedDownload(mRetryPack);
             mRetryPack = productId;
             StartTimer(kRetryTimer, kRetryDelayMs);
         }
         return;
     }
+    // Accepted, the pack's download runs: the retry no longer ends it.
+    if (productId == mRetryPack)
+        mRetryPack = 0;
     if (productId == mCurrentPack.productId && mPackState != kDownloading)
         SetPackState(kDownloading);
 }
