@@ -672,6 +672,36 @@ TEST(SoundStorePackStateTest, ARefusalOvertakenBeforeItsRetryEndsOrRunsOn)
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
 }
 
+// A refusal the retry does not take up (the pack is past checking, its
+// samples asked for) ends the download as a second refusal does.
+TEST(SoundStorePackStateTest, ARefusedRequestForAPackPastCheckingEndsAtTheRetry)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    const std::string presets = rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets";
+    fs::create_directories(presets);
+    std::ofstream(presets + "/Pack A.json") << "{\"version\":\"1.2\",\"is_preview\":true}";
+    std::vector<std::string> parts;
+    rig.store->SetDownloadStarter(
+        [&parts](int32_t, const std::string&, const std::string& part)
+        {
+            parts.push_back(part);
+            return false;
+        });
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kIncompleteContent);
+    rig.store->InstallCurrentPack();
+    EXPECT_TRUE(rig.store->IsInstallPending());
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
+    EXPECT_EQ(parts, (std::vector<std::string>{"samples"}));
+    EXPECT_FALSE(rig.store->IsPackDownloading(5));
+    EXPECT_FALSE(rig.store->IsInstallPending());
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
+    rig.store->HandlePackPageAction();
+    EXPECT_EQ(parts, (std::vector<std::string>{"samples", "samples"}));
+}
+
 TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)
 {
     InstallRig rig;
