@@ -508,10 +508,44 @@ public:
             position.currentPath = rows[static_cast<size_t>(position.current)].filePath;
         return position;
     }
+    // What the tiles are told of a pack's download.
+    void SetPackProgress(const std::string& pack, float fraction) override
+    {
+        tiles.push_back("progress " + pack + (fraction == 0.0f ? " 0" : " running"));
+    }
+    void PackDownloadChanged(const std::string& pack) override { tiles.push_back("download " + pack); }
     std::vector<std::string> signals;
     std::vector<StoreResultListRow> rows;
     std::vector<int32_t> selected;
+    std::vector<std::string> tiles;
 };
+
+// A download that fails tells the tiles, and the pack page's bar, that it is
+// over, and gives the pack back its status: nothing is left looking busy.
+TEST(SoundStorePackStateTest, AFailedDownloadEndsOnItsTilesAndGivesBackTheStatus)
+{
+    InstallRig rig;
+    StateRecordingView view;
+    rig.store->SetStoreView(&view);
+    rig.AddPacks({{5, "Pack A"}, {6, "Pack B"}});
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    ASSERT_EQ(rig.store->GetPackState(), SoundStoreController::kDownloading);
+    rig.store->DownloadPack(6, "Pack B", 1);
+    const std::vector<std::pair<int32_t, std::string>> packs{{6, "Pack B"}, {5, "Pack A"}};
+    for (const auto& [id, name] : packs)
+    {
+        SCOPED_TRACE(name);
+        rig.store->NotifyPackProgress(id, 0.5f);
+        view.tiles.clear();
+        rig.store->DownloadPackContent(id, /*success=*/false, "");
+        EXPECT_FALSE(rig.store->IsPackDownloading(id));
+        EXPECT_EQ(view.tiles, (std::vector<std::string>{"progress " + name + " 0", "download " + name}));
+        EXPECT_EQ(rig.store->GetTileStatuses().at(id), kTileStatusNotInstalled);
+    }
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
+    EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
+}
 
 TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviewsTheRowStayedOn)
 {

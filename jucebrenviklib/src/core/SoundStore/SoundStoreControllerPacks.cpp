@@ -338,13 +338,14 @@ void SoundStoreController::DownloadPackContent(int32_t productId, bool success, 
     const bool current = productId == mCurrentPack.productId;
     if (!success)
     {
-        // The tiles offer the download again.
-        mDownloadMarks[productId] = false;
+        // The tiles, told, offer the download again, and the pack its status.
+        SetPackDownloading(productId, /*downloading=*/false);
         if (current)
         {
             SetPackState(kChecking);
             mInstallPending = false;
         }
+        UpdatePackStatus(productId);
         return;
     }
     if (IsSafePackName(name))
