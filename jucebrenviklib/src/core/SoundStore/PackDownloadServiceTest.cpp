@@ -483,6 +483,16 @@ TEST(PackDownloadServiceTest, BadRequestsAreLoggedAndNeverSent)
     // A completion the store never asked for changes nothing.
     rig.store->DownloadPackContent(8, true, "");
     EXPECT_TRUE(rig.store->GetInstallQueue().empty());
+    // Without a working folder (no user folder) nothing is sent to be
+    // written wherever the host happens to run.
+    SoundStoreController homeless(rig.folder / "homeless.db3", nullptr, std::vector<std::string>{"Morv V"},
+                                  SystemSqliteLibrary(), std::string());
+    bool sent = false;
+    homeless.SetDownloadStarter([&sent](int32_t, const std::string&, const std::string&)
+                                { return sent = true; });
+    homeless.DownloadPack(3, "Pack", 1);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(log.Matching("Can't download pack \"Pack\" product id 3 : - no working folder").size(), 1u);
 }
 
 class StateRecordingView : public IStoreView

@@ -255,12 +255,15 @@ bool SoundStoreController::IsPackDownloading(int32_t productId) const
 
 void SoundStoreController::DownloadPack(int32_t productId, const std::string& packName, int32_t retries)
 {
-    if (productId < 1 || packName.empty() || !mDownloadStarter || !IsSafePackName(packName))
+    // Without a working folder the destination would be relative: the
+    // download would land wherever the host runs.
+    const bool noFolder = mTemporaryDirectory.GetPath().empty();
+    if (productId < 1 || packName.empty() || !mDownloadStarter || !IsSafePackName(packName) || noFolder)
     {
         BRENVIK_LOG("soundstore", kLogError, "Can't download pack \"", packName, "\" product id ", productId,
                     " :", productId < 1 ? " - bad product id" : "", packName.empty() ? " - bad name" : "",
                     !packName.empty() && !IsSafePackName(packName) ? " - unsafe name" : "",
-                    !mDownloadStarter ? " - no preset manager" : "");
+                    !mDownloadStarter ? " - no preset manager" : "", noFolder ? " - no working folder" : "");
         if (productId == mCurrentPack.productId)
             mInstallPending = false;
         return;
