@@ -143,7 +143,7 @@ void SoundStoreController::ApplyFetchedCatalogue(std::optional<std::vector<PackR
     }
     mCatalogueMissing = false;
     mCatalogueRetries = 0;
-    StopTimer(kCatalogueRetryTimer);
+    mTimers->stopTimer(kCatalogueRetryTimer);
     UpdateCatalogue(*records);
     RefreshPacks(true);
 }
@@ -332,11 +332,6 @@ void SoundStoreController::StartTimer(int32_t id, int32_t intervalMs)
 bool SoundStoreController::IsTimerRunning(int32_t id) const
 {
     return mTimers->isTimerRunning(id);
-}
-
-void SoundStoreController::StopTimer(int32_t id)
-{
-    mTimers->stopTimer(id);
 }
 
 void SoundStoreController::CloseStore()
