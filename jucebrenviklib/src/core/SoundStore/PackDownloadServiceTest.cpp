@@ -483,6 +483,16 @@ TEST(PackDownloadServiceTest, BadRequestsAreLoggedAndNeverSent)
     // A completion the store never asked for changes nothing.
     rig.store->DownloadPackContent(8, true, "");
     EXPECT_TRUE(rig.store->GetInstallQueue().empty());
+    // Without a working folder (no user folder) nothing is sent to be
+    // written wherever the host happens to run.
+    SoundStoreController homeless(rig.folder / "homeless.db3", nullptr, std::vector<std::string>{"Morv V"},
+                                  SystemSqliteLibrary(), std::string());
+    bool sent = false;
+    homeless.SetDownloadStarter([&sent](int32_t, const std::string&, const std::string&)
+                                { return sent = true; });
+    homeless.DownloadPack(3, "Pack", 1);
+    EXPECT_FALSE(sent);
+    EXPECT_EQ(log.Matching("Can't download pack \"Pack\" product id 3 : - no working folder").size(), 1u);
 }
 
 class StateRecordingView : public IStoreView
@@ -508,10 +518,44 @@ public:
             position.currentPath = rows[static_cast<size_t>(position.current)].filePath;
         return position;
     }
+    // What the tiles are told of a pack's download.
+    void SetPackProgress(const std::string& pack, float fraction) override
+    {
+        tiles.push_back("progress " + pack + (fraction == 0.0f ? " 0" : " running"));
+    }
+    void PackDownloadChanged(const std::string& pack) override { tiles.push_back("download " + pack); }
     std::vector<std::string> signals;
     std::vector<StoreResultListRow> rows;
     std::vector<int32_t> selected;
+    std::vector<std::string> tiles;
 };
+
+// A download that fails tells the tiles, and the pack page's bar, that it is
+// over, and gives the pack back its status: nothing is left looking busy.
+TEST(SoundStorePackStateTest, AFailedDownloadEndsOnItsTilesAndGivesBackTheStatus)
+{
+    InstallRig rig;
+    StateRecordingView view;
+    rig.store->SetStoreView(&view);
+    rig.AddPacks({{5, "Pack A"}, {6, "Pack B"}});
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    ASSERT_EQ(rig.store->GetPackState(), SoundStoreController::kDownloading);
+    rig.store->DownloadPack(6, "Pack B", 1);
+    const std::vector<std::pair<int32_t, std::string>> packs{{6, "Pack B"}, {5, "Pack A"}};
+    for (const auto& [id, name] : packs)
+    {
+        SCOPED_TRACE(name);
+        rig.store->NotifyPackProgress(id, 0.5f);
+        view.tiles.clear();
+        rig.store->DownloadPackContent(id, /*success=*/false, "");
+        EXPECT_FALSE(rig.store->IsPackDownloading(id));
+        EXPECT_EQ(view.tiles, (std::vector<std::string>{"progress " + name + " 0", "download " + name}));
+        EXPECT_EQ(rig.store->GetTileStatuses().at(id), kTileStatusNotInstalled);
+    }
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kChecking);
+    EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
+}
 
 TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviewsTheRowStayedOn)
 {
@@ -647,6 +691,59 @@ TEST(SoundStorePackStateTest, ARefusedBackgroundRequestEndsItsDownloadAtTheRetry
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
     EXPECT_EQ(requests, 1);
     EXPECT_EQ(rig.store->GetTileStatuses().at(7), kTileStatusNotInstalled);
+}
+
+// One refusal waits for the retry: a second one ends the first at once, and
+// a request accepted meanwhile is no longer ended by the retry.
+TEST(SoundStorePackStateTest, ARefusalOvertakenBeforeItsRetryEndsOrRunsOn)
+{
+    InstallRig rig;
+    rig.AddPacks({{7, "Pack B"}, {8, "Pack C"}});
+    bool accepted = false;
+    rig.store->SetDownloadStarter([&accepted](int32_t, const std::string&, const std::string&)
+                                  { return accepted; });
+    rig.store->DownloadPack(7, "Pack B", 1);
+    rig.store->DownloadPack(8, "Pack C", 1);
+    EXPECT_FALSE(rig.store->IsPackDownloading(7));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(7), kTileStatusNotInstalled);
+    accepted = true;
+    rig.store->DownloadPack(8, "Pack C", 1);
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
+    EXPECT_TRUE(rig.store->IsPackDownloading(8));
+    rig.store->DownloadPackContent(8, /*success=*/true, "");
+    EXPECT_EQ(rig.store->GetInstallQueue(), (std::deque<int32_t>{8}));
+    EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
+}
+
+// A refusal the retry does not take up (the pack is past checking, its
+// samples asked for) ends the download as a second refusal does.
+TEST(SoundStorePackStateTest, ARefusedRequestForAPackPastCheckingEndsAtTheRetry)
+{
+    InstallRig rig;
+    rig.AddPack(5, "Pack A");
+    const std::string presets = rig.store->GetTemporaryDirectoryPath() + "/Pack A/Presets";
+    fs::create_directories(presets);
+    std::ofstream(presets + "/Pack A.json") << "{\"version\":\"1.2\",\"is_preview\":true}";
+    std::vector<std::string> parts;
+    rig.store->SetDownloadStarter(
+        [&parts](int32_t, const std::string&, const std::string& part)
+        {
+            parts.push_back(part);
+            return false;
+        });
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    EXPECT_EQ(rig.store->GetPackState(), SoundStoreController::kIncompleteContent);
+    rig.store->InstallCurrentPack();
+    EXPECT_TRUE(rig.store->IsInstallPending());
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
+    EXPECT_EQ(parts, (std::vector<std::string>{"samples"}));
+    EXPECT_FALSE(rig.store->IsPackDownloading(5));
+    EXPECT_FALSE(rig.store->IsInstallPending());
+    EXPECT_EQ(rig.store->GetTileStatuses().at(5), kTileStatusNotInstalled);
+    rig.store->HandlePackPageAction();
+    EXPECT_EQ(parts, (std::vector<std::string>{"samples", "samples"}));
 }
 
 TEST(SoundStorePackStateTest, BackgroundDownloadsAreQueuedAndInstalledInTurn)

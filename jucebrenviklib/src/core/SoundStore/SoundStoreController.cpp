@@ -143,7 +143,7 @@ void SoundStoreController::ApplyFetchedCatalogue(std::optional<std::vector<PackR
     }
     mCatalogueMissing = false;
     mCatalogueRetries = 0;
-    StopTimer(kCatalogueRetryTimer);
+    mTimers->stopTimer(kCatalogueRetryTimer);
     UpdateCatalogue(*records);
     RefreshPacks(true);
 }
@@ -267,12 +267,11 @@ void SoundStoreController::OnTimer(int32_t id)
         mTimers->stopTimer(kRetryTimer);
         const int32_t waiting = std::exchange(mRetryPack, 0);
         const bool retried = mPackState == kChecking && waiting == mCurrentPack.productId;
-        // A pack left behind (another one chosen meanwhile) ends its download,
-        // else its mark would hold the browser's look at the database.
-        if (waiting != 0 && waiting != mCurrentPack.productId)
+        // A refusal the retry does not take up (another pack chosen meanwhile,
+        // or the current one past checking) ends its download, else its mark
+        // would hold the browser's look at the database.
+        if (waiting != 0 && !retried)
             EndRefusedDownload(waiting);
-        else if (waiting != 0 && !retried)
-            SetPackDownloading(waiting, /*downloading=*/false);
         if (mPackState == kChecking)
             DownloadPack(mCurrentPack.productId, mCurrentPack.name, mRetriesLeft);
     }
@@ -333,11 +332,6 @@ void SoundStoreController::StartTimer(int32_t id, int32_t intervalMs)
 bool SoundStoreController::IsTimerRunning(int32_t id) const
 {
     return mTimers->isTimerRunning(id);
-}
-
-void SoundStoreController::StopTimer(int32_t id)
-{
-    mTimers->stopTimer(id);
 }
 
 void SoundStoreController::CloseStore()

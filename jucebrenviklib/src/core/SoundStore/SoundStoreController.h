@@ -295,7 +295,6 @@ private:
     // A request refused for good leaves the pack as it was before it.
     void EndRefusedDownload(int32_t productId);
     void StartTimer(int32_t id, int32_t intervalMs);
-    void StopTimer(int32_t id);
     void ChoosePack(PurchasablePacksController& list);
     void StepResultRow(int32_t step);
     void SetResultRows(std::vector<StoreResultListRow> rows);

@@ -255,12 +255,15 @@ bool SoundStoreController::IsPackDownloading(int32_t productId) const
 
 void SoundStoreController::DownloadPack(int32_t productId, const std::string& packName, int32_t retries)
 {
-    if (productId < 1 || packName.empty() || !mDownloadStarter || !IsSafePackName(packName))
+    // Without a working folder the destination would be relative: the
+    // download would land wherever the host runs.
+    const bool noFolder = mTemporaryDirectory.GetPath().empty();
+    if (productId < 1 || packName.empty() || !mDownloadStarter || !IsSafePackName(packName) || noFolder)
     {
         BRENVIK_LOG("soundstore", kLogError, "Can't download pack \"", packName, "\" product id ", productId,
                     " :", productId < 1 ? " - bad product id" : "", packName.empty() ? " - bad name" : "",
                     !packName.empty() && !IsSafePackName(packName) ? " - unsafe name" : "",
-                    !mDownloadStarter ? " - no preset manager" : "");
+                    !mDownloadStarter ? " - no preset manager" : "", noFolder ? " - no working folder" : "");
         if (productId == mCurrentPack.productId)
             mInstallPending = false;
         return;
@@ -279,11 +282,19 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
             EndRefusedDownload(productId);
         else
         {
+            // One refusal waits for the retry: one it takes the place of ends
+            // now, unless it is the checking current pack the retry asks for.
+            const bool retried = mRetryPack == mCurrentPack.productId && mPackState == kChecking;
+            if (mRetryPack != 0 && mRetryPack != productId && !retried)
+                EndRefusedDownload(mRetryPack);
             mRetryPack = productId;
             StartTimer(kRetryTimer, kRetryDelayMs);
         }
         return;
     }
+    // Accepted, the pack's download runs: the retry no longer ends it.
+    if (productId == mRetryPack)
+        mRetryPack = 0;
     if (productId == mCurrentPack.productId && mPackState != kDownloading)
         SetPackState(kDownloading);
 }
@@ -330,13 +341,14 @@ void SoundStoreController::DownloadPackContent(int32_t productId, bool success, 
     const bool current = productId == mCurrentPack.productId;
     if (!success)
     {
-        // The tiles offer the download again.
-        mDownloadMarks[productId] = false;
+        // The tiles, told, offer the download again, and the pack its status.
+        SetPackDownloading(productId, /*downloading=*/false);
         if (current)
         {
             SetPackState(kChecking);
             mInstallPending = false;
         }
+        UpdatePackStatus(productId);
         return;
     }
     if (IsSafePackName(name))
