@@ -716,6 +716,28 @@ TEST(SoundStorePackStateTest, ARefusalOvertakenBeforeItsRetryEndsOrRunsOn)
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
 }
 
+// A background refusal while the checking pack waits for its retry must not
+// push that pack out of the wait: left behind by another choice, its mark
+// would otherwise stay set for ever.
+TEST(SoundStorePackStateTest, ARefusalBesideTheRetriedPackLeavesItInTheWait)
+{
+    InstallRig rig;
+    rig.AddPacks({{5, "Pack A"}, {7, "Pack B"}, {8, "Pack C"}});
+    bool accepted = false;
+    rig.store->SetDownloadStarter([&accepted](int32_t, const std::string&, const std::string&)
+                                  { return accepted; });
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    ASSERT_TRUE(rig.store->IsPackDownloading(5));
+    rig.store->DownloadPack(7, "Pack B", 1);
+    EXPECT_FALSE(rig.store->IsPackDownloading(7));
+    accepted = true;
+    rig.store->GetBankList().SelectItem("Pack C", {.notify = true});
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
+    EXPECT_FALSE(rig.store->IsPackDownloading(5));
+    EXPECT_TRUE(rig.store->IsPackDownloading(8));
+}
+
 // A refusal the retry does not take up (the pack is past checking, its
 // samples asked for) ends the download as a second refusal does.
 TEST(SoundStorePackStateTest, ARefusedRequestForAPackPastCheckingEndsAtTheRetry)

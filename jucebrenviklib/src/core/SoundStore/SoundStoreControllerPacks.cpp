@@ -283,12 +283,18 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
         else
         {
             // One refusal waits for the retry: one it takes the place of ends
-            // now, unless it is the checking current pack the retry asks for.
+            // now. The checking current pack the retry asks for keeps its
+            // place, and another pack, which no retry asks for, ends instead.
             const bool retried = mRetryPack == mCurrentPack.productId && mPackState == kChecking;
-            if (mRetryPack != 0 && mRetryPack != productId && !retried)
-                EndRefusedDownload(mRetryPack);
-            mRetryPack = productId;
-            StartTimer(kRetryTimer, kRetryDelayMs);
+            if (retried && mRetryPack != productId)
+                EndRefusedDownload(productId);
+            else
+            {
+                if (mRetryPack != 0 && mRetryPack != productId)
+                    EndRefusedDownload(mRetryPack);
+                mRetryPack = productId;
+                StartTimer(kRetryTimer, kRetryDelayMs);
+            }
         }
         return;
     }
