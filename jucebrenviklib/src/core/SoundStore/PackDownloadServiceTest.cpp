@@ -557,6 +557,35 @@ TEST(SoundStorePackStateTest, AFailedDownloadEndsOnItsTilesAndGivesBackTheStatus
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
 }
 
+// A background pack's download ends full on its tiles until it installs: an
+// installation that fails then ends it there too, instead of a full ring and
+// a held download button.
+TEST(SoundStorePackStateTest, AQueuedPackWhoseInstallationFailsEndsOnItsTiles)
+{
+    InstallRig rig;
+    StateRecordingView view;
+    rig.store->SetStoreView(&view);
+    rig.AddPack(6, "Pack B");
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    const fs::path copy = fs::path(rig.store->GetTemporaryDirectoryPath()) / "Pack B";
+    for (const auto& [member, bytes] : rig.PackMembers("Pack B"))
+    {
+        fs::create_directories((copy / member).parent_path());
+        std::ofstream(copy / member, std::ios::binary) << bytes;
+    }
+    // The user's own samples are never written: the installation fails.
+    fs::create_directories(copy / "Samples" / "User");
+    rig.store->DownloadPack(6, "Pack B", 1);
+    rig.store->DownloadPackContent(6, /*success=*/true, "");
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kInstallTimer); }));
+    ASSERT_FALSE(rig.store->IsPackInstalled("Pack B"));
+    ASSERT_GE(view.tiles.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(view.tiles.end() - 2, view.tiles.end()),
+              (std::vector<std::string>{"progress Pack B 0", "download Pack B"}));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(6), kTileStatusNotInstalled);
+}
+
 TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviewsTheRowStayedOn)
 {
     InstallRig rig;

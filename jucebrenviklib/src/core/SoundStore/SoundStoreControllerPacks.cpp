@@ -610,7 +610,9 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
                 AddPackPresetsToDB(productId, /*fromDownload=*/true);
         }
         // Nothing runs any more: the pack page offers the installation
-        // again instead of a busy button that does nothing.
+        // again instead of a busy button that does nothing, and a queued
+        // pack's tiles drop the full ring of its download.
+        SetPackDownloading(productId, /*downloading=*/false);
         UpdatePackStatus(productId);
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
         ReportStoreEvent("Error Installing", name);
