@@ -185,6 +185,30 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
 }
 
 // A server that trickles must neither hold a shutdown nor a fetch for ever.
+// A pack asked for again while its download runs (the user back on its page)
+// follows that download: a second transfer would race it for the folder.
+TEST(PackDownloadServiceTest, APackAskedForWhileItDownloadsIsFetchedOnce)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder folder;
+    LocalHttpServer server;
+    std::vector<int32_t> completed;
+    PackDownloadService service(server.BaseUrl(), {},
+                                [&completed](int32_t id, bool, const std::string&)
+                                { completed.push_back(id); });
+    const std::string archive = ZipBytes(folder, {{"Presets/Pack.json", "{\"version\":\"1\"}"}});
+    ServePack(server, 5, archive);
+    // The transfer lasts long enough for the second request to find it running.
+    server.Set("/pack-5.zip", {archive, -1, static_cast<int>(archive.size()) * 10});
+    const std::string destination = folder / "Pack";
+    EXPECT_TRUE(service.StartPackDownload(5, destination, ""));
+    EXPECT_TRUE(service.StartPackDownload(5, destination, ""));
+    ASSERT_TRUE(PumpMessagesUntil([&completed] { return !completed.empty(); }));
+    EXPECT_EQ(completed, std::vector<int32_t>{5});
+    EXPECT_EQ(server.Requests(), 2);
+    EXPECT_TRUE(fs::exists(destination + "/Presets/Pack.json"));
+}
+
 TEST(PackDownloadServiceTest, SlowServersNeverHoldTheServiceLongerThanItsLimits)
 {
     juce::ScopedJuceInitialiser_GUI juce;
