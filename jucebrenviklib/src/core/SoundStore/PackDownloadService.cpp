@@ -260,12 +260,23 @@ bool PackDownloadService::StartPackDownload(int32_t productId, const std::string
 {
     if (productId < 1 || destination.empty() || mBaseUrl.empty() || !mAlive->load())
         return false;
+    {
+        // A second transfer would race the running one for the folder; the
+        // running one reports for both.
+        std::lock_guard<std::mutex> running(mRunningMutex);
+        if (!mRunning.insert(productId).second)
+            return true;
+    }
     std::lock_guard<std::mutex> lock(mThreadsMutex);
     std::shared_ptr<std::atomic<bool>> alive = mAlive;
     mThreads.emplace_back(
         [this, alive, productId, destination, part]
         {
             const bool success = Download(productId, destination, part);
+            {
+                std::lock_guard<std::mutex> running(mRunningMutex);
+                mRunning.erase(productId);
+            }
             if (!alive->load())
                 return;
             Completed completed = mCompleted;

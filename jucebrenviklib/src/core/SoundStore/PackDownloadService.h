@@ -6,6 +6,7 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -84,6 +85,9 @@ private:
     std::shared_ptr<std::atomic<bool>> mAlive;
     std::mutex mThreadsMutex;
     std::vector<std::thread> mThreads;
+    // The packs whose download runs: asked for again, they follow it.
+    std::mutex mRunningMutex;
+    std::set<int32_t> mRunning;
 };
 
 } // namespace Brenvik::JuceBrenvikLib

@@ -185,6 +185,30 @@ TEST(PackDownloadServiceTest, BrokenOrUnsafePacksAreRefusedAndLeaveNothing)
 }
 
 // A server that trickles must neither hold a shutdown nor a fetch for ever.
+// A pack asked for again while its download runs (the user back on its page)
+// follows that download: a second transfer would race it for the folder.
+TEST(PackDownloadServiceTest, APackAskedForWhileItDownloadsIsFetchedOnce)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    TempFolder folder;
+    LocalHttpServer server;
+    std::vector<int32_t> completed;
+    PackDownloadService service(server.BaseUrl(), {},
+                                [&completed](int32_t id, bool, const std::string&)
+                                { completed.push_back(id); });
+    const std::string archive = ZipBytes(folder, {{"Presets/Pack.json", "{\"version\":\"1\"}"}});
+    ServePack(server, 5, archive);
+    // The transfer lasts long enough for the second request to find it running.
+    server.Set("/pack-5.zip", {archive, -1, static_cast<int>(archive.size()) * 10});
+    const std::string destination = folder / "Pack";
+    EXPECT_TRUE(service.StartPackDownload(5, destination, ""));
+    EXPECT_TRUE(service.StartPackDownload(5, destination, ""));
+    ASSERT_TRUE(PumpMessagesUntil([&completed] { return !completed.empty(); }));
+    EXPECT_EQ(completed, std::vector<int32_t>{5});
+    EXPECT_EQ(server.Requests(), 2);
+    EXPECT_TRUE(fs::exists(destination + "/Presets/Pack.json"));
+}
+
 TEST(PackDownloadServiceTest, SlowServersNeverHoldTheServiceLongerThanItsLimits)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -557,6 +581,35 @@ TEST(SoundStorePackStateTest, AFailedDownloadEndsOnItsTilesAndGivesBackTheStatus
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
 }
 
+// A background pack's download ends full on its tiles until it installs: an
+// installation that fails then ends it there too, instead of a full ring and
+// a held download button.
+TEST(SoundStorePackStateTest, AQueuedPackWhoseInstallationFailsEndsOnItsTiles)
+{
+    InstallRig rig;
+    StateRecordingView view;
+    rig.store->SetStoreView(&view);
+    rig.AddPack(6, "Pack B");
+    rig.store->SetDownloadStarter([](int32_t, const std::string&, const std::string&) { return true; });
+    const fs::path copy = fs::path(rig.store->GetTemporaryDirectoryPath()) / "Pack B";
+    for (const auto& [member, bytes] : rig.PackMembers("Pack B"))
+    {
+        fs::create_directories((copy / member).parent_path());
+        std::ofstream(copy / member, std::ios::binary) << bytes;
+    }
+    // The user's own samples are never written: the installation fails.
+    fs::create_directories(copy / "Samples" / "User");
+    rig.store->DownloadPack(6, "Pack B", 1);
+    rig.store->DownloadPackContent(6, /*success=*/true, "");
+    ASSERT_TRUE(PumpMessagesUntil(
+        [&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kInstallTimer); }));
+    ASSERT_FALSE(rig.store->IsPackInstalled("Pack B"));
+    ASSERT_GE(view.tiles.size(), 2u);
+    EXPECT_EQ(std::vector<std::string>(view.tiles.end() - 2, view.tiles.end()),
+              (std::vector<std::string>{"progress Pack B 0", "download Pack B"}));
+    EXPECT_EQ(rig.store->GetTileStatuses().at(6), kTileStatusNotInstalled);
+}
+
 TEST(SoundStorePackStateTest, AChosenPackDownloadsInstallsFromItsPageAndPreviewsTheRowStayedOn)
 {
     InstallRig rig;
@@ -714,6 +767,28 @@ TEST(SoundStorePackStateTest, ARefusalOvertakenBeforeItsRetryEndsOrRunsOn)
     rig.store->DownloadPackContent(8, /*success=*/true, "");
     EXPECT_EQ(rig.store->GetInstallQueue(), (std::deque<int32_t>{8}));
     EXPECT_FALSE(rig.store->IsPackDownloading(SoundStoreController::kAnyPack));
+}
+
+// A background refusal while the checking pack waits for its retry must not
+// push that pack out of the wait: left behind by another choice, its mark
+// would otherwise stay set for ever.
+TEST(SoundStorePackStateTest, ARefusalBesideTheRetriedPackLeavesItInTheWait)
+{
+    InstallRig rig;
+    rig.AddPacks({{5, "Pack A"}, {7, "Pack B"}, {8, "Pack C"}});
+    bool accepted = false;
+    rig.store->SetDownloadStarter([&accepted](int32_t, const std::string&, const std::string&)
+                                  { return accepted; });
+    rig.store->GetBankList().SelectItem("Pack A", {.notify = true});
+    ASSERT_TRUE(rig.store->IsPackDownloading(5));
+    rig.store->DownloadPack(7, "Pack B", 1);
+    EXPECT_FALSE(rig.store->IsPackDownloading(7));
+    accepted = true;
+    rig.store->GetBankList().SelectItem("Pack C", {.notify = true});
+    ASSERT_TRUE(
+        PumpMessagesUntil([&rig] { return !rig.store->IsTimerRunning(SoundStoreController::kRetryTimer); }));
+    EXPECT_FALSE(rig.store->IsPackDownloading(5));
+    EXPECT_TRUE(rig.store->IsPackDownloading(8));
 }
 
 // A refusal the retry does not take up (the pack is past checking, its

@@ -283,12 +283,18 @@ void SoundStoreController::DownloadPack(int32_t productId, const std::string& pa
         else
         {
             // One refusal waits for the retry: one it takes the place of ends
-            // now, unless it is the checking current pack the retry asks for.
+            // now. The checking current pack the retry asks for keeps its
+            // place, and another pack, which no retry asks for, ends instead.
             const bool retried = mRetryPack == mCurrentPack.productId && mPackState == kChecking;
-            if (mRetryPack != 0 && mRetryPack != productId && !retried)
-                EndRefusedDownload(mRetryPack);
-            mRetryPack = productId;
-            StartTimer(kRetryTimer, kRetryDelayMs);
+            if (retried && mRetryPack != productId)
+                EndRefusedDownload(productId);
+            else
+            {
+                if (mRetryPack != 0 && mRetryPack != productId)
+                    EndRefusedDownload(mRetryPack);
+                mRetryPack = productId;
+                StartTimer(kRetryTimer, kRetryDelayMs);
+            }
         }
         return;
     }
@@ -604,7 +610,9 @@ bool SoundStoreController::InstallPack(int32_t productId, const std::string& nam
                 AddPackPresetsToDB(productId, /*fromDownload=*/true);
         }
         // Nothing runs any more: the pack page offers the installation
-        // again instead of a busy button that does nothing.
+        // again instead of a busy button that does nothing, and a queued
+        // pack's tiles drop the full ring of its download.
+        SetPackDownloading(productId, /*downloading=*/false);
         UpdatePackStatus(productId);
         BRENVIK_LOG("soundstore", kLogError, "Error when installing downloaded preset pack.");
         ReportStoreEvent("Error Installing", name);
