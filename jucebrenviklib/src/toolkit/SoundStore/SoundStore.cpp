@@ -14,8 +14,6 @@
 #include "jucebrenviklib/src/toolkit/SoundStore/StoreResultList.h"
 #include "jucebrenviklib/src/toolkit/dialogs/StatusBar.h"
 #include "jucebrenviklib/src/toolkit/widgets/samples/ZoomableComponent.h"
-#include "wrapperlib/src/core/BrenvikProcessor/UrlAudioPlayer.h"
-#include "wrapperlib/src/core/VST3/BaseController.h"
 #include "wrapperlib/src/core/VST3/Presets/PresetManager.h"
 
 namespace Brenvik::JuceBrenvikLib
@@ -95,11 +93,10 @@ SoundStore::SoundStore(const std::string& name, SoundStoreController& controller
                  std::function<void()>(
                      [this]
                      {
-                         WrapperLib::PresetManager* manager = mController.GetPresetManager();
-                         WrapperLib::BaseController* plugin =
-                             manager != nullptr ? manager->GetController() : nullptr;
-                         if (plugin != nullptr && plugin->GetAudioPreview().GetUrlAudioPlayer() != nullptr)
-                             plugin->GetAudioPreview().GetUrlAudioPlayer()->Open(false);
+                         // Through the play parameter, so that it reads stopped
+                         // and a later play changes it again.
+                         if (WrapperLib::PresetManager* manager = mController.GetPresetManager())
+                             manager->ResetControlParameterD();
                      }));
 }
 

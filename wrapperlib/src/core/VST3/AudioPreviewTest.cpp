@@ -180,6 +180,22 @@ TEST(AudioPreviewTest, OnlyAProductThatAsksForItHasAPreviewPlayer)
         EXPECT_EQ(controller->Render(1), 0.0) << "faded out";
         controller->TimerTick();
         EXPECT_FALSE(controller->IsPreviewTimerRunning()) << "stops once the preview finished";
+
+        // The store's stop goes through the play parameter, heard as the
+        // start-up makes the controller hear it: it reads stopped, so that
+        // the next play changes it and plays.
+        controller->Play(true);
+        controller->Render(3 * kPreviewRampBlocks);
+        MessageThread::CallSync(
+            [&]
+            {
+                controller->GetParameters().GetListenerRegistry().AddListener(PlayParameter(),
+                                                                              &controller->GetReactions());
+                controller->mPresetManager->ResetControlParameterD();
+            });
+        EXPECT_EQ(controller->GetParameters().GetParamFloatValue(PlayParameter()), 0.0f);
+        controller->Render(kPreviewRampBlocks);
+        EXPECT_EQ(controller->Render(1), 0.0) << "stopped by the store";
     }
 }
 
