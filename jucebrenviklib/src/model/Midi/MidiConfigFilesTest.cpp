@@ -128,15 +128,19 @@ TEST(MidiConfigFiles, IncludesOnlyReachFilesBesideTheIncludingOne)
     testing::TempFolder folder;
     folder.Write("outside.xml", Root(R"(<midiconfig name="Outside"/>)"));
     folder.Write("maps/extra.xml", Root(R"(<midiconfig name="Extra"/>)"));
+    // A broken include loses only its own configurations.
+    folder.Write("maps/broken.xml", Root(R"(<midiconfig name="Broken">
+        <assignment controller="7" paramid="1" channel="0" onlyifchanged="yes"/></midiconfig>)"));
     const std::string file = folder.Write("maps/main.xml", Root(R"(<midiconfig name="Main"/>
         <include controllers="extra.xml"/><include controllers="../outside.xml"/>
-        <include controllers="missing.xml"/>)"));
+        <include controllers="missing.xml"/><include controllers="broken.xml"/>)"));
     const auto manager = std::make_unique<MidiConfigManager>();
     testing::LogCapture log({"midi"});
 
     EXPECT_TRUE(manager->LoadMIDIConfigs(file, false));
     EXPECT_EQ(manager->GetMidiConfigNames(false), (std::vector<std::string>{"Main", "Extra"}));
     EXPECT_EQ(log.Matching("include ../outside.xml").size(), 1u);
+    EXPECT_EQ(log.Matching("broken.xml passed over").size(), 1u);
 }
 
 TEST(MidiConfigFiles, ANonExclusiveAssignmentKeepsTheParametersOtherController)

@@ -69,11 +69,10 @@ void ActionReadFlag(const XmlNode* node, const char* name, bool& target)
         target = ParseBoolAttributeValue(ValueOf(attribute), name, NameOf(node));
 }
 
-// Leading decimal digits; "2abc" reads 2.
+// The standard unsigned conversion: leading blanks and a sign, then the
+// leading decimal digits; "2abc" reads 2 and "-1" wraps to the largest value.
 bool ActionToUnsigned(const std::string& text, uint64_t& value)
 {
-    if (text.empty() || text[0] < '0' || text[0] > '9')
-        return false;
     try
     {
         value = std::stoull(text);
@@ -85,12 +84,12 @@ bool ActionToUnsigned(const std::string& text, uint64_t& value)
     }
 }
 
-// Automatic base; false when the text does not convert.
-bool ActionToInt(const std::string& text, int64_t& value)
+// Automatic base unless one is given; false when the text does not convert.
+bool ActionToInt(const std::string& text, int64_t& value, int base = 0)
 {
     try
     {
-        value = std::stoll(text, nullptr, 0);
+        value = std::stoll(text, nullptr, base);
         return true;
     }
     catch (const std::exception&)
@@ -372,8 +371,9 @@ private:
         {
             if (header.type != OutputMessageType::kSetProperty)
                 Fail("action " + typeText + " does not support 'index' attribute");
+            // Decimal: a leading zero is no octal mark here.
             int64_t value = 0;
-            if (!ActionToInt(ActionText(node, "index"), value))
+            if (!ActionToInt(ActionText(node, "index"), value, 10))
                 Fail("Bad index: " + ActionText(node, "index"));
             action.mIndex = static_cast<uint8_t>(value & 0xFF);
         }

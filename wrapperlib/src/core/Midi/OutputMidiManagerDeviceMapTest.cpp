@@ -195,8 +195,9 @@ TEST(OutputMidiManagerActions, ActionsGroupsItemsValuesAndFlags)
     <value string="0xFF10"/><value string="0x123"/><value string="red"/></action>
   <actions type="set_property" version="2" index="3" subcommandid="0x21">
     <param param="R" itemid="2"/><control control="64" itemid="5"/><init itemid="9"/>
-    <control control="60 + 6.9" itemid="6"/><control control="0x41" itemid="7"/></actions>
-  <actions type="set_value" version="2"><param param="S" itemid="4" onlyfromcc="1"/></actions>
+    <control control="60 + 6.9" itemid="6"/><control control="0x41" itemid="7"/>
+    <control control="70" itemid="8" index="010"/></actions>
+  <actions type="set_value" version=" 2"><param param="S" itemid="4" onlyfromcc="1"/></actions>
   <action type="set_value" version="2" param="Items3"><item itemid="1"/><item itemid="2"/><item itemid="3"/></action>
   <action type="set_value" version="2" on_close="1" itemid="3"/>
   <flags display_values="1" singleinstance_link="true"/><flags fix_browsing_params="0"/>)")));
@@ -230,8 +231,12 @@ TEST(OutputMidiManagerActions, ActionsGroupsItemsValuesAndFlags)
     // Control numbers are expressions, truncated; hexadecimal still reads.
     EXPECT_EQ(c.ccActions.count(66), 1u);
     EXPECT_EQ(c.ccActions.count(65), 1u);
-    EXPECT_EQ(c.ccActions.size(), 3u);
+    EXPECT_EQ(c.ccActions.size(), 4u);
+    // A property index is decimal, a leading zero included.
+    EXPECT_EQ(c.ccActions.at(70).mIndex, 10);
     const OutputAction& fromCc = c.paramActions.at(4);
+    // Versions read as the standard conversion reads them, leading blanks included.
+    EXPECT_EQ(fromCc.mVersion, 2u);
     EXPECT_EQ(fromCc.mIndex, 255);
     EXPECT_TRUE(fromCc.mTransmitFromCc);
     EXPECT_FALSE(fromCc.mTransmitFromOther);
@@ -244,6 +249,8 @@ TEST(OutputMidiManagerActions, BadActionsFailWithTheirText)
     const std::vector<std::pair<std::string, std::string>> cases{
         {R"(<action type="set_value" version="4" param="P" itemid="1"/>)",
          "C: Bad version for action node: '4'. Max version is 3"},
+        {R"(<action type="set_value" version="-1" param="P" itemid="1"/>)",
+         "C: Bad version for action node: '-1'. Max version is 3"},
         {R"(<action type="set_value" version="x" param="P" itemid="1"/>)",
          "C: Bad version for action node: 'x'"},
         {R"(<action type="set_value" version="3" param="P" itemid="1"/>)",
