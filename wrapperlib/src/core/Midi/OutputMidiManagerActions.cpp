@@ -325,7 +325,8 @@ private:
             if (!rules.onValue)
                 Fail(typeText + ": can't have 'onvalue' attribute.");
             int64_t value = 0;
-            if (!ActionToInt(ActionText(node, "onvalue"), value))
+            // An integer's conversion: a number past 32 bits does not convert.
+            if (!ActionToInt(ActionText(node, "onvalue"), value) || value < INT32_MIN || value > INT32_MAX)
                 Fail("Bad onvalue: " + ActionText(node, "onvalue"));
             if (value < 0 || value > 127)
                 Fail("onvalue must be between 0 and 127.");

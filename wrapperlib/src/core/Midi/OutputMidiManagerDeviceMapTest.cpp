@@ -263,6 +263,8 @@ TEST(OutputMidiManagerActions, BadActionsFailWithTheirText)
          "C: onvalue must be between 0 and 127."},
         {R"(<action type="set_led" version="1" param="P" itemid="1" onvalue="-1"/>)",
          "C: onvalue must be between 0 and 127."},
+        {R"(<action type="set_led" version="1" param="P" itemid="1" onvalue="4294967296"/>)",
+         "C: Bad onvalue: 4294967296"},
         {R"(<action type="lcd" version="2" param="P" onvalue="1"/>)",
          "C: lcd: can't have 'onvalue' attribute."},
         {R"(<action type="set_led" version="1" param="Items3" itemid="1" onvalue="1" senddiscreteval="1"/>)",
