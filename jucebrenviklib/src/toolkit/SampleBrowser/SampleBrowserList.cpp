@@ -37,15 +37,15 @@ SampleBrowserLists::Metrics SampleBrowserLists::ReadMetrics(const SmartComponent
     Metrics metrics;
     metrics.font = list.GetTextPart().GetFont();
     metrics.textInset = static_cast<int32_t>(list.GetTextPart().GetBounds().getX());
-    metrics.borderThickness = BorderThickness(list, list.GetScaleFactor());
+    metrics.borderThickness = BorderThickness(list);
     metrics.cornerRadius = list.GetCornerSize();
     return metrics;
 }
 
-float SampleBrowserLists::BorderThickness(const SmartComponent& list, float scale)
+float SampleBrowserLists::BorderThickness(const SmartComponent& list)
 {
-    const float thickness = list.GetBorderEnabled() ? list.GetBorder().GetThickness() * scale : 0.0f;
-    return thickness > 0.0f && thickness < 0.1f ? 0.1f : thickness;
+    // The border's thickness is read at the editor's scale already.
+    return list.GetBorderEnabled() ? list.GetEffectiveBorderThickness() : 0.0f;
 }
 
 void SampleBrowserLists::ReadStyleMetrics(const SmartComponent& list, SampleBrowserItemStyle& style)

@@ -55,9 +55,9 @@ struct Metrics
     float cornerRadius = 0.0f;
 };
 Metrics ReadMetrics(const DeclarativeUI::SmartComponent& list);
-// The list's border thickness at scale: 0 without border, at least 0.1
-// with one.
-float BorderThickness(const DeclarativeUI::SmartComponent& list, float scale);
+// The list's border thickness at the editor's scale: 0 without border, at
+// least 0.1 with one.
+float BorderThickness(const DeclarativeUI::SmartComponent& list);
 // The drawable's metrics into style.
 void ReadStyleMetrics(const DeclarativeUI::SmartComponent& list, SampleBrowserItemStyle& style);
 // The whole look of the list's drawable into style, with its hover colour.
