@@ -222,7 +222,7 @@ TEST(SampleBrowserListTest, RowsTakeTheListsBorderScaledOnceByTheEditorScale)
         context.uiScale = c.scale;
         rig.list.UpdateAfterChildrenLoading();
         EXPECT_FLOAT_EQ(rig.list.GetStyle().borderThickness, c.expected) << c.thickness << " at " << c.scale;
-        rig.list.Populate(false, false);
+        rig.list.Populate(/*readOnly=*/false, /*withAdditionalElement=*/false);
         const SampleBrowserItem& row = *rig.list.GetItems()[0];
         EXPECT_EQ(row.GetBorderEnabled(), c.expected > 0.0f) << c.thickness;
         if (c.expected > 0.0f)
