@@ -204,16 +204,16 @@ void SampleBrowserRow::SetRemoveButtonColours(juce::Colour colour, juce::uint8 o
 
 void SampleBrowserRow::ApplyFrame(float borderThickness, float cornerRadius)
 {
-    const float scale = std::max(0.0001f, GetScaleFactor());
+    // Pixels: the setters take them back to the row's own scale.
     if (borderThickness > 0.0f)
     {
-        GetBorder().SetThickness(borderThickness / scale);
+        GetBorder().SetThickness(borderThickness);
         SetBorderEnabled(true);
     }
     if (cornerRadius > 0.0f)
     {
         SetCorners(static_cast<Sides>(15));
-        SetCornerSize(cornerRadius / scale);
+        SetCornerSize(cornerRadius);
     }
 }
 
@@ -227,8 +227,8 @@ void SampleBrowserRow::PlaceText(int leading, int textInset)
 void SampleBrowserRow::PlaceIcon(SmartComponent& child, juce::Rectangle<int> bounds, float textHeight)
 {
     child.setBounds(bounds);
-    const float size =
-        textHeight * static_cast<float>(getHeight()) / std::max(0.0001f, child.GetScaleFactor());
+    // Pixels, as the size is read back.
+    const float size = textHeight * static_cast<float>(getHeight());
     if (child.GetTextPart().GetFontSize() != size)
         child.GetTextPart().SetFontSize(size);
 }

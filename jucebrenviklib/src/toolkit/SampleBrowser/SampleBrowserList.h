@@ -182,7 +182,7 @@ protected:
     void MakeRemoveButton(const juce::Font& iconFont, bool visible);
     // The remove button in colour, its off state with offAlpha.
     void SetRemoveButtonColours(juce::Colour colour, juce::uint8 offAlpha);
-    // The list's border thickness and corner radius, in this row's scale.
+    // The list's border thickness and corner radius, in pixels.
     void ApplyFrame(float borderThickness, float cornerRadius);
     // The text starts after leading pixels and textInset and ends before
     // the remove button.

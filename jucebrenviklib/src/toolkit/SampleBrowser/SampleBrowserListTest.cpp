@@ -228,6 +228,20 @@ TEST(SampleBrowserListTest, RowsTakeTheListsBorderScaledOnceByTheEditorScale)
         if (c.expected > 0.0f)
             EXPECT_FLOAT_EQ(row.GetBorder().GetThickness(), c.expected) << c.thickness << " at " << c.scale;
     }
+
+    // A row at the editor's scale keeps the list's pixels: frame and icons.
+    SampleBrowserItem row("Keys", /*readOnly=*/false, /*showLogo=*/false, rig.list.GetStyle(),
+                          /*isAdditionalElement=*/false);
+    row.SetRenderContext(&context);
+    row.GetRemoveButton()->SetRenderContext(&context);
+    row.setBounds(0, 0, 200, 30);
+    SampleBrowserItem::ItemStyle style = rig.list.GetStyle();
+    style.borderThickness = 3.0f;
+    style.cornerRadius = 6.0f;
+    row.ApplyStyle(style);
+    EXPECT_FLOAT_EQ(row.GetBorder().GetThickness(), 3.0f);
+    EXPECT_FLOAT_EQ(row.GetCornerSize(), 6.0f);
+    EXPECT_FLOAT_EQ(row.GetRemoveButton()->GetTextPart().GetFontSize(), 18.0f);
 }
 
 TEST(SampleBrowserListTest, RowsShowTheSelectionTheLogoAndTheHoveredRemoveButton)
