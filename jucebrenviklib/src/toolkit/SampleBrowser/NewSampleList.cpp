@@ -251,7 +251,7 @@ void NewSampleList::DrawBackground(juce::Graphics& g)
 {
     if (mItems.empty())
         return;
-    const int line = static_cast<int>(SampleBrowserLists::BorderThickness(*this, GetScale()));
+    const int line = static_cast<int>(SampleBrowserLists::BorderThickness(*this));
     g.setColour(mStyle.textColour.withAlpha(static_cast<juce::uint8>(0x1A)));
     for (const auto& item : mItems)
         g.fillRect(item->getX(), item->getY(), item->getWidth(), line);

@@ -307,9 +307,14 @@ void NewSampleBankList::PopulateFolders()
         return;
     for (const XmlNode* entry = root->first_node("folderpath"); entry != nullptr;
          entry = entry->next_sibling())
+    {
+        // Stray text in an edited file is no folder.
+        if (entry->type() != rapidxml::node_element)
+            continue;
         AddItem(std::make_unique<NewSampleBrowserItem>(FolderEntryPath(entry), false, false, mStyle, false,
                                                        true, false),
                 true);
+    }
 }
 
 int32_t NewSampleBankList::LayoutItems()

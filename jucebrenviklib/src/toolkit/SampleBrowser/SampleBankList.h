@@ -26,7 +26,9 @@ std::vector<std::string> ListBankFolders(const std::string& folder, const std::v
 // root/category[/subfolder].
 std::string CategoryFolder(const std::string& root, const char* category, const std::string& subfolder);
 // The user banks, after creating the category and the default bank when
-// missing; a file-system error is logged and ends the listing.
+// missing. Either error is logged: a folder that cannot be created still
+// lists the banks already there (a read-only disk keeps them in view), a
+// listing that fails part way keeps the names read before.
 std::vector<std::string> ListUserBanks(const std::string& root, const std::string& subfolder,
                                        const std::string& defaultBank,
                                        const std::vector<std::string>& ignored);

@@ -174,7 +174,7 @@ TEST(SampleBankListTest, NewListShowsBothCategoriesOrTheRecordedFolders)
     folders.Populate(false, false);
     EXPECT_EQ(BankListRig::Rows(folders), "");
     std::ofstream(rig.samples / NewSampleBankList::kFolderListFile)
-        << R"(<rootnode><folderpath path="/music/one"/><folderpath path="/music/two"/>)"
+        << R"(<rootnode><folderpath path="/music/one"/>stray text<folderpath path="/music/two"/>)"
            R"(<folderpath path="/music/three"/></rootnode>)";
     folders.Populate(false, false);
     EXPECT_EQ(BankListRig::Rows(folders), "/music/one(x) /music/two(x) /music/three(x) ");

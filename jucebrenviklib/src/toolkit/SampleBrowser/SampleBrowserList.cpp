@@ -37,15 +37,15 @@ SampleBrowserLists::Metrics SampleBrowserLists::ReadMetrics(const SmartComponent
     Metrics metrics;
     metrics.font = list.GetTextPart().GetFont();
     metrics.textInset = static_cast<int32_t>(list.GetTextPart().GetBounds().getX());
-    metrics.borderThickness = BorderThickness(list, list.GetScaleFactor());
+    metrics.borderThickness = BorderThickness(list);
     metrics.cornerRadius = list.GetCornerSize();
     return metrics;
 }
 
-float SampleBrowserLists::BorderThickness(const SmartComponent& list, float scale)
+float SampleBrowserLists::BorderThickness(const SmartComponent& list)
 {
-    const float thickness = list.GetBorderEnabled() ? list.GetBorder().GetThickness() * scale : 0.0f;
-    return thickness > 0.0f && thickness < 0.1f ? 0.1f : thickness;
+    // The border's thickness is read at the editor's scale already.
+    return list.GetBorderEnabled() ? list.GetEffectiveBorderThickness() : 0.0f;
 }
 
 void SampleBrowserLists::ReadStyleMetrics(const SmartComponent& list, SampleBrowserItemStyle& style)
@@ -204,16 +204,16 @@ void SampleBrowserRow::SetRemoveButtonColours(juce::Colour colour, juce::uint8 o
 
 void SampleBrowserRow::ApplyFrame(float borderThickness, float cornerRadius)
 {
-    const float scale = std::max(0.0001f, GetScaleFactor());
+    // Pixels: the setters take them back to the row's own scale.
     if (borderThickness > 0.0f)
     {
-        GetBorder().SetThickness(borderThickness / scale);
+        GetBorder().SetThickness(borderThickness);
         SetBorderEnabled(true);
     }
     if (cornerRadius > 0.0f)
     {
         SetCorners(static_cast<Sides>(15));
-        SetCornerSize(cornerRadius / scale);
+        SetCornerSize(cornerRadius);
     }
 }
 
@@ -227,8 +227,8 @@ void SampleBrowserRow::PlaceText(int leading, int textInset)
 void SampleBrowserRow::PlaceIcon(SmartComponent& child, juce::Rectangle<int> bounds, float textHeight)
 {
     child.setBounds(bounds);
-    const float size =
-        textHeight * static_cast<float>(getHeight()) / std::max(0.0001f, child.GetScaleFactor());
+    // Pixels, as the size is read back.
+    const float size = textHeight * static_cast<float>(getHeight());
     if (child.GetTextPart().GetFontSize() != size)
         child.GetTextPart().SetFontSize(size);
 }

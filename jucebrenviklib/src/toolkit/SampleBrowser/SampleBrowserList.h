@@ -55,9 +55,9 @@ struct Metrics
     float cornerRadius = 0.0f;
 };
 Metrics ReadMetrics(const DeclarativeUI::SmartComponent& list);
-// The list's border thickness at scale: 0 without border, at least 0.1
-// with one.
-float BorderThickness(const DeclarativeUI::SmartComponent& list, float scale);
+// The list's border thickness at the editor's scale: 0 without border, at
+// least 0.1 with one.
+float BorderThickness(const DeclarativeUI::SmartComponent& list);
 // The drawable's metrics into style.
 void ReadStyleMetrics(const DeclarativeUI::SmartComponent& list, SampleBrowserItemStyle& style);
 // The whole look of the list's drawable into style, with its hover colour.
@@ -182,7 +182,7 @@ protected:
     void MakeRemoveButton(const juce::Font& iconFont, bool visible);
     // The remove button in colour, its off state with offAlpha.
     void SetRemoveButtonColours(juce::Colour colour, juce::uint8 offAlpha);
-    // The list's border thickness and corner radius, in this row's scale.
+    // The list's border thickness and corner radius, in pixels.
     void ApplyFrame(float borderThickness, float cornerRadius);
     // The text starts after leading pixels and textInset and ends before
     // the remove button.

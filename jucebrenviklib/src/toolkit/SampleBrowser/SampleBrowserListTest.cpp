@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "jucebrenviklib/src/toolkit/DeclarativeUI/RenderContext.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/UIBuilder.h"
 #include "jucebrenviklib/src/toolkit/DeclarativeUI/fixtures/ViewFixtures.h"
 #include "jucebrenviklib/src/toolkit/SampleBrowser/SampleBrowserTestSupport.h"
@@ -198,6 +199,49 @@ TEST(SampleBrowserListTest, LinkingNeedsTheMessagePopupAndAScrollingParent)
     }
     DeclarativeUI::SShared empty;
     EXPECT_ANY_THROW(rig.list.InitAfterAllGUILoaded(empty));
+}
+
+TEST(SampleBrowserListTest, RowsTakeTheListsBorderScaledOnceByTheEditorScale)
+{
+    SampleListRig rig;
+    DeclarativeUI::RenderContext context;
+    rig.list.SetRenderContext(&context);
+    rig.list.SetBorderEnabled(true);
+    struct Case
+    {
+        float thickness;
+        float scale;
+        float expected;
+    };
+    // The thinnest border is 0.1; none stays none.
+    for (const Case c : {Case{2.0f, 1.5f, 3.0f}, Case{0.05f, 1.0f, 0.1f}, Case{0.0f, 1.5f, 0.0f}})
+    {
+        // The view's value, in unscaled units; then the editor is zoomed.
+        context.uiScale = 1.0f;
+        rig.list.GetBorder().SetThickness(c.thickness);
+        context.uiScale = c.scale;
+        rig.list.UpdateAfterChildrenLoading();
+        EXPECT_FLOAT_EQ(rig.list.GetStyle().borderThickness, c.expected) << c.thickness << " at " << c.scale;
+        rig.list.Populate(/*readOnly=*/false, /*withAdditionalElement=*/false);
+        const SampleBrowserItem& row = *rig.list.GetItems()[0];
+        EXPECT_EQ(row.GetBorderEnabled(), c.expected > 0.0f) << c.thickness;
+        if (c.expected > 0.0f)
+            EXPECT_FLOAT_EQ(row.GetBorder().GetThickness(), c.expected) << c.thickness << " at " << c.scale;
+    }
+
+    // A row at the editor's scale keeps the list's pixels: frame and icons.
+    SampleBrowserItem row("Keys", /*readOnly=*/false, /*showLogo=*/false, rig.list.GetStyle(),
+                          /*isAdditionalElement=*/false);
+    row.SetRenderContext(&context);
+    row.GetRemoveButton()->SetRenderContext(&context);
+    row.setBounds(0, 0, 200, 30);
+    SampleBrowserItem::ItemStyle style = rig.list.GetStyle();
+    style.borderThickness = 3.0f;
+    style.cornerRadius = 6.0f;
+    row.ApplyStyle(style);
+    EXPECT_FLOAT_EQ(row.GetBorder().GetThickness(), 3.0f);
+    EXPECT_FLOAT_EQ(row.GetCornerSize(), 6.0f);
+    EXPECT_FLOAT_EQ(row.GetRemoveButton()->GetTextPart().GetFontSize(), 18.0f);
 }
 
 TEST(SampleBrowserListTest, RowsShowTheSelectionTheLogoAndTheHoveredRemoveButton)

@@ -129,7 +129,7 @@ void SampleList::DrawBackground(juce::Graphics& g)
 {
     if (mItems.empty())
         return;
-    const int line = static_cast<int>(SampleBrowserLists::BorderThickness(*this, GetScale()));
+    const int line = static_cast<int>(SampleBrowserLists::BorderThickness(*this));
     const juce::Colour normal = mStyle.textColour.withAlpha(static_cast<juce::uint8>(0x1A));
     const juce::Colour highlight = mStyle.selectedTextColour;
     for (size_t i = 0; i < mItems.size(); ++i)
