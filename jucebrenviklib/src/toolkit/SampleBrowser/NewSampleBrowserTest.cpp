@@ -131,17 +131,38 @@ TEST(NewSampleBrowserTest, ParametersAreTakenByNameAndConstructionRefusesWhatDoe
         std::string error;
         std::vector<std::string> slotValues = {"A", "B"};
     };
+    // A child renamed away is missing.
+    const auto without = [](std::string xml, const std::string& child)
+    {
+        for (size_t at = xml.find(child); at != std::string::npos; at = xml.find(child, at))
+            xml.replace(at, child.size(), "Other");
+        return xml;
+    };
+    const std::string all = NewBrowserRig::Browser(NewBrowserRig::AllParams());
+    // The location log readers match, whatever the build machine's paths.
+    const std::string at = "(jucebrenviklib/src/SampleBrowser/NewSampleBrowser:";
     const std::vector<Case> cases{
-        {NewBrowserRig::Browser(NewBrowserRig::AllParams()),
-         "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.",
+        {all,
+         "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples." +
+             at + "66)",
          {"A", "B", "C"}},
         {NewBrowserRig::Browser(NewBrowserRig::Params({"sample-path-a", "level"}), ""), ""},
         {NewBrowserRig::Browser(NewBrowserRig::Params({"level"})),
-         "SampleBrowser : Sample path param must be a data."},
+         "SampleBrowser : Sample path param must be a data." + at + "71)"},
         {NewBrowserRig::Browser(NewBrowserRig::Params({"sample-path-a"})),
-         "SampleBrowser : a sample list that cues needs a cue-sample-path parameter."},
+         "SampleBrowser : a sample list that cues needs a cue-sample-path parameter." + at + "203)"},
+        {without(all, "Browser_FactoryBankList"),
+         "SampleBrowser : couldn't find sample factory bank list component." + at + "178)"},
+        {without(all, "Browser_UserBankList"),
+         "SampleBrowser : couldn't find sample user bank list component." + at + "190)"},
+        {without(all, "Browser_SampleList"),
+         "SampleBrowser : couldn't find sample list component." + at + "203)"},
         {NewBrowserRig::Browser(NewBrowserRig::AllParams(), "", false),
-         "SampleBrowser : couldn't find close button."},
+         "SampleBrowser : couldn't find close button." + at + "213)"},
+        {without(all, "Browser_ImportFolder"),
+         "SampleBrowser : couldn't find import folder button." + at + "222)"},
+        {without(all, "Browser_ImportSample"),
+         "SampleBrowser : couldn't find import sample button." + at + "231)"},
     };
     for (const Case& c : cases)
     {

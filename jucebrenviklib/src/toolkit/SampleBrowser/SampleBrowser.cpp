@@ -21,6 +21,17 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
+// Log readers match the location the build errors give, which does not
+// follow this file.
+constexpr const char* kSampleBrowserErrorLocation = "jucebrenviklib/src/SampleBrowser/SampleBrowser";
+constexpr int kSampleBrowserSlotValuesLine = 63;
+constexpr int kSampleBrowserPathDataLine = 68;
+constexpr int kSampleBrowserRootFolderLine = 73;
+constexpr int kSampleBrowserFactoryBankListLine = 170;
+constexpr int kSampleBrowserSampleListLine = 193;
+constexpr int kSampleBrowserCloseButtonLine = 203;
+constexpr int kSampleBrowserUserChildrenLine = 226;
+
 std::string NameOfPath(const std::string& path)
 {
     return fs::path(path).stem().string();
@@ -64,19 +75,22 @@ SampleBrowser* SampleBrowser::Create(const XmlNode* element, const std::string& 
     {
         IParameterController* slot = browser->FindControllerAt(0);
         if (slot == nullptr || slot->GetItemCount() != n)
-            BRENVIK_THROW(
+            throw CException(
                 "SampleBrowser : Invalid correspondance between current slot discrete values and nb of "
-                "samples.");
+                "samples.",
+                kSampleBrowserErrorLocation, kSampleBrowserSlotValuesLine);
     }
     for (int32_t i = 0; i < n; ++i)
     {
         IParameterController* path =
             browser->FindControllerAt(static_cast<size_t>(browser->mSingleSample ? 0 : i + 1));
         if (path == nullptr || !path->IsDataParam())
-            BRENVIK_THROW("SampleBrowser : Sample path param must be a data.");
+            throw CException("SampleBrowser : Sample path param must be a data.", kSampleBrowserErrorLocation,
+                             kSampleBrowserPathDataLine);
     }
     if (browser->mRootFolder.empty())
-        BRENVIK_THROW("SampleBrowser : sample root folder not defined.");
+        throw CException("SampleBrowser : sample root folder not defined.", kSampleBrowserErrorLocation,
+                         kSampleBrowserRootFolderLine);
     return browser.release();
 }
 
@@ -490,7 +504,8 @@ void SampleBrowser::UpdateAfterChildrenLoading()
     const std::string name = getName().toStdString();
     mFactoryBankList = dynamic_cast<SampleBankList*>(GetChild(name + "_FactoryBankList", true));
     if (mFactoryBankList == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find sample factory bank list component.");
+        throw CException("SampleBrowser : couldn't find sample factory bank list component.",
+                         kSampleBrowserErrorLocation, kSampleBrowserFactoryBankListLine);
     mUserBankList = dynamic_cast<SampleBankList*>(GetChild(name + "_UserBankList", true));
     for (SampleBankList* list : {mFactoryBankList, mUserBankList})
         if (list != nullptr)
@@ -502,15 +517,17 @@ void SampleBrowser::UpdateAfterChildrenLoading()
         }
     mSampleList = dynamic_cast<SampleList*>(GetChild(name + "_SampleList", true));
     if (mSampleList == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find sample list component.");
+        throw CException("SampleBrowser : couldn't find sample list component.", kSampleBrowserErrorLocation,
+                         kSampleBrowserSampleListLine);
     mSampleList->SetOwner(this);
     mSampleList->SetAdditionalElementText(mAttributes.defaultSample);
-    FindButtons(*this, this, false);
+    FindButtons(*this, this, false, {kSampleBrowserErrorLocation, kSampleBrowserCloseButtonLine, 0, 0});
     const bool user = mUserBankList != nullptr;
     if ((mImportFolderButton != nullptr) != user || (mImportSampleButton != nullptr) != user)
-        BRENVIK_THROW("SampleBrowser : To support user sample, define all children " + name +
-                      "_UserBankList, " + name + "_ImportFolder, " + name + "_ImportSample" +
-                      ". Define none of them to support only Factory samples");
+        throw CException("SampleBrowser : To support user sample, define all children " + name +
+                             "_UserBankList, " + name + "_ImportFolder, " + name + "_ImportSample" +
+                             ". Define none of them to support only Factory samples",
+                         kSampleBrowserErrorLocation, kSampleBrowserUserChildrenLine);
     mCurrentBankList = mFactoryBankList;
 }
 
