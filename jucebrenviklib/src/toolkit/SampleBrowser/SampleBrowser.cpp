@@ -486,11 +486,8 @@ void SampleBrowser::OnSampleSelected(const std::string& path, bool isAdditionalE
     }
     if (IParameterController* current = ControllerAtPosition(CurrentPathPosition()))
         current->SetData(data.data(), static_cast<uint32_t>(data.size()), true);
-    if (!hasKeyboardFocus(false) && isShowing())
-    {
-        setWantsKeyboardFocus(true);
-        grabKeyboardFocus();
-    }
+    // Closed too: the panel wants the keys again for its next opening.
+    TakeKeyboardFocus(*this);
 }
 
 void SampleBrowser::OnSampleConfirmed(const std::string&)

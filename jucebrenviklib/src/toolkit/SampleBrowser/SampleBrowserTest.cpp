@@ -323,6 +323,12 @@ TEST(SampleBrowserTest, ChosenSamplesAreStoredAndOverlongPathsRefusedWithThePopu
     list.onSmartComponentClicked(&none, none.MakeSyntheticMouseEvent());
     EXPECT_EQ(rig.model.parameters[11].data, "");
     EXPECT_EQ(rig.Rows(list), "No sample* kick snare ");
+    // Closed, the panel gives the keys back; a sample loaded then wants them
+    // again.
+    rig.browser->CloseComponent();
+    EXPECT_FALSE(rig.browser->getWantsKeyboardFocus());
+    rig.browser->OnSampleSelected(root + "/Factory/Kits/kick.wav", false);
+    EXPECT_TRUE(rig.browser->getWantsKeyboardFocus());
 
     // The sample record holds 255 characters.
     const std::string longest = "/" + std::string(250, 'a') + ".wav";
