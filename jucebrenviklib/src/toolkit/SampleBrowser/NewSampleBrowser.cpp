@@ -422,7 +422,7 @@ void NewSampleBrowser::StepSample(int32_t offset, bool load)
     const auto bankAfter = [&](bool back, bool wrap) -> int64_t
     {
         const int64_t selected = mCurrentBankList->GetSelectedIndex(true);
-        if (selected == -1)
+        if (selected == -1 || banks == 0)
             return 0;
         if (back)
             return selected == 0 ? (wrap ? banks - 1 : -1) : selected - 1;
@@ -430,8 +430,8 @@ void NewSampleBrowser::StepSample(int32_t offset, bool load)
     };
     if (target < 0 || target >= static_cast<int64_t>(mSampleList->GetItems().size()))
     {
-        if (banks == 0)
-            return;
+        // Without any bank to move to, the step wraps within the samples on
+        // screen.
         const bool back = target < 0;
         SelectEntry(*mCurrentBankList, bankAfter(back, true), load);
         for (int64_t moves = 0; mSampleList->GetItems().empty(); ++moves)

@@ -274,6 +274,23 @@ TEST(NewSampleBrowserTest, SteppingCuesAndLoadsAcrossBanksAndRootTextsStoreFullP
     EXPECT_TRUE(rig.browser->isVisible());
     EXPECT_FALSE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(rig.browser->isVisible());
+
+    // An added folder on screen that its list file could not keep: no bank
+    // to move to, so the step wraps within the folder's samples.
+    const fs::path added = fs::path(rig.folder.Path()) / "Mine";
+    fs::create_directories(added);
+    for (const char* file : {"a.wav", "b.wav"})
+        testing::WriteSampleWav(added / file);
+    fs::create_directories(rig.samples / "folder_explorer_path.xml");
+    testing::CallSlot(*rig.browser, "ViewFactoryBankList", 0);
+    testing::CallSlot(*rig.browser, "AddFolder", added.string());
+    EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "");
+    rig.browser->SelectSample((added / "a.wav").string(), false, 0);
+    EXPECT_EQ(rig.Rows(list), "a.wav* b.wav ");
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    EXPECT_EQ(rig.model.parameters[12].data, (added / "b.wav").string());
+    testing::CallSlot(*rig.browser, "LoadNext");
+    EXPECT_EQ(rig.model.parameters[12].data, (added / "a.wav").string());
 }
 
 TEST(NewSampleBrowserTest, DeletionKeepsToTheUsersBanksFilesAndFolderEntries)

@@ -379,11 +379,11 @@ void SampleBrowser::StepSample(int step)
         return;
     }
     const size_t banks = mCurrentBankList->GetItems().size();
-    if (!MoveBank(step, true))
-        return;
-    // Empty banks are passed over, at most once round the list.
-    for (size_t tries = 0; mSampleList->GetItems().empty() && tries <= banks; ++tries)
-        MoveBank(step, false);
+    // Empty banks are passed over, at most once round the list. Without any
+    // bank to move to, the step wraps within the samples on screen.
+    if (MoveBank(step, true))
+        for (size_t tries = 0; mSampleList->GetItems().empty() && tries <= banks; ++tries)
+            MoveBank(step, false);
     if (mSampleList->GetItems().empty())
         return;
     SelectSample(target < 0 ? mSampleList->GetItems().size() - 1 : 0);

@@ -420,6 +420,21 @@ TEST(SampleBrowserTest, SteppingLoadsSamplesAcrossBanksAndPassesOverEmptyOnes)
     EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/kick.wav");
     EXPECT_EQ(rig.browser->GetShownBank(), "AEmpty");
     EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "");
+
+    // No bank to move to (no factory banks and no user list): the step wraps
+    // within the samples on screen.
+    fs::remove_all(rig.samples / "Factory");
+    fs::create_directories(rig.samples / "Factory");
+    testing::WriteSampleWav(rig.samples / "User/MyBank/snare.wav");
+    rig.model.parameters[11].data = root + "/User/MyBank/kick.wav";
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}),
+                                            BrowserRig::UserChildren(false, false))),
+              "");
+    EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "");
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/snare.wav");
+    testing::CallSlot(*rig.browser, "LoadNext");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/kick.wav");
 }
 
 TEST(SampleBrowserTest, UserBanksAndSamplesAreDeletedOnlyInsideTheUserFolder)
