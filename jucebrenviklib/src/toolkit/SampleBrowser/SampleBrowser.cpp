@@ -441,6 +441,8 @@ void SampleBrowser::FocusSampleList(const juce::KeyPress&)
 {
     if (mSampleList == nullptr)
         return;
+    // An empty list keeps no selection: an index there would name no row,
+    // and Return in the list would confirm it as a chosen sample.
     const int64_t selected = std::max<int64_t>(mSampleList->GetSelectedIndex(), 0);
     SelectSample(static_cast<size_t>(selected));
 }
