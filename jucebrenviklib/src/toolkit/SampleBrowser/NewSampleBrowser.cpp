@@ -592,7 +592,7 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
                          kNewBrowserErrorLocation, kNewBrowserSampleListLine);
     mSampleList->SetOwner(this);
     mSampleList->SetEmptyItemName(mAttributes.defaultSample);
-    FindButtons(*this, this, true,
+    FindButtons(*this, this, /*importRequired=*/true,
                 {kNewBrowserErrorLocation, kNewBrowserCloseButtonLine, kNewBrowserImportFolderLine,
                  kNewBrowserImportSampleLine});
     mCurrentBankList = mFactoryBankList;

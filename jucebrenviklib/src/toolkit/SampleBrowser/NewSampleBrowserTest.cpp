@@ -285,7 +285,7 @@ TEST(NewSampleBrowserTest, SteppingCuesAndLoadsAcrossBanksAndRootTextsStoreFullP
     testing::CallSlot(*rig.browser, "ViewFactoryBankList", 0);
     testing::CallSlot(*rig.browser, "AddFolder", added.string());
     EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "");
-    rig.browser->SelectSample((added / "a.wav").string(), false, 0);
+    rig.browser->SelectSample((added / "a.wav").string(), /*clear=*/false, 0);
     EXPECT_EQ(rig.Rows(list), "a.wav* b.wav ");
     testing::CallSlot(*rig.browser, "LoadPrevious");
     EXPECT_EQ(rig.model.parameters[12].data, (added / "b.wav").string());

@@ -381,9 +381,9 @@ void SampleBrowser::StepSample(int step)
     const size_t banks = mCurrentBankList->GetItems().size();
     // Empty banks are passed over, at most once round the list. Without any
     // bank to move to, the step wraps within the samples on screen.
-    if (MoveBank(step, true))
+    if (MoveBank(step, /*wrapFromFirst=*/true))
         for (size_t tries = 0; mSampleList->GetItems().empty() && tries <= banks; ++tries)
-            MoveBank(step, false);
+            MoveBank(step, /*wrapFromFirst=*/false);
     if (mSampleList->GetItems().empty())
         return;
     SelectSample(target < 0 ? mSampleList->GetItems().size() - 1 : 0);
@@ -520,7 +520,8 @@ void SampleBrowser::UpdateAfterChildrenLoading()
                          kSampleBrowserSampleListLine);
     mSampleList->SetOwner(this);
     mSampleList->SetAdditionalElementText(mAttributes.defaultSample);
-    FindButtons(*this, this, false, {kSampleBrowserErrorLocation, kSampleBrowserCloseButtonLine, 0, 0});
+    FindButtons(*this, this, /*importRequired=*/false,
+                {kSampleBrowserErrorLocation, kSampleBrowserCloseButtonLine, 0, 0});
     const bool user = mUserBankList != nullptr;
     if ((mImportFolderButton != nullptr) != user || (mImportSampleButton != nullptr) != user)
         throw CException("SampleBrowser : To support user sample, define all children " + name +

@@ -327,7 +327,7 @@ TEST(SampleBrowserTest, ChosenSamplesAreStoredAndOverlongPathsRefusedWithThePopu
     // again.
     rig.browser->CloseComponent();
     EXPECT_FALSE(rig.browser->getWantsKeyboardFocus());
-    rig.browser->OnSampleSelected(root + "/Factory/Kits/kick.wav", false);
+    rig.browser->OnSampleSelected(root + "/Factory/Kits/kick.wav", /*isAdditionalElement=*/false);
     EXPECT_TRUE(rig.browser->getWantsKeyboardFocus());
 
     // The sample record holds 255 characters.
