@@ -24,6 +24,19 @@ namespace
 
 constexpr const char* kBrowserFolderList = NewSampleBankList::kFolderListFile;
 
+// Log readers match the location the build errors give, which does not
+// follow this file.
+constexpr const char* kNewBrowserErrorLocation = "jucebrenviklib/src/SampleBrowser/NewSampleBrowser";
+constexpr int kNewBrowserSlotValuesLine = 66;
+constexpr int kNewBrowserPathDataLine = 71;
+constexpr int kNewBrowserRootFolderLine = 76;
+constexpr int kNewBrowserFactoryBankListLine = 178;
+constexpr int kNewBrowserUserBankListLine = 190;
+constexpr int kNewBrowserSampleListLine = 203;
+constexpr int kNewBrowserCloseButtonLine = 213;
+constexpr int kNewBrowserImportFolderLine = 222;
+constexpr int kNewBrowserImportSampleLine = 231;
+
 } // namespace
 
 NewSampleBrowser::NewSampleBrowser(const std::string& name,
@@ -74,23 +87,27 @@ NewSampleBrowser* NewSampleBrowser::Create(const XmlNode* element, const std::st
     browser->IViewControlled::InitFromXML(element, name, shared, attributes, false);
     // Without any sample-path parameter there is nothing to edit.
     if (parameters.samplePaths.empty())
-        BRENVIK_THROW("SampleBrowser : Sample path param must be a data.");
+        throw CException("SampleBrowser : Sample path param must be a data.", kNewBrowserErrorLocation,
+                         kNewBrowserPathDataLine);
     if (!browser->mSingleSample)
     {
         IParameterController* slot = browser->FindBoundController(parameters.current);
         if (slot == nullptr || slot->GetItemCount() != static_cast<int32_t>(parameters.samplePaths.size()))
-            BRENVIK_THROW(
+            throw CException(
                 "SampleBrowser : Invalid correspondance between current slot discrete values and nb of "
-                "samples.");
+                "samples.",
+                kNewBrowserErrorLocation, kNewBrowserSlotValuesLine);
     }
     for (uint32_t id : parameters.samplePaths)
     {
         IParameterController* path = browser->FindBoundController(static_cast<int32_t>(id));
         if (path == nullptr || !path->IsDataParam())
-            BRENVIK_THROW("SampleBrowser : Sample path param must be a data.");
+            throw CException("SampleBrowser : Sample path param must be a data.", kNewBrowserErrorLocation,
+                             kNewBrowserPathDataLine);
     }
     if (root.empty())
-        BRENVIK_THROW("SampleBrowser : sample root folder not defined.");
+        throw CException("SampleBrowser : sample root folder not defined.", kNewBrowserErrorLocation,
+                         kNewBrowserRootFolderLine);
     return browser.release();
 }
 
@@ -405,7 +422,7 @@ void NewSampleBrowser::StepSample(int32_t offset, bool load)
     const auto bankAfter = [&](bool back, bool wrap) -> int64_t
     {
         const int64_t selected = mCurrentBankList->GetSelectedIndex(true);
-        if (selected == -1)
+        if (selected == -1 || banks == 0)
             return 0;
         if (back)
             return selected == 0 ? (wrap ? banks - 1 : -1) : selected - 1;
@@ -413,8 +430,8 @@ void NewSampleBrowser::StepSample(int32_t offset, bool load)
     };
     if (target < 0 || target >= static_cast<int64_t>(mSampleList->GetItems().size()))
     {
-        if (banks == 0)
-            return;
+        // Without any bank to move to, the step wraps within the samples on
+        // screen.
         const bool back = target < 0;
         SelectEntry(*mCurrentBankList, bankAfter(back, true), load);
         for (int64_t moves = 0; mSampleList->GetItems().empty(); ++moves)
@@ -551,10 +568,12 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
     const std::string name = getName().toStdString();
     mFactoryBankList = dynamic_cast<NewSampleBankList*>(GetChild(name + "_FactoryBankList", true));
     if (mFactoryBankList == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find sample factory bank list component.");
+        throw CException("SampleBrowser : couldn't find sample factory bank list component.",
+                         kNewBrowserErrorLocation, kNewBrowserFactoryBankListLine);
     mUserBankList = dynamic_cast<NewSampleBankList*>(GetChild(name + "_UserBankList", true));
     if (mUserBankList == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find sample user bank list component.");
+        throw CException("SampleBrowser : couldn't find sample user bank list component.",
+                         kNewBrowserErrorLocation, kNewBrowserUserBankListLine);
     for (NewSampleBankList* list : {mFactoryBankList, mUserBankList})
     {
         list->SetOwner(this);
@@ -564,13 +583,18 @@ void NewSampleBrowser::UpdateAfterChildrenLoading()
     }
     mSampleList = dynamic_cast<NewSampleList*>(GetChild(name + "_SampleList", true));
     if (mSampleList == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find sample list component.");
-    // Cueing writes the cue parameter: a list that cues needs one.
+        throw CException("SampleBrowser : couldn't find sample list component.", kNewBrowserErrorLocation,
+                         kNewBrowserSampleListLine);
+    // Cueing writes the cue parameter: a list that cues needs one. Refused
+    // as the sample list it is.
     if (mSampleList->UsesCueItem() && !mHasCueParam)
-        BRENVIK_THROW("SampleBrowser : a sample list that cues needs a cue-sample-path parameter.");
+        throw CException("SampleBrowser : a sample list that cues needs a cue-sample-path parameter.",
+                         kNewBrowserErrorLocation, kNewBrowserSampleListLine);
     mSampleList->SetOwner(this);
     mSampleList->SetEmptyItemName(mAttributes.defaultSample);
-    FindButtons(*this, this, true);
+    FindButtons(*this, this, /*importRequired=*/true,
+                {kNewBrowserErrorLocation, kNewBrowserCloseButtonLine, kNewBrowserImportFolderLine,
+                 kNewBrowserImportSampleLine});
     mCurrentBankList = mFactoryBankList;
     ShowCurrentBankListOnly();
 }

@@ -131,17 +131,38 @@ TEST(NewSampleBrowserTest, ParametersAreTakenByNameAndConstructionRefusesWhatDoe
         std::string error;
         std::vector<std::string> slotValues = {"A", "B"};
     };
+    // A child renamed away is missing.
+    const auto without = [](std::string xml, const std::string& child)
+    {
+        for (size_t at = xml.find(child); at != std::string::npos; at = xml.find(child, at))
+            xml.replace(at, child.size(), "Other");
+        return xml;
+    };
+    const std::string all = NewBrowserRig::Browser(NewBrowserRig::AllParams());
+    // The location log readers match, whatever the build machine's paths.
+    const std::string at = "(jucebrenviklib/src/SampleBrowser/NewSampleBrowser:";
     const std::vector<Case> cases{
-        {NewBrowserRig::Browser(NewBrowserRig::AllParams()),
-         "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.",
+        {all,
+         "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples." +
+             at + "66)",
          {"A", "B", "C"}},
         {NewBrowserRig::Browser(NewBrowserRig::Params({"sample-path-a", "level"}), ""), ""},
         {NewBrowserRig::Browser(NewBrowserRig::Params({"level"})),
-         "SampleBrowser : Sample path param must be a data."},
+         "SampleBrowser : Sample path param must be a data." + at + "71)"},
         {NewBrowserRig::Browser(NewBrowserRig::Params({"sample-path-a"})),
-         "SampleBrowser : a sample list that cues needs a cue-sample-path parameter."},
+         "SampleBrowser : a sample list that cues needs a cue-sample-path parameter." + at + "203)"},
+        {without(all, "Browser_FactoryBankList"),
+         "SampleBrowser : couldn't find sample factory bank list component." + at + "178)"},
+        {without(all, "Browser_UserBankList"),
+         "SampleBrowser : couldn't find sample user bank list component." + at + "190)"},
+        {without(all, "Browser_SampleList"),
+         "SampleBrowser : couldn't find sample list component." + at + "203)"},
         {NewBrowserRig::Browser(NewBrowserRig::AllParams(), "", false),
-         "SampleBrowser : couldn't find close button."},
+         "SampleBrowser : couldn't find close button." + at + "213)"},
+        {without(all, "Browser_ImportFolder"),
+         "SampleBrowser : couldn't find import folder button." + at + "222)"},
+        {without(all, "Browser_ImportSample"),
+         "SampleBrowser : couldn't find import sample button." + at + "231)"},
     };
     for (const Case& c : cases)
     {
@@ -253,6 +274,23 @@ TEST(NewSampleBrowserTest, SteppingCuesAndLoadsAcrossBanksAndRootTextsStoreFullP
     EXPECT_TRUE(rig.browser->isVisible());
     EXPECT_FALSE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::escapeKey)));
     EXPECT_FALSE(rig.browser->isVisible());
+
+    // An added folder on screen that its list file could not keep: no bank
+    // to move to, so the step wraps within the folder's samples.
+    const fs::path added = fs::path(rig.folder.Path()) / "Mine";
+    fs::create_directories(added);
+    for (const char* file : {"a.wav", "b.wav"})
+        testing::WriteSampleWav(added / file);
+    fs::create_directories(rig.samples / "folder_explorer_path.xml");
+    testing::CallSlot(*rig.browser, "ViewFactoryBankList", 0);
+    testing::CallSlot(*rig.browser, "AddFolder", added.string());
+    EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "");
+    rig.browser->SelectSample((added / "a.wav").string(), /*clear=*/false, 0);
+    EXPECT_EQ(rig.Rows(list), "a.wav* b.wav ");
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    EXPECT_EQ(rig.model.parameters[12].data, (added / "b.wav").string());
+    testing::CallSlot(*rig.browser, "LoadNext");
+    EXPECT_EQ(rig.model.parameters[12].data, (added / "a.wav").string());
 }
 
 TEST(NewSampleBrowserTest, DeletionKeepsToTheUsersBanksFilesAndFolderEntries)

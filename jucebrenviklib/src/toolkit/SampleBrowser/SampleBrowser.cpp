@@ -21,6 +21,17 @@ using DeclarativeUI::SmartComponent;
 namespace
 {
 
+// Log readers match the location the build errors give, which does not
+// follow this file.
+constexpr const char* kSampleBrowserErrorLocation = "jucebrenviklib/src/SampleBrowser/SampleBrowser";
+constexpr int kSampleBrowserSlotValuesLine = 63;
+constexpr int kSampleBrowserPathDataLine = 68;
+constexpr int kSampleBrowserRootFolderLine = 73;
+constexpr int kSampleBrowserFactoryBankListLine = 170;
+constexpr int kSampleBrowserSampleListLine = 193;
+constexpr int kSampleBrowserCloseButtonLine = 203;
+constexpr int kSampleBrowserUserChildrenLine = 226;
+
 std::string NameOfPath(const std::string& path)
 {
     return fs::path(path).stem().string();
@@ -64,19 +75,22 @@ SampleBrowser* SampleBrowser::Create(const XmlNode* element, const std::string& 
     {
         IParameterController* slot = browser->FindControllerAt(0);
         if (slot == nullptr || slot->GetItemCount() != n)
-            BRENVIK_THROW(
+            throw CException(
                 "SampleBrowser : Invalid correspondance between current slot discrete values and nb of "
-                "samples.");
+                "samples.",
+                kSampleBrowserErrorLocation, kSampleBrowserSlotValuesLine);
     }
     for (int32_t i = 0; i < n; ++i)
     {
         IParameterController* path =
             browser->FindControllerAt(static_cast<size_t>(browser->mSingleSample ? 0 : i + 1));
         if (path == nullptr || !path->IsDataParam())
-            BRENVIK_THROW("SampleBrowser : Sample path param must be a data.");
+            throw CException("SampleBrowser : Sample path param must be a data.", kSampleBrowserErrorLocation,
+                             kSampleBrowserPathDataLine);
     }
     if (browser->mRootFolder.empty())
-        BRENVIK_THROW("SampleBrowser : sample root folder not defined.");
+        throw CException("SampleBrowser : sample root folder not defined.", kSampleBrowserErrorLocation,
+                         kSampleBrowserRootFolderLine);
     return browser.release();
 }
 
@@ -365,11 +379,11 @@ void SampleBrowser::StepSample(int step)
         return;
     }
     const size_t banks = mCurrentBankList->GetItems().size();
-    if (!MoveBank(step, true))
-        return;
-    // Empty banks are passed over, at most once round the list.
-    for (size_t tries = 0; mSampleList->GetItems().empty() && tries <= banks; ++tries)
-        MoveBank(step, false);
+    // Empty banks are passed over, at most once round the list. Without any
+    // bank to move to, the step wraps within the samples on screen.
+    if (MoveBank(step, /*wrapFromFirst=*/true))
+        for (size_t tries = 0; mSampleList->GetItems().empty() && tries <= banks; ++tries)
+            MoveBank(step, /*wrapFromFirst=*/false);
     if (mSampleList->GetItems().empty())
         return;
     SelectSample(target < 0 ? mSampleList->GetItems().size() - 1 : 0);
@@ -427,6 +441,8 @@ void SampleBrowser::FocusSampleList(const juce::KeyPress&)
 {
     if (mSampleList == nullptr)
         return;
+    // An empty list keeps no selection: an index there would name no row,
+    // and Return in the list would confirm it as a chosen sample.
     const int64_t selected = std::max<int64_t>(mSampleList->GetSelectedIndex(), 0);
     SelectSample(static_cast<size_t>(selected));
 }
@@ -472,11 +488,8 @@ void SampleBrowser::OnSampleSelected(const std::string& path, bool isAdditionalE
     }
     if (IParameterController* current = ControllerAtPosition(CurrentPathPosition()))
         current->SetData(data.data(), static_cast<uint32_t>(data.size()), true);
-    if (!hasKeyboardFocus(false) && isShowing())
-    {
-        setWantsKeyboardFocus(true);
-        grabKeyboardFocus();
-    }
+    // Closed too: the panel wants the keys again for its next opening.
+    TakeKeyboardFocus(*this);
 }
 
 void SampleBrowser::OnSampleConfirmed(const std::string&)
@@ -490,7 +503,8 @@ void SampleBrowser::UpdateAfterChildrenLoading()
     const std::string name = getName().toStdString();
     mFactoryBankList = dynamic_cast<SampleBankList*>(GetChild(name + "_FactoryBankList", true));
     if (mFactoryBankList == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find sample factory bank list component.");
+        throw CException("SampleBrowser : couldn't find sample factory bank list component.",
+                         kSampleBrowserErrorLocation, kSampleBrowserFactoryBankListLine);
     mUserBankList = dynamic_cast<SampleBankList*>(GetChild(name + "_UserBankList", true));
     for (SampleBankList* list : {mFactoryBankList, mUserBankList})
         if (list != nullptr)
@@ -502,15 +516,18 @@ void SampleBrowser::UpdateAfterChildrenLoading()
         }
     mSampleList = dynamic_cast<SampleList*>(GetChild(name + "_SampleList", true));
     if (mSampleList == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find sample list component.");
+        throw CException("SampleBrowser : couldn't find sample list component.", kSampleBrowserErrorLocation,
+                         kSampleBrowserSampleListLine);
     mSampleList->SetOwner(this);
     mSampleList->SetAdditionalElementText(mAttributes.defaultSample);
-    FindButtons(*this, this, false);
+    FindButtons(*this, this, /*importRequired=*/false,
+                {kSampleBrowserErrorLocation, kSampleBrowserCloseButtonLine, 0, 0});
     const bool user = mUserBankList != nullptr;
     if ((mImportFolderButton != nullptr) != user || (mImportSampleButton != nullptr) != user)
-        BRENVIK_THROW("SampleBrowser : To support user sample, define all children " + name +
-                      "_UserBankList, " + name + "_ImportFolder, " + name + "_ImportSample" +
-                      ". Define none of them to support only Factory samples");
+        throw CException("SampleBrowser : To support user sample, define all children " + name +
+                             "_UserBankList, " + name + "_ImportFolder, " + name + "_ImportSample" +
+                             ". Define none of them to support only Factory samples",
+                         kSampleBrowserErrorLocation, kSampleBrowserUserChildrenLine);
     mCurrentBankList = mFactoryBankList;
 }
 

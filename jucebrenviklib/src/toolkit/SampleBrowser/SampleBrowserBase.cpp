@@ -200,18 +200,20 @@ void SampleBrowserBase::handleMessage(const juce::Message& message)
 }
 
 void SampleBrowserBase::FindButtons(SmartComponent& browser, DeclarativeUI::ISmartComponentListener* listener,
-                                    bool importRequired)
+                                    bool importRequired, const ButtonErrors& errors)
 {
     const std::string name = browser.getName().toStdString();
     mCloseButton = browser.GetChild(name + "_Close", true);
     if (mCloseButton == nullptr)
-        BRENVIK_THROW("SampleBrowser : couldn't find close button.");
+        throw CException("SampleBrowser : couldn't find close button.", errors.location, errors.closeLine);
     mImportFolderButton = browser.GetChild(name + "_ImportFolder", true);
     if (mImportFolderButton == nullptr && importRequired)
-        BRENVIK_THROW("SampleBrowser : couldn't find import folder button.");
+        throw CException("SampleBrowser : couldn't find import folder button.", errors.location,
+                         errors.importFolderLine);
     mImportSampleButton = browser.GetChild(name + "_ImportSample", true);
     if (mImportSampleButton == nullptr && importRequired)
-        BRENVIK_THROW("SampleBrowser : couldn't find import sample button.");
+        throw CException("SampleBrowser : couldn't find import sample button.", errors.location,
+                         errors.importSampleLine);
     for (SmartComponent* button : {mCloseButton, mImportFolderButton, mImportSampleButton})
         if (button != nullptr)
             button->AddListener(listener);

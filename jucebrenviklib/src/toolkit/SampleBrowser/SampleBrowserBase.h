@@ -141,11 +141,20 @@ protected:
                           const char* refusal,
                           SampleFiles::SampleRemoval removal = SampleFiles::SampleRemoval::kFilesOnly);
 
+    // Where a missing button's build error says it comes from: log readers
+    // match this location, which does not follow the source files.
+    struct ButtonErrors
+    {
+        const char* location;
+        int closeLine;
+        int importFolderLine;
+        int importSampleLine;
+    };
     // The children name + "_Close", "_ImportFolder" and "_ImportSample",
     // listened to by listener; throws CException on a missing close button,
     // or a missing import button when they are required.
     void FindButtons(DeclarativeUI::SmartComponent& browser, DeclarativeUI::ISmartComponentListener* listener,
-                     bool importRequired);
+                     bool importRequired, const ButtonErrors& errors);
     void StopListeningToButtons(DeclarativeUI::ISmartComponentListener* listener);
     void ForgetButton(DeclarativeUI::SmartComponent* component);
     // An import button's click asks for its navigator; false for any other

@@ -122,18 +122,34 @@ TEST(SampleBrowserTest, ConstructionRefusesViewsThatDoNotFitTheParameters)
         std::string error;
         std::vector<std::string> slotValues = {"A", "B"};
     };
+    // A child renamed away is missing.
+    const auto without = [](std::string xml, const std::string& child)
+    {
+        for (size_t at = xml.find(child); at != std::string::npos; at = xml.find(child, at))
+            xml.replace(at, child.size(), "Other");
+        return xml;
+    };
+    const std::string one = BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}));
+    // The location log readers match, whatever the build machine's paths.
+    const std::string at = "(jucebrenviklib/src/SampleBrowser/SampleBrowser:";
     const std::vector<Case> cases{
         // Three slot values against four sample-path parameters.
         {BrowserRig::Browser(BrowserRig::Defaults(),
                              BrowserRig::Params({"Slot", "PathA", "PathB", "PathA", "PathB"})),
          true,
          true,
-         "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples.",
+         "SampleBrowser : Invalid correspondance between current slot discrete values and nb of samples." +
+             at + "63)",
          {"A", "B", "C"}},
         {BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"Slot", "PathA", "Level"})), true,
-         true, "SampleBrowser : Sample path param must be a data."},
-        {BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"})), true, false,
-         "SampleBrowser : sample root folder not defined."},
+         true, "SampleBrowser : Sample path param must be a data." + at + "68)"},
+        {one, true, false, "SampleBrowser : sample root folder not defined." + at + "73)"},
+        {without(one, "Browser_FactoryBankList"), true, true,
+         "SampleBrowser : couldn't find sample factory bank list component." + at + "170)"},
+        {without(one, "Browser_SampleList"), true, true,
+         "SampleBrowser : couldn't find sample list component." + at + "193)"},
+        {without(one, "Browser_Close"), true, true,
+         "SampleBrowser : couldn't find close button." + at + "203)"},
         {BrowserRig::Browser(R"(default-bank="Kits" default-user-bank="MyBank")",
                              BrowserRig::Params({"PathA"})),
          true, true, "Attribute (default-sample) required not defined"},
@@ -142,7 +158,8 @@ TEST(SampleBrowserTest, ConstructionRefusesViewsThatDoNotFitTheParameters)
          true, true,
          "SampleBrowser : To support user sample, define all children Browser_UserBankList, "
          "Browser_ImportFolder, "
-         "Browser_ImportSample. Define none of them to support only Factory samples"},
+         "Browser_ImportSample. Define none of them to support only Factory samples" +
+             at + "226)"},
         {BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}),
                              BrowserRig::UserChildren(false, true)),
          true, true, "SampleBrowser : To support user sample"},
@@ -306,6 +323,12 @@ TEST(SampleBrowserTest, ChosenSamplesAreStoredAndOverlongPathsRefusedWithThePopu
     list.onSmartComponentClicked(&none, none.MakeSyntheticMouseEvent());
     EXPECT_EQ(rig.model.parameters[11].data, "");
     EXPECT_EQ(rig.Rows(list), "No sample* kick snare ");
+    // Closed, the panel gives the keys back; a sample loaded then wants them
+    // again.
+    rig.browser->CloseComponent();
+    EXPECT_FALSE(rig.browser->getWantsKeyboardFocus());
+    rig.browser->OnSampleSelected(root + "/Factory/Kits/kick.wav", /*isAdditionalElement=*/false);
+    EXPECT_TRUE(rig.browser->getWantsKeyboardFocus());
 
     // The sample record holds 255 characters.
     const std::string longest = "/" + std::string(250, 'a') + ".wav";
@@ -397,6 +420,21 @@ TEST(SampleBrowserTest, SteppingLoadsSamplesAcrossBanksAndPassesOverEmptyOnes)
     EXPECT_EQ(rig.model.parameters[11].data, root + "/Factory/Kits/kick.wav");
     EXPECT_EQ(rig.browser->GetShownBank(), "AEmpty");
     EXPECT_EQ(rig.Rows(*rig.browser->GetSampleList()), "");
+
+    // No bank to move to (no factory banks and no user list): the step wraps
+    // within the samples on screen.
+    fs::remove_all(rig.samples / "Factory");
+    fs::create_directories(rig.samples / "Factory");
+    testing::WriteSampleWav(rig.samples / "User/MyBank/snare.wav");
+    rig.model.parameters[11].data = root + "/User/MyBank/kick.wav";
+    ASSERT_EQ(rig.Build(BrowserRig::Browser(BrowserRig::Defaults(), BrowserRig::Params({"PathA"}),
+                                            BrowserRig::UserChildren(false, false))),
+              "");
+    EXPECT_EQ(rig.Rows(*rig.browser->GetCurrentBankList()), "");
+    testing::CallSlot(*rig.browser, "LoadPrevious");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/snare.wav");
+    testing::CallSlot(*rig.browser, "LoadNext");
+    EXPECT_EQ(rig.model.parameters[11].data, root + "/User/MyBank/kick.wav");
 }
 
 TEST(SampleBrowserTest, UserBanksAndSamplesAreDeletedOnlyInsideTheUserFolder)
