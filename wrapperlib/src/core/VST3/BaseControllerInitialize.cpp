@@ -188,7 +188,7 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     PresetBrowserSetup(mPresetManager.get(), mSlots[0].mPreferences)
         .ConfigurePresetDatabase(mResources.mGUIXML, mAudioPreview.IsUrlAudioPlayerEnabled());
 
-    mInstruments.LoadDeviceMap();
+    mInstruments.ReadControllerNames();
 
     if (mSlots[0].mInstrumentId == 0)
         mSlots[0].mInstrumentId = kProductInstrument;
@@ -215,6 +215,8 @@ Steinberg::tresult BaseController::InitializeSteps(Steinberg::FUnknown* context)
     slotData.mVstParameters = &parameters;
     slotData.mLive = false;
     mParameters.AddParameters(slotData, mInternalIds, mSlots[0].mInstrumentId);
+    // The map's actions name parameters: it loads once they exist.
+    mInstruments.LoadDeviceMap();
 
     // A mapping file that does not read is a broken installation, as a
     // broken contents file is: the host is told (the manager logged why).

@@ -1,5 +1,6 @@
 #include <filesystem>
 #include <fstream>
+#include <set>
 
 #include <gtest/gtest.h>
 
@@ -129,7 +130,8 @@ TEST(BaseControllerStartUpTest, TheConnectedControllerIsChosenAtStartUp)
     Product product;
     product.rig.Write("controllers/controllers.prefmidi.xml",
                       R"(<rootnode><defaultcontroller name="Generic MIDI Controller"/>)"
-                      R"(<controller name="Sabrel mkII" midiname="Sabrel mkII"/>)"
+                      R"(<controller name="Sabrel mkII" midiname="Sabrel mkII">)"
+                      R"(<action type="set_value" version="1" param="Volume" itemid="1"/></controller>)"
                       R"(<controller name="Generic 9 Knobs" midiname="Knobs"/></rootnode>)");
     auto ports = std::make_shared<testing::FakePortLog>();
     ports->portNames = {"Through", "Sabrel mkII"};
@@ -153,6 +155,12 @@ TEST(BaseControllerStartUpTest, TheConnectedControllerIsChosenAtStartUp)
               "Sabrel mkII");
     EXPECT_EQ(log.Matching("Device found : Through").size(), 1u);
     EXPECT_EQ(log.Matching("Device found : Sabrel mkII").size(), 1u);
+    // The map's actions name the product's parameters, so it loads once they
+    // exist, and the manager hears them.
+    const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
+    const OutputMidiManager& output = *product.controller->GetHardwareControls().FindOutputMidiManager();
+    EXPECT_EQ(output.FindController("Sabrel mkII").paramActions.count(volume), 1u);
+    EXPECT_EQ(output.GetListenedParams(), (std::set<uint32_t>{volume}));
 }
 
 TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)

@@ -781,10 +781,9 @@ void SlotInstruments::RefreshSlotParameters(uint32_t slot, ParamSource source,
     }
 }
 
-void SlotInstruments::LoadDeviceMap()
+void SlotInstruments::ReadControllerNames()
 {
     mControllerNames.clear();
-    mConnectedControllerNames.clear();
     if (mLinks.status.GetResources().mMidiPrefsPath.empty())
         return;
     // A bad device map costs the controller integration, never the plug-in.
@@ -794,6 +793,22 @@ void SlotInstruments::LoadDeviceMap()
     {
         mControllerNames =
             output.ParseControllerNames(mLinks.status.GetResources().mMidiPrefsPath, /*requireDefault=*/true);
+    }
+    catch (const std::exception& error)
+    {
+        BRENVIK_LOG_AT("midi", kLogError, "Device map not loaded: ", error.what());
+    }
+}
+
+void SlotInstruments::LoadDeviceMap()
+{
+    mConnectedControllerNames.clear();
+    // No names: no map, or one that did not read (logged).
+    if (mLinks.status.GetResources().mMidiPrefsPath.empty() || mControllerNames.empty())
+        return;
+    OutputMidiManager& output = mLinks.hardware.GetOutputMidiManager();
+    try
+    {
         output.SetParamItemCounter(
             [this](uint32_t id)
             {

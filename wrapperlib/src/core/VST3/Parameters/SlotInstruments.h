@@ -108,12 +108,14 @@ public:
     void RefreshSlotParameters(uint32_t slot, ParamSource source,
                                const std::function<void()>& completion = {});
 
-    // The initialisation steps: the controller names and MIDI output of the
-    // device map (a bad map is logged and costs only the controller
-    // integration), then the controller's own parameter file, whose
-    // parameters the names complete. The load's status.
-    void LoadDeviceMap();
+    // The initialisation steps: the controller names of the device map (a
+    // bad map is logged and costs only the controller integration), then the
+    // controller's own parameter file, whose parameters the names complete
+    // (the load's status), then, once the parameters exist, the map's MIDI
+    // output, whose actions name them.
+    void ReadControllerNames();
     int32_t LoadOwnParamFile();
+    void LoadDeviceMap();
     const std::vector<std::string>& GetControllerNames() const { return mControllerNames; }
     // The described controllers whose output port was present when the
     // device map was loaded, once per matching port.
