@@ -254,8 +254,12 @@ void StateRestore::StartUpAfterInitProcessing()
     {
         // Learned RPNs go back to their controller; the controls follow the
         // loaded configuration.
-        mLinks.hardware.FindOutputMidiManager()->AddRpnFeedbackActions(*manager);
-        mLinks.hardware.FindOutputMidiManager()->BindAssignedParams(*manager, -1);
+        OutputMidiManager& midiOutput = *mLinks.hardware.FindOutputMidiManager();
+        midiOutput.AddRpnFeedbackActions(*manager);
+        // Their parameters are heard as the map's are; the bound controls'
+        // parameters join them after.
+        midiOutput.RegisterParamListeners(mLinks.parameters.GetListenerRegistry());
+        midiOutput.BindAssignedParams(*manager, -1);
     }
 
     if (mLinks.subsystems.GetPresetManager() != nullptr)
