@@ -11,7 +11,7 @@ namespace Brenvik::WrapperLib
 {
 
 // What an action sends to the controller; the names in the device maps are
-// kMessageTypeNames, in this order.
+// those of kActionTypeRules (OutputMidiManagerActions.cpp), in this order.
 enum class OutputMessageType : uint64_t
 {
     kSetValue = 0,

@@ -372,9 +372,10 @@ private:
         {
             if (header.type != OutputMessageType::kSetProperty)
                 Fail("action " + typeText + " does not support 'index' attribute");
-            // Decimal: a leading zero is no octal mark here.
+            // Decimal: a leading zero is no octal mark here; an integer's
+            // conversion, so a number past 32 bits does not convert.
             int64_t value = 0;
-            if (!ActionToInt(ActionText(node, "index"), value, 10))
+            if (!ActionToInt(ActionText(node, "index"), value, 10) || value < INT32_MIN || value > INT32_MAX)
                 Fail("Bad index: " + ActionText(node, "index"));
             action.mIndex = static_cast<uint8_t>(value & 0xFF);
         }

@@ -306,6 +306,8 @@ TEST(OutputMidiManagerActions, BadActionsFailWithTheirText)
         {R"(<action type="set_value" version="1" param="Nope" itemid="1"/>)", "C: bad parameter name: Nope"},
         {R"(<action type="set_value" version="1" param="P" itemid="1" index="2"/>)",
          "C: action set_value does not support 'index' attribute"},
+        {R"(<action type="set_property" version="2" param="P" itemid="1" index="4294967296"/>)",
+         "C: Bad index: 4294967296"},
         {R"(<action type="set_led" version="1" param="P" itemid="1"><value string="a"/></action>)",
          "C: action set_led don't support group values."},
         {R"(<action type="set_led_color_string" version="2" param="P" itemid="1"><value/></action>)",
