@@ -308,7 +308,9 @@ void NewSampleBrowser::SelectEntry(NewSampleBrowserList& list, int64_t index, bo
 
 void NewSampleBrowser::FocusSampleList(const juce::KeyPress&)
 {
-    if (mSampleList == nullptr)
+    // An empty list keeps no selection: Return there would load the empty
+    // name that index holds, unloading the sample.
+    if (mSampleList == nullptr || mSampleList->GetItems().empty())
         return;
     if (mSampleList->GetSelectedIndex(true) == -1)
         mSampleList->SetSelectedIndex(0, true);

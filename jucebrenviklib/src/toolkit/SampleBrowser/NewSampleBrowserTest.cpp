@@ -291,6 +291,16 @@ TEST(NewSampleBrowserTest, SteppingCuesAndLoadsAcrossBanksAndRootTextsStoreFullP
     EXPECT_EQ(rig.model.parameters[12].data, (added / "b.wav").string());
     testing::CallSlot(*rig.browser, "LoadNext");
     EXPECT_EQ(rig.model.parameters[12].data, (added / "a.wav").string());
+
+    // The keys moved to an empty folder's list select nothing there, so
+    // Return in it keeps the loaded sample.
+    const fs::path empty = fs::path(rig.folder.Path()) / "Nothing";
+    fs::create_directories(empty);
+    testing::CallSlot(*rig.browser, "AddFolder", empty.string());
+    EXPECT_EQ(rig.Rows(list), "");
+    EXPECT_TRUE(rig.browser->GetCurrentBankList()->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_TRUE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(rig.model.parameters[12].data, (added / "a.wav").string());
 }
 
 TEST(NewSampleBrowserTest, DeletionKeepsToTheUsersBanksFilesAndFolderEntries)
