@@ -203,8 +203,16 @@ bool NewSampleList::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::returnKey)
     {
-        if (mSelectedIndex != -1 && mOwner != nullptr)
-            mOwner->SelectSample(mSelectedName, false, 0);
+        // Only a row highlighted by its name is reported: an index alone
+        // (a row that could not load) holds no name, and the entry for no
+        // sample stands for an empty path, not for its label.
+        if (mSelectedName.empty() || mOwner == nullptr)
+            return true;
+        const auto selected =
+            std::find_if(mItems.begin(), mItems.end(),
+                         [this](const auto& item) { return item->getName().toStdString() == mSelectedName; });
+        if (selected != mItems.end())
+            mOwner->SelectSample(mSelectedName, (*selected)->ClearsSample(), 0);
         return true;
     }
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
