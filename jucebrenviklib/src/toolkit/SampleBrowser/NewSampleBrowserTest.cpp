@@ -452,6 +452,12 @@ TEST(NewSampleBrowserPointerTest, ClicksChooseBanksCueSamplesAndADoubleClickLoad
     mouse.Click(centre(*samples.GetItems()[0]));
     EXPECT_EQ(rig.model.parameters[20].data, root + "/Factory/Pads/warm.wav");
     EXPECT_EQ(rig.model.parameters[12].data, "");
+    // The cue leaves the keys with the browser: Return loads the cued
+    // sample.
+    ASSERT_NE(rig.root.getPeer(), nullptr);
+    rig.root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
+    rig.model.SetData(12, "");
     mouse.DoubleClick(centre(*samples.GetItems()[0]));
     EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
     EXPECT_TRUE(doubleClicked);

@@ -158,10 +158,11 @@ void NewSampleList::SelectItem(NewSampleBrowserItem* item, bool load)
     // The owner may fill the list again, deleting the row.
     const juce::Component::SafePointer<NewSampleBrowserItem> alive(item);
     const std::string name = item->getName().toStdString();
+    const bool cue = mUseCueItem && !load;
     if (mOwner != nullptr)
     {
         // The entry for no sample cues nothing: its label is no path.
-        if (mUseCueItem && !load)
+        if (cue)
             mOwner->CueSample(item->ClearsSample() ? std::string() : name, item->GetDepth());
         else
             mOwner->SelectSample(name, item->ClearsSample(), item->GetDepth());
@@ -171,7 +172,9 @@ void NewSampleList::SelectItem(NewSampleBrowserItem* item, bool load)
         const int h = alive->getHeight();
         mZoomableParent->AutoScroll(alive->getX(), alive->getY() + h / 2, h / 2, getHeight());
     }
-    if (!hasKeyboardFocus(false))
+    // A cue leaves the keys with the owner, which took them to load the cued
+    // sample on Return and to step across banks.
+    if (!cue && !hasKeyboardFocus(false))
     {
         mWantedFocusBefore = getWantsKeyboardFocus();
         setWantsKeyboardFocus(true);
