@@ -242,6 +242,10 @@ TEST(NewSampleBrowserTest, SteppingCuesAndLoadsAcrossBanksAndRootTextsStoreFullP
     testing::CallSlot(*rig.browser, "LoadNext");
     EXPECT_EQ(rig.Loaded(), "Factory|Kits|No sample");
     EXPECT_EQ(rig.Rows(list), "No sample* kick.wav snare.wav ");
+    // Return on the entry for no sample keeps the path empty: its label is
+    // no path.
+    EXPECT_TRUE(list.keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(rig.model.parameters[12].data, "");
     // The arrow keys cue (the entry for no sample cues nothing); Return
     // loads the cued sample.
     EXPECT_TRUE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::downKey)));
@@ -299,6 +303,17 @@ TEST(NewSampleBrowserTest, SteppingCuesAndLoadsAcrossBanksAndRootTextsStoreFullP
     testing::CallSlot(*rig.browser, "AddFolder", empty.string());
     EXPECT_EQ(rig.Rows(list), "");
     EXPECT_TRUE(rig.browser->GetCurrentBankList()->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_TRUE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
+    EXPECT_EQ(rig.model.parameters[12].data, (added / "a.wav").string());
+    // Nor when the first sample there could not be loaded (its path is too
+    // long for the record).
+    const fs::path deep = fs::path(rig.folder.Path()) / "Deep";
+    fs::create_directories(deep);
+    testing::WriteSampleWav(deep / (std::string(250, 'd') + ".wav"));
+    testing::CallSlot(*rig.browser, "AddFolder", deep.string());
+    EXPECT_TRUE(rig.browser->GetCurrentBankList()->keyPressed(juce::KeyPress(juce::KeyPress::rightKey)));
+    EXPECT_EQ(rig.Popup().GetMessageComponent()->GetText(),
+              "Failed to load sample: Sample path is too long.");
     EXPECT_TRUE(rig.browser->keyPressed(juce::KeyPress(juce::KeyPress::returnKey)));
     EXPECT_EQ(rig.model.parameters[12].data, (added / "a.wav").string());
 }
@@ -437,6 +452,12 @@ TEST(NewSampleBrowserPointerTest, ClicksChooseBanksCueSamplesAndADoubleClickLoad
     mouse.Click(centre(*samples.GetItems()[0]));
     EXPECT_EQ(rig.model.parameters[20].data, root + "/Factory/Pads/warm.wav");
     EXPECT_EQ(rig.model.parameters[12].data, "");
+    // The cue leaves the keys with the browser: Return loads the cued
+    // sample.
+    ASSERT_NE(rig.root.getPeer(), nullptr);
+    rig.root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
+    EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
+    rig.model.SetData(12, "");
     mouse.DoubleClick(centre(*samples.GetItems()[0]));
     EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
     EXPECT_TRUE(doubleClicked);

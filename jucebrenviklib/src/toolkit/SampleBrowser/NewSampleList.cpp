@@ -158,10 +158,11 @@ void NewSampleList::SelectItem(NewSampleBrowserItem* item, bool load)
     // The owner may fill the list again, deleting the row.
     const juce::Component::SafePointer<NewSampleBrowserItem> alive(item);
     const std::string name = item->getName().toStdString();
+    const bool cue = mUseCueItem && !load;
     if (mOwner != nullptr)
     {
         // The entry for no sample cues nothing: its label is no path.
-        if (mUseCueItem && !load)
+        if (cue)
             mOwner->CueSample(item->ClearsSample() ? std::string() : name, item->GetDepth());
         else
             mOwner->SelectSample(name, item->ClearsSample(), item->GetDepth());
@@ -171,7 +172,9 @@ void NewSampleList::SelectItem(NewSampleBrowserItem* item, bool load)
         const int h = alive->getHeight();
         mZoomableParent->AutoScroll(alive->getX(), alive->getY() + h / 2, h / 2, getHeight());
     }
-    if (!hasKeyboardFocus(false))
+    // A cue leaves the keys with the owner, which took them to load the cued
+    // sample on Return and to step across banks.
+    if (!cue && !hasKeyboardFocus(false))
     {
         mWantedFocusBefore = getWantsKeyboardFocus();
         setWantsKeyboardFocus(true);
@@ -203,8 +206,16 @@ bool NewSampleList::keyPressed(const juce::KeyPress& key)
     const int code = key.getKeyCode();
     if (code == juce::KeyPress::returnKey)
     {
-        if (mSelectedIndex != -1 && mOwner != nullptr)
-            mOwner->SelectSample(mSelectedName, false, 0);
+        // Only a row highlighted by its name is reported: an index alone
+        // (a row that could not load) holds no name, and the entry for no
+        // sample stands for an empty path, not for its label.
+        if (mSelectedName.empty() || mOwner == nullptr)
+            return true;
+        const auto selected =
+            std::find_if(mItems.begin(), mItems.end(),
+                         [this](const auto& item) { return item->getName().toStdString() == mSelectedName; });
+        if (selected != mItems.end())
+            mOwner->SelectSample(mSelectedName, (*selected)->ClearsSample(), 0);
         return true;
     }
     if (code == juce::KeyPress::upKey || code == juce::KeyPress::downKey)
