@@ -356,7 +356,8 @@ void NewSampleBrowser::RemoveFolderEntry(const std::string& folder)
         return;
     for (XmlNode* entry = root->first_node("folderpath"); entry != nullptr; entry = entry->next_sibling())
     {
-        if (NewSampleBankList::FolderEntryPath(entry) != folder)
+        // Stray text in an edited file is no folder, as in the list's rows.
+        if (entry->type() != rapidxml::node_element || NewSampleBankList::FolderEntryPath(entry) != folder)
             continue;
         root->remove_node(entry);
         if (mRemovedFolder != nullptr)
@@ -515,7 +516,7 @@ void NewSampleBrowser::AddFolderEntry(const std::string& folder)
     }
     for (const XmlNode* entry = root->first_node("folderpath"); entry != nullptr;
          entry = entry->next_sibling())
-        if (NewSampleBankList::FolderEntryPath(entry) == folder)
+        if (entry->type() == rapidxml::node_element && NewSampleBankList::FolderEntryPath(entry) == folder)
             return;
     XmlNode* entry = document.allocate_node(rapidxml::node_element, "folderpath");
     entry->append_attribute(document.allocate_attribute("path", document.allocate_string(folder.c_str())));
