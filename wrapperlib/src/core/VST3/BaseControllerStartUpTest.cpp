@@ -128,11 +128,14 @@ TEST(BaseControllerStartUpTest, TheProductsOwnDeviceMapAddsItsControllers)
 TEST(BaseControllerStartUpTest, TheConnectedControllerIsChosenAtStartUp)
 {
     Product product;
-    product.rig.Write("controllers/controllers.prefmidi.xml",
-                      R"(<rootnode><defaultcontroller name="Generic MIDI Controller"/>)"
-                      R"(<controller name="Sabrel mkII" midiname="Sabrel mkII">)"
-                      R"(<action type="set_value" version="1" param="Volume" itemid="1"/></controller>)"
-                      R"(<controller name="Generic 9 Knobs" midiname="Knobs"/></rootnode>)");
+    product.rig.Write(
+        "controllers/controllers.prefmidi.xml",
+        R"(<rootnode><defaultcontroller name="Generic MIDI Controller"/>)"
+        R"(<controller name="Sabrel mkII" midiname="Sabrel mkII">)"
+        R"(<action type="set_value" version="1" param="Volume" itemid="1"/></controller>)"
+        R"(<controller name="Generic 9 Knobs" midiname="Knobs"/>)"
+        R"(<midiconfig name="Sabrel mkII"><assignment param="VST3_CtrlAllSoundsOff" rpn="5" channel="0")"
+        R"( sendrpnbyaction="1"/></midiconfig></rootnode>)");
     auto ports = std::make_shared<testing::FakePortLog>();
     ports->portNames = {"Through", "Sabrel mkII"};
     ports->portCount = 2;
@@ -160,7 +163,12 @@ TEST(BaseControllerStartUpTest, TheConnectedControllerIsChosenAtStartUp)
     const uint32_t volume = *ParameterDescriptors::FindParamIdByName(51, "Volume");
     const OutputMidiManager& output = *product.controller->GetHardwareControls().FindOutputMidiManager();
     EXPECT_EQ(output.FindController("Sabrel mkII").paramActions.count(volume), 1u);
-    EXPECT_EQ(output.GetListenedParams(), (std::set<uint32_t>{volume}));
+    // The chosen controller's configuration sends its learned RPN back, so
+    // that parameter is heard too.
+    const uint32_t soundsOff = *ParameterDescriptors::FindParamIdByName(51, "VST3_CtrlAllSoundsOff");
+    ASSERT_NE(soundsOff, volume);
+    EXPECT_EQ(output.FindController("Sabrel mkII").paramActions.count(soundsOff), 1u);
+    EXPECT_EQ(output.GetListenedParams(), (std::set<uint32_t>{volume, soundsOff}));
 }
 
 TEST(BaseControllerStartUpTest, InitializeCompletesTheStartUp)

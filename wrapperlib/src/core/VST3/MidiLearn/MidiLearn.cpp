@@ -489,8 +489,9 @@ void MidiLearn::LoadMidiLearnFiles(const std::string& controllerName, int32_t in
     std::error_code ignored;
     if (std::filesystem::exists(controllers, ignored))
         manager.LoadFallbackMIDIConfigs(controllers, lookup, true);
-    mMidiLearnControllerName = controllerName;
-    manager.SelectConfigForController(controllerName);
+    // The chosen controller's own configuration is the fallback from the
+    // start, as when the user picks it: its learned RPNs and NRPNs reach it.
+    SelectConfigForController(controllerName);
 }
 
 void MidiLearn::SelectConfigForController(const std::string& name)
