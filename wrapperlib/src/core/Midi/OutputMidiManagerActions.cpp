@@ -84,13 +84,14 @@ bool ActionToUnsigned(const std::string& text, uint64_t& value)
     }
 }
 
-// Automatic base unless one is given; false when the text does not convert.
+// An integer's conversion, in automatic base unless one is given: false
+// when the text does not convert or the number does not fit 32 bits.
 bool ActionToInt(const std::string& text, int64_t& value, int base = 0)
 {
     try
     {
         value = std::stoll(text, nullptr, base);
-        return true;
+        return value >= INT32_MIN && value <= INT32_MAX;
     }
     catch (const std::exception&)
     {
@@ -116,7 +117,7 @@ bool ActionToControl(const XmlNode* node, int64_t& value)
     }
     catch (const std::exception&)
     {
-        return ActionToInt(ActionText(node, "control"), value) && value >= INT32_MIN && value <= INT32_MAX;
+        return ActionToInt(ActionText(node, "control"), value);
     }
 }
 
@@ -191,8 +192,7 @@ private:
         if (ActionHas(node, "subcommandid"))
         {
             int64_t value = 0;
-            if (!ActionToInt(ActionText(node, "subcommandid"), value) || value < INT32_MIN ||
-                value > INT32_MAX)
+            if (!ActionToInt(ActionText(node, "subcommandid"), value))
                 Fail("Bad subcommandid: " + ActionText(node, "subcommandid"));
             header.subCommand = static_cast<int32_t>(value);
         }
@@ -325,8 +325,7 @@ private:
             if (!rules.onValue)
                 Fail(typeText + ": can't have 'onvalue' attribute.");
             int64_t value = 0;
-            // An integer's conversion: a number past 32 bits does not convert.
-            if (!ActionToInt(ActionText(node, "onvalue"), value) || value < INT32_MIN || value > INT32_MAX)
+            if (!ActionToInt(ActionText(node, "onvalue"), value))
                 Fail("Bad onvalue: " + ActionText(node, "onvalue"));
             if (value < 0 || value > 127)
                 Fail("onvalue must be between 0 and 127.");
@@ -372,10 +371,9 @@ private:
         {
             if (header.type != OutputMessageType::kSetProperty)
                 Fail("action " + typeText + " does not support 'index' attribute");
-            // Decimal: a leading zero is no octal mark here; an integer's
-            // conversion, so a number past 32 bits does not convert.
+            // Decimal: a leading zero is no octal mark here.
             int64_t value = 0;
-            if (!ActionToInt(ActionText(node, "index"), value, 10) || value < INT32_MIN || value > INT32_MAX)
+            if (!ActionToInt(ActionText(node, "index"), value, 10))
                 Fail("Bad index: " + ActionText(node, "index"));
             action.mIndex = static_cast<uint8_t>(value & 0xFF);
         }
