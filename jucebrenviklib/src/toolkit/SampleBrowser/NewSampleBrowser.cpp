@@ -473,6 +473,10 @@ bool NewSampleBrowser::keyPressed(const juce::KeyPress& key)
         StepSample(code == juce::KeyPress::upKey ? -1 : (code == juce::KeyPress::downKey ? 1 : 0), false);
         return true;
     }
+    // A cue leaves the keys here rather than with the sample list, so its
+    // way back to the banks is taken here too.
+    if (code == juce::KeyPress::leftKey)
+        return mSampleList != nullptr && mSampleList->keyPressed(key);
     return false;
 }
 

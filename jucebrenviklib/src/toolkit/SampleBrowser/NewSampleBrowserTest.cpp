@@ -438,13 +438,21 @@ TEST(NewSampleBrowserPointerTest, ClicksChooseBanksCueSamplesAndADoubleClickLoad
     ASSERT_EQ(rig.Build(NewBrowserRig::Browser(NewBrowserRig::AllParams())), "");
     bool doubleClicked = false;
     testing::ConnectSignal<void()>(*rig.browser, "SampleDoubleClicked", [&] { doubleClicked = true; });
-    rig.browser->OpenComponent();
     testing::DesktopMouse mouse{rig.root};
+    mouse.Show();
+    rig.browser->OpenComponent();
     const auto centre = [&](juce::Component& part)
     { return rig.root.getLocalArea(&part, part.getLocalBounds()).getCentre().toFloat(); };
 
     NewSampleBankList& banks = *rig.browser->GetCurrentBankList();
     ASSERT_EQ(rig.Rows(banks), "Kits* Pads MyBank ");
+    // An arrow cues and leaves the keys with the browser; Left from there
+    // goes back to the banks.
+    ASSERT_NE(rig.root.getPeer(), nullptr);
+    rig.root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::downKey));
+    EXPECT_TRUE(rig.browser->hasKeyboardFocus(false));
+    rig.root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::leftKey));
+    EXPECT_TRUE(banks.hasKeyboardFocus(false));
     mouse.Click(centre(*banks.GetItems()[1]));
     EXPECT_EQ(rig.browser->GetShownBank(), "Pads");
     NewSampleList& samples = *rig.browser->GetSampleList();
@@ -452,9 +460,7 @@ TEST(NewSampleBrowserPointerTest, ClicksChooseBanksCueSamplesAndADoubleClickLoad
     mouse.Click(centre(*samples.GetItems()[0]));
     EXPECT_EQ(rig.model.parameters[20].data, root + "/Factory/Pads/warm.wav");
     EXPECT_EQ(rig.model.parameters[12].data, "");
-    // The cue leaves the keys with the browser: Return loads the cued
-    // sample.
-    ASSERT_NE(rig.root.getPeer(), nullptr);
+    // Return loads the cued sample.
     rig.root.getPeer()->handleKeyPress(juce::KeyPress(juce::KeyPress::returnKey));
     EXPECT_EQ(rig.model.parameters[12].data, root + "/Factory/Pads/warm.wav");
     rig.model.SetData(12, "");

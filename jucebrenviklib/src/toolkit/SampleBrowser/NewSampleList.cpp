@@ -28,14 +28,14 @@ NewSampleList* NewSampleList::Create(const XmlNode* element, const std::string& 
                                      DeclarativeUI::SShared& shared)
 {
     const WidgetAttributeReader read(element, shared);
-    auto list = std::make_unique<NewSampleList>(name, shared, read.Text("wildcard", "*.wav"));
+    auto list = std::make_unique<NewSampleList>(name, shared, read.ElementText("wildcard", "*.wav"));
     list->mUseCueItem = read.Flag("use-cue-item", false);
     list->mHighlightLastLine = read.Flag("highlight-last-line", list->mHighlightLastLine);
     list->mCloseOnItemDoubleClick = read.Flag("close-on-item-double-click", false);
     list->ReadItemStyleAttributes(element, shared);
     if (list->mStyle.itemHeight == 0.0f)
         list->mStyle.itemHeight = 30.0f;
-    list->mItemKind = read.Text("sample-type", "sample");
+    list->mItemKind = read.ElementText("sample-type", "sample");
     return list.release();
 }
 

@@ -52,7 +52,7 @@ struct NewSampleFilesRig : testing::SampleListViewRig
     NewSampleFilesOwner owner;
     NewSampleList* list = nullptr;
 
-    explicit NewSampleFilesRig(const std::string& attributes = "")
+    explicit NewSampleFilesRig(const std::string& attributes = "", const std::string& styles = "")
     {
         bank = fs::path(folder.Path()) / "Samples/Factory/Kits";
         fs::create_directories(bank / "d.wav");
@@ -63,7 +63,8 @@ struct NewSampleFilesRig : testing::SampleListViewRig
             "list.xml",
             R"(<zoomablecomponent title="Scroll" attached_comp="Samples" zooming="0" x="0" y="0" w="200" h="150">)"
             R"(<newsamplelist title="Samples" x="0" y="0" w="200" h="150" )" +
-                attributes + "/></zoomablecomponent>");
+                attributes + "/></zoomablecomponent>",
+            styles);
         list = &Find<NewSampleList>("Samples");
         list->SetOwner(&owner);
     }
@@ -121,6 +122,19 @@ TEST(NewSampleListTest, AcceptedFilesAreListedInByteOrderUnderTheEmptyEntry)
     EXPECT_EQ(loops.list->GetRemovalQuestion((loops.bank / "Kick 01.wav").string()),
               "Are you sure you want to delete loop Kick 01.wav? This will affect all presets using this "
               "loop.\nIf this loop was used in the current preset, it will be removed as well.");
+
+    // A style lends the list its look and flags, never which files it
+    // shows or the word for them.
+    NewSampleFilesRig styled(R"(predefined-style="Loops")",
+                             R"(<predefined-style title="Loops" wildcard="*.mp3" sample-type="loop" )"
+                             R"(item-height="20" use-cue-item="1"/>)");
+    styled.list->SetFolder(styled.bank.string(), /*force=*/false, /*readOnly=*/false,
+                           /*withAdditionalElement=*/false);
+    EXPECT_EQ(styled.Rows(), "B.wav a.wav b.WAV ");
+    EXPECT_EQ(styled.list->getHeight(), 4 * 20);
+    EXPECT_TRUE(styled.list->UsesCueItem());
+    EXPECT_EQ(styled.list->GetRemovalQuestion((styled.bank / "a.wav").string()).substr(0, 38),
+              "Are you sure you want to delete sample");
 }
 
 TEST(NewSampleListTest, KeysCueAndClicksLoadOrCueAsTheListIsSetUp)

@@ -87,11 +87,13 @@ struct SampleListViewRig
 
     SampleListViewRig() { BuildSampleBrowserPopup(builder, folder, root); }
 
-    // Builds components (view XML) from file into root; throws the build's
-    // error.
-    void BuildComponents(const std::string& file, const std::string& components)
+    // Builds components (view XML), after the predefined styles given, from
+    // file into root; throws the build's error.
+    void BuildComponents(const std::string& file, const std::string& components,
+                         const std::string& styles = "")
     {
-        builder.BuildUI(folder.Write(file, R"(<rootnode syntax_version="2"><components>)" + components +
+        builder.BuildUI(folder.Write(file, R"(<rootnode syntax_version="2"><predefined-styles>)" + styles +
+                                               "</predefined-styles><components>" + components +
                                                "</components></rootnode>"));
         if (!builder.GetLastError().empty())
             throw std::runtime_error(builder.GetLastError());

@@ -25,15 +25,16 @@ SampleFolderExplorer* SampleFolderExplorer::Create(const XmlNode* element, const
                                                    DeclarativeUI::SShared& shared)
 {
     const WidgetAttributeReader read(element, shared);
-    auto explorer = std::make_unique<SampleFolderExplorer>(name, shared, read.Text("wildcard", "*.wav"),
-                                                           read.Number("folder-item-offsetx", 20.0f));
+    auto explorer =
+        std::make_unique<SampleFolderExplorer>(name, shared, read.ElementText("wildcard", "*.wav"),
+                                               read.ElementNumber("folder-item-offsetx", 20.0f));
     explorer->mUseCueItem = read.Flag("use-cue-item", false);
     explorer->mHighlightLastLine = read.Flag("highlight-last-line", explorer->mHighlightLastLine);
     explorer->mCloseOnItemDoubleClick = read.Flag("close-on-item-double-click", false);
     explorer->ReadItemStyleAttributes(element, shared);
     if (explorer->mStyle.itemHeight == 0.0f)
         explorer->mStyle.itemHeight = 30.0f;
-    explorer->mItemKind = read.Text("sample-type", "sample");
+    explorer->mItemKind = read.ElementText("sample-type", "sample");
     return explorer.release();
 }
 

@@ -56,9 +56,11 @@ struct ExplorerRig : testing::SampleListViewRig
         BuildComponents(
             "explorer.xml",
             R"(<zoomablecomponent title="Scroll" attached_comp="Explorer" zooming="0" x="0" y="0" w="200" h="200">)"
-            R"(<samplefolderexplorer title="Explorer" x="0" y="0" w="200" h="200" item-height="24" use-cue-item="1" )"
+            R"(<samplefolderexplorer title="Explorer" x="0" y="0" w="200" h="200" item-height="24" predefined-style="Tree" )"
             R"(text-color="#FFC8CCD0" border-thickness="1" text-color-selected="#FFFFB040" border-color-selected="#FFFFB040" text-justify="l" text-x="8"/>)"
-            R"(</zoomablecomponent>)");
+            R"(</zoomablecomponent>)",
+            // The style's flag counts; its indent and wildcard do not.
+            R"(<predefined-style title="Tree" use-cue-item="1" folder-item-offsetx="50" wildcard="*.mp3"/>)");
         explorer = &Find<SampleFolderExplorer>("Explorer");
         explorer->SetOwner(&owner);
     }

@@ -62,6 +62,17 @@ public:
     {
         return XMLUtils::GetAttributeWithConstants(mShared, name, "", mNode, mStyle, absent);
     }
+    // The element's own value, never the style's: for attributes that say
+    // what a widget is rather than how it looks.
+    std::string ElementText(const char* name, const char* absent) const
+    {
+        return XMLUtils::GetAttributeWithConstants(mShared, name, "", mNode, nullptr, absent);
+    }
+    float ElementNumber(const char* name, float absent) const
+    {
+        return XMLUtils::GetOptionalAttributeWithMax<float>(
+            name, mNode, nullptr, absent, mShared.GetNumericConstants(), std::numeric_limits<float>::max());
+    }
 
 private:
     const XmlNode* mNode;
