@@ -5,6 +5,7 @@
 // play, so that reaching one means the event never came, not that the
 // machine is slow.
 
+#include <algorithm>
 #include <chrono>
 #include <functional>
 #include <future>
@@ -19,17 +20,23 @@ namespace Brenvik::testing
 constexpr std::chrono::milliseconds kEventWait{10000};
 constexpr std::chrono::seconds kHangBound{30};
 
-// Polls condition until it holds (true) or bound has passed (false).
+// Polls condition until it holds (true) or bound has passed (false). A
+// condition that is slow to look at (a whole window's pixels) is looked at
+// less often: the looking leaves most of the cores to what it waits for.
 inline bool WaitFor(const std::function<bool()>& condition, std::chrono::milliseconds bound = kEventWait)
 {
     const auto deadline = std::chrono::steady_clock::now() + bound;
-    while (!condition())
+    for (;;)
     {
-        if (std::chrono::steady_clock::now() >= deadline)
+        const auto start = std::chrono::steady_clock::now();
+        if (condition())
+            return true;
+        const auto now = std::chrono::steady_clock::now();
+        if (now >= deadline)
             return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        std::this_thread::sleep_for(
+            std::max<std::chrono::steady_clock::duration>(std::chrono::milliseconds(1), (now - start) * 2));
     }
-    return true;
 }
 
 // Runs call on a thread of its own and fails the test when it has not
