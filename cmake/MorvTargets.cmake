@@ -83,6 +83,8 @@ function(morv_add_tests name)
   endif()
   cmake_parse_arguments(ARG "JUCE_GUI" "SUITES_PER_PROCESS" "SOURCES;LIBRARIES;ISOLATED;LONG;LONG_SUITES;ALONE_SUITES;DISPLAY_SUITES;WINDOW_MANAGER_SUITES;SPLIT_SUITES" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
+  # A test batch of 64 files already takes 3.6 GB to compile.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD_BATCH_SIZE 64)
   # Each test program's runtime folder is its own (ProcessRuntimeFolder.cpp).
   set(runtime_folder "${PROJECT_SOURCE_DIR}/basictools/testing/fixtures/ProcessRuntimeFolder.cpp")
   target_sources(${name} PRIVATE "${runtime_folder}")

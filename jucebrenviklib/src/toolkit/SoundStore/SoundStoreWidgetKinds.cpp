@@ -22,12 +22,12 @@ namespace Brenvik::JuceBrenvikLib::DeclarativeUI
 namespace
 {
 
-struct Endpoint
+struct StoreEndpoint
 {
     const char* name;
     SignalType type;
 };
-using Endpoints = std::initializer_list<Endpoint>;
+using StoreEndpoints = std::initializer_list<StoreEndpoint>;
 
 // Where the store is off: hidden, it answers the signals and slots of the
 // store widget it stands for, so that the view's connections hold, and
@@ -35,9 +35,9 @@ using Endpoints = std::initializer_list<Endpoint>;
 class StoreStandIn : public SmartComponent
 {
 public:
-    StoreStandIn(const std::string& name, Endpoints signals, Endpoints slots) : SmartComponent(name)
+    StoreStandIn(const std::string& name, StoreEndpoints signals, StoreEndpoints slots) : SmartComponent(name)
     {
-        for (const Endpoint& signal : signals)
+        for (const StoreEndpoint& signal : signals)
         {
             if (signal.type == e_void_int)
                 RegisterSignal(signal.name, signal.type, mInt.emplace_back(std::make_unique<Int>()).get());
@@ -46,7 +46,7 @@ public:
             else
                 RegisterSignal(signal.name, signal.type, mVoid.emplace_back(std::make_unique<Void>()).get());
         }
-        for (const Endpoint& slot : slots)
+        for (const StoreEndpoint& slot : slots)
         {
             if (slot.type == e_void_int)
                 RegisterSlot(slot.name, slot.type, std::function<void(int)>([](int) {}));
@@ -80,7 +80,8 @@ SoundStoreController* StoreOf(UIBuilder& builder)
 // keeps logged stand-ins, and the rest of its editor builds.
 template <auto Create>
 SmartComponent* CreateStoreWidget(const XmlNode* element, const std::string& name, SShared& shared,
-                                  UIBuilder& builder, const char* missing, Endpoints signals, Endpoints slots)
+                                  UIBuilder& builder, const char* missing, StoreEndpoints signals,
+                                  StoreEndpoints slots)
 {
     if (SoundStoreController* store = StoreOf(builder))
         return Create(element, name, shared, store);

@@ -11,7 +11,7 @@ namespace
 {
 
 constexpr float kSilentDb = -300.0f;
-constexpr float kTwoPi = 6.2831853f;
+constexpr float kWindowTwoPi = 6.2831853f;
 
 } // namespace
 
@@ -93,7 +93,7 @@ void SpectrumAnalysis::SetSampleRate(float rate)
     double sum = 0.0;
     for (size_t k = 0; k < n; ++k)
     {
-        window[k] = 0.5f - 0.5f * std::cos(kTwoPi * static_cast<float>(k) / static_cast<float>(n - 1));
+        window[k] = 0.5f - 0.5f * std::cos(kWindowTwoPi * static_cast<float>(k) / static_cast<float>(n - 1));
         sum += window[k];
     }
     windowGain = static_cast<float>(static_cast<double>(n) / sum);
